@@ -15,7 +15,7 @@
 #include "base/crypto.h"
 #include "core/core.h"
 #include "core/session/offline_pin.h"
-#include "core/sign_in.h"
+#include "core/wiring/sign_in_wiring.h"
 #include "testing/manual_clock.h"
 
 namespace {

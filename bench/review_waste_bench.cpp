@@ -21,7 +21,7 @@
 #include "base/json/json.h"
 #include "bench/bench_store.h"
 #include "core/core.h"
-#include "core/review_calls.h"
+#include "core/wiring/review_wiring.h"
 #include "core/session/offline_pin.h"
 #include "core/store/outbox.h"
 #include "core/store/store.h"

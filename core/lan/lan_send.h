@@ -71,7 +71,7 @@ using LanBroadcast = std::function<void(std::string_view topic, std::string_view
 
 // The running LAN node, when the slot holds one (lan_start puts it there), is also its sender and
 // the till operations' LanTills; a test's recorder is a sender without a node. The slot also keeps what the LAN's calls share
-// across starts (core/lan_calls.h): the core's event loop, the node's options, the text of the last
+// across starts (core/wiring/lan_wiring.h): the core's event loop, the node's options, the text of the last
 // failed start and the lock that serialises starts. The node goes before the loop when the slot
 // does (members in that order).
 class LanSlot {

@@ -25,7 +25,7 @@
 #include <string>
 
 #include "core/lan/lan_node.h"
-#include "core/lansync/apply.h"
+#include "core/lansync/peer_apply.h"
 #include "core/lansync/mirror_pass.h"
 #include "core/net/realtime_state.h"
 #include "core/session/session.h"

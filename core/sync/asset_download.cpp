@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "base/crypto.h"
@@ -240,6 +241,20 @@ Result<void> run_asset_sync(AssetSyncContext& cx, const std::optional<api::Asset
   if (cx.menu != nullptr) menu::invalidate_catalog_view(*cx.menu);
   cx.store.publish_view_change("catalog");
   return outcome;
+}
+
+Result<void> repair_assets(AssetSyncContext& cx) {
+  // Every stored file is checked against its name; a bad or lost one is deleted and fetched again.
+  std::vector<std::string> bad;
+  for (const auto& [hash, ext] : assets::stored_assets(cx.store)) {
+    std::ifstream in(cx.assets_dir / assets::asset_file_name(hash, ext), std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    if (!in || !assets::is_asset_ext(ext) || assets::asset_sha256_hex(bytes.str()) != hash) bad.push_back(hash);
+  }
+  if (auto deleted = assets::delete_assets(cx.store, cx.assets_dir, bad); !deleted) return fail(std::move(deleted.error()));
+  (void)cx.store.kv_delete(kRetryKey);
+  return run_asset_sync(cx, std::nullopt);
 }
 
 }  // namespace velto::sync

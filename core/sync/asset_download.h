@@ -1,7 +1,8 @@
 // One asset run: the announced bundle downloaded in resumable 4 MiB ranges and unpacked, the
 // assets still missing asked of "/sync/assets" 500 hashes at a time, the stored assets nothing
 // names any more deleted (core/assets/asset_store.h). The pull runs it after every successful
-// pull with the bundle of its last full page that named one; the asset repair with none.
+// pull with the bundle of its last full page that named one; the asset repair (repair_assets,
+// below) with none.
 //
 // Bundle: fetched only while the branch's rows name an asset this terminal lacks. The partial
 // file ".<name>.part" in the assets folder (the name: the URL's last segment when it is a plain
@@ -56,5 +57,10 @@ struct AssetSyncContext {
 std::string bundle_file_name(std::string_view url);
 
 Result<void> run_asset_sync(AssetSyncContext& cx, const std::optional<api::AssetBundleRef>& bundle);
+
+// The asset repair: every stored asset file read and checked against its hash (and its extension
+// against the ones kept); the bad or lost ones deleted, the missing-hash waits (kv
+// "assets:missing_retry_at") forgotten, then a run without a bundle.
+Result<void> repair_assets(AssetSyncContext& cx);
 
 }  // namespace velto::sync

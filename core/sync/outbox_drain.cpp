@@ -54,7 +54,7 @@ std::optional<std::string> text_member(const json::Value& object, std::string_vi
 }
 
 // A peer's command mirrored here is queued as "lan_mirror" under "lanmirror:" + its op + ":" + its
-// key (core/lansync/apply.cpp); a mirrored sale's key is the sale's order key.
+// key (core/lansync/peer_apply.cpp); a mirrored sale's key is the sale's order key.
 constexpr std::string_view kMirroredSale = "lanmirror:create_order:";
 constexpr std::string_view kMirroredSettle = "lanmirror:settle_open_ticket:";
 constexpr std::string_view kMirroredVoid = "lanmirror:void_order:";

@@ -8,6 +8,7 @@
 #include "base/time/datetime.h"
 #include "base/uuid.h"
 #include "core/net/json_calls.h"
+#include "core/net/net_state.h"
 #include "core/obs/report.h"
 #include "core/store/kv.h"
 #include "core/sync/asset_download.h"
@@ -225,7 +226,10 @@ Result<std::uint32_t> pull_sync(PullContext& cx, bool full) {
                             .stop = cx.stop};
     (void)run_asset_sync(assets, bundle);
   }
-  if (cx.menu) apply_pulled_catalog_rows(cx.store, *cx.menu, cx.branch_id, cx.hooks ? *cx.hooks : PulledRowsHooks{});
+  if (cx.menu) {
+    const std::string now = net::now_with_clock_skew(cx.net.clock(), cx.net.clock_skew()).to_rfc3339();
+    apply_pulled_catalog_rows(cx.store, *cx.menu, cx.branch_id, now, cx.hooks ? *cx.hooks : PulledRowsHooks{});
+  }
   if (changed != 0 && cx.hooks && cx.hooks->session_refresh_from_teller_row)
     cx.hooks->session_refresh_from_teller_row();
   cx.board.with_pull_note([&](PullNote& note) { note.last_error_kind = mismatch_kind; });

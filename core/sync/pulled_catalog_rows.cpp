@@ -10,7 +10,9 @@
 #include "core/store/names.h"
 #include "core/store/sync_rows.h"
 #include "core/sync/stream_coverage.h"
+#include "core/tables/floor_commands.h"
 #include "core/tables/transfer_wire.h"
+#include "core/tables/transfers.h"
 #include "core/text/decimal_int.h"
 #include "core/text/list_orderings.h"
 
@@ -55,18 +57,17 @@ void fold_list(store::Store& store, std::string_view branch_id, std::string_view
   if (write_list(store, key, std::move(*rows))) menu::invalidate_catalog_view(menu);
 }
 
-void fold_floor(store::Store& store, std::string_view branch_id, const PulledRowsHooks& hooks) {
-  if (!hooks.store_floor_plan) return;
+void fold_floor(store::Store& store, std::string_view branch_id, std::string_view now) {
   auto sections = rows_of(store, branch_id, "floor_section");
   auto tables = rows_of(store, branch_id, "floor_table");
   if (!sections || !tables) return;
   text::sort_floor_table_rows(*tables);
   const std::string sections_text = json::to_string(json::Value(json::Array(std::move(*sections))));
   const std::string tables_text = json::to_string(json::Value(json::Array(std::move(*tables))));
-  if (hooks.store_floor_plan(sections_text, tables_text)) call(hooks.reapply_queued_floor_ops);
+  (void)tables::rewrite_floor_caches(store, sections_text, tables_text, now);
 }
 
-void fold_transfers(store::Store& store, std::string_view branch_id, const PulledRowsHooks& hooks) {
+void fold_transfers(store::Store& store, std::string_view branch_id) {
   auto rows = rows_of(store, branch_id, "table_transfer");
   if (!rows) return;
   std::vector<tables::TransferWire> pulled = tables::read_pulled_transfers(*rows);
@@ -75,9 +76,7 @@ void fold_transfers(store::Store& store, std::string_view branch_id, const Pulle
     cursor = text::parse_decimal_i64(**next).value_or(0);
   }
   std::set<std::string> queued;
-  if (hooks.queued_table_transfers) {
-    for (std::string& id : hooks.queued_table_transfers()) queued.insert(std::move(id));
-  }
+  for (std::string& id : tables::queued_table_transfers(store)) queued.insert(std::move(id));
   auto current = tables::load_transfer_mirror(store);
   if (!current) return;
 
@@ -222,12 +221,12 @@ bool same_json(const json::Value& a, const json::Value& b) {
 }
 
 void apply_pulled_catalog_rows(store::Store& store, menu::MenuSlot& menu, std::string_view branch_id,
-                               const PulledRowsHooks& hooks) {
+                               std::string_view now, const PulledRowsHooks& hooks) {
   if (!stream_has_full_pull(store, branch_id)) return;
   fold_list(store, branch_id, "payment_method", menu::key::payment_methods, menu);
   if (stream_types_include(store, branch_id, "discount")) fold_list(store, branch_id, "discount", menu::key::discounts, menu);
-  fold_floor(store, branch_id, hooks);
-  fold_transfers(store, branch_id, hooks);
+  fold_floor(store, branch_id, now);
+  fold_transfers(store, branch_id);
   if (stream_types_include(store, branch_id, "addon_item")) {
     fold_list(store, branch_id, "addon_item", menu::key::addons, menu, [](std::vector<json::Value>& rows) {
       std::erase_if(rows, [](const json::Value& row) {

@@ -6,8 +6,9 @@
 // | 1    | (gate)                         | the branch has had a full pull; else nothing at all            |
 // | 2    | payment_method                 | always             | "catalog:payment_methods": the rows as pulled  |
 // | 3    | discount                       | types name it      | "catalog:discounts": the rows as pulled        |
-// | 4    | floor_section, floor_table     | always             | the floor plan (tables by folded label), then  |
-// |      |                                |                    | the queued floor commands laid over again      |
+// | 4    | floor_section, floor_table     | always             | the floor plan (tables by folded label) with   |
+// |      |                                |                    | the queued floor commands laid over it, in one |
+// |      |                                |                    | transaction (nothing when a row does not read) |
 // | 5    | table_transfer                 | always             | "transfers:mirror" (queued ones kept, pulled   |
 // |      |                                |                    | "waiting" ones added, by created_at), then     |
 // |      |                                |                    | "transfers:cursor" = "seq:<sync:next>"         |
@@ -50,24 +51,20 @@ struct PulledTaxPolicy {
   bool operator==(const PulledTaxPolicy&) const = default;
 };
 
-// The neighbours of the pass that sit above it: the floor plan writer and its queued commands,
-// the queued transfer commands (the core binds these to the floor's, core/wiring/catalog_wiring.h),
-// the session's teller row and tax policy (not built yet; tests stand in for them). An empty one is skipped (a missing
-// store_floor_plan skips the floor step, a missing queued_table_transfers counts as none queued).
-// Each becomes a direct call once its area has it.
+// The session's neighbours of the pass: its teller row and tax policy (the core binds them,
+// core/wiring/catalog_wiring.h; an empty one is skipped). The floor's steps call the floor area
+// directly: its writer (tables::rewrite_floor_caches: the plan written with the queued floor
+// commands laid over it, in one transaction) and its queued transfer commands
+// (tables::queued_table_transfers).
 struct PulledRowsHooks {
-  // Reads both JSON array texts as floor records and writes them, or fails with nothing written.
-  std::function<Result<void>(std::string_view sections, std::string_view tables)> store_floor_plan;
-  std::function<void()> reapply_queued_floor_ops;
-  // The transfer ids of the queued transfer commands, in outbox order.
-  std::function<std::vector<std::string>()> queued_table_transfers;
   std::function<void()> session_refresh_from_teller_row;
   std::function<void(const PulledTaxPolicy&)> session_apply_tax_policy;
 };
 
-// The pass; the catalog view it drops is `menu`'s (menu::invalidate_catalog_view).
+// The pass; the catalog view it drops is `menu`'s (menu::invalidate_catalog_view). `now` (RFC 3339,
+// the clock plus the server skew) is the time a re-applied queued hold without its own seats at.
 void apply_pulled_catalog_rows(store::Store& store, menu::MenuSlot& menu, std::string_view branch_id,
-                               const PulledRowsHooks& hooks);
+                               std::string_view now, const PulledRowsHooks& hooks);
 
 // A copy of `groups` where every option (an element of an array `options` of an element of the
 // array) that is an object has no `recipe`; any other value comes back unchanged.

@@ -5,7 +5,12 @@
 
 #include "core/menu/menu_slot.h"
 #include "core/schema/migrate.h"
+#include "core/store/outbox.h"
+#include "core/store/outbox_queries.h"
+#include "core/tables/floor_commands.h"
+#include "core/tables/floor_plan.h"
 #include "core/tables/transfer_wire.h"
+#include "core/tables/transfers.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
@@ -13,17 +18,11 @@ namespace velto::sync {
 namespace {
 
 const std::string kPullBranch = "B1";
+constexpr std::string_view kNow = "2025-03-01T12:00:00Z";
 
 class PulledRowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    hooks.store_floor_plan = [this](std::string_view sections, std::string_view tables) -> Result<void> {
-      floor_calls.emplace_back(sections, tables);
-      if (floor_fails) return fail(VeltoError::internal("json: bad table"));
-      return {};
-    };
-    hooks.reapply_queued_floor_ops = [this] { ++reapplied; };
-    hooks.queued_table_transfers = [this] { return queued; };
     hooks.session_refresh_from_teller_row = [this] { ++teller_refreshes; };
     hooks.session_apply_tax_policy = [this](const PulledTaxPolicy& p) { policies.push_back(p); };
   }
@@ -43,7 +42,7 @@ class PulledRowsTest : public ::testing::Test {
   }
   void set(std::string_view key, std::string_view value) { ASSERT_TRUE(store->kv_set(key, value)); }
   std::optional<std::string> kv(std::string_view key) { return store->kv_get(key).value(); }
-  void apply() { apply_pulled_catalog_rows(*store, slot, kPullBranch, hooks); }
+  void apply() { apply_pulled_catalog_rows(*store, slot, kPullBranch, kNow, hooks); }
   // How often the pass dropped the shared menu: each drop moves the slot to its next generation.
   int invalidated() const { return static_cast<int>(slot.find("en").generation); }
 
@@ -53,11 +52,7 @@ class PulledRowsTest : public ::testing::Test {
   std::int64_t seq = 0;
   menu::MenuSlot slot;
   PulledRowsHooks hooks;
-  int reapplied = 0;
   int teller_refreshes = 0;
-  bool floor_fails = false;
-  std::vector<std::pair<std::string, std::string>> floor_calls;
-  std::vector<std::string> queued;
   std::vector<PulledTaxPolicy> policies;
 };
 
@@ -69,8 +64,8 @@ TEST_F(PulledRowsTest, NothingHappensBeforeTheBranchsFirstFullPull) {
   EXPECT_EQ(kv("catalog:payment_methods"), std::nullopt);
   EXPECT_EQ(kv("cache:delivery_prep_minutes"), std::nullopt);
   EXPECT_EQ(kv("transfers:cursor"), std::nullopt);
-  EXPECT_EQ(invalidated() + reapplied + teller_refreshes, 0);
-  EXPECT_TRUE(floor_calls.empty());
+  EXPECT_EQ(invalidated() + teller_refreshes, 0);
+  EXPECT_EQ(kv("floor:tables"), std::nullopt);
 }
 
 TEST_F(PulledRowsTest, ListsFollowTheirRowsOnlyForTheTypesTheStreamNames) {
@@ -159,7 +154,8 @@ TEST_F(PulledRowsTest, TransfersKeepQueuedOnesAddWaitingOnesAndWriteTheCursor) {
   row("table_transfer", "4", R"({"id":"T5"})");
   set("transfers:mirror", "[" + transfer("T3", "cancelling", "2025-03-01T10:09:00Z") + "," +
                               transfer("T4", "waiting", "2025-03-01T08:00:00Z") + "]");
-  queued = {"T3"};
+  const tables::FloorActor actor{"dev-a", "2025-03-01T10:10:00Z", std::string("u1"), 0};
+  ASSERT_TRUE(tables::cancel_table_transfer(*store, actor, "T3"));  // queued here, not yet sent
   set("sync:next:" + kPullBranch, "+42");
   apply();
   const auto mirror = tables::load_transfer_mirror(*store).value();
@@ -178,20 +174,53 @@ TEST_F(PulledRowsTest, TransfersKeepQueuedOnesAddWaitingOnesAndWriteTheCursor) {
   }
 }
 
-TEST_F(PulledRowsTest, FloorTablesGoByFoldedLabelAndQueuedCommandsFollowOnlyASuccess) {
+TEST_F(PulledRowsTest, FloorTablesGoByFoldedLabelAndAnUnreadableTableWritesNothing) {
   full_pull("[]");
   row("floor_section", "s", R"({"id":"s","name":"Main"})");
   for (const char* t : {R"({"id":"1","label":"b"})", R"({"id":"2","label":"A"})", R"({"id":"3","label":"c"})",
-                        R"({"id":"4"})"})
+                        R"({"id":"4","label":""})"})
     row("floor_table", std::string("t") + t[7], t);
   apply();
-  ASSERT_EQ(floor_calls.size(), 1u);
-  EXPECT_EQ(floor_calls[0].first, R"([{"id":"s","name":"Main"}])");
-  EXPECT_EQ(floor_calls[0].second, R"([{"id":"4"},{"id":"2","label":"A"},{"id":"1","label":"b"},{"id":"3","label":"c"}])");
-  EXPECT_EQ(reapplied, 1);
-  floor_fails = true;
+  const auto ids = [&] {
+    std::vector<std::string> out;
+    const auto floor = tables::load_floor_tables(*store).value();
+    for (const auto& t : floor) out.push_back(t.id);
+    return out;
+  };
+  ASSERT_EQ(tables::load_floor_sections(*store).value().size(), 1u);
+  EXPECT_EQ(ids(), (std::vector<std::string>{"4", "2", "1", "3"}));
+  // A table row that does not read as a table: the plan stays as it was.
+  row("floor_table", "t5", R"({"id":"5"})");
   apply();
-  EXPECT_EQ(reapplied, 1);
+  EXPECT_EQ(ids(), (std::vector<std::string>{"4", "2", "1", "3"}));
+}
+
+// The pass writes the pulled plan with the floor commands still queued here laid over it, so a
+// pull never undoes a seating or a clearing the service has not heard of yet; a command it refused
+// (dead) is not laid over again and the pulled status stands.
+TEST_F(PulledRowsTest, APulledFloorPlanKeepsTheQueuedFloorCommandsOverIt) {
+  full_pull("[]");
+  row("floor_section", "s", R"({"id":"s","name":"Main"})");
+  row("floor_table", "T1", R"({"id":"T1","section_id":"s","label":"1","status":"free"})");
+  row("floor_table", "T2", R"({"id":"T2","section_id":"s","label":"2","status":"seated"})");
+  row("floor_table", "T3", R"({"id":"T3","section_id":"s","label":"3","status":"free"})");
+  apply();  // the plan as the last pull left it; then commands given here, then the next pull
+  const tables::FloorActor actor{"dev-a", "2025-03-01T11:00:00Z", std::string("u1"), 0};
+  ASSERT_TRUE(tables::seat_table(*store, actor, "T1", 2));
+  ASSERT_TRUE(tables::clear_table(*store, actor, "T2"));
+  ASSERT_TRUE(tables::seat_table(*store, actor, "T3", std::nullopt));
+  {
+    auto items = store::outbox_list_open(*store).value();
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_TRUE(store::outbox_mark_dead(*store, items.back().seq, "refused"));
+  }
+  apply();
+  const auto floor = tables::load_floor_tables(*store).value();
+  ASSERT_EQ(floor.size(), 3u);
+  EXPECT_EQ(floor[0].status, "seated");  // the queued hold, at its own seating time
+  EXPECT_EQ(floor[0].seated_at, "2025-03-01T11:00:00Z");
+  EXPECT_EQ(floor[1].status, "free");  // the queued clear over the pulled seating
+  EXPECT_EQ(floor[2].status, "free");  // the refused hold is not laid over
 }
 
 TEST_F(PulledRowsTest, BranchSettingsGiveThePrepTimeAndTheTaxPolicy) {
@@ -236,7 +265,7 @@ TEST_F(PulledRowsTest, UnreadableRowsLeaveEveryEntryOfTheirStepIntact) {
   apply();
   for (const auto& key : keys) EXPECT_EQ(kv(key), R"(["old"])") << key;
   EXPECT_EQ(invalidated(), 0);
-  EXPECT_TRUE(floor_calls.empty());
+  EXPECT_EQ(kv("floor:tables"), std::nullopt);
   EXPECT_EQ(teller_refreshes, 1);
 
   // The same store readable again: the steps write.

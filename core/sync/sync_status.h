@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
+
 namespace velto::sync {
 
 // The sync a till opening started: state "running", "done" or "stale" (empty before any).
@@ -23,6 +25,10 @@ struct TillOpenSyncRecord {
   std::optional<std::string> reason;
   std::uint32_t count = 0;
 };
+
+// Why a failed pull leaves the till-open record "stale": "offline" (offline, transient, HTTP
+// 407/408/511, an internal "decode:" failure) or "http_err".
+std::string till_open_sync_stale_reason(const VeltoError& e);
 
 // What the pulls leave in the sync note besides its word.
 struct PullNote {

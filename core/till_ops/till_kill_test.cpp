@@ -16,7 +16,7 @@
 #include "core/store/store.h"
 #include "core/sync/scheduler.h"
 #include "core/till/current_till.h"
-#include "core/till_calls.h"
+#include "core/wiring/till_wiring.h"
 #include "testing/kill_child.h"
 #include "testing/temp_dir.h"
 

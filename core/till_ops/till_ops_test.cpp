@@ -28,7 +28,7 @@
 #include "core/sync/sync_status.h"
 #include "core/till/current_till.h"
 #include "core/till/till_commands.h"
-#include "core/till_calls.h"
+#include "core/wiring/till_wiring.h"
 #include "core/wiring/outbox_wiring.h"
 #include "testing/fake_cloud.h"
 #include "testing/temp_dir.h"
@@ -419,7 +419,7 @@ TEST(TillOpenSyncTest, AFailedPullLeavesTheRecordStaleWithItsReason) {
       {VeltoError::forbidden("tills", "read"), "http_err"},
       {VeltoError::validation("f", "bad"), "http_err"},
   };
-  for (const Case& c : cases) EXPECT_EQ(till_open_sync_stale_reason(c.error), c.reason) << c.error.display();
+  for (const Case& c : cases) EXPECT_EQ(sync::till_open_sync_stale_reason(c.error), c.reason) << c.error.display();
 }
 
 TEST_F(TillActsTest, ACloseAnsweredLaterIsQueuedWithTheLocalLines) {

@@ -7,7 +7,7 @@
 
 #include "base/json/json.h"
 #include "core/core_test_fixture.h"
-#include "core/review_calls.h"
+#include "core/wiring/review_wiring.h"
 #include "core/session/approval_test_fixture.h"
 #include "core/store/outbox_queries.h"
 #include "core/waste/waste_lists.h"

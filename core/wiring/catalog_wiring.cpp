@@ -6,10 +6,8 @@
 #include "core/session/offline_pin.h"
 #include "core/session/session.h"
 #include "core/session/teller_row_refresh.h"
-#include "core/sign_in.h"
+#include "core/wiring/sign_in_wiring.h"
 #include "core/store/store.h"
-#include "core/tables/floor_commands.h"
-#include "core/tables/transfers.h"
 
 namespace velto {
 
@@ -36,12 +34,6 @@ Result<void> refresh_catalog(Core& core, bool force) {
 
 sync::PulledRowsHooks pulled_rows_hooks(Core& core, std::string_view branch_id) {
   sync::PulledRowsHooks hooks;
-  // The floor plan and the pending floor commands over it are one write, so the reapply hook has
-  // nothing left to do.
-  hooks.store_floor_plan = [&core](std::string_view sections, std::string_view tables) {
-    return tables::rewrite_floor_caches(core.store(), sections, tables, core.now_with_clock_skew().to_rfc3339());
-  };
-  hooks.queued_table_transfers = [&core] { return tables::queued_table_transfers(core.store()); };
   const std::string branch(branch_id);
   hooks.session_refresh_from_teller_row = [&core, branch] {
     session::session_refresh_from_teller_row(core.session(), core.store(), branch);
@@ -55,7 +47,8 @@ sync::PulledRowsHooks pulled_rows_hooks(Core& core, std::string_view branch_id) 
 }
 
 void apply_pulled_catalog_rows(Core& core, std::string_view branch_id) {
-  sync::apply_pulled_catalog_rows(core.store(), core.menu(), branch_id, pulled_rows_hooks(core, branch_id));
+  sync::apply_pulled_catalog_rows(core.store(), core.menu(), branch_id, core.now_with_clock_skew().to_rfc3339(),
+                                  pulled_rows_hooks(core, branch_id));
 }
 
 }  // namespace velto

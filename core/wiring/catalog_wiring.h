@@ -4,9 +4,9 @@
 //
 // refresh_catalog blocks its thread (run it on a core task); the picture sets are computed for
 // the core's display locale when the refresh starts and the branch signed in when they are asked
-// for. The pulled-row pass gets the floor's neighbours (the floor plan written with the pending
-// floor commands laid over it in one transaction, and the queued transfer commands); the
-// session's teller row and tax policy are not built, so their steps are skipped.
+// for. The pulled-row pass gets its hooks bound to the core: the session's teller row refresh and
+// its tax policy (session::set_session_org_settings); the floor's steps call the floor area
+// themselves.
 #pragma once
 
 #include <string_view>
@@ -24,7 +24,7 @@ sync::CatalogRefreshContext catalog_refresh_context(Core& core);
 // the catalog then fetches the branch profile (fetch_branch_profile).
 Result<void> refresh_catalog(Core& core, bool force);
 
-// The floor's neighbours of the pulled-row pass (the pull driver runs the pass with them too).
+// The hooks of the pulled-row pass on this core (the pull driver runs the pass with them too).
 sync::PulledRowsHooks pulled_rows_hooks(Core& core, std::string_view branch_id);
 void apply_pulled_catalog_rows(Core& core, std::string_view branch_id);
 

@@ -1,16 +1,12 @@
 #include "core/wiring/pull_wiring.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "core/assets/asset_store.h"
 #include "core/core.h"
-#include "core/floor_calls.h"
+#include "core/wiring/floor_wiring.h"
 #include "core/net/server_error.h"
 #include "core/session/session.h"
-#include "core/sign_in.h"
+#include "core/wiring/sign_in_wiring.h"
 #include "core/store/store.h"
-#include "core/assets/asset_refs.h"
 #include "core/sync/asset_download.h"
 #include "core/sync/pull_gate.h"
 #include "core/sync/scheduler.h"
@@ -34,23 +30,13 @@ Result<void> repair_assets(Core& core) {
   if (!branch) return {};
   auto dir = assets::assets_dir(core.db_path(), core.lan_device_id());
   if (!dir) return fail(std::move(dir.error()));
-  // Every stored file is checked against its name; a bad or lost one is deleted and fetched again.
-  std::vector<std::string> bad;
-  for (const auto& [hash, ext] : assets::stored_assets(core.store())) {
-    std::ifstream in(*dir / assets::asset_file_name(hash, ext), std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in || !assets::is_asset_ext(ext) || assets::asset_sha256_hex(bytes.str()) != hash) bad.push_back(hash);
-  }
-  if (auto deleted = assets::delete_assets(core.store(), *dir, bad); !deleted) return fail(std::move(deleted.error()));
-  (void)core.store().kv_delete("assets:missing_retry_at");
   sync::AssetSyncContext cx{.store = core.store(),
                             .net = core.net(),
                             .board = core.sync_status(),
                             .menu = &core.menu(),
                             .branch_id = std::move(*branch),
                             .assets_dir = std::move(*dir)};
-  return sync::run_asset_sync(cx, std::nullopt);
+  return sync::repair_assets(cx);
 }
 
 sync::PullContext pull_context(Core& core, const sync::PulledRowsHooks& hooks, std::stop_token stop) {

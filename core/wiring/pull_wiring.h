@@ -12,16 +12,15 @@
 // so it never takes an outcome older than its call; the scheduler's kick answers the requests
 // counted by request_sync_soon and passes false.
 //
-// sync_now and sync_full: sync_session_and_outbox (core/sign_in.h: the token and session
+// sync_now and sync_full: sync_session_and_outbox (core/wiring/sign_in_wiring.h: the token and session
 // refreshed, the outbox drained, the floor read once when the branch never had a full pull),
 // then an explicit pull (sync_full a full snapshot, then the catalog fetched whole); their answer
 // is the status report, or the pull's error when it failed.
 //
 // The core's scheduler runs the kick's and the loop's pulls through here (bind_pull_tasks).
 //
-// repair_assets: every stored asset file read and checked against its hash; the bad or lost ones
-// deleted, the missing-hash waits forgotten, and an asset run without a bundle. Nothing signed in:
-// nothing done.
+// repair_assets: the asset repair (sync::repair_assets in core/sync/asset_download.h) for the
+// signed-in branch in this terminal's assets folder. Nothing signed in: nothing done.
 #pragma once
 
 #include <cstdint>

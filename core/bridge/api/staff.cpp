@@ -5,7 +5,7 @@
 #include "core/core.h"
 #include "core/metrics/metrics_view.h"
 #include "core/metrics/server_metrics.h"
-#include "core/review_calls.h"
+#include "core/wiring/review_wiring.h"
 #include "core/staff/staff_drink_record.h"
 #include "core/staff/staff_drink_rows.h"
 #include "core/staff/staff_pool.h"

@@ -4,7 +4,7 @@
 #include "core/bridge/gen/api.h"
 #include "core/bridge/port_sinks.h"
 #include "core/core.h"
-#include "core/lan_calls.h"
+#include "core/wiring/lan_wiring.h"
 #include "core/net/json_calls.h"
 #include "core/net/session_token.h"
 #include "core/store/outbox.h"

@@ -5,7 +5,7 @@
 #include "core/core.h"
 #include "core/feeds/arrivals.h"
 #include "core/feeds/open_ticket_feed.h"
-#include "core/floor_calls.h"
+#include "core/wiring/floor_wiring.h"
 #include "core/ledger_ops/floor_layout.h"
 #include "core/session/settings_refresh.h"
 #include "core/wiring/cart_wiring.h"

@@ -6,14 +6,13 @@
 #include "core/ledger_ops/cash_movements.h"
 #include "core/ledger_ops/order_summaries.h"
 #include "core/ledger_ops/till_parity_check.h"
-#include "core/review_calls.h"
+#include "core/wiring/review_wiring.h"
 #include "core/till/cash_spot.h"
 #include "core/till/current_till.h"
-#include "core/till_calls.h"
+#include "core/wiring/till_wiring.h"
 #include "core/till_ops/reconciliation.h"
 #include "core/till_ops/till_stats.h"
 #include "core/wiring/attendance_wiring.h"
-#include "core/wiring/till_wiring.h"
 
 namespace velto::bridge::api {
 

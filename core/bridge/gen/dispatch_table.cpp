@@ -3895,6 +3895,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x79F9C413u; }
+std::uint32_t manifest_hash() { return 0xBD806BCAu; }
 
 }  // namespace velto::bridge

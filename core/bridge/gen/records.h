@@ -65,7 +65,7 @@
 #include "core/sync/queue_views.h"
 #include "core/sync/sync_report.h"
 #include "core/lan/lan_node.h"
-#include "core/lan_calls.h"
+#include "core/wiring/lan_wiring.h"
 #include "core/bridge/stream_items.h"
 #include "core/cart/draft_list.h"
 #include "core/tables/draft_switch.h"

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x79F9C413u;
+inline constexpr std::uint32_t kContentHash = 0xBD806BCAu;
 
 enum class CallMode : std::uint8_t { sync, port };
 

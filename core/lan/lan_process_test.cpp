@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lan_process_test_fixture.h"
+#include "core/lan/lan_process_test_fixture.h"
 #include "testing/temp_dir.h"
 
 namespace velto {

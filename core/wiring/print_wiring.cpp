@@ -1,4 +1,4 @@
-#include "core/print_calls.h"
+#include "core/wiring/print_wiring.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/sign_in.h"
+#include "core/wiring/sign_in_wiring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/feeds/kitchen_stations.h"
+#include "core/feeds/station_views.h"
 
 #include <gtest/gtest.h>
 

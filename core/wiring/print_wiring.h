@@ -20,7 +20,7 @@
 #include "api/models/station_routes.h"
 #include "base/error.h"
 #include "core/cart/cart_line_view.h"
-#include "core/feeds/kitchen_stations.h"
+#include "core/feeds/station_views.h"
 #include "core/ledger_ops/order_summaries.h"
 #include "core/print/kitchen_chit.h"
 #include "core/print/printer_encoding.h"

@@ -1,4 +1,4 @@
-#include "core/review_calls.h"
+#include "core/wiring/review_wiring.h"
 
 #include <utility>
 

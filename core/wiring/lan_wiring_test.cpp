@@ -1,4 +1,4 @@
-#include "core/lan_calls.h"
+#include "core/wiring/lan_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,8 @@
 #include "core/session/device_config.h"
 #include "core/store/store.h"
 #include "core/till/current_till.h"
-#include "core/till_calls.h"
-#include "core/wiring/reconfigure_wiring.h"
 #include "core/wiring/till_wiring.h"
+#include "core/wiring/reconfigure_wiring.h"
 
 namespace velto {
 namespace {

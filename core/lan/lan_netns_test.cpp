@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/lan_process_test_fixture.h"
+#include "core/lan/lan_process_test_fixture.h"
 #include "testing/temp_dir.h"
 
 namespace velto {

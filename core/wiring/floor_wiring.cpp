@@ -1,4 +1,4 @@
-#include "core/floor_calls.h"
+#include "core/wiring/floor_wiring.h"
 
 #include "core/core.h"
 #include "core/feeds/arrivals.h"

@@ -1,4 +1,4 @@
-#include "core/lansync/apply.h"
+#include "core/lansync/peer_apply.h"
 
 #include <algorithm>
 #include <set>

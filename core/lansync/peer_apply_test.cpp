@@ -1,6 +1,6 @@
 // Applying peer entries: the kitchen LAN cache, staff drinks, mirrored commands; and the mirroring
 // pass that logs this terminal's queued commands.
-#include "core/lansync/apply.h"
+#include "core/lansync/peer_apply.h"
 
 #include <gtest/gtest.h>
 

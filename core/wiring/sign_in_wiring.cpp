@@ -1,4 +1,4 @@
-#include "core/sign_in.h"
+#include "core/wiring/sign_in_wiring.h"
 
 #include <algorithm>
 #include <functional>
@@ -16,7 +16,7 @@
 #include "core/cart/cart_meta.h"
 #include "core/cart/kitchen_notes.h"
 #include "core/core.h"
-#include "core/floor_calls.h"
+#include "core/wiring/floor_wiring.h"
 #include "core/ledger_ops/order_summaries.h"
 #include "core/net/bounded_call.h"
 #include "core/net/net_state.h"

@@ -1,4 +1,4 @@
-#include "core/lan_calls.h"
+#include "core/wiring/lan_wiring.h"
 
 #include "core/lan/event_loop.h"
 #include "core/lan/lan_beacon.h"
@@ -13,7 +13,7 @@
 #include "core/session/offline_pin.h"
 #include "core/session/session.h"
 #include "core/session/session_can.h"
-#include "core/till_calls.h"
+#include "core/wiring/till_wiring.h"
 #include "core/till_ops/open_tills.h"
 
 namespace velto {
