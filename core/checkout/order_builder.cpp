@@ -7,6 +7,7 @@
 
 #include "api/models/field_writers.h"
 #include "base/time/datetime.h"
+#include "core/cart/cart_totals.h"
 #include "core/checkout/order_request_pieces.h"
 #include "core/checkout/receipt_lines.h"
 #include "core/menu/payment_methods.h"
@@ -223,7 +224,7 @@ Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const Check
 
   rules::BillInput bill_input;
   bill_input.tendered_minor = input.tendered_minor;
-  bill_input.discount_kind = cart.discount.kind;
+  bill_input.discount_kind = cart::discount_kind_byte(cart.discount.kind);
   bill_input.discount_value = cart.discount.value;
   bill_input.tax_rate = sale.tax_rate;
   bill_input.service_charge_rate = sale.service_charge_rate;
@@ -339,8 +340,8 @@ Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const Check
     }
     req.payment_splits = std::move(entries);
   }
-  if (cart.discount.kind != 0) {
-    const bool percentage = cart.discount.kind == 1;
+  if (cart.discount.kind != rules::BillDiscount::Kind::none) {
+    const bool percentage = cart.discount.kind == rules::BillDiscount::Kind::rate;
     if (cart.discount.preset_id) {
       if (auto preset = uuid_in(*cart.discount.preset_id)) req.discount_id = *preset;
     }

@@ -25,6 +25,7 @@
 #include "core/store/store_tx.h"
 #include "core/text/decimal_int.h"
 #include "core/till/till_commands.h"
+#include "core/store/names.h"
 
 namespace velto::sync {
 
@@ -44,8 +45,8 @@ ReplayOutcome acked(std::optional<std::string> server_id = std::nullopt) {
   return ReplayOutcome{ReplayKind::acked, {}, std::move(server_id)};
 }
 
-bool is_close(std::string_view op) { return op == "close_till" || op == "close_shift"; }
-bool is_opening(std::string_view op) { return op == "open_till" || op == "open_shift"; }
+bool is_close(std::string_view op) { return op == store::op::close_till || op == store::op::close_shift; }
+bool is_opening(std::string_view op) { return op == store::op::open_till || op == store::op::open_shift; }
 
 std::optional<std::string> text_member(const json::Value& object, std::string_view key) {
   const json::Value* v = object.find(key);
@@ -61,15 +62,15 @@ constexpr std::string_view kMirroredVoid = "lanmirror:void_order:";
 constexpr std::string_view kMirroredRefund = "lanmirror:refund_order:";
 
 bool is_mirrored_sale(const store::OutboxEntry& item) {
-  return item.op_type == "lan_mirror" && (item.id.starts_with(kMirroredSale) || item.id.starts_with(kMirroredSettle));
+  return item.op_type == store::op::lan_mirror && (item.id.starts_with(kMirroredSale) || item.id.starts_with(kMirroredSettle));
 }
 
 // The sale a void or a peer's mirrored refund names (the order key of this terminal's void; the
 // id its terminal named for a mirrored one), or none for any other item. This terminal's own
 // refund names a sale already known to the service (the refund is refused otherwise).
 std::optional<std::string> named_sale(const store::OutboxEntry& item) {
-  if (item.op_type == "void_order") return item.entity_id;
-  if (item.op_type != "lan_mirror") return std::nullopt;
+  if (item.op_type == store::op::void_order) return item.entity_id;
+  if (item.op_type != store::op::lan_mirror) return std::nullopt;
   if (item.id.starts_with(kMirroredVoid)) return item.id.substr(kMirroredVoid.size());
   if (!item.id.starts_with(kMirroredRefund)) return std::nullopt;
   auto payload = json::parse(item.payload);
@@ -102,8 +103,8 @@ constexpr std::int64_t kAnswerWaitNs = 1'000'000'000;
 bool goes_alone(const store::OutboxEntry& item) { return item.op_type.starts_with("wenra_"); }
 
 bool is_ticket_op(std::string_view op) {
-  return op == "ticket_add_round" || op == "void_ticket" || op == "void_ticket_line" || op == "settle_open_ticket" ||
-         op == "set_ticket_customer";
+  return op == store::op::ticket_add_round || op == store::op::void_ticket || op == store::op::void_ticket_line || op == store::op::settle_open_ticket ||
+         op == store::op::set_ticket_customer;
 }
 
 bool batch_has_till(const std::vector<store::OutboxEntry>& due, const std::vector<std::size_t>& batch,
@@ -117,7 +118,7 @@ bool batch_has_till(const std::vector<store::OutboxEntry>& due, const std::vecto
 std::vector<std::string> named_sales(const store::OutboxEntry& item) {
   std::vector<std::string> names;
   const std::string_view op = item.op_type;
-  if (op != "void_order" && op != "refund_order" && op != "attach_customer" && op != "lan_mirror") return names;
+  if (op != store::op::void_order && op != store::op::refund_order && op != store::op::attach_customer && op != store::op::lan_mirror) return names;
   if (item.entity_id) names.push_back(*item.entity_id);
   if (auto named = named_sale(item)) names.push_back(std::move(*named));
   if (auto payload = json::parse(item.payload); payload && payload->is_object()) {
@@ -148,7 +149,7 @@ bool batch_must_end(const std::vector<store::OutboxEntry>& due, const std::vecto
       return true;
     }
     if (item.depends_on_seq == sent.seq) return true;
-    if (ticket && sent.op_type == "open_ticket") return true;
+    if (ticket && sent.op_type == store::op::open_ticket) return true;
     const std::string_view id = sent.id;
     for (const std::string& sale : sales) {
       if (sale.empty()) continue;
@@ -227,16 +228,16 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
   if (!slots.answer) return Note{};  // an empty answer, or a 409 taken as done
   const json::Value& answer = *slots.answer;
   const std::string& op = item.op_type;
-  if (op == "close_till" || op == "close_shift") {
+  if (op == store::op::close_till || op == store::op::close_shift) {
     till::store_close_answer(locked.conn(), locked.store().now_stamp(), answer);
     return Note{};
   }
-  if (op == "set_ticket_customer") {
+  if (op == store::op::set_ticket_customer) {
     if (auto r = mark_ticket_customer_sent(locked, item.payload, slots.answer_seq); !r) return fail(std::move(r.error()));
     return Note{};
   }
   if (!server_id) return Note{};
-  if (op == "lan_mirror") {
+  if (op == store::op::lan_mirror) {
     // A peer's sale acknowledged from here: its server id, for a void or refund that names the
     // sale by its local key (this terminal's own or a peer's mirrored one).
     if (is_mirrored_sale(item) && item.entity_type == "order" && item.entity_id) {
@@ -246,9 +247,9 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
     }
     return Note{};
   }
-  if (op == "create_order" || op == "settle_open_ticket") {
+  if (op == store::op::create_order || op == store::op::settle_open_ticket) {
     if (auto r = store::id_map_put_on(locked.conn(), "order", item.id, *server_id); !r) return fail(std::move(r.error()));
-    if (op == "create_order" && item.till_id) {
+    if (op == store::op::create_order && item.till_id) {
       if (const json::Value* n = answer.find("order_number")) {
         if (auto u = n->as_u64()) {
           if (auto r = raise_order_number_base(locked, *item.till_id, *u); !r) return fail(std::move(r.error()));
@@ -257,7 +258,7 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
     }
     return note_loyalty_refusal(locked, item.id, answer);
   }
-  if (op == "open_ticket") {
+  if (op == store::op::open_ticket) {
     if (auto r = store::id_map_put_on(locked.conn(), "open_ticket", item.id, *server_id); !r) {
       return fail(std::move(r.error()));
     }
@@ -316,8 +317,8 @@ ReplayOutcome classify_replay_error(const VeltoError& error, ReplayRule rule) {
 
 ReplayOutcome OutboxDrain::read_answer(const store::OutboxEntry& item, std::string body, ReplaySlots& slots) {
   const std::string& op = item.op_type;
-  if (op == "lan_mirror" && trim_answer(body).empty()) return acked();
-  if (op == "bump_kitchen" || op == "unbump_kitchen") {
+  if (op == store::op::lan_mirror && trim_answer(body).empty()) return acked();
+  if (op == store::op::bump_kitchen || op == store::op::unbump_kitchen) {
     return trim_answer(body).empty() ? acked() : outcome(ReplayKind::offline);
   }
   auto parsed = json::parse(body);
@@ -325,12 +326,12 @@ ReplayOutcome OutboxDrain::read_answer(const store::OutboxEntry& item, std::stri
   slots.answer = std::move(*parsed);
   const json::Value& answer = *slots.answer;
 
-  if (op == "open_till" || op == "open_shift" || op == "lan_mirror") {
+  if (op == store::op::open_till || op == store::op::open_shift || op == store::op::lan_mirror) {
     auto id = text_member(answer, "id");
     return acked(id && !id->empty() ? id : std::nullopt);
   }
-  const bool needs_id = op == "create_order" || op == "open_ticket" || op == "settle_open_ticket" ||
-                        op == "void_ticket" || op == "ticket_add_round";
+  const bool needs_id = op == store::op::create_order || op == store::op::open_ticket || op == store::op::settle_open_ticket ||
+                        op == store::op::void_ticket || op == store::op::ticket_add_round;
   if (!needs_id) return acked();
   auto id = text_member(answer, "id");
   if (!id) return outcome(ReplayKind::transient, "answer has no id");
@@ -569,7 +570,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
             if (!kept) return fail(std::move(kept.error()));
             if (*kept) notes.push_back(std::move(**kept));
             if (auto r = store::outbox_mark_acked(locked, item.seq, a.server_id); !r) return fail(std::move(r.error()));
-            if (item.op_type == "create_order" && a.slots.answer && a.server_id) {
+            if (item.op_type == store::op::create_order && a.slots.answer && a.server_id) {
               if (auto r = staff::note_staff_drinks_due(locked, item, *a.slots.answer); !r) return fail(std::move(r.error()));
             }
             auto folded = ledger::fold_acked_op(db, item, a.slots.answer, *methods);
@@ -599,7 +600,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
     for (const Answered& a : answered) {
       // A sale's staff drinks take the server's prices once the sale is mapped to its id.
       const store::OutboxEntry& item = due[a.at];
-      if (item.op_type == "create_order" && a.slots.answer && a.server_id) {
+      if (item.op_type == store::op::create_order && a.slots.answer && a.server_id) {
         staff::finish_staff_drink_replay(store, log, values.lan_device_id, item, *a.slots.answer);
       }
     }
@@ -643,7 +644,7 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
         case ReplayKind::rejected:
         case ReplayKind::refused: {
           const bool refused = result.kind == ReplayKind::refused;
-          if (op == "set_ticket_customer") {
+          if (op == store::op::set_ticket_customer) {
             // Dropped in one write: a refusal here is no dead item for the teller to see.
             auto dropped = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
               auto n = locked.conn().execute("DELETE FROM outbox WHERE seq=?1", item.seq);
