@@ -18,6 +18,7 @@
 #include "core/staff/staff_drink_record.h"
 #include "core/till/till_replay.h"
 #include "core/waste/waste.h"
+#include "core/session/op_stamp.h"
 #include "core/store/names.h"
 
 namespace velto::sync {
@@ -194,38 +195,37 @@ Built create_order(const ReplayBodyEnv& env, const store::OutboxEntry& item, std
 
 std::int64_t skew_delta_ms(std::int64_t clock_skew_secs, const std::optional<std::int64_t>& clock_offset_ms) {
   if (!clock_offset_ms) return 0;
-  return sat_sub(sat_mul(clock_skew_secs, 1000), *clock_offset_ms);
+  return sat_sub(session::skew_ms(clock_skew_secs), *clock_offset_ms);
 }
 
-std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& env, const store::OutboxEntry& item) {
-  if (!item.user_id) return Refusal("queued op has no teller attribution");
-  const std::int64_t delta = skew_delta_ms(env.clock_skew_secs, item.clock_offset_ms);
-  const std::string& op = item.op_type;
-  const std::string& teller = *item.user_id;
+namespace {
+
+// One queued item being turned into its body: the skew change since it was queued and its teller.
+struct BodyInput {
+  const ReplayBodyEnv& env;
+  const store::OutboxEntry& item;
+  std::int64_t delta;
+  const std::string& teller;
+};
+
+Built done(json::Value body, ReplayRule rule) { return ReplayBody{std::move(body), rule}; }
+
+// Reads the payload as T and hands it to `make`.
+template <class T, class Make>
+Built with(const store::OutboxEntry& item, Make&& make) {
+  auto cmd = read_payload<T>(item.payload);
+  if (!cmd) return Refusal(cmd.error());
+  return std::forward<Make>(make)(*cmd);
+}
+
+// The till's money: cash movements, spot views, voids and refunds of sales.
+std::optional<Built> sales_body(const BodyInput& in) {
+  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
+  [[maybe_unused]] const store::OutboxEntry& item = in.item;
+  [[maybe_unused]] const std::string& op = in.item.op_type;
+  [[maybe_unused]] const std::string& teller = in.teller;
+  [[maybe_unused]] const std::int64_t delta = in.delta;
   using R = ReplayRule;
-
-  auto done = [](json::Value body, ReplayRule rule) -> Built { return ReplayBody{std::move(body), rule}; };
-  // Reads the payload as T and hands it to `make`.
-  auto with = [&]<class T>(std::type_identity<T>, auto&& make) -> Built {
-    auto cmd = read_payload<T>(item.payload);
-    if (!cmd) return Refusal(cmd.error());
-    return make(*cmd);
-  };
-
-  if (op == store::op::open_till || op == store::op::open_shift) return till_body(env, item, delta, true);
-  if (op == store::op::close_till || op == store::op::close_shift) return till_body(env, item, delta, false);
-  if (op == store::op::create_order) return create_order(env, item, delta);
-  if (op == store::op::record_waste) {
-    auto body = waste::waste_replay_body(item.payload, teller, delta);
-    if (!body) return Refusal("payload: " + body.error());
-    return done(std::move(*body), R::strict);
-  }
-  if (op == store::op::record_staff_drink) {
-    // The staff area's own body: its time keeps the offset it was written with ("+00:00").
-    auto body = staff::build_staff_drink_request(item.payload, teller, delta);
-    if (!body) return Refusal("payload: " + body.error());
-    return done(std::move(*body), R::needs_record);
-  }
   if (op == store::op::cash_movement) {
     auto cmd = api::decode_cash_movement_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
@@ -237,7 +237,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     return done(std::move(body), R::needs_record);
   }
   if (op == store::op::spot_report_view) {
-    return with(std::type_identity<SpotViewCommand>{}, [&](SpotViewCommand& cmd) {
+    return with<SpotViewCommand>(item, [&](SpotViewCommand& cmd) {
       json::Value body = base_body(op, teller);
       body.set("till_id", json::Value(cmd.till_id));
       body.set("device_id", json::Value(cmd.device_id ? *cmd.device_id : env.lan_device_id));
@@ -270,6 +270,17 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     attach_approval(body, cmd->approval);
     return done(std::move(body), R::needs_record);
   }
+  return std::nullopt;
+}
+
+// The customer commands and a peer's mirrored command.
+std::optional<Built> customer_body(const BodyInput& in) {
+  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
+  [[maybe_unused]] const store::OutboxEntry& item = in.item;
+  [[maybe_unused]] const std::string& op = in.item.op_type;
+  [[maybe_unused]] const std::string& teller = in.teller;
+  [[maybe_unused]] const std::int64_t delta = in.delta;
+  using R = ReplayRule;
   if (op == store::op::attach_customer || op == store::op::set_ticket_customer || op == store::op::create_customer || op == store::op::lan_mirror) {
     auto payload = json::parse(item.payload);
     if (!payload) return payload_refusal(payload.error());
@@ -297,14 +308,36 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     }
     return done(std::move(body), R::needs_record);
   }
+  return std::nullopt;
+}
+
+// A loyalty award.
+std::optional<Built> loyalty_body(const BodyInput& in) {
+  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
+  [[maybe_unused]] const store::OutboxEntry& item = in.item;
+  [[maybe_unused]] const std::string& op = in.item.op_type;
+  [[maybe_unused]] const std::string& teller = in.teller;
+  [[maybe_unused]] const std::int64_t delta = in.delta;
+  using R = ReplayRule;
   if (op == store::op::award_loyalty_points) {
-    return with(std::type_identity<AwardCommand>{}, [&](AwardCommand& cmd) {
+    return with<AwardCommand>(item, [&](AwardCommand& cmd) {
       shift_maybe(cmd.request.requested_at, delta);
       json::Value body = base_body(op, teller);
       body.set("request", json::to_value(cmd.request));
       return done(std::move(body), R::needs_record);
     });
   }
+  return std::nullopt;
+}
+
+// The bills: a fired ticket, its rounds, its voids and its settle.
+std::optional<Built> ticket_body(const BodyInput& in) {
+  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
+  [[maybe_unused]] const store::OutboxEntry& item = in.item;
+  [[maybe_unused]] const std::string& op = in.item.op_type;
+  [[maybe_unused]] const std::string& teller = in.teller;
+  [[maybe_unused]] const std::int64_t delta = in.delta;
+  using R = ReplayRule;
   if (op == store::op::open_ticket) {
     auto cmd = api::decode_ticket_op_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
@@ -348,6 +381,17 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     attach_approval(body, cmd->approval);
     return done(std::move(body), R::strict);
   }
+  return std::nullopt;
+}
+
+// The floor: tables, transfers and bookings.
+std::optional<Built> floor_body(const BodyInput& in) {
+  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
+  [[maybe_unused]] const store::OutboxEntry& item = in.item;
+  [[maybe_unused]] const std::string& op = in.item.op_type;
+  [[maybe_unused]] const std::string& teller = in.teller;
+  [[maybe_unused]] const std::int64_t delta = in.delta;
+  using R = ReplayRule;
   if (op == store::op::hold_table || op == store::op::clear_table || op == store::op::release_table) {
     auto cmd = api::decode_table_op_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
@@ -364,7 +408,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     return done(std::move(body), R::strict);
   }
   if (op == store::op::create_table_transfer) {
-    return with(std::type_identity<QueuedTransferRequest>{}, [&](QueuedTransferRequest& cmd) {
+    return with<QueuedTransferRequest>(item, [&](QueuedTransferRequest& cmd) {
       json::Value body = base_body(op, teller);
       body.set("request", std::move(cmd.request));
       return done(std::move(body), R::needs_record);
@@ -387,18 +431,59 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     return done(std::move(body), R::needs_record);
   }
   if (op == store::op::no_show_booking) {
-    return with(std::type_identity<api::NoShowBookingCommand>{}, [&](api::NoShowBookingCommand& cmd) {
+    return with<api::NoShowBookingCommand>(item, [&](api::NoShowBookingCommand& cmd) {
       json::Value body = base_body(op, teller);
       body.set("booking_id", json::Value(cmd.booking_id));
       return done(std::move(body), R::needs_record);
     });
   }
+  return std::nullopt;
+}
+
+// The kitchen toggles.
+std::optional<Built> kitchen_body(const BodyInput& in) {
+  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
+  [[maybe_unused]] const store::OutboxEntry& item = in.item;
+  [[maybe_unused]] const std::string& op = in.item.op_type;
+  [[maybe_unused]] const std::string& teller = in.teller;
+  [[maybe_unused]] const std::int64_t delta = in.delta;
+  using R = ReplayRule;
   if (op == store::op::bump_kitchen || op == store::op::unbump_kitchen) {
     auto cmd = api::decode_item_command(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
     json::Value body = base_body(op == store::op::bump_kitchen ? store::op::bump_kitchen_item : store::op::unbump_kitchen_item, teller);
     body.set("item_id", json::Value(cmd->item_id));
     return done(std::move(body), R::needs_record);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& env, const store::OutboxEntry& item) {
+  if (!item.user_id) return Refusal("queued op has no teller attribution");
+  const std::int64_t delta = skew_delta_ms(env.clock_skew_secs, item.clock_offset_ms);
+  const std::string& op = item.op_type;
+  const std::string& teller = *item.user_id;
+  using R = ReplayRule;
+
+  if (op == store::op::open_till || op == store::op::open_shift) return till_body(env, item, delta, true);
+  if (op == store::op::close_till || op == store::op::close_shift) return till_body(env, item, delta, false);
+  if (op == store::op::create_order) return create_order(env, item, delta);
+  if (op == store::op::record_waste) {
+    auto body = waste::waste_replay_body(item.payload, teller, delta);
+    if (!body) return Refusal("payload: " + body.error());
+    return done(std::move(*body), R::strict);
+  }
+  if (op == store::op::record_staff_drink) {
+    // The staff area's own body: its time keeps the offset it was written with ("+00:00").
+    auto body = staff::build_staff_drink_request(item.payload, teller, delta);
+    if (!body) return Refusal("payload: " + body.error());
+    return done(std::move(*body), R::needs_record);
+  }
+  const BodyInput in{env, item, delta, teller};
+  for (auto* group : {&sales_body, &customer_body, &loyalty_body, &ticket_body, &floor_body, &kitchen_body}) {
+    if (auto built = group(in)) return std::move(*built);
   }
   return Refusal("unknown op_type " + op);
 }

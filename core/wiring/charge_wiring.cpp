@@ -17,15 +17,20 @@
 namespace velto {
 
 checkout::ChargeContext charge_context(Core& core) {
+  // One instant for the whole charge: the sale, the staff pool's day and every stamp it writes.
+  const DateTime now = core.now_with_clock_skew();
+  cart::CartEnv cart = cart_env(core);
+  cart.now = [at = now.to_rfc3339()] { return at; };
+  tables::FloorActor floor = floor_actor(core);
+  floor.now = now.to_rfc3339();
   return checkout::ChargeContext{
-      .cart = cart_env(core),
+      .cart = std::move(cart),
       .session = core.session_snapshot(),
       .locale = core.current_locale(),
-      .created_at = core.now_with_clock_skew().to_rfc3339(),
+      .now = now,
       .lan_device_id = core.lan_device_id(),
       .clock_offset_ms = session::skew_ms(core.clock_skew()->load()),
-      .floor = floor_actor(core),
-      .now = [&core] { return core.now_with_clock_skew(); },
+      .floor = std::move(floor),
       .loyalty =
           checkout::ChargeLoyalty{
               .cloud = std::make_shared<const api::RestCheckoutCloud>(checkout_cloud(core)),
