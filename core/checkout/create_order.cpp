@@ -142,7 +142,7 @@ Result<StaffPoolFacts> read_staff_pool(const ChargeContext& context) {
   if (!read) return fail(std::move(read.error()));
   StaffPoolFacts facts;
   if (read->value) facts.settings = cart::parse_staff_pool_settings(*read->value);
-  const rules::LocalDate day = rules::local_date_in(print::branch_tz(context.cart.store), context.now());
+  const rules::LocalDate day = rules::local_date_in(print::branch_tz(context.cart.store), context.now);
   facts.business_date = fmt::format("{:04}-{:02}-{:02}", day.year, day.month, day.day);
   return facts;
 }
@@ -169,6 +169,201 @@ struct Charged {
   std::int64_t seq = 0;
   StaffDrinkRecords drinks;
 };
+
+// What steps 1 to 7 leave for the cart's part of a charge.
+struct SaleStart {
+  std::string till_id;
+  std::string verification;  // the till's: "lan", "server" or "unverified"
+  std::vector<menu::CachedPaymentMethod> methods;
+  SaleSettings sale;
+  std::string device_code;
+  std::optional<Uuid> user;  // the signed-in user, when an id
+};
+
+// Steps 1 to 7, before the cart lock: each refusal writes nothing. `input` takes the reconciled
+// customer.
+Result<SaleStart> start_sale(const ChargeContext& context, const TableId& table_id, CheckoutInput& input) {
+  store::Store& store = context.cart.store;
+  // 1. Session.
+  const std::optional<session::SessionSnapshot>& session = context.session;
+  if (!session) return fail(VeltoError::unauthenticated("not signed in"));
+  if (!session->branch_id) return fail(VeltoError::validation("branch_id", "session has no branch"));
+  // 2. Till.
+  auto till = till::current_till(store);
+  if (!till) return fail(std::move(till.error()));
+  if (!*till || !(*till)->is_open) return fail(VeltoError::validation("shift", "no open shift"));
+  SaleStart out;
+  out.till_id = (*till)->id;
+  out.verification =
+      (*till)->verification == "lan" || (*till)->verification == "server" ? (*till)->verification : "unverified";
+  // 3. Customer.
+  {
+    customers::SaleCustomer ids =
+        customers::reconcile_sale_customer(store, context.cart.session, input.customer_id, input.loyalty_member_id);
+    input.customer_id = std::move(ids.customer_id);
+    input.loyalty_member_id = std::move(ids.member_id);
+  }
+  // 4. Rewards: the one network wait, before the cart lock.
+  if (!input.redemptions.empty()) {
+    if (auto ok = check_rewards(context, input, table_id); !ok) return fail(std::move(ok.error()));
+  }
+  // 5. Methods the branch offers.
+  auto methods = menu::load_payment_methods_catalog(store);
+  if (!methods) return fail(std::move(methods.error()));
+  std::optional<std::vector<std::string>> offered;
+  if (auto ok = check_offered(context, *methods, offered, input.payment_method_id); !ok) {
+    return fail(std::move(ok.error()));
+  }
+  for (const auto& [leg, amount] : input.splits) {
+    if (auto ok = check_offered(context, *methods, offered, leg); !ok) return fail(std::move(ok.error()));
+  }
+  if (input.tip_method_id) {
+    if (auto ok = check_offered(context, *methods, offered, *input.tip_method_id); !ok) {
+      return fail(std::move(ok.error()));
+    }
+  }
+  out.methods = std::move(*methods);
+  // 6. Staff drinks.
+  if (std::optional<std::string> notice = reprice_staff_drinks(context, table_id)) {
+    return fail(VeltoError::validation("staff_drink", *notice));
+  }
+  // 7. Time, locale and this terminal's ids.
+  out.sale = SaleSettings{.branch_id = *session->branch_id,
+                          .till_id = out.till_id,
+                          .locale = context.locale,
+                          .created_at = context.now.to_rfc3339(),
+                          .tax_rate = session->tax_rate,
+                          .service_charge_rate = 0,  // a cart sale carries no service charge
+                          .tax_inclusive = session->tax_inclusive,
+                          .service_charge_taxable = session->service_charge_taxable};
+  out.device_code = session::ensure_device_code(store);
+  if (auto id = Uuid::parse(session->user_id)) out.user = *id;
+  return out;
+}
+
+// The discount decided on the built order (under the cart lock, before the write): the approval
+// it needs, stamped on the request and the command; none when it needs none.
+Result<std::optional<api::ApprovalView>> decide_discount(const ChargeContext& context, const TableId& table_id,
+                                                         const SaleStart& start, PreparedOrder& built,
+                                                         api::CheckoutCommand& command) {
+  if (!built.request.discount_kind.has_value()) return std::optional<api::ApprovalView>();
+  const auto& req = built.request;
+  const std::optional<rules::CapabilityRequest> act = rules::parse_discount_kind(
+      req.discount_kind.value(),
+      req.discount_amount.has_value() ? std::optional<std::int64_t>(req.discount_amount.value()) : std::nullopt,
+      req.discount_percent_bps.has_value() ? std::optional<std::int64_t>(req.discount_percent_bps.value())
+                                           : std::nullopt);
+  if (!act) return std::optional<api::ApprovalView>();
+  auto approval = check_discount(context, table_id, *act);
+  if (!approval) return fail(std::move(approval.error()));
+  if (start.user) built.request.discount_applied_by = *start.user;
+  if (!*approval) return std::optional<api::ApprovalView>();
+  if (auto id = Uuid::parse((*approval)->id)) built.request.discount_approval_id = *id;
+  command.approval = json::to_value(**approval);
+  return std::move(*approval);
+}
+
+// The one immediate transaction: the approval spent, the cart's owner stamped, the day's number,
+// the order, its rows and its item, the held order completed and the cart reset.
+Result<Charged> write_charge(const ChargeContext& context, const TableId& table_id, const SaleStart& start,
+                             const CartForSale& cart, const PreparedOrder& built, api::CheckoutCommand& command,
+                             const std::optional<api::ApprovalView>& discount_approval,
+                             const StaffPoolFacts& staff_pool) {
+  const session::SessionSnapshot& session = *context.session;
+  const std::string& device_id = context.lan_device_id;
+  return store::write_in_store_tx(
+      context.cart.store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<Charged> {
+        Charged out{.order = built};
+        PreparedOrder& order = out.order;
+        if (discount_approval) {
+          if (auto ok = record_discount_approval(context, locked, table_id, *discount_approval); !ok) {
+            return fail(std::move(ok.error()));
+          }
+        }
+
+        // Another user's cart.
+        {
+          auto owner = cart_owner_stamp(context, locked, table_id);
+          if (!owner) return fail(std::move(owner.error()));
+          if (*owner) {
+            command.started_by = (*owner)->first;
+            if ((*owner)->second) command.approval = json::to_value(*(*owner)->second);
+          }
+        }
+        // With no approval yet, a staff drink's approval is the sale's.
+        if (!command.approval && cart.staff_approval) command.approval = json::to_value(*cart.staff_approval);
+
+        // The day's number, inside this transaction.
+        auto ref =
+            new_order_ref(locked.conn(), start.sale.created_at, start.device_code, store::utc_stamp(locked.clock()));
+        if (!ref) return fail(std::move(ref.error()));
+        if (*ref) {
+          apply_order_ref(order, **ref, start.device_code);
+          auto number = api::to_minor32((*ref)->number, "order_number");
+          if (!number) return fail(std::move(number.error()));
+          order.request.order_number = *number;
+          command.device = api::OrderDeviceStamp{device_id, start.device_code, (*ref)->number, start.verification};
+        }
+
+        auto drinks = staff_drink_records_for_order(locked.conn(), order, start.till_id, device_id, staff_pool);
+        if (!drinks) return fail(std::move(drinks.error()));
+        out.drinks = std::move(*drinks);
+
+        command.request = order.request;
+        auto depends_on = dependency_of(locked, start.till_id, order.request.customer_id);
+        if (!depends_on) return fail(std::move(depends_on.error()));
+
+        store::NewOutboxEntry item;
+        item.id = order.local_order_id;
+        item.op_type = std::string(store::op::create_order);
+        item.idempotency_key = order.local_order_id;
+        item.payload = json::to_string(json::to_value(command));
+        item.event_at = start.sale.created_at;
+        item.depends_on_seq = *depends_on;
+        item.user_id = session.user_id.empty() ? std::nullopt : std::optional(session.user_id);
+        item.clock_offset_ms = context.clock_offset_ms;
+        item.till_id = start.till_id;
+        item.entity_type = std::string(ledger::kOrder);
+        item.entity_id = order.local_order_id;
+
+        json::Value record = ledger::project_local_order(command, order.local_order_id, session.user_id,
+                                                         session.display_name, start.methods);
+        ledger_ops::encode_local_order_receipt(record, order.receipt);
+        const ledger::LedgerConn db{locked.conn(), locked.clock()};
+        auto seq = ledger::ledger_append_local_order(db, item, record);
+        if (!seq) return fail(std::move(seq.error()));
+        out.seq = *seq;
+        for (const json::Value& row : out.drinks.rows) {
+          if (auto ok = ledger::upsert_staff_drink_row(db, row, "local"); !ok) return fail(std::move(ok.error()));
+        }
+        if (auto ok = tables::complete_charged_held_order(locked, context.floor, table_id, views); !ok) {
+          return fail(std::move(ok.error()));
+        }
+        if (auto ok = cart::clear_cart_state(cart::cart_conn(locked), context_of(table_id)); !ok) {
+          return fail(std::move(ok.error()));
+        }
+        for (std::string& v : store::views_for_op_type(store::op::create_order)) views.push_back(std::move(v));
+        if (!out.drinks.rows.empty()) {
+          for (std::string& v : store::views_for_op_type(store::op::record_staff_drink)) views.push_back(std::move(v));
+        }
+        return out;
+      });
+}
+
+// After the commit: the LAN notices and the reply; nothing here may fail the call.
+api::ReceiptView charged_receipt(const ChargeContext& context, Charged& charged) {
+  const session::SessionSnapshot& session = *context.session;
+  if (context.lan_notice) {
+    for (const json::Value& row : charged.drinks.rows) context.lan_notice("orders", "staff_drink.recorded", row);
+  }
+  api::ReceiptView receipt = std::move(charged.order.receipt);
+  if (auto status = store::outbox_status_of(context.cart.store, charged.seq); status && *status) {
+    receipt.queued_offline = **status == "pending";
+  }
+  if (!rules::trim_white_space(session.display_name).empty()) receipt.teller_name = session.display_name;
+  if (charged.drinks.day) receipt.staff_notice = staff_pool_done_notice(*charged.drinks.day, context.locale);
+  return receipt;
+}
 
 }  // namespace
 
@@ -250,192 +445,35 @@ menu::PaymentScopeIds payment_scope_ids(const std::optional<session::SessionSnap
 
 Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, const TableId& table_id,
                                                 CheckoutInput input) {
-  store::Store& store = context.cart.store;
-  // 1. Session.
-  const std::optional<session::SessionSnapshot>& session = context.session;
-  if (!session) return fail(VeltoError::unauthenticated("not signed in"));
-  if (!session->branch_id) return fail(VeltoError::validation("branch_id", "session has no branch"));
-  // 2. Till.
-  auto till = till::current_till(store);
-  if (!till) return fail(std::move(till.error()));
-  if (!*till || !(*till)->is_open) return fail(VeltoError::validation("shift", "no open shift"));
-  const std::string till_id = (*till)->id;
-  const std::string verification =
-      (*till)->verification == "lan" || (*till)->verification == "server" ? (*till)->verification : "unverified";
-  // 3. Customer.
-  {
-    customers::SaleCustomer ids =
-        customers::reconcile_sale_customer(store, context.cart.session, input.customer_id, input.loyalty_member_id);
-    input.customer_id = std::move(ids.customer_id);
-    input.loyalty_member_id = std::move(ids.member_id);
-  }
-  // 4. Rewards: the one network wait, before the cart lock.
-  if (!input.redemptions.empty()) {
-    if (auto ok = check_rewards(context, input, table_id); !ok) return fail(std::move(ok.error()));
-  }
-  // 5. Methods the branch offers.
-  auto methods = menu::load_payment_methods_catalog(store);
-  if (!methods) return fail(std::move(methods.error()));
-  std::optional<std::vector<std::string>> offered;
-  if (auto ok = check_offered(context, *methods, offered, input.payment_method_id); !ok) {
-    return fail(std::move(ok.error()));
-  }
-  for (const auto& [leg, amount] : input.splits) {
-    if (auto ok = check_offered(context, *methods, offered, leg); !ok) return fail(std::move(ok.error()));
-  }
-  if (input.tip_method_id) {
-    if (auto ok = check_offered(context, *methods, offered, *input.tip_method_id); !ok) {
-      return fail(std::move(ok.error()));
-    }
-  }
-  // 6. Staff drinks.
-  if (std::optional<std::string> notice = reprice_staff_drinks(context, table_id)) {
-    return fail(VeltoError::validation("staff_drink", *notice));
-  }
-  // 7. Time, locale and this terminal's ids.
-  SaleSettings sale{.branch_id = *session->branch_id,
-                    .till_id = till_id,
-                    .locale = context.locale,
-                    .created_at = context.created_at,
-                    .tax_rate = session->tax_rate,
-                    .service_charge_rate = 0,  // a cart sale carries no service charge
-                    .tax_inclusive = session->tax_inclusive,
-                    .service_charge_taxable = session->service_charge_taxable};
-  const std::string& device_id = context.lan_device_id;
-  const std::string device_code = session::ensure_device_code(store);
-  const std::optional<Uuid> user = [&]() -> std::optional<Uuid> {
-    auto id = Uuid::parse(session->user_id);
-    return id ? std::optional<Uuid>(*id) : std::nullopt;
-  }();
+  auto start = start_sale(context, table_id, input);
+  if (!start) return fail(std::move(start.error()));
 
   // The cart read, the order and its writes, all under the cart lock.
   auto cart_guard = context.cart.lock.lock();
   Result<CartForSale> cart = [&] {
-    auto locked = store.store_lock();
+    auto locked = context.cart.store.store_lock();
     return read_cart_for_sale(cart::cart_conn(locked), context_of(table_id));
   }();
   if (!cart) return fail(std::move(cart.error()));
-  auto built = build_order_from_cart(*cart, input, sale, *methods);
+  auto built = build_order_from_cart(*cart, input, start->sale, start->methods);
   if (!built) return fail(std::move(built.error()));
   api::CheckoutCommand command;
-  std::optional<api::ApprovalView> discount_approval;
-  if (built->request.discount_kind.has_value()) {
-    const auto& req = built->request;
-    const std::optional<rules::CapabilityRequest> act = rules::parse_discount_kind(
-        req.discount_kind.value(),
-        req.discount_amount.has_value() ? std::optional<std::int64_t>(req.discount_amount.value()) : std::nullopt,
-        req.discount_percent_bps.has_value() ? std::optional<std::int64_t>(req.discount_percent_bps.value())
-                                             : std::nullopt);
-    if (act) {
-      auto approval = check_discount(context, table_id, *act);
-      if (!approval) return fail(std::move(approval.error()));
-      if (user) built->request.discount_applied_by = *user;
-      if (*approval) {
-        if (auto id = Uuid::parse((*approval)->id)) built->request.discount_approval_id = *id;
-        command.approval = json::to_value(**approval);
-        discount_approval = std::move(*approval);
-      }
-    }
-  }
+  auto discount_approval = decide_discount(context, table_id, *start, *built, command);
+  if (!discount_approval) return fail(std::move(discount_approval.error()));
 
   // The staff pool, for a sale with staff drinks: read here, counted inside the transaction.
-  StaffPoolFacts staff_pool{{}, sale.created_at.substr(0, 10)};
+  StaffPoolFacts staff_pool{{}, start->sale.created_at.substr(0, 10)};
   if (!built->staff_drinks.empty()) {
     auto facts = read_staff_pool(context);
     if (!facts) return fail(std::move(facts.error()));
     staff_pool = std::move(*facts);
   }
 
-  auto charged = store::write_in_store_tx(
-      store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<Charged> {
-        Charged out{.order = *built};
-        PreparedOrder& order = out.order;
-        if (discount_approval) {
-          if (auto ok = record_discount_approval(context, locked, table_id, *discount_approval); !ok) {
-            return fail(std::move(ok.error()));
-          }
-        }
-
-        // Another user's cart.
-        {
-          auto owner = cart_owner_stamp(context, locked, table_id);
-          if (!owner) return fail(std::move(owner.error()));
-          if (*owner) {
-            command.started_by = (*owner)->first;
-            if ((*owner)->second) command.approval = json::to_value(*(*owner)->second);
-          }
-        }
-        // With no approval yet, a staff drink's approval is the sale's.
-        if (!command.approval && cart->staff_approval) command.approval = json::to_value(*cart->staff_approval);
-
-        // The day's number, inside this transaction.
-        auto ref = new_order_ref(locked.conn(), sale.created_at, device_code, store::utc_stamp(locked.clock()));
-        if (!ref) return fail(std::move(ref.error()));
-        if (*ref) {
-          apply_order_ref(order, **ref, device_code);
-          auto number = api::to_minor32((*ref)->number, "order_number");
-          if (!number) return fail(std::move(number.error()));
-          order.request.order_number = *number;
-          command.device = api::OrderDeviceStamp{device_id, device_code, (*ref)->number, verification};
-        }
-
-        auto drinks = staff_drink_records_for_order(locked.conn(), order, till_id, device_id, staff_pool);
-        if (!drinks) return fail(std::move(drinks.error()));
-        out.drinks = std::move(*drinks);
-
-        command.request = order.request;
-        auto depends_on = dependency_of(locked, till_id, order.request.customer_id);
-        if (!depends_on) return fail(std::move(depends_on.error()));
-
-        store::NewOutboxEntry item;
-        item.id = order.local_order_id;
-        item.op_type = std::string(store::op::create_order);
-        item.idempotency_key = order.local_order_id;
-        item.payload = json::to_string(json::to_value(command));
-        item.event_at = sale.created_at;
-        item.depends_on_seq = *depends_on;
-        item.user_id = session->user_id.empty() ? std::nullopt : std::optional(session->user_id);
-        item.clock_offset_ms = context.clock_offset_ms;
-        item.till_id = till_id;
-        item.entity_type = std::string(ledger::kOrder);
-        item.entity_id = order.local_order_id;
-
-        json::Value record = ledger::project_local_order(command, order.local_order_id, session->user_id,
-                                                         session->display_name, *methods);
-        ledger_ops::encode_local_order_receipt(record, order.receipt);
-        const ledger::LedgerConn db{locked.conn(), locked.clock()};
-        auto seq = ledger::ledger_append_local_order(db, item, record);
-        if (!seq) return fail(std::move(seq.error()));
-        out.seq = *seq;
-        for (const json::Value& row : out.drinks.rows) {
-          if (auto ok = ledger::upsert_staff_drink_row(db, row, "local"); !ok) return fail(std::move(ok.error()));
-        }
-        if (auto ok = tables::complete_charged_held_order(locked, context.floor, table_id, views); !ok) {
-          return fail(std::move(ok.error()));
-        }
-        if (auto ok = cart::clear_cart_state(cart::cart_conn(locked), context_of(table_id)); !ok) {
-          return fail(std::move(ok.error()));
-        }
-        for (std::string& v : store::views_for_op_type(store::op::create_order)) views.push_back(std::move(v));
-        if (!out.drinks.rows.empty()) {
-          for (std::string& v : store::views_for_op_type(store::op::record_staff_drink)) views.push_back(std::move(v));
-        }
-        return out;
-      });
+  auto charged = write_charge(context, table_id, *start, *cart, *built, command, *discount_approval, staff_pool);
   cart_guard.unlock();
   if (!charged) return fail(std::move(charged.error()));
-
   // The sale is stored and queued: nothing below may fail the call.
-  if (context.lan_notice) {
-    for (const json::Value& row : charged->drinks.rows) context.lan_notice("orders", "staff_drink.recorded", row);
-  }
-  api::ReceiptView receipt = std::move(charged->order.receipt);
-  if (auto status = store::outbox_status_of(store, charged->seq); status && *status) {
-    receipt.queued_offline = **status == "pending";
-  }
-  if (!rules::trim_white_space(session->display_name).empty()) receipt.teller_name = session->display_name;
-  if (charged->drinks.day) receipt.staff_notice = staff_pool_done_notice(*charged->drinks.day, context.locale);
-  return receipt;
+  return charged_receipt(context, *charged);
 }
 
 }  // namespace velto::checkout

@@ -111,12 +111,13 @@ struct ChargeContext {
   cart::CartEnv cart;
   std::optional<session::SessionSnapshot> session;  // none: signed out
   std::string locale;
-  std::string created_at;     // now with the server's clock skew, RFC 3339
+  // The charge's one instant, now with the server's clock skew: the sale's creation time, the staff
+  // pool's business date and the stamps the cart and the floor write (`cart.now`, `floor.now`
+  // give the same instant as text).
+  DateTime now;
   std::string lan_device_id;  // this terminal's
   std::int64_t clock_offset_ms = 0;
   tables::FloorActor floor;  // who completes the held order the cart was resumed from
-  // The clock with the server's skew: the staff pool's business date.
-  std::function<DateTime()> now;
   // None: a sale with redemptions is refused as offline ("a reward can only be redeemed online").
   std::optional<ChargeLoyalty> loyalty;
   // The LAN notice of each staff-drink row; not awaited. Empty: the charge announces nothing.

@@ -7,6 +7,7 @@
 
 #include "api/models/field_writers.h"
 #include "base/time/datetime.h"
+#include "core/cart/cart_totals.h"
 #include "core/checkout/order_request_pieces.h"
 #include "core/checkout/receipt_lines.h"
 #include "core/menu/payment_methods.h"
@@ -186,61 +187,75 @@ std::vector<api::ReceiptPaymentView> receipt_payment_lines(std::span<const menu:
   return out;
 }
 
-Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const CheckoutInput& input,
-                                            const SaleSettings& sale,
-                                            std::span<const menu::CachedPaymentMethod> methods) {
-  const std::span<const cart::CartLineView> lines = cart.lines;
-  if (lines.empty()) return fail(VeltoError::validation("cart", "cart is empty"));
-  auto branch_id = parse_uuid_field(sale.branch_id, "branch_id");
-  if (!branch_id) return fail(std::move(branch_id.error()));
-  auto till_id = parse_uuid_field(sale.till_id, "till_id");
-  if (!till_id) return fail(std::move(till_id.error()));
-  auto rewards = accept_redemptions(input.redemptions, lines);
-  if (!rewards) return fail(std::move(rewards.error()));
+namespace {
 
-  std::vector<cart::StaffDrinkLine> staff_drinks;
+using Rewards = std::map<std::uint32_t, std::int64_t>;  // reward units per cart line
+
+// The cart's staff-drink lines, in cart order.
+std::vector<cart::StaffDrinkLine> staff_drink_lines(std::span<const cart::CartLineView> lines) {
+  std::vector<cart::StaffDrinkLine> out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (const auto& mark = lines[i].staff_drink) {
-      staff_drinks.push_back(cart::StaffDrinkLine{static_cast<std::uint32_t>(i), lines[i].qty,
-                                                  lines[i].line_total_minor, mark->covered_minor});
+      out.push_back(cart::StaffDrinkLine{static_cast<std::uint32_t>(i), lines[i].qty, lines[i].line_total_minor,
+                                         mark->covered_minor});
     }
   }
+  return out;
+}
 
-  const menu::CachedPaymentMethod* method = find_payment_method_in(methods, input.payment_method_id);
-  if (method == nullptr) return fail(unknown_payment_method_error());
+// The sale's methods as the bill and the request read them.
+struct SaleMethods {
+  const menu::CachedPaymentMethod* method = nullptr;      // the chosen method
+  const menu::CachedPaymentMethod* tip_method = nullptr;  // the tip's, when named and known
+  std::string payment_label;
+  bool tip_is_cash = false;
+  bool any_leg = false;  // a split leg above 0
+  bool is_cash = false;
+};
+
+// The payment-method check: the chosen method and every split leg's are in the catalog.
+Result<SaleMethods> sale_methods(const CheckoutInput& input, const SaleSettings& sale,
+                                 std::span<const menu::CachedPaymentMethod> methods) {
+  SaleMethods out;
+  out.method = find_payment_method_in(methods, input.payment_method_id);
+  if (out.method == nullptr) return fail(unknown_payment_method_error());
   // Every leg names a known method, so the request carries every leg the sum below counts.
   for (const auto& [leg_method, amount] : input.splits) {
     if (find_payment_method_in(methods, leg_method) == nullptr) return fail(unknown_payment_method_error());
   }
-  const std::string payment_label =
-      active_method_label(methods, input.payment_method_id, sale.locale).value_or(method->name);
-  const menu::CachedPaymentMethod* tip_method =
-      input.tip_method_id ? find_payment_method_in(methods, *input.tip_method_id) : nullptr;
-  const bool tip_is_cash = tip_method != nullptr ? tip_method->is_cash : method->is_cash;
+  out.payment_label = active_method_label(methods, input.payment_method_id, sale.locale).value_or(out.method->name);
+  out.tip_method = input.tip_method_id ? find_payment_method_in(methods, *input.tip_method_id) : nullptr;
+  out.tip_is_cash = out.tip_method != nullptr ? out.tip_method->is_cash : out.method->is_cash;
+  out.any_leg = std::ranges::any_of(input.splits, [](const auto& leg) { return leg.second > 0; });
+  out.is_cash = !out.any_leg && out.method->is_cash;
+  return out;
+}
 
-  const bool any_leg = std::ranges::any_of(input.splits, [](const auto& leg) { return leg.second > 0; });
-  const bool is_cash = !any_leg && method->is_cash;
-
+// The total check: the bill over the cart's rows, refused below nothing; then the tender checks
+// (a negative leg, a negative tendered amount).
+Result<rules::PricedBill> price_sale(const CartForSale& cart, const CheckoutInput& input, const SaleSettings& sale,
+                                     const Rewards& rewards, const SaleMethods& how) {
+  const std::span<const cart::CartLineView> lines = cart.lines;
   rules::BillInput bill_input;
   bill_input.tendered_minor = input.tendered_minor;
-  bill_input.discount_kind = cart.discount.kind;
+  bill_input.discount_kind = cart::discount_kind_byte(cart.discount.kind);
   bill_input.discount_value = cart.discount.value;
   bill_input.tax_rate = sale.tax_rate;
   bill_input.service_charge_rate = sale.service_charge_rate;
   bill_input.tax_inclusive = sale.tax_inclusive;
   bill_input.service_charge_taxable = sale.service_charge_taxable;
-  bill_input.extra_minor = tip_is_cash ? std::max<std::int64_t>(input.tip_minor, 0) : 0;
+  bill_input.extra_minor = how.tip_is_cash ? std::max<std::int64_t>(input.tip_minor, 0) : 0;
   for (std::size_t i = 0; i < cart.bill_rows.size(); ++i) {
     for (std::size_t r = 0; r < cart.bill_rows[i].size(); ++r) {
       rules::BillRow row = cart.bill_rows[i][r];
       if (r == 0 && i < lines.size() && lines[i].kind != "combo") {
-        const auto reward = rewards->find(static_cast<std::uint32_t>(i));
-        row.reward_units = reward != rewards->end() ? reward->second : 0;
+        const auto reward = rewards.find(static_cast<std::uint32_t>(i));
+        row.reward_units = reward != rewards.end() ? reward->second : 0;
       }
       bill_input.rows.push_back(std::move(row));
     }
   }
-  if (!is_cash) bill_input.tendered_minor.reset();
+  if (!how.is_cash) bill_input.tendered_minor.reset();
   const std::optional<rules::PricedBill> priced = rules::price_bill(bill_input);
   constexpr std::string_view kBelowNothing =
       "This order works out to less than nothing, so it can't be rung up. Check the prices and the extras.";
@@ -248,7 +263,6 @@ Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const Check
       priced->service_charge_minor < 0 || priced->total_minor < 0) {
     return fail(VeltoError::validation("total", std::string(kBelowNothing)));
   }
-  const rules::PricedBill& bill = *priced;
 
   for (const auto& [leg_method, amount] : input.splits) {
     if (amount < 0) {
@@ -259,19 +273,13 @@ Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const Check
   if (input.tendered_minor < 0) {
     return fail(VeltoError::validation("amount_tendered", "amount cannot be negative"));
   }
+  return *priced;
+}
 
-  PreparedOrder out;
-  out.idempotency_key = Uuid::v4();
-  out.local_order_id = out.idempotency_key.to_string();
-  out.is_cash = is_cash;
-  out.bill = bill;
-  out.staff_drinks = staff_drinks;
-
-  api::CreateOrderRequest& req = out.request;
-  req.branch_id = *branch_id;
-  req.till_id = *till_id;
-  req.payment_method = method->name;
-  req.idempotency_key = out.idempotency_key;
+// The request's lines: the items with their staff-drink marks, and the deals.
+Result<void> fill_request_lines(api::CreateOrderRequest& req, const CartForSale& cart,
+                                std::span<const cart::StaffDrinkLine> staff_drinks) {
+  const std::span<const cart::CartLineView> lines = cart.lines;
   auto items = order_items_from_cart_lines(lines);
   if (!items) return fail(std::move(items.error()));
   req.items = std::move(*items);
@@ -286,7 +294,11 @@ Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const Check
   auto deals = order_deals_from_cart(cart.deals, lines);
   if (!deals) return fail(std::move(deals.error()));
   req.deals = std::move(*deals);
+  return {};
+}
 
+// The request's totals, each within 32 bits.
+Result<void> fill_request_totals(api::CreateOrderRequest& req, const rules::PricedBill& bill) {
   for (auto [value, field, member] : {std::tuple{bill.subtotal_minor, "subtotal", &req.subtotal},
                                       std::tuple{bill.tax_minor, "tax_amount", &req.tax_amount},
                                       std::tuple{bill.total_minor, "total_amount", &req.total_amount}}) {
@@ -294,15 +306,19 @@ Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const Check
     if (!narrowed) return fail(std::move(narrowed.error()));
     *member = *narrowed;
   }
-  if (auto created = DateTime::parse_rfc3339(sale.created_at)) req.created_at = *created;
+  return {};
+}
 
-  if (any_leg) {
+// The split sum check, or the cash handed over and the change; the tip.
+Result<void> fill_request_tender(api::CreateOrderRequest& req, const rules::PricedBill& bill,
+                                 const CheckoutInput& input, const SaleMethods& how) {
+  if (how.any_leg) {
     const rules::TenderSum sum = rules::tender_sum_mismatch(payment_legs_from_splits(input.splits), bill.total_minor);
     if (sum.differs) {
       return fail(VeltoError::validation(
           "splits", fmt::format("split payments ({}) must sum to the total ({})", sum.sum_minor, bill.total_minor)));
     }
-  } else if (is_cash) {
+  } else if (how.is_cash) {
     auto tendered = narrow32(input.tendered_minor, "amount_tendered");
     auto change = narrow32(bill.change_minor, "change_given");
     if (!tendered) return fail(std::move(tendered.error()));
@@ -314,8 +330,14 @@ Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const Check
     auto tip = narrow32(input.tip_minor, "tip_amount");
     if (!tip) return fail(std::move(tip.error()));
     req.tip_amount = *tip;
-    req.tip_payment_method = tip_method != nullptr ? tip_method->name : method->name;
+    req.tip_payment_method = how.tip_method != nullptr ? how.tip_method->name : how.method->name;
   }
+  return {};
+}
+
+// The request's customer, loyalty, note and split legs.
+Result<void> fill_request_party(api::CreateOrderRequest& req, const CartForSale& cart, const CheckoutInput& input,
+                                std::span<const menu::CachedPaymentMethod> methods) {
   if (input.dine_in) req.service_mode = std::string(dine_in_mode());
   if (input.loyalty_member_id) {
     if (auto member = uuid_in(*input.loyalty_member_id)) req.loyalty_customer_id = *member;
@@ -339,34 +361,45 @@ Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const Check
     }
     req.payment_splits = std::move(entries);
   }
-  if (cart.discount.kind != 0) {
-    const bool percentage = cart.discount.kind == 1;
-    if (cart.discount.preset_id) {
-      if (auto preset = uuid_in(*cart.discount.preset_id)) req.discount_id = *preset;
-    }
-    req.discount_type = std::string(percentage ? "percentage" : "fixed");
-    req.discount_value = cart.discount.value;
-    auto amount = narrow32(bill.discount_minor, "discount_amount");
-    if (!amount) return fail(std::move(amount.error()));
-    req.discount_amount = *amount;
-    req.discount_kind = cart.discount.kind_word;
-    if (percentage) {
-      auto bps = api::to_minor32(rules::rate_to_bps(cart.discount.value), "discount_percent_bps");
-      if (!bps) return fail(std::move(bps.error()));
-      req.discount_percent_bps = *bps;
-    }
-  }
+  return {};
+}
 
+// The request's bill discount, when the cart carries one.
+Result<void> fill_request_discount(api::CreateOrderRequest& req, const CartDiscount& discount,
+                                   const rules::PricedBill& bill) {
+  if (discount.kind == rules::BillDiscount::Kind::none) return {};
+  const bool percentage = discount.kind == rules::BillDiscount::Kind::rate;
+  if (discount.preset_id) {
+    if (auto preset = uuid_in(*discount.preset_id)) req.discount_id = *preset;
+  }
+  req.discount_type = std::string(percentage ? "percentage" : "fixed");
+  req.discount_value = discount.value;
+  auto amount = narrow32(bill.discount_minor, "discount_amount");
+  if (!amount) return fail(std::move(amount.error()));
+  req.discount_amount = *amount;
+  req.discount_kind = discount.kind_word;
+  if (percentage) {
+    auto bps = api::to_minor32(rules::rate_to_bps(discount.value), "discount_percent_bps");
+    if (!bps) return fail(std::move(bps.error()));
+    req.discount_percent_bps = *bps;
+  }
+  return {};
+}
+
+// The receipt snapshot of the sale, from the request and the bill.
+void fill_receipt(PreparedOrder& out, const CartForSale& cart, const CheckoutInput& input, const SaleSettings& sale,
+                  std::span<const menu::CachedPaymentMethod> methods, const Rewards& rewards, const SaleMethods& how) {
+  const rules::PricedBill& bill = out.bill;
   api::ReceiptView& receipt = out.receipt;
   receipt.local_order_id = out.local_order_id;
-  receipt.lines = build_receipt_lines(lines, *rewards, staff_drinks, sale.locale);
-  receipt.payment_label = payment_label;
+  receipt.lines = build_receipt_lines(cart.lines, rewards, out.staff_drinks, sale.locale);
+  receipt.payment_label = how.payment_label;
   receipt.created_at = sale.created_at;
   receipt.payments = receipt_payment_lines(methods, sale.locale, input.splits);
   for (const cart::StoredApp& deal : cart.deals) receipt.deals.push_back(api::ReceiptDealView{deal.name, deal.discount});
   if (has_text(input.customer_name)) receipt.customer_name = *input.customer_name;
-  if (req.notes.has_value()) {
-    if (std::string note(rules::trim_white_space(req.notes.value())); !note.empty()) receipt.note = std::move(note);
+  if (out.request.notes.has_value()) {
+    if (std::string note(rules::trim_white_space(out.request.notes.value())); !note.empty()) receipt.note = std::move(note);
   }
   receipt.service_mode = std::string(input.dine_in ? "dine_in" : "takeaway");
   receipt.subtotal_minor = bill.subtotal_minor;
@@ -377,10 +410,50 @@ Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const Check
   receipt.change_minor = bill.change_minor;
   receipt.tax_rate = sale.tax_rate;
   receipt.tip_minor = std::max<std::int64_t>(input.tip_minor, 0);
-  receipt.amount_tendered_minor = is_cash ? input.tendered_minor : 0;
+  receipt.amount_tendered_minor = how.is_cash ? input.tendered_minor : 0;
   receipt.tax_inclusive = sale.tax_inclusive;
-  receipt.is_cash = is_cash;
+  receipt.is_cash = how.is_cash;
   receipt.queued_offline = true;
+}
+
+}  // namespace
+
+Result<PreparedOrder> build_order_from_cart(const CartForSale& cart, const CheckoutInput& input,
+                                            const SaleSettings& sale,
+                                            std::span<const menu::CachedPaymentMethod> methods) {
+  // The checks, in the header's order: cart, ids, rewards, methods, total and tender.
+  if (cart.lines.empty()) return fail(VeltoError::validation("cart", "cart is empty"));
+  auto branch_id = parse_uuid_field(sale.branch_id, "branch_id");
+  if (!branch_id) return fail(std::move(branch_id.error()));
+  auto till_id = parse_uuid_field(sale.till_id, "till_id");
+  if (!till_id) return fail(std::move(till_id.error()));
+  auto rewards = accept_redemptions(input.redemptions, cart.lines);
+  if (!rewards) return fail(std::move(rewards.error()));
+  auto how = sale_methods(input, sale, methods);
+  if (!how) return fail(std::move(how.error()));
+  auto bill = price_sale(cart, input, sale, *rewards, *how);
+  if (!bill) return fail(std::move(bill.error()));
+
+  PreparedOrder out;
+  out.idempotency_key = Uuid::v4();
+  out.local_order_id = out.idempotency_key.to_string();
+  out.is_cash = how->is_cash;
+  out.bill = *bill;
+  out.staff_drinks = staff_drink_lines(cart.lines);
+
+  // The request; then the receipt, which reads the request's note.
+  api::CreateOrderRequest& req = out.request;
+  req.branch_id = *branch_id;
+  req.till_id = *till_id;
+  req.payment_method = how->method->name;
+  req.idempotency_key = out.idempotency_key;
+  if (auto ok = fill_request_lines(req, cart, out.staff_drinks); !ok) return fail(std::move(ok.error()));
+  if (auto ok = fill_request_totals(req, *bill); !ok) return fail(std::move(ok.error()));
+  if (auto created = DateTime::parse_rfc3339(sale.created_at)) req.created_at = *created;
+  if (auto ok = fill_request_tender(req, *bill, input, *how); !ok) return fail(std::move(ok.error()));
+  if (auto ok = fill_request_party(req, cart, input, methods); !ok) return fail(std::move(ok.error()));
+  if (auto ok = fill_request_discount(req, cart.discount, *bill); !ok) return fail(std::move(ok.error()));
+  fill_receipt(out, cart, input, sale, methods, *rewards, *how);
   return out;
 }
 

@@ -50,8 +50,8 @@ namespace velto::checkout {
 
 // The bill discount the cart carries, as the bill rules take it.
 struct CartDiscount {
-  std::uint8_t kind = 0;  // 0 none, 1 percentage, 2 fixed
-  double value = 0;       // a fraction for a percentage, minor units for a fixed discount
+  rules::BillDiscount::Kind kind = rules::BillDiscount::Kind::none;  // a percentage is `rate`
+  double value = 0;  // a fraction for a percentage, minor units for a fixed discount
   std::optional<std::string> preset_id;  // the cart's catalog preset, when it has one
   std::string kind_word;                 // the manual discount's kind word, else "preset"
 };

@@ -108,7 +108,7 @@ TEST(OrderBuilderTest, TotalsAreTheBillOfTheCartRows) {
   b.line_total_minor = 550;
   CartForSale cart = cart_of({a, b});
   cart.bill_rows[1][0].addons = {{50, 2}};
-  cart.discount = CartDiscount{1, 0.1, std::nullopt, "manual_percent"};
+  cart.discount = CartDiscount{rules::BillDiscount::Kind::rate, 0.1, std::nullopt, "manual_percent"};
   cart.note = "cart note";
   SaleSettings sale = sale_settings();
   sale.tax_rate = 0.14;

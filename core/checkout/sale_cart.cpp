@@ -40,7 +40,7 @@ Result<CartForSale> read_cart_for_sale(const cart::CartConn& db, std::string_vie
   if (!preset) return fail(std::move(preset.error()));
   auto kind = cart::cart_discount_kind(db, table_id);
   if (!kind) return fail(std::move(kind.error()));
-  out.discount = CartDiscount{cart::discount_kind_byte(discount->kind), cart::decimal_to_f64(discount->value),
+  out.discount = CartDiscount{discount->kind, cart::decimal_to_f64(discount->value),
                               std::move(*preset), kind->value_or("preset")};
   return out;
 }

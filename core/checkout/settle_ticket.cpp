@@ -164,16 +164,17 @@ Result<json::Maybe<std::int32_t>> amount32(std::int64_t minor, std::string_view 
   return json::Maybe<std::int32_t>(*v);
 }
 
-}  // namespace
+// What steps 1 to 5 leave for the request.
+struct SettleStart {
+  Uuid till;
+  std::vector<menu::CachedPaymentMethod> methods;  // the catalog, read once for the whole settle
+  std::string method_name;                         // the chosen method's, as sent
+};
 
-std::string settle_item_id(std::string_view ticket_id) { return std::string(ticket_id) + ":settle"; }
-
-Result<std::optional<std::string>> settle_ticket(const SettleContext& context, const SettleTicketInput& input) {
-  store::Store& store = context.store;
-  const session::SessionSlot& session = context.session;
-  const DateTime& now = context.now;
-  SettleTicketMemo memo(context, input.ticket_id);
-  if (input.waive_service_charge && !may_waive_service_charge(session)) {
+// Steps 1 to 5: the waiver's right, the till id, the redemptions, the methods offered and the
+// chosen method.
+Result<SettleStart> check_settle(const SettleContext& context, SettleTicketMemo& memo, const SettleTicketInput& input) {
+  if (input.waive_service_charge && !may_waive_service_charge(context.session)) {
     return fail(VeltoError::validation("waive_service_charge",
                                        "removing the service charge needs the waive service charge permission"));
   }
@@ -182,18 +183,33 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
   if (!input.redemptions.empty()) {
     if (auto r = check_redemptions(context, memo, input); !r) return fail(std::move(r.error()));
   }
-  // The methods' catalog, read once for the whole settle.
-  auto methods = menu::load_payment_methods_catalog(store);
+  auto methods = menu::load_payment_methods_catalog(context.store);
   if (!methods) return fail(std::move(methods.error()));
   if (auto r = check_offered(context, *methods, input); !r) return fail(std::move(r.error()));
   const menu::CachedPaymentMethod* method = find_payment_method_in(*methods, input.payment_method_id);
   if (method == nullptr) return fail(unknown_payment_method_error());
+  std::string name = method->name;
+  return SettleStart{*till, std::move(*methods), std::move(name)};
+}
 
-  api::SettleTicketCommand command;
-  command.ticket_id = input.ticket_id;
+// What the request's steps leave for the local order and the transaction.
+struct SettleTerms {
+  std::int64_t tip = 0;
+  std::optional<std::string> tip_method;
+  std::optional<api::ApprovalView> discount_approval;
+  customers::SettleCustomerChoice choice;  // keep
+  std::vector<ledger::SettleLeg> legs;
+};
+
+// Steps 6 to 11: the request's tendered amount, tip, discount arguments and bill discount,
+// loyalty member, customer, splits and redemptions.
+Result<SettleTerms> settle_request(const SettleContext& context, SettleTicketMemo& memo, const SettleTicketInput& input,
+                                   const SettleStart& start, const session::OpStamp& stamp,
+                                   api::SettleTicketCommand& command) {
+  store::Store& store = context.store;
+  const session::SessionSlot& session = context.session;
+  SettleTerms terms;
   api::SettleOpenTicketRequest& request = command.request;
-  request.payment_method = method->name;
-  request.till_id = *till;
   if (input.amount_tendered) {
     // Refused whatever the method, as a cart's charge refuses it: it would be queued as handed over.
     if (*input.amount_tendered < 0) {
@@ -204,18 +220,16 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
     if (!v) return fail(std::move(v.error()));
     request.amount_tendered = *v;
   }
-  std::int64_t tip = 0;
-  std::optional<std::string> tip_method;
   if (input.tip && *input.tip > 0) {
     auto v = amount32(*input.tip, "tip_amount");
     if (!v) return fail(std::move(v.error()));
     request.tip_amount = *v;
-    tip = *input.tip;
+    terms.tip = *input.tip;
   }
   if (input.tip_method_id) {
-    if (const menu::CachedPaymentMethod* found = find_payment_method_in(*methods, *input.tip_method_id)) {
+    if (const menu::CachedPaymentMethod* found = find_payment_method_in(start.methods, *input.tip_method_id)) {
       request.tip_payment_method = json::Maybe<std::string>(found->name);
-      tip_method = found->name;
+      terms.tip_method = found->name;
     }
   }
   if (auto id = uuid_of(input.discount_id)) request.discount_id = json::Maybe<Uuid>(*id);
@@ -223,8 +237,6 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
     request.discount_type = json::Maybe<std::string>(*input.discount_kind);
   if (input.discount_value) request.discount_value = json::Maybe<double>(*input.discount_value);
 
-  const session::OpStamp stamp = session::op_stamp(session, context.skew_secs);
-  std::optional<api::ApprovalView> discount_approval;
   {
     auto discount = bill_discount(context, memo, input);
     if (!discount) return fail(std::move(discount.error()));
@@ -242,31 +254,31 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
       if (const auto& a = (*discount)->approval) {
         if (auto id = Uuid::parse(a->id)) request.discount_approval_id = json::Maybe<Uuid>(*id);
         command.approval = api::live_approval_to_value(json::Maybe<api::ApprovalView>(*a));
-        discount_approval = *a;
+        terms.discount_approval = *a;
       }
     }
   }
-  customers::SettleCustomerChoice choice;  // keep
   if (auto member = uuid_of(input.loyalty_member_id)) {
     request.loyalty_customer_id = json::Maybe<Uuid>(*member);
     const auto sale = customers::reconcile_sale_customer(store, session, input.customer_id, input.loyalty_member_id);
-    if (sale.customer_id) choice = customers::settle_customer_choice(store, session, input.ticket_id, sale.customer_id);
+    if (sale.customer_id) {
+      terms.choice = customers::settle_customer_choice(store, session, input.ticket_id, sale.customer_id);
+    }
   } else {
-    choice = customers::settle_customer_choice(store, session, input.ticket_id, input.customer_id);
+    terms.choice = customers::settle_customer_choice(store, session, input.ticket_id, input.customer_id);
   }
-  if (choice.kind == customers::SettleCustomerChoice::Kind::set)
-    request.customer_id = json::Maybe<Uuid>(choice.customer_id);
+  if (terms.choice.kind == customers::SettleCustomerChoice::Kind::set)
+    request.customer_id = json::Maybe<Uuid>(terms.choice.customer_id);
 
-  std::vector<ledger::SettleLeg> legs;
   if (!input.splits.empty()) {
     std::vector<api::PaymentSplitInput> splits;
     for (const auto& [method_id, amount] : input.splits) {
-      const menu::CachedPaymentMethod* found = find_payment_method_in(*methods, method_id);
+      const menu::CachedPaymentMethod* found = find_payment_method_in(start.methods, method_id);
       if (found == nullptr) continue;
       auto v = api::to_minor32(amount, "payment_splits");
       if (!v) return fail(std::move(v.error()));
       splits.push_back(api::PaymentSplitInput{*v, found->name, json::Maybe<std::string>::absent()});
-      legs.push_back(ledger::SettleLeg{found->name, amount});
+      terms.legs.push_back(ledger::SettleLeg{found->name, amount});
     }
     if (!splits.empty()) request.payment_splits = api::PaymentSplits(std::move(splits));
   }
@@ -280,7 +292,14 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
     }
     request.loyalty_redemptions = std::move(redemptions);
   }
+  return terms;
+}
 
+// Steps 12 and 13: the bill with its rewards ("total_amount" when priced and no redemptions) and
+// the split legs' sum against it; none when the ticket is unknown here.
+Result<std::optional<ledger::TicketBillView>> price_settle(SettleTicketMemo& memo, const SettleTicketInput& input,
+                                                           const SettleTerms& terms,
+                                                           api::SettleOpenTicketRequest& request) {
   std::optional<ledger::TicketBillView> bill;
   {
     auto priced = price_bill(memo, input);
@@ -292,49 +311,48 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
     if (!v) return fail(std::move(v.error()));
     request.total_amount = *v;
   }
-  if (bill && !legs.empty()) {
+  if (bill && !terms.legs.empty()) {
     __int128 sum = 0;
-    for (const auto& leg : legs) sum += leg.amount;
+    for (const auto& leg : terms.legs) sum += leg.amount;
     if (sum != bill->total) {
       return fail(VeltoError::validation("splits", "split payments (" + std::to_string(static_cast<std::int64_t>(sum)) +
                                                        ") must sum to the total (" + std::to_string(bill->total) + ")"));
     }
   }
-  if (input.waive_service_charge) request.waive_service_charge = true;
+  return bill;
+}
 
-  const auto snapshot = session.snapshot();
+// Step 15: the local order row.
+ledger::SettledTicket settled_ticket(const SettleContext& context, SettleTicketMemo& memo,
+                                     const SettleTicketInput& input, const SettleStart& start,
+                                     const SettleTerms& terms, const session::OpStamp& stamp,
+                                     const std::optional<ledger::TicketBillView>& bill) {
+  const auto snapshot = context.session.snapshot();
   ledger::SettledTicket settled;
   settled.ticket_id = input.ticket_id;
   if (snapshot && snapshot->branch_id) settled.branch_id = *snapshot->branch_id;
   settled.till_id = input.till_id;
   settled.teller_id = stamp.user_id.value_or("");
   settled.teller_name = snapshot ? snapshot->display_name : "";
-  settled.payment_method = method->name;
-  settled.legs = legs;
+  settled.payment_method = start.method_name;
+  settled.legs = terms.legs;
   settled.bill = bill ? *bill : fallback_bill(context, memo, input);
   if (input.waive_service_charge) settled.service_charge_waived_by = settled.teller_name;
-  settled.tip_amount = tip;
-  settled.tip_payment_method = tip_method;
-  settled.created_at = now.to_rfc3339();
-  const json::Value record = ledger::project_settled_ticket(settled, *methods);
+  settled.tip_amount = terms.tip;
+  settled.tip_payment_method = terms.tip_method;
+  settled.created_at = context.now.to_rfc3339();
+  return settled;
+}
 
-  store::NewOutboxEntry item;
-  item.id = settle_item_id(input.ticket_id);
-  item.op_type = std::string(store::op::settle_open_ticket);
-  item.idempotency_key = item.id;
-  item.payload = json::to_json(command);
-  item.event_at = settled.created_at;
-  item.user_id = stamp.user_id;
-  item.clock_offset_ms = stamp.clock_offset_ms;
-  item.till_id = input.till_id;
-  item.entity_type = std::string(ledger::kOrder);
-  item.entity_id = input.ticket_id;
-
-  auto committed = store::write_in_store_tx(
-      store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<void> {
+// Steps 17 and 18: the dependency and the one transaction (the command, the local row unless the
+// command was already on its way, the customer and the discount's approval spent).
+Result<void> write_settle(const SettleContext& context, const SettleTicketInput& input, const SettleTerms& terms,
+                          store::NewOutboxEntry& item, const json::Value& record) {
+  return store::write_in_store_tx(
+      context.store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<void> {
         std::vector<std::string> prerequisites{input.ticket_id, input.till_id};
-        if (choice.kind == customers::SettleCustomerChoice::Kind::set)
-          prerequisites.push_back("customer:" + choice.customer_id.to_string());
+        if (terms.choice.kind == customers::SettleCustomerChoice::Kind::set)
+          prerequisites.push_back("customer:" + terms.choice.customer_id.to_string());
         for (const std::string& id : prerequisites) {
           auto seq = store::outbox_open_seq_of(locked, id);
           if (!seq) return fail(std::move(seq.error()));
@@ -351,10 +369,10 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
           auto w = ledger::ledger_upsert(db, ledger::kOrder, input.ticket_id, record, ledger::LedgerWriteOrigin::Local());
           if (!w) return fail(std::move(w.error()));
         }
-        if (auto r = customers::apply_settle_customer(locked.conn(), input.ticket_id, choice, item.event_at); !r)
+        if (auto r = customers::apply_settle_customer(locked.conn(), input.ticket_id, terms.choice, item.event_at); !r)
           return r;
-        if (discount_approval) {
-          if (auto r = session::record_approval_use(locked.conn(), *discount_approval,
+        if (terms.discount_approval) {
+          if (auto r = session::record_approval_use(locked.conn(), *terms.discount_approval,
                                                     settle_discount_act({}, input.ticket_id), locked.clock(),
                                                     kSettleDiscountResource, context.locale);
               !r)
@@ -363,12 +381,51 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
         views = store::views_for_op_type(item.op_type);
         return {};
       });
-  if (!committed) return fail(std::move(committed.error()));
+}
 
-  // Committed: from here on the settle has happened, whatever the rest does.
-  if (choice.kind == customers::SettleCustomerChoice::Kind::clear) {
+}  // namespace
+
+std::string settle_item_id(std::string_view ticket_id) { return std::string(ticket_id) + ":settle"; }
+
+Result<std::optional<std::string>> settle_ticket(const SettleContext& context, const SettleTicketInput& input) {
+  store::Store& store = context.store;
+  SettleTicketMemo memo(context, input.ticket_id);
+  auto start = check_settle(context, memo, input);
+  if (!start) return fail(std::move(start.error()));
+
+  api::SettleTicketCommand command;
+  command.ticket_id = input.ticket_id;
+  command.request.payment_method = start->method_name;
+  command.request.till_id = start->till;
+  const session::OpStamp stamp = session::op_stamp(context.session, context.skew_secs);
+  auto terms = settle_request(context, memo, input, *start, stamp, command);
+  if (!terms) return fail(std::move(terms.error()));
+  auto bill = price_settle(memo, input, *terms, command.request);
+  if (!bill) return fail(std::move(bill.error()));
+  if (input.waive_service_charge) command.request.waive_service_charge = true;
+
+  const ledger::SettledTicket settled = settled_ticket(context, memo, input, *start, *terms, stamp, *bill);
+  const json::Value record = ledger::project_settled_ticket(settled, start->methods);
+
+  store::NewOutboxEntry item;
+  item.id = settle_item_id(input.ticket_id);
+  item.op_type = std::string(store::op::settle_open_ticket);
+  item.idempotency_key = item.id;
+  item.payload = json::to_json(command);
+  item.event_at = settled.created_at;
+  item.user_id = stamp.user_id;
+  item.clock_offset_ms = stamp.clock_offset_ms;
+  item.till_id = input.till_id;
+  item.entity_type = std::string(ledger::kOrder);
+  item.entity_id = input.ticket_id;
+  if (auto committed = write_settle(context, input, *terms, item, record); !committed) {
+    return fail(std::move(committed.error()));
+  }
+
+  // 19-21. Committed: from here on the settle has happened, whatever the rest does.
+  if (terms->choice.kind == customers::SettleCustomerChoice::Kind::clear) {
     // The removal of the order's customer follows on its own; a failure leaves the settle standing.
-    if (auto r = customers::queue_order_customer(store, stamp, now, input.ticket_id, std::nullopt); !r) {
+    if (auto r = customers::queue_order_customer(store, stamp, context.now, input.ticket_id, std::nullopt); !r) {
       obs::report_background_error("customers.settle_removed", obs::ReportLevel::error, r.error().display());
     }
   }

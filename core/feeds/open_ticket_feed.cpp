@@ -26,7 +26,7 @@ namespace velto::feeds {
 namespace {
 
 constexpr std::string_view kUnnamedLine = "Item";
-constexpr std::string_view kVoidOpenTicket = "void_open_ticket";
+constexpr std::string_view kVoidOpenTicket = store::op::void_open_ticket;
 constexpr std::string_view kTicketCustomerPrefix = "ticket_customer:";
 
 // A pending "lan_mirror" item with its payload read.
@@ -134,7 +134,7 @@ std::vector<QueuedRound> collect_rounds(std::span<const store::OutboxEntry> pend
         round = QueuedRound{std::move(command->ticket_id), std::move(command->round_id), entry.event_at,
                             std::move(command->request.items)};
       }
-    } else if (auto m = mirrored.find(&entry); m != mirrored.end() && m->second->is("add_ticket_round")) {
+    } else if (auto m = mirrored.find(&entry); m != mirrored.end() && m->second->is(store::op::add_ticket_round)) {
       const Mirrored& cmd = *m->second;
       const json::Value* request = cmd.payload.find("request");
       auto ticket = cmd.text("ticket_id");
@@ -220,7 +220,7 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
   std::map<const store::OutboxEntry*, const Mirrored*> mirrored_of;
   for (const Mirrored& m : mirrored) {
     mirrored_of.emplace(m.entry, &m);
-    if (auto item = m.text("item_id"); item && m.is("void_ticket_line")) voided->insert(std::string(*item));
+    if (auto item = m.text("item_id"); item && m.is(store::op::void_ticket_line)) voided->insert(std::string(*item));
   }
 
   const std::optional<session::SessionSnapshot> snapshot = session.snapshot();
@@ -244,7 +244,7 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
     if (const json::Value* id = payload->find("ticket_id"); id && id->is_string()) withdrawn.insert(*id->as_string());
   }
   for (const Mirrored& m : mirrored) {
-    if (!m.is("settle_open_ticket") && !m.is(kVoidOpenTicket)) continue;
+    if (!m.is(store::op::settle_open_ticket) && !m.is(kVoidOpenTicket)) continue;
     if (auto id = m.text("ticket_id")) withdrawn.insert(std::string(*id));
   }
   std::erase_if(views, [&](const ledger::TicketView& v) { return withdrawn.contains(v.id); });
@@ -269,7 +269,7 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
                                        context.rates, names));
   }
   for (const Mirrored& m : mirrored) {
-    if (!m.is("fire_open_ticket")) continue;
+    if (!m.is(store::op::fire_open_ticket)) continue;
     const json::Value* request = m.payload.find("request");
     if (!request) continue;
     auto read = json::from_value<api::CreateOpenTicketRequest>(*request);

@@ -14,6 +14,7 @@
 #include "core/store/sync_rows.h"
 #include "core/sync/replay_body.h"
 #include "core/tables/kitchen_ticket.h"
+#include "core/store/names.h"
 
 namespace velto::lansync {
 namespace {
@@ -23,18 +24,18 @@ struct Mirrored {
 };
 
 constexpr std::array<Mirrored, 12> kMirrored{{
-    {"create_order", "orders", "order.created"},
-    {"void_order", "orders", "order.voided"},
-    {"refund_order", "orders", "order.refunded"},
-    {"cash_movement", "orders", "till.cash_movement"},
-    {"record_staff_drink", "orders", "staff_drink.recorded"},
-    {"open_ticket", "kitchen", "kitchen.fired"},
-    {"ticket_add_round", "kitchen", "kitchen.fired"},
-    {"bump_kitchen", "kitchen", "kitchen.item_bumped"},
-    {"unbump_kitchen", "kitchen", "kitchen.item_unbumped"},
-    {"settle_open_ticket", "tickets", "ticket.settled"},
-    {"void_ticket", "tickets", "ticket.voided"},
-    {"void_ticket_line", "tickets", "ticket.line_voided"},
+    {store::op::create_order, "orders", "order.created"},
+    {store::op::void_order, "orders", "order.voided"},
+    {store::op::refund_order, "orders", "order.refunded"},
+    {store::op::cash_movement, "orders", "till.cash_movement"},
+    {store::op::record_staff_drink, "orders", "staff_drink.recorded"},
+    {store::op::open_ticket, "kitchen", "kitchen.fired"},
+    {store::op::ticket_add_round, "kitchen", "kitchen.fired"},
+    {store::op::bump_kitchen, "kitchen", "kitchen.item_bumped"},
+    {store::op::unbump_kitchen, "kitchen", "kitchen.item_unbumped"},
+    {store::op::settle_open_ticket, "tickets", "ticket.settled"},
+    {store::op::void_ticket, "tickets", "ticket.voided"},
+    {store::op::void_ticket_line, "tickets", "ticket.line_voided"},
 }};
 
 const Mirrored* mirrored(std::string_view op_type) {
@@ -67,7 +68,7 @@ std::string kitchen_data(const store::OutboxEntry& item, const json::Value& comm
   tables::KdsTicketView ticket;
   ticket.id = *id;
   const std::string* op = text_of(&command, "op");
-  ticket.round_number = op != nullptr && *op == "add_ticket_round" ? 0 : 1;
+  ticket.round_number = op != nullptr && *op == store::op::add_ticket_round ? 0 : 1;
   ticket.source_type = "open_ticket";
   ticket.status = "firing";
   ticket.created_at = item.event_at;
@@ -81,13 +82,13 @@ std::string kitchen_data(const store::OutboxEntry& item, const json::Value& comm
 std::string entry_data(const store::OutboxEntry& item, const json::Value& command, const Mirrored& m,
                        const MirrorPassEnv& env) {
   if (m.event_type == "kitchen.fired") return kitchen_data(item, command, env);
-  if (m.op_type == "bump_kitchen" || m.op_type == "unbump_kitchen") {
+  if (m.op_type == store::op::bump_kitchen || m.op_type == store::op::unbump_kitchen) {
     json::Object o;
     const json::Value* id = command.find("item_id");
     o.set("item_id", id != nullptr ? *id : json::Value());
     return json::to_string(json::Value(std::move(o)));
   }
-  if (m.op_type == "record_staff_drink" && item.entity_id) {
+  if (m.op_type == store::op::record_staff_drink && item.entity_id) {
     auto locked = env.store.store_lock();
     auto raw = locked.conn().query_optional<std::string>("SELECT raw FROM ledger_staff_drinks WHERE id=?1", *item.entity_id);
     if (raw && *raw) {

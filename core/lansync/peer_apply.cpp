@@ -26,6 +26,7 @@
 #include "core/store/op_views.h"
 #include "core/store/outbox.h"
 #include "core/tables/kitchen_ticket.h"
+#include "core/store/names.h"
 
 namespace velto::lansync {
 namespace {
@@ -105,7 +106,7 @@ Result<void> apply_staff_drink(const store::StoreLock& locked, const LogEntry& e
   }
   store::StoreLock& held = const_cast<store::StoreLock&>(locked);
   if (auto w = ledger::upsert_staff_drink_row(ledger::ledger_conn(held), *drink, "peer"); !w) return w;
-  append_views(views, store::views_for_op_type("record_staff_drink"));
+  append_views(views, store::views_for_op_type(store::op::record_staff_drink));
   return {};
 }
 
@@ -125,11 +126,11 @@ store::NewOutboxEntry mirror_item(const Command& c, const std::string& replay_op
   const Value& cmd = c.object;
   const Value* request = cmd.find("request");
   store::NewOutboxEntry item;
-  item.op_type = "lan_mirror";
+  item.op_type = store::op::lan_mirror;
   item.payload = replay_op;
   item.event_at = c.now;
   item.user_id = c.teller_id;
-  if (c.op == "bump_kitchen_item" || c.op == "unbump_kitchen_item") {
+  if (c.op == store::op::bump_kitchen_item || c.op == store::op::unbump_kitchen_item) {
     const std::string* item_id = text_of(&cmd, "item_id");
     const std::string key = item_id != nullptr ? *item_id : c.op;
     item.id = "lanmirror:kline:" + key;
@@ -168,7 +169,7 @@ Result<std::optional<ledger::VoidChange>> logged_void_of(sqlite::Connection& con
     if (!cmd) continue;
     const std::string* op = text_of(&*cmd, "op");
     const std::string* order = text_of(&*cmd, "order_id");
-    if (op == nullptr || *op != "void_order" || order == nullptr || *order != okey) continue;
+    if (op == nullptr || *op != store::op::void_order || order == nullptr || *order != okey) continue;
     const Value* request = cmd->find("request");
     ledger::VoidChange change;
     const std::string* at = text_of(request, "voided_at");
@@ -192,7 +193,7 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
   store::StoreLock& held = const_cast<store::StoreLock&>(locked);
   const ledger::LedgerConn lc = ledger::ledger_conn(held);
   store::NewOutboxEntry item = mirror_item(c, replay_op);
-  if (c.op == "bump_kitchen_item" || c.op == "unbump_kitchen_item") {
+  if (c.op == store::op::bump_kitchen_item || c.op == store::op::unbump_kitchen_item) {
     auto r = store::outbox_insert_or_repend(locked, item);
     if (!r) return fail(std::move(r.error()));
     return {};
@@ -200,9 +201,9 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
   const Value& cmd = c.object;
   const Value* request = cmd.find("request");
   const std::string teller = c.teller_id.value_or("");
-  const auto mirrored_views = [&] { append_views(views, store::views_for_op_type("lan_mirror")); };
+  const auto mirrored_views = [&] { append_views(views, store::views_for_op_type(store::op::lan_mirror)); };
 
-  if (c.op == "void_order") {
+  if (c.op == store::op::void_order) {
     const std::string* order = text_of(&cmd, "order_id");
     auto okey = ledger::ledger_order_okey(lc, order != nullptr ? *order : std::string());
     if (!okey) return fail(std::move(okey.error()));
@@ -223,7 +224,7 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
     mirrored_views();
     return {};
   }
-  if (c.op == "create_order") {
+  if (c.op == store::op::create_order) {
     json::Object wrapper;
     wrapper.set("request", request != nullptr ? *request : Value());
     auto command = json::from_value<api::CheckoutCommand>(Value(std::move(wrapper)));
@@ -253,7 +254,7 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
     mirrored_views();
     return {};
   }
-  if (c.op == "refund_order") {
+  if (c.op == store::op::refund_order) {
     const std::string* ref = text_of(request, "client_ref");
     if (ref == nullptr) return queue_alone(locked, item);
     const std::string* method = text_of(request, "method");
@@ -285,7 +286,7 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
     mirrored_views();
     return {};
   }
-  if (c.op == "cash_movement") {
+  if (c.op == store::op::cash_movement) {
     const std::string* ref = text_of(request, "client_ref");
     if (ref == nullptr) return queue_alone(locked, item);
     const std::int64_t amount = int_rule(request, "amount");
@@ -311,7 +312,7 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
     mirrored_views();
     return {};
   }
-  if (c.op == "settle_open_ticket") {
+  if (c.op == store::op::settle_open_ticket) {
     const std::string* ticket_id = text_of(&cmd, "ticket_id");
     if (ticket_id == nullptr) return queue_alone(locked, item);
     ledger::SettledTicket s;
@@ -397,7 +398,7 @@ Prepared prepare(store::Store& store, const LogEntry& e) {
   if (const std::string* teller = text_of(&c.object, "teller_id")) c.teller_id = *teller;
   c.now = store.now_stamp();
   c.origin = e.origin;
-  if (c.op != "bump_kitchen_item" && c.op != "unbump_kitchen_item") {
+  if (c.op != store::op::bump_kitchen_item && c.op != store::op::unbump_kitchen_item) {
     c.methods = menu::cached_payment_methods(store);
     if (c.teller_id) c.teller_name = teller_name_of(store, *c.teller_id).value_or("");
   }

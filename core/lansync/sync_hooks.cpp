@@ -7,6 +7,7 @@
 #include "core/lansync/lan_log.h"
 #include "core/net/net_state.h"
 #include "core/obs/report.h"
+#include "core/session/op_stamp.h"
 #include "core/store/lan_keys.h"
 
 namespace velto::lansync {
@@ -22,7 +23,7 @@ void ProtocolHooks::on_message(const lan::LanMessage& message) {
   (void)apply_relayed(apply_env(), entry_of_message(message), system_ms());
 }
 
-std::int64_t ProtocolHooks::now_ms() { return system_ms() + skew_secs() * 1000; }
+std::int64_t ProtocolHooks::now_ms() { return system_ms() + session::skew_ms(skew_secs()); }
 
 void ProtocolHooks::report_clock_skew(std::string_view from, std::int64_t skew_ms) {
   obs::report_background_error("lan.peer_clock_skew", obs::ReportLevel::warning,

@@ -7,6 +7,7 @@
 #include "base/json/writer.h"
 #include "core/ledger/resolve.h"
 #include "core/ledger/spot_view_rows.h"
+#include "core/store/names.h"
 
 namespace velto::ledger {
 
@@ -330,7 +331,7 @@ Result<void> ledger_store_till_spot_views(LedgerConn db, const json::Value& till
     if (copy.is_object() && !json_text(copy, "till_id")) copy.set("till_id", json::Value(till_id));
     if (auto id = json_text(copy, "id")) {
       // A failing check counts as "not held": the server's view is written.
-      auto held = outbox_holds_entity(db, "spot_report_view", *id);
+      auto held = outbox_holds_entity(db, store::op::spot_report_view, *id);
       if (held && *held) continue;
     }
     if (auto r = insert_spot_view_row(db, copy, "server"); !r) return r;

@@ -20,17 +20,9 @@ const cart::HeldWire* held_order_on(const std::vector<cart::HeldWire>& held, con
 FloorTableStateView table_state(const tables::TableWire& t, const cart::HeldWire* held,
                                 std::string_view lan_device_id) {
   FloorTableStateView v;
-  v.id = t.id;
-  v.section_id = t.section_id;
-  v.label = t.label;
-  v.seats = t.seats;
-  v.shape = t.shape;
-  v.status = t.status;
-  v.pos_x = t.pos_x;
-  v.pos_y = t.pos_y;
-  v.width = t.width;
-  v.height = t.height;
-  v.rotation = t.rotation;
+#define VELTO_COPY_PLACE(type, member) v.member = t.member;
+  VELTO_FLOOR_TABLE_PLACE(VELTO_COPY_PLACE)
+#undef VELTO_COPY_PLACE
   if (held) {
     v.held_order_id = held->id;
     v.held_order_name = held->name;

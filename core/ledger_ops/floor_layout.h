@@ -26,6 +26,7 @@
 
 #include "base/error.h"
 #include "core/store/store.h"
+#include "core/tables/floor_plan.h"
 
 namespace velto::ledger_ops {
 
@@ -39,19 +40,10 @@ struct FloorSectionInfo {
   bool operator==(const FloorSectionInfo&) const = default;
 };
 
-// One active table (fields in bridge order).
+// One active table (fields in bridge order): the cached table's place (tables::TableWire), then
+// what the floor shows of it, then its seating.
 struct FloorTableStateView {
-  std::string id;
-  std::optional<std::string> section_id;
-  std::string label;
-  std::int32_t seats = 0;
-  std::string shape;
-  std::string status;
-  double pos_x = 0;
-  double pos_y = 0;
-  double width = 0;
-  double height = 0;
-  double rotation = 0;
+  VELTO_FLOOR_TABLE_PLACE(VELTO_FLOOR_TABLE_MEMBER)
   std::optional<std::string> held_order_id;
   std::optional<std::string> held_order_name;
   std::optional<std::string> started_at;
@@ -62,8 +54,7 @@ struct FloorTableStateView {
   std::optional<std::string> booking_starts_at;
   std::optional<std::string> booking_held_from;
   std::optional<std::string> booking_status;
-  std::optional<std::string> seated_at;
-  std::optional<std::int32_t> party_size;
+  VELTO_FLOOR_TABLE_SEATING(VELTO_FLOOR_TABLE_MEMBER)
 
   bool operator==(const FloorTableStateView&) const = default;
 };

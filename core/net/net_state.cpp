@@ -6,6 +6,7 @@
 
 #include "base/time/datetime.h"
 #include "base/time/http_date.h"
+#include "core/session/op_stamp.h"
 #include "core/session/session.h"
 
 namespace velto::net {
@@ -123,10 +124,7 @@ std::optional<std::int64_t> parse_http_date(std::string_view text) {
 std::int64_t clamp_clock_skew(std::int64_t seconds) { return std::clamp(seconds, -kMaxSkewSeconds, kMaxSkewSeconds); }
 
 DateTime now_with_clock_skew(const Clock& clock, std::int64_t skew_secs) {
-  std::int64_t skew_ms = 0;
-  if (__builtin_mul_overflow(skew_secs, std::int64_t{1000}, &skew_ms)) {
-    skew_ms = skew_secs > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  }
+  const std::int64_t skew_ms = session::skew_ms(skew_secs);
   std::int64_t ns = 0;
   if (__builtin_mul_overflow(skew_ms, std::int64_t{1'000'000}, &ns) ||
       __builtin_add_overflow(clock.now_unix_nanos(), ns, &ns)) {

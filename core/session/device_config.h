@@ -22,20 +22,29 @@ class Store;
 
 namespace velto::session {
 
+// The thirteen settings the stored config and the settings screen's view (device_settings.h)
+// share, in their order in both, as X(type, member): declared here once, so the two records
+// cannot drift apart. The stored config and the bridge each bind flat members (what is stored and
+// sent keeps its bytes); they differ only in the receipt flags, stored hidden and shown positive.
+#define VELTO_DEVICE_SETTINGS(X)                   \
+  X(std::optional<std::string>, branch_id)         \
+  X(std::optional<std::string>, branch_name)       \
+  X(std::optional<std::string>, station_id)        \
+  X(std::optional<std::string>, printer_host)      \
+  X(std::optional<std::uint16_t>, printer_port)    \
+  X(std::optional<std::string>, printer_brand)     \
+  X(std::optional<std::string>, printer_transport) \
+  X(std::optional<std::string>, printer_bt_address) \
+  X(std::optional<std::string>, printer_bt_name)   \
+  X(std::optional<std::uint32_t>, printer_paper_dots) \
+  X(bool, reconfiguring)                           \
+  X(std::optional<std::string>, lan_hub)           \
+  X(std::optional<std::string>, scan_camera)
+// One member of the list, value-initialised (absent, false).
+#define VELTO_DEVICE_SETTING_MEMBER(type, member) type member{};
+
 struct DeviceConfig {
-  std::optional<std::string> branch_id;
-  std::optional<std::string> branch_name;
-  std::optional<std::string> station_id;
-  std::optional<std::string> printer_host;
-  std::optional<std::uint16_t> printer_port;
-  std::optional<std::string> printer_brand;
-  std::optional<std::string> printer_transport;
-  std::optional<std::string> printer_bt_address;
-  std::optional<std::string> printer_bt_name;
-  std::optional<std::uint32_t> printer_paper_dots;
-  bool reconfiguring = false;
-  std::optional<std::string> lan_hub;
-  std::optional<std::string> scan_camera;
+  VELTO_DEVICE_SETTINGS(VELTO_DEVICE_SETTING_MEMBER)
   bool hide_receipt_stub = false;
   bool hide_receipt_get_velto = false;
 
@@ -57,7 +66,7 @@ struct DeviceConfig {
         VELTO_FIELD(reconfiguring, Presence::defaulted), VELTO_FIELD(lan_hub).emit(n), VELTO_FIELD(scan_camera).emit(n),
         VELTO_FIELD(hide_receipt_stub, Presence::defaulted), VELTO_FIELD(hide_receipt_get_velto, Presence::defaulted));
   }
-};;
+};
 
 DeviceConfig device_config_load(store::Store& store);
 // Replaces the stored config; a failed write is the store's error.

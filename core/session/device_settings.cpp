@@ -9,22 +9,14 @@
 namespace velto::session {
 
 DeviceConfigView device_config_view(const DeviceConfig& config) {
-  return DeviceConfigView{.branch_id = config.branch_id,
-                          .branch_name = config.branch_name,
-                          .station_id = config.station_id,
-                          .printer_host = config.printer_host,
-                          .printer_port = config.printer_port,
-                          .printer_brand = config.printer_brand,
-                          .printer_transport = config.printer_transport,
-                          .printer_bt_address = config.printer_bt_address,
-                          .printer_bt_name = config.printer_bt_name,
-                          .printer_paper_dots = config.printer_paper_dots,
-                          .reconfiguring = config.reconfiguring,
-                          .lan_hub = config.lan_hub,
-                          .scan_camera = config.scan_camera,
-                          .show_receipt_stub = !config.hide_receipt_stub,
-                          .show_receipt_get_velto = !config.hide_receipt_get_velto,
-                          .configured = config.branch_id.has_value() && !config.reconfiguring};
+  DeviceConfigView view;
+#define VELTO_COPY_SETTING(type, member) view.member = config.member;
+  VELTO_DEVICE_SETTINGS(VELTO_COPY_SETTING)
+#undef VELTO_COPY_SETTING
+  view.show_receipt_stub = !config.hide_receipt_stub;
+  view.show_receipt_get_velto = !config.hide_receipt_get_velto;
+  view.configured = config.branch_id.has_value() && !config.reconfiguring;
+  return view;
 }
 
 DeviceConfigView device_config_view(store::Store& store) { return device_config_view(device_config_load(store)); }

@@ -26,21 +26,10 @@
 
 namespace velto::session {
 
-// DeviceConfigView, fields in their bridge order.
+// DeviceConfigView, fields in their bridge order: the stored config's settings
+// (VELTO_DEVICE_SETTINGS), then the receipt flags turned positive and whether the terminal is bound.
 struct DeviceConfigView {
-  std::optional<std::string> branch_id;
-  std::optional<std::string> branch_name;
-  std::optional<std::string> station_id;
-  std::optional<std::string> printer_host;
-  std::optional<std::uint16_t> printer_port;
-  std::optional<std::string> printer_brand;
-  std::optional<std::string> printer_transport;
-  std::optional<std::string> printer_bt_address;
-  std::optional<std::string> printer_bt_name;
-  std::optional<std::uint32_t> printer_paper_dots;
-  bool reconfiguring = false;
-  std::optional<std::string> lan_hub;
-  std::optional<std::string> scan_camera;
+  VELTO_DEVICE_SETTINGS(VELTO_DEVICE_SETTING_MEMBER)
   bool show_receipt_stub = true;
   bool show_receipt_get_velto = true;
   bool configured = false;

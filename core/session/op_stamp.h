@@ -22,6 +22,10 @@ struct OpStamp {
   bool operator==(const OpStamp&) const = default;
 };
 
+// The server clock skew (seconds) in milliseconds, held at the int64 limits: the one
+// conversion every stamp, charge and skewed clock read uses.
+std::int64_t skew_ms(std::int64_t skew_secs);
+
 OpStamp op_stamp(const SessionSlot& session, std::int64_t skew_secs);
 
 // Copies the stamp onto an item about to be queued.

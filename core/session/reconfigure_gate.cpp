@@ -6,6 +6,7 @@
 
 #include "core/store/store.h"
 #include "core/text/catalog.h"
+#include "core/store/names.h"
 #include "rules/text.h"
 
 namespace velto::session {
@@ -13,13 +14,13 @@ namespace velto::session {
 namespace {
 
 std::string_view category_of(std::string_view op_type) {
-  if (op_type == "open_till" || op_type == "close_till" || op_type == "open_shift" || op_type == "close_shift") {
+  if (op_type == store::op::open_till || op_type == store::op::close_till || op_type == store::op::open_shift || op_type == store::op::close_shift) {
     return "till";
   }
-  if (op_type == "void_order" || op_type == "void_ticket" || op_type == "void_ticket_line") return "void";
-  if (op_type == "create_order" || op_type == "settle_open_ticket") return "sale";
-  if (op_type == "refund_order") return "refund";
-  if (op_type == "cash_movement" || op_type == "spot_report_view") return "cash";
+  if (op_type == store::op::void_order || op_type == store::op::void_ticket || op_type == store::op::void_ticket_line) return "void";
+  if (op_type == store::op::create_order || op_type == store::op::settle_open_ticket) return "sale";
+  if (op_type == store::op::refund_order) return "refund";
+  if (op_type == store::op::cash_movement || op_type == store::op::spot_report_view) return "cash";
   return "change";
 }
 
@@ -63,8 +64,8 @@ ReconfigureReadinessView readiness_summary(std::span<const OutboxCount> outbox, 
     int klass = 1;
     std::string_view kind = "pending";
     std::string_view category = category_of(row.op_type);
-    if (row.op_type == "lan_mirror") {
-      klass = 3, kind = "lan_mirror", category = "backup";
+    if (row.op_type == store::op::lan_mirror) {
+      klass = 3, kind = store::op::lan_mirror, category = "backup";
     } else if (row.status == "dead") {
       klass = 0, kind = "dead";
     } else if (row.status == "inflight") {

@@ -13,6 +13,7 @@
 #include "core/store/store.h"
 #include "core/store/store_tx.h"
 #include "core/text/catalog.h"
+#include "core/store/names.h"
 
 namespace velto::staff {
 
@@ -70,13 +71,13 @@ std::optional<store::OutboxEntry> explain_advance_tag_refusal(store::Store& stor
                                                               std::string_view language, const store::OutboxEntry& item,
                                                               const VeltoError& error, std::uint16_t status,
                                                               const std::optional<std::string>& body) {
-  const bool mirrored = item.op_type == "lan_mirror";
-  if (item.op_type != "cash_movement" && !mirrored) return std::nullopt;
+  const bool mirrored = item.op_type == store::op::lan_mirror;
+  if (item.op_type != store::op::cash_movement && !mirrored) return std::nullopt;
   auto payload = json::parse(item.payload);
   if (!payload || !payload->is_object()) return std::nullopt;
   if (mirrored) {
     const json::Value* op = payload->find("op");
-    if (!op || !op->as_string() || *op->as_string() != "cash_movement") return std::nullopt;
+    if (!op || !op->as_string() || *op->as_string() != store::op::cash_movement) return std::nullopt;
   }
   json::Value* request = payload->as_object()->find("request");
   json::Object* request_object = request ? request->as_object() : nullptr;
@@ -113,7 +114,7 @@ std::optional<store::OutboxEntry> explain_advance_tag_refusal(store::Store& stor
           }
         }
         views.push_back("outbox");
-        for (std::string& v : store::views_for_op_type("cash_movement")) views.push_back(std::move(v));
+        for (std::string& v : store::views_for_op_type(store::op::cash_movement)) views.push_back(std::move(v));
         return {};
       });
   if (!written) return std::nullopt;

@@ -93,7 +93,7 @@ std::expected<json::Value, std::string> build_staff_drink_request(std::string_vi
     }
   }
   json::Value body{json::Object{}};
-  body.set("op", json::Value("record_staff_drink"));
+  body.set("op", json::Value(store::op::record_staff_drink));
   body.set("teller_id", json::Value(teller_id));
   body.set("request", std::move(request));
   if (const json::Value* approval = parsed->find("approval"); approval && !approval->is_null()) {

@@ -127,7 +127,7 @@ std::string due_key(std::string_view item_id) { return std::string(kDrinksDuePre
 // Whether a sale's answer leaves work for its staff drinks. Most sales carry none: their payload
 // (written by this terminal, keys as plain text) is not read a second time after its replay body.
 bool leaves_drink_work(const store::OutboxEntry& item, const json::Value& answer) {
-  if (item.op_type != "create_order" || item.payload.find("\"staff_drink\"") == std::string::npos) return false;
+  if (item.op_type != store::op::create_order || item.payload.find("\"staff_drink\"") == std::string::npos) return false;
   const json::Value* items = answer.find("items");
   const json::Array* lines = items ? items->as_array() : nullptr;
   return lines != nullptr && !lines->empty();
@@ -282,7 +282,7 @@ std::optional<std::pair<store::OutboxEntry, json::Value>> read_due_note(std::str
     return m && m->as_string() ? std::optional<std::string>(*m->as_string()) : std::nullopt;
   };
   store::OutboxEntry item;
-  item.op_type = "create_order";
+  item.op_type = store::op::create_order;
   auto id = text_of("id");
   auto payload = text_of("payload");
   if (!id || !payload) return std::nullopt;

@@ -1,4 +1,5 @@
 #include "core/store/lan_keys.h"
+#include "core/store/names.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -25,12 +26,12 @@ std::optional<std::string> lan_dedup_key_from_payload(const json::Value& payload
   const std::string* op = text_of(&payload, "op");
   if (op == nullptr) return std::nullopt;
   const json::Value* request = payload.find("request");
-  if (*op == "record_staff_drink") {
+  if (*op == store::op::record_staff_drink) {
     const std::string* id = text_of(request, "id");
     if (id == nullptr) return std::nullopt;
     return *op + ":" + *id;
   }
-  if (*op == "bump_kitchen_item" || *op == "unbump_kitchen_item") {
+  if (*op == store::op::bump_kitchen_item || *op == store::op::unbump_kitchen_item) {
     const std::string* item = text_of(&payload, "item_id");
     if (item == nullptr) return std::nullopt;
     return std::string(kLineTogglePrefix) + *item;

@@ -61,6 +61,15 @@ inline constexpr std::string_view cancel_table_transfer = "cancel_table_transfer
 inline constexpr std::string_view fulfill_table_transfer = "fulfill_table_transfer";
 inline constexpr std::string_view bump_kitchen = "bump_kitchen";
 inline constexpr std::string_view unbump_kitchen = "unbump_kitchen";
+inline constexpr std::string_view record_waste = "record_waste";
+inline constexpr std::string_view spot_report_view = "spot_report_view";
+// The words a command goes under on the wire ("/sync/replay" and the LAN) where they differ from
+// the queued type: a kitchen toggle, a fired ticket and its further rounds, a voided bill.
+inline constexpr std::string_view bump_kitchen_item = "bump_kitchen_item";
+inline constexpr std::string_view unbump_kitchen_item = "unbump_kitchen_item";
+inline constexpr std::string_view fire_open_ticket = "fire_open_ticket";
+inline constexpr std::string_view add_ticket_round = "add_ticket_round";
+inline constexpr std::string_view void_open_ticket = "void_open_ticket";
 // A peer's command mirrored over the LAN; its payload's "op" names the command.
 inline constexpr std::string_view lan_mirror = "lan_mirror";
 

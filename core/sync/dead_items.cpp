@@ -10,6 +10,7 @@
 #include "core/ledger/writer.h"
 #include "core/store/op_views.h"
 #include "core/store/store_tx.h"
+#include "core/store/names.h"
 
 namespace velto::sync {
 
@@ -59,9 +60,9 @@ Result<bool> discard_outbox_item(store::Store& store, std::string_view id) {
       if (*entity_type == "order") {
         removed = db_done(conn.execute(
             "DELETE FROM ledger_staff_drinks WHERE origin='local' AND json_extract(raw,'$.order_id')=?1", *entity_id));
-      } else if (*entity_type == "spot_report_view") {
+      } else if (*entity_type == store::op::spot_report_view) {
         removed = db_done(conn.execute("DELETE FROM ledger_spot_views WHERE id=?1 AND origin='local'", *entity_id));
-      } else if (*entity_type == "record_staff_drink") {
+      } else if (*entity_type == store::op::record_staff_drink) {
         removed = db_done(conn.execute("DELETE FROM ledger_staff_drinks WHERE id=?1 AND origin='local'", *entity_id));
       }
       if (!removed) return fail(std::move(removed.error()));

@@ -9,6 +9,7 @@
 #include "core/store/lan_keys.h"
 #include "core/store/outbox_queries.h"
 #include "core/sync/replay_body.h"
+#include "core/store/names.h"
 
 namespace velto::sync {
 
@@ -20,13 +21,13 @@ struct OpEvent {
 };
 
 constexpr std::array<OpEvent, 7> kSalesEvents{{
-    {"create_order", {"order.created", "orders"}},
-    {"void_order", {"order.voided", "orders"}},
-    {"refund_order", {"order.refunded", "orders"}},
-    {"cash_movement", {"till.cash_movement", "orders"}},
-    {"void_ticket", {"ticket.voided", "tickets"}},
-    {"void_ticket_line", {"ticket.line_voided", "tickets"}},
-    {"settle_open_ticket", {"ticket.settled", "tickets"}},
+    {store::op::create_order, {"order.created", "orders"}},
+    {store::op::void_order, {"order.voided", "orders"}},
+    {store::op::refund_order, {"order.refunded", "orders"}},
+    {store::op::cash_movement, {"till.cash_movement", "orders"}},
+    {store::op::void_ticket, {"ticket.voided", "tickets"}},
+    {store::op::void_ticket_line, {"ticket.line_voided", "tickets"}},
+    {store::op::settle_open_ticket, {"ticket.settled", "tickets"}},
 }};
 
 }  // namespace

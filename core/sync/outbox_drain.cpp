@@ -25,6 +25,7 @@
 #include "core/store/store_tx.h"
 #include "core/text/decimal_int.h"
 #include "core/till/till_commands.h"
+#include "core/store/names.h"
 
 namespace velto::sync {
 
@@ -44,8 +45,8 @@ ReplayOutcome acked(std::optional<std::string> server_id = std::nullopt) {
   return ReplayOutcome{ReplayKind::acked, {}, std::move(server_id)};
 }
 
-bool is_close(std::string_view op) { return op == "close_till" || op == "close_shift"; }
-bool is_opening(std::string_view op) { return op == "open_till" || op == "open_shift"; }
+bool is_close(std::string_view op) { return op == store::op::close_till || op == store::op::close_shift; }
+bool is_opening(std::string_view op) { return op == store::op::open_till || op == store::op::open_shift; }
 
 std::optional<std::string> text_member(const json::Value& object, std::string_view key) {
   const json::Value* v = object.find(key);
@@ -61,15 +62,15 @@ constexpr std::string_view kMirroredVoid = "lanmirror:void_order:";
 constexpr std::string_view kMirroredRefund = "lanmirror:refund_order:";
 
 bool is_mirrored_sale(const store::OutboxEntry& item) {
-  return item.op_type == "lan_mirror" && (item.id.starts_with(kMirroredSale) || item.id.starts_with(kMirroredSettle));
+  return item.op_type == store::op::lan_mirror && (item.id.starts_with(kMirroredSale) || item.id.starts_with(kMirroredSettle));
 }
 
 // The sale a void or a peer's mirrored refund names (the order key of this terminal's void; the
 // id its terminal named for a mirrored one), or none for any other item. This terminal's own
 // refund names a sale already known to the service (the refund is refused otherwise).
 std::optional<std::string> named_sale(const store::OutboxEntry& item) {
-  if (item.op_type == "void_order") return item.entity_id;
-  if (item.op_type != "lan_mirror") return std::nullopt;
+  if (item.op_type == store::op::void_order) return item.entity_id;
+  if (item.op_type != store::op::lan_mirror) return std::nullopt;
   if (item.id.starts_with(kMirroredVoid)) return item.id.substr(kMirroredVoid.size());
   if (!item.id.starts_with(kMirroredRefund)) return std::nullopt;
   auto payload = json::parse(item.payload);
@@ -102,8 +103,8 @@ constexpr std::int64_t kAnswerWaitNs = 1'000'000'000;
 bool goes_alone(const store::OutboxEntry& item) { return item.op_type.starts_with("wenra_"); }
 
 bool is_ticket_op(std::string_view op) {
-  return op == "ticket_add_round" || op == "void_ticket" || op == "void_ticket_line" || op == "settle_open_ticket" ||
-         op == "set_ticket_customer";
+  return op == store::op::ticket_add_round || op == store::op::void_ticket || op == store::op::void_ticket_line || op == store::op::settle_open_ticket ||
+         op == store::op::set_ticket_customer;
 }
 
 bool batch_has_till(const std::vector<store::OutboxEntry>& due, const std::vector<std::size_t>& batch,
@@ -117,7 +118,7 @@ bool batch_has_till(const std::vector<store::OutboxEntry>& due, const std::vecto
 std::vector<std::string> named_sales(const store::OutboxEntry& item) {
   std::vector<std::string> names;
   const std::string_view op = item.op_type;
-  if (op != "void_order" && op != "refund_order" && op != "attach_customer" && op != "lan_mirror") return names;
+  if (op != store::op::void_order && op != store::op::refund_order && op != store::op::attach_customer && op != store::op::lan_mirror) return names;
   if (item.entity_id) names.push_back(*item.entity_id);
   if (auto named = named_sale(item)) names.push_back(std::move(*named));
   if (auto payload = json::parse(item.payload); payload && payload->is_object()) {
@@ -148,7 +149,7 @@ bool batch_must_end(const std::vector<store::OutboxEntry>& due, const std::vecto
       return true;
     }
     if (item.depends_on_seq == sent.seq) return true;
-    if (ticket && sent.op_type == "open_ticket") return true;
+    if (ticket && sent.op_type == store::op::open_ticket) return true;
     const std::string_view id = sent.id;
     for (const std::string& sale : sales) {
       if (sale.empty()) continue;
@@ -227,16 +228,16 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
   if (!slots.answer) return Note{};  // an empty answer, or a 409 taken as done
   const json::Value& answer = *slots.answer;
   const std::string& op = item.op_type;
-  if (op == "close_till" || op == "close_shift") {
+  if (op == store::op::close_till || op == store::op::close_shift) {
     till::store_close_answer(locked.conn(), locked.store().now_stamp(), answer);
     return Note{};
   }
-  if (op == "set_ticket_customer") {
+  if (op == store::op::set_ticket_customer) {
     if (auto r = mark_ticket_customer_sent(locked, item.payload, slots.answer_seq); !r) return fail(std::move(r.error()));
     return Note{};
   }
   if (!server_id) return Note{};
-  if (op == "lan_mirror") {
+  if (op == store::op::lan_mirror) {
     // A peer's sale acknowledged from here: its server id, for a void or refund that names the
     // sale by its local key (this terminal's own or a peer's mirrored one).
     if (is_mirrored_sale(item) && item.entity_type == "order" && item.entity_id) {
@@ -246,9 +247,9 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
     }
     return Note{};
   }
-  if (op == "create_order" || op == "settle_open_ticket") {
+  if (op == store::op::create_order || op == store::op::settle_open_ticket) {
     if (auto r = store::id_map_put_on(locked.conn(), "order", item.id, *server_id); !r) return fail(std::move(r.error()));
-    if (op == "create_order" && item.till_id) {
+    if (op == store::op::create_order && item.till_id) {
       if (const json::Value* n = answer.find("order_number")) {
         if (auto u = n->as_u64()) {
           if (auto r = raise_order_number_base(locked, *item.till_id, *u); !r) return fail(std::move(r.error()));
@@ -257,7 +258,7 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
     }
     return note_loyalty_refusal(locked, item.id, answer);
   }
-  if (op == "open_ticket") {
+  if (op == store::op::open_ticket) {
     if (auto r = store::id_map_put_on(locked.conn(), "open_ticket", item.id, *server_id); !r) {
       return fail(std::move(r.error()));
     }
@@ -316,8 +317,8 @@ ReplayOutcome classify_replay_error(const VeltoError& error, ReplayRule rule) {
 
 ReplayOutcome OutboxDrain::read_answer(const store::OutboxEntry& item, std::string body, ReplaySlots& slots) {
   const std::string& op = item.op_type;
-  if (op == "lan_mirror" && trim_answer(body).empty()) return acked();
-  if (op == "bump_kitchen" || op == "unbump_kitchen") {
+  if (op == store::op::lan_mirror && trim_answer(body).empty()) return acked();
+  if (op == store::op::bump_kitchen || op == store::op::unbump_kitchen) {
     return trim_answer(body).empty() ? acked() : outcome(ReplayKind::offline);
   }
   auto parsed = json::parse(body);
@@ -325,12 +326,12 @@ ReplayOutcome OutboxDrain::read_answer(const store::OutboxEntry& item, std::stri
   slots.answer = std::move(*parsed);
   const json::Value& answer = *slots.answer;
 
-  if (op == "open_till" || op == "open_shift" || op == "lan_mirror") {
+  if (op == store::op::open_till || op == store::op::open_shift || op == store::op::lan_mirror) {
     auto id = text_member(answer, "id");
     return acked(id && !id->empty() ? id : std::nullopt);
   }
-  const bool needs_id = op == "create_order" || op == "open_ticket" || op == "settle_open_ticket" ||
-                        op == "void_ticket" || op == "ticket_add_round";
+  const bool needs_id = op == store::op::create_order || op == store::op::open_ticket || op == store::op::settle_open_ticket ||
+                        op == store::op::void_ticket || op == store::op::ticket_add_round;
   if (!needs_id) return acked();
   auto id = text_member(answer, "id");
   if (!id) return outcome(ReplayKind::transient, "answer has no id");
@@ -376,85 +377,71 @@ ReplayOutcome OutboxDrain::replay(const store::OutboxEntry& item, const DrainVal
   return read_answer(item, std::move(answer->body), slots);
 }
 
-Result<void> OutboxDrain::flush(const DrainValues& values) {
-  std::lock_guard pass(flush_lock_);
-  store::Store& store = *host_.store;
-  session::SessionSlot& session = *host_.session;
-  obs::EventLogRing& log = *host_.log;
-  const auto now_ms = [&store] { return store.clock().now_unix_millis(); };
+// One pass's state and its steps 4 and 5 (the header's numbering): the due items read a page at a
+// time, the batch being sent, the answers not yet committed, and the views to publish when the pass
+// ends (on every road out of it, when the pass is destroyed).
+class OutboxDrain::Pass {
+ public:
+  Pass(OutboxDrain& drain, const DrainValues& values)
+      : drain_(drain),
+        values_(values),
+        store_(*drain.host_.store),
+        session_(*drain.host_.session),
+        log_(*drain.host_.log),
+        views_{store_, {}} {}
 
-  (void)store::outbox_requeue_inflight(store);
-  // Staff drinks of sales acknowledged before a stop that came ahead of their pricing.
-  staff::finish_due_staff_drink_replays(store, log, values.lan_device_id);
-  // The acknowledged log's purge and the ledger's retention walk rows that grow with history, so
-  // they run on the first pass and then at most hourly: an acked item goes at most an hour after
-  // its 48 h.
-  const std::int64_t mono = store.clock().monotonic_nanos();
-  if (!last_housekeeping_ns_ || mono - *last_housekeeping_ns_ >= kHousekeepingEveryNs) {
-    last_housekeeping_ns_ = mono;
-    (void)store::outbox_purge_acked_before(store, now_ms() - kAckedKeepMs);
-    (void)ledger::ledger_prune_retention(store);
+  // Reads the first page of due items; false when the pass has nothing to send (a previous
+  // teller's backlog then ends with the token dropped).
+  Result<bool> start();
+  // Sends batch after batch until the due items run out or an outcome stops the pass.
+  Result<void> run();
+
+ private:
+  std::int64_t now_ms() const { return store_.clock().now_unix_millis(); }
+  Result<bool> read_page(const store::StoreLock& locked);
+  Result<bool> may_go_now(const store::StoreLock& locked, const store::OutboxEntry& item, bool behind_batch);
+  Result<std::size_t> fill_batch(const store::StoreLock& locked, std::size_t from);
+  enum class Then : std::uint8_t { send_on, mark_next };
+  Result<void> commit_answers(Then then, std::span<const std::size_t> unsent);
+  struct BatchEnd {
+    bool stop = false;   // the pass ends after this batch
+    bool paced = false;  // ... because the service paced it
+  };
+  Result<BatchEnd> send_batch();
+  // Turns the outcome of one sent item into its next state; whether the item holds its till back.
+  Result<bool> take_outcome(std::size_t at, ReplayOutcome result, ReplaySlots slots, BatchEnd& end);
+  void note_views(std::vector<std::string> names) {
+    views_.names.insert(views_.names.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+  }
+  void hold_till(std::vector<std::string>& held_tills, const std::string& till) {
+    held_tills.push_back(till);
+    if (std::find(pass_held_tills_.begin(), pass_held_tills_.end(), till) == pass_held_tills_.end()) {
+      pass_held_tills_.push_back(till);
+    }
   }
 
-  if (session.auth_paused()) return {};
-  if (!host_.net->has_token()) {
-    if (session.is_signed_in()) session.set_auth_paused(true);
-    return {};
-  }
+  OutboxDrain& drain_;
+  const DrainValues& values_;
+  store::Store& store_;
+  session::SessionSlot& session_;
+  obs::EventLogRing& log_;
 
   // The due items are read a page at a time as the pass reaches them, in due order, up to the last
   // item queued when the pass began: a pass that stops at its first answer (the service down)
   // reads one page, whatever the backlog. A till whose item stays back stays back for the rest of
   // the pass (the item is still pending before its till's later items, and the pass never goes
   // back), so later pages leave that till out.
-  const std::int64_t pass_now = now_ms();
-  std::int64_t last_seq = 0;
-  {
-    auto last = store::outbox_last_seq(store);
-    if (!last) return fail(std::move(last.error()));
-    last_seq = *last;
-  }
-  // With a previous teller's token the pass sends only what was queued before the hand-over.
-  if (session.previous_teller_token()) last_seq = std::min(last_seq, session.handover_seq());
-  std::vector<store::OutboxEntry> due;
-  std::vector<std::string> pass_held_tills;  // the tills held back for the rest of the pass
-  std::int64_t read_up_to = 0;          // the last seq a page has read past
-  bool read_all = false;                // no due item is left past read_up_to
-  const auto read_page = [&](const store::StoreLock& locked) -> Result<bool> {
-    if (read_all) return false;
-    if (!pass_held_tills.empty()) {
-      // Past what the held tills wait behind, nothing else may be left to read.
-      auto beyond = store::outbox_pending_beyond(locked, read_up_to, last_seq, pass_held_tills);
-      if (!beyond) return fail(std::move(beyond.error()));
-      if (!*beyond) {
-        read_all = true;
-        return false;
-      }
-    }
-    auto page = store::outbox_due_page(locked, pass_now, read_up_to, last_seq, kDuePageItems, pass_held_tills);
-    if (!page) return fail(std::move(page.error()));
-    if (page->size() < kDuePageItems) read_all = true;
-    if (page->empty()) return false;
-    read_up_to = page->back().seq;
-    due.insert(due.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
-    return true;
-  };
-  {
-    auto locked = store.store_lock();
-    if (auto first = read_page(locked); !first) return fail(std::move(first.error()));
-  }
-  if (session.previous_teller_token() && due.empty()) {
-    net::session_drop_token(*host_.net, session, store);
-    log.append("info", "offline backlog flushed under a previous teller's session \u2014 sign in again to continue");
-    return {};
-  }
+  std::int64_t pass_now_ = 0;
+  std::int64_t last_seq_ = 0;
+  std::vector<store::OutboxEntry> due_;
+  std::vector<std::string> pass_held_tills_;  // the tills held back for the rest of the pass
+  std::int64_t read_up_to_ = 0;               // the last seq a page has read past
+  bool read_all_ = false;                     // no due item is left past read_up_to_
 
-  bool acked_any = false;
-  std::optional<std::vector<menu::CachedPaymentMethod>> methods;  // read at the first acknowledgement
-  const std::string signed_in = [&] {
-    auto snap = session.snapshot();
-    return snap ? snap->user_id : std::string();
-  }();
+  bool acked_any_ = false;
+  std::optional<std::vector<menu::CachedPaymentMethod>> methods_;  // read at the first acknowledgement
+  std::string signed_in_;
+
   // The views the pass changed go out once, when it ends (on every road out of it): what was
   // committed is published, and a pass of many answers sends one notice, not one per answer.
   struct PassViews {
@@ -465,84 +452,15 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
       names.clear();
     }
     ~PassViews() { publish(); }
-  } pass_views{store, {}};
-  const auto note_views = [&pass_views](std::vector<std::string> names) {
-    pass_views.names.insert(pass_views.names.end(), std::make_move_iterator(names.begin()),
-                            std::make_move_iterator(names.end()));
-  };
-
-  // Whether `item` may go now, and if so marked inflight on the held lock. The mark is committed
-  // before the request goes out: a command the teller repeats never replaces an item that is on
-  // its way.
-  // With `behind_batch`, the till's items in the batch (the only inflight ones) are taken as
-  // answered: the send checks that they were.
-  const auto may_go_now = [&](const store::StoreLock& locked, const store::OutboxEntry& item,
-                              bool behind_batch) -> Result<bool> {
-    auto blocked = behind_batch ? store::outbox_till_blockers_before_past_inflight(locked, item)
-                                : store::outbox_till_blockers_before(locked, item);
-    if (!blocked) return fail(std::move(blocked.error()));
-    if (*blocked) return false;
-    auto sale_first = waits_for_its_sale(locked, item);
-    if (!sale_first) return fail(std::move(sale_first.error()));
-    if (*sale_first) return false;
-    if (is_close(item.op_type) && item.till_id) {
-      auto sales = store::outbox_till_sales_pending(locked, *item.till_id, item.seq);
-      if (!sales) return fail(std::move(sales.error()));
-      if (*sales) return false;
-    }
-    if (item.op_type.starts_with("wenra_") && item.user_id && *item.user_id != signed_in) {
-      if (auto r = store::outbox_defer(locked, item.seq, now_ms() + kAttendanceOtherPersonWaitMs); !r) {
-        return fail(std::move(r.error()));
-      }
-      log.append("warn", "sync paced by the server: " + std::string(staff::kWaitsForOwnPerson));
-      return false;
-    }
-    if (auto r = store::outbox_mark_inflight(locked, item.seq); !r) return fail(std::move(r.error()));
-    return true;
-  };
+  } views_;
 
   // The items sent before the next commit, in due order, each marked inflight.
-  std::vector<std::size_t> batch;
+  std::vector<std::size_t> batch_;
   // After an exchange that met no service, the pass's first batch is one item: while the service
   // is still away, a pass marks and puts back one item, not a batch, whatever the backlog. Once it
   // answers, batches fill again.
-  std::size_t batch_cap = session.offline_results() > 0 ? 1 : kBatchItems;
-  // Fills the batch from `from` on with the items that may go now, up to the first that has to
-  // wait for an answer of the batch (batch_must_end); the first item not looked at.
-  const auto fill_batch = [&](const store::StoreLock& locked, std::size_t from) -> Result<std::size_t> {
-    batch.clear();
-    std::size_t k = from;
-    for (; batch.size() < batch_cap; ++k) {
-      if (k == due.size()) {
-        auto more = read_page(locked);
-        if (!more) return fail(std::move(more.error()));
-        if (!*more) break;
-      }
-      const store::OutboxEntry& item = due[k];
-      if (item.till_id && std::find(pass_held_tills.begin(), pass_held_tills.end(), *item.till_id) !=
-                              pass_held_tills.end()) {
-        continue;
-      }
-      if (!batch.empty() && batch_must_end(due, batch, item)) break;
-      auto go = may_go_now(locked, item, batch_has_till(due, batch, item.till_id));
-      if (!go) return fail(std::move(go.error()));
-      if (!*go) {
-        if (item.till_id) pass_held_tills.push_back(*item.till_id);
-        continue;
-      }
-      batch.push_back(k);
-      if (goes_alone(item)) return k + 1;
-    }
-    return k;
-  };
-
-  std::size_t cursor = 0;  // the first due item not yet looked at
-  if (!due.empty()) {
-    auto first = store::write_in_store_tx(
-        store, [&](const store::StoreLock& locked, std::vector<std::string>&) { return fill_batch(locked, 0); });
-    if (!first) return fail(std::move(first.error()));
-    cursor = *first;
-  }
+  std::size_t batch_cap_ = kBatchItems;
+  std::size_t cursor_ = 0;  // the first due item not yet looked at
 
   // An acknowledged item of the batch, folded in the batch's commit.
   struct Answered {
@@ -550,188 +468,346 @@ Result<void> OutboxDrain::flush(const DrainValues& values) {
     std::optional<std::string> server_id;
     ReplaySlots slots;
   };
-  std::vector<Answered> answered;
-  std::optional<std::int64_t> first_answer_ns;  // monotonic, of the oldest answer not yet committed
-  enum class Then : std::uint8_t { send_on, mark_next };
-  // One commit folds the answers (item acked, what the answer leaves, ledger, ack seq), sets the
-  // batch's items in `unsent` pending again (their request never went out), and then marks the
-  // next batch inflight (mark_next) or leaves the rest of the batch to go (send_on).
-  const auto commit_answers = [&](Then then, std::span<const std::size_t> unsent) -> Result<void> {
-    if (!methods && !answered.empty()) methods = menu::cached_payment_methods(store);
-    std::vector<std::string> folded_views;
-    std::vector<std::string> notes;
-    auto tx = store::write_in_store_tx(
-        store, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::size_t> {
-          const ledger::LedgerConn db{locked.conn(), locked.clock()};
-          for (const Answered& a : answered) {
-            const store::OutboxEntry& item = due[a.at];
-            auto kept = keep_answer(locked, item, a.slots, a.server_id);
-            if (!kept) return fail(std::move(kept.error()));
-            if (*kept) notes.push_back(std::move(**kept));
-            if (auto r = store::outbox_mark_acked(locked, item.seq, a.server_id); !r) return fail(std::move(r.error()));
-            if (item.op_type == "create_order" && a.slots.answer && a.server_id) {
-              if (auto r = staff::note_staff_drinks_due(locked, item, *a.slots.answer); !r) return fail(std::move(r.error()));
-            }
-            auto folded = ledger::fold_acked_op(db, item, a.slots.answer, *methods);
-            if (!folded) return fail(std::move(folded.error()));
-            folded_views.insert(folded_views.end(), std::make_move_iterator(folded->begin()),
-                                std::make_move_iterator(folded->end()));
-            if (item.entity_type && a.slots.answer_seq) {
-              auto entity = locked.conn().query_optional<std::optional<std::string>>(
-                  "SELECT entity_id FROM outbox WHERE seq=?1", item.seq);
-              if (!entity) return fail(sqlite::to_velto_error(entity.error()));
-              if (*entity && **entity) {
-                if (auto r = ledger::ledger_set_ack_seq(db, *item.entity_type, ***entity, *a.slots.answer_seq); !r) {
-                  return fail(std::move(r.error()));
-                }
+  std::vector<Answered> answered_;
+  std::optional<std::int64_t> first_answer_ns_;  // monotonic, of the oldest answer not yet committed
+};
+
+Result<bool> OutboxDrain::Pass::start() {
+  pass_now_ = now_ms();
+  auto last = store::outbox_last_seq(store_);
+  if (!last) return fail(std::move(last.error()));
+  last_seq_ = *last;
+  // With a previous teller's token the pass sends only what was queued before the hand-over.
+  if (session_.previous_teller_token()) last_seq_ = std::min(last_seq_, session_.handover_seq());
+  {
+    auto locked = store_.store_lock();
+    if (auto first = read_page(locked); !first) return fail(std::move(first.error()));
+  }
+  if (session_.previous_teller_token() && due_.empty()) {
+    net::session_drop_token(*drain_.host_.net, session_, store_);
+    log_.append("info", "offline backlog flushed under a previous teller's session \u2014 sign in again to continue");
+    return false;
+  }
+  auto snap = session_.snapshot();
+  signed_in_ = snap ? snap->user_id : std::string();
+  batch_cap_ = session_.offline_results() > 0 ? 1 : kBatchItems;
+  if (!due_.empty()) {
+    auto first = store::write_in_store_tx(
+        store_, [&](const store::StoreLock& locked, std::vector<std::string>&) { return fill_batch(locked, 0); });
+    if (!first) return fail(std::move(first.error()));
+    cursor_ = *first;
+  }
+  return true;
+}
+
+Result<bool> OutboxDrain::Pass::read_page(const store::StoreLock& locked) {
+  if (read_all_) return false;
+  if (!pass_held_tills_.empty()) {
+    // Past what the held tills wait behind, nothing else may be left to read.
+    auto beyond = store::outbox_pending_beyond(locked, read_up_to_, last_seq_, pass_held_tills_);
+    if (!beyond) return fail(std::move(beyond.error()));
+    if (!*beyond) {
+      read_all_ = true;
+      return false;
+    }
+  }
+  auto page = store::outbox_due_page(locked, pass_now_, read_up_to_, last_seq_, kDuePageItems, pass_held_tills_);
+  if (!page) return fail(std::move(page.error()));
+  if (page->size() < kDuePageItems) read_all_ = true;
+  if (page->empty()) return false;
+  read_up_to_ = page->back().seq;
+  due_.insert(due_.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
+  return true;
+}
+
+// Whether `item` may go now, and if so marked inflight on the held lock. The mark is committed
+// before the request goes out: a command the teller repeats never replaces an item that is on
+// its way.
+// With `behind_batch`, the till's items in the batch (the only inflight ones) are taken as
+// answered: the send checks that they were.
+Result<bool> OutboxDrain::Pass::may_go_now(const store::StoreLock& locked, const store::OutboxEntry& item,
+                                           bool behind_batch) {
+  auto blocked = behind_batch ? store::outbox_till_blockers_before_past_inflight(locked, item)
+                              : store::outbox_till_blockers_before(locked, item);
+  if (!blocked) return fail(std::move(blocked.error()));
+  if (*blocked) return false;
+  auto sale_first = waits_for_its_sale(locked, item);
+  if (!sale_first) return fail(std::move(sale_first.error()));
+  if (*sale_first) return false;
+  if (is_close(item.op_type) && item.till_id) {
+    auto sales = store::outbox_till_sales_pending(locked, *item.till_id, item.seq);
+    if (!sales) return fail(std::move(sales.error()));
+    if (*sales) return false;
+  }
+  if (item.op_type.starts_with("wenra_") && item.user_id && *item.user_id != signed_in_) {
+    if (auto r = store::outbox_defer(locked, item.seq, now_ms() + kAttendanceOtherPersonWaitMs); !r) {
+      return fail(std::move(r.error()));
+    }
+    log_.append("warn", "sync paced by the server: " + std::string(staff::kWaitsForOwnPerson));
+    return false;
+  }
+  if (auto r = store::outbox_mark_inflight(locked, item.seq); !r) return fail(std::move(r.error()));
+  return true;
+}
+
+// Fills the batch from `from` on with the items that may go now, up to the first that has to
+// wait for an answer of the batch (batch_must_end); the first item not looked at.
+Result<std::size_t> OutboxDrain::Pass::fill_batch(const store::StoreLock& locked, std::size_t from) {
+  batch_.clear();
+  std::size_t k = from;
+  for (; batch_.size() < batch_cap_; ++k) {
+    if (k == due_.size()) {
+      auto more = read_page(locked);
+      if (!more) return fail(std::move(more.error()));
+      if (!*more) break;
+    }
+    const store::OutboxEntry& item = due_[k];
+    if (item.till_id &&
+        std::find(pass_held_tills_.begin(), pass_held_tills_.end(), *item.till_id) != pass_held_tills_.end()) {
+      continue;
+    }
+    if (!batch_.empty() && batch_must_end(due_, batch_, item)) break;
+    auto go = may_go_now(locked, item, batch_has_till(due_, batch_, item.till_id));
+    if (!go) return fail(std::move(go.error()));
+    if (!*go) {
+      if (item.till_id) pass_held_tills_.push_back(*item.till_id);
+      continue;
+    }
+    batch_.push_back(k);
+    if (goes_alone(item)) return k + 1;
+  }
+  return k;
+}
+
+// One commit folds the answers (item acked, what the answer leaves, ledger, ack seq), sets the
+// batch's items in `unsent` pending again (their request never went out), and then marks the
+// next batch inflight (mark_next) or leaves the rest of the batch to go (send_on).
+Result<void> OutboxDrain::Pass::commit_answers(Then then, std::span<const std::size_t> unsent) {
+  if (!methods_ && !answered_.empty()) methods_ = menu::cached_payment_methods(store_);
+  std::vector<std::string> folded_views;
+  std::vector<std::string> notes;
+  auto tx = store::write_in_store_tx(
+      store_, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::size_t> {
+        const ledger::LedgerConn db{locked.conn(), locked.clock()};
+        for (const Answered& a : answered_) {
+          const store::OutboxEntry& item = due_[a.at];
+          auto kept = keep_answer(locked, item, a.slots, a.server_id);
+          if (!kept) return fail(std::move(kept.error()));
+          if (*kept) notes.push_back(std::move(**kept));
+          if (auto r = store::outbox_mark_acked(locked, item.seq, a.server_id); !r) return fail(std::move(r.error()));
+          if (item.op_type == store::op::create_order && a.slots.answer && a.server_id) {
+            if (auto r = staff::note_staff_drinks_due(locked, item, *a.slots.answer); !r) return fail(std::move(r.error()));
+          }
+          auto folded = ledger::fold_acked_op(db, item, a.slots.answer, *methods_);
+          if (!folded) return fail(std::move(folded.error()));
+          folded_views.insert(folded_views.end(), std::make_move_iterator(folded->begin()),
+                              std::make_move_iterator(folded->end()));
+          if (item.entity_type && a.slots.answer_seq) {
+            auto entity = locked.conn().query_optional<std::optional<std::string>>(
+                "SELECT entity_id FROM outbox WHERE seq=?1", item.seq);
+            if (!entity) return fail(sqlite::to_velto_error(entity.error()));
+            if (*entity && **entity) {
+              if (auto r = ledger::ledger_set_ack_seq(db, *item.entity_type, ***entity, *a.slots.answer_seq); !r) {
+                return fail(std::move(r.error()));
               }
             }
           }
-          for (const std::size_t at : unsent) {
-            if (auto r = store::outbox_unmark_inflight(locked, due[at].seq); !r) return fail(std::move(r.error()));
-          }
-          return then == Then::mark_next ? fill_batch(locked, cursor) : Result<std::size_t>(cursor);
+        }
+        for (const std::size_t at : unsent) {
+          if (auto r = store::outbox_unmark_inflight(locked, due_[at].seq); !r) return fail(std::move(r.error()));
+        }
+        return then == Then::mark_next ? fill_batch(locked, cursor_) : Result<std::size_t>(cursor_);
+      });
+  if (!tx) return fail(std::move(tx.error()));
+  cursor_ = *tx;
+  note_views(std::move(folded_views));
+  for (const std::string& note : notes) log_.append("warn", note);
+  for (const Answered& a : answered_) {
+    // A sale's staff drinks take the server's prices once the sale is mapped to its id.
+    const store::OutboxEntry& item = due_[a.at];
+    if (item.op_type == store::op::create_order && a.slots.answer && a.server_id) {
+      staff::finish_staff_drink_replay(store_, log_, values_.lan_device_id, item, *a.slots.answer);
+    }
+  }
+  if (!answered_.empty()) acked_any_ = true;
+  answered_.clear();
+  first_answer_ns_.reset();
+  return {};
+}
+
+Result<bool> OutboxDrain::Pass::take_outcome(std::size_t at, ReplayOutcome result, ReplaySlots slots,
+                                             BatchEnd& end) {
+  const store::OutboxEntry& item = due_[at];
+  const std::string& op = item.op_type;
+  switch (result.kind) {
+    case ReplayKind::acked:
+      session::set_session_online(session_, true);
+      answered_.push_back(Answered{at, std::move(result.server_id), std::move(slots)});
+      if (!first_answer_ns_) first_answer_ns_ = store_.clock().monotonic_nanos();
+      return false;
+    case ReplayKind::rejected:
+    case ReplayKind::refused: {
+      const bool refused = result.kind == ReplayKind::refused;
+      if (op == store::op::set_ticket_customer) {
+        // Dropped in one write: a refusal here is no dead item for the teller to see.
+        auto dropped = store::write_in_store_tx(store_, [&](const store::StoreLock& locked, std::vector<std::string>&) {
+          auto n = locked.conn().execute("DELETE FROM outbox WHERE seq=?1", item.seq);
+          return n ? Result<void>{} : fail(sqlite::to_velto_error(n.error()));
         });
-    if (!tx) return fail(std::move(tx.error()));
-    cursor = *tx;
-    note_views(std::move(folded_views));
-    for (const std::string& note : notes) log.append("warn", note);
-    for (const Answered& a : answered) {
-      // A sale's staff drinks take the server's prices once the sale is mapped to its id.
-      const store::OutboxEntry& item = due[a.at];
-      if (item.op_type == "create_order" && a.slots.answer && a.server_id) {
-        staff::finish_staff_drink_replay(store, log, values.lan_device_id, item, *a.slots.answer);
+        if (!dropped) return fail(std::move(dropped.error()));
+        note_views(op_views(op));
+        log_.append("info", "the bill's customer waits for the settle: " + result.message);
+        return false;
       }
+      const std::string text = dead_item_text(slots.error, values_.locale, op, result.message);
+      const std::optional<std::string> cap = refused ? capability_for_op(op, item.payload) : std::nullopt;
+      auto r = cap ? store::outbox_mark_refused(store_, item.seq, text, *cap) : store::outbox_mark_dead(store_, item.seq, text);
+      if (!r) return fail(std::move(r.error()));
+      note_views(op_views(op));
+      log_.append("error", op + (refused ? " refused: " : " rejected: ") + text);
+      return is_opening(op);
     }
-    if (!answered.empty()) acked_any = true;
-    answered.clear();
-    first_answer_ns.reset();
-    return {};
-  };
-
-  while (!batch.empty()) {
-    bool stop = false;  // the pass ends after this batch
-    bool paced = false;
-    std::size_t sent = 0;  // the batch's items looked at (sent, or held back with their till)
-    // The tills whose item in the batch was not answered, or died as an opening: their later items
-    // in the batch stay back (pending again), as they would have waited for that item.
-    std::vector<std::string> held_tills;
-    std::vector<std::size_t> held_back;
-    for (; sent < batch.size() && !stop; ++sent) {
-      // An answer waits for the rest of its batch at most a second (a slow service): then the
-      // answers so far are committed and the batch goes on.
-      if (first_answer_ns && store.clock().monotonic_nanos() - *first_answer_ns >= kAnswerWaitNs) {
-        if (auto r = commit_answers(Then::send_on, {}); !r) return r;
+    case ReplayKind::auth_failed:
+      if (auto r = store::outbox_defer(store_, item.seq, now_ms() + kOfflineWaitMs); !r) return fail(std::move(r.error()));
+      if (session_.previous_teller_token()) {
+        net::session_drop_token(*drain_.host_.net, session_, store_);
+      } else {
+        session_.set_auth_paused(true);
       }
-      const store::OutboxEntry& item = due[batch[sent]];
-      const std::string& op = item.op_type;
-      if (item.till_id && std::find(held_tills.begin(), held_tills.end(), *item.till_id) != held_tills.end()) {
-        held_back.push_back(batch[sent]);
-        continue;
+      log_.append("warn", "sync paused — session expired; sign in again to resume");
+      end.stop = true;
+      return false;
+    case ReplayKind::offline:
+      session::set_session_online(session_, false);
+      if (auto r = store::outbox_defer(store_, item.seq, now_ms() + kOfflineWaitMs); !r) return fail(std::move(r.error()));
+      end.stop = true;
+      return false;
+    case ReplayKind::transient: {
+      const std::int64_t n = item.attempts + 1;
+      if (n < kMaxTries || op.starts_with("wenra_")) {
+        auto r = store::outbox_schedule_retry(store_, item.seq, result.message, now_ms() + retry_backoff_ms(n, item.seq));
+        if (!r) return fail(std::move(r.error()));
+        return true;
       }
-      replays_started_.fetch_add(1);
-      ReplaySlots slots;
-      ReplayOutcome result = replay(item, values, slots);
-      bool holds_till = false;  // the item is still to go, or died as the till's opening
-
-      switch (result.kind) {
-        case ReplayKind::acked:
-          session::set_session_online(session, true);
-          answered.push_back(Answered{batch[sent], std::move(result.server_id), std::move(slots)});
-          if (!first_answer_ns) first_answer_ns = store.clock().monotonic_nanos();
-          break;
-        case ReplayKind::rejected:
-        case ReplayKind::refused: {
-          const bool refused = result.kind == ReplayKind::refused;
-          if (op == "set_ticket_customer") {
-            // Dropped in one write: a refusal here is no dead item for the teller to see.
-            auto dropped = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) {
-              auto n = locked.conn().execute("DELETE FROM outbox WHERE seq=?1", item.seq);
-              return n ? Result<void>{} : fail(sqlite::to_velto_error(n.error()));
-            });
-            if (!dropped) return dropped;
-            note_views(op_views(op));
-            log.append("info", "the bill's customer waits for the settle: " + result.message);
-            break;
-          }
-          const std::string text = dead_item_text(slots.error, values.locale, op, result.message);
-          const std::optional<std::string> cap = refused ? capability_for_op(op, item.payload) : std::nullopt;
-          auto r = cap ? store::outbox_mark_refused(store, item.seq, text, *cap)
-                       : store::outbox_mark_dead(store, item.seq, text);
-          if (!r) return r;
-          note_views(op_views(op));
-          log.append("error", op + (refused ? " refused: " : " rejected: ") + text);
-          holds_till = is_opening(op);
-          break;
-        }
-        case ReplayKind::auth_failed:
-          if (auto r = store::outbox_defer(store, item.seq, now_ms() + kOfflineWaitMs); !r) return r;
-          if (session.previous_teller_token()) {
-            net::session_drop_token(*host_.net, session, store);
-          } else {
-            session.set_auth_paused(true);
-          }
-          log.append("warn", "sync paused — session expired; sign in again to resume");
-          stop = true;
-          break;
-        case ReplayKind::offline:
-          session::set_session_online(session, false);
-          if (auto r = store::outbox_defer(store, item.seq, now_ms() + kOfflineWaitMs); !r) return r;
-          stop = true;
-          break;
-        case ReplayKind::transient: {
-          const std::int64_t n = item.attempts + 1;
-          if (n < kMaxTries || op.starts_with("wenra_")) {
-            auto r = store::outbox_schedule_retry(store, item.seq, result.message, now_ms() + retry_backoff_ms(n, item.seq));
-            if (!r) return r;
-            holds_till = true;
-          } else if (auto r = store::outbox_mark_dead(store, item.seq, result.message); !r) {
-            return r;
-          } else {
-            holds_till = is_opening(op);
-          }
-          break;
-        }
-        case ReplayKind::paced:
-          if (auto r = store::outbox_defer(store, item.seq, now_ms() + kPacedWaitMs); !r) return r;
-          log.append("warn", "sync paced by the server: " + result.message);
-          if (host_.scheduler) host_.scheduler->arm_retry_timer(std::chrono::milliseconds(kPacedWaitMs));
-          stop = paced = true;
-          break;
-        case ReplayKind::deferred:
-          if (auto r = store::outbox_defer(store, item.seq, now_ms() + kDeferredWaitMs); !r) return r;
-          log.append("info", op + " waits: " + result.message);
-          holds_till = true;
-          break;
-      }
-      if (holds_till && item.till_id) {
-        held_tills.push_back(*item.till_id);
-        if (std::find(pass_held_tills.begin(), pass_held_tills.end(), *item.till_id) == pass_held_tills.end()) {
-          pass_held_tills.push_back(*item.till_id);
-        }
-      }
+      if (auto r = store::outbox_mark_dead(store_, item.seq, result.message); !r) return fail(std::move(r.error()));
+      return is_opening(op);
     }
+    case ReplayKind::paced:
+      if (auto r = store::outbox_defer(store_, item.seq, now_ms() + kPacedWaitMs); !r) return fail(std::move(r.error()));
+      log_.append("warn", "sync paced by the server: " + result.message);
+      if (drain_.host_.scheduler) drain_.host_.scheduler->arm_retry_timer(std::chrono::milliseconds(kPacedWaitMs));
+      end.stop = end.paced = true;
+      return false;
+    case ReplayKind::deferred:
+      if (auto r = store::outbox_defer(store_, item.seq, now_ms() + kDeferredWaitMs); !r) return fail(std::move(r.error()));
+      log_.append("info", op + " waits: " + result.message);
+      return true;
+  }
+  return false;
+}
 
-    // The batch's answers, committed with the next batch's marks, and the items whose request
-    // never went out pending again (held back with their till, or left when the pass stops).
-    std::vector<std::size_t> unsent = std::move(held_back);
-    unsent.insert(unsent.end(), batch.begin() + static_cast<std::ptrdiff_t>(sent), batch.end());
-    if (stop) {
-      if (!answered.empty() || !unsent.empty()) {
-        if (auto r = commit_answers(Then::send_on, unsent); !r) return r;
-      }
-      if (paced && acked_any) pass_views.names.emplace_back("outbox");
+// Sends the batch's requests one after another, then commits their answers (with the next
+// batch's marks unless the pass stops).
+Result<OutboxDrain::Pass::BatchEnd> OutboxDrain::Pass::send_batch() {
+  BatchEnd end;
+  std::size_t sent = 0;  // the batch's items looked at (sent, or held back with their till)
+  // The tills whose item in the batch was not answered, or died as an opening: their later items
+  // in the batch stay back (pending again), as they would have waited for that item.
+  std::vector<std::string> held_tills;
+  std::vector<std::size_t> held_back;
+  for (; sent < batch_.size() && !end.stop; ++sent) {
+    // An answer waits for the rest of its batch at most a second (a slow service): then the
+    // answers so far are committed and the batch goes on.
+    if (first_answer_ns_ && store_.clock().monotonic_nanos() - *first_answer_ns_ >= kAnswerWaitNs) {
+      if (auto r = commit_answers(Then::send_on, {}); !r) return fail(std::move(r.error()));
+    }
+    const store::OutboxEntry& item = due_[batch_[sent]];
+    if (item.till_id && std::find(held_tills.begin(), held_tills.end(), *item.till_id) != held_tills.end()) {
+      held_back.push_back(batch_[sent]);
+      continue;
+    }
+    drain_.replays_started_.fetch_add(1);
+    ReplaySlots slots;
+    ReplayOutcome result = drain_.replay(item, values_, slots);
+    // The item is still to go, or died as the till's opening.
+    auto holds_till = take_outcome(batch_[sent], std::move(result), std::move(slots), end);
+    if (!holds_till) return fail(std::move(holds_till.error()));
+    if (*holds_till && item.till_id) hold_till(held_tills, *item.till_id);
+  }
+
+  // The batch's answers, committed with the next batch's marks, and the items whose request
+  // never went out pending again (held back with their till, or left when the pass stops).
+  std::vector<std::size_t> unsent = std::move(held_back);
+  unsent.insert(unsent.end(), batch_.begin() + static_cast<std::ptrdiff_t>(sent), batch_.end());
+  if (end.stop) {
+    if (!answered_.empty() || !unsent.empty()) {
+      if (auto r = commit_answers(Then::send_on, unsent); !r) return fail(std::move(r.error()));
+    }
+    return end;
+  }
+  batch_cap_ = kBatchItems;
+  if (auto r = commit_answers(Then::mark_next, unsent); !r) return fail(std::move(r.error()));
+  return end;
+}
+
+Result<void> OutboxDrain::Pass::run() {
+  while (!batch_.empty()) {
+    auto end = send_batch();
+    if (!end) return fail(std::move(end.error()));
+    if (end->stop) {
+      if (end->paced && acked_any_) views_.names.emplace_back(store::view::outbox);
       return {};
     }
-    batch_cap = kBatchItems;
-    if (auto r = commit_answers(Then::mark_next, unsent); !r) return r;
   }
-  pass_views.publish();
-  if (acked_any) {
-    if (host_.scheduler) host_.scheduler->request_sync_soon();
-    if (!host_.db_path.empty()) (void)remove_outbox_exports(store, host_.db_path);
+  // 5. The views, then after a pass that acknowledged something the sync kick and the exports.
+  views_.publish();
+  if (acked_any_) {
+    if (drain_.host_.scheduler) drain_.host_.scheduler->request_sync_soon();
+    if (!drain_.host_.db_path.empty()) (void)remove_outbox_exports(store_, drain_.host_.db_path);
   }
   return {};
+}
+
+// 2. Housekeeping; failures are ignored.
+void OutboxDrain::housekeeping(const DrainValues& values) {
+  store::Store& store = *host_.store;
+  (void)store::outbox_requeue_inflight(store);
+  // Staff drinks of sales acknowledged before a stop that came ahead of their pricing.
+  staff::finish_due_staff_drink_replays(store, *host_.log, values.lan_device_id);
+  // The acknowledged log's purge and the ledger's retention walk rows that grow with history, so
+  // they run on the first pass and then at most hourly: an acked item goes at most an hour after
+  // its 48 h.
+  const std::int64_t mono = store.clock().monotonic_nanos();
+  if (!last_housekeeping_ns_ || mono - *last_housekeeping_ns_ >= kHousekeepingEveryNs) {
+    last_housekeeping_ns_ = mono;
+    (void)store::outbox_purge_acked_before(store, store.clock().now_unix_millis() - kAckedKeepMs);
+    (void)ledger::ledger_prune_retention(store);
+  }
+}
+
+// 3. Whether the pass may send: not while the auth pause is set, nor without a token (a
+// signed-in session is then paused).
+bool OutboxDrain::may_send() {
+  session::SessionSlot& session = *host_.session;
+  if (session.auth_paused()) return false;
+  if (!host_.net->has_token()) {
+    if (session.is_signed_in()) session.set_auth_paused(true);
+    return false;
+  }
+  return true;
+}
+
+Result<void> OutboxDrain::flush(const DrainValues& values) {
+  // 1. One pass at a time.
+  std::lock_guard pass_lock(flush_lock_);
+  housekeeping(values);
+  if (!may_send()) return {};
+  // 4. The due items, batch after batch; 5. when the pass ends.
+  Pass pass(*this, values);
+  auto started = pass.start();
+  if (!started) return fail(std::move(started.error()));
+  if (!*started) return {};
+  return pass.run();
 }
 
 std::uint32_t remove_outbox_exports(store::Store& store, const std::string& db_path) {

@@ -140,6 +140,9 @@ class OutboxDrain {
   std::uint64_t replays_started() const { return replays_started_.load(); }
 
  private:
+  class Pass;  // one pass's state and steps (outbox_drain.cpp)
+  void housekeeping(const DrainValues& values);
+  bool may_send();
   ReplayOutcome replay(const store::OutboxEntry& item, const DrainValues& values, ReplaySlots& slots);
   ReplayOutcome read_answer(const store::OutboxEntry& item, std::string body, ReplaySlots& slots);
 

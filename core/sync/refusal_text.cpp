@@ -10,6 +10,7 @@
 #include "core/net/server_error.h"
 #include "core/text/catalog.h"
 #include "core/text/locale.h"
+#include "core/store/names.h"
 #include "rules/discount.h"
 
 namespace velto::sync {
@@ -65,10 +66,10 @@ std::optional<std::string> server_message_for_locale(std::string_view locale, st
 std::string sync_error_text(std::string_view locale, std::string_view op_type, std::uint16_t status,
                             std::string_view answer) {
   if (auto code = net::error_body_code(answer)) {
-    if (op_type == "cash_movement" && *code == "EMPLOYEE_INACTIVE") {
+    if (op_type == store::op::cash_movement && *code == "EMPLOYEE_INACTIVE") {
       return text::catalog_lookup(locale, "sync.err_advance_inactive");
     }
-    if (op_type == "cash_movement" && *code == "MODULE_OFF") {
+    if (op_type == store::op::cash_movement && *code == "MODULE_OFF") {
       return text::catalog_lookup(locale, "sync.err_advance_wenra_off");
     }
     const std::string lower = lower_ascii(*code);
@@ -81,7 +82,7 @@ std::string sync_error_text(std::string_view locale, std::string_view op_type, s
   }
   if (status == 401 || status == 403) return text::catalog_lookup(locale, "err.not_allowed");
   if (status == 404) {
-    return text::catalog_lookup(locale, op_type == "void_order" ? "sync.err_sale_missing" : "sync.err_missing");
+    return text::catalog_lookup(locale, op_type == store::op::void_order ? "sync.err_sale_missing" : "sync.err_missing");
   }
   return text::catalog_lookup(locale, "sync.refused");
 }
@@ -93,12 +94,12 @@ std::string dead_item_text(const std::optional<ErrorAnswer>& answer, std::string
 }
 
 std::optional<std::string> capability_for_op(std::string_view op_type, std::string_view payload) {
-  if (op_type == "void_order" || op_type == "void_ticket" || op_type == "void_ticket_line") return "orders.void";
-  if (op_type == "refund_order") return "refunds.create";
-  if (op_type == "record_waste") return "inventory.waste.record";
-  if (op_type == "record_staff_drink") return "orders.staff_drink.record";
-  if (op_type == "spot_report_view") return "till.cash_spot_check";
-  if (op_type != "create_order" && op_type != "settle_open_ticket") return std::nullopt;
+  if (op_type == store::op::void_order || op_type == store::op::void_ticket || op_type == store::op::void_ticket_line) return "orders.void";
+  if (op_type == store::op::refund_order) return "refunds.create";
+  if (op_type == store::op::record_waste) return "inventory.waste.record";
+  if (op_type == store::op::record_staff_drink) return "orders.staff_drink.record";
+  if (op_type == store::op::spot_report_view) return "till.cash_spot_check";
+  if (op_type != store::op::create_order && op_type != store::op::settle_open_ticket) return std::nullopt;
 
   auto parsed = json::parse(payload);
   if (!parsed) return std::nullopt;

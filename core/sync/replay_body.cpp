@@ -18,6 +18,8 @@
 #include "core/staff/staff_drink_record.h"
 #include "core/till/till_replay.h"
 #include "core/waste/waste.h"
+#include "core/session/op_stamp.h"
+#include "core/store/names.h"
 
 namespace velto::sync {
 
@@ -147,9 +149,9 @@ void resolve_mirrored_sale(store::Store& store, json::Value& payload) {
   const std::string* op_text = op ? op->as_string() : nullptr;
   if (op_text == nullptr) return;
   json::Value* holder = nullptr;
-  if (*op_text == "void_order") {
+  if (*op_text == store::op::void_order) {
     holder = &payload;
-  } else if (*op_text == "refund_order") {
+  } else if (*op_text == store::op::refund_order) {
     json::Object* members = payload.as_object();
     json::Value* request = members != nullptr ? members->find("request") : nullptr;
     holder = request != nullptr && request->is_object() ? request : nullptr;
@@ -193,39 +195,38 @@ Built create_order(const ReplayBodyEnv& env, const store::OutboxEntry& item, std
 
 std::int64_t skew_delta_ms(std::int64_t clock_skew_secs, const std::optional<std::int64_t>& clock_offset_ms) {
   if (!clock_offset_ms) return 0;
-  return sat_sub(sat_mul(clock_skew_secs, 1000), *clock_offset_ms);
+  return sat_sub(session::skew_ms(clock_skew_secs), *clock_offset_ms);
 }
 
-std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& env, const store::OutboxEntry& item) {
-  if (!item.user_id) return Refusal("queued op has no teller attribution");
-  const std::int64_t delta = skew_delta_ms(env.clock_skew_secs, item.clock_offset_ms);
-  const std::string& op = item.op_type;
-  const std::string& teller = *item.user_id;
+namespace {
+
+// One queued item being turned into its body: the skew change since it was queued and its teller.
+struct BodyInput {
+  const ReplayBodyEnv& env;
+  const store::OutboxEntry& item;
+  std::int64_t delta;
+  const std::string& teller;
+};
+
+Built done(json::Value body, ReplayRule rule) { return ReplayBody{std::move(body), rule}; }
+
+// Reads the payload as T and hands it to `make`.
+template <class T, class Make>
+Built with(const store::OutboxEntry& item, Make&& make) {
+  auto cmd = read_payload<T>(item.payload);
+  if (!cmd) return Refusal(cmd.error());
+  return std::forward<Make>(make)(*cmd);
+}
+
+// The till's money: cash movements, spot views, voids and refunds of sales.
+std::optional<Built> sales_body(const BodyInput& in) {
+  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
+  [[maybe_unused]] const store::OutboxEntry& item = in.item;
+  [[maybe_unused]] const std::string& op = in.item.op_type;
+  [[maybe_unused]] const std::string& teller = in.teller;
+  [[maybe_unused]] const std::int64_t delta = in.delta;
   using R = ReplayRule;
-
-  auto done = [](json::Value body, ReplayRule rule) -> Built { return ReplayBody{std::move(body), rule}; };
-  // Reads the payload as T and hands it to `make`.
-  auto with = [&]<class T>(std::type_identity<T>, auto&& make) -> Built {
-    auto cmd = read_payload<T>(item.payload);
-    if (!cmd) return Refusal(cmd.error());
-    return make(*cmd);
-  };
-
-  if (op == "open_till" || op == "open_shift") return till_body(env, item, delta, true);
-  if (op == "close_till" || op == "close_shift") return till_body(env, item, delta, false);
-  if (op == "create_order") return create_order(env, item, delta);
-  if (op == "record_waste") {
-    auto body = waste::waste_replay_body(item.payload, teller, delta);
-    if (!body) return Refusal("payload: " + body.error());
-    return done(std::move(*body), R::strict);
-  }
-  if (op == "record_staff_drink") {
-    // The staff area's own body: its time keeps the offset it was written with ("+00:00").
-    auto body = staff::build_staff_drink_request(item.payload, teller, delta);
-    if (!body) return Refusal("payload: " + body.error());
-    return done(std::move(*body), R::needs_record);
-  }
-  if (op == "cash_movement") {
+  if (op == store::op::cash_movement) {
     auto cmd = api::decode_cash_movement_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
     shift_maybe(cmd->request.created_at, delta);
@@ -235,8 +236,8 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     body.set("request", json::to_value(cmd->request));
     return done(std::move(body), R::needs_record);
   }
-  if (op == "spot_report_view") {
-    return with(std::type_identity<SpotViewCommand>{}, [&](SpotViewCommand& cmd) {
+  if (op == store::op::spot_report_view) {
+    return with<SpotViewCommand>(item, [&](SpotViewCommand& cmd) {
       json::Value body = base_body(op, teller);
       body.set("till_id", json::Value(cmd.till_id));
       body.set("device_id", json::Value(cmd.device_id ? *cmd.device_id : env.lan_device_id));
@@ -245,7 +246,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
       return done(std::move(body), R::needs_record);
     });
   }
-  if (op == "void_order") {
+  if (op == store::op::void_order) {
     auto cmd = api::decode_void_order_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
     shift_maybe(cmd->request.voided_at, delta);
@@ -255,7 +256,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     attach_approval(body, cmd->approval);
     return done(std::move(body), R::needs_order);
   }
-  if (op == "refund_order") {
+  if (op == store::op::refund_order) {
     auto cmd = api::decode_approved_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
     auto request = api::refund_request_to_value(cmd->request);
@@ -269,15 +270,26 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     attach_approval(body, cmd->approval);
     return done(std::move(body), R::needs_record);
   }
-  if (op == "attach_customer" || op == "set_ticket_customer" || op == "create_customer" || op == "lan_mirror") {
+  return std::nullopt;
+}
+
+// The customer commands and a peer's mirrored command.
+std::optional<Built> customer_body(const BodyInput& in) {
+  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
+  [[maybe_unused]] const store::OutboxEntry& item = in.item;
+  [[maybe_unused]] const std::string& op = in.item.op_type;
+  [[maybe_unused]] const std::string& teller = in.teller;
+  [[maybe_unused]] const std::int64_t delta = in.delta;
+  using R = ReplayRule;
+  if (op == store::op::attach_customer || op == store::op::set_ticket_customer || op == store::op::create_customer || op == store::op::lan_mirror) {
     auto payload = json::parse(item.payload);
     if (!payload) return payload_refusal(payload.error());
-    if (op == "lan_mirror") {
+    if (op == store::op::lan_mirror) {
       resolve_mirrored_sale(env.store, *payload);
       return done(std::move(*payload), R::needs_record);
     }
     json::Value body = base_body(op, teller);
-    if (op == "create_customer") {
+    if (op == store::op::create_customer) {
       body.set("request", std::move(*payload));
       return done(std::move(body), R::needs_record);
     }
@@ -288,7 +300,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     };
     const json::Value* customer = payload->is_object() ? payload->find("customer_id") : nullptr;
     body.set("customer_id", customer ? *customer : json::Value());
-    if (op == "attach_customer") {
+    if (op == store::op::attach_customer) {
       const std::string order_id = text_of("order_id");
       body.set("order_id", json::Value(order_server_id(env.store, order_id, false).value_or(order_id)));
     } else {
@@ -296,40 +308,62 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     }
     return done(std::move(body), R::needs_record);
   }
-  if (op == "award_loyalty_points") {
-    return with(std::type_identity<AwardCommand>{}, [&](AwardCommand& cmd) {
+  return std::nullopt;
+}
+
+// A loyalty award.
+std::optional<Built> loyalty_body(const BodyInput& in) {
+  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
+  [[maybe_unused]] const store::OutboxEntry& item = in.item;
+  [[maybe_unused]] const std::string& op = in.item.op_type;
+  [[maybe_unused]] const std::string& teller = in.teller;
+  [[maybe_unused]] const std::int64_t delta = in.delta;
+  using R = ReplayRule;
+  if (op == store::op::award_loyalty_points) {
+    return with<AwardCommand>(item, [&](AwardCommand& cmd) {
       shift_maybe(cmd.request.requested_at, delta);
       json::Value body = base_body(op, teller);
       body.set("request", json::to_value(cmd.request));
       return done(std::move(body), R::needs_record);
     });
   }
-  if (op == "open_ticket") {
+  return std::nullopt;
+}
+
+// The bills: a fired ticket, its rounds, its voids and its settle.
+std::optional<Built> ticket_body(const BodyInput& in) {
+  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
+  [[maybe_unused]] const store::OutboxEntry& item = in.item;
+  [[maybe_unused]] const std::string& op = in.item.op_type;
+  [[maybe_unused]] const std::string& teller = in.teller;
+  [[maybe_unused]] const std::int64_t delta = in.delta;
+  using R = ReplayRule;
+  if (op == store::op::open_ticket) {
     auto cmd = api::decode_ticket_op_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
-    json::Value body = base_body("fire_open_ticket", teller);
+    json::Value body = base_body(store::op::fire_open_ticket, teller);
     body.set("request", json::to_value(cmd->request));
     body.set("origin_device_id", json::Value(env.lan_device_id));
     return done(std::move(body), R::needs_record);
   }
-  if (op == "ticket_add_round") {
+  if (op == store::op::ticket_add_round) {
     auto cmd = api::decode_round_op_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
-    json::Value body = base_body("add_ticket_round", teller);
+    json::Value body = base_body(store::op::add_ticket_round, teller);
     body.set("ticket_id", json::Value(resolve_ticket_id(env.store, cmd->ticket_id)));
     body.set("request", json::to_value(cmd->request));
     body.set("origin_device_id", json::Value(env.lan_device_id));
     return done(std::move(body), R::strict);
   }
-  if (op == "void_ticket") {
+  if (op == store::op::void_ticket) {
     auto cmd = api::decode_void_ticket_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
-    json::Value body = base_body("void_open_ticket", teller);
+    json::Value body = base_body(store::op::void_open_ticket, teller);
     body.set("ticket_id", json::Value(resolve_ticket_id(env.store, cmd->ticket_id)));
     body.set("request", json::to_value(cmd->request));
     return done(std::move(body), R::needs_record);
   }
-  if (op == "void_ticket_line") {
+  if (op == store::op::void_ticket_line) {
     auto cmd = api::decode_ticket_item_op_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
     json::Value body = base_body(op, teller);
@@ -338,7 +372,7 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     body.set("request", json::to_value(cmd->request));
     return done(std::move(body), R::needs_record);
   }
-  if (op == "settle_open_ticket") {
+  if (op == store::op::settle_open_ticket) {
     auto cmd = api::decode_settle_ticket_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
     json::Value body = base_body(op, teller);
@@ -347,7 +381,18 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     attach_approval(body, cmd->approval);
     return done(std::move(body), R::strict);
   }
-  if (op == "hold_table" || op == "clear_table" || op == "release_table") {
+  return std::nullopt;
+}
+
+// The floor: tables, transfers and bookings.
+std::optional<Built> floor_body(const BodyInput& in) {
+  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
+  [[maybe_unused]] const store::OutboxEntry& item = in.item;
+  [[maybe_unused]] const std::string& op = in.item.op_type;
+  [[maybe_unused]] const std::string& teller = in.teller;
+  [[maybe_unused]] const std::int64_t delta = in.delta;
+  using R = ReplayRule;
+  if (op == store::op::hold_table || op == store::op::clear_table || op == store::op::release_table) {
     auto cmd = api::decode_table_op_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
     json::Value body = base_body(op, teller);
@@ -355,29 +400,29 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     body.set("request", std::move(cmd->request));
     return done(std::move(body), R::needs_record);
   }
-  if (op == "swap_tables") {
+  if (op == store::op::swap_tables) {
     auto cmd = api::decode_request_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
     json::Value body = base_body(op, teller);
     body.set("request", std::move(cmd->request));
     return done(std::move(body), R::strict);
   }
-  if (op == "create_table_transfer") {
-    return with(std::type_identity<QueuedTransferRequest>{}, [&](QueuedTransferRequest& cmd) {
+  if (op == store::op::create_table_transfer) {
+    return with<QueuedTransferRequest>(item, [&](QueuedTransferRequest& cmd) {
       json::Value body = base_body(op, teller);
       body.set("request", std::move(cmd.request));
       return done(std::move(body), R::needs_record);
     });
   }
-  if (op == "cancel_table_transfer" || op == "fulfill_table_transfer") {
+  if (op == store::op::cancel_table_transfer || op == store::op::fulfill_table_transfer) {
     auto cmd = api::decode_transfer_op_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
     json::Value body = base_body(op, teller);
     body.set("transfer_id", json::Value(cmd->transfer_id));
-    if (op == "fulfill_table_transfer") body.set("request", std::move(cmd->request));
+    if (op == store::op::fulfill_table_transfer) body.set("request", std::move(cmd->request));
     return done(std::move(body), R::needs_record);
   }
-  if (op == "seat_booking") {
+  if (op == store::op::seat_booking) {
     auto cmd = api::decode_booking_op_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
     json::Value body = base_body(op, teller);
@@ -385,19 +430,60 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     body.set("request", std::move(cmd->request));
     return done(std::move(body), R::needs_record);
   }
-  if (op == "no_show_booking") {
-    return with(std::type_identity<api::NoShowBookingCommand>{}, [&](api::NoShowBookingCommand& cmd) {
+  if (op == store::op::no_show_booking) {
+    return with<api::NoShowBookingCommand>(item, [&](api::NoShowBookingCommand& cmd) {
       json::Value body = base_body(op, teller);
       body.set("booking_id", json::Value(cmd.booking_id));
       return done(std::move(body), R::needs_record);
     });
   }
-  if (op == "bump_kitchen" || op == "unbump_kitchen") {
+  return std::nullopt;
+}
+
+// The kitchen toggles.
+std::optional<Built> kitchen_body(const BodyInput& in) {
+  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
+  [[maybe_unused]] const store::OutboxEntry& item = in.item;
+  [[maybe_unused]] const std::string& op = in.item.op_type;
+  [[maybe_unused]] const std::string& teller = in.teller;
+  [[maybe_unused]] const std::int64_t delta = in.delta;
+  using R = ReplayRule;
+  if (op == store::op::bump_kitchen || op == store::op::unbump_kitchen) {
     auto cmd = api::decode_item_command(item.payload);
     if (!cmd) return payload_refusal(cmd.error());
-    json::Value body = base_body(op == "bump_kitchen" ? "bump_kitchen_item" : "unbump_kitchen_item", teller);
+    json::Value body = base_body(op == store::op::bump_kitchen ? store::op::bump_kitchen_item : store::op::unbump_kitchen_item, teller);
     body.set("item_id", json::Value(cmd->item_id));
     return done(std::move(body), R::needs_record);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& env, const store::OutboxEntry& item) {
+  if (!item.user_id) return Refusal("queued op has no teller attribution");
+  const std::int64_t delta = skew_delta_ms(env.clock_skew_secs, item.clock_offset_ms);
+  const std::string& op = item.op_type;
+  const std::string& teller = *item.user_id;
+  using R = ReplayRule;
+
+  if (op == store::op::open_till || op == store::op::open_shift) return till_body(env, item, delta, true);
+  if (op == store::op::close_till || op == store::op::close_shift) return till_body(env, item, delta, false);
+  if (op == store::op::create_order) return create_order(env, item, delta);
+  if (op == store::op::record_waste) {
+    auto body = waste::waste_replay_body(item.payload, teller, delta);
+    if (!body) return Refusal("payload: " + body.error());
+    return done(std::move(*body), R::strict);
+  }
+  if (op == store::op::record_staff_drink) {
+    // The staff area's own body: its time keeps the offset it was written with ("+00:00").
+    auto body = staff::build_staff_drink_request(item.payload, teller, delta);
+    if (!body) return Refusal("payload: " + body.error());
+    return done(std::move(*body), R::needs_record);
+  }
+  const BodyInput in{env, item, delta, teller};
+  for (auto* group : {&sales_body, &customer_body, &loyalty_body, &ticket_body, &floor_body, &kitchen_body}) {
+    if (auto built = group(in)) return std::move(*built);
   }
   return Refusal("unknown op_type " + op);
 }

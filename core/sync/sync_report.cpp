@@ -5,6 +5,7 @@
 #include "core/assets/asset_refs.h"
 #include "core/store/outbox_queries.h"
 #include "core/text/decimal_int.h"
+#include "core/store/names.h"
 
 namespace velto::sync {
 
@@ -112,7 +113,7 @@ SyncStatusView sync_status_report(const SyncReportContext& cx) {
     if (blocked) {
       out.blocked_count = static_cast<std::uint32_t>(blocked->size());
       out.close_blocked = std::ranges::any_of(
-          *blocked, [](const auto& item) { return item.second == "close_shift" || item.second == "close_till"; });
+          *blocked, [](const auto& item) { return item.second == store::op::close_shift || item.second == store::op::close_till; });
     }
     const FreshnessView branch_verdict =
         branch_freshness({.row = read_stream_status(cx.store, "branch:" + branch),

@@ -88,22 +88,33 @@ struct BookingHintWire {
 
 // One table; `id` and `label` required. `status` is "free", "seated", "held", "dirty" or any word
 // the server sends (empty when absent); `is_active` is true when absent.
+//
+// The table's place on the floor and its seating, as X(type, member): declared here once for the
+// cached table and the floor layout's view of it (ledger_ops/floor_layout.h), which each keep flat
+// members in their own order (the cache's text and the bridge's record keep their bytes).
+#define VELTO_FLOOR_TABLE_PLACE(X)      \
+  X(std::string, id)                    \
+  X(std::optional<std::string>, section_id) \
+  X(std::string, label)                 \
+  X(std::int32_t, seats)                \
+  X(std::string, shape)                 \
+  X(std::string, status)                \
+  X(double, pos_x)                      \
+  X(double, pos_y)                      \
+  X(double, width)                      \
+  X(double, height)                     \
+  X(double, rotation)
+#define VELTO_FLOOR_TABLE_SEATING(X)    \
+  X(std::optional<std::string>, seated_at) \
+  X(std::optional<std::int32_t>, party_size)
+// One member of the lists, value-initialised (empty, absent, 0).
+#define VELTO_FLOOR_TABLE_MEMBER(type, member) type member{};
+
 struct TableWire {
-  std::string id;
-  std::optional<std::string> section_id;
-  std::string label;
-  std::int32_t seats = 0;
-  std::string shape;
-  std::string status;
-  double pos_x = 0;
-  double pos_y = 0;
-  double width = 0;
-  double height = 0;
-  double rotation = 0;
+  VELTO_FLOOR_TABLE_PLACE(VELTO_FLOOR_TABLE_MEMBER)
   bool is_active = true;
   std::optional<BookingHintWire> next_booking;
-  std::optional<std::string> seated_at;
-  std::optional<std::int32_t> party_size;
+  VELTO_FLOOR_TABLE_SEATING(VELTO_FLOOR_TABLE_MEMBER)
 
   static constexpr std::string_view json_name = "TableWire";
   template <class = void>

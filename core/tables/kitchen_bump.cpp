@@ -32,7 +32,7 @@ Result<void> kds_set_item_bumped(store::Store& store, const FloorActor& actor, s
   if (send) {
     json::Object replay;
     replay.set("item_id", json::Value(item_id));
-    replay.set("op", json::Value(bumped ? "bump_kitchen_item" : "unbump_kitchen_item"));
+    replay.set("op", json::Value(bumped ? store::op::bump_kitchen_item : store::op::unbump_kitchen_item));
     replay.set("teller_id", actor.user_id ? json::Value(*actor.user_id) : json::Value());
     const std::string replay_text = json::to_string(json::Value(std::move(replay)));
     send("kitchen", bumped ? "kitchen.item_bumped" : "kitchen.item_unbumped", data, replay_text);

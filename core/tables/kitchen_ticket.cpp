@@ -6,6 +6,7 @@
 #include "core/menu/size_label.h"
 #include "core/print/kitchen_ids.h"
 #include "core/store/kv.h"
+#include "core/store/names.h"
 #include "rules/reconcile.h"
 #include "rules/text.h"
 
@@ -205,7 +206,7 @@ std::string mirrored_ticket_command(const FiredRound& round) {
   json::Writer w(out, json::KeyOrder::byte);
   w.begin_object();
   w.key("op");
-  w.string(further ? "add_ticket_round" : "fire_open_ticket");
+  w.string(further ? store::op::add_ticket_round : store::op::fire_open_ticket);
   w.key("origin_device_id");
   w.string(round.origin_device_id);
   w.key("request");

@@ -43,12 +43,13 @@
 #include "core/store/store.h"
 #include "core/till/current_till.h"
 #include "core/till/till_records.h"
+#include "core/store/names.h"
 
 namespace velto::till {
 
 inline constexpr std::string_view kCashSpotCapability = "till.cash_spot_check";
 inline constexpr std::string_view kCashSpotApprovalPrefix = "cash_spot:approval:";
-inline constexpr std::string_view kSpotViewOp = "spot_report_view";
+inline constexpr std::string_view kSpotViewOp = store::op::spot_report_view;
 
 // What a look or a print reads of the core when it begins.
 struct SpotEnv {

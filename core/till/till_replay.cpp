@@ -10,6 +10,7 @@
 #include "base/json/json.h"
 #include "base/uuid.h"
 #include "core/ledger/rows.h"
+#include "core/store/names.h"
 
 namespace velto::till {
 
@@ -82,7 +83,7 @@ std::expected<json::Value, std::string> open_till_replay_body(const TillReplayEn
         json::enum_from_word<api::TillVerification>(verification).value_or(api::TillVerification::unverified);
   }
   shift_maybe(request.opened_at, env.delta_ms);
-  json::Value body = base_body("open_till", env.teller_id);
+  json::Value body = base_body(store::op::open_till, env.teller_id);
   body.set("branch_id", json::Value(cmd->branch_id));
   body.set("device_id", json::Value(device_id));
   body.set("device_code", json::Value(device_code));
@@ -105,7 +106,7 @@ std::expected<json::Value, std::string> close_till_replay_body(const TillReplayE
     }
   }
   if (!request.reconciliation.has_value()) request.reconciliation = std::vector<api::ReconciliationInput>{};
-  json::Value body = base_body("close_till", env.teller_id);
+  json::Value body = base_body(store::op::close_till, env.teller_id);
   body.set("till_id", json::Value(cmd->till_id));
   body.set("device_id", json::Value(cmd->device_id ? *cmd->device_id : std::string(env.lan_device_id)));
   body.set("request", json::to_value(request));

@@ -52,7 +52,7 @@ std::string replace_count(std::string text, std::int64_t count) {
 tables::FloorActor floor_actor(const TillActEnv& env) {
   auto snapshot = env.session.snapshot();
   return tables::FloorActor{env.lan_device_id, env.now_with_skew.to_rfc3339(),
-                            snapshot ? std::optional(snapshot->user_id) : std::nullopt, env.clock_skew_secs * 1000};
+                            snapshot ? std::optional(snapshot->user_id) : std::nullopt, session::skew_ms(env.clock_skew_secs)};
 }
 
 struct WalkInCart {

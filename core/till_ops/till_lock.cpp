@@ -10,6 +10,7 @@
 #include "core/text/catalog.h"
 #include "core/till_ops/open_tills.h"
 #include "core/till_ops/till_context.h"
+#include "core/store/names.h"
 
 namespace velto::till_ops {
 
@@ -143,8 +144,8 @@ Result<std::optional<till::TillView>> reconcile_current_till(store::Store& store
     if (auto r = till::store_suggested_opening_cash(store, suggested); !r) return fail(std::move(r.error()));
   }
   const std::optional<std::string> id = *current ? std::optional((*current)->id) : std::nullopt;
-  const bool open_queued = till_has_queued_op(store, id, "open_till", "open_shift");
-  const bool close_queued = till_has_queued_op(store, id, "close_till", "close_shift");
+  const bool open_queued = till_has_queued_op(store, id, store::op::open_till, store::op::open_shift);
+  const bool close_queued = till_has_queued_op(store, id, store::op::close_till, store::op::close_shift);
   TillPick pick = pick_current_till(*records, context->user_id, device_id, *current, open_queued, close_queued);
   if (auto* adopt = std::get_if<Adopt>(&pick)) {
     if (till::till_view_differs(*current, adopt->record.id) != 0) {

@@ -58,11 +58,12 @@
 #include "core/session/capability_decision.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
+#include "core/store/names.h"
 
 namespace velto::waste {
 
 inline constexpr std::string_view kWasteCapability = "inventory.waste.record";
-inline constexpr std::string_view kWasteOp = "record_waste";
+inline constexpr std::string_view kWasteOp = store::op::record_waste;
 inline constexpr std::string_view kWasteItemPrefix = "waste:";
 inline constexpr double kMaxWasteQuantity = 1'000'000;
 

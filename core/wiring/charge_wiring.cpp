@@ -1,6 +1,5 @@
 #include "core/wiring/charge_wiring.h"
 
-#include <limits>
 #include <memory>
 
 #include "api/checkout_cloud.h"
@@ -8,6 +7,7 @@
 #include "core/core.h"
 #include "core/wiring/held_order_wiring.h"
 #include "core/wiring/loyalty_wiring.h"
+#include "core/session/op_stamp.h"
 #include "core/session/session.h"
 #include "base/json/writer.h"
 #include "core/lan/lan_send.h"
@@ -17,20 +17,20 @@
 namespace velto {
 
 checkout::ChargeContext charge_context(Core& core) {
-  std::int64_t offset_ms = 0;
-  const std::int64_t skew_secs = core.clock_skew()->load();
-  if (__builtin_mul_overflow(skew_secs, std::int64_t{1000}, &offset_ms)) {
-    offset_ms = skew_secs > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  }
+  // One instant for the whole charge: the sale, the staff pool's day and every stamp it writes.
+  const DateTime now = core.now_with_clock_skew();
+  cart::CartEnv cart = cart_env(core);
+  cart.now = [at = now.to_rfc3339()] { return at; };
+  tables::FloorActor floor = floor_actor(core);
+  floor.now = now.to_rfc3339();
   return checkout::ChargeContext{
-      .cart = cart_env(core),
+      .cart = std::move(cart),
       .session = core.session_snapshot(),
       .locale = core.current_locale(),
-      .created_at = core.now_with_clock_skew().to_rfc3339(),
+      .now = now,
       .lan_device_id = core.lan_device_id(),
-      .clock_offset_ms = offset_ms,
-      .floor = floor_actor(core),
-      .now = [&core] { return core.now_with_clock_skew(); },
+      .clock_offset_ms = session::skew_ms(core.clock_skew()->load()),
+      .floor = std::move(floor),
       .loyalty =
           checkout::ChargeLoyalty{
               .cloud = std::make_shared<const api::RestCheckoutCloud>(checkout_cloud(core)),

@@ -1,10 +1,9 @@
 #include "core/wiring/held_order_wiring.h"
 
-#include <limits>
-
 #include "core/cart/draft_list.h"
 #include "core/cart/held_order_acts.h"
 #include "core/core.h"
+#include "core/session/op_stamp.h"
 #include "core/tables/draft_acts.h"
 #include "core/tables/held_order_sweep.h"
 #include "core/tables/park.h"
@@ -17,11 +16,7 @@ tables::FloorActor floor_actor(Core& core) {
   actor.device_id = core.lan_device_id();
   actor.now = core.now_with_clock_skew().to_rfc3339();
   if (auto s = core.session_snapshot(); s && !s->user_id.empty()) actor.user_id = s->user_id;
-  const std::int64_t skew = core.clock_skew()->load();
-  if (__builtin_mul_overflow(skew, std::int64_t{1000}, &actor.clock_offset_ms)) {
-    actor.clock_offset_ms =
-        skew > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  }
+  actor.clock_offset_ms = session::skew_ms(core.clock_skew()->load());
   return actor;
 }
 
