@@ -220,11 +220,8 @@ Built with(const store::OutboxEntry& item, Make&& make) {
 
 // The till's money: cash movements, spot views, voids and refunds of sales.
 std::optional<Built> sales_body(const BodyInput& in) {
-  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
-  [[maybe_unused]] const store::OutboxEntry& item = in.item;
-  [[maybe_unused]] const std::string& op = in.item.op_type;
-  [[maybe_unused]] const std::string& teller = in.teller;
-  [[maybe_unused]] const std::int64_t delta = in.delta;
+  [[maybe_unused]] const auto& [env, item, delta, teller] = in;
+  const std::string& op = in.item.op_type;
   using R = ReplayRule;
   if (op == store::op::cash_movement) {
     auto cmd = api::decode_cash_movement_payload(item.payload);
@@ -275,11 +272,8 @@ std::optional<Built> sales_body(const BodyInput& in) {
 
 // The customer commands and a peer's mirrored command.
 std::optional<Built> customer_body(const BodyInput& in) {
-  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
-  [[maybe_unused]] const store::OutboxEntry& item = in.item;
-  [[maybe_unused]] const std::string& op = in.item.op_type;
-  [[maybe_unused]] const std::string& teller = in.teller;
-  [[maybe_unused]] const std::int64_t delta = in.delta;
+  [[maybe_unused]] const auto& [env, item, delta, teller] = in;
+  const std::string& op = in.item.op_type;
   using R = ReplayRule;
   if (op == store::op::attach_customer || op == store::op::set_ticket_customer || op == store::op::create_customer || op == store::op::lan_mirror) {
     auto payload = json::parse(item.payload);
@@ -313,11 +307,8 @@ std::optional<Built> customer_body(const BodyInput& in) {
 
 // A loyalty award.
 std::optional<Built> loyalty_body(const BodyInput& in) {
-  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
-  [[maybe_unused]] const store::OutboxEntry& item = in.item;
-  [[maybe_unused]] const std::string& op = in.item.op_type;
-  [[maybe_unused]] const std::string& teller = in.teller;
-  [[maybe_unused]] const std::int64_t delta = in.delta;
+  [[maybe_unused]] const auto& [env, item, delta, teller] = in;
+  const std::string& op = in.item.op_type;
   using R = ReplayRule;
   if (op == store::op::award_loyalty_points) {
     return with<AwardCommand>(item, [&](AwardCommand& cmd) {
@@ -332,11 +323,8 @@ std::optional<Built> loyalty_body(const BodyInput& in) {
 
 // The bills: a fired ticket, its rounds, its voids and its settle.
 std::optional<Built> ticket_body(const BodyInput& in) {
-  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
-  [[maybe_unused]] const store::OutboxEntry& item = in.item;
-  [[maybe_unused]] const std::string& op = in.item.op_type;
-  [[maybe_unused]] const std::string& teller = in.teller;
-  [[maybe_unused]] const std::int64_t delta = in.delta;
+  [[maybe_unused]] const auto& [env, item, delta, teller] = in;
+  const std::string& op = in.item.op_type;
   using R = ReplayRule;
   if (op == store::op::open_ticket) {
     auto cmd = api::decode_ticket_op_payload(item.payload);
@@ -386,11 +374,8 @@ std::optional<Built> ticket_body(const BodyInput& in) {
 
 // The floor: tables, transfers and bookings.
 std::optional<Built> floor_body(const BodyInput& in) {
-  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
-  [[maybe_unused]] const store::OutboxEntry& item = in.item;
-  [[maybe_unused]] const std::string& op = in.item.op_type;
-  [[maybe_unused]] const std::string& teller = in.teller;
-  [[maybe_unused]] const std::int64_t delta = in.delta;
+  [[maybe_unused]] const auto& [env, item, delta, teller] = in;
+  const std::string& op = in.item.op_type;
   using R = ReplayRule;
   if (op == store::op::hold_table || op == store::op::clear_table || op == store::op::release_table) {
     auto cmd = api::decode_table_op_payload(item.payload);
@@ -442,11 +427,8 @@ std::optional<Built> floor_body(const BodyInput& in) {
 
 // The kitchen toggles.
 std::optional<Built> kitchen_body(const BodyInput& in) {
-  [[maybe_unused]] const ReplayBodyEnv& env = in.env;
-  [[maybe_unused]] const store::OutboxEntry& item = in.item;
-  [[maybe_unused]] const std::string& op = in.item.op_type;
-  [[maybe_unused]] const std::string& teller = in.teller;
-  [[maybe_unused]] const std::int64_t delta = in.delta;
+  [[maybe_unused]] const auto& [env, item, delta, teller] = in;
+  const std::string& op = in.item.op_type;
   using R = ReplayRule;
   if (op == store::op::bump_kitchen || op == store::op::unbump_kitchen) {
     auto cmd = api::decode_item_command(item.payload);
