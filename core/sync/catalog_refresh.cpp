@@ -109,7 +109,7 @@ Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force
 
   const bool full_pull = branch_id && stream_has_full_pull(ctx.store, *branch_id);
   std::string addons;
-  if (full_pull && stream_types_include(ctx.store, *branch_id, "addon_item")) {
+  if (full_pull && stream_types_include(ctx.store, *branch_id, store::row::addon_item)) {
     auto stored = ctx.store.kv_get(menu::key::addons);
     if (!stored) return fail(std::move(stored.error()));
     addons = stored->value_or("[]");
