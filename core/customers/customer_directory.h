@@ -42,6 +42,7 @@
 #include "base/time/clock.h"
 #include "core/session/op_stamp.h"
 #include "core/session/session.h"
+#include "core/store/names.h"
 
 namespace velto::store {
 class Store;
@@ -49,7 +50,7 @@ class Store;
 
 namespace velto::customers {
 
-inline constexpr std::string_view kCustomerRowType = "customer";
+inline constexpr std::string_view kCustomerRowType = store::row::customer;
 inline constexpr std::string_view kCreateCapability = "customers.create";
 inline constexpr std::string_view kViewCapability = "customers.view";
 inline constexpr std::string_view kAttachCapability = "customers.attach";

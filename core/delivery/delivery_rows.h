@@ -21,6 +21,7 @@
 
 #include "api/models/delivery.h"
 #include "base/error.h"
+#include "core/store/names.h"
 
 namespace velto::store {
 class Store;
@@ -28,7 +29,7 @@ class Store;
 
 namespace velto::delivery {
 
-inline constexpr std::string_view kDeliveryRowType = "delivery";
+inline constexpr std::string_view kDeliveryRowType = store::row::delivery;
 
 Result<bool> patch_delivery_row(store::Store& store, std::string_view branch_id, const api::DeliveryOrder& order);
 

@@ -18,7 +18,7 @@ namespace velto::feeds {
 
 namespace {
 
-constexpr std::string_view kBookingType = "booking";
+constexpr std::string_view kBookingType = store::row::booking;
 constexpr std::string_view kNoShowKeyPrefix = "booking-no-show:";
 
 struct Kept {

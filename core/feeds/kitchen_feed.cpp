@@ -20,7 +20,7 @@ namespace velto::feeds {
 
 namespace {
 
-constexpr std::string_view kKitchenTicketType = "kitchen_ticket";
+constexpr std::string_view kKitchenTicketType = store::row::kitchen_ticket;
 
 std::string* text_member(json::Object& fields, std::string_view key) {
   json::Value* v = fields.find(key);

@@ -13,6 +13,7 @@
 #include "core/lansync/peer_rows.h"
 #include "core/ledger/rows.h"
 #include "core/store/lan_keys.h"
+#include "core/store/names.h"
 
 namespace velto::lansync {
 namespace {
@@ -283,12 +284,12 @@ const std::array<SourceQuery, 6>& page_sources() {
        "SELECT CASE WHEN seq > 0 THEN seq ELSE peer_seq END AS e, type, id, data FROM sync_rows "
        "WHERE branch_id=?1 AND CASE WHEN seq > 0 THEN seq ELSE peer_seq END > ?2 "
        "AND CASE WHEN seq > 0 THEN seq ELSE peer_seq END <= ?3 ORDER BY e LIMIT ?4"},
-      {"till", true, ledger_source_sql("ledger_tills", "id", "+branch_id=?1")},
-      {"order", true, ledger_source_sql("ledger_orders", "okey", "+branch_id=?1")},
-      {"cash_movement", true,
+      {store::row::till, true, ledger_source_sql("ledger_tills", "id", "+branch_id=?1")},
+      {store::row::order, true, ledger_source_sql("ledger_orders", "okey", "+branch_id=?1")},
+      {store::row::cash_movement, true,
        ledger_source_sql("ledger_cash", "ckey",
                          "EXISTS (SELECT 1 FROM ledger_tills t WHERE t.id = ledger_cash.till_id AND t.branch_id=?1)")},
-      {"refund", true,
+      {store::row::refund, true,
        ledger_source_sql("ledger_refunds", "rkey",
                          "EXISTS (SELECT 1 FROM ledger_tills t WHERE t.id = ledger_refunds.till_id AND t.branch_id=?1)")},
       {{}, false,

@@ -48,7 +48,7 @@ const Mirrored* mirrored(std::string_view op_type) {
 // The branch's synced menu items, id to name.
 tables::KitchenNames menu_item_names(store::Store& store, std::string_view branch_id) {
   tables::KitchenNames names;
-  for (const json::Value& item : store::sync_rows_read_type(store, branch_id, "menu_item")) {
+  for (const json::Value& item : store::sync_rows_read_type(store, branch_id, store::row::menu_item)) {
     const std::string* id = text_of(&item, "id");
     const std::string* name = text_of(&item, "name");
     if (id != nullptr && name != nullptr) names[*id] = *name;
@@ -69,7 +69,7 @@ std::string kitchen_data(const store::OutboxEntry& item, const json::Value& comm
   ticket.id = *id;
   const std::string* op = text_of(&command, "op");
   ticket.round_number = op != nullptr && *op == store::op::add_ticket_round ? 0 : 1;
-  ticket.source_type = "open_ticket";
+  ticket.source_type = store::row::open_ticket;
   ticket.status = "firing";
   ticket.created_at = item.event_at;
   for (auto& [line_id, line] : tables::kitchen_items_from_order_line(*lines->as_array(), *id, *key, names)) {

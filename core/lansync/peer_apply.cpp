@@ -208,7 +208,7 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
     auto okey = ledger::ledger_order_okey(lc, order != nullptr ? *order : std::string());
     if (!okey) return fail(std::move(okey.error()));
     if (*okey) {
-      item.entity_type = "order";
+      item.entity_type = store::row::order;
       item.entity_id = **okey;
     }
     if (auto q = queue_alone(locked, item); !q) return q;
@@ -219,7 +219,8 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
       const std::string* reason = text_of(request, "reason");
       change.reason = reason != nullptr ? *reason : std::string(ledger::default_void_reason());
       if (const std::string* note = text_of(request, "note")) change.note = *note;
-      if (auto w = ledger::rewrite_with_local_intent(lc, "order", **okey, change); !w) return fail(std::move(w.error()));
+      if (auto w = ledger::rewrite_with_local_intent(lc, store::row::order, **okey, change); !w)
+        return fail(std::move(w.error()));
     }
     mirrored_views();
     return {};
@@ -230,7 +231,7 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
     auto command = json::from_value<api::CheckoutCommand>(Value(std::move(wrapper)));
     if (!command || !command->request.idempotency_key.has_value()) return queue_alone(locked, item);
     const std::string okey = command->request.idempotency_key.value().to_string();
-    item.entity_type = "order";
+    item.entity_type = store::row::order;
     item.entity_id = okey;
     item.till_id = std::nullopt;
     if (const std::string* till = text_of(request, "till_id")) item.till_id = *till;
@@ -238,7 +239,7 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
     for (std::string_view name : {"device_code", "order_number", "verification"}) {
       if (const Value* v = request->find(name); v != nullptr && !v->is_null()) projection.set(std::string(name), *v);
     }
-    auto existed = ledger::ledger_row_state(lc, "order", okey);
+    auto existed = ledger::ledger_row_state(lc, store::row::order, okey);
     if (!existed) return fail(std::move(existed.error()));
     if (auto a = ledger::ledger_append_local_order(lc, item, projection); !a) return fail(std::move(a.error()));
     if (!*existed) {
@@ -247,9 +248,10 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
       if (!logged) return fail(std::move(logged.error()));
       if (*logged) {
         if ((*logged)->voided_at.empty()) (*logged)->voided_at = c.now;
-        if (auto w = ledger::rewrite_with_local_intent(lc, "order", okey, **logged); !w) return fail(std::move(w.error()));
+        if (auto w = ledger::rewrite_with_local_intent(lc, store::row::order, okey, **logged); !w)
+          return fail(std::move(w.error()));
       }
-      if (auto k = check_peer_write(locked.conn(), branch_id, "order", okey, projection); !k) return k;
+      if (auto k = check_peer_write(locked.conn(), branch_id, store::row::order, okey, projection); !k) return k;
     }
     mirrored_views();
     return {};
@@ -276,13 +278,13 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
     const Value* lines = request->find("lines");
     p.set("lines", lines != nullptr && lines->is_array() ? *lines : Value(json::Array{}));
     if (c.teller_id) p.set("issued_by", Value(*c.teller_id));
-    item.entity_type = "refund";
+    item.entity_type = store::row::refund;
     item.entity_id = *ref;
     item.till_id = std::nullopt;
     if (const std::string* till = text_of(request, "till_id")) item.till_id = *till;
     Value projection(std::move(p));
     if (auto a = ledger::ledger_append_local_refund(lc, item, projection); !a) return fail(std::move(a.error()));
-    if (auto k = check_peer_write(locked.conn(), branch_id, "refund", *ref, projection); !k) return k;
+    if (auto k = check_peer_write(locked.conn(), branch_id, store::row::refund, *ref, projection); !k) return k;
     mirrored_views();
     return {};
   }
@@ -304,11 +306,11 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
     p.set("created_at", Value(at != nullptr ? *at : c.now));
     p.set("device_id", text_or_null(&cmd, "device_id"));
     if (c.teller_id) p.set("moved_by", Value(*c.teller_id));
-    item.entity_type = "cash_movement";
+    item.entity_type = store::row::cash_movement;
     item.entity_id = *ref;
     Value projection(std::move(p));
     if (auto a = ledger::ledger_local_cash_movement(lc, item, projection); !a) return fail(std::move(a.error()));
-    if (auto k = check_peer_write(locked.conn(), branch_id, "cash_movement", *ref, projection); !k) return k;
+    if (auto k = check_peer_write(locked.conn(), branch_id, store::row::cash_movement, *ref, projection); !k) return k;
     mirrored_views();
     return {};
   }
@@ -346,15 +348,15 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
     s.teller_id = teller;
     s.teller_name = c.teller_name;
     s.created_at = c.now;
-    item.entity_type = "order";
+    item.entity_type = store::row::order;
     item.entity_id = *ticket_id;
     item.till_id = s.till_id;
     Value projection = ledger::project_settled_ticket(s, c.methods);
-    auto existed = ledger::ledger_row_state(lc, "order", *ticket_id);
+    auto existed = ledger::ledger_row_state(lc, store::row::order, *ticket_id);
     if (!existed) return fail(std::move(existed.error()));
     if (auto a = ledger::ledger_append_local_order(lc, item, projection); !a) return fail(std::move(a.error()));
     if (!*existed) {
-      if (auto k = check_peer_write(locked.conn(), branch_id, "order", *ticket_id, projection); !k) return k;
+      if (auto k = check_peer_write(locked.conn(), branch_id, store::row::order, *ticket_id, projection); !k) return k;
     }
     mirrored_views();
     return {};

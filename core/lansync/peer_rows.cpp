@@ -10,16 +10,25 @@
 #include "core/ledger/resolve.h"
 #include "core/ledger/rows.h"
 #include "core/ledger/writer.h"
+#include "core/store/names.h"
 #include "core/sync/event_views.h"
 
 namespace velto::lansync {
 namespace {
 
-constexpr std::array<std::string_view, 22> kSyncedTypes{
-    "bundle",        "device",         "teller",          "booking",       "category",        "discount",
-    "delivery",      "customer",       "menu_item",       "deal_rule",     "ingredient",      "addon_item",
-    "floor_table",   "open_ticket",    "staff_drink",     "floor_section", "payment_method",  "table_transfer",
-    "kitchen_ticket", "branch_settings", "table_occupancy", "payment_availability"};
+namespace row = store::row;
+
+constexpr std::array<std::string_view, 22> kSyncedTypes{row::bundle,          row::device,
+                                                        row::teller,          row::booking,
+                                                        row::category,        row::discount,
+                                                        row::delivery,        row::customer,
+                                                        row::menu_item,       row::deal_rule,
+                                                        row::ingredient,      row::addon_item,
+                                                        row::floor_table,     row::open_ticket,
+                                                        row::staff_drink,     row::floor_section,
+                                                        row::payment_method,  row::table_transfer,
+                                                        row::kitchen_ticket,  row::branch_settings,
+                                                        row::table_occupancy, row::payment_availability};
 
 const std::string* text_of(const json::Value& v, std::string_view key) {
   const json::Value* m = v.find(key);
@@ -157,7 +166,7 @@ Result<void> store_peer_rows(sqlite::Connection& conn, std::string_view branch_i
   std::vector<const PeerRow*> order;
   order.reserve(page.rows.size());
   for (const PeerRow& r : page.rows) order.push_back(&r);
-  std::stable_partition(order.begin(), order.end(), [](const PeerRow* r) { return r->type == "till"; });
+  std::stable_partition(order.begin(), order.end(), [](const PeerRow* r) { return r->type == row::till; });
   std::set<std::string, std::less<>> changed;
   for (const PeerRow* row : order) {
     auto stored = store_one_row(conn, branch_id, page, *row);
@@ -177,9 +186,9 @@ Result<void> check_peer_write(sqlite::Connection& conn, std::string_view branch_
                               std::string_view id, const json::Value& data) {
   std::optional<std::string> author;
   std::string_view cell;
-  if (type == "till") {
+  if (type == row::till) {
     author = non_empty_text(data, "teller_id"), cell = "tills:create";
-  } else if (type == "order") {
+  } else if (type == row::order) {
     const std::string* status = text_of(data, "status");
     if (status != nullptr && *status == "voided") {
       author = non_empty_text(data, "voided_by");
@@ -188,9 +197,9 @@ Result<void> check_peer_write(sqlite::Connection& conn, std::string_view branch_
     } else {
       author = non_empty_text(data, "teller_id"), cell = "orders:create";
     }
-  } else if (type == "refund") {
+  } else if (type == row::refund) {
     author = non_empty_text(data, "issued_by"), cell = "refunds:create";
-  } else if (type == "cash_movement") {
+  } else if (type == row::cash_movement) {
     author = non_empty_text(data, "moved_by"), cell = "tills:update";
   }
   if (!author) return {};

@@ -21,6 +21,7 @@
 #include "base/json/value.h"
 #include "base/sqlite/connection.h"
 #include "base/time/clock.h"
+#include "core/store/names.h"
 #include "core/store/store_lock.h"
 
 namespace velto::ledger {
@@ -37,10 +38,10 @@ inline LedgerConn ledger_conn(store::StoreLock& locked) { return LedgerConn{lock
 
 enum class LedgerKind : std::uint8_t { till, order, refund, cash_movement };
 
-inline constexpr std::string_view kTill = "till";
-inline constexpr std::string_view kOrder = "order";
-inline constexpr std::string_view kRefund = "refund";
-inline constexpr std::string_view kCashMovement = "cash_movement";
+inline constexpr std::string_view kTill = store::row::till;
+inline constexpr std::string_view kOrder = store::row::order;
+inline constexpr std::string_view kRefund = store::row::refund;
+inline constexpr std::string_view kCashMovement = store::row::cash_movement;
 
 std::optional<LedgerKind> ledger_kind_of(std::string_view type_word);
 std::string_view ledger_type_word(LedgerKind kind);

@@ -154,7 +154,7 @@ Result<std::vector<TillSummaryView>> branch_tills_local(store::Store& store, std
 std::optional<std::string> branch_display_name(store::Store& store, std::string_view branch_id) {
   std::optional<std::string> candidate;
   bool matched = false;
-  for (const json::Value& row : store::sync_rows_read_type(store, branch_id, "branch_settings")) {
+  for (const json::Value& row : store::sync_rows_read_type(store, branch_id, store::row::branch_settings)) {
     const json::Value* id = row.is_object() ? row.find("id") : nullptr;
     if (id == nullptr || !id->is_string() || *id->as_string() != branch_id) continue;
     matched = true;

@@ -8,6 +8,7 @@
 #include "core/ledger_ops/lenient_read.h"
 #include "core/ledger_ops/till_report_cache.h"
 #include "core/session/branch_settings.h"
+#include "core/store/names.h"
 #include "core/store/store.h"
 #include "core/store/sync_rows.h"
 #include "core/till/open_bills_notice.h"
@@ -52,7 +53,7 @@ Result<std::int64_t> count_other_open_tills(store::Store& store, std::string_vie
 std::optional<api::OpenBillsNotice> open_bills_at_close(store::Store& store, std::string_view branch_id,
                                                         std::int64_t seated_tables, const DateTime& now) {
   std::vector<till::OpenBill> bills;
-  for (const json::Value& row : store::sync_rows_read_type(store, branch_id, "open_ticket")) {
+  for (const json::Value& row : store::sync_rows_read_type(store, branch_id, store::row::open_ticket)) {
     if (!row.is_object() || ledger::json_text(row, "status") != std::optional<std::string_view>("open")) continue;
     bills.push_back(till::OpenBill{.opened_at = text_or(row, "opened_at"), .amount = int_or_zero(row, "subtotal")});
   }

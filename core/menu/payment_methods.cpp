@@ -5,6 +5,7 @@
 #include "base/json/error.h"
 #include "base/json/reader.h"
 #include "core/menu/catalog_keys.h"
+#include "core/store/names.h"
 #include "core/store/store.h"
 #include "core/store/sync_rows.h"
 #include "core/text/catalog.h"
@@ -74,7 +75,7 @@ Result<std::optional<std::vector<std::string>>> payment_availability_list(store:
                                                                           std::string_view scope,
                                                                           std::string_view scope_id) {
   using List = std::optional<std::vector<std::string>>;
-  auto row = store::sync_row_by_id(store, branch_id, "payment_availability", scope_id);
+  auto row = store::sync_row_by_id(store, branch_id, store::row::payment_availability, scope_id);
   if (!row) return fail(std::move(row.error()));
   if (!*row) return List{};
   if (const json::Value* named = (*row)->find("scope"); named != nullptr) {

@@ -107,7 +107,7 @@ Result<ItemEntries> open_ticket_with_pending_rounds(sqlite::Connection& conn, st
 }
 
 Result<QueuedItemSource> queued_item_source(sqlite::Connection& conn, std::string_view order_key) {
-  auto rows = conn.query_all<std::string, std::string>(kOutboxRowsSql, std::string_view("order"), order_key);
+  auto rows = conn.query_all<std::string, std::string>(kOutboxRowsSql, store::row::order, order_key);
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   for (const auto& [op_type, payload_text] : *rows) {
     json::Value payload = json::parse(payload_text).value_or(json::Value());

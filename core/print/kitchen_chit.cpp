@@ -3,9 +3,23 @@
 #include <algorithm>
 
 #include "core/print/text_draw.h"
+#include "core/text/catalog.h"
+#include "core/text/locale.h"
 #include "rules/text.h"
 
 namespace velto::print {
+
+ChitTexts chit_texts(std::string_view language) {
+  auto t = [language](std::string_view key) { return text::catalog_lookup(language, key); };
+  return ChitTexts{.heading = t("kitchen.chit_heading"),
+                   .table = t("kitchen.chit_table"),
+                   .note = t("kitchen.chit_note"),
+                   .recipe = t("kitchen.recipe"),
+                   .steps = t("kitchen.steps"),
+                   .pickup = t("charge.pickup"),
+                   .dine_in = t("charge.dine_in"),
+                   .right_to_left = text::is_arabic_locale(language)};
+}
 
 namespace {
 

@@ -118,6 +118,9 @@ struct CartKitchenChit {
   bool operator==(const CartKitchenChit&) const = default;
 };
 
+// The chit's texts in `language` from the text catalog (the heading "kitchen.chit_heading"), read
+// right to left in Arabic.
+ChitTexts chit_texts(std::string_view language);
 // The order notes of a chit: each present note trimmed, kept when not empty, first then second.
 std::vector<std::string> chit_notes(const std::optional<std::string>& first, const std::optional<std::string>& second);
 // The preview; `columns` only sets the rule length, max(columns, 16) dashes.

@@ -20,6 +20,13 @@ std::string format_stamp_local(const LocalDateTime& stamp, const LocalDateTime& 
   return out + " \u00b7 " + time;
 }
 
+std::string format_stamp_at(const TimeZone& zone, const DateTime& now, std::string_view stamp,
+                            std::string_view language) {
+  const auto at = DateTime::parse_rfc3339(stamp);
+  if (!at) return std::string(stamp);
+  return format_stamp_local(zone.local_of(*at), zone.local_of(now), language);
+}
+
 DatePickerChromeView date_picker_chrome_at(const TimeZone& zone, const DateTime& now, std::string_view language) {
   static constexpr std::array<std::string_view, 7> kWeekdaysEn = {"Sat", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri"};
   static constexpr std::array<std::string_view, 7> kWeekdaysAr = {

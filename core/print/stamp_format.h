@@ -18,6 +18,10 @@
 namespace velto::print {
 
 std::string format_stamp_local(const LocalDateTime& stamp, const LocalDateTime& now, std::string_view language);
+// A stored stamp text against `now`, both taken local in `zone` (format_stamp_local); a text that
+// is not RFC 3339 comes back unchanged.
+std::string format_stamp_at(const TimeZone& zone, const DateTime& now, std::string_view stamp,
+                            std::string_view language);
 
 // What the date range picker draws: today in the zone ("%Y-%m-%d"), the week starting on Saturday
 // (6, Sunday being 0), the short weekday heads from Saturday, the twelve month names and the

@@ -11,6 +11,7 @@
 #include "core/session/offline_pin.h"
 #include "core/session/staff_grants.h"
 #include "core/store/kv.h"
+#include "core/store/names.h"
 #include "core/store/store_tx.h"
 #include "core/store/sync_rows.h"
 #include "rules/text.h"
@@ -21,7 +22,7 @@ namespace {
 
 std::optional<AuthzGrants> teller_row_grants(store::Store& store, std::string_view branch_id,
                                              std::string_view user_id) {
-  for (const json::Value& row : store::sync_rows_read_type(store, branch_id, "teller")) {
+  for (const json::Value& row : store::sync_rows_read_type(store, branch_id, store::row::teller)) {
     const json::Value* id = row.find("id");
     const std::string* text = id == nullptr ? nullptr : id->as_string();
     if (text != nullptr && *text == user_id) return read_authz_limits(row);

@@ -44,6 +44,13 @@ void SessionSlot::set(std::optional<SessionState> state) {
   policy_ = std::move(policy);
 }
 
+Result<std::pair<std::string, std::optional<std::string>>> session_org_branch(const SessionSlot& session) {
+  const auto snapshot = session.snapshot();
+  if (!snapshot) return fail(VeltoError::unauthenticated("not signed in"));
+  if (!snapshot->org_id) return fail(VeltoError::validation("org_id", "session has no org"));
+  return std::pair{*snapshot->org_id, snapshot->branch_id};
+}
+
 void set_session_online(SessionSlot& session, bool online) {
   if (online) {
     {

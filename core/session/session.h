@@ -146,4 +146,8 @@ class SessionSlot {
 // offline, so a single lost request never shows the terminal as offline.
 void set_session_online(SessionSlot& session, bool online);
 
+// The signed-in person's organisation and branch: unauthenticated "not signed in" without a
+// session, validation "org_id" "session has no org" without an organisation.
+Result<std::pair<std::string, std::optional<std::string>>> session_org_branch(const SessionSlot& session);
+
 }  // namespace velto::session

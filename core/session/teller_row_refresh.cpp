@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/session/session_blob.h"
 #include "core/session/staff_grants.h"
+#include "core/store/names.h"
 #include "core/store/store.h"
 #include "core/store/sync_rows.h"
 
@@ -48,7 +49,7 @@ void session_refresh_from_teller_row(SessionSlot& session, store::Store& store, 
   const std::string user_id = snap->user_id;
 
   std::optional<std::int64_t> row_epoch;
-  for (const json::Value& row : store::sync_rows_read_type(store, branch_id, "teller")) {
+  for (const json::Value& row : store::sync_rows_read_type(store, branch_id, store::row::teller)) {
     const json::Value* id = row.find("id");
     if (id == nullptr || id->as_string() == nullptr || *id->as_string() != user_id) continue;
     if (const json::Value* epoch = row.find("authz_epoch"); epoch != nullptr && epoch->is_i64()) {

@@ -63,7 +63,7 @@ StaffDrinkDayView day_view(std::string_view raw, bool pending) {
 
 Result<void> apply_server_staff_drink(ledger::LedgerConn db, std::string_view type, std::string_view id,
                                       const std::optional<json::Value>& row) {
-  if (type != "staff_drink") return {};
+  if (type != store::row::staff_drink) return {};
   if (row) {
     const json::Value* rid = row->find("id");
     const std::string* text = rid ? rid->as_string() : nullptr;

@@ -1,6 +1,6 @@
 // The words many areas share: the names of the views a change notice names (what the UI reads
-// again) and the operation types of queued commands (the outbox's op_type). One home, so that a
-// name is spelled once.
+// again), the types of synced rows (sync_rows.type, the ledger's type words) and the operation
+// types of queued commands (the outbox's op_type). One home, so that a name is spelled once.
 #pragma once
 
 #include <string_view>
@@ -22,6 +22,39 @@ inline constexpr std::string_view payment_methods = "payment_methods";
 inline constexpr std::string_view delivery = "delivery";
 
 }  // namespace velto::store::view
+
+namespace velto::store::row {
+
+// The ledger's rows (the ledger tables), and the staff drink kept beside a sale.
+inline constexpr std::string_view till = "till";
+inline constexpr std::string_view order = "order";
+inline constexpr std::string_view refund = "refund";
+inline constexpr std::string_view cash_movement = "cash_movement";
+inline constexpr std::string_view staff_drink = "staff_drink";
+// The rows of the branch kept as they were pulled (sync_rows).
+inline constexpr std::string_view bundle = "bundle";
+inline constexpr std::string_view device = "device";
+inline constexpr std::string_view teller = "teller";
+inline constexpr std::string_view category = "category";
+inline constexpr std::string_view menu_item = "menu_item";
+inline constexpr std::string_view addon_item = "addon_item";
+inline constexpr std::string_view deal_rule = "deal_rule";
+inline constexpr std::string_view ingredient = "ingredient";
+inline constexpr std::string_view discount = "discount";
+inline constexpr std::string_view payment_method = "payment_method";
+inline constexpr std::string_view payment_availability = "payment_availability";
+inline constexpr std::string_view branch_settings = "branch_settings";
+inline constexpr std::string_view customer = "customer";
+inline constexpr std::string_view delivery = "delivery";
+inline constexpr std::string_view booking = "booking";
+inline constexpr std::string_view floor_section = "floor_section";
+inline constexpr std::string_view floor_table = "floor_table";
+inline constexpr std::string_view table_occupancy = "table_occupancy";
+inline constexpr std::string_view table_transfer = "table_transfer";
+inline constexpr std::string_view open_ticket = "open_ticket";
+inline constexpr std::string_view kitchen_ticket = "kitchen_ticket";
+
+}  // namespace velto::store::row
 
 namespace velto::store::op {
 

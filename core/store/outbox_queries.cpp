@@ -188,6 +188,14 @@ Result<std::int64_t> outbox_last_seq(Store& store) {
   return *n;
 }
 
+std::int64_t outbox_last_pending_seq(Store& store) {
+  std::int64_t last = 0;
+  if (auto pending = outbox_list_pending(store)) {
+    for (const OutboxEntry& e : *pending) last = std::max(last, e.seq);
+  }
+  return last;
+}
+
 Result<std::vector<std::pair<OutboxEntry, std::string>>> outbox_list_refused(Store& store) {
   static const std::string sql = select_items(
       ",refused_cap FROM outbox    WHERE status='dead' AND refused_cap IS NOT NULL ORDER BY seq ASC");

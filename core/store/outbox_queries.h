@@ -58,6 +58,9 @@ Result<bool> outbox_pending_beyond(const StoreLock& locked, std::int64_t after_s
                                    std::span<const std::string> held_tills);
 // The highest seq ever queued; 0 on an empty outbox.
 Result<std::int64_t> outbox_last_seq(Store& store);
+// The highest seq among the pending items (outbox_list_pending); 0 when there is none or the read
+// fails.
+std::int64_t outbox_last_pending_seq(Store& store);
 // Dead items the server refused a capability for, with that capability.
 Result<std::vector<std::pair<OutboxEntry, std::string>>> outbox_list_refused(Store& store);
 

@@ -24,18 +24,6 @@ namespace {
 
 constexpr std::string_view kBundlesKey = "catalog:bundles";
 
-struct OrgBranch {
-  std::string org_id;
-  std::optional<std::string> branch_id;
-};
-
-Result<OrgBranch> session_org_branch(const session::SessionSlot& session) {
-  const auto snapshot = session.snapshot();
-  if (!snapshot) return fail(VeltoError::unauthenticated("not signed in"));
-  if (!snapshot->org_id) return fail(VeltoError::validation("org_id", "session has no org"));
-  return OrgBranch{*snapshot->org_id, snapshot->branch_id};
-}
-
 template <class T>
 Result<T> to_core(api::ApiResult<T> r) {
   if (!r) return fail(net::api_error_to_core(r.error()));
@@ -99,7 +87,7 @@ void run_in_groups(const std::vector<std::string>& urls, Sleeper& sleeper, std::
 }
 
 Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force) {
-  auto who = session_org_branch(ctx.session);
+  auto who = session::session_org_branch(ctx.session);
   if (!who) return fail(std::move(who.error()));
   const auto& [org_id, branch_id] = *who;
   const api::ApiConfiguration config = ctx.net.api_configuration();
@@ -109,7 +97,7 @@ Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force
 
   const bool full_pull = branch_id && stream_has_full_pull(ctx.store, *branch_id);
   std::string addons;
-  if (full_pull && stream_types_include(ctx.store, *branch_id, "addon_item")) {
+  if (full_pull && stream_types_include(ctx.store, *branch_id, store::row::addon_item)) {
     auto stored = ctx.store.kv_get(menu::key::addons);
     if (!stored) return fail(std::move(stored.error()));
     addons = stored->value_or("[]");

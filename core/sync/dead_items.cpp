@@ -57,7 +57,7 @@ Result<bool> discard_outbox_item(store::Store& store, std::string_view id) {
         }
       }
       Result<void> removed;
-      if (*entity_type == "order") {
+      if (*entity_type == store::row::order) {
         removed = db_done(conn.execute(
             "DELETE FROM ledger_staff_drinks WHERE origin='local' AND json_extract(raw,'$.order_id')=?1", *entity_id));
       } else if (*entity_type == store::op::spot_report_view) {

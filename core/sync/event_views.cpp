@@ -32,26 +32,27 @@ std::vector<std::string_view> views_for_event_type(std::string_view event_type) 
 
 std::string_view views_for_row_type(std::string_view row_type) {
   namespace view = store::view;
+  namespace row = store::row;
   struct Row {
     std::string_view type;
     std::string_view view;
   };
   static constexpr Row kRows[] = {
-      {"till", view::tills},
-      {"order", view::orders},
-      {"staff_drink", view::orders},
-      {"refund", view::refunds},
-      {"booking", view::bookings},
-      {"delivery", view::delivery},
-      {"open_ticket", view::open_tickets},
-      {"kitchen_ticket", view::kitchen},
-      {"cash_movement", view::cash_movements},
-      {"floor_table", view::floor},
-      {"floor_section", view::floor},
-      {"table_transfer", view::floor},
-      {"table_occupancy", view::floor},
-      {"payment_method", view::payment_methods},
-      {"payment_availability", view::payment_methods},
+      {row::till, view::tills},
+      {row::order, view::orders},
+      {row::staff_drink, view::orders},
+      {row::refund, view::refunds},
+      {row::booking, view::bookings},
+      {row::delivery, view::delivery},
+      {row::open_ticket, view::open_tickets},
+      {row::kitchen_ticket, view::kitchen},
+      {row::cash_movement, view::cash_movements},
+      {row::floor_table, view::floor},
+      {row::floor_section, view::floor},
+      {row::table_transfer, view::floor},
+      {row::table_occupancy, view::floor},
+      {row::payment_method, view::payment_methods},
+      {row::payment_availability, view::payment_methods},
   };
   for (const auto& row : kRows) {
     if (row.type == row_type) return row.view;

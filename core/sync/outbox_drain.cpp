@@ -240,15 +240,16 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
   if (op == store::op::lan_mirror) {
     // A peer's sale acknowledged from here: its server id, for a void or refund that names the
     // sale by its local key (this terminal's own or a peer's mirrored one).
-    if (is_mirrored_sale(item) && item.entity_type == "order" && item.entity_id) {
-      if (auto r = store::id_map_put_on(locked.conn(), "order", *item.entity_id, *server_id); !r) {
+    if (is_mirrored_sale(item) && item.entity_type == store::row::order && item.entity_id) {
+      if (auto r = store::id_map_put_on(locked.conn(), store::row::order, *item.entity_id, *server_id); !r) {
         return fail(std::move(r.error()));
       }
     }
     return Note{};
   }
   if (op == store::op::create_order || op == store::op::settle_open_ticket) {
-    if (auto r = store::id_map_put_on(locked.conn(), "order", item.id, *server_id); !r) return fail(std::move(r.error()));
+    if (auto r = store::id_map_put_on(locked.conn(), store::row::order, item.id, *server_id); !r)
+      return fail(std::move(r.error()));
     if (op == store::op::create_order && item.till_id) {
       if (const json::Value* n = answer.find("order_number")) {
         if (auto u = n->as_u64()) {
@@ -259,7 +260,7 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
     return note_loyalty_refusal(locked, item.id, answer);
   }
   if (op == store::op::open_ticket) {
-    if (auto r = store::id_map_put_on(locked.conn(), "open_ticket", item.id, *server_id); !r) {
+    if (auto r = store::id_map_put_on(locked.conn(), store::row::open_ticket, item.id, *server_id); !r) {
       return fail(std::move(r.error()));
     }
   }

@@ -17,7 +17,7 @@
 namespace velto::sync {
 namespace {
 
-constexpr std::string_view kStaffDrink = "staff_drink";
+constexpr std::string_view kStaffDrink = store::row::staff_drink;
 constexpr std::string_view kTicketCustomerPrefix = "ticket_customer:";
 
 VeltoError db_error(const sqlite::DbError& e) { return sqlite::to_velto_error(e); }

@@ -27,6 +27,7 @@
 #include "api/models/sync.h"
 #include "base/error.h"
 #include "core/ledger/apply.h"
+#include "core/store/names.h"
 #include "core/store/store_lock.h"
 #include "core/sync/pull_page.h"
 #include "core/sync/pull_reply.h"
@@ -50,12 +51,27 @@ struct PageApply {
 };
 
 // The types a complete snapshot announces; one missing leaves the markers where they are.
-inline constexpr std::string_view kCompleteSnapshotTypes[] = {
-    "category",    "menu_item",       "ingredient",     "payment_method", "payment_availability",
-    "discount",    "branch_settings", "device",         "teller",         "floor_section",
-    "floor_table", "table_occupancy", "table_transfer", "open_ticket",    "kitchen_ticket",
-    "delivery",    "booking",         "till",           "cash_movement",  "order",
-    "refund"};
+inline constexpr std::string_view kCompleteSnapshotTypes[] = {store::row::category,
+                                                              store::row::menu_item,
+                                                              store::row::ingredient,
+                                                              store::row::payment_method,
+                                                              store::row::payment_availability,
+                                                              store::row::discount,
+                                                              store::row::branch_settings,
+                                                              store::row::device,
+                                                              store::row::teller,
+                                                              store::row::floor_section,
+                                                              store::row::floor_table,
+                                                              store::row::table_occupancy,
+                                                              store::row::table_transfer,
+                                                              store::row::open_ticket,
+                                                              store::row::kitchen_ticket,
+                                                              store::row::delivery,
+                                                              store::row::booking,
+                                                              store::row::till,
+                                                              store::row::cash_movement,
+                                                              store::row::order,
+                                                              store::row::refund};
 
 // Applies the page on the held connection inside the caller's transaction; returns the rows it
 // applied. `now_ms` is read once by the caller before the lock.

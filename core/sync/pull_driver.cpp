@@ -10,6 +10,7 @@
 #include "core/net/json_calls.h"
 #include "core/net/net_state.h"
 #include "core/obs/report.h"
+#include "core/session/teller_row_refresh.h"
 #include "core/store/kv.h"
 #include "core/sync/asset_download.h"
 #include "core/sync/pull_apply.h"
@@ -228,10 +229,10 @@ Result<std::uint32_t> pull_sync(PullContext& cx, bool full) {
   }
   if (cx.menu) {
     const std::string now = net::now_with_clock_skew(cx.net.clock(), cx.net.clock_skew()).to_rfc3339();
-    apply_pulled_catalog_rows(cx.store, *cx.menu, cx.branch_id, now, cx.hooks ? *cx.hooks : PulledRowsHooks{});
+    apply_pulled_catalog_rows(cx.store, *cx.menu, cx.session, cx.branch_id, now);
   }
-  if (changed != 0 && cx.hooks && cx.hooks->session_refresh_from_teller_row)
-    cx.hooks->session_refresh_from_teller_row();
+  if (changed != 0 && cx.session != nullptr)
+    session::session_refresh_from_teller_row(*cx.session, cx.store, cx.branch_id);
   cx.board.with_pull_note([&](PullNote& note) { note.last_error_kind = mismatch_kind; });
   return changed;
 }

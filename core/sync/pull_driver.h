@@ -26,6 +26,7 @@
 #include "base/error.h"
 #include "core/menu/menu_slot.h"
 #include "core/net/net_state.h"
+#include "core/session/session.h"
 #include "core/store/store.h"
 #include "core/sync/pulled_catalog_rows.h"
 #include "core/sync/sync_status.h"
@@ -55,9 +56,10 @@ struct PullContext {
   store::Store& store;
   net::NetState& net;
   SyncStatusBoard& board;
-  menu::MenuSlot* menu = nullptr;          // the catalog caches rebuilt after the pull; none: left alone
-  const PulledRowsHooks* hooks = nullptr;  // the catalog's and the session's hooks
-  std::string branch_id;                   // empty: not signed in
+  menu::MenuSlot* menu = nullptr;  // the catalog caches rebuilt after the pull; none: left alone
+  // The session refreshed from the pulled teller row and tax policy; none: left alone.
+  session::SessionSlot* session = nullptr;
+  std::string branch_id;  // empty: not signed in
   std::string lan_device_id;
   std::stop_token stop;
   // Set: after a pull that reached its end, the asset run (core/sync/asset_download.h) with the

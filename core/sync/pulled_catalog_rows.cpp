@@ -1,12 +1,15 @@
 #include "core/sync/pulled_catalog_rows.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "core/menu/catalog_keys.h"
 #include "core/session/branch_settings.h"
+#include "core/session/offline_pin.h"
+#include "core/session/teller_row_refresh.h"
 #include "core/store/names.h"
 #include "core/store/sync_rows.h"
 #include "core/sync/stream_coverage.h"
@@ -22,10 +25,6 @@ namespace {
 
 constexpr std::string_view kTransferCursorKey = "transfers:cursor";
 constexpr std::string_view kDeliveryPrepKey = "cache:delivery_prep_minutes";
-
-void call(const std::function<void()>& f) {
-  if (f) f();
-}
 
 // The rows of one type; none when the store could not be read.
 std::optional<std::vector<json::Value>> rows_of(store::Store& store, std::string_view branch_id, std::string_view type) {
@@ -58,8 +57,8 @@ void fold_list(store::Store& store, std::string_view branch_id, std::string_view
 }
 
 void fold_floor(store::Store& store, std::string_view branch_id, std::string_view now) {
-  auto sections = rows_of(store, branch_id, "floor_section");
-  auto tables = rows_of(store, branch_id, "floor_table");
+  auto sections = rows_of(store, branch_id, store::row::floor_section);
+  auto tables = rows_of(store, branch_id, store::row::floor_table);
   if (!sections || !tables) return;
   text::sort_floor_table_rows(*tables);
   const std::string sections_text = json::to_string(json::Value(json::Array(std::move(*sections))));
@@ -68,7 +67,7 @@ void fold_floor(store::Store& store, std::string_view branch_id, std::string_vie
 }
 
 void fold_transfers(store::Store& store, std::string_view branch_id) {
-  auto rows = rows_of(store, branch_id, "table_transfer");
+  auto rows = rows_of(store, branch_id, store::row::table_transfer);
   if (!rows) return;
   std::vector<tables::TransferWire> pulled = tables::read_pulled_transfers(*rows);
   std::int64_t cursor = 0;
@@ -95,7 +94,7 @@ void fold_transfers(store::Store& store, std::string_view branch_id) {
 }
 
 void fold_menu_items(store::Store& store, menu::MenuSlot& menu, std::string_view branch_id) {
-  auto rows = rows_of(store, branch_id, "menu_item");
+  auto rows = rows_of(store, branch_id, store::row::menu_item);
   if (!rows) return;
   auto stored = store.kv_get(menu::key::unified);
   if (!stored) return;  // an intact document must not be replaced by a new one
@@ -145,8 +144,8 @@ void fold_menu_items(store::Store& store, menu::MenuSlot& menu, std::string_view
   }
 }
 
-void fold_branch_settings(store::Store& store, std::string_view branch_id, const PulledRowsHooks& hooks) {
-  if (auto rows = rows_of(store, branch_id, "branch_settings")) {
+void fold_branch_settings(store::Store& store, session::SessionSlot* session, std::string_view branch_id) {
+  if (auto rows = rows_of(store, branch_id, store::row::branch_settings)) {
     for (const json::Value& row : *rows) {
       const json::Value* id = row.find("id");
       if (id == nullptr || !id->is_string() || *id->as_string() != branch_id) continue;
@@ -155,7 +154,8 @@ void fold_branch_settings(store::Store& store, std::string_view branch_id, const
       break;
     }
   }
-  call(hooks.session_refresh_from_teller_row);
+  if (session == nullptr) return;
+  session::session_refresh_from_teller_row(*session, store, branch_id);
 
   const auto settings = session::branch_settings_row(store, branch_id);
   if (!settings) return;
@@ -169,14 +169,15 @@ void fold_branch_settings(store::Store& store, std::string_view branch_id, const
       !service->is_number() || taxable == nullptr || !taxable->is_bool())
     return;
   const json::Value* require_table = settings->find("org_require_table_for_orders");
-  if (!hooks.session_apply_tax_policy) return;
-  hooks.session_apply_tax_policy(PulledTaxPolicy{
-      .tax_rate = *rate->as_double(),
-      .tax_inclusive = *inclusive->as_bool(),
-      .service_charge_rate = *service->as_double(),
-      .service_charge_taxable = *taxable->as_bool(),
-      .require_table_for_orders = require_table != nullptr && require_table->as_bool().value_or(false),
-  });
+  session::set_session_org_settings(
+      *session, store,
+      session::OrgSalesSettings{
+          .tax_rate = *rate->as_double(),
+          .tax_inclusive = *inclusive->as_bool(),
+          .service_charge_rate = *service->as_double(),
+          .service_charge_taxable = *taxable->as_bool(),
+          .require_table_for_orders = require_table != nullptr && require_table->as_bool().value_or(false),
+      });
 }
 
 }  // namespace
@@ -220,15 +221,16 @@ bool same_json(const json::Value& a, const json::Value& b) {
   return a == b;  // null, booleans, floating numbers, texts; different kinds differ
 }
 
-void apply_pulled_catalog_rows(store::Store& store, menu::MenuSlot& menu, std::string_view branch_id,
-                               std::string_view now, const PulledRowsHooks& hooks) {
+void apply_pulled_catalog_rows(store::Store& store, menu::MenuSlot& menu, session::SessionSlot* session,
+                               std::string_view branch_id, std::string_view now) {
   if (!stream_has_full_pull(store, branch_id)) return;
-  fold_list(store, branch_id, "payment_method", menu::key::payment_methods, menu);
-  if (stream_types_include(store, branch_id, "discount")) fold_list(store, branch_id, "discount", menu::key::discounts, menu);
+  fold_list(store, branch_id, store::row::payment_method, menu::key::payment_methods, menu);
+  if (stream_types_include(store, branch_id, store::row::discount))
+    fold_list(store, branch_id, store::row::discount, menu::key::discounts, menu);
   fold_floor(store, branch_id, now);
   fold_transfers(store, branch_id);
-  if (stream_types_include(store, branch_id, "addon_item")) {
-    fold_list(store, branch_id, "addon_item", menu::key::addons, menu, [](std::vector<json::Value>& rows) {
+  if (stream_types_include(store, branch_id, store::row::addon_item)) {
+    fold_list(store, branch_id, store::row::addon_item, menu::key::addons, menu, [](std::vector<json::Value>& rows) {
       std::erase_if(rows, [](const json::Value& row) {
         const json::Value* available = row.find("is_available");
         return available != nullptr && available->is_bool() && !*available->as_bool();
@@ -236,13 +238,13 @@ void apply_pulled_catalog_rows(store::Store& store, menu::MenuSlot& menu, std::s
       for (json::Value& row : rows) erase_keys(row, {"is_available", "seq"});
     });
   }
-  if (stream_types_include(store, branch_id, "deal_rule")) {
-    fold_list(store, branch_id, "deal_rule", menu::key::deals, menu, [](std::vector<json::Value>& rows) {
+  if (stream_types_include(store, branch_id, store::row::deal_rule)) {
+    fold_list(store, branch_id, store::row::deal_rule, menu::key::deals, menu, [](std::vector<json::Value>& rows) {
       for (json::Value& row : rows) erase_keys(row, {"seq"});
     });
   }
-  if (stream_types_include(store, branch_id, "menu_item")) fold_menu_items(store, menu, branch_id);
-  fold_branch_settings(store, branch_id, hooks);
+  if (stream_types_include(store, branch_id, store::row::menu_item)) fold_menu_items(store, menu, branch_id);
+  fold_branch_settings(store, session, branch_id);
 }
 
 }  // namespace velto::sync

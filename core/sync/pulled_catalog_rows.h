@@ -28,7 +28,6 @@
 // and publishes "catalog" only after its write succeeded.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,35 +35,20 @@
 #include "base/error.h"
 #include "base/json/json.h"
 #include "core/menu/menu_slot.h"
+#include "core/session/session.h"
 #include "core/store/store.h"
 
 namespace velto::sync {
 
-// The five values the session's tax policy is set from.
-struct PulledTaxPolicy {
-  double tax_rate = 0;
-  bool tax_inclusive = false;
-  double service_charge_rate = 0;
-  bool service_charge_taxable = false;
-  bool require_table_for_orders = false;
-
-  bool operator==(const PulledTaxPolicy&) const = default;
-};
-
-// The session's neighbours of the pass: its teller row and tax policy (the core binds them,
-// core/wiring/catalog_wiring.h; an empty one is skipped). The floor's steps call the floor area
-// directly: its writer (tables::rewrite_floor_caches: the plan written with the queued floor
-// commands laid over it, in one transaction) and its queued transfer commands
-// (tables::queued_table_transfers).
-struct PulledRowsHooks {
-  std::function<void()> session_refresh_from_teller_row;
-  std::function<void(const PulledTaxPolicy&)> session_apply_tax_policy;
-};
-
 // The pass; the catalog view it drops is `menu`'s (menu::invalidate_catalog_view). `now` (RFC 3339,
 // the clock plus the server skew) is the time a re-applied queued hold without its own seats at.
-void apply_pulled_catalog_rows(store::Store& store, menu::MenuSlot& menu, std::string_view branch_id,
-                               std::string_view now, const PulledRowsHooks& hooks);
+// Step 9 refreshes `session` (none: left alone) from the branch's rows itself: the signed-in
+// person's rights from the teller row (session::session_refresh_from_teller_row) and the tax
+// policy (session::set_session_org_settings). The floor's steps call the floor area directly: its
+// writer (tables::rewrite_floor_caches: the plan written with the queued floor commands laid over
+// it, in one transaction) and its queued transfer commands (tables::queued_table_transfers).
+void apply_pulled_catalog_rows(store::Store& store, menu::MenuSlot& menu, session::SessionSlot* session,
+                               std::string_view branch_id, std::string_view now);
 
 // A copy of `groups` where every option (an element of an array `options` of an element of the
 // array) that is an object has no `recipe`; any other value comes back unchanged.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 
 #include "core/menu/menu_slot.h"
 #include "core/schema/migrate.h"
+#include "core/session/session.h"
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "core/tables/floor_commands.h"
@@ -23,8 +25,10 @@ constexpr std::string_view kNow = "2025-03-01T12:00:00Z";
 class PulledRowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    hooks.session_refresh_from_teller_row = [this] { ++teller_refreshes; };
-    hooks.session_apply_tax_policy = [this](const PulledTaxPolicy& p) { policies.push_back(p); };
+    session::SessionState state;
+    state.snapshot.user_id = "U1";
+    state.snapshot.branch_id = kPullBranch;
+    session.set(std::move(state));
   }
 
   void exec(const std::string& sql) {
@@ -42,7 +46,20 @@ class PulledRowsTest : public ::testing::Test {
   }
   void set(std::string_view key, std::string_view value) { ASSERT_TRUE(store->kv_set(key, value)); }
   std::optional<std::string> kv(std::string_view key) { return store->kv_get(key).value(); }
-  void apply() { apply_pulled_catalog_rows(*store, slot, kPullBranch, kNow, hooks); }
+  void apply() { apply_pulled_catalog_rows(*store, slot, &session, kPullBranch, kNow); }
+  // The signed-in person's teller row, with one permission: a pass that refreshed the session from
+  // the row leaves it in the session's permissions. refreshed() tells and takes it away again.
+  void teller_row() { row("teller", "U1", R"({"id":"U1","permissions":["orders:create"]})"); }
+  bool refreshed() {
+    const bool was = !session.state()->permissions.empty();
+    session.update([](session::SessionState& state) { state.permissions.clear(); });
+    return was;
+  }
+  // The session's tax policy: rate, inclusive, service charge rate, taxable, table required.
+  std::tuple<double, bool, double, bool, bool> policy() const {
+    const session::SessionSnapshot s = *session.snapshot();
+    return {s.tax_rate, s.tax_inclusive, s.service_charge_rate, s.service_charge_taxable, s.require_table_for_orders};
+  }
   // How often the pass dropped the shared menu: each drop moves the slot to its next generation.
   int invalidated() const { return static_cast<int>(slot.find("en").generation); }
 
@@ -51,20 +68,20 @@ class PulledRowsTest : public ::testing::Test {
   std::shared_ptr<store::Store> store = schema::open_store(dir.file("velto.db"), clock).value();
   std::int64_t seq = 0;
   menu::MenuSlot slot;
-  PulledRowsHooks hooks;
-  int teller_refreshes = 0;
-  std::vector<PulledTaxPolicy> policies;
+  session::SessionSlot session;
 };
 
 TEST_F(PulledRowsTest, NothingHappensBeforeTheBranchsFirstFullPull) {
   row("payment_method", "p1", R"({"id":"p1"})");
   row("branch_settings", kPullBranch, R"({"id":"B1","delivery_prep_minutes":15})");
+  teller_row();
   set("sync:types:" + kPullBranch, R"(["discount","addon_item","deal_rule","menu_item"])");
   apply();
   EXPECT_EQ(kv("catalog:payment_methods"), std::nullopt);
   EXPECT_EQ(kv("cache:delivery_prep_minutes"), std::nullopt);
   EXPECT_EQ(kv("transfers:cursor"), std::nullopt);
-  EXPECT_EQ(invalidated() + teller_refreshes, 0);
+  EXPECT_EQ(invalidated(), 0);
+  EXPECT_FALSE(refreshed());
   EXPECT_EQ(kv("floor:tables"), std::nullopt);
 }
 
@@ -235,22 +252,22 @@ TEST_F(PulledRowsTest, BranchSettingsGiveThePrepTimeAndTheTaxPolicy) {
     SCOPED_TRACE(c.minutes);
     exec("DELETE FROM sync_rows");
     ASSERT_TRUE(store->kv_delete("cache:delivery_prep_minutes"));
+    teller_row();
     row("branch_settings", kPullBranch,
         R"({"id":"B1",)" + (c.minutes.empty() ? "" : R"("delivery_prep_minutes":)" + c.minutes + ",") +
             R"("tax_policy":{"tax_rate":14,"tax_inclusive":true,"service_charge_rate":0.12,"service_charge_taxable":false}})");
     apply();
     EXPECT_EQ(kv("cache:delivery_prep_minutes"), c.written);
+    EXPECT_TRUE(refreshed());  // every pass refreshes the session from the teller row
   }
-  ASSERT_FALSE(policies.empty());
-  EXPECT_EQ(policies.back(), (PulledTaxPolicy{14, true, 0.12, false, false}));
-  EXPECT_EQ(teller_refreshes, static_cast<int>(cases.size()));
+  EXPECT_EQ(policy(), std::make_tuple(14.0, true, 0.12, false, false));
 
+  // A policy missing one of its four values is not applied: the session keeps the one it has.
   exec("DELETE FROM sync_rows");
-  policies.clear();
   row("branch_settings", kPullBranch, R"({"id":"B1","org_require_table_for_orders":true,"tax_policy":{"tax_rate":14,)"
                                   R"("tax_inclusive":true,"service_charge_rate":0}})");
   apply();
-  EXPECT_TRUE(policies.empty());
+  EXPECT_EQ(policy(), std::make_tuple(14.0, true, 0.12, false, false));
 }
 
 // Rows that cannot be read are not "no rows": every entry their step writes stays as it was,
@@ -261,16 +278,18 @@ TEST_F(PulledRowsTest, UnreadableRowsLeaveEveryEntryOfTheirStepIntact) {
                                          "catalog:deals",           "catalog:unified",   "transfers:mirror",
                                          "transfers:cursor",        "cache:delivery_prep_minutes"};
   for (const auto& key : keys) set(key, R"(["old"])");
+  teller_row();
   exec("ALTER TABLE sync_rows RENAME TO gone");
   apply();
   for (const auto& key : keys) EXPECT_EQ(kv(key), R"(["old"])") << key;
   EXPECT_EQ(invalidated(), 0);
   EXPECT_EQ(kv("floor:tables"), std::nullopt);
-  EXPECT_EQ(teller_refreshes, 1);
+  EXPECT_FALSE(refreshed());  // the session step ran, but its teller row could not be read either
 
   // The same store readable again: the steps write.
   exec("ALTER TABLE gone RENAME TO sync_rows");
   apply();
+  EXPECT_TRUE(refreshed());
   EXPECT_EQ(kv("catalog:payment_methods"), "[]");
   EXPECT_EQ(kv("catalog:unified"), R"(["old"])");  // no menu rows: nothing to merge, nothing written
 }

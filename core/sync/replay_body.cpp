@@ -116,7 +116,7 @@ void attach_approval(json::Value& body, const std::optional<json::Value>& approv
 }
 
 std::string resolve_ticket_id(store::Store& store, const std::string& local) {
-  if (auto id = store.id_map_get("open_ticket", local); id && *id) return **id;
+  if (auto id = store.id_map_get(store::row::open_ticket, local); id && *id) return **id;
   return local;
 }
 
@@ -136,7 +136,8 @@ std::optional<std::string> order_server_id(store::Store& store, const std::strin
 std::optional<std::string> known_sale_server_id(store::Store& store, const std::string& key) {
   if (key.empty()) return std::nullopt;
   if (auto id = order_server_id(store, key, true)) return id;
-  if (auto mapped = store.id_map_get("order", key); mapped && *mapped && **mapped != key) return std::move(**mapped);
+  if (auto mapped = store.id_map_get(store::row::order, key); mapped && *mapped && **mapped != key)
+    return std::move(**mapped);
   return std::nullopt;
 }
 

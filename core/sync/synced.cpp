@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/crypto.h"
+#include "core/store/names.h"
 
 namespace velto::sync {
 
@@ -23,7 +24,9 @@ std::string rows_checksum(std::span<const ChecksumRow> rows) {
 }
 
 bool is_ledger_type(std::string_view type) {
-  return type == "till" || type == "order" || type == "refund" || type == "staff_drink" || type == "cash_movement";
+  namespace row = store::row;
+  return type == row::till || type == row::order || type == row::refund || type == row::staff_drink ||
+         type == row::cash_movement;
 }
 
 }  // namespace velto::sync

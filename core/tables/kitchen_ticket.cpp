@@ -157,7 +157,7 @@ std::optional<KdsTicketView> announce_ticket_fired(std::string_view source_id,
   ticket.id = std::move(*id);
   ticket.table_label = table_label;
   ticket.round_number = round_number;
-  ticket.source_type = "open_ticket";
+  ticket.source_type = store::row::open_ticket;
   ticket.status = "firing";
   ticket.created_at = std::string(created_at);
   return ticket;

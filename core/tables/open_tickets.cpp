@@ -161,7 +161,7 @@ std::int64_t order_item_input_total(const api::OrderItemInput& item) {
 
 std::vector<api::OpenTicketView> open_tickets_from_rows(store::Store& store, std::string_view branch_id) {
   std::vector<api::OpenTicketView> open;
-  for (const json::Value& row : store::sync_rows_read_type(store, branch_id, store::op::open_ticket)) {
+  for (const json::Value& row : store::sync_rows_read_type(store, branch_id, store::row::open_ticket)) {
     auto ticket = json::from_value<api::OpenTicketView>(row);
     if (ticket && ticket->status == "open") open.push_back(std::move(*ticket));
   }

@@ -8,6 +8,7 @@
 #include "base/wide_int.h"
 #include "core/print/text_draw.h"
 #include "core/print/time_format.h"
+#include "core/session/device_config.h"
 #include "core/text/catalog.h"
 #include "core/text/locale.h"
 
@@ -286,6 +287,18 @@ print::MonoRaster render_till_report_raster(const till::TillReportView& report, 
   PrintCanvas canvas = print::new_print_canvas(width);
   layout_till_report(canvas, report, currency, labels, orders);
   return print::to_mono_raster(std::move(canvas.ink));
+}
+
+std::string till_report_bytes(store::Store& store, std::string_view language, const DateTime& now,
+                              till::TillReportView report, std::string_view currency, print::PrinterBrand brand,
+                              const std::vector<ledger_ops::OrderSummaryView>& orders) {
+  report.generated_at = now.to_rfc3339();
+  const TimeZone zone = print::branch_tz(store);
+  const TillReportLabels labels = till_report_labels(language, zone);
+  const session::DeviceConfig config = session::device_config_load(store);
+  const print::Paper paper = print::printer_paper(config.printer_transport, config.printer_paper_dots);
+  const print::MonoRaster raster = render_till_report_raster(report, currency, labels, orders, paper.width);
+  return print::encode_raster(raster, brand, paper.cut);
 }
 
 }  // namespace velto::till_ops

@@ -18,12 +18,19 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/time/datetime.h"
 #include "base/time/zone.h"
 #include "core/ledger_ops/order_summaries.h"
 #include "core/print/print_canvas.h"
+#include "core/print/printer_encoding.h"
 #include "core/till/till_records.h"
+
+namespace velto::store {
+class Store;
+}  // namespace velto::store
 
 namespace velto::till_ops {
 
@@ -71,5 +78,12 @@ print::MonoRaster render_till_report_raster(const till::TillReportView& report, 
                                             const TillReportLabels& labels,
                                             const std::vector<ledger_ops::OrderSummaryView>& orders,
                                             std::uint32_t width);
+
+// The report as printer bytes at the terminal's paper (DeviceConfig printer_paper), in `language`
+// and the branch's zone, with its `generated_at` replaced by `now`; the orders print in the order
+// given.
+std::string till_report_bytes(store::Store& store, std::string_view language, const DateTime& now,
+                              till::TillReportView report, std::string_view currency, print::PrinterBrand brand,
+                              const std::vector<ledger_ops::OrderSummaryView>& orders);
 
 }  // namespace velto::till_ops

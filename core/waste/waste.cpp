@@ -82,7 +82,7 @@ const menu::MenuItemView* find_item(const menu::SharedMenu& menu, std::string_vi
 }  // namespace
 
 std::vector<json::Value> branch_ingredient_rows(store::Store& store, std::string_view branch_id) {
-  std::vector<json::Value> rows = store::sync_rows_read_type(store, branch_id, "ingredient");
+  std::vector<json::Value> rows = store::sync_rows_read_type(store, branch_id, store::row::ingredient);
   std::erase_if(rows, [](const json::Value& row) {
     const json::Value* active = row.find("is_active");
     return active != nullptr && active->as_bool() == false;

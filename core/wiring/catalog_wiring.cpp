@@ -3,11 +3,8 @@
 #include "core/core.h"
 #include "core/menu/menu_slot.h"
 #include "core/net/net_state.h"
-#include "core/session/offline_pin.h"
-#include "core/session/session.h"
-#include "core/session/teller_row_refresh.h"
-#include "core/wiring/sign_in_wiring.h"
 #include "core/store/store.h"
+#include "core/wiring/sign_in_wiring.h"
 
 namespace velto {
 
@@ -32,23 +29,9 @@ Result<void> refresh_catalog(Core& core, bool force) {
   return refreshed;
 }
 
-sync::PulledRowsHooks pulled_rows_hooks(Core& core, std::string_view branch_id) {
-  sync::PulledRowsHooks hooks;
-  const std::string branch(branch_id);
-  hooks.session_refresh_from_teller_row = [&core, branch] {
-    session::session_refresh_from_teller_row(core.session(), core.store(), branch);
-  };
-  hooks.session_apply_tax_policy = [&core](const sync::PulledTaxPolicy& p) {
-    session::set_session_org_settings(core.session(), core.store(),
-                                      {p.tax_rate, p.tax_inclusive, p.service_charge_rate, p.service_charge_taxable,
-                                       p.require_table_for_orders});
-  };
-  return hooks;
-}
-
 void apply_pulled_catalog_rows(Core& core, std::string_view branch_id) {
-  sync::apply_pulled_catalog_rows(core.store(), core.menu(), branch_id, core.now_with_clock_skew().to_rfc3339(),
-                                  pulled_rows_hooks(core, branch_id));
+  sync::apply_pulled_catalog_rows(core.store(), core.menu(), &core.session(), branch_id,
+                                  core.now_with_clock_skew().to_rfc3339());
 }
 
 }  // namespace velto

@@ -4,9 +4,8 @@
 //
 // refresh_catalog blocks its thread (run it on a core task); the picture sets are computed for
 // the core's display locale when the refresh starts and the branch signed in when they are asked
-// for. The pulled-row pass gets its hooks bound to the core: the session's teller row refresh and
-// its tax policy (session::set_session_org_settings); the floor's steps call the floor area
-// themselves.
+// for. The pulled-row pass runs on the core's store, shared menu and session (it refreshes the
+// session's teller row and tax policy itself).
 #pragma once
 
 #include <string_view>
@@ -24,8 +23,6 @@ sync::CatalogRefreshContext catalog_refresh_context(Core& core);
 // the catalog then fetches the branch profile (fetch_branch_profile).
 Result<void> refresh_catalog(Core& core, bool force);
 
-// The hooks of the pulled-row pass on this core (the pull driver runs the pass with them too).
-sync::PulledRowsHooks pulled_rows_hooks(Core& core, std::string_view branch_id);
 void apply_pulled_catalog_rows(Core& core, std::string_view branch_id);
 
 }  // namespace velto

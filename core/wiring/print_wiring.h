@@ -1,7 +1,9 @@
 // The print calls of the core: the receipt, the kitchen chits with their station routing and the
-// till report, each gathered from the core (current language, catalog texts, device configuration,
-// branch zone, session, cart, menu, branch settings) and rendered by the layouts of core/print/
-// and core/till_ops/ into printer bytes for the brand the caller passes.
+// till report, each bound to the core's state (current language, the clock with the server skew,
+// the session, the store, the shared menu) and built by the areas that own them: the receipt in
+// core/checkout/receipt_bytes.h, the chits in core/checkout/cart_chits.h with the routing of
+// core/feeds/station_routing.h, the till report in core/till_ops/till_report_layout.h, the stamps
+// and the picker in core/print/stamp_format.h.
 //
 // Every routine copies what it needs (language, session, each store read under the store lock for
 // that read alone) and then lays out and encodes holding no lock, so several documents may render
@@ -20,6 +22,8 @@
 #include "api/models/station_routes.h"
 #include "base/error.h"
 #include "core/cart/cart_line_view.h"
+#include "core/checkout/cart_chits.h"
+#include "core/feeds/station_routing.h"
 #include "core/feeds/station_views.h"
 #include "core/ledger_ops/order_summaries.h"
 #include "core/print/kitchen_chit.h"
@@ -68,15 +72,10 @@ std::string render_chit_bytes(Core& core, const print::KitchenSlip& chit, const 
 // A flat chit printed as a one-dish record, with the time it carries.
 std::string render_kitchen_chit(Core& core, const print::KitchenChit& chit, print::PrinterBrand brand);
 
-// The printable lines of a cart line ("combo.in_combo" in `language` above each pick).
-std::vector<print::KitchenSlipItem> printable_lines(const cart::CartLineView& line, std::string_view language);
-
-// The station a dish goes to: its item route, else its category's, else the default station; a
-// route to a station not listed, or a station that is inactive or has no printer address, gives
-// the empty target (the terminal's own printer).
-print::ChitPrinterTarget route_chit_target(std::string_view item_id, const std::optional<std::string>& category_id,
-                                           const api::StationRoutes& routes,
-                                           const std::vector<feeds::KdsStationView>& stations);
+// The printable lines of a cart line (checkout::printable_lines) and the station a dish goes to
+// (feeds::route_chit_target), callable here as before.
+using checkout::printable_lines;
+using feeds::route_chit_target;
 
 // The whole cart in one chit (walk-in for an absent or empty table id).
 Result<print::CartKitchenChit> cart_kitchen_chit(Core& core, const std::optional<std::string>& table_id,

@@ -39,13 +39,13 @@ Result<void> repair_assets(Core& core) {
   return sync::repair_assets(cx);
 }
 
-sync::PullContext pull_context(Core& core, const sync::PulledRowsHooks& hooks, std::stop_token stop) {
+sync::PullContext pull_context(Core& core, std::stop_token stop) {
   auto branch = core.session_branch_id();
   return sync::PullContext{.store = core.store(),
                            .net = core.net(),
                            .board = core.sync_status(),
                            .menu = &core.menu(),
-                           .hooks = &hooks,
+                           .session = &core.session(),
                            .branch_id = branch ? std::move(*branch) : std::string(),
                            .lan_device_id = core.lan_device_id(),
                            .stop = std::move(stop),
@@ -57,8 +57,7 @@ Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit
   const Result<std::uint32_t> outcome = core.scheduler().pull_gate().run(
       full, explicit_call,
       [&core](bool pull_full) {
-        const sync::PulledRowsHooks hooks = pulled_rows_hooks(core, core.session_branch_id().value_or(""));
-        sync::PullContext cx = pull_context(core, hooks);
+        sync::PullContext cx = pull_context(core);
         return sync::pull_sync(cx, pull_full);
       },
       &shared);

@@ -35,7 +35,7 @@ namespace velto {
 class Core;
 
 // The driver's inputs for the signed-in branch (empty branch id when nobody is signed in).
-sync::PullContext pull_context(Core& core, const sync::PulledRowsHooks& hooks, std::stop_token stop = {});
+sync::PullContext pull_context(Core& core, std::stop_token stop = {});
 
 Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit_call);
 

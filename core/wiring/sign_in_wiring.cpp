@@ -1,7 +1,6 @@
 #include "core/wiring/sign_in_wiring.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,12 +10,8 @@
 #include "core/auth/authz_fetch.h"
 #include "core/auth/login_exchange.h"
 #include "core/auth/session_fetches.h"
-#include "core/cart/cart_context.h"
-#include "core/cart/cart_lines.h"
-#include "core/cart/cart_meta.h"
-#include "core/cart/kitchen_notes.h"
+#include "core/cart/sign_out_carts.h"
 #include "core/core.h"
-#include "core/wiring/floor_wiring.h"
 #include "core/ledger_ops/order_summaries.h"
 #include "core/net/bounded_call.h"
 #include "core/net/net_state.h"
@@ -36,11 +31,12 @@
 #include "core/store/store_tx.h"
 #include "core/sync/outbox_drain.h"
 #include "core/sync/stream_coverage.h"
-#include "core/tables/park.h"
+#include "core/tables/sign_out_park.h"
 #include "core/till/current_till.h"
 #include "core/till/till_commands.h"
 #include "core/till_ops/till_lock.h"
 #include "core/wiring/attendance_wiring.h"
+#include "core/wiring/floor_wiring.h"
 #include "core/wiring/held_order_wiring.h"
 #include "core/wiring/outbox_wiring.h"
 #include "core/wiring/realtime_wiring.h"
@@ -98,15 +94,6 @@ bool replace_session(Core& core, std::optional<session::SessionState> state, std
   return in_force;
 }
 
-// The outbox's last sequence now: what the previous teller's token may still send.
-std::int64_t last_queued_seq(store::Store& store) {
-  std::int64_t last = 0;
-  if (auto pending = store::outbox_list_pending(store)) {
-    for (const store::OutboxEntry& e : *pending) last = std::max(last, e.seq);
-  }
-  return last;
-}
-
 // The bearer token after an offline sign-in of `user_id`, by the previous session's token; the
 // new session generation it begins.
 std::uint64_t hand_over_token(Core& core, const std::optional<std::string>& previous, std::string_view user_id) {
@@ -130,7 +117,7 @@ std::uint64_t hand_over_token(Core& core, const std::optional<std::string>& prev
   if (claims->sub && *claims->sub == user_id) {
     slot.set_previous_teller_token(false);
   } else {
-    slot.set_previous_teller_token(true, last_queued_seq(core.store()));
+    slot.set_previous_teller_token(true, store::outbox_last_pending_seq(core.store()));
   }
   return generation;
 }
@@ -196,103 +183,14 @@ Result<session::SessionSnapshot> login_bounded(Core& core, const net::LoginReque
   return complete_sign_in(core, request.branch_id, *reply, began);
 }
 
-// One store transaction under the cart lock, each cart's work in a savepoint of its own: a cart
-// whose work fails keeps its state while the others' work stands, and a process killed half way
-// leaves every cart as it was. Views are told after the commit.
-void cart_pass(Core& core, const std::function<void(const store::StoreLock&, sqlite::Transaction&,
-                                                    std::vector<std::string>&)>& body) {
-  auto cart_held = core.cart().lock();
-  std::vector<std::string> views;
-  {
-    auto locked = core.store().store_lock();
-    auto tx = sqlite::Transaction::begin(locked.conn(), sqlite::Transaction::Kind::immediate);
-    if (!tx) return;
-    body(std::as_const(locked), *tx, views);
-    if (!tx->commit()) return;
-  }
-  core.store().publish_view_changes(views);
-}
-
-// Runs `step` in a savepoint: kept when it succeeds, taken back when it fails.
-bool in_savepoint(sqlite::Transaction& tx, const std::function<Result<void>()>& step) {
-  auto point = sqlite::Savepoint::begin(tx);
-  if (!point) return false;
-  if (!step()) return false;  // the savepoint's guard rolls back
-  return point->release().has_value();
-}
-
-std::string parked_cart_name(const cart::CartConn& db, std::string_view context) {
-  const cart::CartMeta meta = cart::load_cart_meta(db, context).value_or(cart::CartMeta{});
-  if (!meta.name.empty()) return meta.name;
-  if (meta.table_label && !meta.table_label->empty()) return *meta.table_label;
-  return context.empty() ? std::string("Walk-in") : std::string(context);
-}
-
-// Every cart that holds lines becomes a held order (a table's on its table, written back into the
-// held order it was resumed from when this terminal holds that one), so nothing rung up is lost
-// with the session; a cart that cannot be parked keeps its lines, with the person signing out as
-// its owner when it has none. Runs while the session is still installed: the order names them.
+// Every cart that holds lines parked as a held order, while the session is still installed.
 void park_carts_on_sign_out(Core& core) {
   const auto who = core.session_snapshot();
   const auto branch = core.session_branch_id();
   const tables::FloorActor actor = floor_actor(core);
-  const std::string locale = core.current_locale();
-  cart_pass(core, [&](const store::StoreLock& locked, sqlite::Transaction& tx, std::vector<std::string>& views) {
-    const cart::CartConn db = cart::cart_conn(locked);
-    auto contexts = cart::cart_context_keys(db);
-    if (!contexts) return;
-    for (const std::string& context : *contexts) {
-      auto lines = cart::load_cart_lines(db, context);
-      if (!lines || lines->empty()) continue;
-      const bool parked = branch && in_savepoint(tx, [&]() -> Result<void> {
-        const tables::ParkSession parker{*branch, who ? who->user_id : std::string(),
-                                         who ? who->display_name : std::string(), locale};
-        const tables::ParkRequest request{context, parked_cart_name(db, context), std::nullopt,
-                                          context.empty() ? std::nullopt : std::optional<std::string>(context)};
-        std::vector<std::string> own_views;
-        auto r = tables::park_cart_as_held_order(locked, actor, parker, request, own_views);
-        if (!r) return fail(std::move(r.error()));
-        views.insert(views.end(), own_views.begin(), own_views.end());
-        return {};
-      });
-      if (parked || !who || who->user_id.empty()) continue;
-      (void)in_savepoint(tx, [&]() -> Result<void> {
-        auto owner = cart::load_cart_owner(db, context);
-        if (owner && *owner) return {};
-        return cart::store_cart_owner(db, context, cart::CartOwner{who->user_id, who->display_name, std::nullopt});
-      });
-    }
-  });
-}
-
-// After the session is gone: the held orders of empty carts given back, then every empty cart
-// reset, the walk-in first, then the listed tables. The first cart whose lines cannot be read, or
-// whose reset fails, ends the reset there; only a reset that went through every cart drops the
-// legacy "cart:context" entry.
-void reset_empty_carts(Core& core) {
-  const std::string device_id = core.lan_device_id();
-  const std::string now = core.now_with_clock_skew().to_rfc3339();
-  cart_pass(core, [&](const store::StoreLock& locked, sqlite::Transaction& tx, std::vector<std::string>&) {
-    const cart::CartConn db = cart::cart_conn(locked);
-    if (auto contexts = cart::cart_context_keys(db)) {
-      for (const std::string& context : *contexts) {
-        auto lines = cart::cart_lines_with_notes(db, context);
-        if (!lines || !lines->empty()) continue;
-        (void)in_savepoint(tx, [&] { return cart::release_resumed_held_order(db, context, device_id, now); });
-      }
-    }
-    auto tables = cart::load_cart_context_tables(db);
-    if (!tables) return;
-    std::vector<std::string> contexts{""};
-    contexts.insert(contexts.end(), tables->begin(), tables->end());
-    for (const std::string& context : contexts) {
-      auto lines = cart::load_cart_lines(db, context);
-      if (!lines) return;
-      if (!lines->empty()) continue;
-      if (!in_savepoint(tx, [&] { return cart::clear_cart_state(db, context); })) return;
-    }
-    (void)in_savepoint(tx, [&] { return cart::drop_legacy_cart_context(db); });
-  });
+  tables::park_carts_on_sign_out(core.cart(), core.store(), who,
+                                 branch ? std::optional<std::string>(*branch) : std::nullopt, actor,
+                                 core.current_locale());
 }
 
 }  // namespace
@@ -374,7 +272,10 @@ Result<void> logout(Core& core, bool discard_outbox) {
   net.set_staff_device(std::nullopt);
   net.set_token_expiry(std::nullopt);
   realtime_unsubscribe(core);
-  reset_empty_carts(core);
+  {
+    const std::string device_id = core.lan_device_id();
+    cart::reset_empty_carts(core.cart(), store, device_id, core.now_with_clock_skew().to_rfc3339());
+  }
   if (till::migrate_legacy_current_shift(store)) (void)store.kv_delete(session::kActiveUserKey);
   if (discard_outbox) return store::outbox_clear(store);
   return {};

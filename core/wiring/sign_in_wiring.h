@@ -1,5 +1,6 @@
-// Staff sign-in and sign-out on this terminal, bound to the core: the session's till and cart
-// steps live here, above the areas they join.
+// Staff sign-in and sign-out on this terminal, bound to the core: the session's install and its
+// generations live here, over the core's session, network state and store; the sign-out's cart
+// steps are the areas' (tables/sign_out_park.h, cart/sign_out_carts.h).
 //
 // install_session: the legacy current-shift entry converted, then in one store transaction
 //   "session:blob" written, "till:active_user" set (left alone when the conversion failed) and the

@@ -42,9 +42,8 @@ int run(int argc, char** argv) {
   (*core)->session().set(std::move(state));
   (*core)->net().set_token("tok");
   (*core)->scheduler().set_paused(true);
-  const sync::PulledRowsHooks hooks = pulled_rows_hooks(**core, branch);
   for (int i = 0; i < 10; ++i) {
-    sync::PullContext cx = pull_context(**core, hooks);
+    sync::PullContext cx = pull_context(**core);
     if (auto r = sync::pull_sync(cx, false); !r) {
       std::fprintf(stderr, "pull_worker: %s\n", r.error().display().c_str());
       return 4;
