@@ -16,7 +16,11 @@ print::PrinterBrand brand_of(::velto::api::PrinterBrand brand) {
   return brand == ::velto::api::PrinterBrand::star ? print::PrinterBrand::star : print::PrinterBrand::epson;
 }
 
-::velto::bridge::Bytes bytes_of(const std::string& bytes) { return ::velto::bridge::Bytes(bytes.begin(), bytes.end()); }
+// One block copy (the bytes of a receipt are some 200 KB).
+::velto::bridge::Bytes bytes_of(const std::string& bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  return ::velto::bridge::Bytes(data, data + bytes.size());
+}
 
 }  // namespace
 
