@@ -27,28 +27,43 @@ WorkerPool::~WorkerPool() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    for (Idle* idle : idle_) {
+      idle->woken = true;
+      idle->wake.notify_one();
+    }
+    idle_.clear();
   }
-  wake_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
 bool WorkerPool::submit(Job& job) {
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_ || queue_.size() >= capacity_) return false;
-    queue_.push_back(std::move(job));
+  std::lock_guard lock(mutex_);
+  if (stopping_ || queue_.size() >= capacity_) return false;
+  queue_.push_back(std::move(job));
+  if (!idle_.empty()) {
+    // Notified under the lock: the waiting thread's Idle lives on its stack until it has woken.
+    Idle* last = idle_.back();
+    idle_.pop_back();
+    last->woken = true;
+    last->wake.notify_one();
   }
-  wake_.notify_one();
   return true;
 }
 
 void WorkerPool::run(ThreadKind kind) {
   this_thread_kind = kind;
+  Idle idle;
   for (;;) {
     Job job;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      // A thread looks at the queue before it waits, so a job queued while every thread was busy
+      // is taken by the first to finish.
+      while (queue_.empty() && !stopping_) {
+        idle.woken = false;
+        idle_.push_back(&idle);
+        idle.wake.wait(lock, [&idle] { return idle.woken; });
+      }
       if (queue_.empty()) return;  // stopping and drained
       job = std::move(queue_.front());
       queue_.pop_front();

@@ -3,7 +3,10 @@
 //
 // WorkerPool: a fixed set of named threads over a bounded queue; a job that does not fit is
 // refused at once (the caller answers it), never queued without bound. Stopping runs the jobs
-// already queued, so every accepted job runs exactly once.
+// already queued, so every accepted job runs exactly once. A new job wakes the thread that went
+// idle last: calls made one after another (the UI's usual pattern) run on one thread, whose core
+// still holds their caches (a receipt's fonts and glyphs, its heap), rather than on each thread
+// in turn.
 //
 // TaskRuntime: what the bridge needs of the core's asynchronous runtime, only to start a task.
 // PoolRuntime is the core's runtime for them, on threads of its own: the async bodies block on
@@ -43,9 +46,15 @@ class WorkerPool {
  private:
   void run(ThreadKind kind);
 
+  // A waiting thread's own wake-up.
+  struct Idle {
+    std::condition_variable wake;
+    bool woken = false;  // GUARDED_BY(mutex_)
+  };
+
   std::mutex mutex_;
-  std::condition_variable wake_;
   std::deque<Job> queue_;  // GUARDED_BY(mutex_)
+  std::vector<Idle*> idle_;  // GUARDED_BY(mutex_): the waiting threads, the last to go idle at the back
   bool stopping_ = false;  // GUARDED_BY(mutex_)
   const std::size_t capacity_;
   std::vector<std::thread> threads_;

@@ -12,6 +12,7 @@
 #include "core/print/time_format.h"
 #include "core/session/manager_approval.h"
 #include "core/session/core_version.h"
+#include "core/session/device_code.h"
 #include "core/session/core_can.h"
 #include "core/session/device_settings.h"
 #include "core/wiring/sign_in_wiring.h"
@@ -29,12 +30,8 @@ bool can_ask_manager(Core& core, std::string capability) { return velto::can_ask
 
 std::string branch_timezone(Core& core) { return core.branch_timezone(); }
 
-// The stored code only: reading it never makes one (the drain and the till opening do), and a
-// store that does not read shows as no code.
-std::string device_code(Core& core) {
-  auto code = core.store().kv_get("device_code");
-  return code && *code ? **code : std::string();
-}
+// The code order numbers carry: the first read makes and stores it, as a sale would.
+std::string device_code(Core& core) { return session::ensure_device_code(core.store()); }
 
 session::DeviceConfigView device_config(Core& core) { return session::device_config_view(core.store()); }
 

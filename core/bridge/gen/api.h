@@ -93,6 +93,10 @@ Result<bool> attach_customer(Core& core, std::string order_id, std::optional<std
 // names no one manager; a failed request leaves the actions open.
 Result<::velto::till_ops::BatchAuthorizeView> authorize_manager_actions(Core& core, std::string pin, std::vector<std::string> ids);
 
+// 17 base_url (sync): 42.202
+// The cloud service address the core was created with. Never fails.
+std::string base_url(Core& core);
+
 // 18 bill_discount_preview (sync): 37.101
 // What a discount would take off an open ticket's bill, and the bill after it. Never fails.
 ::velto::checkout::BillDiscountPreview bill_discount_preview(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
@@ -423,6 +427,11 @@ Result<::velto::customers::CustomerView> create_customer(Core& core, std::string
 // written then.
 Result<void> create_transfer(Core& core, std::string occupant_kind, std::string occupant_id, std::optional<std::string> target_section_id, std::optional<std::string> target_table_id, std::optional<std::string> note);
 
+// 97 currency_label (sync): 34.206
+// A currency code's label: trimmed and upper-cased, or its Arabic label under an Arabic language
+// ("ar", "ar-EG", not "arb") for the eight Arab currencies. Never fails.
+std::string currency_label(Core& core, std::string currency_code);
+
 // 98 current_session (sync): 34.201
 // A copy of the signed-in session, or none when nobody is signed in. Never fails; cheap enough to read
 // on every screen.
@@ -446,6 +455,11 @@ Result<std::optional<::velto::customers::CustomerView>> customer_by_id(Core& cor
 // The customer of a loyalty member, or none; without "customers.view" the full phone is left out.
 // Refuses nobody signed in.
 Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core& core, std::string member_id);
+
+// 103 date_picker_chrome (sync): 34.206
+// What the date range picker draws: today in the branch's time zone, the week from Saturday, the
+// weekday and month names, in English or Arabic by the current language. Never fails.
+::velto::print::DatePickerChromeView date_picker_chrome(Core& core);
 
 // 106 decide_bill_discount (sync): 37.102
 // The signed-in user's decision for a discount on an open ticket's bill: allow, needs approval (with
@@ -480,8 +494,8 @@ Result<::velto::delivery::DeliveryFinalizeView> delivery_finalize(Core& core, st
 Result<::velto::delivery::DeliveryOrderView> delivery_set_status(Core& core, std::string order_id, std::string status);
 
 // 118 device_code (sync): 34.203
-// The terminal's stored short device code, or the empty text when none is stored (reading never makes
-// one). Never fails.
+// The terminal's short device code, the one its order numbers carry: the first read makes and stores
+// one when none is stored. Never fails.
 std::string device_code(Core& core);
 
 // 119 device_config (sync): 34.203
@@ -510,6 +524,10 @@ std::vector<std::string> drop_staff_marks_for_bill(Core& core, std::optional<std
 // note (validation "note") and a line that is not marked.
 Result<std::vector<::velto::cart::CartLineView>> edit_staff_drink_note(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note);
 
+// 126 environment (sync): 42.202
+// The environment name the core was created with, for the diagnostics sheet. Never fails.
+std::string environment(Core& core);
+
 // 128 floor_layout (worker): 38.107
 // The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
 Result<::velto::ledger_ops::FloorLayoutView> floor_layout(Core& core);
@@ -518,6 +536,11 @@ Result<::velto::ledger_ops::FloorLayoutView> floor_layout(Core& core);
 // Closes another till of the branch by force, with the reason recorded. Fails with the close check's
 // refusal or the store's error.
 Result<void> force_close_till(Core& core, std::string till_id, std::string reason);
+
+// 130 format_elapsed (sync): 34.206
+// A duration as a compact text in the current language: "45m", "2h 05m", "3d 04h"; below 0 counts as
+// 0. Never fails.
+std::string format_elapsed(Core& core, std::int64_t seconds);
 
 // 131 format_elapsed_since (sync): 34.206
 // How long ago the RFC 3339 time was, as a compact text ("10m"), counted from now with the service's
@@ -528,6 +551,12 @@ std::string format_elapsed_since(Core& core, std::string since);
 // An amount in minor units as text in the current language with the currency's label; a negative
 // amount starts with U+2212, a positive one with "+" only when plus_sign is set. Never fails.
 std::string format_money(Core& core, std::int64_t amount_minor, std::string currency_code, bool plus_sign);
+
+// 133 format_stamp (sync): 42.202
+// A record's RFC 3339 time in the branch's time zone against today: the time alone today, else with
+// the day and month (and the year when not this one). A text that does not parse comes back unchanged.
+// Never fails.
+std::string format_stamp(Core& core, std::string stamp);
 
 // 134 format_time (sync): 34.206
 // A stored timestamp shown in the branch's time zone and the current language in the given style; a
@@ -793,6 +822,11 @@ Result<::velto::api::ReceiptView> order_receipt_view(Core& core, std::string ord
 // (nothing is downloaded here). Never fails.
 std::optional<std::string> org_logo_local_path(Core& core);
 
+// 204 org_logo_url (worker): 34.206
+// The organisation logo's address as the last sign-in stored it; none when none is stored, it is empty
+// or the store does not read. Never fails.
+std::optional<std::string> org_logo_url(Core& core);
+
 // 205 own_open_till (sync): 40.203
 // The current till when it is open and belongs to the signed-in teller; none otherwise (also for the
 // kitchen and waiter roles). Never fails.
@@ -846,10 +880,21 @@ Result<::velto::staff::StaffDrinkPreviewView> preview_staff_drink(Core& core, ::
 // and the like) with translated validation texts.
 Result<::velto::waste::WastePreviewView> preview_waste(Core& core, ::velto::waste::WasteInput input);
 
+// 217 print_bytes (async): 34.205
+// Sends the bytes to the network printer of the device settings (its host, and its port or 9100) as
+// send_to_printer does; the transport setting is not read. Refuses with validation "printer" when no
+// printer host is stored, sending nothing.
+Result<void> print_bytes(Core& core, ::velto::bridge::Bytes bytes);
+
 // 218 probe_connectivity (async): 35.101
 // Whether the service's health endpoint answers; when it does, items deferred without ever being tried
 // become due at once. Never fails: no answer is false.
 bool probe_connectivity(Core& core);
+
+// 219 receipt_footer (sync): 34.205
+// The line that ends every printed receipt: the organisation's receipt footer trimmed when it has
+// text, else the thank-you text of the current language. Never fails.
+std::string receipt_footer(Core& core);
 
 // 220 recent_logs (worker): 35.103
 // The newest diagnostics log entries, at most 200, newest first. Never fails.
@@ -938,6 +983,28 @@ Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::
 // Hands a held order back without finishing it, so another device may take it. Fails when it is not
 // found or the store cannot be written.
 Result<void> release_draft(Core& core, std::string held_id);
+
+// 241 render_kitchen_chit (worker): 34.205
+// The printer bytes of one kitchen chit in the current language, at the paper width of the device
+// settings (width_chars is not read), for the brand given. Never fails.
+::velto::bridge::Bytes render_kitchen_chit(Core& core, ::velto::print::KitchenChit chit, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
+
+// 242 render_order_receipt (async): 34.205
+// The receipt of a past sale by order id (held here, or fetched from the service), rendered as
+// render_receipt does. Fails with the error of loading the order: offline, unknown to the service, a
+// store failure.
+Result<::velto::bridge::Bytes> render_order_receipt(Core& core, std::string order_id, std::string heading, std::string currency, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
+
+// 243 render_receipt (worker): 34.205
+// The printer bytes of a receipt: the heading on top (blank prints the product name), amounts with the
+// currency label, in the current language at the paper width of the device settings (width_chars is
+// not read). Never fails.
+::velto::bridge::Bytes render_receipt(Core& core, ::velto::api::ReceiptView receipt, std::string heading, std::string currency, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
+
+// 244 render_till_report (worker): 34.205
+// The printer bytes of a till report stamped with the time now, with the orders in the order given;
+// the heading and width_chars are not printed or read. Never fails.
+::velto::bridge::Bytes render_till_report(Core& core, ::velto::till::TillReportView report, std::string heading, std::string currency, std::uint32_t width_chars, ::velto::api::PrinterBrand brand, std::vector<::velto::ledger_ops::OrderSummaryView> orders);
 
 // 245 repair_assets (async): 34.206
 // Checks every downloaded asset file against its hash, forgets the broken ones, downloads again and
@@ -1219,6 +1286,10 @@ void unsubscribe_realtime(Core& core);
 // The modifier groups whose rules the add-on and option selections break (too few, too many). Refuses
 // an unknown item (validation "item").
 Result<std::vector<::velto::cart::GroupViolationView>> validate_item_selections(Core& core, std::string item_id, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
+
+// 314 version (sync): 42.202
+// The core's version text ("0.1.0"), for the device and diagnostics sheets. Never fails.
+std::string version(Core& core);
 
 // 315 void_order (async): 37.104
 // Voids a sale with a reason and note, queued for the service; the service is always asked to restore

@@ -245,6 +245,12 @@ inline bool same(const ::velto::delivery::DeliveryOrderView& a, const ::velto::d
 inline ::velto::delivery::DeliveryFinalizeView sample_DeliveryFinalizeView(int k);
 template <>
 inline bool same(const ::velto::delivery::DeliveryFinalizeView& a, const ::velto::delivery::DeliveryFinalizeView& b);
+inline ::velto::print::DatePickerChromeView sample_DatePickerChromeView(int k);
+template <>
+inline bool same(const ::velto::print::DatePickerChromeView& a, const ::velto::print::DatePickerChromeView& b);
+inline ::velto::print::KitchenChit sample_KitchenChit(int k);
+template <>
+inline bool same(const ::velto::print::KitchenChit& a, const ::velto::print::KitchenChit& b);
 inline ::velto::VeltoConfig sample_VeltoConfig(int k);
 template <>
 inline bool same(const ::velto::VeltoConfig& a, const ::velto::VeltoConfig& b);
@@ -3614,6 +3620,100 @@ inline bool same(const ::velto::delivery::DeliveryFinalizeView& a, const ::velto
          same(a.order_id, b.order_id) &&
          same(a.order_ref, b.order_ref) &&
          same(a.warnings, b.warnings);
+}
+
+inline ::velto::print::DatePickerChromeView sample_DatePickerChromeView(int k) {
+  ::velto::print::DatePickerChromeView v{};
+  if (k == 0) {
+    v.today = std::string();
+    v.first_weekday = std::numeric_limits<std::int32_t>::min();
+    v.weekday_names = std::vector<std::string>{};
+    v.month_names = std::vector<std::string>{};
+    v.month_labels = std::vector<std::string>{};
+  }
+  else if (k == 1) {
+    v.today = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.first_weekday = std::int32_t{-1};
+    v.weekday_names = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.month_names = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.month_labels = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.today = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.first_weekday = std::numeric_limits<std::int32_t>::max();
+    v.weekday_names = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.month_names = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.month_labels = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+template <>
+inline bool same(const ::velto::print::DatePickerChromeView& a, const ::velto::print::DatePickerChromeView& b) {
+  return true &&
+         same(a.today, b.today) &&
+         same(a.first_weekday, b.first_weekday) &&
+         same(a.weekday_names, b.weekday_names) &&
+         same(a.month_names, b.month_names) &&
+         same(a.month_labels, b.month_labels);
+}
+
+inline ::velto::print::KitchenChit sample_KitchenChit(int k) {
+  ::velto::print::KitchenChit v{};
+  if (k == 0) {
+    v.name = std::string();
+    v.qty = std::numeric_limits<std::int64_t>::min();
+    v.size_label = std::nullopt;
+    v.modifiers = std::vector<std::string>{};
+    v.note = std::nullopt;
+    v.table_label = std::nullopt;
+    v.ticket_ref = std::nullopt;
+    v.printed_at = std::string();
+    v.staff_name = std::nullopt;
+    v.combo_label = std::nullopt;
+    v.service_mode = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = std::int64_t{-1};
+    v.size_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.modifiers = std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.note = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.ticket_ref = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printed_at = std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.staff_name = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.combo_label = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.service_mode = std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<std::int64_t>::max();
+    v.size_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.modifiers = std::vector<std::string>{std::string(), std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.note = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.ticket_ref = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printed_at = std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.staff_name = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.combo_label = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.service_mode = std::optional<std::string>(std::string("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+template <>
+inline bool same(const ::velto::print::KitchenChit& a, const ::velto::print::KitchenChit& b) {
+  return true &&
+         same(a.name, b.name) &&
+         same(a.qty, b.qty) &&
+         same(a.size_label, b.size_label) &&
+         same(a.modifiers, b.modifiers) &&
+         same(a.note, b.note) &&
+         same(a.table_label, b.table_label) &&
+         same(a.ticket_ref, b.ticket_ref) &&
+         same(a.printed_at, b.printed_at) &&
+         same(a.staff_name, b.staff_name) &&
+         same(a.combo_label, b.combo_label) &&
+         same(a.service_mode, b.service_mode);
 }
 
 inline ::velto::VeltoConfig sample_VeltoConfig(int k) {
@@ -7157,6 +7257,12 @@ inline std::vector<RecordCase> record_cases() {
       {"DeliveryFinalizeView", [](int k, std::string& why) { return round_trip(sample_DeliveryFinalizeView(k), why); },
        [](int k) { return encoded_sample(sample_DeliveryFinalizeView(k)); },
        {Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, Bytes{0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61}, Bytes{0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E}}},
+      {"DatePickerChromeView", [](int k, std::string& why) { return round_trip(sample_DatePickerChromeView(k), why); },
+       [](int k) { return encoded_sample(sample_DatePickerChromeView(k)); },
+       {Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, Bytes{0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61}, Bytes{0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0xFF, 0xFF, 0xFF, 0x7F, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E}}},
+      {"KitchenChit", [](int k, std::string& why) { return round_trip(sample_KitchenChit(k), why); },
+       [](int k) { return encoded_sample(sample_KitchenChit(k)); },
+       {Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, Bytes{0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61}, Bytes{0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E}}},
       {"VeltoConfig", [](int k, std::string& why) { return round_trip(sample_VeltoConfig(k), why); },
        [](int k) { return encoded_sample(sample_VeltoConfig(k)); },
        {Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, Bytes{0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61, 0x01, 0x0E, 0x00, 0x00, 0x00, 0xD9, 0x85, 0xD8, 0xB1, 0xD8, 0xAD, 0xD8, 0xA8, 0xD8, 0xA7, 0x20, 0x41, 0x6E, 0x61}, Bytes{0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E, 0x01, 0x08, 0x00, 0x00, 0x00, 0xF0, 0x9F, 0x98, 0x80, 0xF0, 0x9D, 0x84, 0x9E}}},
@@ -7416,6 +7522,7 @@ inline std::vector<FunctionCase> function_cases() {
       {13, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {14, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {15, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
+      {17, [] { Writer w;  return w.take(); }},
       {18, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
       {19, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); put(w, true); return w.take(); }},
       {20, [] { Writer w;  return w.take(); }},
@@ -7483,11 +7590,13 @@ inline std::vector<FunctionCase> function_cases() {
       {94, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
       {95, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {96, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
+      {97, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {98, [] { Writer w;  return w.take(); }},
       {99, [] { Writer w;  return w.take(); }},
       {100, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {101, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {102, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {103, [] { Writer w;  return w.take(); }},
       {106, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<double>(1.5)); return w.take(); }},
       {107, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
       {109, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::int64_t>(std::int64_t{-1})); return w.take(); }},
@@ -7500,10 +7609,13 @@ inline std::vector<FunctionCase> function_cases() {
       {122, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {123, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }},
       {124, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {126, [] { Writer w;  return w.take(); }},
       {128, [] { Writer w;  return w.take(); }},
       {129, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {130, [] { Writer w; put(w, std::int64_t{-1}); return w.take(); }},
       {131, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {132, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, true); return w.take(); }},
+      {133, [] { Writer w; put(w, std::string("2025-03-01T10:15:00Z")); return w.take(); }},
       {134, [] { Writer w; put(w, std::string("2025-03-01T10:15:00Z")); put(w, ::velto::print::TimeStyle::date); return w.take(); }},
       {135, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {137, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
@@ -7559,6 +7671,7 @@ inline std::vector<FunctionCase> function_cases() {
       {200, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {202, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {203, [] { Writer w;  return w.take(); }},
+      {204, [] { Writer w;  return w.take(); }},
       {205, [] { Writer w;  return w.take(); }},
       {206, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {207, [] { Writer w;  return w.take(); }},
@@ -7569,7 +7682,9 @@ inline std::vector<FunctionCase> function_cases() {
       {214, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); return w.take(); }},
       {215, [] { Writer w; put(w, sample_StaffDrinkInput(1)); return w.take(); }},
       {216, [] { Writer w; put(w, sample_WasteInput(1)); return w.take(); }},
+      {217, [] { Writer w; put(w, ::velto::bridge::Bytes{0}); return w.take(); }},
       {218, [] { Writer w;  return w.take(); }},
+      {219, [] { Writer w;  return w.take(); }},
       {220, [] { Writer w;  return w.take(); }},
       {221, [] { Writer w;  return w.take(); }},
       {222, [] { Writer w;  return w.take(); }},
@@ -7587,6 +7702,10 @@ inline std::vector<FunctionCase> function_cases() {
       {236, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {237, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::checkout::RefundLinePick>{sample_RefundLinePick(1)}); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {239, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
+      {241, [] { Writer w; put(w, sample_KitchenChit(1)); put(w, std::uint32_t{1}); put(w, ::velto::api::PrinterBrand::star); return w.take(); }},
+      {242, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::uint32_t{1}); put(w, ::velto::api::PrinterBrand::star); return w.take(); }},
+      {243, [] { Writer w; put(w, sample_ReceiptView(1)); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::uint32_t{1}); put(w, ::velto::api::PrinterBrand::star); return w.take(); }},
+      {244, [] { Writer w; put(w, sample_TillReportView(1)); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::uint32_t{1}); put(w, ::velto::api::PrinterBrand::star); put(w, std::vector<::velto::ledger_ops::OrderSummaryView>{sample_OrderSummaryView(1)}); return w.take(); }},
       {245, [] { Writer w;  return w.take(); }},
       {246, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {247, [] { Writer w; put(w, ::velto::bridge::Bytes{0}); return w.take(); }},
@@ -7643,6 +7762,7 @@ inline std::vector<FunctionCase> function_cases() {
       {311, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},
       {312, [] { Writer w;  return w.take(); }},
       {313, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }},
+      {314, [] { Writer w;  return w.take(); }},
       {315, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, true); return w.take(); }},
       {316, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, true); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }},
       {319, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }},

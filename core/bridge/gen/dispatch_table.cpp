@@ -266,6 +266,16 @@ bool decode_15([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 17 base_url
+bool decode_17([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(17);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::base_url(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 18 bill_discount_preview
 bool decode_18([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1266,6 +1276,19 @@ bool decode_96([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 97 currency_label
+bool decode_97([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (currency_code)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(97);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::currency_label(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 98 current_session
 bool decode_98([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1321,6 +1344,16 @@ bool decode_102([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(102);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::customer_for_member(core, std::move(a0)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 103 date_picker_chrome
+bool decode_103([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(103);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::date_picker_chrome(core); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -1520,6 +1553,16 @@ bool decode_124([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 126 environment
+bool decode_126([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(126);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::environment(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 128 floor_layout
 bool decode_128([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1542,6 +1585,19 @@ bool decode_129([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(129);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::force_close_till(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 130 format_elapsed
+bool decode_130([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (seconds)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(130);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::format_elapsed(core, std::move(a0)); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -1573,6 +1629,19 @@ bool decode_132([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
     note_body(132);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::format_money(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 133 format_stamp
+bool decode_133([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (stamp)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(133);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::format_stamp(core, std::move(a0)); });
     return ok_reply(result);
   };
   return true;
@@ -2307,6 +2376,16 @@ bool decode_203([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 204 org_logo_url
+bool decode_204([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(204);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::org_logo_url(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 205 own_open_till
 bool decode_205([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -2440,11 +2519,34 @@ bool decode_216([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 217 print_bytes
+bool decode_217([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::bridge::Bytes a0{};
+  r.set_context("argument 1 (bytes)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(217);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::print_bytes(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 218 probe_connectivity
 bool decode_218([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(218);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::probe_connectivity(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 219 receipt_footer
+bool decode_219([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(219);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::receipt_footer(core); });
     return ok_reply(result);
   };
   return true;
@@ -2715,6 +2817,103 @@ bool decode_239([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(239);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::release_draft(core, std::move(a0)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 241 render_kitchen_chit
+bool decode_241([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::print::KitchenChit a0{};
+  r.set_context("argument 1 (chit)");
+  if (!get(r, a0)) return false;
+  std::uint32_t a1{};
+  r.set_context("argument 2 (width_chars)");
+  if (!get(r, a1)) return false;
+  ::velto::api::PrinterBrand a2{};
+  r.set_context("argument 3 (brand)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(241);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::render_kitchen_chit(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 242 render_order_receipt
+bool decode_242([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (heading)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (currency)");
+  if (!get(r, a2)) return false;
+  std::uint32_t a3{};
+  r.set_context("argument 4 (width_chars)");
+  if (!get(r, a3)) return false;
+  ::velto::api::PrinterBrand a4{};
+  r.set_context("argument 5 (brand)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(242);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::render_order_receipt(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 243 render_receipt
+bool decode_243([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::api::ReceiptView a0{};
+  r.set_context("argument 1 (receipt)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (heading)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (currency)");
+  if (!get(r, a2)) return false;
+  std::uint32_t a3{};
+  r.set_context("argument 4 (width_chars)");
+  if (!get(r, a3)) return false;
+  ::velto::api::PrinterBrand a4{};
+  r.set_context("argument 5 (brand)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(243);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::render_receipt(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 244 render_till_report
+bool decode_244([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::till::TillReportView a0{};
+  r.set_context("argument 1 (report)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (heading)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (currency)");
+  if (!get(r, a2)) return false;
+  std::uint32_t a3{};
+  r.set_context("argument 4 (width_chars)");
+  if (!get(r, a3)) return false;
+  ::velto::api::PrinterBrand a4{};
+  r.set_context("argument 5 (brand)");
+  if (!get(r, a4)) return false;
+  std::vector<::velto::ledger_ops::OrderSummaryView> a5{};
+  r.set_context("argument 6 (orders)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(244);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::render_till_report(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -3510,6 +3709,16 @@ bool decode_313([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 314 version
+bool decode_314([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(314);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::version(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 315 void_order
 bool decode_315([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -3654,6 +3863,7 @@ constexpr FunctionRow kRows[] = {
     {13, "assign_draft_table", Mode::worker, true, true, &decode_13},
     {14, "attach_customer", Mode::sync, true, true, &decode_14},
     {15, "authorize_manager_actions", Mode::async, true, true, &decode_15},
+    {17, "base_url", Mode::sync, true, false, &decode_17},
     {18, "bill_discount_preview", Mode::sync, true, false, &decode_18},
     {19, "bill_with_rewards", Mode::sync, true, true, &decode_19},
     {20, "branch_open_tills", Mode::async, true, true, &decode_20},
@@ -3721,11 +3931,13 @@ constexpr FunctionRow kRows[] = {
     {94, "compute_recipe", Mode::worker, true, true, &decode_94},
     {95, "create_customer", Mode::sync, true, true, &decode_95},
     {96, "create_transfer", Mode::worker, true, true, &decode_96},
+    {97, "currency_label", Mode::sync, true, false, &decode_97},
     {98, "current_session", Mode::sync, true, false, &decode_98},
     {99, "current_till_view", Mode::worker, true, true, &decode_99},
     {100, "customer_addresses", Mode::async, true, true, &decode_100},
     {101, "customer_by_id", Mode::sync, true, true, &decode_101},
     {102, "customer_for_member", Mode::sync, true, true, &decode_102},
+    {103, "date_picker_chrome", Mode::sync, true, false, &decode_103},
     {106, "decide_bill_discount", Mode::sync, true, false, &decode_106},
     {107, "decide_discount", Mode::sync, true, false, &decode_107},
     {109, "decide_order_act", Mode::sync, true, false, &decode_109},
@@ -3738,10 +3950,13 @@ constexpr FunctionRow kRows[] = {
     {122, "discard_outbox_item", Mode::worker, true, true, &decode_122},
     {123, "drop_staff_marks_for_bill", Mode::sync, true, false, &decode_123},
     {124, "edit_staff_drink_note", Mode::worker, true, true, &decode_124},
+    {126, "environment", Mode::sync, true, false, &decode_126},
     {128, "floor_layout", Mode::worker, true, true, &decode_128},
     {129, "force_close_till", Mode::async, true, true, &decode_129},
+    {130, "format_elapsed", Mode::sync, true, false, &decode_130},
     {131, "format_elapsed_since", Mode::sync, true, false, &decode_131},
     {132, "format_money", Mode::sync, true, false, &decode_132},
+    {133, "format_stamp", Mode::sync, true, false, &decode_133},
     {134, "format_time", Mode::sync, true, false, &decode_134},
     {135, "fulfill_transfer", Mode::async, true, true, &decode_135},
     {137, "has_permission", Mode::sync, true, false, &decode_137},
@@ -3797,6 +4012,7 @@ constexpr FunctionRow kRows[] = {
     {200, "order_customer", Mode::sync, true, true, &decode_200},
     {202, "order_receipt_view", Mode::async, true, true, &decode_202},
     {203, "org_logo_local_path", Mode::sync, true, false, &decode_203},
+    {204, "org_logo_url", Mode::worker, true, false, &decode_204},
     {205, "own_open_till", Mode::sync, true, false, &decode_205},
     {206, "payment_method_label", Mode::sync, true, false, &decode_206},
     {207, "pending_manager_actions", Mode::sync, true, false, &decode_207},
@@ -3807,7 +4023,9 @@ constexpr FunctionRow kRows[] = {
     {214, "preview_configured_line", Mode::worker, true, true, &decode_214},
     {215, "preview_staff_drink", Mode::sync, true, true, &decode_215},
     {216, "preview_waste", Mode::sync, true, true, &decode_216},
+    {217, "print_bytes", Mode::async, true, true, &decode_217},
     {218, "probe_connectivity", Mode::async, true, false, &decode_218},
+    {219, "receipt_footer", Mode::sync, true, false, &decode_219},
     {220, "recent_logs", Mode::worker, true, false, &decode_220},
     {221, "reconfigure_push_now", Mode::async, true, false, &decode_221},
     {222, "reconfigure_readiness", Mode::sync, true, false, &decode_222},
@@ -3825,6 +4043,10 @@ constexpr FunctionRow kRows[] = {
     {236, "refund_order_approved", Mode::async, true, true, &decode_236},
     {237, "refund_order_lines_approved", Mode::async, true, true, &decode_237},
     {239, "release_draft", Mode::worker, true, true, &decode_239},
+    {241, "render_kitchen_chit", Mode::worker, true, false, &decode_241},
+    {242, "render_order_receipt", Mode::async, true, true, &decode_242},
+    {243, "render_receipt", Mode::worker, true, false, &decode_243},
+    {244, "render_till_report", Mode::worker, true, false, &decode_244},
     {245, "repair_assets", Mode::async, true, true, &decode_245},
     {246, "restore_draft", Mode::worker, true, true, &decode_246},
     {247, "restore_session", Mode::worker, true, false, &decode_247},
@@ -3881,6 +4103,7 @@ constexpr FunctionRow kRows[] = {
     {311, "unseat_table", Mode::async, true, true, &decode_311},
     {312, "unsubscribe_realtime", Mode::sync, true, false, &decode_312},
     {313, "validate_item_selections", Mode::worker, true, true, &decode_313},
+    {314, "version", Mode::sync, true, false, &decode_314},
     {315, "void_order", Mode::async, true, true, &decode_315},
     {316, "void_order_approved", Mode::async, true, true, &decode_316},
     {319, "waste_ingredients", Mode::sync, true, true, &decode_319},
@@ -3895,6 +4118,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xBD806BCAu; }
+std::uint32_t manifest_hash() { return 0xC70B670Au; }
 
 }  // namespace velto::bridge

@@ -2977,6 +2977,92 @@ bool get(Reader& r, ::velto::delivery::DeliveryFinalizeView& v) {
   return true;
 }
 
+// DatePickerChromeView
+static_assert(std::is_same_v<decltype(::velto::print::DatePickerChromeView::today), std::string>, "DatePickerChromeView.today");
+static_assert(std::is_same_v<decltype(::velto::print::DatePickerChromeView::first_weekday), std::int32_t>, "DatePickerChromeView.first_weekday");
+static_assert(std::is_same_v<decltype(::velto::print::DatePickerChromeView::weekday_names), std::vector<std::string>>, "DatePickerChromeView.weekday_labels");
+static_assert(std::is_same_v<decltype(::velto::print::DatePickerChromeView::month_names), std::vector<std::string>>, "DatePickerChromeView.month_names");
+static_assert(std::is_same_v<decltype(::velto::print::DatePickerChromeView::month_labels), std::vector<std::string>>, "DatePickerChromeView.month_labels");
+struct MirrorOfDatePickerChromeView {
+  std::string m0;
+  std::int32_t m1;
+  std::vector<std::string> m2;
+  std::vector<std::string> m3;
+  std::vector<std::string> m4;
+};
+static_assert(lists_every_member<::velto::print::DatePickerChromeView>(5, sizeof(MirrorOfDatePickerChromeView)),
+              "DatePickerChromeView has members the manifest does not list");
+void put(Writer& w, const ::velto::print::DatePickerChromeView& v) {
+  put(w, v.today);
+  put(w, v.first_weekday);
+  put(w, v.weekday_names);
+  put(w, v.month_names);
+  put(w, v.month_labels);
+}
+bool get(Reader& r, ::velto::print::DatePickerChromeView& v) {
+  if (!get(r, v.today)) return false;
+  if (!get(r, v.first_weekday)) return false;
+  if (!get(r, v.weekday_names)) return false;
+  if (!get(r, v.month_names)) return false;
+  if (!get(r, v.month_labels)) return false;
+  return true;
+}
+
+// KitchenChit
+static_assert(std::is_same_v<decltype(::velto::print::KitchenChit::name), std::string>, "KitchenChit.name");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenChit::qty), std::int64_t>, "KitchenChit.qty");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenChit::size_label), std::optional<std::string>>, "KitchenChit.size_label");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenChit::modifiers), std::vector<std::string>>, "KitchenChit.modifiers");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenChit::note), std::optional<std::string>>, "KitchenChit.note");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenChit::table_label), std::optional<std::string>>, "KitchenChit.table_label");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenChit::ticket_ref), std::optional<std::string>>, "KitchenChit.ticket_ref");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenChit::printed_at), std::string>, "KitchenChit.printed_at");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenChit::staff_name), std::optional<std::string>>, "KitchenChit.staff_name");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenChit::combo_label), std::optional<std::string>>, "KitchenChit.combo_label");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenChit::service_mode), std::optional<std::string>>, "KitchenChit.service_mode");
+struct MirrorOfKitchenChit {
+  std::string m0;
+  std::int64_t m1;
+  std::optional<std::string> m2;
+  std::vector<std::string> m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  std::string m7;
+  std::optional<std::string> m8;
+  std::optional<std::string> m9;
+  std::optional<std::string> m10;
+};
+static_assert(lists_every_member<::velto::print::KitchenChit>(11, sizeof(MirrorOfKitchenChit)),
+              "KitchenChit has members the manifest does not list");
+void put(Writer& w, const ::velto::print::KitchenChit& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.modifiers);
+  put(w, v.note);
+  put(w, v.table_label);
+  put(w, v.ticket_ref);
+  put(w, v.printed_at);
+  put(w, v.staff_name);
+  put(w, v.combo_label);
+  put(w, v.service_mode);
+}
+bool get(Reader& r, ::velto::print::KitchenChit& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.modifiers)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.table_label)) return false;
+  if (!get(r, v.ticket_ref)) return false;
+  if (!get(r, v.printed_at)) return false;
+  if (!get(r, v.staff_name)) return false;
+  if (!get(r, v.combo_label)) return false;
+  if (!get(r, v.service_mode)) return false;
+  return true;
+}
+
 // VeltoConfig
 static_assert(std::is_same_v<decltype(::velto::VeltoConfig::base_url), std::string>, "VeltoConfig.base_url");
 static_assert(std::is_same_v<decltype(::velto::VeltoConfig::environment), std::string>, "VeltoConfig.environment");

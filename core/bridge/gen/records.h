@@ -46,6 +46,8 @@
 #include "core/delivery/delivery_order_view.h"
 #include "core/delivery/delivery_calls.h"
 #include "core/feeds/delivery_feed.h"
+#include "core/print/stamp_format.h"
+#include "core/print/kitchen_chit.h"
 #include "core/core.h"
 #include "core/session/session.h"
 #include "core/session/reconfigure_gate.h"
@@ -253,6 +255,10 @@ void put(Writer& w, const ::velto::delivery::DeliveryOrderView& v);
 bool get(Reader& r, ::velto::delivery::DeliveryOrderView& v);
 void put(Writer& w, const ::velto::delivery::DeliveryFinalizeView& v);
 bool get(Reader& r, ::velto::delivery::DeliveryFinalizeView& v);
+void put(Writer& w, const ::velto::print::DatePickerChromeView& v);
+bool get(Reader& r, ::velto::print::DatePickerChromeView& v);
+void put(Writer& w, const ::velto::print::KitchenChit& v);
+bool get(Reader& r, ::velto::print::KitchenChit& v);
 void put(Writer& w, const ::velto::VeltoConfig& v);
 bool get(Reader& r, ::velto::VeltoConfig& v);
 void put(Writer& w, const ::velto::session::DeviceConfigView& v);

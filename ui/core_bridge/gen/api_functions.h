@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xBD806BCAu;
+inline constexpr std::uint32_t kContentHash = 0xC70B670Au;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -34,6 +34,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {13, "assign_draft_table", CallMode::port, true, true},
     {14, "attach_customer", CallMode::sync, true, true},
     {15, "authorize_manager_actions", CallMode::port, true, true},
+    {17, "base_url", CallMode::sync, true, false},
     {18, "bill_discount_preview", CallMode::sync, true, false},
     {19, "bill_with_rewards", CallMode::sync, true, true},
     {20, "branch_open_tills", CallMode::port, true, true},
@@ -101,11 +102,13 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {94, "compute_recipe", CallMode::port, true, true},
     {95, "create_customer", CallMode::sync, true, true},
     {96, "create_transfer", CallMode::port, true, true},
+    {97, "currency_label", CallMode::sync, true, false},
     {98, "current_session", CallMode::sync, true, false},
     {99, "current_till_view", CallMode::port, true, true},
     {100, "customer_addresses", CallMode::port, true, true},
     {101, "customer_by_id", CallMode::sync, true, true},
     {102, "customer_for_member", CallMode::sync, true, true},
+    {103, "date_picker_chrome", CallMode::sync, true, false},
     {106, "decide_bill_discount", CallMode::sync, true, false},
     {107, "decide_discount", CallMode::sync, true, false},
     {109, "decide_order_act", CallMode::sync, true, false},
@@ -118,10 +121,13 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {122, "discard_outbox_item", CallMode::port, true, true},
     {123, "drop_staff_marks_for_bill", CallMode::sync, true, false},
     {124, "edit_staff_drink_note", CallMode::port, true, true},
+    {126, "environment", CallMode::sync, true, false},
     {128, "floor_layout", CallMode::port, true, true},
     {129, "force_close_till", CallMode::port, true, true},
+    {130, "format_elapsed", CallMode::sync, true, false},
     {131, "format_elapsed_since", CallMode::sync, true, false},
     {132, "format_money", CallMode::sync, true, false},
+    {133, "format_stamp", CallMode::sync, true, false},
     {134, "format_time", CallMode::sync, true, false},
     {135, "fulfill_transfer", CallMode::port, true, true},
     {137, "has_permission", CallMode::sync, true, false},
@@ -177,6 +183,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {200, "order_customer", CallMode::sync, true, true},
     {202, "order_receipt_view", CallMode::port, true, true},
     {203, "org_logo_local_path", CallMode::sync, true, false},
+    {204, "org_logo_url", CallMode::port, true, false},
     {205, "own_open_till", CallMode::sync, true, false},
     {206, "payment_method_label", CallMode::sync, true, false},
     {207, "pending_manager_actions", CallMode::sync, true, false},
@@ -187,7 +194,9 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {214, "preview_configured_line", CallMode::port, true, true},
     {215, "preview_staff_drink", CallMode::sync, true, true},
     {216, "preview_waste", CallMode::sync, true, true},
+    {217, "print_bytes", CallMode::port, true, true},
     {218, "probe_connectivity", CallMode::port, true, false},
+    {219, "receipt_footer", CallMode::sync, true, false},
     {220, "recent_logs", CallMode::port, true, false},
     {221, "reconfigure_push_now", CallMode::port, true, false},
     {222, "reconfigure_readiness", CallMode::sync, true, false},
@@ -205,6 +214,10 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {236, "refund_order_approved", CallMode::port, true, true},
     {237, "refund_order_lines_approved", CallMode::port, true, true},
     {239, "release_draft", CallMode::port, true, true},
+    {241, "render_kitchen_chit", CallMode::port, true, false},
+    {242, "render_order_receipt", CallMode::port, true, true},
+    {243, "render_receipt", CallMode::port, true, false},
+    {244, "render_till_report", CallMode::port, true, false},
     {245, "repair_assets", CallMode::port, true, true},
     {246, "restore_draft", CallMode::port, true, true},
     {247, "restore_session", CallMode::port, true, false},
@@ -261,6 +274,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {311, "unseat_table", CallMode::port, true, true},
     {312, "unsubscribe_realtime", CallMode::sync, true, false},
     {313, "validate_item_selections", CallMode::port, true, true},
+    {314, "version", CallMode::sync, true, false},
     {315, "void_order", CallMode::port, true, true},
     {316, "void_order_approved", CallMode::port, true, true},
     {319, "waste_ingredients", CallMode::sync, true, true},

@@ -1542,6 +1542,32 @@ inline CustomerView sample_CustomerView(int k) {
   return v;
 }
 
+inline DatePickerChromeView sample_DatePickerChromeView(int k) {
+  DatePickerChromeView v;
+  if (k == 0) {
+    v.today = QString();
+    v.first_weekday = std::numeric_limits<qint32>::min();
+    v.weekday_labels = QList<QString>{};
+    v.month_names = QList<QString>{};
+    v.month_labels = QList<QString>{};
+  }
+  else if (k == 1) {
+    v.today = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.first_weekday = qint32{-1};
+    v.weekday_labels = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.month_names = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.month_labels = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.today = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.first_weekday = std::numeric_limits<qint32>::max();
+    v.weekday_labels = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.month_names = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.month_labels = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+
 inline DealSuggestion sample_DealSuggestion(int k) {
   DealSuggestion v;
   if (k == 0) {
@@ -2127,6 +2153,50 @@ inline ItemSizeView sample_ItemSizeView(int k) {
     v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.price_override_minor = std::numeric_limits<qint64>::max();
     v.is_active = true;
+  }
+  return v;
+}
+
+inline KitchenChit sample_KitchenChit(int k) {
+  KitchenChit v;
+  if (k == 0) {
+    v.name = QString();
+    v.qty = std::numeric_limits<qint64>::min();
+    v.size_label = std::nullopt;
+    v.modifiers = QList<QString>{};
+    v.note = std::nullopt;
+    v.table_label = std::nullopt;
+    v.ticket_ref = std::nullopt;
+    v.printed_at = QString();
+    v.staff_name = std::nullopt;
+    v.combo_label = std::nullopt;
+    v.service_mode = std::nullopt;
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = qint64{-1};
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.modifiers = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printed_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.staff_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.combo_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.service_mode = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<qint64>::max();
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.modifiers = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printed_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.staff_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.combo_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.service_mode = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
   }
   return v;
 }
@@ -4864,6 +4934,7 @@ inline std::vector<RecordCase> record_cases() {
       {"ComputedRecipeLineView", [](int k) { return encode(sample_ComputedRecipeLineView(k)); }, &reencode<ComputedRecipeLineView>},
       {"CustomerAddressView", [](int k) { return encode(sample_CustomerAddressView(k)); }, &reencode<CustomerAddressView>},
       {"CustomerView", [](int k) { return encode(sample_CustomerView(k)); }, &reencode<CustomerView>},
+      {"DatePickerChromeView", [](int k) { return encode(sample_DatePickerChromeView(k)); }, &reencode<DatePickerChromeView>},
       {"DealSuggestion", [](int k) { return encode(sample_DealSuggestion(k)); }, &reencode<DealSuggestion>},
       {"DeliveryFinalizeView", [](int k) { return encode(sample_DeliveryFinalizeView(k)); }, &reencode<DeliveryFinalizeView>},
       {"TicketLineView", [](int k) { return encode(sample_TicketLineView(k)); }, &reencode<TicketLineView>},
@@ -4881,6 +4952,7 @@ inline std::vector<RecordCase> record_cases() {
       {"HeldParkInput", [](int k) { return encode(sample_HeldParkInput(k)); }, &reencode<HeldParkInput>},
       {"ItemAddonView", [](int k) { return encode(sample_ItemAddonView(k)); }, &reencode<ItemAddonView>},
       {"ItemSizeView", [](int k) { return encode(sample_ItemSizeView(k)); }, &reencode<ItemSizeView>},
+      {"KitchenChit", [](int k) { return encode(sample_KitchenChit(k)); }, &reencode<KitchenChit>},
       {"LanAdvertView", [](int k) { return encode(sample_LanAdvertView(k)); }, &reencode<LanAdvertView>},
       {"LanStatusView", [](int k) { return encode(sample_LanStatusView(k)); }, &reencode<LanStatusView>},
       {"LastItemAddon", [](int k) { return encode(sample_LastItemAddon(k)); }, &reencode<LastItemAddon>},

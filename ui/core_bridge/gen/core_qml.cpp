@@ -85,6 +85,11 @@ PendingReply* Core::authorizeManagerActions(const QString& pin, const QList<QStr
   return PendingReply::call<BatchAuthorizeView>(15, &core, true, [&](WireWriter& w) { put(w, pin); put(w, ids); });
 }
 
+SyncReply Core::baseUrl() {
+  auto reply = api::base_url(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
 SyncReply Core::billDiscountPreview(const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value) {
   auto reply = api::bill_discount_preview(VeltoCore::current(), ticket_id, qml_optional<QString>(preset_id), qml_optional<QString>(discount_type), qml_optional<double>(discount_value));
   return SyncReply::of(reply);
@@ -420,6 +425,11 @@ PendingReply* Core::createTransfer(const QString& occupant_kind, const QString& 
   return PendingReply::call<Unit>(96, &core, true, [&](WireWriter& w) { put(w, occupant_kind); put(w, occupant_id); put(w, qml_optional<QString>(target_section_id)); put(w, qml_optional<QString>(target_table_id)); put(w, qml_optional<QString>(note)); });
 }
 
+SyncReply Core::currencyLabel(const QString& currency_code) {
+  auto reply = api::currency_label(VeltoCore::current(), currency_code);
+  return SyncReply::of(reply);
+}
+
 SyncReply Core::currentSession() {
   auto reply = api::current_session(VeltoCore::current());
   return SyncReply::of(reply);
@@ -442,6 +452,11 @@ SyncReply Core::customerById(const QString& customer_id) {
 
 SyncReply Core::customerForMember(const QString& member_id) {
   auto reply = api::customer_for_member(VeltoCore::current(), member_id);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::datePickerChrome() {
+  auto reply = api::date_picker_chrome(VeltoCore::current());
   return SyncReply::of(reply);
 }
 
@@ -505,6 +520,11 @@ PendingReply* Core::editStaffDrinkNote(const QVariant& table_id, const QString& 
   return PendingReply::call<QList<CartLineView>>(124, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, note); });
 }
 
+SyncReply Core::environment() {
+  auto reply = api::environment(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
 PendingReply* Core::floorLayout() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<FloorLayoutView>(128, &core, true, [&](WireWriter&) {});
@@ -515,6 +535,11 @@ PendingReply* Core::forceCloseTill(const QString& till_id, const QString& reason
   return PendingReply::call<Unit>(129, &core, true, [&](WireWriter& w) { put(w, till_id); put(w, reason); });
 }
 
+SyncReply Core::formatElapsed(qint64 seconds) {
+  auto reply = api::format_elapsed(VeltoCore::current(), seconds);
+  return SyncReply::of(reply);
+}
+
 SyncReply Core::formatElapsedSince(const QString& since) {
   auto reply = api::format_elapsed_since(VeltoCore::current(), since);
   return SyncReply::of(reply);
@@ -522,6 +547,11 @@ SyncReply Core::formatElapsedSince(const QString& since) {
 
 SyncReply Core::formatMoney(qint64 amount_minor, const QString& currency_code, bool plus_sign) {
   auto reply = api::format_money(VeltoCore::current(), amount_minor, currency_code, plus_sign);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::formatStamp(const QString& stamp) {
+  auto reply = api::format_stamp(VeltoCore::current(), stamp);
   return SyncReply::of(reply);
 }
 
@@ -795,6 +825,11 @@ SyncReply Core::orgLogoLocalPath() {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::orgLogoUrl() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<std::optional<QString>>(204, &core, false, [&](WireWriter&) {});
+}
+
 SyncReply Core::ownOpenTill() {
   auto reply = api::own_open_till(VeltoCore::current());
   return SyncReply::of(reply);
@@ -845,9 +880,19 @@ SyncReply Core::previewWaste(const WasteInput& input) {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::printBytes(const QByteArray& bytes) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(217, &core, true, [&](WireWriter& w) { put(w, bytes); });
+}
+
 PendingReply* Core::probeConnectivity() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<bool>(218, &core, false, [&](WireWriter&) {});
+}
+
+SyncReply Core::receiptFooter() {
+  auto reply = api::receipt_footer(VeltoCore::current());
+  return SyncReply::of(reply);
 }
 
 PendingReply* Core::recentLogs() {
@@ -933,6 +978,26 @@ PendingReply* Core::refundOrderLinesApproved(const QString& order_id, qint64 amo
 PendingReply* Core::releaseDraft(const QString& held_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(239, &core, true, [&](WireWriter& w) { put(w, held_id); });
+}
+
+PendingReply* Core::renderKitchenChit(const KitchenChit& chit, quint32 width_chars, int brand) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QByteArray>(241, &core, false, [&](WireWriter& w) { put(w, chit); put(w, width_chars); put(w, static_cast<CoreEnums::PrinterBrand>(brand)); });
+}
+
+PendingReply* Core::renderOrderReceipt(const QString& order_id, const QString& heading, const QString& currency, quint32 width_chars, int brand) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QByteArray>(242, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, heading); put(w, currency); put(w, width_chars); put(w, static_cast<CoreEnums::PrinterBrand>(brand)); });
+}
+
+PendingReply* Core::renderReceipt(const ReceiptView& receipt, const QString& heading, const QString& currency, quint32 width_chars, int brand) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QByteArray>(243, &core, false, [&](WireWriter& w) { put(w, receipt); put(w, heading); put(w, currency); put(w, width_chars); put(w, static_cast<CoreEnums::PrinterBrand>(brand)); });
+}
+
+PendingReply* Core::renderTillReport(const TillReportView& report, const QString& heading, const QString& currency, quint32 width_chars, int brand, const QList<OrderSummaryView>& orders) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QByteArray>(244, &core, false, [&](WireWriter& w) { put(w, report); put(w, heading); put(w, currency); put(w, width_chars); put(w, static_cast<CoreEnums::PrinterBrand>(brand)); put(w, orders); });
 }
 
 PendingReply* Core::repairAssets() {
@@ -1211,6 +1276,11 @@ SyncReply Core::unsubscribeRealtime() {
 PendingReply* Core::validateItemSelections(const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<QList<GroupViolationView>>(313, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, addons); put(w, optional_field_ids); });
+}
+
+SyncReply Core::version() {
+  auto reply = api::version(VeltoCore::current());
+  return SyncReply::of(reply);
 }
 
 PendingReply* Core::voidOrder(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory) {

@@ -86,6 +86,9 @@ class Core : public QObject {
   // names no one manager; a failed request leaves the actions open.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* authorizeManagerActions(const QString& pin, const QList<QString>& ids);
 
+  // The cloud service address the core was created with. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply baseUrl();
+
   // What a discount would take off an open ticket's bill, and the bill after it. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply billDiscountPreview(const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value);
 
@@ -349,6 +352,10 @@ class Core : public QObject {
   // written then.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* createTransfer(const QString& occupant_kind, const QString& occupant_id, const QVariant& target_section_id, const QVariant& target_table_id, const QVariant& note);
 
+  // A currency code's label: trimmed and upper-cased, or its Arabic label under an Arabic language
+  // ("ar", "ar-EG", not "arb") for the eight Arab currencies. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply currencyLabel(const QString& currency_code);
+
   // A copy of the signed-in session, or none when nobody is signed in. Never fails; cheap enough to read
   // on every screen.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply currentSession();
@@ -367,6 +374,10 @@ class Core : public QObject {
   // The customer of a loyalty member, or none; without "customers.view" the full phone is left out.
   // Refuses nobody signed in.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply customerForMember(const QString& member_id);
+
+  // What the date range picker draws: today in the branch's time zone, the week from Saturday, the
+  // weekday and month names, in English or Arabic by the current language. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply datePickerChrome();
 
   // The signed-in user's decision for a discount on an open ticket's bill: allow, needs approval (with
   // why) or deny. Never fails.
@@ -394,8 +405,8 @@ class Core : public QObject {
   // answers. Fails offline, without a session, or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliverySetStatus(const QString& order_id, const QString& status);
 
-  // The terminal's stored short device code, or the empty text when none is stored (reading never makes
-  // one). Never fails.
+  // The terminal's short device code, the one its order numbers carry: the first read makes and stores
+  // one when none is stored. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply deviceCode();
 
   // The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
@@ -419,12 +430,19 @@ class Core : public QObject {
   // note (validation "note") and a line that is not marked.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* editStaffDrinkNote(const QVariant& table_id, const QString& line_key, const QString& note);
 
+  // The environment name the core was created with, for the diagnostics sheet. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply environment();
+
   // The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* floorLayout();
 
   // Closes another till of the branch by force, with the reason recorded. Fails with the close check's
   // refusal or the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* forceCloseTill(const QString& till_id, const QString& reason);
+
+  // A duration as a compact text in the current language: "45m", "2h 05m", "3d 04h"; below 0 counts as
+  // 0. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply formatElapsed(qint64 seconds);
 
   // How long ago the RFC 3339 time was, as a compact text ("10m"), counted from now with the service's
   // clock skew; "0m" for a text that is not such a time. Never fails.
@@ -433,6 +451,11 @@ class Core : public QObject {
   // An amount in minor units as text in the current language with the currency's label; a negative
   // amount starts with U+2212, a positive one with "+" only when plus_sign is set. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply formatMoney(qint64 amount_minor, const QString& currency_code, bool plus_sign);
+
+  // A record's RFC 3339 time in the branch's time zone against today: the time alone today, else with
+  // the day and month (and the year when not this one). A text that does not parse comes back unchanged.
+  // Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply formatStamp(const QString& stamp);
 
   // A stored timestamp shown in the branch's time zone and the current language in the given style; a
   // text that does not parse comes back unchanged. Never fails.
@@ -638,6 +661,10 @@ class Core : public QObject {
   // (nothing is downloaded here). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply orgLogoLocalPath();
 
+  // The organisation logo's address as the last sign-in stored it; none when none is stored, it is empty
+  // or the store does not read. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* orgLogoUrl();
+
   // The current till when it is open and belongs to the signed-in teller; none otherwise (also for the
   // kitchen and waiter roles). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply ownOpenTill();
@@ -681,9 +708,18 @@ class Core : public QObject {
   // and the like) with translated validation texts.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply previewWaste(const WasteInput& input);
 
+  // Sends the bytes to the network printer of the device settings (its host, and its port or 9100) as
+  // send_to_printer does; the transport setting is not read. Refuses with validation "printer" when no
+  // printer host is stored, sending nothing.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* printBytes(const QByteArray& bytes);
+
   // Whether the service's health endpoint answers; when it does, items deferred without ever being tried
   // become due at once. Never fails: no answer is false.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* probeConnectivity();
+
+  // The line that ends every printed receipt: the organisation's receipt footer trimmed when it has
+  // text, else the thank-you text of the current language. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply receiptFooter();
 
   // The newest diagnostics log entries, at most 200, newest first. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recentLogs();
@@ -755,6 +791,24 @@ class Core : public QObject {
   // Hands a held order back without finishing it, so another device may take it. Fails when it is not
   // found or the store cannot be written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* releaseDraft(const QString& held_id);
+
+  // The printer bytes of one kitchen chit in the current language, at the paper width of the device
+  // settings (width_chars is not read), for the brand given. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* renderKitchenChit(const KitchenChit& chit, quint32 width_chars, int brand);
+
+  // The receipt of a past sale by order id (held here, or fetched from the service), rendered as
+  // render_receipt does. Fails with the error of loading the order: offline, unknown to the service, a
+  // store failure.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* renderOrderReceipt(const QString& order_id, const QString& heading, const QString& currency, quint32 width_chars, int brand);
+
+  // The printer bytes of a receipt: the heading on top (blank prints the product name), amounts with the
+  // currency label, in the current language at the paper width of the device settings (width_chars is
+  // not read). Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* renderReceipt(const ReceiptView& receipt, const QString& heading, const QString& currency, quint32 width_chars, int brand);
+
+  // The printer bytes of a till report stamped with the time now, with the orders in the order given;
+  // the heading and width_chars are not printed or read. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* renderTillReport(const TillReportView& report, const QString& heading, const QString& currency, quint32 width_chars, int brand, const QList<OrderSummaryView>& orders);
 
   // Checks every downloaded asset file against its hash, forgets the broken ones, downloads again and
   // answers the asset download status. Fails when the repair cannot read or write the store.
@@ -980,6 +1034,9 @@ class Core : public QObject {
   // The modifier groups whose rules the add-on and option selections break (too few, too many). Refuses
   // an unknown item (validation "item").
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* validateItemSelections(const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
+
+  // The core's version text ("0.1.0"), for the device and diagnostics sheets. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply version();
 
   // Voids a sale with a reason and note, queued for the service; the service is always asked to restore
   // inventory (restore_inventory is not used). Fails with the void check's refusal.

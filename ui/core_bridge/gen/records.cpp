@@ -1039,6 +1039,21 @@ bool get(WireReader& r, CustomerView& v) {
          get(r, v.source);
 }
 
+void put(WireWriter& w, const DatePickerChromeView& v) {
+  put(w, v.today);
+  put(w, v.first_weekday);
+  put(w, v.weekday_labels);
+  put(w, v.month_names);
+  put(w, v.month_labels);
+}
+bool get(WireReader& r, DatePickerChromeView& v) {
+  return get(r, v.today) &&
+         get(r, v.first_weekday) &&
+         get(r, v.weekday_labels) &&
+         get(r, v.month_names) &&
+         get(r, v.month_labels);
+}
+
 void put(WireWriter& w, const DealSuggestion& v) {
   put(w, v.deal_id);
   put(w, v.name);
@@ -1390,6 +1405,33 @@ bool get(WireReader& r, ItemSizeView& v) {
          get(r, v.label) &&
          get(r, v.price_override_minor) &&
          get(r, v.is_active);
+}
+
+void put(WireWriter& w, const KitchenChit& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.modifiers);
+  put(w, v.note);
+  put(w, v.table_label);
+  put(w, v.ticket_ref);
+  put(w, v.printed_at);
+  put(w, v.staff_name);
+  put(w, v.combo_label);
+  put(w, v.service_mode);
+}
+bool get(WireReader& r, KitchenChit& v) {
+  return get(r, v.name) &&
+         get(r, v.qty) &&
+         get(r, v.size_label) &&
+         get(r, v.modifiers) &&
+         get(r, v.note) &&
+         get(r, v.table_label) &&
+         get(r, v.ticket_ref) &&
+         get(r, v.printed_at) &&
+         get(r, v.staff_name) &&
+         get(r, v.combo_label) &&
+         get(r, v.service_mode);
 }
 
 void put(WireWriter& w, const LanAdvertView& v) {

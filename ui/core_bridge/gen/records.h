@@ -1228,6 +1228,25 @@ struct CustomerView {
 void put(WireWriter& w, const CustomerView& v);
 bool get(WireReader& r, CustomerView& v);
 
+struct DatePickerChromeView {
+  Q_GADGET
+  QML_VALUE_TYPE(datePickerChromeView)
+  Q_PROPERTY(QString today MEMBER today)
+  Q_PROPERTY(qint32 firstWeekday MEMBER first_weekday)
+  Q_PROPERTY(QList<QString> weekdayLabels MEMBER weekday_labels)
+  Q_PROPERTY(QList<QString> monthNames MEMBER month_names)
+  Q_PROPERTY(QList<QString> monthLabels MEMBER month_labels)
+ public:
+  QString today{};
+  qint32 first_weekday{};
+  QList<QString> weekday_labels{};
+  QList<QString> month_names{};
+  QList<QString> month_labels{};
+  bool operator==(const DatePickerChromeView&) const = default;
+};
+void put(WireWriter& w, const DatePickerChromeView& v);
+bool get(WireReader& r, DatePickerChromeView& v);
+
 struct DealSuggestion {
   Q_GADGET
   QML_VALUE_TYPE(dealSuggestion)
@@ -1695,6 +1714,44 @@ struct ItemSizeView {
 };
 void put(WireWriter& w, const ItemSizeView& v);
 bool get(WireReader& r, ItemSizeView& v);
+
+struct KitchenChit {
+  Q_GADGET
+  QML_VALUE_TYPE(kitchenChit)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(QList<QString> modifiers MEMBER modifiers)
+  Q_PROPERTY(QVariant note READ qml_note)
+  Q_PROPERTY(QVariant tableLabel READ qml_table_label)
+  Q_PROPERTY(QVariant ticketRef READ qml_ticket_ref)
+  Q_PROPERTY(QString printedAt MEMBER printed_at)
+  Q_PROPERTY(QVariant staffName READ qml_staff_name)
+  Q_PROPERTY(QVariant comboLabel READ qml_combo_label)
+  Q_PROPERTY(QVariant serviceMode READ qml_service_mode)
+ public:
+  QString name{};
+  qint64 qty{};
+  std::optional<QString> size_label{};
+  QList<QString> modifiers{};
+  std::optional<QString> note{};
+  std::optional<QString> table_label{};
+  std::optional<QString> ticket_ref{};
+  QString printed_at{};
+  std::optional<QString> staff_name{};
+  std::optional<QString> combo_label{};
+  std::optional<QString> service_mode{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+  QVariant qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
+  QVariant qml_staff_name() const { return staff_name ? qml_value(*staff_name) : QVariant(); }
+  QVariant qml_combo_label() const { return combo_label ? qml_value(*combo_label) : QVariant(); }
+  QVariant qml_service_mode() const { return service_mode ? qml_value(*service_mode) : QVariant(); }
+  bool operator==(const KitchenChit&) const = default;
+};
+void put(WireWriter& w, const KitchenChit& v);
+bool get(WireReader& r, KitchenChit& v);
 
 struct LanAdvertView {
   Q_GADGET

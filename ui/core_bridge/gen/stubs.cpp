@@ -59,6 +59,10 @@ QFuture<Reply<BatchAuthorizeView>> authorize_manager_actions(const CoreHandle& c
   return call_port<BatchAuthorizeView>(15, &core, true, [&](WireWriter& w) { put(w, pin); put(w, ids); });
 }
 
+Reply<QString> base_url(const CoreHandle& core) {
+  return call_sync<QString>(17, &core, false, [&](WireWriter&) {});
+}
+
 Reply<BillDiscountPreview> bill_discount_preview(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value) {
   return call_sync<BillDiscountPreview>(18, &core, false, [&](WireWriter& w) { put(w, ticket_id); put(w, preset_id); put(w, discount_type); put(w, discount_value); });
 }
@@ -327,6 +331,10 @@ QFuture<Reply<Unit>> create_transfer(const CoreHandle& core, const QString& occu
   return call_port<Unit>(96, &core, true, [&](WireWriter& w) { put(w, occupant_kind); put(w, occupant_id); put(w, target_section_id); put(w, target_table_id); put(w, note); });
 }
 
+Reply<QString> currency_label(const CoreHandle& core, const QString& currency_code) {
+  return call_sync<QString>(97, &core, false, [&](WireWriter& w) { put(w, currency_code); });
+}
+
 Reply<std::optional<SessionSnapshot>> current_session(const CoreHandle& core) {
   return call_sync<std::optional<SessionSnapshot>>(98, &core, false, [&](WireWriter&) {});
 }
@@ -345,6 +353,10 @@ Reply<std::optional<CustomerView>> customer_by_id(const CoreHandle& core, const 
 
 Reply<std::optional<CustomerView>> customer_for_member(const CoreHandle& core, const QString& member_id) {
   return call_sync<std::optional<CustomerView>>(102, &core, true, [&](WireWriter& w) { put(w, member_id); });
+}
+
+Reply<DatePickerChromeView> date_picker_chrome(const CoreHandle& core) {
+  return call_sync<DatePickerChromeView>(103, &core, false, [&](WireWriter&) {});
 }
 
 Reply<ActDecisionView> decide_bill_discount(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value) {
@@ -395,6 +407,10 @@ QFuture<Reply<QList<CartLineView>>> edit_staff_drink_note(const CoreHandle& core
   return call_port<QList<CartLineView>>(124, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, note); });
 }
 
+Reply<QString> environment(const CoreHandle& core) {
+  return call_sync<QString>(126, &core, false, [&](WireWriter&) {});
+}
+
 QFuture<Reply<FloorLayoutView>> floor_layout(const CoreHandle& core) {
   return call_port<FloorLayoutView>(128, &core, true, [&](WireWriter&) {});
 }
@@ -403,12 +419,20 @@ QFuture<Reply<Unit>> force_close_till(const CoreHandle& core, const QString& til
   return call_port<Unit>(129, &core, true, [&](WireWriter& w) { put(w, till_id); put(w, reason); });
 }
 
+Reply<QString> format_elapsed(const CoreHandle& core, qint64 seconds) {
+  return call_sync<QString>(130, &core, false, [&](WireWriter& w) { put(w, seconds); });
+}
+
 Reply<QString> format_elapsed_since(const CoreHandle& core, const QString& since) {
   return call_sync<QString>(131, &core, false, [&](WireWriter& w) { put(w, since); });
 }
 
 Reply<QString> format_money(const CoreHandle& core, qint64 amount_minor, const QString& currency_code, bool plus_sign) {
   return call_sync<QString>(132, &core, false, [&](WireWriter& w) { put(w, amount_minor); put(w, currency_code); put(w, plus_sign); });
+}
+
+Reply<QString> format_stamp(const CoreHandle& core, const QString& stamp) {
+  return call_sync<QString>(133, &core, false, [&](WireWriter& w) { put(w, stamp); });
 }
 
 Reply<QString> format_time(const CoreHandle& core, const QString& stamp, CoreEnums::TimeStyle style) {
@@ -631,6 +655,10 @@ Reply<std::optional<QString>> org_logo_local_path(const CoreHandle& core) {
   return call_sync<std::optional<QString>>(203, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<std::optional<QString>>> org_logo_url(const CoreHandle& core) {
+  return call_port<std::optional<QString>>(204, &core, false, [&](WireWriter&) {});
+}
+
 Reply<std::optional<TillView>> own_open_till(const CoreHandle& core) {
   return call_sync<std::optional<TillView>>(205, &core, false, [&](WireWriter&) {});
 }
@@ -671,8 +699,16 @@ Reply<WastePreviewView> preview_waste(const CoreHandle& core, const WasteInput& 
   return call_sync<WastePreviewView>(216, &core, true, [&](WireWriter& w) { put(w, input); });
 }
 
+QFuture<Reply<Unit>> print_bytes(const CoreHandle& core, const QByteArray& bytes) {
+  return call_port<Unit>(217, &core, true, [&](WireWriter& w) { put(w, bytes); });
+}
+
 QFuture<Reply<bool>> probe_connectivity(const CoreHandle& core) {
   return call_port<bool>(218, &core, false, [&](WireWriter&) {});
+}
+
+Reply<QString> receipt_footer(const CoreHandle& core) {
+  return call_sync<QString>(219, &core, false, [&](WireWriter&) {});
 }
 
 QFuture<Reply<QList<DiagLogView>>> recent_logs(const CoreHandle& core) {
@@ -741,6 +777,22 @@ QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const Q
 
 QFuture<Reply<Unit>> release_draft(const CoreHandle& core, const QString& held_id) {
   return call_port<Unit>(239, &core, true, [&](WireWriter& w) { put(w, held_id); });
+}
+
+QFuture<Reply<QByteArray>> render_kitchen_chit(const CoreHandle& core, const KitchenChit& chit, quint32 width_chars, CoreEnums::PrinterBrand brand) {
+  return call_port<QByteArray>(241, &core, false, [&](WireWriter& w) { put(w, chit); put(w, width_chars); put(w, brand); });
+}
+
+QFuture<Reply<QByteArray>> render_order_receipt(const CoreHandle& core, const QString& order_id, const QString& heading, const QString& currency, quint32 width_chars, CoreEnums::PrinterBrand brand) {
+  return call_port<QByteArray>(242, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, heading); put(w, currency); put(w, width_chars); put(w, brand); });
+}
+
+QFuture<Reply<QByteArray>> render_receipt(const CoreHandle& core, const ReceiptView& receipt, const QString& heading, const QString& currency, quint32 width_chars, CoreEnums::PrinterBrand brand) {
+  return call_port<QByteArray>(243, &core, false, [&](WireWriter& w) { put(w, receipt); put(w, heading); put(w, currency); put(w, width_chars); put(w, brand); });
+}
+
+QFuture<Reply<QByteArray>> render_till_report(const CoreHandle& core, const TillReportView& report, const QString& heading, const QString& currency, quint32 width_chars, CoreEnums::PrinterBrand brand, const QList<OrderSummaryView>& orders) {
+  return call_port<QByteArray>(244, &core, false, [&](WireWriter& w) { put(w, report); put(w, heading); put(w, currency); put(w, width_chars); put(w, brand); put(w, orders); });
 }
 
 QFuture<Reply<AssetSyncView>> repair_assets(const CoreHandle& core) {
@@ -965,6 +1017,10 @@ Reply<Unit> unsubscribe_realtime(const CoreHandle& core) {
 
 QFuture<Reply<QList<GroupViolationView>>> validate_item_selections(const CoreHandle& core, const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
   return call_port<QList<GroupViolationView>>(313, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, addons); put(w, optional_field_ids); });
+}
+
+Reply<QString> version(const CoreHandle& core) {
+  return call_sync<QString>(314, &core, false, [&](WireWriter&) {});
 }
 
 QFuture<Reply<Unit>> void_order(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory) {

@@ -88,6 +88,10 @@ Reply<bool> attach_customer(const CoreHandle& core, const QString& order_id, con
 // names no one manager; a failed request leaves the actions open.
 QFuture<Reply<BatchAuthorizeView>> authorize_manager_actions(const CoreHandle& core, const QString& pin, const QList<QString>& ids);
 
+// 17 base_url (sync)
+// The cloud service address the core was created with. Never fails.
+Reply<QString> base_url(const CoreHandle& core);
+
 // 18 bill_discount_preview (sync)
 // What a discount would take off an open ticket's bill, and the bill after it. Never fails.
 Reply<BillDiscountPreview> bill_discount_preview(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value);
@@ -418,6 +422,11 @@ Reply<CustomerView> create_customer(const CoreHandle& core, const QString& name,
 // written then.
 QFuture<Reply<Unit>> create_transfer(const CoreHandle& core, const QString& occupant_kind, const QString& occupant_id, const std::optional<QString>& target_section_id, const std::optional<QString>& target_table_id, const std::optional<QString>& note);
 
+// 97 currency_label (sync)
+// A currency code's label: trimmed and upper-cased, or its Arabic label under an Arabic language
+// ("ar", "ar-EG", not "arb") for the eight Arab currencies. Never fails.
+Reply<QString> currency_label(const CoreHandle& core, const QString& currency_code);
+
 // 98 current_session (sync)
 // A copy of the signed-in session, or none when nobody is signed in. Never fails; cheap enough to read
 // on every screen.
@@ -441,6 +450,11 @@ Reply<std::optional<CustomerView>> customer_by_id(const CoreHandle& core, const 
 // The customer of a loyalty member, or none; without "customers.view" the full phone is left out.
 // Refuses nobody signed in.
 Reply<std::optional<CustomerView>> customer_for_member(const CoreHandle& core, const QString& member_id);
+
+// 103 date_picker_chrome (sync)
+// What the date range picker draws: today in the branch's time zone, the week from Saturday, the
+// weekday and month names, in English or Arabic by the current language. Never fails.
+Reply<DatePickerChromeView> date_picker_chrome(const CoreHandle& core);
 
 // 106 decide_bill_discount (sync)
 // The signed-in user's decision for a discount on an open ticket's bill: allow, needs approval (with
@@ -475,8 +489,8 @@ QFuture<Reply<DeliveryFinalizeView>> delivery_finalize(const CoreHandle& core, c
 QFuture<Reply<DeliveryOrderView>> delivery_set_status(const CoreHandle& core, const QString& order_id, const QString& status);
 
 // 118 device_code (sync)
-// The terminal's stored short device code, or the empty text when none is stored (reading never makes
-// one). Never fails.
+// The terminal's short device code, the one its order numbers carry: the first read makes and stores
+// one when none is stored. Never fails.
 Reply<QString> device_code(const CoreHandle& core);
 
 // 119 device_config (sync)
@@ -505,6 +519,10 @@ Reply<QList<QString>> drop_staff_marks_for_bill(const CoreHandle& core, const st
 // note (validation "note") and a line that is not marked.
 QFuture<Reply<QList<CartLineView>>> edit_staff_drink_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note);
 
+// 126 environment (sync)
+// The environment name the core was created with, for the diagnostics sheet. Never fails.
+Reply<QString> environment(const CoreHandle& core);
+
 // 128 floor_layout (worker, fails)
 // The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
 QFuture<Reply<FloorLayoutView>> floor_layout(const CoreHandle& core);
@@ -513,6 +531,11 @@ QFuture<Reply<FloorLayoutView>> floor_layout(const CoreHandle& core);
 // Closes another till of the branch by force, with the reason recorded. Fails with the close check's
 // refusal or the store's error.
 QFuture<Reply<Unit>> force_close_till(const CoreHandle& core, const QString& till_id, const QString& reason);
+
+// 130 format_elapsed (sync)
+// A duration as a compact text in the current language: "45m", "2h 05m", "3d 04h"; below 0 counts as
+// 0. Never fails.
+Reply<QString> format_elapsed(const CoreHandle& core, qint64 seconds);
 
 // 131 format_elapsed_since (sync)
 // How long ago the RFC 3339 time was, as a compact text ("10m"), counted from now with the service's
@@ -523,6 +546,12 @@ Reply<QString> format_elapsed_since(const CoreHandle& core, const QString& since
 // An amount in minor units as text in the current language with the currency's label; a negative
 // amount starts with U+2212, a positive one with "+" only when plus_sign is set. Never fails.
 Reply<QString> format_money(const CoreHandle& core, qint64 amount_minor, const QString& currency_code, bool plus_sign);
+
+// 133 format_stamp (sync)
+// A record's RFC 3339 time in the branch's time zone against today: the time alone today, else with
+// the day and month (and the year when not this one). A text that does not parse comes back unchanged.
+// Never fails.
+Reply<QString> format_stamp(const CoreHandle& core, const QString& stamp);
 
 // 134 format_time (sync)
 // A stored timestamp shown in the branch's time zone and the current language in the given style; a
@@ -788,6 +817,11 @@ QFuture<Reply<ReceiptView>> order_receipt_view(const CoreHandle& core, const QSt
 // (nothing is downloaded here). Never fails.
 Reply<std::optional<QString>> org_logo_local_path(const CoreHandle& core);
 
+// 204 org_logo_url (worker)
+// The organisation logo's address as the last sign-in stored it; none when none is stored, it is empty
+// or the store does not read. Never fails.
+QFuture<Reply<std::optional<QString>>> org_logo_url(const CoreHandle& core);
+
 // 205 own_open_till (sync)
 // The current till when it is open and belongs to the signed-in teller; none otherwise (also for the
 // kitchen and waiter roles). Never fails.
@@ -841,10 +875,21 @@ Reply<StaffDrinkPreviewView> preview_staff_drink(const CoreHandle& core, const S
 // and the like) with translated validation texts.
 Reply<WastePreviewView> preview_waste(const CoreHandle& core, const WasteInput& input);
 
+// 217 print_bytes (async, fails)
+// Sends the bytes to the network printer of the device settings (its host, and its port or 9100) as
+// send_to_printer does; the transport setting is not read. Refuses with validation "printer" when no
+// printer host is stored, sending nothing.
+QFuture<Reply<Unit>> print_bytes(const CoreHandle& core, const QByteArray& bytes);
+
 // 218 probe_connectivity (async)
 // Whether the service's health endpoint answers; when it does, items deferred without ever being tried
 // become due at once. Never fails: no answer is false.
 QFuture<Reply<bool>> probe_connectivity(const CoreHandle& core);
+
+// 219 receipt_footer (sync)
+// The line that ends every printed receipt: the organisation's receipt footer trimmed when it has
+// text, else the thank-you text of the current language. Never fails.
+Reply<QString> receipt_footer(const CoreHandle& core);
 
 // 220 recent_logs (worker)
 // The newest diagnostics log entries, at most 200, newest first. Never fails.
@@ -933,6 +978,28 @@ QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const Q
 // Hands a held order back without finishing it, so another device may take it. Fails when it is not
 // found or the store cannot be written.
 QFuture<Reply<Unit>> release_draft(const CoreHandle& core, const QString& held_id);
+
+// 241 render_kitchen_chit (worker)
+// The printer bytes of one kitchen chit in the current language, at the paper width of the device
+// settings (width_chars is not read), for the brand given. Never fails.
+QFuture<Reply<QByteArray>> render_kitchen_chit(const CoreHandle& core, const KitchenChit& chit, quint32 width_chars, CoreEnums::PrinterBrand brand);
+
+// 242 render_order_receipt (async, fails)
+// The receipt of a past sale by order id (held here, or fetched from the service), rendered as
+// render_receipt does. Fails with the error of loading the order: offline, unknown to the service, a
+// store failure.
+QFuture<Reply<QByteArray>> render_order_receipt(const CoreHandle& core, const QString& order_id, const QString& heading, const QString& currency, quint32 width_chars, CoreEnums::PrinterBrand brand);
+
+// 243 render_receipt (worker)
+// The printer bytes of a receipt: the heading on top (blank prints the product name), amounts with the
+// currency label, in the current language at the paper width of the device settings (width_chars is
+// not read). Never fails.
+QFuture<Reply<QByteArray>> render_receipt(const CoreHandle& core, const ReceiptView& receipt, const QString& heading, const QString& currency, quint32 width_chars, CoreEnums::PrinterBrand brand);
+
+// 244 render_till_report (worker)
+// The printer bytes of a till report stamped with the time now, with the orders in the order given;
+// the heading and width_chars are not printed or read. Never fails.
+QFuture<Reply<QByteArray>> render_till_report(const CoreHandle& core, const TillReportView& report, const QString& heading, const QString& currency, quint32 width_chars, CoreEnums::PrinterBrand brand, const QList<OrderSummaryView>& orders);
 
 // 245 repair_assets (async, fails)
 // Checks every downloaded asset file against its hash, forgets the broken ones, downloads again and
@@ -1214,6 +1281,10 @@ Reply<Unit> unsubscribe_realtime(const CoreHandle& core);
 // The modifier groups whose rules the add-on and option selections break (too few, too many). Refuses
 // an unknown item (validation "item").
 QFuture<Reply<QList<GroupViolationView>>> validate_item_selections(const CoreHandle& core, const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
+
+// 314 version (sync)
+// The core's version text ("0.1.0"), for the device and diagnostics sheets. Never fails.
+Reply<QString> version(const CoreHandle& core);
 
 // 315 void_order (async, fails)
 // Voids a sale with a reason and note, queued for the service; the service is always asked to restore

@@ -1,0 +1,57 @@
+// Bodies of the printer output calls: each renders or sends through the core's print calls. The
+// width arguments keep their place on the wire; the paper comes from the device settings.
+#include <string>
+#include <utility>
+
+#include "core/bridge/gen/api.h"
+#include "core/checkout/order_receipt.h"
+#include "core/core.h"
+#include "core/net/device_printer.h"
+#include "core/wiring/print_wiring.h"
+
+namespace velto::bridge::api {
+namespace {
+
+print::PrinterBrand brand_of(::velto::api::PrinterBrand brand) {
+  return brand == ::velto::api::PrinterBrand::star ? print::PrinterBrand::star : print::PrinterBrand::epson;
+}
+
+// One block copy (the bytes of a receipt are some 200 KB).
+::velto::bridge::Bytes bytes_of(const std::string& bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  return ::velto::bridge::Bytes(data, data + bytes.size());
+}
+
+}  // namespace
+
+Result<void> print_bytes(Core& core, ::velto::bridge::Bytes bytes) {
+  return net::print_to_device_printer(core.store(), std::string(bytes.begin(), bytes.end()));
+}
+
+std::string receipt_footer(Core& core) { return velto::receipt_footer(core); }
+
+::velto::bridge::Bytes render_kitchen_chit(Core& core, print::KitchenChit chit, std::uint32_t,
+                                           ::velto::api::PrinterBrand brand) {
+  return bytes_of(velto::render_kitchen_chit(core, chit, brand_of(brand)));
+}
+
+Result<::velto::bridge::Bytes> render_order_receipt(Core& core, std::string order_id, std::string heading,
+                                                    std::string currency, std::uint32_t,
+                                                    ::velto::api::PrinterBrand brand) {
+  auto receipt = checkout::load_order_detail(core.store(), core.session(), core.net(), order_id, core.current_locale());
+  if (!receipt) return fail(receipt.error());
+  return bytes_of(render_receipt_bytes(core, *receipt, heading, currency, brand_of(brand)));
+}
+
+::velto::bridge::Bytes render_receipt(Core& core, ::velto::api::ReceiptView receipt, std::string heading,
+                                      std::string currency, std::uint32_t, ::velto::api::PrinterBrand brand) {
+  return bytes_of(render_receipt_bytes(core, receipt, heading, currency, brand_of(brand)));
+}
+
+::velto::bridge::Bytes render_till_report(Core& core, till::TillReportView report, std::string, std::string currency,
+                                          std::uint32_t, ::velto::api::PrinterBrand brand,
+                                          std::vector<ledger_ops::OrderSummaryView> orders) {
+  return bytes_of(render_till_report_bytes(core, std::move(report), currency, brand_of(brand), orders));
+}
+
+}  // namespace velto::bridge::api
