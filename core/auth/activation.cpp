@@ -8,6 +8,7 @@
 #include "core/auth/authz_fetch.h"
 #include "core/net/json_calls.h"
 #include "core/session/core_version.h"
+#include "core/session/device_code.h"
 #include "core/session/device_settings.h"
 #include "core/store/store.h"
 
@@ -48,8 +49,9 @@ Result<session::BranchView> activate_device(const ActivationContext& cx, std::st
   const std::string digits = activation_digits(code);
   if (digits.size() != kActivationDigits) return fail(session::invalid_activation_code_error());
 
+  const std::string device_code = session::ensure_device_code(cx.store);
   auto sent = net::post_json_with_seq(cx.net, kActivationPath,
-                                      activation_request_body(digits, cx.lan_device_id, cx.device_code));
+                                      activation_request_body(digits, cx.lan_device_id, device_code));
   if (!sent) {
     if (sent.error().status == kUnknownCodeStatus) return fail(session::invalid_activation_code_error());
     return fail(std::move(sent.error().error));

@@ -5,7 +5,8 @@
 //   1. the code's ASCII digits '0'-'9' kept in order (spaces, dashes, letters and digits of other
 //      scripts dropped); not exactly 8: session::invalid_activation_code_error(), nothing sent;
 //   2. POST "/auth/activate-device" (net::post_json_with_seq) with api::ActivateDeviceRequest:
-//      the digits, the LAN device id, the device code, platform "windows", app_version null;
+//      the digits, the LAN device id, the device code (session::ensure_device_code: made and
+//      stored here on a terminal that has none), platform "windows", app_version null;
 //   3. status 404: the same validation error; any other failure as the network client mapped it;
 //   4. the answer: not JSON is internal "decode: " + the parser's message; "branch_id" missing,
 //      not a text or empty is internal "decode: activation answer has no branch";
@@ -15,7 +16,7 @@
 //   6. the permission snapshot fetched (refresh_authz_snapshot) for at most 5 s on `sleeper`; its
 //      outcome, a failure or the limit, is ignored;
 //   7. the answer: BranchView{branch id, branch name or "", active, no detail}.
-// Nothing before step 5 stores anything. The device token and the answer's text reach no log and
+// Nothing before step 5 stores anything but the device code of step 2. The device token and the answer's text reach no log and
 // no error text: a decode failure names the parser's position, never the bytes it read.
 //
 // list_active_branches: GET "/branches?org_id=<org>" (api::ListBranches) bounded by `limit` on
@@ -53,7 +54,6 @@ struct ActivationContext {
   store::Store& store;
   Sleeper& sleeper;
   std::string lan_device_id;
-  std::string device_code;
 };
 
 // The ASCII digits of `code`, in order.

@@ -118,6 +118,10 @@ TEST_F(EnrolmentTest, ARefusedCodeOrAnswerStoresNothing) {
     EXPECT_EQ(activate(c.code).error(), c.want);
     EXPECT_EQ(cloud.requests().size(), c.answer ? 1u : 0u);
     expect_nothing_stored();
+    // A code refused here does not even make the device code.
+    if (!c.answer) {
+      EXPECT_EQ(kv("device_code"), std::nullopt);
+    }
   }
 
   // Junk: the parser's position is the detail, never the bytes of the answer (a token among them).
