@@ -16,6 +16,7 @@
 #include "api/models/order_requests.h"
 #include "api/models/orders.h"
 #include "api/models/payment_methods.h"
+#include "api/models/push_tokens.h"
 #include "api/models/queued_commands.h"
 #include "api/models/receipts.h"
 #include "api/models/refunds.h"
@@ -43,6 +44,9 @@ VELTO_JSON_CODEC(velto::api::FinalizeResponse);
 VELTO_JSON_CODEC(velto::api::BranchDeliverySettings);
 VELTO_JSON_CODEC(velto::api::RegisterDeviceRequest);
 VELTO_JSON_CODEC(velto::api::Device);
+VELTO_JSON_CODEC(velto::api::ActivateDeviceRequest);
+VELTO_JSON_CODEC(velto::api::PushTokenRegister);
+VELTO_JSON_CODEC(velto::api::PushTokenWithdraw);
 VELTO_JSON_CODEC(velto::api::Discount);
 VELTO_JSON_CODEC(velto::api::BumpCommand);
 VELTO_JSON_CODEC(velto::api::SwapCommand);
@@ -192,6 +196,8 @@ static_assert(json::field_count<BranchDeliverySettings>() == 29 && json::keys_in
 }  // namespace velto::api
 namespace velto::api {  // api/models/devices.h
 static_assert(json::keys_in_byte_order<RegisterDeviceRequest>());
+static_assert(json::keys_in_byte_order<PushTokenRegister>());
+static_assert(json::keys_in_byte_order<PushTokenWithdraw>());
 static_assert(json::keys_in_byte_order<Device>());
 }  // namespace velto::api
 namespace velto::api {  // api/models/discounts.h

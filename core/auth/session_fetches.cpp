@@ -8,6 +8,7 @@
 #include "core/net/json_calls.h"
 #include "core/net/net_state.h"
 #include "core/net/session_token.h"
+#include "core/session/session_blob.h"
 #include "core/store/store.h"
 #include "rules/text.h"
 
@@ -76,6 +77,36 @@ void refresh_token_and_permissions(net::NetState& net, session::SessionSlot& ses
     return;
   }
   session.set_auth_paused(false);
+}
+
+std::optional<std::vector<api::UserPermissionItem>> fetch_permission_entries(net::NetState& net) {
+  auto reply = api::GetMyPermissions(net.api_configuration());
+  if (!reply) return std::nullopt;
+  return std::move(reply->permissions);
+}
+
+void reload_missing_permissions(net::NetState& net, session::SessionSlot& session, store::Store& store) {
+  const auto began = session.state();
+  if (!began || !began->token || began->snapshot.permissions_loaded) return;
+  auto permissions = fetch_permission_entries(net);
+  if (!permissions) return;
+  auto grants = fetch_authz_grants(net, began->snapshot.branch_id);
+
+  std::optional<std::string> blob;
+  (void)session.update([&](session::SessionState& state) {
+    // Another session, or one whose permissions came meanwhile, keeps what it has.
+    if (state.snapshot.user_id != began->snapshot.user_id || state.token != began->token ||
+        state.snapshot.permissions_loaded) {
+      return;
+    }
+    state.permissions = std::move(*permissions);
+    if (grants) state.authz = std::move(*grants);
+    state.snapshot.permissions_loaded = true;
+    blob = session::encode_session_blob(state);
+  });
+  if (!blob) return;
+  (void)store.blob_set(session::kSessionBlobKey,
+                       {reinterpret_cast<const std::uint8_t*>(blob->data()), blob->size()});
 }
 
 }  // namespace velto::auth

@@ -17,11 +17,22 @@
 //   token still holds; either success clears the pause, any failure leaves everything as it was.
 //   A renewal answering after a sign-out, a sign-in or a hand-over is dropped, and the pause (now
 //   the next session's) is left alone.
+// fetch_permission_entries: GET /auth/permissions as the session's permission entries, in the
+//   reply's order; none on any failure. The sign-in and the reload below share it.
+// reload_missing_permissions: for a signed-in session holding a bearer token whose permissions are
+//   not loaded: its permission entries (a failure ends the reload), then its grants for its branch
+//   (fetch_authz_grants). They land only in the session the reload began with (the same user and
+//   token, permissions still not loaded), read and changed under the session's lock: the entries
+//   replace its permissions, grants when fetched replace its grants (else the old ones stay), and
+//   the permissions count as loaded; then, with no lock held, "session:blob" is written (a failed
+//   write is ignored). A sign-out, another sign-in or an earlier reload meanwhile: nothing changes
+//   and nothing is written.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/models/staff.h"
 #include "base/json/json.h"
@@ -57,5 +68,9 @@ struct MeReply {
 std::optional<MeReply> fetch_me(net::NetState& net);
 
 void refresh_token_and_permissions(net::NetState& net, session::SessionSlot& session, store::Store& store);
+
+std::optional<std::vector<api::UserPermissionItem>> fetch_permission_entries(net::NetState& net);
+
+void reload_missing_permissions(net::NetState& net, session::SessionSlot& session, store::Store& store);
 
 }  // namespace velto::auth

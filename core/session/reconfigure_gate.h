@@ -55,12 +55,12 @@ struct ReconfigureReadinessView {
   bool operator==(const ReconfigureReadinessView&) const = default;
 };
 
-// The last "Push now": when it ended, whether the server answered, whether everything sent was
-// confirmed by a pull.
+// The last "Push now" (sync::push_now, core/sync/connectivity.h): when it ended, whether the server
+// answered, whether everything sent was confirmed by a pull (or no pull was due).
 struct PushCheck {
-  std::int64_t checked_at_ms = 0;
+  std::int64_t checked_at_ms = 0;  // local UTC epoch milliseconds, without the server clock skew
   bool reachable = false;
-  bool confirmed = false;
+  bool confirmed = false;  // the pull succeeded, or nobody with a branch was signed in
 
   bool operator==(const PushCheck&) const = default;
 };

@@ -1,12 +1,13 @@
-// Enrolling this terminal: activation by code, the branch list of a signed-in manager and the
-// reconfiguration's "push now".
+// Enrolling this terminal, bound to the core: activation by code and the branch list of a
+// signed-in manager (the exchanges themselves are core/auth/activation.h's).
 //
-// Not built yet (each says so rather than pretending):
-// - activate_device and list_branches send nothing to the service and fail with internal
-//   "not available in this build yet"; nothing is stored.
-// - reconfigure_push_now neither probes the service nor replays the outbox yet: it answers the
-//   readiness as it stands (reconfigure_readiness_report), so a terminal with pending items or
-//   without a confirmed push still shows its blockers.
+// activate_device: auth::activate_device with the core's network state, store and sleeper and
+// the LAN device id.
+// list_branches: the session first (unauthenticated "not signed in" without one, validation
+// "org_id" "session has no org" without an organisation; nothing sent), then
+// auth::list_active_branches for its organisation on the core's sleeper.
+//
+// The reconfiguration's "push now" sits beside sync_now (core/wiring/pull_wiring.h).
 #pragma once
 
 #include <string_view>
@@ -14,7 +15,6 @@
 
 #include "base/error.h"
 #include "core/session/branch_view.h"
-#include "core/session/reconfigure_gate.h"
 
 namespace velto {
 
@@ -22,6 +22,5 @@ class Core;
 
 Result<session::BranchView> activate_device(Core& core, std::string_view code);
 Result<std::vector<session::BranchView>> list_branches(Core& core);
-session::ReconfigureReadinessView reconfigure_push_now(Core& core);
 
 }  // namespace velto

@@ -8,6 +8,7 @@
 #include "core/wiring/sign_in_wiring.h"
 #include "core/store/store.h"
 #include "core/sync/asset_download.h"
+#include "core/sync/connectivity.h"
 #include "core/sync/pull_gate.h"
 #include "core/sync/scheduler.h"
 #include "core/sync/stream_coverage.h"
@@ -16,6 +17,7 @@
 #include "core/wiring/catalog_wiring.h"
 #include "core/wiring/outbox_wiring.h"
 #include "core/wiring/realtime_wiring.h"
+#include "core/wiring/reconfigure_wiring.h"
 
 namespace velto {
 
@@ -94,9 +96,9 @@ sync::SyncStatusView sync_status(Core& core) {
                                    .realtime_connected = core.scheduler().realtime_connected()});
 }
 
-Result<sync::SyncStatusView> sync_now(Core& core) {
+sync::SyncStatusView sync_now(Core& core) {
   push_before_pull(core);
-  if (auto pulled = pull_sync_with_status(core, false, true); !pulled) return fail(std::move(pulled.error()));
+  (void)pull_sync_with_status(core, false, true);  // its outcome is in the report
   return sync_status(core);
 }
 
@@ -107,6 +109,29 @@ Result<sync::SyncStatusView> sync_full(Core& core) {
   (void)refresh_catalog(core, true);
   if (!pulled) return fail(std::move(pulled.error()));
   return sync_status(core);
+}
+
+namespace {
+
+sync::ConnectivityContext connectivity_context(Core& core) {
+  return sync::ConnectivityContext{.net = core.net(),
+                                   .store = core.store(),
+                                   .session = core.session(),
+                                   .scheduler = core.scheduler(),
+                                   .clock = core.clock(),
+                                   .flush_outbox = [&core] { (void)flush_outbox(core); },
+                                   .pull = [&core] { return pull_sync_with_status(core, false, true).has_value(); }};
+}
+
+}  // namespace
+
+bool probe_connectivity(Core& core) { return sync::probe_connectivity(connectivity_context(core)); }
+
+bool refresh_connectivity(Core& core) { return sync::refresh_connectivity(connectivity_context(core)); }
+
+session::ReconfigureReadinessView reconfigure_push_now(Core& core) {
+  (void)sync::push_now(connectivity_context(core), core.push_check());
+  return reconfigure_readiness_report(core);
 }
 
 void bind_pull_tasks(Core& core) {

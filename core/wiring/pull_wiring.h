@@ -14,8 +14,15 @@
 //
 // sync_now and sync_full: sync_session_and_outbox (core/wiring/sign_in_wiring.h: the token and session
 // refreshed, the outbox drained, the floor read once when the branch never had a full pull),
-// then an explicit pull (sync_full a full snapshot, then the catalog fetched whole); their answer
-// is the status report, or the pull's error when it failed.
+// then an explicit pull (sync_full a full snapshot, then the catalog fetched whole). sync_now
+// never fails: its answer is the status report, which tells what a failed pull met (its note and
+// freshness; nobody signed in, offline or a refusal alike). sync_full answers the pull's error when
+// it failed.
+//
+// probe_connectivity, refresh_connectivity and reconfigure_push_now: core/sync/connectivity.h with
+// the core's network state, store, session, scheduler and clock, its drain (flush_outbox) and an
+// explicit pull; push-now's check is kept in the core's push check slot and the answer is the
+// readiness report (reconfigure_readiness_report) that takes it.
 //
 // The core's scheduler runs the kick's and the loop's pulls through here (bind_pull_tasks).
 //
@@ -27,6 +34,7 @@
 #include <stop_token>
 
 #include "base/error.h"
+#include "core/session/reconfigure_gate.h"
 #include "core/sync/pull_driver.h"
 #include "core/sync/sync_report.h"
 
@@ -46,8 +54,12 @@ Result<void> repair_assets(Core& core);
 // The status report of the core (core/sync/sync_report.h).
 sync::SyncStatusView sync_status(Core& core);
 
-Result<sync::SyncStatusView> sync_now(Core& core);
+sync::SyncStatusView sync_now(Core& core);
 Result<sync::SyncStatusView> sync_full(Core& core);
+
+bool probe_connectivity(Core& core);
+bool refresh_connectivity(Core& core);
+session::ReconfigureReadinessView reconfigure_push_now(Core& core);
 
 // Sets the scheduler's drain and pull to the core's (the core's start calls it once).
 void bind_pull_tasks(Core& core);

@@ -68,8 +68,7 @@ class PullWiringTest : public ::testing::Test {
 
 TEST_F(PullWiringTest, ManualSyncsPullEvenBeforeAnyKickAndRecordTheOutcomeEverywhere) {
   cloud.script("POST", "/sync/pull", testing::Reply{200, {}, wired_page(false, 7)});
-  auto now = sync_now(*core);
-  ASSERT_TRUE(now) << now.error().display();
+  const sync::SyncStatusView now = sync_now(*core);
   ASSERT_EQ(pulls().size(), 1u);  // nothing shared before a first pull
   auto row = stream_row();
   ASSERT_TRUE(row);
@@ -77,13 +76,13 @@ TEST_F(PullWiringTest, ManualSyncsPullEvenBeforeAnyKickAndRecordTheOutcomeEveryw
   EXPECT_EQ(row->last_ok_at, clock.now_unix_millis());
   EXPECT_EQ(core->sync_status().last_sync_note(), "done");
   EXPECT_TRUE(online());
-  EXPECT_EQ(now->activity, "done");
-  EXPECT_EQ(now->next_cursor, 7);
-  EXPECT_EQ(now->freshness, (sync::FreshnessView{"fresh", std::nullopt, 0, std::nullopt}));
+  EXPECT_EQ(now.activity, "done");
+  EXPECT_EQ(now.next_cursor, 7);
+  EXPECT_EQ(now.freshness, (sync::FreshnessView{"fresh", std::nullopt, 0, std::nullopt}));
 
   // A second sync now pulls again; a full one never takes the incremental outcome.
   cloud.set_reply("POST", "/sync/pull", testing::Reply{200, {}, wired_page(true, 9)});
-  ASSERT_TRUE(sync_now(*core));
+  (void)sync_now(*core);
   ASSERT_TRUE(sync_full(*core));
   auto sent = pulls();
   ASSERT_EQ(sent.size(), 3u);
@@ -124,11 +123,13 @@ TEST_F(PullWiringTest, AFailedPullIsRecordedByItsKindAndOnlyAConnectionFailureCo
   }
 }
 
-TEST_F(PullWiringTest, SignedOutThePullFailsAndNoStreamRowIsWritten) {
+// Sync now never fails: signed out, its report tells what the pull met.
+TEST_F(PullWiringTest, SignedOutThePullFailsInTheReportAndNoStreamRowIsWritten) {
   test::sign_out(*core);
-  auto out = sync_now(*core);
-  ASSERT_FALSE(out);
-  EXPECT_EQ(out.error().display(), "auth required: not signed in");
+  const sync::SyncStatusView out = sync_now(*core);
+  EXPECT_EQ(out.activity, "error");
+  EXPECT_EQ(out.last_error, "auth required: not signed in");
+  EXPECT_FALSE(out.online);
   EXPECT_TRUE(pulls().empty());
   auto locked = core->store().store_lock();
   EXPECT_EQ(locked.conn().query_one<std::int64_t>("SELECT count(*) FROM sync_streams").value(), 0);

@@ -45,8 +45,6 @@ session::ReconfigureReadinessView reconfigure_readiness_report(Core& core) {
   return session::readiness_from_summary(reconfigure_block_summary(core));
 }
 
-void record_push_check(Core& core, session::PushCheck check) { core.push_check().record(check); }
-
 Result<void> start_reconfigure(Core& core) {
   return session::start_reconfigure_when_ready(reconfigure_block_summary(core),
                                                [&core] { return reconfigure_device(core); });

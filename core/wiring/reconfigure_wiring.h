@@ -23,7 +23,6 @@ class Core;
 
 Result<session::ReconfigureReadinessView> reconfigure_block_summary(Core& core);
 session::ReconfigureReadinessView reconfigure_readiness_report(Core& core);
-void record_push_check(Core& core, session::PushCheck check);
 Result<void> start_reconfigure(Core& core);
 Result<void> reconfigure_device(Core& core);
 

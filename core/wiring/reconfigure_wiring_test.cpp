@@ -149,7 +149,7 @@ TEST_F(ReconfigureDeviceTest, BlockedStartChangesNothingAReadyOneWipes) {
   EXPECT_FALSE(wiped());
 
   exec("UPDATE outbox SET status = 'acked' WHERE id = 'p1'");
-  record_push_check(*core, PushCheck{clock.now_unix_millis(), true, true});
+  core->push_check().record(PushCheck{clock.now_unix_millis(), true, true});
   const std::string old_id = core->lan_device_id();
   ASSERT_TRUE(start_reconfigure(*core));
   EXPECT_FALSE(std::filesystem::exists(marker));

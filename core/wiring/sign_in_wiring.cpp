@@ -140,8 +140,8 @@ Result<session::SessionSnapshot> complete_sign_in(Core& core, const std::optiona
   state.token = reply->token;
   till::remember_login_open_till(store, state.snapshot.user_id, core.clock().now(), reply->open_till);
 
-  if (auto permissions = api::GetMyPermissions(net.api_configuration())) {
-    state.permissions = auth::permission_entries_from_response(*permissions);
+  if (auto permissions = auth::fetch_permission_entries(net)) {
+    state.permissions = std::move(*permissions);
     state.snapshot.permissions_loaded = true;
   }
   if (state.snapshot.org_id) {

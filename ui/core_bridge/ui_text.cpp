@@ -18,6 +18,7 @@ constexpr Known kKnownMessages[] = {
     {"This order works out to less than nothing, so it can't be rung up. Check the prices and the extras.",
      "checkout.negative_order"},
     {"not signed in", "err.not_signed_in"},
+    {"session has no org", "err.session_no_org"},
     {"token expired", "err.session_expired"},
     {"wrong pin", "err.wrong_pin"},
     {"activation code not valid", "err.activation_code_invalid"},

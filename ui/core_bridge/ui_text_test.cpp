@@ -21,6 +21,7 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"This order works out to less than nothing, so it can't be rung up. Check the prices and the extras.",
        "checkout.negative_order"},
       {"not signed in", "err.not_signed_in"},
+      {"session has no org", "err.session_no_org"},
       {"token expired", "err.session_expired"},
       {"wrong pin", "err.wrong_pin"},
       {"activation code not valid", "err.activation_code_invalid"},
@@ -62,7 +63,7 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"required \xE2\x80\x94 an override with no reason is indistinguishable from a mistake",
        "till.opening_reason_required"},
   };
-  ASSERT_EQ(std::size(table), 42u);
+  ASSERT_EQ(std::size(table), 43u);
   for (const auto& [message, key] : table) {
     EXPECT_EQ(shown(VeltoError::internal(s(message))), key_text(s(key))) << message;
   }

@@ -49,15 +49,19 @@ CoreHandle RealCore::start(const QString& locale) {
   return core_;
 }
 
-bool RealCore::sign_in() {
+void RealCore::serve_sign_in(const std::string& role) {
   const std::string org(kOrg), teller(kTeller);
   cloud_->set_reply("POST", "/auth/login",
                     Reply{.body = R"({"token":")" + token_for(teller) + R"(","user":{"id":")" + teller +
-                                  R"(","name":"Mona","role":"teller","org_id":")" + org +
+                                  R"(","name":"Mona","role":")" + role + R"(","org_id":")" + org +
                                   R"(","is_active":true},"currency_code":"EGP","tax_rate":14,)"
                                   R"("tax_policy":{"tax_rate":14,"tax_inclusive":true,"service_charge_rate":0,)"
                                   R"("service_charge_taxable":false}})"});
   cloud_->set_reply("GET", "/auth/permissions", Reply{.body = R"({"permissions":[]})"});
+}
+
+bool RealCore::sign_in() {
+  serve_sign_in("teller");
   LoginRequest request;
   request.mode = CoreEnums::LoginMode::Pin;
   request.pin = QStringLiteral("1234");

@@ -42,6 +42,9 @@ class RealCore {
 
   // Signs the teller "Mona" in through the bridge with a PIN for the branch; true when signed in.
   bool sign_in();
+  // Scripts the service's answer to a sign-in (PIN or e-mail) for "Mona" in `role`, with her
+  // organisation and no permissions: what sign_in sends, for a screen that signs in itself.
+  void serve_sign_in(const std::string& role);
   // Serves `categories` (the service's JSON list) as the menu's categories, the rest of the menu
   // empty, and fetches the catalog through the bridge (refresh_catalog); true when fetched.
   bool serve_menu(const std::string& categories);

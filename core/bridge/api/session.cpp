@@ -20,6 +20,7 @@
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/device_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
+#include "core/wiring/pull_wiring.h"
 #include "core/wiring/reconfigure_wiring.h"
 
 namespace velto::bridge::api {

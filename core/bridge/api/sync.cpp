@@ -5,8 +5,6 @@
 #include "core/bridge/port_sinks.h"
 #include "core/core.h"
 #include "core/wiring/lan_wiring.h"
-#include "core/net/json_calls.h"
-#include "core/net/session_token.h"
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "core/sync/dead_items.h"
@@ -46,24 +44,9 @@ bool lan_note_peer(Core& core, std::string device_id, std::string branch_id, std
 
 std::uint32_t lan_peer_count(Core& core) { return velto::lan_peer_count(core); }
 
-// The service's health endpoint answered (any status). When it did, the items that were deferred
-// without ever being tried become due at once; a store failure there is dropped (the drain's
-// own timing picks them up later).
-bool probe_connectivity(Core& core) {
-  const bool answered = net::probe_health(core.net()).has_value();
-  if (answered) (void)store::outbox_release_untried(core.store());
-  return answered;
-}
+bool probe_connectivity(Core& core) { return velto::probe_connectivity(core); }
 
-// The probe, then the session marked online or offline; online with a signed-in session, the
-// token, permissions, outbox and pull of sync now. Its failure does not make the link offline:
-// the service answered.
-bool refresh_connectivity(Core& core) {
-  const bool online = probe_connectivity(core);
-  net::session_set_reachable(core.session(), online);
-  if (online && core.is_signed_in()) (void)velto::sync_now(core);
-  return online;
-}
+bool refresh_connectivity(Core& core) { return velto::refresh_connectivity(core); }
 
 Result<void> lan_start(Core& core) { return velto::lan_start(core); }
 
@@ -86,7 +69,7 @@ Result<void> retry_outbox(Core& core) { return flush_outbox(core); }
 
 Result<sync::SyncStatusView> sync_full(Core& core) { return velto::sync_full(core); }
 
-Result<sync::SyncStatusView> sync_now(Core& core) { return velto::sync_now(core); }
+Result<sync::SyncStatusView> sync_now(Core& core) { return velto::sync_now(core); }  // never a failure
 
 sync::TillOpenSyncView sync_on_till_open_status(Core& core) {
   return sync::sync_on_till_open_status(core.sync_status(), core.store());

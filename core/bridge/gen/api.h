@@ -19,8 +19,9 @@ namespace velto::bridge::api {
 
 
 // 1 activate_device (async): 34.201
-// Not built yet: sends nothing to the service, stores nothing and fails with internal "not available
-// in this build yet". Meant to enrol the terminal with a branch by its 8-digit activation code.
+// Enrols this terminal by its 8-digit activation code (other characters dropped) and binds the branch
+// the service names, answered. Fails with validation activation_code "activation code not valid"
+// (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
 Result<::velto::session::BranchView> activate_device(Core& core, std::string code);
 
 // 3 app_route (sync): 34.201
@@ -351,6 +352,11 @@ Result<void> clear_device_config(Core& core);
 // Removes every entry of the diagnostics event log. Never fails.
 void clear_logs(Core& core);
 
+// 81 clear_push_token (async): 35.103
+// Withdraws this terminal's push-messaging token from the service (DELETE /push/token). A blank token
+// succeeds without a request; a failed request is its error unchanged.
+Result<void> clear_push_token(Core& core, std::string token);
+
 // 82 clear_table (async): 38.107
 // Marks a table cleared after service, ready for the next party. Fails when the change cannot be
 // queued.
@@ -651,8 +657,9 @@ Result<std::vector<::velto::menu::AddonItemView>> list_addon_items(Core& core);
 Result<std::vector<::velto::feeds::BookingView>> list_arrivals(Core& core);
 
 // 162 list_branches (async): 34.201
-// Not built yet: sends nothing and fails with internal "not available in this build yet". Meant to
-// list the branches the signed-in manager may bind this device to.
+// The active branches of the signed-in session's organisation, in the service's order, for binding
+// this device. Fails with unauthenticated "not signed in", validation org_id "session has no org"
+// (nothing sent), offline "the server did not answer in time" after 5 s, or the service's error.
 Result<std::vector<::velto::session::BranchView>> list_branches(Core& core);
 
 // 163 list_cash_movements (async): 40.206
@@ -887,8 +894,8 @@ Result<::velto::waste::WastePreviewView> preview_waste(Core& core, ::velto::wast
 Result<void> print_bytes(Core& core, ::velto::bridge::Bytes bytes);
 
 // 218 probe_connectivity (async): 35.101
-// Whether the service's health endpoint answers; when it does, items deferred without ever being tried
-// become due at once. Never fails: no answer is false.
+// Whether the service's health endpoint answers (any status); an answer keeps its clock skew, marks
+// the session reachable and makes never-tried outbox items due. Never fails: no answer is false.
 bool probe_connectivity(Core& core);
 
 // 219 receipt_footer (sync): 34.205
@@ -901,8 +908,9 @@ std::string receipt_footer(Core& core);
 std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
 
 // 221 reconfigure_push_now (async): 34.203
-// Today answers the reconfiguration readiness as it stands; it neither probes the service nor replays
-// the outbox yet, so pending items still show as blockers. Never fails.
+// Pushes everything to the service now (probe, drain, pull, drain again), keeps the outcome for five
+// minutes and answers the reconfiguration readiness with it: offline when the service did not answer,
+// unconfirmed when the pull failed. Never fails.
 ::velto::session::ReconfigureReadinessView reconfigure_push_now(Core& core);
 
 // 222 reconfigure_readiness (sync): 34.203
@@ -944,8 +952,9 @@ Result<::velto::waste::WasteRecordedView> record_waste(Core& core, ::velto::wast
 Result<void> refresh_catalog(Core& core);
 
 // 230 refresh_connectivity (async): 35.101
-// Probes the service, marks the session online or offline, and when online with someone signed in runs
-// a sync now (token, permissions, outbox, pull). Answers whether online; never fails.
+// Probes the service; answered: skew, token, outbox, a pull unless realtime or the sync loop keep rows
+// current, missing permissions; true. Unanswered counts one offline result and answers the session's
+// online flag. Never fails.
 bool refresh_connectivity(Core& core);
 
 // 232 refresh_review_flags (async): 40.204
@@ -1112,6 +1121,12 @@ Result<void> set_device_station(Core& core, std::optional<std::string> station_i
 // texts. Never fails.
 void set_locale(Core& core, std::string locale);
 
+// 272 set_push_token (async): 35.103
+// Registers this terminal's push-messaging token with the service (PUT /push/token), in Arabic for a
+// locale starting "ar", else English. Fails with validation token "empty push token" for a blank token
+// (nothing sent), or the request's error.
+Result<void> set_push_token(Core& core, std::string token, std::string locale, std::string platform);
+
 // 274 settle_ticket (async): 38.103
 // Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
 // approval and customer go into one local sale and are queued for the service. Answers the order id;
@@ -1185,7 +1200,8 @@ Result<::velto::sync::SyncStatusView> sync_full(Core& core);
 
 // 288 sync_now (async): 35.101
 // One sync pass on request: token and permissions, the outbox pushed, the server's changes pulled,
-// then the status. Fails with the pull's error when the pull failed.
+// then the status. Never fails: a failed step (nobody signed in, offline, a refusal) shows in the
+// status.
 Result<::velto::sync::SyncStatusView> sync_now(Core& core);
 
 // 289 sync_on_till_open_status (sync): 35.101

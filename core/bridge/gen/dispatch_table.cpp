@@ -1042,6 +1042,19 @@ bool decode_80([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 81 clear_push_token
+bool decode_81([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (token)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(81);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::clear_push_token(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 82 clear_table
 bool decode_82([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -3209,6 +3222,25 @@ bool decode_271([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 272 set_push_token
+bool decode_272([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (token)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (locale)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (platform)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(272);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_push_token(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 274 settle_ticket
 bool decode_274([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -3916,6 +3948,7 @@ constexpr FunctionRow kRows[] = {
     {78, "classify_loyalty_input", Mode::sync, true, false, &decode_78},
     {79, "clear_device_config", Mode::worker, true, true, &decode_79},
     {80, "clear_logs", Mode::worker, true, false, &decode_80},
+    {81, "clear_push_token", Mode::async, true, true, &decode_81},
     {82, "clear_table", Mode::async, true, true, &decode_82},
     {83, "clock_skew_minutes", Mode::sync, true, false, &decode_83},
     {84, "close_count_check", Mode::sync, true, false, &decode_84},
@@ -4068,6 +4101,7 @@ constexpr FunctionRow kRows[] = {
     {268, "set_device_scan_camera", Mode::worker, true, true, &decode_268},
     {269, "set_device_station", Mode::worker, true, true, &decode_269},
     {271, "set_locale", Mode::sync, true, false, &decode_271},
+    {272, "set_push_token", Mode::async, true, true, &decode_272},
     {274, "settle_ticket", Mode::async, true, true, &decode_274},
     {275, "sign_in", Mode::async, true, true, &decode_275},
     {276, "split_auto_fill", Mode::sync, true, false, &decode_276},
@@ -4118,6 +4152,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xC70B670Au; }
+std::uint32_t manifest_hash() { return 0xBF20E1B4u; }
 
 }  // namespace velto::bridge

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xC70B670Au;
+inline constexpr std::uint32_t kContentHash = 0xBF20E1B4u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -87,6 +87,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {78, "classify_loyalty_input", CallMode::sync, true, false},
     {79, "clear_device_config", CallMode::port, true, true},
     {80, "clear_logs", CallMode::port, true, false},
+    {81, "clear_push_token", CallMode::port, true, true},
     {82, "clear_table", CallMode::port, true, true},
     {83, "clock_skew_minutes", CallMode::sync, true, false},
     {84, "close_count_check", CallMode::sync, true, false},
@@ -239,6 +240,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {268, "set_device_scan_camera", CallMode::port, true, true},
     {269, "set_device_station", CallMode::port, true, true},
     {271, "set_locale", CallMode::sync, true, false},
+    {272, "set_push_token", CallMode::port, true, true},
     {274, "settle_ticket", CallMode::port, true, true},
     {275, "sign_in", CallMode::port, true, true},
     {276, "split_auto_fill", CallMode::sync, true, false},

@@ -350,6 +350,11 @@ PendingReply* Core::clearLogs() {
   return PendingReply::call<Unit>(80, &core, false, [&](WireWriter&) {});
 }
 
+PendingReply* Core::clearPushToken(const QString& token) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(81, &core, true, [&](WireWriter& w) { put(w, token); });
+}
+
 PendingReply* Core::clearTable(const QString& table_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(82, &core, true, [&](WireWriter& w) { put(w, table_id); });
@@ -1104,6 +1109,11 @@ SyncReply Core::setLocale(const QString& locale) {
   auto reply = api::set_locale(VeltoCore::current(), locale);
   if (reply.ok()) CoreBridge::instance().note_locale_changed();
   return SyncReply::of(reply);
+}
+
+PendingReply* Core::setPushToken(const QString& token, const QString& locale, const QString& platform) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(272, &core, true, [&](WireWriter& w) { put(w, token); put(w, locale); put(w, platform); });
 }
 
 PendingReply* Core::settleTicket(const QString& ticket_id, const QString& till_id, const QString& payment_method, const QVariant& amount_tendered, const QVariant& tip_amount, const QVariant& tip_payment_method, const QVariant& discount_id, const QVariant& discount_kind, const QVariant& discount_value, const QVariant& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const QVariant& approval, const QVariant& customer_id) {

@@ -25,8 +25,9 @@ class Core : public QObject {
   static Core* create(QQmlEngine*, QJSEngine*);
 
 
-  // Not built yet: sends nothing to the service, stores nothing and fails with internal "not available
-  // in this build yet". Meant to enrol the terminal with a branch by its 8-digit activation code.
+  // Enrols this terminal by its 8-digit activation code (other characters dropped) and binds the branch
+  // the service names, answered. Fails with validation activation_code "activation code not valid"
+  // (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* activateDevice(const QString& code);
 
   // Which screen family the terminal needs now: device set-up, sign-in, open till, order or waiter
@@ -291,6 +292,10 @@ class Core : public QObject {
   // Removes every entry of the diagnostics event log. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* clearLogs();
 
+  // Withdraws this terminal's push-messaging token from the service (DELETE /push/token). A blank token
+  // succeeds without a request; a failed request is its error unchanged.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* clearPushToken(const QString& token);
+
   // Marks a table cleared after service, ready for the next party. Fails when the change cannot be
   // queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* clearTable(const QString& table_id);
@@ -529,8 +534,9 @@ class Core : public QObject {
   // The bookings guests are expected for or are seated under. Fails when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listArrivals();
 
-  // Not built yet: sends nothing and fails with internal "not available in this build yet". Meant to
-  // list the branches the signed-in manager may bind this device to.
+  // The active branches of the signed-in session's organisation, in the service's order, for binding
+  // this device. Fails with unauthenticated "not signed in", validation org_id "session has no org"
+  // (nothing sent), offline "the server did not answer in time" after 5 s, or the service's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listBranches();
 
   // The cash movements of the terminal's current till from the local ledger. Fails without a current
@@ -713,8 +719,8 @@ class Core : public QObject {
   // printer host is stored, sending nothing.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* printBytes(const QByteArray& bytes);
 
-  // Whether the service's health endpoint answers; when it does, items deferred without ever being tried
-  // become due at once. Never fails: no answer is false.
+  // Whether the service's health endpoint answers (any status); an answer keeps its clock skew, marks
+  // the session reachable and makes never-tried outbox items due. Never fails: no answer is false.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* probeConnectivity();
 
   // The line that ends every printed receipt: the organisation's receipt footer trimmed when it has
@@ -724,8 +730,9 @@ class Core : public QObject {
   // The newest diagnostics log entries, at most 200, newest first. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recentLogs();
 
-  // Today answers the reconfiguration readiness as it stands; it neither probes the service nor replays
-  // the outbox yet, so pending items still show as blockers. Never fails.
+  // Pushes everything to the service now (probe, drain, pull, drain again), keeps the outcome for five
+  // minutes and answers the reconfiguration readiness with it: offline when the service did not answer,
+  // unconfirmed when the pull failed. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* reconfigurePushNow();
 
   // Whether the terminal may be moved to another branch now and, if not, the blockers (unsent items, an
@@ -759,8 +766,9 @@ class Core : public QObject {
   // calls. Fails offline, without a session, or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshCatalog();
 
-  // Probes the service, marks the session online or offline, and when online with someone signed in runs
-  // a sync now (token, permissions, outbox, pull). Answers whether online; never fails.
+  // Probes the service; answered: skew, token, outbox, a pull unless realtime or the sync loop keep rows
+  // current, missing permissions; true. Unanswered counts one offline result and answers the session's
+  // online flag. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshConnectivity();
 
   // Fetches the acts flagged for a manager's review, stores them for pending_manager_actions and answers
@@ -895,6 +903,11 @@ class Core : public QObject {
   // texts. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply setLocale(const QString& locale);
 
+  // Registers this terminal's push-messaging token with the service (PUT /push/token), in Arabic for a
+  // locale starting "ar", else English. Fails with validation token "empty push token" for a blank token
+  // (nothing sent), or the request's error.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* setPushToken(const QString& token, const QString& locale, const QString& platform);
+
   // Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
   // approval and customer go into one local sale and are queued for the service. Answers the order id;
   // refuses what the charge checks refuse.
@@ -953,7 +966,8 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* syncFull();
 
   // One sync pass on request: token and permissions, the outbox pushed, the server's changes pulled,
-  // then the status. Fails with the pull's error when the pull failed.
+  // then the status. Never fails: a failed step (nobody signed in, offline, a refusal) shows in the
+  // status.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* syncNow();
 
   // The state of the sync that the last till opening started (running, done or stale, with its times and

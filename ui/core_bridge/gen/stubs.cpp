@@ -271,6 +271,10 @@ QFuture<Reply<Unit>> clear_logs(const CoreHandle& core) {
   return call_port<Unit>(80, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<Unit>> clear_push_token(const CoreHandle& core, const QString& token) {
+  return call_port<Unit>(81, &core, true, [&](WireWriter& w) { put(w, token); });
+}
+
 QFuture<Reply<Unit>> clear_table(const CoreHandle& core, const QString& table_id) {
   return call_port<Unit>(82, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
@@ -877,6 +881,10 @@ QFuture<Reply<Unit>> set_device_station(const CoreHandle& core, const std::optio
 
 Reply<Unit> set_locale(const CoreHandle& core, const QString& locale) {
   return call_sync<Unit>(271, &core, false, [&](WireWriter& w) { put(w, locale); });
+}
+
+QFuture<Reply<Unit>> set_push_token(const CoreHandle& core, const QString& token, const QString& locale, const QString& platform) {
+  return call_port<Unit>(272, &core, true, [&](WireWriter& w) { put(w, token); put(w, locale); put(w, platform); });
 }
 
 QFuture<Reply<std::optional<QString>>> settle_ticket(const CoreHandle& core, const QString& ticket_id, const QString& till_id, const QString& payment_method, const std::optional<qint64>& amount_tendered, const std::optional<qint64>& tip_amount, const std::optional<QString>& tip_payment_method, const std::optional<QString>& discount_id, const std::optional<QString>& discount_kind, const std::optional<double>& discount_value, const std::optional<QString>& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const std::optional<ApprovalView>& approval, const std::optional<QString>& customer_id) {

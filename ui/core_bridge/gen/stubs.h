@@ -14,8 +14,9 @@ namespace velto::ui::core_bridge::api {
 
 
 // 1 activate_device (async, fails)
-// Not built yet: sends nothing to the service, stores nothing and fails with internal "not available
-// in this build yet". Meant to enrol the terminal with a branch by its 8-digit activation code.
+// Enrols this terminal by its 8-digit activation code (other characters dropped) and binds the branch
+// the service names, answered. Fails with validation activation_code "activation code not valid"
+// (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
 QFuture<Reply<BranchView>> activate_device(const CoreHandle& core, const QString& code);
 
 // 3 app_route (sync)
@@ -346,6 +347,11 @@ QFuture<Reply<Unit>> clear_device_config(const CoreHandle& core);
 // Removes every entry of the diagnostics event log. Never fails.
 QFuture<Reply<Unit>> clear_logs(const CoreHandle& core);
 
+// 81 clear_push_token (async, fails)
+// Withdraws this terminal's push-messaging token from the service (DELETE /push/token). A blank token
+// succeeds without a request; a failed request is its error unchanged.
+QFuture<Reply<Unit>> clear_push_token(const CoreHandle& core, const QString& token);
+
 // 82 clear_table (async, fails)
 // Marks a table cleared after service, ready for the next party. Fails when the change cannot be
 // queued.
@@ -646,8 +652,9 @@ QFuture<Reply<QList<AddonItemView>>> list_addon_items(const CoreHandle& core);
 QFuture<Reply<QList<BookingView>>> list_arrivals(const CoreHandle& core);
 
 // 162 list_branches (async, fails)
-// Not built yet: sends nothing and fails with internal "not available in this build yet". Meant to
-// list the branches the signed-in manager may bind this device to.
+// The active branches of the signed-in session's organisation, in the service's order, for binding
+// this device. Fails with unauthenticated "not signed in", validation org_id "session has no org"
+// (nothing sent), offline "the server did not answer in time" after 5 s, or the service's error.
 QFuture<Reply<QList<BranchView>>> list_branches(const CoreHandle& core);
 
 // 163 list_cash_movements (async, fails)
@@ -882,8 +889,8 @@ Reply<WastePreviewView> preview_waste(const CoreHandle& core, const WasteInput& 
 QFuture<Reply<Unit>> print_bytes(const CoreHandle& core, const QByteArray& bytes);
 
 // 218 probe_connectivity (async)
-// Whether the service's health endpoint answers; when it does, items deferred without ever being tried
-// become due at once. Never fails: no answer is false.
+// Whether the service's health endpoint answers (any status); an answer keeps its clock skew, marks
+// the session reachable and makes never-tried outbox items due. Never fails: no answer is false.
 QFuture<Reply<bool>> probe_connectivity(const CoreHandle& core);
 
 // 219 receipt_footer (sync)
@@ -896,8 +903,9 @@ Reply<QString> receipt_footer(const CoreHandle& core);
 QFuture<Reply<QList<DiagLogView>>> recent_logs(const CoreHandle& core);
 
 // 221 reconfigure_push_now (async)
-// Today answers the reconfiguration readiness as it stands; it neither probes the service nor replays
-// the outbox yet, so pending items still show as blockers. Never fails.
+// Pushes everything to the service now (probe, drain, pull, drain again), keeps the outcome for five
+// minutes and answers the reconfiguration readiness with it: offline when the service did not answer,
+// unconfirmed when the pull failed. Never fails.
 QFuture<Reply<ReconfigureReadinessView>> reconfigure_push_now(const CoreHandle& core);
 
 // 222 reconfigure_readiness (sync)
@@ -939,8 +947,9 @@ QFuture<Reply<WasteRecordedView>> record_waste(const CoreHandle& core, const Was
 QFuture<Reply<Unit>> refresh_catalog(const CoreHandle& core);
 
 // 230 refresh_connectivity (async)
-// Probes the service, marks the session online or offline, and when online with someone signed in runs
-// a sync now (token, permissions, outbox, pull). Answers whether online; never fails.
+// Probes the service; answered: skew, token, outbox, a pull unless realtime or the sync loop keep rows
+// current, missing permissions; true. Unanswered counts one offline result and answers the session's
+// online flag. Never fails.
 QFuture<Reply<bool>> refresh_connectivity(const CoreHandle& core);
 
 // 232 refresh_review_flags (async, fails)
@@ -1107,6 +1116,12 @@ QFuture<Reply<Unit>> set_device_station(const CoreHandle& core, const std::optio
 // texts. Never fails.
 Reply<Unit> set_locale(const CoreHandle& core, const QString& locale);
 
+// 272 set_push_token (async, fails)
+// Registers this terminal's push-messaging token with the service (PUT /push/token), in Arabic for a
+// locale starting "ar", else English. Fails with validation token "empty push token" for a blank token
+// (nothing sent), or the request's error.
+QFuture<Reply<Unit>> set_push_token(const CoreHandle& core, const QString& token, const QString& locale, const QString& platform);
+
 // 274 settle_ticket (async, fails)
 // Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
 // approval and customer go into one local sale and are queued for the service. Answers the order id;
@@ -1180,7 +1195,8 @@ QFuture<Reply<SyncStatusView>> sync_full(const CoreHandle& core);
 
 // 288 sync_now (async, fails)
 // One sync pass on request: token and permissions, the outbox pushed, the server's changes pulled,
-// then the status. Fails with the pull's error when the pull failed.
+// then the status. Never fails: a failed step (nobody signed in, offline, a refusal) shows in the
+// status.
 QFuture<Reply<SyncStatusView>> sync_now(const CoreHandle& core);
 
 // 289 sync_on_till_open_status (sync)
