@@ -1,0 +1,282 @@
+#include "devcloud/dev_cloud.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "api/configuration.h"
+#include "api/payment_methods_api.h"
+#include "api/service_client.h"
+#include "api/tills_api.h"
+#include "base/http/client.h"
+#include "base/json/json.h"
+#include "core/core_test_fixture.h"
+#include "core/session/authz_snapshot_check.h"
+#include "core/session/device_config.h"
+#include "core/tables/floor_plan.h"
+#include "core/wiring/catalog_wiring.h"
+#include "core/wiring/menu_wiring.h"
+#include "core/wiring/sign_in_wiring.h"
+#include "testing/temp_dir.h"
+
+namespace velto::devcloud {
+namespace {
+
+constexpr const char* kSeed = VELTO_DEVCLOUD_SEED;
+
+std::string seed_text(const std::string& name) {
+  std::ifstream in(std::string(kSeed) + "/" + name);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+json::Value seed_value(const std::string& name) { return json::from_json<json::Value>(seed_text(name)).value(); }
+
+std::string text_of(const json::Value& v, std::string_view key) { return *v.find(key)->as_string(); }
+
+// The stand-in on a fresh state file, its log kept.
+struct Running {
+  testing::TempDir dir;
+  std::mutex mu;
+  std::vector<std::string> lines;
+  std::unique_ptr<DevCloud> cloud;
+
+  explicit Running(bool open_till = true) { restart(open_till); }
+  void restart(bool open_till = true) {
+    cloud.reset();
+    auto started = DevCloud::start({.seed_dir = kSeed,
+                                    .state_file = dir.file("devcloud.db"),
+                                    .open_till = open_till,
+                                    .log = [this](const std::string& line) {
+                                      std::lock_guard lock(mu);
+                                      lines.push_back(line);
+                                    }});
+    ASSERT_TRUE(started.has_value()) << started.error().display();
+    cloud = std::move(*started);
+  }
+  std::vector<std::string> log() {
+    std::lock_guard lock(mu);
+    return lines;
+  }
+};
+
+http::Response send(const std::string& method, const std::string& url, std::string body = {},
+                    http::HeaderList headers = {}) {
+  http::Client client;
+  headers.emplace_back("Content-Type", "application/json");
+  auto response = client.send({.method = method, .url = url, .headers = std::move(headers), .body = std::move(body)});
+  EXPECT_TRUE(response.has_value());
+  return response ? *response : http::Response{};
+}
+
+class DevCloudCore : public ::testing::Test {
+ protected:
+  Running running;
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  std::shared_ptr<Core> core;
+  json::Value org = seed_value("org.json");
+  std::string branch = text_of(*org.find("branch"), "id");
+
+  void SetUp() override {
+    core = velto::test::make_test_core(clock, sleeper, {.base_url = running.cloud->base_url()}).value();
+  }
+  void TearDown() override { velto::test::release_core(core); }
+
+  // What the activation leaves on the terminal: the device's token and its branch. The core's
+  // own activation call is not built yet, so the test makes the exchange the terminal will make.
+  void enrol() {
+    const http::Response activated =
+        send("POST", running.cloud->base_url() + "/auth/activate-device",
+             R"({"code":"12345678","device_id":")" + core->lan_device_id() +
+                 R"(","device_code":"AB12","platform":"windows","app_version":null})");
+    ASSERT_EQ(activated.status, 200) << activated.body;
+    auto answer = json::from_json<json::Value>(activated.body).value();
+    ASSERT_EQ(text_of(answer, "branch_id"), branch);
+    ASSERT_TRUE(core->store().kv_set("device:credential", text_of(answer, "device_token")));
+    session::DeviceConfig config = session::device_config_load(core->store());
+    config.branch_id = branch;
+    config.branch_name = text_of(answer, "branch_name");
+    ASSERT_TRUE(session::device_config_save(core->store(), config));
+  }
+
+  static net::LoginRequest pin(std::string digits, const std::string& branch) {
+    net::LoginRequest r;
+    r.pin = std::move(digits);
+    r.branch_id = branch;
+    return r;
+  }
+};
+
+// The seed as the terminal reads it: the teller signs in online with PIN 1234 (the login reply,
+// permissions, offline bundle, signed snapshot and branch profile all read by the core), and every
+// catalog list the refresh stores reads back through the core's own readers equal to the seed.
+TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
+  enrol();
+  auto signed_in = sign_in(*core, pin("1234", branch));
+  ASSERT_TRUE(signed_in.has_value()) << signed_in.error().display();
+  EXPECT_TRUE(signed_in->online);
+  EXPECT_EQ(signed_in->display_name, "Mona");
+  EXPECT_EQ(signed_in->role, "teller");
+  EXPECT_EQ(signed_in->currency_code, "EGP");
+  EXPECT_EQ(signed_in->tax_rate, 14.0);
+  EXPECT_TRUE(signed_in->tax_inclusive);
+  EXPECT_EQ(signed_in->service_charge_rate, 12.0);
+  EXPECT_TRUE(signed_in->permissions_loaded);
+
+  // The snapshot was fetched, its key too, and it verifies with every member of staff.
+  auto snapshot = session::load_verified_snapshot(core->store(), branch);
+  ASSERT_TRUE(snapshot.has_value());
+  EXPECT_EQ(snapshot->users.size(), seed_value("staff.json").as_array()->size());
+  // The offline bundle holds a hash for each PIN (and no PIN in the clear).
+  auto bundle = core->store().kv_get("offline_auth_bundle").value();
+  ASSERT_TRUE(bundle.has_value());
+  EXPECT_EQ(bundle->find("\"1234\""), std::string::npos);
+
+  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+  auto categories = list_categories(*core);
+  ASSERT_TRUE(categories.has_value()) << categories.error().display();
+  const json::Value seeded_categories = seed_value("categories.json");
+  const json::Array& seeded = *seeded_categories.as_array();
+  ASSERT_EQ(categories->size(), seeded.size());
+  for (std::size_t i = 0; i < seeded.size(); ++i) {
+    EXPECT_EQ((*categories)[i].id, text_of(seeded[i], "id"));
+    EXPECT_EQ((*categories)[i].name, text_of(seeded[i], "name"));
+  }
+  auto items = list_menu_items(*core);
+  ASSERT_TRUE(items.has_value()) << items.error().display();
+  EXPECT_EQ(items->size(), seed_value("menu_items.json").as_array()->size());
+  auto addons = list_addon_items(*core);
+  ASSERT_TRUE(addons.has_value());
+  EXPECT_EQ(addons->size(), seed_value("addon_items.json").as_array()->size());
+  auto discounts = list_discounts(*core);
+  ASSERT_TRUE(discounts.has_value());
+  EXPECT_EQ(discounts->size(), seed_value("discounts.json").as_array()->size());
+  EXPECT_NE(core->store().kv_get("catalog:unified").value().value_or("").find(R"("catalog_revision":1)"),
+            std::string::npos);
+
+  // The rest through the REST calls' and the floor cache's readers.
+  api::ApiConfiguration config{.base_path = running.cloud->base_url(),
+                               .api_client = std::make_shared<const api::ServiceClient>(
+                                   std::make_shared<const http::Client>(), running.cloud->base_url(), http::HeaderList{},
+                                   api::ServiceLimits{}),
+                               .bearer_access_token = core->net().token()};
+  auto methods = api::ListPaymentMethods(config);
+  ASSERT_TRUE(methods.has_value());
+  ASSERT_EQ(methods->size(), 2u);
+  EXPECT_TRUE((*methods)[0].is_cash);
+  auto till = api::GetCurrentTill(config, branch, std::nullopt);
+  ASSERT_TRUE(till.has_value());
+  ASSERT_TRUE(till->open_at_branch.has_value());
+  ASSERT_EQ(till->open_at_branch->size(), 1u);
+  EXPECT_EQ((*till->open_at_branch)[0].id.to_string(), text_of(seed_value("till.json"), "id"));
+  const std::string floor = "/floor/";
+  auto sections = tables::decode_floor_sections(send("GET", running.cloud->base_url() + floor + "sections", {},
+                                                     {{"Authorization", "Bearer " + *config.bearer_access_token}})
+                                                    .body);
+  ASSERT_TRUE(sections.has_value());
+  EXPECT_EQ(sections->size(), 2u);
+  auto tables = tables::decode_floor_tables(
+      send("GET", running.cloud->base_url() + floor + "tables", {}, {{"Authorization", "Bearer " + *config.bearer_access_token}})
+          .body);
+  ASSERT_TRUE(tables.has_value());
+  ASSERT_EQ(tables->size(), 8u);
+  EXPECT_EQ(tables->front().label, "T1");
+  EXPECT_EQ(tables->back().label, "T8");
+}
+
+// A wrong PIN is refused (and nothing signs in), the manager's PIN signs the manager in, and a
+// code other than the seed's activates nothing.
+TEST_F(DevCloudCore, WrongPinAndWrongCodeAreRefused) {
+  enrol();
+  auto wrong = sign_in(*core, pin("9999", branch));
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_FALSE(core->session().is_signed_in());
+  auto manager = sign_in(*core, pin("5678", branch));
+  ASSERT_TRUE(manager.has_value()) << manager.error().display();
+  EXPECT_EQ(manager->role, "branch_manager");
+
+  const http::Response refused = send("POST", running.cloud->base_url() + "/auth/activate-device",
+                                      R"({"code":"87654321","device_id":"x","device_code":"AB12"})");
+  EXPECT_EQ(refused.status, 404);
+}
+
+TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {
+  Running running;
+  const http::Response health = send("GET", running.cloud->base_url() + "/health");
+  EXPECT_EQ(health.status, 200);
+  const http::Response unknown = send("GET", running.cloud->base_url() + "/no/such/thing");
+  EXPECT_EQ(unknown.status, 404);
+  EXPECT_NE(unknown.body.find("/no/such/thing"), std::string::npos);
+  const std::vector<std::string> log = running.log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "GET /health 200 -");
+  EXPECT_EQ(log[1], "GET /no/such/thing 404 -");
+}
+
+// A command replayed again with its key is answered as the first time and applied once, also
+// after the stand-in restarts on its state file; another key is a new command.
+TEST(DevCloud, AReplayedCommandWithAKnownKeyIsAppliedOnce) {
+  Running running;
+  json::Value org = seed_value("org.json");
+  auto login = send("POST", running.cloud->base_url() + "/auth/login",
+                    R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":"1234"})");
+  ASSERT_EQ(login.status, 200) << login.body;
+  const std::string token = text_of(json::from_json<json::Value>(login.body).value(), "token");
+  auto replay = [&](const std::string& key) {
+    return send("POST", running.cloud->base_url() + "/sync/replay",
+                R"({"op":"create_order","idempotency_key":")" + key +
+                    R"(","teller_id":"t","request":{"total":11400,"subtotal":10000}})",
+                {{"Authorization", "Bearer " + token}});
+  };
+  const http::Response first = replay("sale-1");
+  ASSERT_EQ(first.status, 200) << first.body;
+  const http::Response again = replay("sale-1");
+  EXPECT_EQ(again.body, first.body);
+  EXPECT_EQ(again.header("x-velto-sync-seq"), first.header("x-velto-sync-seq"));
+  EXPECT_EQ(running.cloud->applied_commands(), 1);
+  // The sale's totals are the terminal's, not the stand-in's.
+  EXPECT_NE(first.body.find(R"("total":11400)"), std::string::npos);
+
+  running.restart();
+  // The tokens went with the old process: sign in again, then the same key once more.
+  login = send("POST", running.cloud->base_url() + "/auth/login",
+               R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":"1234"})");
+  const std::string token2 = text_of(json::from_json<json::Value>(login.body).value(), "token");
+  const http::Response after = send("POST", running.cloud->base_url() + "/sync/replay",
+                                    R"({"op":"create_order","idempotency_key":"sale-1","teller_id":"t","request":{"total":11400,"subtotal":10000}})",
+                                    {{"Authorization", "Bearer " + token2}});
+  EXPECT_EQ(after.body, first.body);
+  EXPECT_EQ(running.cloud->applied_commands(), 1);
+
+  const http::Response other = send("POST", running.cloud->base_url() + "/sync/replay",
+                                    R"({"op":"create_order","idempotency_key":"sale-2","teller_id":"t","request":{"total":500}})",
+                                    {{"Authorization", "Bearer " + token2}});
+  EXPECT_EQ(other.status, 200);
+  EXPECT_NE(other.body, first.body);
+  EXPECT_EQ(running.cloud->applied_commands(), 2);
+  const std::vector<std::string> log = running.log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "POST /sync/replay 200 sale-1"), log.end());
+}
+
+// A seed the terminal could not read stops the start, naming the file; a taken port is named.
+TEST(DevCloud, AnUnreadableSeedOrATakenPortStopsTheStart) {
+  testing::TempDir dir;
+  std::filesystem::copy(kSeed, dir.path() / "seed");
+  std::ofstream(dir.path() / "seed" / "categories.json") << R"([{"id":"not-a-uuid"}])";
+  auto bad = DevCloud::start({.seed_dir = (dir.path() / "seed").string(), .state_file = dir.file("s.db")});
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_NE(bad.error().display().find("categories.json"), std::string::npos) << bad.error().display();
+
+  Running running;
+  auto taken = DevCloud::start({.seed_dir = kSeed, .state_file = dir.file("t.db"), .port = running.cloud->port()});
+  ASSERT_FALSE(taken.has_value());
+  EXPECT_NE(taken.error().display().find("port " + std::to_string(running.cloud->port()) + " is taken"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velto::devcloud
