@@ -27,6 +27,7 @@
 #include "base/uuid.h"
 #include "core/auth/login_exchange.h"
 #include "core/auth/session_fetches.h"
+#include "core/menu/combo_definitions.h"
 #include "core/menu/full_addon.h"
 #include "core/menu/full_item.h"
 #include "core/menu/unified_catalog.h"
@@ -673,6 +674,19 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   impl->discounts = json::to_json(*discounts);
   auto items = read_checked_list(dir, "menu_items.json", [](const json::Value& v) { return menu::read_full_item(v); });
   if (!items) return fail(items.error());
+  // The combo rows' reader leaves out a combo it cannot read: every row of kind "combo" must read.
+  if (auto rows = json::from_json<json::Value>(*items); rows && rows->as_array() != nullptr) {
+    std::size_t combos = 0;
+    for (const json::Value& row : *rows->as_array()) {
+      const json::Value* kind = row.find("kind");
+      if (kind != nullptr && kind->as_string() != nullptr && *kind->as_string() == "combo") ++combos;
+    }
+    const auto read = menu::combo_definitions_from_rows(menu::read_combo_rows(*rows->as_array()), "en");
+    if (read.size() != combos) {
+      return fail(VeltoError::validation("seed", "menu_items.json: " + std::to_string(combos - read.size()) +
+                                                     " combo row(s) the terminal cannot read"));
+    }
+  }
   impl->menu_items = std::move(*items);
   auto addons = read_checked_list(dir, "addon_items.json",
                                   [](const json::Value& v) { return json::from_value<menu::FullAddon>(v); });

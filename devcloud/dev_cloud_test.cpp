@@ -16,6 +16,7 @@
 #include "base/http/client.h"
 #include "base/json/json.h"
 #include "core/core_test_fixture.h"
+#include "core/menu/combo_definitions.h"
 #include "core/session/authz_snapshot_check.h"
 #include "core/session/device_config.h"
 #include "core/tables/floor_plan.h"
@@ -150,6 +151,9 @@ TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
   auto items = list_menu_items(*core);
   ASSERT_TRUE(items.has_value()) << items.error().display();
   EXPECT_EQ(items->size(), seed_value("menu_items.json").as_array()->size());
+  auto combos = menu::load_combo_definitions(core->store(), "en");
+  ASSERT_TRUE(combos.has_value());
+  EXPECT_EQ(combos->size(), 2u);
   auto addons = list_addon_items(*core);
   ASSERT_TRUE(addons.has_value());
   EXPECT_EQ(addons->size(), seed_value("addon_items.json").as_array()->size());
