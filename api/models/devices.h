@@ -1,5 +1,6 @@
-// The devices API's records: the body of a device registration (POST "/devices/register") and the
-// registered device the service answers with.
+// The devices API's records: the body of a device registration (POST "/devices/register"), the
+// registered device the service answers with, and the body of an activation by code (POST
+// "/auth/activate-device").
 #pragma once
 
 #include <array>
@@ -72,8 +73,33 @@ struct Device {
   bool operator==(const Device&) const = default;
 };
 
+// The activation by code, written with its keys in this order (not byte order), `app_version`
+// always present (null while the terminal sends none):
+//   {"code":"12345678","device_id":"<lan id>","device_code":"<code>","platform":"windows","app_version":null}
+// The service answers with an object whose members the terminal reads one by one
+// (core/auth/activation.h): "branch_id" (a non-empty text, required), "branch_name" (a text,
+// optional) and "device_token" (a text, optional; the terminal's credential from then on). Other
+// members are ignored. An unknown code is status 404.
+struct ActivateDeviceRequest {
+  std::string code;  // the 8 digits
+  std::string device_id;
+  std::string device_code;
+  std::string platform;
+  std::optional<std::string> app_version;
+
+  static constexpr std::string_view json_name = "ActivateDeviceRequest";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = ActivateDeviceRequest;
+    return std::make_tuple(VELTO_FIELD(code), VELTO_FIELD(device_id), VELTO_FIELD(device_code), VELTO_FIELD(platform),
+                           VELTO_FIELD(app_version).emit(json::Emit::null_when_none));
+  }
+  bool operator==(const ActivateDeviceRequest&) const = default;
+};
+
 }  // namespace velto::api
 
 // Compiled once, in api/models/record_codecs.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::RegisterDeviceRequest);
 VELTO_JSON_EXTERN_CODEC(velto::api::Device);
+VELTO_JSON_EXTERN_CODEC(velto::api::ActivateDeviceRequest);

@@ -43,6 +43,7 @@ VELTO_JSON_CODEC(velto::api::FinalizeResponse);
 VELTO_JSON_CODEC(velto::api::BranchDeliverySettings);
 VELTO_JSON_CODEC(velto::api::RegisterDeviceRequest);
 VELTO_JSON_CODEC(velto::api::Device);
+VELTO_JSON_CODEC(velto::api::ActivateDeviceRequest);
 VELTO_JSON_CODEC(velto::api::Discount);
 VELTO_JSON_CODEC(velto::api::BumpCommand);
 VELTO_JSON_CODEC(velto::api::SwapCommand);

@@ -57,6 +57,19 @@ Result<void> device_config_set_branch(store::Store& store, std::string branch_id
   });
 }
 
+Result<void> device_config_bind_enrolment(store::Store& store, std::optional<std::string> credential,
+                                          std::string branch_id, std::optional<std::string> branch_name) {
+  std::lock_guard lock(device_config_mutex());
+  DeviceConfig config = device_config_load(store);
+  config.branch_id = std::move(branch_id);
+  config.branch_name = std::move(branch_name);
+  config.reconfiguring = false;
+  std::vector<store::KvPair> pairs;
+  if (credential) pairs.emplace_back("device:credential", std::move(*credential));
+  pairs.emplace_back("device_config", json::to_json(config));
+  return store.kv_set_batch(pairs);
+}
+
 Result<std::optional<LanHubAddress>> set_device_lan_hub(store::Store& store, std::optional<std::string> hub) {
   if (hub && rules::trim_white_space(*hub).empty()) hub.reset();
   std::optional<LanHubAddress> address;

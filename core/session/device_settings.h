@@ -82,6 +82,11 @@ LanHubAddress parse_lan_hub_address(std::string_view setting);
 // trimmed text), none when the hub was cleared; the caller tells the LAN.
 Result<void> device_config_set_branch(store::Store& store, std::string branch_id,
                                       std::optional<std::string> branch_name);
+// The enrolment's binding: the branch as device_config_set_branch sets it and, when given, the
+// device credential (kv "device:credential"), written in one store transaction under the same
+// mutex: both are stored or neither.
+Result<void> device_config_bind_enrolment(store::Store& store, std::optional<std::string> credential,
+                                          std::string branch_id, std::optional<std::string> branch_name);
 Result<std::optional<LanHubAddress>> set_device_lan_hub(store::Store& store, std::optional<std::string> hub);
 Result<void> set_device_printer(store::Store& store, std::optional<std::string> host,
                                 std::optional<std::uint16_t> port, std::optional<std::string> brand);

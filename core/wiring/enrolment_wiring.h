@@ -1,12 +1,12 @@
-// Enrolling this terminal: activation by code, the branch list of a signed-in manager and the
-// reconfiguration's "push now".
+// Enrolling this terminal, bound to the core: activation by code and the branch list of a
+// signed-in manager (the exchanges themselves are core/auth/activation.h's).
 //
-// Not built yet (each says so rather than pretending):
-// - activate_device and list_branches send nothing to the service and fail with internal
-//   "not available in this build yet"; nothing is stored.
-// - reconfigure_push_now neither probes the service nor replays the outbox yet: it answers the
-//   readiness as it stands (reconfigure_readiness_report), so a terminal with pending items or
-//   without a confirmed push still shows its blockers.
+// activate_device: auth::activate_device with the core's network state, store and sleeper, the
+// LAN device id and the device code (session::ensure_device_code: made and stored on first use).
+// list_branches: the session first (unauthenticated "not signed in" without one, validation
+// "org_id" "session has no org" without an organisation; nothing sent), then
+// auth::list_active_branches for its organisation on the core's sleeper.
+//
 #pragma once
 
 #include <string_view>
@@ -22,6 +22,7 @@ class Core;
 
 Result<session::BranchView> activate_device(Core& core, std::string_view code);
 Result<std::vector<session::BranchView>> list_branches(Core& core);
+// Not built yet: answers the readiness as it stands, without a probe or a replay.
 session::ReconfigureReadinessView reconfigure_push_now(Core& core);
 
 }  // namespace velto

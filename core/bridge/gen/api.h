@@ -19,8 +19,9 @@ namespace velto::bridge::api {
 
 
 // 1 activate_device (async): 34.201
-// Not built yet: sends nothing to the service, stores nothing and fails with internal "not available
-// in this build yet". Meant to enrol the terminal with a branch by its 8-digit activation code.
+// Enrols this terminal by its 8-digit activation code (other characters dropped) and binds the branch
+// the service names, answered. Fails with validation activation_code "activation code not valid"
+// (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
 Result<::velto::session::BranchView> activate_device(Core& core, std::string code);
 
 // 3 app_route (sync): 34.201
@@ -622,8 +623,9 @@ Result<std::vector<::velto::menu::AddonItemView>> list_addon_items(Core& core);
 Result<std::vector<::velto::feeds::BookingView>> list_arrivals(Core& core);
 
 // 162 list_branches (async): 34.201
-// Not built yet: sends nothing and fails with internal "not available in this build yet". Meant to
-// list the branches the signed-in manager may bind this device to.
+// The active branches of the signed-in session's organisation, in the service's order, for binding
+// this device. Fails with unauthenticated "not signed in", validation org_id "session has no org"
+// (nothing sent), offline "the server did not answer in time" after 5 s, or the service's error.
 Result<std::vector<::velto::session::BranchView>> list_branches(Core& core);
 
 // 163 list_cash_movements (async): 40.206

@@ -25,8 +25,9 @@ class Core : public QObject {
   static Core* create(QQmlEngine*, QJSEngine*);
 
 
-  // Not built yet: sends nothing to the service, stores nothing and fails with internal "not available
-  // in this build yet". Meant to enrol the terminal with a branch by its 8-digit activation code.
+  // Enrols this terminal by its 8-digit activation code (other characters dropped) and binds the branch
+  // the service names, answered. Fails with validation activation_code "activation code not valid"
+  // (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* activateDevice(const QString& code);
 
   // Which screen family the terminal needs now: device set-up, sign-in, open till, order or waiter
@@ -506,8 +507,9 @@ class Core : public QObject {
   // The bookings guests are expected for or are seated under. Fails when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listArrivals();
 
-  // Not built yet: sends nothing and fails with internal "not available in this build yet". Meant to
-  // list the branches the signed-in manager may bind this device to.
+  // The active branches of the signed-in session's organisation, in the service's order, for binding
+  // this device. Fails with unauthenticated "not signed in", validation org_id "session has no org"
+  // (nothing sent), offline "the server did not answer in time" after 5 s, or the service's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listBranches();
 
   // The cash movements of the terminal's current till from the local ledger. Fails without a current

@@ -14,8 +14,9 @@ namespace velto::ui::core_bridge::api {
 
 
 // 1 activate_device (async, fails)
-// Not built yet: sends nothing to the service, stores nothing and fails with internal "not available
-// in this build yet". Meant to enrol the terminal with a branch by its 8-digit activation code.
+// Enrols this terminal by its 8-digit activation code (other characters dropped) and binds the branch
+// the service names, answered. Fails with validation activation_code "activation code not valid"
+// (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
 QFuture<Reply<BranchView>> activate_device(const CoreHandle& core, const QString& code);
 
 // 3 app_route (sync)
@@ -617,8 +618,9 @@ QFuture<Reply<QList<AddonItemView>>> list_addon_items(const CoreHandle& core);
 QFuture<Reply<QList<BookingView>>> list_arrivals(const CoreHandle& core);
 
 // 162 list_branches (async, fails)
-// Not built yet: sends nothing and fails with internal "not available in this build yet". Meant to
-// list the branches the signed-in manager may bind this device to.
+// The active branches of the signed-in session's organisation, in the service's order, for binding
+// this device. Fails with unauthenticated "not signed in", validation org_id "session has no org"
+// (nothing sent), offline "the server did not answer in time" after 5 s, or the service's error.
 QFuture<Reply<QList<BranchView>>> list_branches(const CoreHandle& core);
 
 // 163 list_cash_movements (async, fails)
