@@ -157,20 +157,6 @@ struct LoginBody {
   }
 };
 
-struct ActivationBody {
-  std::string code;
-  std::string device_id;
-  std::optional<std::string> device_code;
-
-  static constexpr std::string_view json_name = "ActivationBody";
-  template <class = void>
-  static constexpr auto json_fields() {
-    using R = ActivationBody;
-    using json::Presence;
-    return std::make_tuple(VELTO_FIELD(code), VELTO_FIELD(device_id), VELTO_FIELD(device_code, Presence::defaulted));
-  }
-};
-
 std::string read_text(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -432,14 +418,14 @@ struct DevCloud::Impl {
   }
 
   Reply activate(const Request& r) {
-    auto body = json::from_json<ActivationBody>(r.body);
+    auto body = json::from_json<api::ActivateDeviceRequest>(r.body);
     if (!body) return error_reply(422, "VALIDATION", "activation body: " + body.error().display());
     if (body->code != org.activation_code) return error_reply(404, "NOT_FOUND", "activation code not valid");
     const std::string token = "devtok-" + Uuid::v4().to_string();
     {
       std::lock_guard lock(mu);
       auto put = state->execute("INSERT OR REPLACE INTO devices (device_id, token, code) VALUES (?, ?, ?)", body->device_id,
-                                token, body->device_code.value_or(""));
+                                token, body->device_code);
       if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
     }
     return json_reply(json::to_json(ActivationReply{org.branch.id.to_string(), org.branch.name, token}));

@@ -21,6 +21,7 @@
 #include "core/session/device_config.h"
 #include "core/tables/floor_plan.h"
 #include "core/wiring/catalog_wiring.h"
+#include "core/wiring/enrolment_wiring.h"
 #include "core/wiring/menu_wiring.h"
 #include "core/wiring/sign_in_wiring.h"
 #include "testing/temp_dir.h"
@@ -88,21 +89,12 @@ class DevCloudCore : public ::testing::Test {
   }
   void TearDown() override { velto::test::release_core(core); }
 
-  // What the activation leaves on the terminal: the device's token and its branch. The core's
-  // own activation call is not built yet, so the test makes the exchange the terminal will make.
+  // The terminal enrolled by the core's own activation with the seed's code.
   void enrol() {
-    const http::Response activated =
-        send("POST", running.cloud->base_url() + "/auth/activate-device",
-             R"({"code":"12345678","device_id":")" + core->lan_device_id() +
-                 R"(","device_code":"AB12","platform":"windows","app_version":null})");
-    ASSERT_EQ(activated.status, 200) << activated.body;
-    auto answer = json::from_json<json::Value>(activated.body).value();
-    ASSERT_EQ(text_of(answer, "branch_id"), branch);
-    ASSERT_TRUE(core->store().kv_set("device:credential", text_of(answer, "device_token")));
-    session::DeviceConfig config = session::device_config_load(core->store());
-    config.branch_id = branch;
-    config.branch_name = text_of(answer, "branch_name");
-    ASSERT_TRUE(session::device_config_save(core->store(), config));
+    auto branch_view = activate_device(*core, "1234 5678");
+    ASSERT_TRUE(branch_view.has_value()) << branch_view.error().display();
+    EXPECT_EQ(branch_view->id, branch);
+    EXPECT_EQ(branch_view->name, text_of(*org.find("branch"), "name"));
   }
 
   static net::LoginRequest pin(std::string digits, const std::string& branch) {
@@ -193,9 +185,13 @@ TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
   EXPECT_EQ(tables->back().label, "T8");
 }
 
-// A wrong PIN is refused (and nothing signs in), the manager's PIN signs the manager in, and a
-// code other than the seed's activates nothing.
-TEST_F(DevCloudCore, WrongPinAndWrongCodeAreRefused) {
+// A code other than the seed's activates nothing; a wrong PIN is refused (and nothing signs in);
+// the manager's PIN signs the manager in, who is offered the seed's branch.
+TEST_F(DevCloudCore, WrongCodeAndWrongPinAreRefusedAndTheManagerListsTheBranch) {
+  auto refused_code = activate_device(*core, "87654321");
+  ASSERT_FALSE(refused_code.has_value());
+  EXPECT_EQ(refused_code.error().kind, ErrorKind::validation);
+  EXPECT_FALSE(core->store().kv_get("device:credential").value().has_value());
   enrol();
   auto wrong = sign_in(*core, pin("9999", branch));
   ASSERT_FALSE(wrong.has_value());
@@ -203,10 +199,10 @@ TEST_F(DevCloudCore, WrongPinAndWrongCodeAreRefused) {
   auto manager = sign_in(*core, pin("5678", branch));
   ASSERT_TRUE(manager.has_value()) << manager.error().display();
   EXPECT_EQ(manager->role, "branch_manager");
-
-  const http::Response refused = send("POST", running.cloud->base_url() + "/auth/activate-device",
-                                      R"({"code":"87654321","device_id":"x","device_code":"AB12"})");
-  EXPECT_EQ(refused.status, 404);
+  auto branches = list_branches(*core);
+  ASSERT_TRUE(branches.has_value()) << branches.error().display();
+  ASSERT_EQ(branches->size(), 1u);
+  EXPECT_EQ((*branches)[0].id, branch);
 }
 
 TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {
