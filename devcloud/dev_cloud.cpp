@@ -32,14 +32,17 @@
 #include "core/menu/full_item.h"
 #include "core/menu/unified_catalog.h"
 #include "core/session/capability_catalogue.h"
+#include "core/sync/pull_apply.h"
 #include "core/tables/floor_plan.h"
+#include "rules/deal.h"
 #include "testing/argon2_phc.h"
 #include "testing/ed25519_signer.h"
 #include "testing/fake_cloud.h"
 #include "testing/replay_standin.h"
 
 namespace velto::devcloud {
-namespace {
+// The stand-in's own records and helpers (a named namespace: the Impl below holds its records).
+namespace standin {
 
 using testing::Reply;
 using testing::Request;
@@ -248,7 +251,9 @@ std::uint8_t role_bit(api::UserRole role) {
 
 bool refund_capability(const session::CapabilityMeta& row) { return row.key.starts_with("refunds.") && row.key != "refunds.read"; }
 
-}  // namespace
+}  // namespace standin
+
+using namespace standin;
 
 struct DevCloud::Impl {
   DevCloudOptions options;
@@ -258,12 +263,16 @@ struct DevCloud::Impl {
   std::optional<SeedTill> till;
   std::string categories, menu_items, addon_items, catalog, payment_methods, discounts;
   std::string floor_sections, floor_tables;
+  std::vector<api::OrgPaymentMethod> payment_rows;
+  std::vector<api::Discount> discount_rows;
+  std::vector<menu::FullAddon> addon_rows;
+  SeedFloor floor_rows;
+  std::vector<rules::DealView> deal_rows;
   testing::Ed25519Signer signer;
   std::string kid = "dev-" + Uuid::v4().to_string().substr(0, 8);
 
   mutable std::mutex mu;  // the state connection and the tokens
   std::optional<sqlite::Connection> state;
-  std::map<std::string, std::string> tokens;  // bearer token -> user id
   std::unique_ptr<testing::FakeCloud> server;
 
   void log(const Request& r, int status) const {
@@ -292,8 +301,8 @@ struct DevCloud::Impl {
     auto header = r.header("Authorization");
     if (!header || !header->starts_with("Bearer ")) return nullptr;
     std::lock_guard lock(mu);
-    auto found = tokens.find(header->substr(7));
-    return found == tokens.end() ? nullptr : person(found->second);
+    auto found = state->query_optional<std::string>("SELECT user_id FROM tokens WHERE token = ?", header->substr(7));
+    return found && *found ? person(**found) : nullptr;
   }
 
   std::string token_for(const SeedPerson& p) {
@@ -301,7 +310,8 @@ struct DevCloud::Impl {
                                R"(,"jti":")" + Uuid::v4().to_string() + "\"}";
     std::string token = "eyJhbGciOiJFZERTQSJ9." + base64url(claims) + ".ZGV2Y2xvdWQ";
     std::lock_guard lock(mu);
-    tokens[token] = p.id.to_string();
+    // Kept in the state, so a terminal's session outlives a restart of the stand-in.
+    (void)state->execute("INSERT OR REPLACE INTO tokens (token, user_id) VALUES (?, ?)", token, p.id.to_string());
     return token;
   }
 
@@ -354,9 +364,83 @@ struct DevCloud::Impl {
   bool till_open() {
     if (!till) return false;
     std::lock_guard lock(mu);
-    auto closed = state->query_optional<std::int64_t>("SELECT 1 FROM applied WHERE op = 'close_till' AND entity = ?",
-                                                      till->id.to_string());
-    return closed && !*closed;
+    auto row = latest_row("till", till->id.to_string());
+    if (!row) return false;
+    auto record = json::from_json<api::TillRecord>(*row);
+    return record && record->status == "open";
+  }
+
+  // The changefeed: every row the pull hands out, each version under its own sequence; a row of
+  // no type only takes a sequence (an applied command the feed has no row for). Under `mu`.
+  std::optional<std::string> latest_row(const std::string& type, const std::string& id) {
+    auto row = state->query_optional<std::string>(
+        "SELECT data FROM feed WHERE type = ? AND id = ? ORDER BY seq DESC LIMIT 1", type, id);
+    return row && *row ? std::optional<std::string>(**row) : std::nullopt;
+  }
+  Result<std::int64_t> publish(const std::optional<std::string>& type, const std::string& id, const std::string& data) {
+    if (type) {
+      if (auto last = latest_row(*type, id); last && *last == data) {
+        auto seq = state->query_one<std::int64_t>("SELECT MAX(seq) FROM feed WHERE type = ? AND id = ?", *type, id);
+        if (!seq) return fail(VeltoError::internal("state: " + seq.error().message));
+        return *seq;
+      }
+      auto put = state->execute("INSERT INTO feed (type, id, data) VALUES (?, ?, ?)", *type, id, data);
+      if (!put) return fail(VeltoError::internal("state: " + put.error().message));
+    } else {
+      auto put = state->execute("INSERT INTO feed (type, id, data) VALUES (NULL, NULL, NULL)");
+      if (!put) return fail(VeltoError::internal("state: " + put.error().message));
+    }
+    return state->last_insert_rowid();
+  }
+
+  api::TillRecord till_record(const SeedTill& t) const {
+    api::TillRecord r;
+    r.id = t.id.to_string();
+    r.branch_id = org.branch.id.to_string();
+    r.branch_name = org.branch.name;
+    r.teller_id = t.teller.to_string();
+    const SeedPerson* teller = person(r.teller_id);
+    r.teller_name = teller ? teller->name : "";
+    r.status = "open";
+    r.opening_cash = t.opening_cash;
+    r.opened_at = t.opened_at.to_rfc3339();
+    r.timezone = org.branch.timezone;
+    r.verification = "server";
+    return r;
+  }
+
+  // The seed's rows in the feed, once: a row already there keeps its later versions (a till
+  // closed since stays closed).
+  Result<void> publish_seed() {
+    std::lock_guard lock(mu);
+    auto once = [&](const std::string& type, const std::string& id, const std::string& data) -> Result<void> {
+      if (latest_row(type, id)) return {};
+      auto seq = publish(type, id, data);
+      if (!seq) return fail(seq.error());
+      return {};
+    };
+    for (const api::OrgPaymentMethod& m : payment_rows) {
+      if (auto r = once("payment_method", m.id.to_string(), json::to_json(m)); !r) return r;
+    }
+    for (const api::Discount& d : discount_rows) {
+      if (auto r = once("discount", d.id.to_string(), json::to_json(d)); !r) return r;
+    }
+    for (const menu::FullAddon& a : addon_rows) {
+      if (auto r = once("addon_item", a.id.to_string(), json::to_json(a)); !r) return r;
+    }
+    for (const tables::SectionWire& f : floor_rows.sections) {
+      if (auto r = once("floor_section", f.id, json::to_json(f)); !r) return r;
+    }
+    for (const tables::TableWire& t : floor_rows.tables) {
+      if (auto r = once("floor_table", t.id, json::to_json(t)); !r) return r;
+    }
+    for (const rules::DealView& d : deal_rows) {
+      if (auto r = once("deal_rule", d.id, json::to_json(d)); !r) return r;
+    }
+    if (till) {
+      if (auto r = once("till", till->id.to_string(), json::to_json(till_record(*till))); !r) return r;
+    }
+    return {};
   }
 
   Reply login(const Request& r) {
@@ -476,8 +560,6 @@ struct DevCloud::Impl {
       return Reply{.headers = {{"x-velto-sync-seq", std::to_string(std::get<1>(**known))}},
                    .body = std::get<0>(**known)};
     }
-    auto seq = state->query_one<std::int64_t>("SELECT COALESCE(MAX(seq), 0) + 1 FROM applied");
-    if (!seq) return error_reply(500, "STATE", "state: " + seq.error().message);
     const json::Value* request = body->find("request");
     json::Value out = request && request->is_object() ? *request : json::Value{json::Object{}};
     auto text_of = [&](std::string_view name) -> std::string {
@@ -501,8 +583,40 @@ struct DevCloud::Impl {
     } else {
       entity = Uuid::v4().to_string();
       out.set("id", json::Value(entity));
-      if (op == "create_order") out.set("order_number", json::Value(*seq));
     }
+    // What the pull hands back of it: a till opened or closed; any other command only moves the feed.
+    std::optional<std::string> feed_type;
+    std::string feed_data;
+    if (op == "open_till" || op == "close_till") {
+      api::TillRecord record;
+      if (auto last = latest_row("till", entity); last) {
+        if (auto read = json::from_json<api::TillRecord>(*last)) record = std::move(*read);
+      }
+      record.id = entity;
+      record.branch_id = org.branch.id.to_string();
+      record.branch_name = org.branch.name;
+      if (op == "open_till") {
+        const std::string teller = text_of("teller_id");
+        const SeedPerson* who = person(teller);
+        record.teller_id = teller;
+        record.teller_name = who ? who->name : "";
+        record.status = "open";
+        const json::Value* cash = request ? request->find("opening_cash") : nullptr;
+        if (cash && cash->as_i64()) record.opening_cash = *cash->as_i64();
+        record.opened_at = text_of("opened_at").empty() ? now_text() : text_of("opened_at");
+        if (!text_of("device_id").empty()) record.device_id = text_of("device_id");
+        record.timezone = org.branch.timezone;
+        record.verification = "server";
+      } else {
+        record.status = "closed";
+        record.closed_at = now_text();
+      }
+      feed_type = "till";
+      feed_data = json::to_json(record);
+    }
+    auto seq = publish(feed_type, entity, feed_data);
+    if (!seq) return error_reply(500, "STATE", seq.error().display());
+    if (op == "create_order") out.set("order_number", json::Value(*seq));
     const std::string answer = json::to_json(out);
     auto put = state->execute("INSERT INTO applied (key, op, entity, seq, request, answer) VALUES (?, ?, ?, ?, ?, ?)", key, op,
                               entity, *seq, r.body, answer);
@@ -510,20 +624,69 @@ struct DevCloud::Impl {
     return Reply{.headers = {{"x-velto-sync-seq", std::to_string(*seq)}}, .body = answer};
   }
 
-  // An incremental page: nothing to send back yet, the cursor at the last applied sequence.
-  Reply pull() {
-    std::int64_t last = 0;
+  // One page of the changefeed, the whole of it: without "since" every row's latest version as a
+  // full snapshot, else the versions after it.
+  Reply pull(const Request& r) {
+    const std::string since_text = query_value(r.query, "since");
+    const bool full = since_text.empty();
+    const std::int64_t since = full ? 0 : std::atoll(since_text.c_str());
+    api::PullResponse page;
+    page.full = full;
+    page.server_time = now_text();
+    std::vector<api::PullChange> changes;
+    json::Value snapshot{json::Object{}};
+    std::int64_t last = since;
     {
       std::lock_guard lock(mu);
-      auto seq = state->query_one<std::int64_t>("SELECT COALESCE(MAX(seq), 0) FROM applied");
-      if (!seq) return error_reply(500, "STATE", "state: " + seq.error().message);
-      last = *seq;
+      auto max = state->query_one<std::int64_t>("SELECT COALESCE(MAX(seq), 0) FROM feed");
+      if (!max) return error_reply(500, "STATE", "state: " + max.error().message);
+      last = std::max(last, *max);
+      auto rows = full ? state->query_all<std::int64_t, std::string, std::string, std::string>(
+                             "SELECT seq, type, id, data FROM feed f WHERE type IS NOT NULL AND seq = "
+                             "(SELECT MAX(seq) FROM feed g WHERE g.type = f.type AND g.id = f.id) ORDER BY seq")
+                       : state->query_all<std::int64_t, std::string, std::string, std::string>(
+                             "SELECT seq, type, id, data FROM feed WHERE type IS NOT NULL AND seq > ? ORDER BY seq", since);
+      if (!rows) return error_reply(500, "STATE", "state: " + rows.error().message);
+      for (auto& [seq, type, id, data] : *rows) {
+        auto uuid = Uuid::parse(id);
+        if (!uuid) continue;
+        if (full) {
+          // A snapshot carries its rows by type in "data", each with its own sequence.
+          auto row = json::from_json<json::Value>(data);
+          if (!row || !row->is_object()) continue;
+          row->set("seq", json::Value(seq));
+          const json::Value* list = snapshot.find(type);
+          json::Array rows_of_type = list != nullptr && list->is_array() ? *list->as_array() : json::Array{};
+          rows_of_type.push_back(std::move(*row));
+          snapshot.set(type, json::Value(std::move(rows_of_type)));
+          continue;
+        }
+        api::PullChange change;
+        change.data.text = std::move(data);
+        change.id = *uuid;
+        change.op = "upsert";
+        change.seq = seq;
+        change.type = std::move(type);
+        changes.push_back(std::move(change));
+      }
     }
-    api::PullResponse page;
-    page.changes = std::vector<api::PullChange>{};
+    page.changes = std::move(changes);
     page.next = last;
-    page.server_time = now_text();
-    return json_reply(json::to_json(page));
+    // A snapshot is complete when it names every type the terminal keeps (sync/pull_apply.h); of
+    // them the stand-in has rows of the payment methods, discounts, add-ons, deals, the floor and
+    // the tills (the menu's items and categories the terminal still fetches by their REST calls).
+    if (full) {
+      std::vector<std::string> types(std::begin(sync::kCompleteSnapshotTypes), std::end(sync::kCompleteSnapshotTypes));
+      types.insert(types.end(), {"addon_item", "deal_rule"});
+      page.types = std::move(types);
+    }
+    std::string body = json::to_json(page);
+    if (full) {
+      // The page record leaves "data" to the page reader (api/models/sync.h): it goes in beside.
+      body.pop_back();
+      body += R"(,"data":)" + json::to_json(snapshot) + "}";
+    }
+    return json_reply(std::move(body));
   }
 
   Reply route(const Request& r) {
@@ -606,7 +769,7 @@ struct DevCloud::Impl {
     if (m == "GET" && p == "/floor/sections") return json_reply(floor_sections);
     if (m == "GET" && p == "/floor/tables") return json_reply(floor_tables);
     if (m == "POST" && p == "/sync/replay") return replay(r);
-    if (m == "POST" && p == "/sync/pull") return pull();
+    if (m == "POST" && p == "/sync/pull") return pull(r);
     return not_found(r);
   }
 
@@ -655,9 +818,11 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   auto payment = read_seed<std::vector<api::OrgPaymentMethod>>(dir, "payment_methods.json");
   if (!payment) return fail(payment.error());
   impl->payment_methods = json::to_json(*payment);
+  impl->payment_rows = std::move(*payment);
   auto discounts = read_seed<std::vector<api::Discount>>(dir, "discounts.json");
   if (!discounts) return fail(discounts.error());
   impl->discounts = json::to_json(*discounts);
+  impl->discount_rows = std::move(*discounts);
   auto items = read_checked_list(dir, "menu_items.json", [](const json::Value& v) { return menu::read_full_item(v); });
   if (!items) return fail(items.error());
   // The combo rows' reader leaves out a combo it cannot read: every row of kind "combo" must read.
@@ -678,6 +843,11 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
                                   [](const json::Value& v) { return json::from_value<menu::FullAddon>(v); });
   if (!addons) return fail(addons.error());
   impl->addon_items = std::move(*addons);
+  {
+    auto rows = read_seed<std::vector<menu::FullAddon>>(dir, "addon_items.json");
+    if (!rows) return fail(rows.error());
+    impl->addon_rows = std::move(*rows);
+  }
   auto catalog = read_seed<menu::UnifiedDoc>(dir, "catalog.json");
   if (!catalog) return fail(catalog.error());
   impl->catalog = json::to_json(*catalog);
@@ -685,6 +855,10 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   if (!floor) return fail(floor.error());
   impl->floor_sections = json::to_json(floor->sections);
   impl->floor_tables = tables::encode_floor_tables(floor->tables);
+  impl->floor_rows = std::move(*floor);
+  auto deals = read_seed<std::vector<rules::DealView>>(dir, "deals.json");
+  if (!deals) return fail(deals.error());
+  impl->deal_rows = std::move(*deals);
 
   auto db = sqlite::Connection::open(impl->options.state_file, sqlite::OpenMode::read_write_create);
   if (!db) return fail(VeltoError::internal("state: " + db.error().message));
@@ -693,8 +867,12 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
       "PRAGMA journal_mode = WAL;"
       "CREATE TABLE IF NOT EXISTS devices (device_id TEXT PRIMARY KEY, token TEXT NOT NULL UNIQUE, code TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS applied (key TEXT PRIMARY KEY, op TEXT NOT NULL, entity TEXT NOT NULL,"
-      " seq INTEGER NOT NULL UNIQUE, request TEXT NOT NULL, answer TEXT NOT NULL);");
+      " seq INTEGER NOT NULL UNIQUE, request TEXT NOT NULL, answer TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS feed (seq INTEGER PRIMARY KEY AUTOINCREMENT, type TEXT, id TEXT, data TEXT);"
+      "CREATE INDEX IF NOT EXISTS feed_by_row ON feed (type, id, seq);"
+      "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL);");
   if (!schema) return fail(VeltoError::internal("state: " + schema.error().message));
+  if (auto seeded = impl->publish_seed(); !seeded) return fail(seeded.error());
 
   const int port = impl->options.port;
   impl->server = std::make_unique<testing::FakeCloud>(testing::FakeCloudOptions{.port = port});

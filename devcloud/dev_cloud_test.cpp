@@ -17,6 +17,9 @@
 #include "base/json/json.h"
 #include "core/core_test_fixture.h"
 #include "core/menu/combo_definitions.h"
+#include "core/menu/deal_definitions.h"
+#include "core/wiring/pull_wiring.h"
+#include "core/wiring/till_wiring.h"
 #include "core/session/authz_snapshot_check.h"
 #include "core/session/device_config.h"
 #include "core/tables/floor_plan.h"
@@ -154,6 +157,18 @@ TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
   EXPECT_EQ(discounts->size(), seed_value("discounts.json").as_array()->size());
   EXPECT_NE(core->store().kv_get("catalog:unified").value().value_or("").find(R"("catalog_revision":1)"),
             std::string::npos);
+
+  // The full pull: the deals, payment methods, discounts, add-ons and floor come as pulled rows, and the
+  // teller's till, open at the service and bound to no terminal, is adopted.
+  auto pulled = pull_sync_with_status(*core, true, true);
+  ASSERT_TRUE(pulled.has_value()) << pulled.error().display();
+  EXPECT_EQ(menu::load_deal_definitions(core->store(), "en").size(), seed_value("deals.json").as_array()->size());
+  auto adopted = refresh_till(*core);
+  ASSERT_TRUE(adopted.has_value()) << adopted.error().display();
+  ASSERT_TRUE(adopted->has_value());
+  EXPECT_EQ((*adopted)->id, text_of(seed_value("till.json"), "id"));
+  EXPECT_EQ(list_discounts(*core)->size(), seed_value("discounts.json").as_array()->size());
+  EXPECT_EQ(list_addon_items(*core)->size(), seed_value("addon_items.json").as_array()->size());
 
   // The rest through the REST calls' and the floor cache's readers.
   api::ApiConfiguration config{.base_path = running.cloud->base_url(),

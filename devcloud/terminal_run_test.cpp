@@ -3,11 +3,6 @@
 // started through its own library as velto starts it) over the real libvelto_core.so on a store in
 // a temporary folder, offscreen. Driven by object names with QTest's mouse and key events, every
 // step waiting on a condition of the screen.
-//
-// Enrolment: the core's activation call is being built; until it lands, the terminal is enrolled
-// before the program starts by the exchange that call will make (the stand-in's POST
-// "/auth/activate-device", its device token and branch stored as the activation stores them), and
-// the set-up form is not worked. Everything after it goes through the screens.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -27,10 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "base/http/client.h"
 #include "base/json/json.h"
-#include "core/core_test_fixture.h"
-#include "core/session/device_config.h"
 #include "devcloud/dev_cloud.h"
 #include "testing/temp_dir.h"
 #include "ui_test_support.h"
@@ -120,11 +112,13 @@ class Terminal {
     QTest::mouseClick(&view_, Qt::LeftButton, {}, last.toPoint());
     return true;
   }
-  bool type_pin(const QString& digits) {
+  void type(const QString& text) { QTest::keyClicks(&view_, text); }
+  // The digits on the pad, then its sign-in button (a PIN shorter than six does not submit itself).
+  bool enter_pin(const QString& digits) {
     for (QChar d : digits) {
       if (!tap(QStringLiteral("pin-key-") + d)) return false;
     }
-    return true;
+    return tap(QStringLiteral("teller-sign-in"));
   }
   QVariant property_of(const QString& name, const char* path) {
     QQuickItem* item = find(name);
@@ -182,30 +176,8 @@ bool probe_ok(QObject* probe) {
   return ok.toBool();
 }
 
-// What the activation leaves on the terminal, made before the program starts (see above).
-void enrol(const std::string& db_path, const std::string& base_url) {
-  testing::ManualClock clock;
-  testing::ManualSleeper sleeper{clock};
-  auto core = velto::test::make_test_core(clock, sleeper, {.db_path = db_path, .base_url = base_url}).value();
-  http::Client client;
-  auto answer = client.send({.method = "POST",
-                             .url = base_url + "/auth/activate-device",
-                             .headers = {{"Content-Type", "application/json"}},
-                             .body = R"({"code":"12345678","device_id":")" + core->lan_device_id() +
-                                     R"(","device_code":"RUN1","platform":"windows","app_version":null})"});
-  ASSERT_TRUE(answer.has_value());
-  ASSERT_EQ(answer->status, 200) << answer->body;
-  auto reply = json::from_json<json::Value>(answer->body).value();
-  ASSERT_TRUE(core->store().kv_set("device:credential", *reply.find("device_token")->as_string()));
-  session::DeviceConfig config = session::device_config_load(core->store());
-  config.branch_id = *reply.find("branch_id")->as_string();
-  config.branch_name = *reply.find("branch_name")->as_string();
-  ASSERT_TRUE(session::device_config_save(core->store(), config));
-  velto::test::release_core(core);
-}
-
-// Enrolled, the teller signs in with PIN 1234 after a wrong PIN stayed on the pad with its
-// error; the shell shows the teller's tabs, the outbox pill nothing waiting and the menu's
+// A new terminal enrols with the code 12345678 on its set-up form; the teller signs in with PIN
+// 1234 after a wrong PIN stayed on the pad with its error; the shell shows the teller's tabs, the outbox pill nothing waiting and the menu's
 // categories read through the bridge are the seed's. With the stand-in stopped, the teller signs
 // out and in again offline with the stored bundle, and what is queued then stays in the outbox.
 TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
@@ -220,18 +192,21 @@ TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
   ASSERT_TRUE(started.has_value()) << started.error().display();
   std::unique_ptr<DevCloud> cloud = std::move(*started);
   const std::string base_url = cloud->base_url();
-  enrol((home + QStringLiteral("/data/velto.db")).toStdString(), base_url);
 
   Terminal terminal(home, base_url);
-  ASSERT_TRUE(terminal.wait(QStringLiteral("pin-pad"))) << "the PIN pad of an enrolled terminal";
+  ASSERT_TRUE(terminal.wait(QStringLiteral("setup-form"))) << "a new terminal shows its set-up form";
+  ASSERT_TRUE(terminal.tap(QStringLiteral("setup-code")));
+  terminal.type(QStringLiteral("12345678"));
+  ASSERT_TRUE(terminal.tap(QStringLiteral("setup-activate")));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("pin-pad"))) << "enrolled: the PIN pad of the branch";
 
-  ASSERT_TRUE(terminal.type_pin(QStringLiteral("9999")));
+  ASSERT_TRUE(terminal.enter_pin(QStringLiteral("9999")));
   ASSERT_TRUE(terminal.wait(QStringLiteral("teller-error"))) << "a wrong PIN shows its error";
   EXPECT_FALSE(terminal.property_of(QStringLiteral("teller-error"), "text").toString().isEmpty());
   EXPECT_NE(terminal.find(QStringLiteral("pin-pad")), nullptr) << "and stays on the pad";
   EXPECT_EQ(terminal.find(QStringLiteral("role-shell")), nullptr);
 
-  ASSERT_TRUE(terminal.type_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(terminal.enter_pin(QStringLiteral("1234")));
   ASSERT_TRUE(terminal.wait(QStringLiteral("role-shell"))) << "PIN 1234 signs the teller in";
   const QVariantList tabs = terminal.property_of(QStringLiteral("role-shell"), "barTabs").toList();
   QStringList names;
@@ -264,7 +239,7 @@ TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
   ASSERT_TRUE(terminal.tap(QStringLiteral("person-sign-out")));
   ASSERT_TRUE(terminal.tap(QStringLiteral("modal-primary")));
   ASSERT_TRUE(terminal.wait(QStringLiteral("pin-pad"))) << "signed out";
-  ASSERT_TRUE(terminal.type_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(terminal.enter_pin(QStringLiteral("1234")));
   ASSERT_TRUE(terminal.wait(QStringLiteral("role-shell"))) << "signed in offline with the stored bundle";
 
   // A command queued now waits in the outbox; the pill counts it.
