@@ -112,7 +112,9 @@ class Terminal {
     QTest::mouseClick(&view_, Qt::LeftButton, {}, last.toPoint());
     return true;
   }
-  void type(const QString& text) { QTest::keyClicks(&view_, text); }
+  void type(const QString& text) {
+    for (QChar c : text) QTest::keyClick(&view_, c.toLatin1());
+  }
   // The digits on the pad, then its sign-in button (a PIN shorter than six does not submit itself).
   bool enter_pin(const QString& digits) {
     for (QChar d : digits) {
@@ -211,10 +213,8 @@ TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
   const QVariantList tabs = terminal.property_of(QStringLiteral("role-shell"), "barTabs").toList();
   QStringList names;
   for (const QVariant& tab : tabs) names << tab.toMap().value(QStringLiteral("name")).toString();
-  EXPECT_EQ(names.value(0), QStringLiteral("sell")) << names.join(',').toStdString();
-  EXPECT_TRUE(names.contains(QStringLiteral("orders")) && names.contains(QStringLiteral("till")))
-      << names.join(',').toStdString();
-  EXPECT_FALSE(names.contains(QStringLiteral("bills"))) << "a waiter's tab";
+  // A teller without an open till on this terminal is held at the till's screens (the till lock).
+  EXPECT_EQ(names, QStringList{QStringLiteral("till")}) << names.join(',').toStdString();
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return terminal.property_of(QStringLiteral("role-shell"), "outbox.state").toString() == "synced"; }, kWaitMs))
       << terminal.property_of(QStringLiteral("role-shell"), "outbox.state").toString().toStdString();
