@@ -278,6 +278,54 @@ TEST(DevCloud, AReplayedCommandWithAKnownKeyIsAppliedOnce) {
   EXPECT_NE(std::find(log.begin(), log.end(), "POST /sync/replay 200 sale-1"), log.end());
 }
 
+// What the stand-in applied comes back through the pull under the sequence its answer named: the
+// snapshot holds the seed's open till, a replayed close of it is the next incremental page's till
+// row (closed), and a page from the last position is empty.
+TEST(DevCloud, AnAppliedTillCloseComesBackThroughThePull) {
+  Running running;
+  json::Value org = seed_value("org.json");
+  const std::string base = running.cloud->base_url();
+  auto login = send("POST", base + "/auth/login",
+                    R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":"1234"})");
+  const http::HeaderList bearer{{"Authorization", "Bearer " + text_of(json::from_json<json::Value>(login.body).value(), "token")}};
+  const std::string till = text_of(seed_value("till.json"), "id");
+
+  const http::Response snapshot = send("POST", base + "/sync/pull", "{}", bearer);
+  ASSERT_EQ(snapshot.status, 200) << snapshot.body;
+  auto page = json::from_json<json::Value>(snapshot.body).value();
+  EXPECT_EQ(*page.find("full")->as_bool(), true);
+  const json::Value* tills = page.find("data")->find("till");
+  ASSERT_NE(tills, nullptr);
+  ASSERT_EQ(tills->as_array()->size(), 1u);
+  EXPECT_EQ(text_of((*tills->as_array())[0], "status"), "open");
+  const std::int64_t next = *page.find("next")->as_i64();
+
+  const http::Response closed = send("POST", base + "/sync/replay",
+                                     R"({"op":"close_till","till_id":")" + till + R"(","teller_id":"t","request":{}})", bearer);
+  ASSERT_EQ(closed.status, 200) << closed.body;
+  const std::string seq = closed.header("x-velto-sync-seq").value_or("");
+  EXPECT_EQ(seq, std::to_string(next + 1));
+
+  const http::Response after = send("POST", base + "/sync/pull?since=" + std::to_string(next), "{}", bearer);
+  auto incremental = json::from_json<json::Value>(after.body).value();
+  EXPECT_EQ(*incremental.find("full")->as_bool(), false);
+  const json::Array& changes = *incremental.find("changes")->as_array();
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(text_of(changes[0], "type"), "till");
+  EXPECT_EQ(std::to_string(*changes[0].find("seq")->as_i64()), seq);
+  EXPECT_EQ(text_of(*changes[0].find("data"), "status"), "closed");
+  EXPECT_EQ(*incremental.find("next")->as_i64(), next + 1);
+
+  auto last = json::from_json<json::Value>(send("POST", base + "/sync/pull?since=" + seq, "{}", bearer).body).value();
+  EXPECT_TRUE(last.find("changes")->as_array()->empty());
+  // And the current till answers none open.
+  auto current = json::from_json<json::Value>(
+                     send("GET", base + "/tills/branches/" + text_of(*org.find("branch"), "id") + "/current", {}, bearer).body)
+                     .value();
+  const json::Value* open_at = current.find("open_at_branch");
+  EXPECT_TRUE(open_at == nullptr || open_at->is_null() || open_at->as_array()->empty()) << json::to_json(current);
+}
+
 // A seed the terminal could not read stops the start, naming the file; a taken port is named.
 TEST(DevCloud, AnUnreadableSeedOrATakenPortStopsTheStart) {
   testing::TempDir dir;
