@@ -8,9 +8,13 @@
 //   replies are written from those records with the same field tables;
 // - the PINs are hashed with Argon2id and the permission snapshot is signed with an Ed25519 key,
 //   both made at start (none kept); the key is published at GET /auth/authz-keys;
-// - the state file keeps the terminals activated (their device tokens) and the replayed
-//   commands by key: a command replayed again with a known key is answered as the first time and
-//   applied once. A sale's totals are the ones the terminal sent; nothing is derived.
+// - the state file keeps the terminals activated (their device tokens), the staff tokens it gave
+//   (a terminal's session outlives a restart of the stand-in), the replayed commands by key (a
+//   command replayed again with a known key is answered as the first time and applied once; a
+//   sale's totals are the ones the terminal sent, nothing is derived) and the changefeed the pull
+//   serves: the seed's payment methods, discounts, add-ons, deals, floor and open till, and each
+//   till a replayed command opened or closed, every version under its own sequence (the one the
+//   replay's answer names). Other applied commands take a sequence and no row.
 //
 // Every request writes one log line: method, path, status and idempotency key ("-" when none); a
 // path it does not know is a 404 with its own line. Routes:
@@ -27,7 +31,8 @@
 //   GET  /tills/branches/{id}/current       the teller's open till (unless started without it)
 //   GET  /kitchen/routing-mode  /kitchen/stations  /floor/sections  /floor/tables
 //   POST /sync/replay                       each command applied once by its key
-//   POST /sync/pull                         an incremental page up to the last applied sequence
+//   POST /sync/pull                         without ?since= the whole feed as one full snapshot
+//                                           (rows by type in "data"), else the rows after it
 //   GET  /realtime/stream                   held open, no events
 //
 // Thread-safe; replies are made on the server's threads.
