@@ -361,7 +361,21 @@ FakeCloud::FakeCloud(FakeCloudOptions options) : impl_(std::make_unique<Impl>())
   // follows cost a sixth of a request on average.
   impl.server->set_keep_alive_max_count(1000);
 
-  impl.port = impl.server->bind_to_any_port("127.0.0.1");
+  if (options.port != 0) {
+    // A fixed port that is taken is the caller's to report: port() answers 0 and nothing listens.
+    // Without the library's SO_REUSEPORT a second server cannot share the port unnoticed.
+    impl.server->set_socket_options([](socket_t sock) {
+      int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    if (!impl.server->bind_to_port("127.0.0.1", options.port)) {
+      impl.port = 0;
+      return;
+    }
+    impl.port = options.port;
+  } else {
+    impl.port = impl.server->bind_to_any_port("127.0.0.1");
+  }
   if (impl.port <= 0) {
     std::fprintf(stderr, "FakeCloud: cannot listen on 127.0.0.1\n");
     std::abort();
@@ -380,7 +394,7 @@ FakeCloud::~FakeCloud() {
   impl_->stopping_flag.store(true);
   impl_->stopping_cv.notify_all();
   impl_->server->stop();
-  impl_->thread.join();
+  if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 int FakeCloud::port() const { return impl_->port; }

@@ -110,6 +110,9 @@ struct FakeCloudOptions {
   // authority's 127.0.0.1 certificate in testing/testdata/tls/ (scripts/gen-test-certs.sh).
   std::string tls_cert_file;
   std::string tls_key_file;
+  // Not 0: listen on this port of 127.0.0.1 instead of an ephemeral one. When it is taken,
+  // nothing listens and port() answers 0 (a program names the port to the person who asked).
+  int port = 0;
 };
 
 // A fresh ReplyStream for every request a script step answers, taken by the test in order.

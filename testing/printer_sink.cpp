@@ -19,7 +19,7 @@ namespace {
   std::abort();
 }
 
-// A TCP socket bound to 127.0.0.1 at an ephemeral port; the port in `*port`.
+// A TCP socket bound to 127.0.0.1 at `*port` (0: an ephemeral one); the port in `*port`.
 int bound_socket(int* port, int receive_buffer) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) die("PrinterSink: socket");
@@ -30,7 +30,7 @@ int bound_socket(int* port, int receive_buffer) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  addr.sin_port = htons(static_cast<std::uint16_t>(*port));
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) die("PrinterSink: bind");
   socklen_t len = sizeof addr;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) die("PrinterSink: getsockname");
@@ -43,6 +43,7 @@ int bound_socket(int* port, int receive_buffer) {
 PrinterSink::PrinterSink() : PrinterSink(Options{}) {}
 
 PrinterSink::PrinterSink(Options options) : options_(std::move(options)) {
+  port_ = options_.port;
   listen_fd_ = bound_socket(&port_, options_.receive_buffer);
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) die("PrinterSink: pipe");
   listen_requested_ = options_.listening;

@@ -33,6 +33,7 @@ class PrinterSink {
     std::string talk_back;  // sent after every read
     bool stop_reading = false;  // accept, then read nothing
     int receive_buffer = 0;  // SO_RCVBUF of accepted connections; 0: the system's
+    int port = 0;  // 0: an ephemeral port; else this one (taken: the sink dies naming the bind)
   };
 
   PrinterSink();

@@ -21,6 +21,11 @@ VeltoShell {
     // The shell's route names in the order of the core's route numbers.
     readonly property var routes: ["device_setup", "login", "open_till", "order", "waiter_tickets"]
 
+    function refreshShell() {
+        if (appScope.scope.container)
+            appScope.scope.container.shell.refresh()
+    }
+
     BootView {
         id: boot
         objectName: "boot-view"
@@ -36,7 +41,12 @@ VeltoShell {
         // the scope's current generation.
         loginScreen: Component {
             LoginScreen {
-                auth: AuthNotifier { shared: appScope.scope.container ? appScope.scope.container.state : null }
+                auth: AuthNotifier {
+                    shared: appScope.scope.container ? appScope.scope.container.state : null
+                    // A sign-in or a device set-up changed the core's session or device: the shell
+                    // re-reads the core, and its route takes the teller on.
+                    onShellRefreshRequested: root.refreshShell()
+                }
                 shared: appScope.scope.container ? appScope.scope.container.state : null
                 // The core's route as its number (a change re-reads the device configuration).
                 route: appScope.scope.container ? root.routes.indexOf(appScope.scope.container.shell.route) : 0
@@ -44,14 +54,20 @@ VeltoShell {
         }
         kitchenAccountScreen: Component {
             KitchenAccountScreen {
-                auth: AuthNotifier { shared: appScope.scope.container ? appScope.scope.container.state : null }
+                auth: AuthNotifier {
+                    shared: appScope.scope.container ? appScope.scope.container.state : null
+                    onShellRefreshRequested: root.refreshShell()
+                }
             }
         }
         // The re-authentication sheet answers the sign-in area's outcomes; the role shell takes names.
         reauthOutcomes: ({ [AuthEnums.Resumed]: "resumed", [AuthEnums.SwitchTeller]: "switchTeller" })
         reauthSheet: Component {
             ReauthSheet {
-                auth: AuthNotifier { shared: appScope.scope.container ? appScope.scope.container.state : null }
+                auth: AuthNotifier {
+                    shared: appScope.scope.container ? appScope.scope.container.state : null
+                    onShellRefreshRequested: root.refreshShell()
+                }
             }
         }
     }

@@ -1,0 +1,903 @@
+#include "devcloud/dev_cloud.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "api/models/authz_snapshot.h"
+#include "api/models/branches.h"
+#include "api/models/devices.h"
+#include "api/models/discounts.h"
+#include "api/models/kitchen.h"
+#include "api/models/menu.h"
+#include "api/models/payment_methods.h"
+#include "api/models/staff.h"
+#include "api/models/sync.h"
+#include "api/models/tills.h"
+#include "base/json/json.h"
+#include "base/sqlite/connection.h"
+#include "base/time/datetime.h"
+#include "base/uuid.h"
+#include "core/auth/login_exchange.h"
+#include "core/auth/session_fetches.h"
+#include "core/menu/combo_definitions.h"
+#include "core/menu/full_addon.h"
+#include "core/menu/full_item.h"
+#include "core/menu/unified_catalog.h"
+#include "core/session/capability_catalogue.h"
+#include "core/sync/pull_apply.h"
+#include "core/tables/floor_plan.h"
+#include "rules/deal.h"
+#include "testing/argon2_phc.h"
+#include "testing/ed25519_signer.h"
+#include "testing/fake_cloud.h"
+#include "testing/replay_standin.h"
+
+namespace velto::devcloud {
+// The stand-in's own records and helpers (a named namespace: the Impl below holds its records).
+namespace standin {
+
+using testing::Reply;
+using testing::Request;
+
+// The organisation as the seed names it (org.json).
+struct SeedOrg {
+  Uuid org_id;
+  std::string org_name;
+  std::string activation_code;
+  std::string currency_code;
+  api::TaxPolicyPublic tax_policy;
+  api::Branch branch;
+
+  static constexpr std::string_view json_name = "SeedOrg";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = SeedOrg;
+    return std::make_tuple(VELTO_FIELD(org_id), VELTO_FIELD(org_name), VELTO_FIELD(activation_code),
+                           VELTO_FIELD(currency_code), VELTO_FIELD(tax_policy), VELTO_FIELD(branch));
+  }
+};
+
+// One member of staff (staff.json): the PIN and password in the clear, as a person reads them
+// in the seed's README; only hashes leave the stand-in.
+struct SeedPerson {
+  Uuid id;
+  std::string name;
+  api::UserRole role = api::UserRole::teller;
+  std::string pin;
+  std::optional<std::string> email;
+  std::optional<std::string> password;
+  bool refund_alone = true;  // false: refunds need a manager's approval
+
+  static constexpr std::string_view json_name = "SeedPerson";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = SeedPerson;
+    using json::Presence;
+    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(role), VELTO_FIELD(pin),
+                           VELTO_FIELD(email, Presence::defaulted), VELTO_FIELD(password, Presence::defaulted),
+                           VELTO_FIELD(refund_alone, Presence::defaulted));
+  }
+};
+
+// The teller's till open at the service (till.json).
+struct SeedTill {
+  Uuid id;
+  Uuid teller;
+  DateTime opened_at;
+  std::int32_t opening_cash = 0;
+
+  static constexpr std::string_view json_name = "SeedTill";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = SeedTill;
+    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(teller), VELTO_FIELD(opened_at), VELTO_FIELD(opening_cash));
+  }
+};
+
+// The activation answer the terminal reads: the branch and the device's own token.
+struct ActivationReply {
+  std::string branch_id;
+  std::string branch_name;
+  std::string device_token;
+
+  static constexpr std::string_view json_name = "ActivationReply";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = ActivationReply;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(branch_name), VELTO_FIELD(device_token));
+  }
+};
+
+// The branch's floor plan (floor.json) in the terminal's own floor records.
+struct SeedFloor {
+  std::vector<tables::SectionWire> sections;
+  std::vector<tables::TableWire> tables;
+
+  static constexpr std::string_view json_name = "SeedFloor";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = SeedFloor;
+    return std::make_tuple(VELTO_FIELD(sections), VELTO_FIELD(tables));
+  }
+};
+
+struct AuthzKey {
+  std::string kid;
+  std::string public_key;
+
+  static constexpr std::string_view json_name = "AuthzKey";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = AuthzKey;
+    return std::make_tuple(VELTO_FIELD(kid), VELTO_FIELD(public_key));
+  }
+};
+
+struct LoginBody {
+  std::optional<std::string> branch_id;
+  std::optional<std::string> email;
+  std::optional<std::string> name;
+  std::optional<std::string> org_id;
+  std::optional<std::string> password;
+  std::optional<std::string> pin;
+
+  static constexpr std::string_view json_name = "LoginBody";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = LoginBody;
+    using json::Presence;
+    return std::make_tuple(VELTO_FIELD(branch_id, Presence::defaulted), VELTO_FIELD(email, Presence::defaulted),
+                           VELTO_FIELD(name, Presence::defaulted), VELTO_FIELD(org_id, Presence::defaulted),
+                           VELTO_FIELD(password, Presence::defaulted), VELTO_FIELD(pin, Presence::defaulted));
+  }
+};
+
+std::string read_text(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot read " + path;
+    return {};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A seed file read with `T`'s field table.
+template <class T>
+Result<T> read_seed(const std::string& dir, const std::string& name) {
+  std::string error;
+  const std::string text = read_text(dir + "/" + name, &error);
+  if (!error.empty()) return fail(VeltoError::validation("seed", error));
+  auto value = json::from_json<T>(text);
+  if (!value) return fail(VeltoError::validation("seed", name + ": " + value.error().display()));
+  return std::move(*value);
+}
+
+// A list the terminal keeps as the text it received: every element checked with the core's
+// reader of one element, the list then served as the seed wrote it (compact).
+template <class Read>
+Result<std::string> read_checked_list(const std::string& dir, const std::string& name, Read read_one) {
+  auto list = read_seed<json::Value>(dir, name);
+  if (!list) return fail(list.error());
+  const json::Array* items = list->as_array();
+  if (items == nullptr) return fail(VeltoError::validation("seed", name + ": not a list"));
+  for (std::size_t i = 0; i < items->size(); ++i) {
+    auto one = read_one((*items)[i]);
+    if (!one) return fail(VeltoError::validation("seed", name + " [" + std::to_string(i) + "]: " + one.error().display()));
+  }
+  return json::to_json(*list);
+}
+
+std::string base64url(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (unsigned char c : bytes) {
+    acc = (acc << 8) | c;
+    bits += 8;
+    while (bits >= 6) {
+      bits -= 6;
+      out.push_back(kAlphabet[(acc >> bits) & 63]);
+    }
+  }
+  if (bits > 0) out.push_back(kAlphabet[(acc << (6 - bits)) & 63]);
+  return out;
+}
+
+std::int64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string now_text() { return DateTime::from_unix_millis(now_seconds() * 1000).to_rfc3339(); }
+
+Reply json_reply(std::string body, int status = 200) { return Reply{.status = status, .body = std::move(body)}; }
+
+Reply error_reply(int status, std::string_view code, std::string_view message) {
+  json::Value body{json::Object{}};
+  body.set("code", json::Value(std::string(code)));
+  body.set("error", json::Value(std::string(message)));
+  return json_reply(json::to_json(body), status);
+}
+
+// The value of `name` in a query ("a=1&b=2"), as sent (no decoding: the ids are plain).
+std::string query_value(std::string_view query, std::string_view name) {
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=') {
+      return std::string(pair.substr(name.size() + 1));
+    }
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return {};
+}
+
+// The role's bit in the capability catalogue's default roles.
+std::uint8_t role_bit(api::UserRole role) {
+  const auto bit = session::parse_role(json::enum_word(role));
+  return bit ? static_cast<std::uint8_t>(1u << *bit) : 0;
+}
+
+bool refund_capability(const session::CapabilityMeta& row) { return row.key.starts_with("refunds.") && row.key != "refunds.read"; }
+
+}  // namespace standin
+
+using namespace standin;
+
+struct DevCloud::Impl {
+  DevCloudOptions options;
+  SeedOrg org;
+  std::vector<SeedPerson> staff;
+  std::map<std::string, std::string> pin_hashes;  // user id -> Argon2id PHC
+  std::optional<SeedTill> till;
+  std::string categories, menu_items, addon_items, catalog, payment_methods, discounts;
+  std::string floor_sections, floor_tables;
+  std::vector<api::OrgPaymentMethod> payment_rows;
+  std::vector<api::Discount> discount_rows;
+  std::vector<menu::FullAddon> addon_rows;
+  SeedFloor floor_rows;
+  std::vector<rules::DealView> deal_rows;
+  testing::Ed25519Signer signer;
+  std::string kid = "dev-" + Uuid::v4().to_string().substr(0, 8);
+
+  mutable std::mutex mu;  // the state connection and the tokens
+  std::optional<sqlite::Connection> state;
+  std::unique_ptr<testing::FakeCloud> server;
+
+  void log(const Request& r, int status) const {
+    std::string key = "-";
+    if (auto header = r.header("Idempotency-Key")) key = *header;
+    if (r.path == "/sync/replay") {
+      if (auto body = json::from_json<json::Value>(r.body)) key = testing::replay_key(*body);
+    }
+    const std::string line = r.method + " " + r.path + " " + std::to_string(status) + " " + key;
+    if (options.log) {
+      options.log(line);
+    } else {
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+  }
+
+  const SeedPerson* person(std::string_view id) const {
+    for (const SeedPerson& p : staff) {
+      if (p.id.to_string() == id) return &p;
+    }
+    return nullptr;
+  }
+
+  // The bearer's user, when the token is one this stand-in gave.
+  const SeedPerson* bearer(const Request& r) {
+    auto header = r.header("Authorization");
+    if (!header || !header->starts_with("Bearer ")) return nullptr;
+    std::lock_guard lock(mu);
+    auto found = state->query_optional<std::string>("SELECT user_id FROM tokens WHERE token = ?", header->substr(7));
+    return found && *found ? person(**found) : nullptr;
+  }
+
+  std::string token_for(const SeedPerson& p) {
+    const std::string claims = R"({"sub":")" + p.id.to_string() + R"(","exp":)" + std::to_string(now_seconds() + 12 * 3600) +
+                               R"(,"jti":")" + Uuid::v4().to_string() + "\"}";
+    std::string token = "eyJhbGciOiJFZERTQSJ9." + base64url(claims) + ".ZGV2Y2xvdWQ";
+    std::lock_guard lock(mu);
+    // Kept in the state, so a terminal's session outlives a restart of the stand-in.
+    (void)state->execute("INSERT OR REPLACE INTO tokens (token, user_id) VALUES (?, ?)", token, p.id.to_string());
+    return token;
+  }
+
+  api::UserPublic user_of(const SeedPerson& p) const {
+    api::UserPublic u;
+    u.branch_id = org.branch.id;
+    if (p.email) u.email = *p.email;
+    u.id = p.id;
+    u.is_active = true;
+    u.name = p.name;
+    u.org_id = org.org_id;
+    u.role = p.role;
+    return u;
+  }
+
+  // The capabilities of `p`: the defaults of its role, a teller's refunds left to a manager.
+  api::CapabilitySet caps_of(const SeedPerson& p, api::CapabilitySet* ask_manager = nullptr) const {
+    api::CapabilitySet caps;
+    for (const session::CapabilityMeta& row : session::capability_rows()) {
+      if ((row.default_roles & role_bit(p.role)) == 0) continue;
+      if (!p.refund_alone && refund_capability(row)) {
+        if (ask_manager != nullptr && row.approvable) ask_manager->add(row.number);
+        continue;
+      }
+      caps.add(row.number);
+    }
+    return caps;
+  }
+
+  std::string login_reply(const SeedPerson& p) {
+    auth::LoginReply reply;
+    reply.token = token_for(p);
+    reply.user = user_of(p);
+    reply.currency_code = org.currency_code;
+    reply.tax_rate = org.tax_policy.tax_rate;
+    reply.tax_policy = org.tax_policy;
+    reply.require_table_for_orders = false;
+    if (till && till->teller == p.id && till_open()) {
+      api::TillBrief brief;
+      brief.branch_id = org.branch.id;
+      brief.id = till->id;
+      brief.opened_at = till->opened_at;
+      brief.teller_id = p.id;
+      brief.teller_name = p.name;
+      reply.open_till = brief;
+    }
+    return json::to_json(reply);
+  }
+
+  bool till_open() {
+    if (!till) return false;
+    std::lock_guard lock(mu);
+    auto row = latest_row("till", till->id.to_string());
+    if (!row) return false;
+    auto record = json::from_json<api::TillRecord>(*row);
+    return record && record->status == "open";
+  }
+
+  // The changefeed: every row the pull hands out, each version under its own sequence; a row of
+  // no type only takes a sequence (an applied command the feed has no row for). Under `mu`.
+  std::optional<std::string> latest_row(const std::string& type, const std::string& id) {
+    auto row = state->query_optional<std::string>(
+        "SELECT data FROM feed WHERE type = ? AND id = ? ORDER BY seq DESC LIMIT 1", type, id);
+    return row && *row ? std::optional<std::string>(**row) : std::nullopt;
+  }
+  Result<std::int64_t> publish(const std::optional<std::string>& type, const std::string& id, const std::string& data) {
+    if (type) {
+      if (auto last = latest_row(*type, id); last && *last == data) {
+        auto seq = state->query_one<std::int64_t>("SELECT MAX(seq) FROM feed WHERE type = ? AND id = ?", *type, id);
+        if (!seq) return fail(VeltoError::internal("state: " + seq.error().message));
+        return *seq;
+      }
+      auto put = state->execute("INSERT INTO feed (type, id, data) VALUES (?, ?, ?)", *type, id, data);
+      if (!put) return fail(VeltoError::internal("state: " + put.error().message));
+    } else {
+      auto put = state->execute("INSERT INTO feed (type, id, data) VALUES (NULL, NULL, NULL)");
+      if (!put) return fail(VeltoError::internal("state: " + put.error().message));
+    }
+    return state->last_insert_rowid();
+  }
+
+  api::TillRecord till_record(const SeedTill& t) const {
+    api::TillRecord r;
+    r.id = t.id.to_string();
+    r.branch_id = org.branch.id.to_string();
+    r.branch_name = org.branch.name;
+    r.teller_id = t.teller.to_string();
+    const SeedPerson* teller = person(r.teller_id);
+    r.teller_name = teller ? teller->name : "";
+    r.status = "open";
+    r.opening_cash = t.opening_cash;
+    r.opened_at = t.opened_at.to_rfc3339();
+    r.timezone = org.branch.timezone;
+    r.verification = "server";
+    return r;
+  }
+
+  // The seed's rows in the feed, once: a row already there keeps its later versions (a till
+  // closed since stays closed).
+  Result<void> publish_seed() {
+    std::lock_guard lock(mu);
+    auto once = [&](const std::string& type, const std::string& id, const std::string& data) -> Result<void> {
+      if (latest_row(type, id)) return {};
+      auto seq = publish(type, id, data);
+      if (!seq) return fail(seq.error());
+      return {};
+    };
+    for (const api::OrgPaymentMethod& m : payment_rows) {
+      if (auto r = once("payment_method", m.id.to_string(), json::to_json(m)); !r) return r;
+    }
+    for (const api::Discount& d : discount_rows) {
+      if (auto r = once("discount", d.id.to_string(), json::to_json(d)); !r) return r;
+    }
+    for (const menu::FullAddon& a : addon_rows) {
+      if (auto r = once("addon_item", a.id.to_string(), json::to_json(a)); !r) return r;
+    }
+    for (const tables::SectionWire& f : floor_rows.sections) {
+      if (auto r = once("floor_section", f.id, json::to_json(f)); !r) return r;
+    }
+    for (const tables::TableWire& t : floor_rows.tables) {
+      if (auto r = once("floor_table", t.id, json::to_json(t)); !r) return r;
+    }
+    for (const rules::DealView& d : deal_rows) {
+      if (auto r = once("deal_rule", d.id, json::to_json(d)); !r) return r;
+    }
+    if (till) {
+      if (auto r = once("till", till->id.to_string(), json::to_json(till_record(*till))); !r) return r;
+    }
+    return {};
+  }
+
+  Reply login(const Request& r) {
+    auto body = json::from_json<LoginBody>(r.body);
+    if (!body) return error_reply(422, "VALIDATION", "login body: " + body.error().display());
+    if (body->email) {
+      for (const SeedPerson& p : staff) {
+        if (p.email && *p.email == *body->email && p.password && body->password && *p.password == *body->password) {
+          return json_reply(login_reply(p));
+        }
+      }
+      return error_reply(401, "INVALID_CREDENTIALS", "e-mail or password not recognised");
+    }
+    if (!body->pin) return error_reply(422, "VALIDATION", "pin is required");
+    if (body->branch_id && *body->branch_id != org.branch.id.to_string()) {
+      return error_reply(403, "PIN_WRONG_BRANCH", "You can't sign in at a till in this branch");
+    }
+    for (const SeedPerson& p : staff) {
+      if (p.pin != *body->pin) continue;
+      if (body->name && !body->name->empty() && *body->name != p.name) continue;
+      return json_reply(login_reply(p));
+    }
+    return error_reply(401, "INVALID_PIN", "PIN not recognized.");
+  }
+
+  std::string snapshot(std::string_view device_id) const {
+    api::SnapshotBody body;
+    body.v = 1;
+    body.spec_version = 1;
+    body.org_id = org.org_id.to_string();
+    body.branch_id = org.branch.id.to_string();
+    body.device_id = std::string(device_id);
+    body.org_epoch = 1;
+    body.issued_at = now_seconds();
+    body.expires_at = body.issued_at + 7 * 24 * 3600;
+    for (const SeedPerson& p : staff) {
+      api::SnapshotUser user;
+      user.user_id = p.id.to_string();
+      user.name = p.name;
+      user.legacy_role = std::string(json::enum_word(p.role));
+      user.active = true;
+      user.eff.caps = caps_of(p, &user.eff.ask_manager);
+      user.eff.kinds = role_bit(p.role);
+      body.users.push_back(std::move(user));
+    }
+    const std::string payload = api::build_authz_snapshot_payload(body);
+    return R"({"kid":")" + kid + R"(","body":)" + payload.substr(api::kSnapshotSigningTag.size()) + R"(,"sig":")" +
+           signer.sign_hex(payload) + "\"}";
+  }
+
+  Reply authz_snapshot(const Request& r) {
+    auto device = r.header("X-Velto-Device");
+    auto token = r.header("X-Velto-Device-Token");
+    if (!device || !token) return error_reply(401, "DEVICE_UNKNOWN", "device credential required");
+    std::lock_guard lock(mu);
+    auto known = state->query_optional<std::string>("SELECT device_id FROM devices WHERE token = ?", *token);
+    if (!known || !*known) return error_reply(401, "DEVICE_UNKNOWN", "device credential not recognised");
+    return json_reply(snapshot(**known));
+  }
+
+  Reply activate(const Request& r) {
+    auto body = json::from_json<api::ActivateDeviceRequest>(r.body);
+    if (!body) return error_reply(422, "VALIDATION", "activation body: " + body.error().display());
+    if (body->code != org.activation_code) return error_reply(404, "NOT_FOUND", "activation code not valid");
+    const std::string token = "devtok-" + Uuid::v4().to_string();
+    {
+      std::lock_guard lock(mu);
+      auto put = state->execute("INSERT OR REPLACE INTO devices (device_id, token, code) VALUES (?, ?, ?)", body->device_id,
+                                token, body->device_code);
+      if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
+    }
+    return json_reply(json::to_json(ActivationReply{org.branch.id.to_string(), org.branch.name, token}));
+  }
+
+  Reply register_device(const Request& r) {
+    auto body = json::from_json<api::RegisterDeviceRequest>(r.body);
+    if (!body) return error_reply(422, "VALIDATION", "register body: " + body.error().display());
+    api::Device device;
+    device.app_version = body->app_version;
+    device.branch_id = body->branch_id;
+    device.code = body->code;
+    device.id = body->id;
+    device.kind = body->kind;
+    device.org_id = org.org_id;
+    device.platform = body->platform;
+    device.first_seen_at = device.last_seen_at = DateTime::from_unix_millis(now_seconds() * 1000);
+    return json_reply(json::to_json(device));
+  }
+
+  Reply current_till() {
+    api::TillPreFill fill;
+    fill.suggested_opening_cash = static_cast<std::int32_t>(org.branch.standard_float.has_value() ? org.branch.standard_float.value() : 0);
+    if (till && till_open()) {
+      const SeedPerson* teller = person(till->teller.to_string());
+      api::TillBrief brief;
+      brief.branch_id = org.branch.id;
+      brief.id = till->id;
+      brief.opened_at = till->opened_at;
+      brief.teller_id = till->teller;
+      brief.teller_name = teller ? teller->name : "";
+      fill.open_at_branch = std::vector<api::TillBrief>{brief};
+    }
+    return json_reply(json::to_json(fill));
+  }
+
+  // One queued command, applied once by its key: the first answer is kept and sent again.
+  Reply replay(const Request& r) {
+    auto body = json::from_json<json::Value>(r.body);
+    if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "replay body is not an object");
+    const std::string key = testing::replay_key(*body);
+    const json::Value* op_value = body->find("op");
+    const std::string op = op_value && op_value->as_string() ? *op_value->as_string() : "";
+    std::lock_guard lock(mu);
+    auto known = state->query_optional<std::string, std::int64_t>("SELECT answer, seq FROM applied WHERE key = ?", key);
+    if (!known) return error_reply(500, "STATE", "state: " + known.error().message);
+    if (*known) {
+      return Reply{.headers = {{"x-velto-sync-seq", std::to_string(std::get<1>(**known))}},
+                   .body = std::get<0>(**known)};
+    }
+    const json::Value* request = body->find("request");
+    json::Value out = request && request->is_object() ? *request : json::Value{json::Object{}};
+    auto text_of = [&](std::string_view name) -> std::string {
+      const json::Value* v = body->find(name);
+      if ((v == nullptr || !v->as_string()) && request != nullptr) v = request->find(name);
+      return v && v->as_string() ? *v->as_string() : "";
+    };
+    std::string entity;
+    if (op == "open_till") {
+      entity = text_of("id").empty() ? key : text_of("id");
+      out.set("id", json::Value(entity));
+      out.set("status", json::Value("open"));
+    } else if (op == "close_till") {
+      entity = text_of("till_id");
+      out.set("id", json::Value(entity));
+      out.set("till_id", json::Value(entity));
+      out.set("status", json::Value("closed"));
+    } else if (op == "void_order") {
+      entity = text_of("order_id");
+      out.set("id", json::Value(entity));
+    } else {
+      entity = Uuid::v4().to_string();
+      out.set("id", json::Value(entity));
+    }
+    // What the pull hands back of it: a till opened or closed; any other command only moves the feed.
+    std::optional<std::string> feed_type;
+    std::string feed_data;
+    if (op == "open_till" || op == "close_till") {
+      api::TillRecord record;
+      if (auto last = latest_row("till", entity); last) {
+        if (auto read = json::from_json<api::TillRecord>(*last)) record = std::move(*read);
+      }
+      record.id = entity;
+      record.branch_id = org.branch.id.to_string();
+      record.branch_name = org.branch.name;
+      if (op == "open_till") {
+        const std::string teller = text_of("teller_id");
+        const SeedPerson* who = person(teller);
+        record.teller_id = teller;
+        record.teller_name = who ? who->name : "";
+        record.status = "open";
+        const json::Value* cash = request ? request->find("opening_cash") : nullptr;
+        if (cash && cash->as_i64()) record.opening_cash = *cash->as_i64();
+        record.opened_at = text_of("opened_at").empty() ? now_text() : text_of("opened_at");
+        if (!text_of("device_id").empty()) record.device_id = text_of("device_id");
+        record.timezone = org.branch.timezone;
+        record.verification = "server";
+      } else {
+        record.status = "closed";
+        record.closed_at = now_text();
+      }
+      feed_type = "till";
+      feed_data = json::to_json(record);
+    }
+    auto seq = publish(feed_type, entity, feed_data);
+    if (!seq) return error_reply(500, "STATE", seq.error().display());
+    if (op == "create_order") out.set("order_number", json::Value(*seq));
+    const std::string answer = json::to_json(out);
+    auto put = state->execute("INSERT INTO applied (key, op, entity, seq, request, answer) VALUES (?, ?, ?, ?, ?, ?)", key, op,
+                              entity, *seq, r.body, answer);
+    if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
+    return Reply{.headers = {{"x-velto-sync-seq", std::to_string(*seq)}}, .body = answer};
+  }
+
+  // One page of the changefeed, the whole of it: without "since" every row's latest version as a
+  // full snapshot, else the versions after it.
+  Reply pull(const Request& r) {
+    const std::string since_text = query_value(r.query, "since");
+    const bool full = since_text.empty();
+    const std::int64_t since = full ? 0 : std::atoll(since_text.c_str());
+    api::PullResponse page;
+    page.full = full;
+    page.server_time = now_text();
+    std::vector<api::PullChange> changes;
+    json::Value snapshot{json::Object{}};
+    std::int64_t last = since;
+    {
+      std::lock_guard lock(mu);
+      auto max = state->query_one<std::int64_t>("SELECT COALESCE(MAX(seq), 0) FROM feed");
+      if (!max) return error_reply(500, "STATE", "state: " + max.error().message);
+      last = std::max(last, *max);
+      auto rows = full ? state->query_all<std::int64_t, std::string, std::string, std::string>(
+                             "SELECT seq, type, id, data FROM feed f WHERE type IS NOT NULL AND seq = "
+                             "(SELECT MAX(seq) FROM feed g WHERE g.type = f.type AND g.id = f.id) ORDER BY seq")
+                       : state->query_all<std::int64_t, std::string, std::string, std::string>(
+                             "SELECT seq, type, id, data FROM feed WHERE type IS NOT NULL AND seq > ? ORDER BY seq", since);
+      if (!rows) return error_reply(500, "STATE", "state: " + rows.error().message);
+      for (auto& [seq, type, id, data] : *rows) {
+        auto uuid = Uuid::parse(id);
+        if (!uuid) continue;
+        if (full) {
+          // A snapshot carries its rows by type in "data", each with its own sequence.
+          auto row = json::from_json<json::Value>(data);
+          if (!row || !row->is_object()) continue;
+          row->set("seq", json::Value(seq));
+          const json::Value* list = snapshot.find(type);
+          json::Array rows_of_type = list != nullptr && list->is_array() ? *list->as_array() : json::Array{};
+          rows_of_type.push_back(std::move(*row));
+          snapshot.set(type, json::Value(std::move(rows_of_type)));
+          continue;
+        }
+        api::PullChange change;
+        change.data.text = std::move(data);
+        change.id = *uuid;
+        change.op = "upsert";
+        change.seq = seq;
+        change.type = std::move(type);
+        changes.push_back(std::move(change));
+      }
+    }
+    page.changes = std::move(changes);
+    page.next = last;
+    // A snapshot is complete when it names every type the terminal keeps (sync/pull_apply.h); of
+    // them the stand-in has rows of the payment methods, discounts, add-ons, deals, the floor and
+    // the tills (the menu's items and categories the terminal still fetches by their REST calls).
+    if (full) {
+      std::vector<std::string> types(std::begin(sync::kCompleteSnapshotTypes), std::end(sync::kCompleteSnapshotTypes));
+      types.insert(types.end(), {"addon_item", "deal_rule"});
+      page.types = std::move(types);
+    }
+    std::string body = json::to_json(page);
+    if (full) {
+      // The page record leaves "data" to the page reader (api/models/sync.h): it goes in beside.
+      body.pop_back();
+      body += R"(,"data":)" + json::to_json(snapshot) + "}";
+    }
+    return json_reply(std::move(body));
+  }
+
+  Reply route(const Request& r) {
+    const std::string& m = r.method;
+    const std::string& p = r.path;
+    const std::string org_id = org.org_id.to_string();
+    const std::string branch_id = org.branch.id.to_string();
+    if (m == "GET" && p == "/health") return json_reply(R"({"status":"ok"})");
+    if (m == "POST" && p == "/auth/activate-device") return activate(r);
+    if (m == "POST" && p == "/auth/login") return login(r);
+    if (m == "GET" && p == "/auth/authz-keys") {
+      return json_reply(json::to_json(std::vector<AuthzKey>{{kid, signer.public_key_hex()}}));
+    }
+    if (m == "GET" && p == "/devices/me/authz-snapshot") return authz_snapshot(r);
+    if (m == "GET" && p == "/branches") {
+      if (query_value(r.query, "org_id") != org_id) return json_reply("[]");
+      return json_reply(json::to_json(std::vector<api::Branch>{org.branch}));
+    }
+    if (m == "GET" && p == "/branches/" + branch_id) return json_reply(json::to_json(org.branch));
+    if (m == "GET" && p == "/realtime/stream") {
+      // Held open until the terminal goes or the stand-in stops; nothing is ever sent on it.
+      return Reply{.headers = {{"Content-Type", "text/event-stream"}}, .stream = std::make_shared<testing::ReplyStream>()};
+    }
+    // Everything below is the staff's: a token this stand-in gave.
+    if (!staff_path(r.path)) return not_found(r);
+    const SeedPerson* who = bearer(r);
+    if (who == nullptr) return error_reply(401, "UNAUTHENTICATED", "sign in first");
+    if (m == "POST" && p == "/auth/staff/refresh") {
+      return json_reply(R"({"token":")" + token_for(*who) + "\"}");
+    }
+    if (m == "GET" && p == "/auth/me") {
+      auth::MeReply me;
+      me.user = user_of(*who);
+      me.tax_policy = org.tax_policy;
+      me.require_table_for_orders = false;
+      return json_reply(json::to_json(me));
+    }
+    if (m == "GET" && p == "/auth/permissions") {
+      api::AuthPermissionsResponse permissions;
+      const api::CapabilitySet caps = caps_of(*who);
+      for (const session::CapabilityMeta& row : session::capability_rows()) {
+        if (row.resource.empty() || !caps.has(row.number)) continue;
+        permissions.permissions.push_back({std::string(row.action), true, std::string(row.resource)});
+      }
+      return json_reply(json::to_json(permissions));
+    }
+    if (m == "GET" && p == "/authz/me") {
+      api::MyAuthz me;
+      api::CapabilitySet ask;
+      me.capabilities = session::caps_to_keys(caps_of(*who, &ask));
+      me.ask_manager = session::caps_to_keys(ask);
+      me.branch_id = org.branch.id;
+      me.epoch = 1;
+      me.role_kinds = {std::string(json::enum_word(who->role))};
+      me.spec_version = 1;
+      me.user_id = who->id;
+      return json_reply(json::to_json(me));
+    }
+    if (m == "GET" && p == "/orgs/" + org_id + "/offline-auth-bundle") {
+      api::OfflineAuthBundle bundle;
+      bundle.generated_at = DateTime::from_unix_millis(now_seconds() * 1000);
+      bundle.lan_secret = "lan-" + kid;
+      bundle.org_id = org.org_id;
+      for (const SeedPerson& s : staff) {
+        bundle.tellers.push_back({true, s.name, pin_hashes.at(s.id.to_string()), std::string(json::enum_word(s.role)), s.id});
+      }
+      return json_reply(json::to_json(bundle));
+    }
+    if (m == "GET" && p == "/orgs/" + org_id + "/modules") return json_reply("[]");
+    if (m == "POST" && p == "/devices/register") return register_device(r);
+    if (m == "GET" && p == "/categories") return json_reply(categories);
+    if (m == "GET" && p == "/menu-items") return json_reply(menu_items);
+    if (m == "GET" && p == "/addon-items") return json_reply(addon_items);
+    if (m == "GET" && p == "/payment-methods") return json_reply(payment_methods);
+    if (m == "GET" && p == "/discounts") return json_reply(discounts);
+    if (m == "GET" && p == "/catalog/sync") return json_reply(catalog);
+    if (m == "GET" && p == "/tills/branches/" + branch_id + "/current") return current_till();
+    if (m == "GET" && p == "/kitchen/routing-mode") return json_reply(R"({"effective":"single","mode":"single"})");
+    if (m == "GET" && p == "/kitchen/stations") return json_reply("[]");
+    if (m == "GET" && p == "/floor/sections") return json_reply(floor_sections);
+    if (m == "GET" && p == "/floor/tables") return json_reply(floor_tables);
+    if (m == "POST" && p == "/sync/replay") return replay(r);
+    if (m == "POST" && p == "/sync/pull") return pull(r);
+    return not_found(r);
+  }
+
+  static Reply not_found(const Request& r) {
+    return error_reply(404, "NOT_FOUND", "the stand-in does not know " + r.method + " " + r.path);
+  }
+
+  // A path of the routes below the sign-in (a token asked for), method aside.
+  bool staff_path(const std::string& p) const {
+    static const std::vector<std::string> kPaths = {
+        "/auth/staff/refresh", "/auth/me", "/auth/permissions", "/authz/me", "/devices/register", "/categories",
+        "/menu-items", "/addon-items", "/payment-methods", "/discounts", "/catalog/sync", "/kitchen/routing-mode",
+        "/kitchen/stations", "/floor/sections", "/floor/tables", "/sync/replay", "/sync/pull"};
+    const std::string org_prefix = "/orgs/" + org.org_id.to_string() + "/";
+    return std::find(kPaths.begin(), kPaths.end(), p) != kPaths.end() || p == org_prefix + "offline-auth-bundle" ||
+           p == org_prefix + "modules" || p == "/tills/branches/" + org.branch.id.to_string() + "/current";
+  }
+
+  Reply handle(const Request& r) {
+    Reply reply = route(r);
+    log(r, reply.status);
+    return reply;
+  }
+};
+
+Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
+  auto impl = std::make_unique<Impl>();
+  impl->options = std::move(options);
+  const std::string& dir = impl->options.seed_dir;
+
+  auto org = read_seed<SeedOrg>(dir, "org.json");
+  if (!org) return fail(org.error());
+  impl->org = std::move(*org);
+  auto staff = read_seed<std::vector<SeedPerson>>(dir, "staff.json");
+  if (!staff) return fail(staff.error());
+  impl->staff = std::move(*staff);
+  for (const SeedPerson& p : impl->staff) impl->pin_hashes[p.id.to_string()] = testing::argon2id_phc(p.pin);
+  if (impl->options.open_till) {
+    auto till = read_seed<SeedTill>(dir, "till.json");
+    if (!till) return fail(till.error());
+    impl->till = std::move(*till);
+  }
+  auto categories = read_seed<std::vector<api::Category>>(dir, "categories.json");
+  if (!categories) return fail(categories.error());
+  impl->categories = json::to_json(*categories);
+  auto payment = read_seed<std::vector<api::OrgPaymentMethod>>(dir, "payment_methods.json");
+  if (!payment) return fail(payment.error());
+  impl->payment_methods = json::to_json(*payment);
+  impl->payment_rows = std::move(*payment);
+  auto discounts = read_seed<std::vector<api::Discount>>(dir, "discounts.json");
+  if (!discounts) return fail(discounts.error());
+  impl->discounts = json::to_json(*discounts);
+  impl->discount_rows = std::move(*discounts);
+  auto items = read_checked_list(dir, "menu_items.json", [](const json::Value& v) { return menu::read_full_item(v); });
+  if (!items) return fail(items.error());
+  // The combo rows' reader leaves out a combo it cannot read: every row of kind "combo" must read.
+  if (auto rows = json::from_json<json::Value>(*items); rows && rows->as_array() != nullptr) {
+    std::size_t combos = 0;
+    for (const json::Value& row : *rows->as_array()) {
+      const json::Value* kind = row.find("kind");
+      if (kind != nullptr && kind->as_string() != nullptr && *kind->as_string() == "combo") ++combos;
+    }
+    const auto read = menu::combo_definitions_from_rows(menu::read_combo_rows(*rows->as_array()), "en");
+    if (read.size() != combos) {
+      return fail(VeltoError::validation("seed", "menu_items.json: " + std::to_string(combos - read.size()) +
+                                                     " combo row(s) the terminal cannot read"));
+    }
+  }
+  impl->menu_items = std::move(*items);
+  auto addons = read_checked_list(dir, "addon_items.json",
+                                  [](const json::Value& v) { return json::from_value<menu::FullAddon>(v); });
+  if (!addons) return fail(addons.error());
+  impl->addon_items = std::move(*addons);
+  {
+    auto rows = read_seed<std::vector<menu::FullAddon>>(dir, "addon_items.json");
+    if (!rows) return fail(rows.error());
+    impl->addon_rows = std::move(*rows);
+  }
+  auto catalog = read_seed<menu::UnifiedDoc>(dir, "catalog.json");
+  if (!catalog) return fail(catalog.error());
+  impl->catalog = json::to_json(*catalog);
+  auto floor = read_seed<SeedFloor>(dir, "floor.json");
+  if (!floor) return fail(floor.error());
+  impl->floor_sections = json::to_json(floor->sections);
+  impl->floor_tables = tables::encode_floor_tables(floor->tables);
+  impl->floor_rows = std::move(*floor);
+  auto deals = read_seed<std::vector<rules::DealView>>(dir, "deals.json");
+  if (!deals) return fail(deals.error());
+  impl->deal_rows = std::move(*deals);
+
+  auto db = sqlite::Connection::open(impl->options.state_file, sqlite::OpenMode::read_write_create);
+  if (!db) return fail(VeltoError::internal("state: " + db.error().message));
+  impl->state.emplace(std::move(*db));
+  auto schema = impl->state->exec(
+      "PRAGMA journal_mode = WAL;"
+      "CREATE TABLE IF NOT EXISTS devices (device_id TEXT PRIMARY KEY, token TEXT NOT NULL UNIQUE, code TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS applied (key TEXT PRIMARY KEY, op TEXT NOT NULL, entity TEXT NOT NULL,"
+      " seq INTEGER NOT NULL UNIQUE, request TEXT NOT NULL, answer TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS feed (seq INTEGER PRIMARY KEY AUTOINCREMENT, type TEXT, id TEXT, data TEXT);"
+      "CREATE INDEX IF NOT EXISTS feed_by_row ON feed (type, id, seq);"
+      "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL);");
+  if (!schema) return fail(VeltoError::internal("state: " + schema.error().message));
+  if (auto seeded = impl->publish_seed(); !seeded) return fail(seeded.error());
+
+  const int port = impl->options.port;
+  impl->server = std::make_unique<testing::FakeCloud>(testing::FakeCloudOptions{.port = port});
+  if (impl->server->port() == 0) return fail(VeltoError::transient("port " + std::to_string(port) + " is taken"));
+  Impl* self = impl.get();
+  for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
+    impl->server->script(method, "/*", [self](const Request& r) { return self->handle(r); });
+  }
+  return std::unique_ptr<DevCloud>(new DevCloud(std::move(impl)));
+}
+
+DevCloud::DevCloud(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+DevCloud::~DevCloud() {
+  // The server's threads call into the state: they stop first.
+  impl_->server.reset();
+}
+
+std::string DevCloud::base_url() const { return impl_->server->base_url(); }
+int DevCloud::port() const { return impl_->server->port(); }
+
+std::int64_t DevCloud::applied_commands() const {
+  std::lock_guard lock(impl_->mu);
+  auto n = impl_->state->query_one<std::int64_t>("SELECT COUNT(*) FROM applied");
+  return n ? *n : -1;
+}
+
+}  // namespace velto::devcloud

@@ -1,0 +1,80 @@
+// DevCloud: the local stand-in of the cloud service, for trying the terminal on one machine. Never
+// installed or shipped.
+//
+// It answers what the core sends, over testing::FakeCloud's HTTP server on 127.0.0.1, from the
+// seed folder's JSON (devcloud/seed/README.md) and a small state kept in a SQLite file:
+// - every seed file is read at start with the core's own records (api/models/, core/menu/), so a
+//   seed the terminal could not read stops the start with the file and the reader's message, and
+//   replies are written from those records with the same field tables;
+// - the PINs are hashed with Argon2id and the permission snapshot is signed with an Ed25519 key,
+//   both made at start (none kept); the key is published at GET /auth/authz-keys;
+// - the state file keeps the terminals activated (their device tokens), the staff tokens it gave
+//   (a terminal's session outlives a restart of the stand-in), the replayed commands by key (a
+//   command replayed again with a known key is answered as the first time and applied once; a
+//   sale's totals are the ones the terminal sent, nothing is derived) and the changefeed the pull
+//   serves: the seed's payment methods, discounts, add-ons, deals, floor and open till, and each
+//   till a replayed command opened or closed, every version under its own sequence (the one the
+//   replay's answer names). Other applied commands take a sequence and no row.
+//
+// Every request writes one log line: method, path, status and idempotency key ("-" when none); a
+// path it does not know is a 404 with its own line. Routes:
+//
+//   GET  /health                            {"status":"ok"}
+//   POST /auth/activate-device              the seed's code: branch id and name, a device token
+//   GET  /branches?org_id=  /branches/{id}  the seed's branch
+//   POST /auth/login                        a PIN of the branch or a manager's e-mail and password
+//   POST /auth/staff/refresh                a fresh token for the bearer's user
+//   GET  /auth/me  /auth/permissions  /authz/me  /orgs/{org}/offline-auth-bundle  /orgs/{org}/modules
+//   GET  /devices/me/authz-snapshot  /auth/authz-keys   the signed snapshot of the branch's staff
+//   POST /devices/register
+//   GET  /categories  /menu-items  /addon-items  /payment-methods  /discounts  /catalog/sync
+//   GET  /tills/branches/{id}/current       the teller's open till (unless started without it)
+//   GET  /kitchen/routing-mode  /kitchen/stations  /floor/sections  /floor/tables
+//   POST /sync/replay                       each command applied once by its key
+//   POST /sync/pull                         without ?since= the whole feed as one full snapshot
+//                                           (rows by type in "data"), else the rows after it
+//   GET  /realtime/stream                   held open, no events
+//
+// Thread-safe; replies are made on the server's threads.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/error.h"
+
+namespace velto::devcloud {
+
+struct DevCloudOptions {
+  std::string seed_dir;    // the seed's JSON files
+  std::string state_file;  // the SQLite state; created when missing
+  int port = 0;            // 0: an ephemeral port
+  bool open_till = true;   // false: the teller's till is not open at the start
+  // Each log line (no newline); standard error when not set.
+  std::function<void(const std::string&)> log;
+};
+
+class DevCloud {
+ public:
+  // Reads the seed, opens the state and listens. Fails with validation "seed" naming the file
+  // and the reader's message, internal "state: ..." for the state file, and transient
+  // "port <n> is taken" when the port cannot be had.
+  static Result<std::unique_ptr<DevCloud>> start(DevCloudOptions options);
+  ~DevCloud();
+  DevCloud(const DevCloud&) = delete;
+  DevCloud& operator=(const DevCloud&) = delete;
+
+  std::string base_url() const;
+  int port() const;
+  // Commands applied since the state file was made.
+  std::int64_t applied_commands() const;
+
+  struct Impl;
+
+ private:
+  explicit DevCloud(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velto::devcloud

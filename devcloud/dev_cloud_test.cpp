@@ -1,0 +1,345 @@
+#include "devcloud/dev_cloud.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "api/configuration.h"
+#include "api/payment_methods_api.h"
+#include "api/service_client.h"
+#include "api/tills_api.h"
+#include "base/http/client.h"
+#include "base/json/json.h"
+#include "core/core_test_fixture.h"
+#include "core/menu/combo_definitions.h"
+#include "core/menu/deal_definitions.h"
+#include "core/wiring/pull_wiring.h"
+#include "core/wiring/till_wiring.h"
+#include "core/session/authz_snapshot_check.h"
+#include "core/session/device_config.h"
+#include "core/tables/floor_plan.h"
+#include "core/wiring/catalog_wiring.h"
+#include "core/wiring/enrolment_wiring.h"
+#include "core/wiring/menu_wiring.h"
+#include "core/wiring/sign_in_wiring.h"
+#include "testing/temp_dir.h"
+
+namespace velto::devcloud {
+namespace {
+
+constexpr const char* kSeed = VELTO_DEVCLOUD_SEED;
+
+std::string seed_text(const std::string& name) {
+  std::ifstream in(std::string(kSeed) + "/" + name);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+json::Value seed_value(const std::string& name) { return json::from_json<json::Value>(seed_text(name)).value(); }
+
+std::string text_of(const json::Value& v, std::string_view key) { return *v.find(key)->as_string(); }
+
+// The stand-in on a fresh state file, its log kept.
+struct Running {
+  testing::TempDir dir;
+  std::mutex mu;
+  std::vector<std::string> lines;
+  std::unique_ptr<DevCloud> cloud;
+
+  explicit Running(bool open_till = true) { restart(open_till); }
+  void restart(bool open_till = true) {
+    cloud.reset();
+    auto started = DevCloud::start({.seed_dir = kSeed,
+                                    .state_file = dir.file("devcloud.db"),
+                                    .open_till = open_till,
+                                    .log = [this](const std::string& line) {
+                                      std::lock_guard lock(mu);
+                                      lines.push_back(line);
+                                    }});
+    ASSERT_TRUE(started.has_value()) << started.error().display();
+    cloud = std::move(*started);
+  }
+  std::vector<std::string> log() {
+    std::lock_guard lock(mu);
+    return lines;
+  }
+};
+
+http::Response send(const std::string& method, const std::string& url, std::string body = {},
+                    http::HeaderList headers = {}) {
+  http::Client client;
+  headers.emplace_back("Content-Type", "application/json");
+  auto response = client.send({.method = method, .url = url, .headers = std::move(headers), .body = std::move(body)});
+  EXPECT_TRUE(response.has_value());
+  return response ? *response : http::Response{};
+}
+
+class DevCloudCore : public ::testing::Test {
+ protected:
+  Running running;
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  std::shared_ptr<Core> core;
+  json::Value org = seed_value("org.json");
+  std::string branch = text_of(*org.find("branch"), "id");
+
+  void SetUp() override {
+    core = velto::test::make_test_core(clock, sleeper, {.base_url = running.cloud->base_url()}).value();
+  }
+  void TearDown() override { velto::test::release_core(core); }
+
+  // The terminal enrolled by the core's own activation with the seed's code.
+  void enrol() {
+    auto branch_view = activate_device(*core, "1234 5678");
+    ASSERT_TRUE(branch_view.has_value()) << branch_view.error().display();
+    EXPECT_EQ(branch_view->id, branch);
+    EXPECT_EQ(branch_view->name, text_of(*org.find("branch"), "name"));
+  }
+
+  static net::LoginRequest pin(std::string digits, const std::string& branch) {
+    net::LoginRequest r;
+    r.pin = std::move(digits);
+    r.branch_id = branch;
+    return r;
+  }
+};
+
+// The seed as the terminal reads it: the teller signs in online with PIN 1234 (the login reply,
+// permissions, offline bundle, signed snapshot and branch profile all read by the core), and every
+// catalog list the refresh stores reads back through the core's own readers equal to the seed.
+TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
+  enrol();
+  auto signed_in = sign_in(*core, pin("1234", branch));
+  ASSERT_TRUE(signed_in.has_value()) << signed_in.error().display();
+  EXPECT_TRUE(signed_in->online);
+  EXPECT_EQ(signed_in->display_name, "Mona");
+  EXPECT_EQ(signed_in->role, "teller");
+  EXPECT_EQ(signed_in->currency_code, "EGP");
+  EXPECT_EQ(signed_in->tax_rate, 14.0);
+  EXPECT_TRUE(signed_in->tax_inclusive);
+  EXPECT_EQ(signed_in->service_charge_rate, 12.0);
+  EXPECT_TRUE(signed_in->permissions_loaded);
+
+  // The snapshot was fetched, its key too, and it verifies with every member of staff.
+  auto snapshot = session::load_verified_snapshot(core->store(), branch);
+  ASSERT_TRUE(snapshot.has_value());
+  EXPECT_EQ(snapshot->users.size(), seed_value("staff.json").as_array()->size());
+  // The offline bundle holds a hash for each PIN (and no PIN in the clear).
+  auto bundle = core->store().kv_get("offline_auth_bundle").value();
+  ASSERT_TRUE(bundle.has_value());
+  EXPECT_EQ(bundle->find("\"1234\""), std::string::npos);
+
+  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+  auto categories = list_categories(*core);
+  ASSERT_TRUE(categories.has_value()) << categories.error().display();
+  const json::Value seeded_categories = seed_value("categories.json");
+  const json::Array& seeded = *seeded_categories.as_array();
+  ASSERT_EQ(categories->size(), seeded.size());
+  for (std::size_t i = 0; i < seeded.size(); ++i) {
+    EXPECT_EQ((*categories)[i].id, text_of(seeded[i], "id"));
+    EXPECT_EQ((*categories)[i].name, text_of(seeded[i], "name"));
+  }
+  auto items = list_menu_items(*core);
+  ASSERT_TRUE(items.has_value()) << items.error().display();
+  EXPECT_EQ(items->size(), seed_value("menu_items.json").as_array()->size());
+  auto combos = menu::load_combo_definitions(core->store(), "en");
+  ASSERT_TRUE(combos.has_value());
+  EXPECT_EQ(combos->size(), 2u);
+  auto addons = list_addon_items(*core);
+  ASSERT_TRUE(addons.has_value());
+  EXPECT_EQ(addons->size(), seed_value("addon_items.json").as_array()->size());
+  auto discounts = list_discounts(*core);
+  ASSERT_TRUE(discounts.has_value());
+  EXPECT_EQ(discounts->size(), seed_value("discounts.json").as_array()->size());
+  EXPECT_NE(core->store().kv_get("catalog:unified").value().value_or("").find(R"("catalog_revision":1)"),
+            std::string::npos);
+
+  // The full pull: the deals, payment methods, discounts, add-ons and floor come as pulled rows, and the
+  // teller's till, open at the service and bound to no terminal, is adopted.
+  auto pulled = pull_sync_with_status(*core, true, true);
+  ASSERT_TRUE(pulled.has_value()) << pulled.error().display();
+  EXPECT_EQ(menu::load_deal_definitions(core->store(), "en").size(), seed_value("deals.json").as_array()->size());
+  auto adopted = refresh_till(*core);
+  ASSERT_TRUE(adopted.has_value()) << adopted.error().display();
+  ASSERT_TRUE(adopted->has_value());
+  EXPECT_EQ((*adopted)->id, text_of(seed_value("till.json"), "id"));
+  EXPECT_EQ(list_discounts(*core)->size(), seed_value("discounts.json").as_array()->size());
+  EXPECT_EQ(list_addon_items(*core)->size(), seed_value("addon_items.json").as_array()->size());
+
+  // The rest through the REST calls' and the floor cache's readers.
+  api::ApiConfiguration config{.base_path = running.cloud->base_url(),
+                               .api_client = std::make_shared<const api::ServiceClient>(
+                                   std::make_shared<const http::Client>(), running.cloud->base_url(), http::HeaderList{},
+                                   api::ServiceLimits{}),
+                               .bearer_access_token = core->net().token()};
+  auto methods = api::ListPaymentMethods(config);
+  ASSERT_TRUE(methods.has_value());
+  ASSERT_EQ(methods->size(), 2u);
+  EXPECT_TRUE((*methods)[0].is_cash);
+  auto till = api::GetCurrentTill(config, branch, std::nullopt);
+  ASSERT_TRUE(till.has_value());
+  ASSERT_TRUE(till->open_at_branch.has_value());
+  ASSERT_EQ(till->open_at_branch->size(), 1u);
+  EXPECT_EQ((*till->open_at_branch)[0].id.to_string(), text_of(seed_value("till.json"), "id"));
+  const std::string floor = "/floor/";
+  auto sections = tables::decode_floor_sections(send("GET", running.cloud->base_url() + floor + "sections", {},
+                                                     {{"Authorization", "Bearer " + *config.bearer_access_token}})
+                                                    .body);
+  ASSERT_TRUE(sections.has_value());
+  EXPECT_EQ(sections->size(), 2u);
+  auto tables = tables::decode_floor_tables(
+      send("GET", running.cloud->base_url() + floor + "tables", {}, {{"Authorization", "Bearer " + *config.bearer_access_token}})
+          .body);
+  ASSERT_TRUE(tables.has_value());
+  ASSERT_EQ(tables->size(), 8u);
+  EXPECT_EQ(tables->front().label, "T1");
+  EXPECT_EQ(tables->back().label, "T8");
+}
+
+// A code other than the seed's activates nothing; a wrong PIN is refused (and nothing signs in);
+// the manager's PIN signs the manager in, who is offered the seed's branch.
+TEST_F(DevCloudCore, WrongCodeAndWrongPinAreRefusedAndTheManagerListsTheBranch) {
+  auto refused_code = activate_device(*core, "87654321");
+  ASSERT_FALSE(refused_code.has_value());
+  EXPECT_EQ(refused_code.error().kind, ErrorKind::validation);
+  EXPECT_FALSE(core->store().kv_get("device:credential").value().has_value());
+  enrol();
+  auto wrong = sign_in(*core, pin("9999", branch));
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_FALSE(core->session().is_signed_in());
+  auto manager = sign_in(*core, pin("5678", branch));
+  ASSERT_TRUE(manager.has_value()) << manager.error().display();
+  EXPECT_EQ(manager->role, "branch_manager");
+  auto branches = list_branches(*core);
+  ASSERT_TRUE(branches.has_value()) << branches.error().display();
+  ASSERT_EQ(branches->size(), 1u);
+  EXPECT_EQ((*branches)[0].id, branch);
+}
+
+TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {
+  Running running;
+  const http::Response health = send("GET", running.cloud->base_url() + "/health");
+  EXPECT_EQ(health.status, 200);
+  const http::Response unknown = send("GET", running.cloud->base_url() + "/no/such/thing");
+  EXPECT_EQ(unknown.status, 404);
+  EXPECT_NE(unknown.body.find("/no/such/thing"), std::string::npos);
+  const std::vector<std::string> log = running.log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "GET /health 200 -");
+  EXPECT_EQ(log[1], "GET /no/such/thing 404 -");
+}
+
+// A command replayed again with its key is answered as the first time and applied once, also
+// after the stand-in restarts on its state file; another key is a new command.
+TEST(DevCloud, AReplayedCommandWithAKnownKeyIsAppliedOnce) {
+  Running running;
+  json::Value org = seed_value("org.json");
+  auto login = send("POST", running.cloud->base_url() + "/auth/login",
+                    R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":"1234"})");
+  ASSERT_EQ(login.status, 200) << login.body;
+  const std::string token = text_of(json::from_json<json::Value>(login.body).value(), "token");
+  auto replay = [&](const std::string& key) {
+    return send("POST", running.cloud->base_url() + "/sync/replay",
+                R"({"op":"create_order","idempotency_key":")" + key +
+                    R"(","teller_id":"t","request":{"total":11400,"subtotal":10000}})",
+                {{"Authorization", "Bearer " + token}});
+  };
+  const http::Response first = replay("sale-1");
+  ASSERT_EQ(first.status, 200) << first.body;
+  const http::Response again = replay("sale-1");
+  EXPECT_EQ(again.body, first.body);
+  EXPECT_EQ(again.header("x-velto-sync-seq"), first.header("x-velto-sync-seq"));
+  EXPECT_EQ(running.cloud->applied_commands(), 1);
+  // The sale's totals are the terminal's, not the stand-in's.
+  EXPECT_NE(first.body.find(R"("total":11400)"), std::string::npos);
+
+  running.restart();
+  // The tokens went with the old process: sign in again, then the same key once more.
+  login = send("POST", running.cloud->base_url() + "/auth/login",
+               R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":"1234"})");
+  const std::string token2 = text_of(json::from_json<json::Value>(login.body).value(), "token");
+  const http::Response after = send("POST", running.cloud->base_url() + "/sync/replay",
+                                    R"({"op":"create_order","idempotency_key":"sale-1","teller_id":"t","request":{"total":11400,"subtotal":10000}})",
+                                    {{"Authorization", "Bearer " + token2}});
+  EXPECT_EQ(after.body, first.body);
+  EXPECT_EQ(running.cloud->applied_commands(), 1);
+
+  const http::Response other = send("POST", running.cloud->base_url() + "/sync/replay",
+                                    R"({"op":"create_order","idempotency_key":"sale-2","teller_id":"t","request":{"total":500}})",
+                                    {{"Authorization", "Bearer " + token2}});
+  EXPECT_EQ(other.status, 200);
+  EXPECT_NE(other.body, first.body);
+  EXPECT_EQ(running.cloud->applied_commands(), 2);
+  const std::vector<std::string> log = running.log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "POST /sync/replay 200 sale-1"), log.end());
+}
+
+// What the stand-in applied comes back through the pull under the sequence its answer named: the
+// snapshot holds the seed's open till, a replayed close of it is the next incremental page's till
+// row (closed), and a page from the last position is empty.
+TEST(DevCloud, AnAppliedTillCloseComesBackThroughThePull) {
+  Running running;
+  json::Value org = seed_value("org.json");
+  const std::string base = running.cloud->base_url();
+  auto login = send("POST", base + "/auth/login",
+                    R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":"1234"})");
+  const http::HeaderList bearer{{"Authorization", "Bearer " + text_of(json::from_json<json::Value>(login.body).value(), "token")}};
+  const std::string till = text_of(seed_value("till.json"), "id");
+
+  const http::Response snapshot = send("POST", base + "/sync/pull", "{}", bearer);
+  ASSERT_EQ(snapshot.status, 200) << snapshot.body;
+  auto page = json::from_json<json::Value>(snapshot.body).value();
+  EXPECT_EQ(*page.find("full")->as_bool(), true);
+  const json::Value* tills = page.find("data")->find("till");
+  ASSERT_NE(tills, nullptr);
+  ASSERT_EQ(tills->as_array()->size(), 1u);
+  EXPECT_EQ(text_of((*tills->as_array())[0], "status"), "open");
+  const std::int64_t next = *page.find("next")->as_i64();
+
+  const http::Response closed = send("POST", base + "/sync/replay",
+                                     R"({"op":"close_till","till_id":")" + till + R"(","teller_id":"t","request":{}})", bearer);
+  ASSERT_EQ(closed.status, 200) << closed.body;
+  const std::string seq = closed.header("x-velto-sync-seq").value_or("");
+  EXPECT_EQ(seq, std::to_string(next + 1));
+
+  const http::Response after = send("POST", base + "/sync/pull?since=" + std::to_string(next), "{}", bearer);
+  auto incremental = json::from_json<json::Value>(after.body).value();
+  EXPECT_EQ(*incremental.find("full")->as_bool(), false);
+  const json::Array& changes = *incremental.find("changes")->as_array();
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(text_of(changes[0], "type"), "till");
+  EXPECT_EQ(std::to_string(*changes[0].find("seq")->as_i64()), seq);
+  EXPECT_EQ(text_of(*changes[0].find("data"), "status"), "closed");
+  EXPECT_EQ(*incremental.find("next")->as_i64(), next + 1);
+
+  auto last = json::from_json<json::Value>(send("POST", base + "/sync/pull?since=" + seq, "{}", bearer).body).value();
+  EXPECT_TRUE(last.find("changes")->as_array()->empty());
+  // And the current till answers none open.
+  auto current = json::from_json<json::Value>(
+                     send("GET", base + "/tills/branches/" + text_of(*org.find("branch"), "id") + "/current", {}, bearer).body)
+                     .value();
+  const json::Value* open_at = current.find("open_at_branch");
+  EXPECT_TRUE(open_at == nullptr || open_at->is_null() || open_at->as_array()->empty()) << json::to_json(current);
+}
+
+// A seed the terminal could not read stops the start, naming the file; a taken port is named.
+TEST(DevCloud, AnUnreadableSeedOrATakenPortStopsTheStart) {
+  testing::TempDir dir;
+  std::filesystem::copy(kSeed, dir.path() / "seed");
+  std::ofstream(dir.path() / "seed" / "categories.json") << R"([{"id":"not-a-uuid"}])";
+  auto bad = DevCloud::start({.seed_dir = (dir.path() / "seed").string(), .state_file = dir.file("s.db")});
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_NE(bad.error().display().find("categories.json"), std::string::npos) << bad.error().display();
+
+  Running running;
+  auto taken = DevCloud::start({.seed_dir = kSeed, .state_file = dir.file("t.db"), .port = running.cloud->port()});
+  ASSERT_FALSE(taken.has_value());
+  EXPECT_NE(taken.error().display().find("port " + std::to_string(running.cloud->port()) + " is taken"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velto::devcloud

@@ -1,0 +1,286 @@
+// The system on one machine, as a person meets it: the stand-in of the cloud service in this
+// process on an ephemeral port, the real UI program (Velto.App from the build's run-time folder,
+// started through its own library as velto starts it) over the real libvelto_core.so on a store in
+// a temporary folder, offscreen. Driven by object names with QTest's mouse and key events, every
+// step waiting on a condition of the screen.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJSValue>
+#include <QLibrary>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/json/json.h"
+#include "devcloud/dev_cloud.h"
+#include "testing/temp_dir.h"
+#include "ui_test_support.h"
+
+namespace velto::devcloud {
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+json::Value seed_value(const std::string& name) {
+  std::ifstream in(std::string(VELTO_DEVCLOUD_SEED) + "/" + name);
+  return json::from_json<json::Value>(std::string(std::istreambuf_iterator<char>(in), {})).value();
+}
+
+// Shown: visible all the way up, fully opaque, of some size.
+bool shown(const QQuickItem* item) {
+  if (item == nullptr || item->width() <= 0 || item->height() <= 0) return false;
+  for (const QQuickItem* i = item; i != nullptr; i = i->parentItem()) {
+    if (!i->isVisible() || i->opacity() < 1.0) return false;
+  }
+  return true;
+}
+
+QQuickItem* find_in(QQuickItem* item, const QString& name) {
+  if (item == nullptr) return nullptr;
+  if (item->objectName() == name && shown(item)) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_in(child, name)) return found;
+  }
+  return nullptr;
+}
+
+// The terminal: the UI program's root in a view, over the store in `home`.
+class Terminal {
+ public:
+  Terminal(const QString& home, const std::string& base_url) {
+    QQmlEngine& engine = *view_.engine();
+    const QString data = QStringLiteral(VELTO_RUNTIME_DIR "/data");
+    engine.addImportPath(data + QStringLiteral("/qml"));
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // What the boot takes instead of the build's address and the user's folders (frame/boot.h).
+    engine.setProperty("velto.boot_settings",
+                       QVariantMap{{QStringLiteral("appSupportDir"), home + QStringLiteral("/data")},
+                                   {QStringLiteral("settingsFile"), home + QStringLiteral("/velto.conf")},
+                                   {QStringLiteral("baseUrl"), QString::fromStdString(base_url)}});
+    auto* component = new QQmlComponent(&engine, &view_);
+    component->setData("import Velto.App\nVeltoApp {}\n", QUrl::fromLocalFile(data + QStringLiteral("/root.qml")));
+    root_ = qobject_cast<QQuickItem*>(component->create());
+    EXPECT_NE(root_, nullptr) << component->errorString().toStdString();
+    if (root_ == nullptr) return;
+    view_.setResizeMode(QQuickView::SizeRootObjectToView);
+    view_.setContent(QUrl(), component, root_);
+    view_.resize(1280, 800);
+    view_.show();
+  }
+  ~Terminal() { view_.close(); }
+
+  QQmlEngine& engine() { return *view_.engine(); }
+  QQuickItem* find(const QString& name) { return find_in(view_.contentItem(), name); }
+  bool wait(const QString& name) {
+    return QTest::qWaitFor([&] { return find(name) != nullptr; }, kWaitMs);
+  }
+  bool gone(const QString& name) {
+    return QTest::qWaitFor([&] { return find(name) == nullptr; }, kWaitMs);
+  }
+  // A click at the middle of the shown, enabled item, once it stood still for 150 ms (not a
+  // button of a sheet still sliding in).
+  bool tap(const QString& name) {
+    QPointF last(-1, -1);
+    auto since = std::chrono::steady_clock::now();
+    QQuickItem* item = nullptr;
+    const bool still = QTest::qWaitFor(
+        [&] {
+          item = find(name);
+          if (item == nullptr || !item->isEnabled()) return false;
+          const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+          const auto now = std::chrono::steady_clock::now();
+          if (at != last) {
+            last = at;
+            since = now;
+            return false;
+          }
+          return now - since >= std::chrono::milliseconds(150);
+        },
+        kWaitMs);
+    if (!still) return false;
+    QTest::mouseClick(&view_, Qt::LeftButton, {}, last.toPoint());
+    return true;
+  }
+  void type(const QString& text) {
+    for (QChar c : text) QTest::keyClick(&view_, c.toLatin1());
+  }
+  // The digits on the pad, then its sign-in button (a PIN shorter than six does not submit itself).
+  bool enter_pin(const QString& digits) {
+    for (QChar d : digits) {
+      if (!tap(QStringLiteral("pin-key-") + d)) return false;
+    }
+    return tap(QStringLiteral("teller-sign-in"));
+  }
+  QVariant property_of(const QString& name, const char* path) {
+    QQuickItem* item = find(name);
+    if (item == nullptr) return {};
+    QVariant value = QVariant::fromValue<QObject*>(item);
+    for (const QByteArray& part : QByteArray(path).split('.')) {
+      QObject* object = value.value<QObject*>();
+      if (object == nullptr) return {};
+      value = object->property(part.constData());
+    }
+    return value;
+  }
+
+ private:
+  QQuickView view_;
+  QQuickItem* root_ = nullptr;
+};
+
+// A QML object in the terminal's engine that asks the core through the bridge, as screens do.
+std::unique_ptr<QObject> bridge_probe(QQmlEngine& engine) {
+  QQmlComponent component(&engine);
+  component.setData(R"(
+import QtQml
+import Velto.CoreBridge
+QtObject {
+    property var pending: null
+    function refreshCatalog() { pending = Core.refreshCatalog() }
+    function listCategories() { pending = Core.listCategories() }
+    function addCustomer() { return Core.createCustomer("Nour", "+201001234567").ok }
+    function done() { return pending !== null && pending.done }
+    function ok() { return pending !== null && pending.ok }
+    function names() { return pending.value.map(c => c.name) }
+}
+)",
+                    QUrl());
+  std::unique_ptr<QObject> probe(component.create());
+  EXPECT_NE(probe, nullptr) << component.errorString().toStdString();
+  return probe;
+}
+
+bool call_and_wait(QObject* probe, const char* method) {
+  QMetaObject::invokeMethod(probe, method);
+  return QTest::qWaitFor(
+      [&] {
+        QVariant done;
+        QMetaObject::invokeMethod(probe, "done", Q_RETURN_ARG(QVariant, done));
+        return done.toBool();
+      },
+      kWaitMs);
+}
+
+bool probe_ok(QObject* probe) {
+  QVariant ok;
+  QMetaObject::invokeMethod(probe, "ok", Q_RETURN_ARG(QVariant, ok));
+  return ok.toBool();
+}
+
+// A new terminal enrols with the code 12345678 on its set-up form; the teller signs in with PIN
+// 1234 after a wrong PIN stayed on the pad with its error; the shell shows the teller's tabs, the outbox pill nothing waiting and the menu's
+// categories read through the bridge are the seed's. With the stand-in stopped, the teller signs
+// out and in again offline with the stored bundle, and what is queued then stays in the outbox.
+TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
+  testing::TempDir dir;
+  const QString home = QString::fromStdString(dir.path().string());
+  QDir().mkpath(home + QStringLiteral("/data"));
+  // Without the seed's open till: the teller's own open till would keep the sign-out shut.
+  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
+                                  .state_file = dir.file("devcloud.db"),
+                                  .open_till = false,
+                                  .log = [](const std::string&) {}});
+  ASSERT_TRUE(started.has_value()) << started.error().display();
+  std::unique_ptr<DevCloud> cloud = std::move(*started);
+  const std::string base_url = cloud->base_url();
+
+  Terminal terminal(home, base_url);
+  ASSERT_TRUE(terminal.wait(QStringLiteral("setup-form"))) << "a new terminal shows its set-up form";
+  ASSERT_TRUE(terminal.tap(QStringLiteral("setup-code")));
+  terminal.type(QStringLiteral("12345678"));
+  ASSERT_TRUE(terminal.tap(QStringLiteral("setup-activate")));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("pin-pad"))) << "enrolled: the PIN pad of the branch";
+
+  ASSERT_TRUE(terminal.enter_pin(QStringLiteral("9999")));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("teller-error"))) << "a wrong PIN shows its error";
+  EXPECT_FALSE(terminal.property_of(QStringLiteral("teller-error"), "text").toString().isEmpty());
+  EXPECT_NE(terminal.find(QStringLiteral("pin-pad")), nullptr) << "and stays on the pad";
+  EXPECT_EQ(terminal.find(QStringLiteral("role-shell")), nullptr);
+
+  ASSERT_TRUE(terminal.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("role-shell"))) << "PIN 1234 signs the teller in";
+  const QVariantList tabs = terminal.property_of(QStringLiteral("role-shell"), "barTabs").toList();
+  QStringList names;
+  for (const QVariant& tab : tabs) names << tab.toMap().value(QStringLiteral("name")).toString();
+  // A teller without an open till on this terminal is held at the till's screens (the till lock).
+  EXPECT_EQ(names, QStringList{QStringLiteral("till")}) << names.join(',').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return terminal.property_of(QStringLiteral("role-shell"), "outbox.state").toString() == "synced"; }, kWaitMs))
+      << terminal.property_of(QStringLiteral("role-shell"), "outbox.state").toString().toStdString();
+  EXPECT_EQ(terminal.property_of(QStringLiteral("role-shell"), "outbox.count").toInt(), 0);
+
+  std::unique_ptr<QObject> probe = bridge_probe(terminal.engine());
+  ASSERT_NE(probe, nullptr);
+  ASSERT_TRUE(call_and_wait(probe.get(), "refreshCatalog"));
+  ASSERT_TRUE(probe_ok(probe.get()));
+  ASSERT_TRUE(call_and_wait(probe.get(), "listCategories"));
+  ASSERT_TRUE(probe_ok(probe.get()));
+  QVariant listed;
+  QMetaObject::invokeMethod(probe.get(), "names", Q_RETURN_ARG(QVariant, listed));
+  QStringList seeded;
+  const json::Value categories = seed_value("categories.json");
+  for (const json::Value& c : *categories.as_array()) seeded << QString::fromStdString(*c.find("name")->as_string());
+  EXPECT_EQ(listed.toStringList(), seeded);
+
+  // The service goes away: the teller signs out and in again with the offline bundle.
+  cloud.reset();
+  ASSERT_TRUE(terminal.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(terminal.tap(QStringLiteral("person-sign-out")));
+  ASSERT_TRUE(terminal.tap(QStringLiteral("modal-primary")));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("pin-pad"))) << "signed out";
+  ASSERT_TRUE(terminal.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("role-shell"))) << "signed in offline with the stored bundle";
+
+  // A command queued now waits in the outbox; the pill counts it.
+  probe = bridge_probe(terminal.engine());
+  QVariant added;
+  QMetaObject::invokeMethod(probe.get(), "addCustomer", Q_RETURN_ARG(QVariant, added));
+  ASSERT_TRUE(added.toBool()) << "a customer made offline, its command queued";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return terminal.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() >= 1; }, kWaitMs))
+      << "the outbox keeps what is queued; the pill shows "
+      << terminal.property_of(QStringLiteral("role-shell"), "outbox.count").toInt();
+  EXPECT_NE(terminal.property_of(QStringLiteral("role-shell"), "outbox.state").toString(), QStringLiteral("synced"));
+}
+
+}  // namespace
+}  // namespace velto::devcloud
+
+// The UI program's own start-up, from its library as velto runs it (runner/host.h), on the
+// offscreen platform with only the bundled fonts.
+int main(int argc, char** argv) {
+  velto::ui::use_bundled_fonts_only();
+  QGuiApplication app(argc, argv);
+  const QString module_dir = QStringLiteral(VELTO_RUNTIME_DIR "/data/qml/Velto/App");
+  QFile qmldir(module_dir + QStringLiteral("/qmldir"));
+  QString library_name;
+  if (qmldir.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    while (!qmldir.atEnd()) {
+      QList<QByteArray> words = qmldir.readLine().simplified().split(' ');
+      if (!words.isEmpty() && words[0] == "optional") words.removeFirst();
+      if (words.size() >= 2 && words[0] == "plugin") library_name = module_dir + QStringLiteral("/") + QString::fromUtf8(words[1]);
+    }
+  }
+  QLibrary library(library_name);
+  using StartUp = bool (*)();
+  auto start_up = reinterpret_cast<StartUp>(library.resolve("velto_app_start_up"));
+  if (start_up == nullptr) {
+    std::fprintf(stderr, "terminal run test: the UI program in %s cannot start: %s\n", qPrintable(module_dir),
+                 qPrintable(library.errorString()));
+    return 1;
+  }
+  (void)start_up();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
