@@ -42,6 +42,12 @@
 //   |                                        | sits there                                      |
 //   | another table, or the walk-in cart     | released (bus false), shown "free"              |
 //   | (the order had no table)               | nothing queued                                  |
+//
+// rename_held_order(id, name, device, now): the name trimmed of Unicode white space (it may become
+//   empty). No entry of that id -> validation "draft" "no such parked order"; not "held" or
+//   "resumed" -> "held order is already " + status; "resumed" and claimed by another device ->
+//   "held order is being edited on another till" (an unclaimed resumed order may be renamed).
+//   Otherwise the name is set, revision + 1, updated_at = now. Queues nothing.
 #pragma once
 
 #include <optional>
@@ -75,5 +81,8 @@ Result<void> complete_charged_held_order(const store::StoreLock& locked, const F
 
 Result<void> complete_fired_held_order(const store::StoreLock& locked, const FloorActor& actor,
                                        std::string_view context, std::vector<std::string>& views);
+
+Result<void> rename_held_order(const store::StoreLock& locked, std::string_view id, std::string_view name,
+                               std::string_view device_id, std::string_view now);
 
 }  // namespace velto::tables
