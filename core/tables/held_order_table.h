@@ -31,7 +31,7 @@
 //   validation "draft" "held order is already " + status (its sale was charged or dropped; a cart
 //   still holding it would take the money twice). No order named, or one not in the list, passes.
 // complete_fired_held_order(context): for a cart sent to the kitchen as a ticket or a round; the
-//   ticket calls are to run it after their round is queued, and nothing calls it yet. The held
+//   ticket calls (ticket_fire.h) run it in the transaction that queues their round. The held
 //   order the context's header names (none named, or missing: nothing) is closed as "completed"
 //   when it is "held", or "resumed" and claimed by this device: claim, table and label cleared,
 //   revision + 1, updated_at = now, its waiting transfers cancelled. One resumed on another till
