@@ -55,10 +55,6 @@ Result<std::map<std::uint32_t, std::int64_t>> accept_redemptions(std::span<const
   return units;
 }
 
-json::Maybe<std::string> text_member(const std::optional<std::string>& text) {
-  return text ? json::Maybe<std::string>(*text) : json::Maybe<std::string>();
-}
-
 }  // namespace
 
 Result<Uuid> parse_uuid_field(std::string_view text, std::string_view field) {
