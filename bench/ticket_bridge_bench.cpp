@@ -23,8 +23,10 @@
 #include "core/core.h"
 #include "core/include/velto_core.h"
 #include "core/session/session.h"
+#include "core/store/names.h"
 #include "core/store/outbox.h"
 #include "core/store/store.h"
+#include "core/sync/event_publisher.h"
 #include "core/wiring/ticket_wiring.h"
 #include "testing/generated_catalog.h"
 
@@ -48,8 +50,8 @@ struct Bench {
   std::string cart_lines;  // 20 lines of the generated menu
 };
 
-Bench& bench() {
-  static Bench made = [] {
+Bench make_bench() {
+  {
     velto::testing::CatalogShape shape;
     shape.items = 200;
     shape.modifier_groups = 20;
@@ -83,7 +85,9 @@ Bench& bench() {
       const int kind = q % 3;
       e.id = kind == 0 ? velto::bench::uuid_of(6, q) : kind == 1 ? velto::bench::uuid_of(2, q * 6) + ":void_line"
                                                                  : "ticket-customer:" + ticket;
-      e.op_type = kind == 0 ? "ticket_add_round" : kind == 1 ? "void_ticket_line" : "set_ticket_customer";
+      e.op_type = std::string(kind == 0   ? velto::store::op::ticket_add_round
+                              : kind == 1 ? velto::store::op::void_ticket_line
+                                          : velto::store::op::set_ticket_customer);
       e.idempotency_key = e.id;
       e.payload = kind == 0   ? R"({"ticket_id":")" + ticket + R"(","round_id":")" + e.id +
                                   R"(","request":{"idempotency_key":")" + e.id + R"(","items":[]}})"
@@ -105,9 +109,18 @@ Bench& bench() {
                std::to_string(l) + R"(","unit_price_minor":1500,"qty":2,"size_label":"Large"})";
     }
     lines += "]";
-    Bench b{*c, velto::bridge::HandleTable::instance().add(*c), lines};
-    return b;
-  }();
+    return Bench{*c, velto::bridge::HandleTable::instance().add(*c), lines};
+  }
+}
+
+// The fires' core and the sync rows' core apart: the commands the fires queue (and the drains
+// that follow each) never weigh on the sync rows' figures.
+Bench& fire_bench() {
+  static Bench made = make_bench();
+  return made;
+}
+Bench& sync_bench() {
+  static Bench made = make_bench();
   return made;
 }
 
@@ -136,12 +149,14 @@ velto::bridge::Writer with_handle(std::uint64_t handle) {
   return w;
 }
 
+// The cart filled again and the last fire's drain finished, with the timer paused.
 void refill(Bench& b) {
+  b.core->publisher().wait_idle(std::chrono::seconds(10));
   if (!b.core->store().kv_set(velto::cart::cart_key(velto::cart::entry::lines, ""), b.cart_lines)) std::abort();
 }
 
 void BM_FireTicketThroughPort(benchmark::State& state) {
-  Bench& b = bench();
+  Bench& b = fire_bench();
   core_set_reply_poster(&post, nullptr);
   for (auto _ : state) {
     state.PauseTiming();
@@ -161,7 +176,7 @@ BENCHMARK(BM_FireTicketThroughPort)->Unit(benchmark::kMillisecond);
 
 // Baseline: the direct call.
 void BM_FireTicketDirect(benchmark::State& state) {
-  Bench& b = bench();
+  Bench& b = fire_bench();
   for (auto _ : state) {
     state.PauseTiming();
     refill(b);
@@ -176,7 +191,7 @@ BENCHMARK(BM_FireTicketDirect)->Unit(benchmark::kMillisecond);
 // One sync call per iteration, each timed, and the 99th percentile of them as a counter.
 template <class MakeArgs>
 void sync_row(benchmark::State& state, std::int32_t number, MakeArgs&& make_args) {
-  Bench& b = bench();
+  Bench& b = sync_bench();
   std::vector<double> micros;
   micros.reserve(1 << 16);
   std::uint64_t n = 0;
