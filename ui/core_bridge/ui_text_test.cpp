@@ -22,6 +22,7 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
        "checkout.negative_order"},
       {"not signed in", "err.not_signed_in"},
       {"session has no org", "err.session_no_org"},
+      {"this bill is not on this device yet", "err.bill_not_here"},
       {"token expired", "err.session_expired"},
       {"wrong pin", "err.wrong_pin"},
       {"activation code not valid", "err.activation_code_invalid"},

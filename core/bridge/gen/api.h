@@ -24,6 +24,11 @@ namespace velto::bridge::api {
 // (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
 Result<::velto::session::BranchView> activate_device(Core& core, std::string code);
 
+// 2 add_ticket_round (async): 38.102
+// Sends the cart of the context to the kitchen as a further round of an open ticket and empties it.
+// Refuses nobody signed in, a ticket not on this device ("ticket_id") and an empty cart.
+Result<::velto::tables::TicketFiredView> add_ticket_round(Core& core, std::optional<std::string> table_id, std::string ticket_id);
+
 // 3 app_route (sync): 34.201
 // Which screen family the terminal needs now: device set-up, sign-in, open till, order or waiter
 // tickets, from the stored device settings and the session. Never fails.
@@ -477,6 +482,11 @@ Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core
 // deny; an unknown kind is deny. Never fails.
 ::velto::session::ActDecisionView decide_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
 
+// 108 decide_draft_act (sync): 38.115
+// Whether the signed-in user may take an act on a held order ("allow", "needs_approval" or "deny",
+// with the reason). Never fails.
+::velto::session::ActDecisionView decide_draft_act(Core& core, std::string act, std::string held_id);
+
 // 109 decide_order_act (sync): 37.102
 // The signed-in user's decision for an act on an order ("refunds.create", "orders.void") with its
 // amount: allow, needs approval or deny. Never fails.
@@ -534,6 +544,11 @@ Result<std::vector<::velto::cart::CartLineView>> edit_staff_drink_note(Core& cor
 // The environment name the core was created with, for the diagnostics sheet. Never fails.
 std::string environment(Core& core);
 
+// 127 fire_ticket (async): 38.102
+// Opens a ticket with the cart of the context as its first round, sends it to the kitchen and empties
+// the cart; answers the new ticket's id. Refuses nobody signed in and an empty cart.
+Result<::velto::tables::TicketFiredView> fire_ticket(Core& core, std::optional<std::string> table_id, std::optional<std::string> customer_name, std::optional<std::string> notes, std::optional<std::int32_t> guest_count, std::optional<std::string> booking_id, std::optional<std::string> customer_id);
+
 // 128 floor_layout (worker): 38.107
 // The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
 Result<::velto::ledger_ops::FloorLayoutView> floor_layout(Core& core);
@@ -574,6 +589,11 @@ std::string format_time(Core& core, std::string stamp, ::velto::print::TimeStyle
 // queued. Steps are not one transaction: a failure ends the call where it happened.
 Result<void> fulfill_transfer(Core& core, std::string transfer_id, std::string table_id);
 
+// 136 get_open_ticket (async): 38.104
+// One open ticket: the synced copy, else one queued here, else the service's (online only, up to 5 s).
+// Refuses nobody signed in; offline "this bill is not on this device yet".
+Result<::velto::ledger::TicketView> get_open_ticket(Core& core, std::string ticket_id);
+
 // 137 has_permission (sync): 34.201
 // Whether the signed-in session grants the action on the resource, exactly as written. Before the
 // permissions are loaded a short table of defaults answers; false when nobody is signed in. Never
@@ -603,6 +623,26 @@ bool is_realtime_subscribed(Core& core);
 // 142 is_rtl (sync): 34.206
 // Whether the current language is written right to left (Arabic, Persian). Never fails.
 bool is_rtl(Core& core);
+
+// 144 kds_bump (async): 38.113
+// Marks a kitchen line done and tells the other terminals. Refuses nobody signed in; fails when it
+// cannot be queued.
+Result<void> kds_bump(Core& core, std::string line_id);
+
+// 145 kds_list (async): 38.112
+// The kitchen tickets to show, of one station or (none, or not a station id) of all. Refuses nobody
+// signed in.
+Result<std::vector<::velto::tables::KdsTicketView>> kds_list(Core& core, std::optional<std::string> station);
+
+// 146 kds_list_stations (async): 38.112
+// The branch's kitchen stations, inactive ones too. Refuses nobody signed in and a session without a
+// branch; may start a fetch that shows from the next call.
+Result<std::vector<::velto::feeds::KdsStationView>> kds_list_stations(Core& core);
+
+// 148 kds_unbump (async): 38.113
+// Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
+// when it cannot be queued.
+Result<void> kds_unbump(Core& core, std::string line_id);
 
 // 150 kitchen_routing_mode (async): 38.111
 // The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
@@ -946,6 +986,11 @@ Result<::velto::staff::StaffDrinkRecordedView> record_staff_drink(Core& core, ::
 // (validation "reason") and what preview_waste refuses.
 Result<::velto::waste::WasteRecordedView> record_waste(Core& core, ::velto::waste::WasteInput input, std::optional<::velto::api::ApprovalView> approval);
 
+// 228 refresh_bookings (async): 38.110
+// Asks for the bookings to be brought again soon, unless the branch's data is already pulled in full.
+// Refuses nobody signed in and a session without a branch.
+Result<void> refresh_bookings(Core& core);
+
 // 229 refresh_catalog (async): 36.104
 // Fetches the catalog from the service as changes since the stored revision and stores it for the list
 // calls. Fails offline, without a session, or with the service's refusal.
@@ -956,6 +1001,11 @@ Result<void> refresh_catalog(Core& core);
 // current, missing permissions; true. Unanswered counts one offline result and answers the session's
 // online flag. Never fails.
 bool refresh_connectivity(Core& core);
+
+// 231 refresh_floor (async): 38.107
+// Asks for the floor plan to be brought again soon, unless the branch's data is already pulled in
+// full. Refuses nobody signed in and a session without a branch.
+Result<void> refresh_floor(Core& core);
 
 // 232 refresh_review_flags (async): 40.204
 // Fetches the acts flagged for a manager's review, stores them for pending_manager_actions and answers
@@ -992,6 +1042,11 @@ Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::
 // Hands a held order back without finishing it, so another device may take it. Fails when it is not
 // found or the store cannot be written.
 Result<void> release_draft(Core& core, std::string held_id);
+
+// 240 rename_draft (worker): 38.114
+// Renames a held order (the name trimmed). Refuses nobody signed in, an unknown or closed held order
+// and one being edited on another till.
+Result<void> rename_draft(Core& core, std::string held_id, std::string name);
 
 // 241 render_kitchen_chit (worker): 34.205
 // The printer bytes of one kitchen chit in the current language, at the paper width of the device
@@ -1116,6 +1171,11 @@ Result<void> set_device_scan_camera(Core& core, std::optional<std::string> camer
 // store's error.
 Result<void> set_device_station(Core& core, std::optional<std::string> station_id);
 
+// 270 set_kitchen_routing_mode (async): 38.111
+// Changes the branch's kitchen routing mode on the service ("kds", "till", "both", "off" or none) and
+// answers the mode in force. Refuses any other word; fails offline.
+Result<std::string> set_kitchen_routing_mode(Core& core, std::optional<std::string> mode);
+
 // 271 set_locale (sync): 34.206
 // Replaces the core's current language, used from then on by tr, the formatting calls and printed
 // texts. Never fails.
@@ -1126,6 +1186,11 @@ void set_locale(Core& core, std::string locale);
 // locale starting "ar", else English. Fails with validation token "empty push token" for a blank token
 // (nothing sent), or the request's error.
 Result<void> set_push_token(Core& core, std::string token, std::string locale, std::string platform);
+
+// 273 set_ticket_customer (sync): 38.106
+// Sets or clears the customer of an open ticket at once and tells the service. Refuses a user without
+// "customers.attach" and a blank ticket id.
+Result<void> set_ticket_customer(Core& core, std::string ticket_id, std::optional<std::string> customer_id);
 
 // 274 settle_ticket (async): 38.103
 // Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
@@ -1213,6 +1278,11 @@ Result<::velto::sync::SyncStatusView> sync_now(Core& core);
 // The current sync status (online, last pull, pending items, assets) without any network access. Never
 // fails.
 ::velto::sync::SyncStatusView sync_status(Core& core);
+
+// 291 table_history (async): 38.109
+// A table's past sittings and figures from the service (up to 5 s). Refuses a table id that is not a
+// UUID; fails offline.
+Result<::velto::tables::TableHistoryView> table_history(Core& core, std::string table_id);
 
 // 292 take_deal_notices (worker): 36.102
 // Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
@@ -1316,6 +1386,16 @@ Result<void> void_order(Core& core, std::string order_id, std::string reason, st
 // void_order with a manager's approval. Refuses what void_order refuses and an approval that does not
 // cover it.
 Result<void> void_order_approved(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory, std::optional<::velto::api::ApprovalView> approval);
+
+// 317 void_ticket (async): 38.105
+// Voids an open ticket through the service; true while the void waits to be sent. Refuses nobody
+// signed in and a user denied "orders.void".
+Result<bool> void_ticket(Core& core, std::string ticket_id, std::optional<std::string> reason);
+
+// 318 void_ticket_line (async): 38.105
+// Voids one line of an open ticket through the service; true while the void waits to be sent. Refuses
+// nobody signed in and a user denied "orders.void".
+Result<bool> void_ticket_line(Core& core, std::string ticket_id, std::string line_id, std::optional<std::string> reason);
 
 // 319 waste_ingredients (sync): 41.103
 // The branch's active ingredients whose name contains the query (any case; all when empty), sorted by

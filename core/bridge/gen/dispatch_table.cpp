@@ -19,6 +19,22 @@ bool decode_1([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridg
   return true;
 }
 
+// 2 add_ticket_round
+bool decode_2([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (ticket_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(2);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::add_ticket_round(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 3 app_route
 bool decode_3([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1418,6 +1434,22 @@ bool decode_107([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 108 decide_draft_act
+bool decode_108([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (act)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (held_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(108);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::decide_draft_act(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 109 decide_order_act
 bool decode_109([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1576,6 +1608,34 @@ bool decode_126([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 127 fire_ticket
+bool decode_127([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (customer_name)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (notes)");
+  if (!get(r, a2)) return false;
+  std::optional<std::int32_t> a3{};
+  r.set_context("argument 4 (guest_count)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (booking_id)");
+  if (!get(r, a4)) return false;
+  std::optional<std::string> a5{};
+  r.set_context("argument 6 (customer_id)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(127);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::fire_ticket(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 128 floor_layout
 bool decode_128([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1692,6 +1752,19 @@ bool decode_135([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 136 get_open_ticket
+bool decode_136([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(136);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::get_open_ticket(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 137 has_permission
 bool decode_137([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1781,6 +1854,55 @@ bool decode_142([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(142);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::is_rtl(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 144 kds_bump
+bool decode_144([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (line_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(144);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kds_bump(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 145 kds_list
+bool decode_145([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (station)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(145);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kds_list(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 146 kds_list_stations
+bool decode_146([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(146);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kds_list_stations(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 148 kds_unbump
+bool decode_148([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (line_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(148);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kds_unbump(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -2681,6 +2803,16 @@ bool decode_227([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 228 refresh_bookings
+bool decode_228([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(228);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_bookings(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 229 refresh_catalog
 bool decode_229([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -2697,6 +2829,16 @@ bool decode_230([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(230);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_connectivity(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 231 refresh_floor
+bool decode_231([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(231);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_floor(core); });
+    return result_reply(result);
   };
   return true;
 }
@@ -2829,6 +2971,22 @@ bool decode_239([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(239);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::release_draft(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 240 rename_draft
+bool decode_240([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (held_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (name)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(240);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::rename_draft(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;
@@ -3209,6 +3367,19 @@ bool decode_269([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 270 set_kitchen_routing_mode
+bool decode_270([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (mode)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(270);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_kitchen_routing_mode(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 271 set_locale
 bool decode_271([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -3236,6 +3407,22 @@ bool decode_272([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
     note_body(272);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_push_token(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 273 set_ticket_customer
+bool decode_273([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (customer_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(273);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_ticket_customer(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;
@@ -3506,6 +3693,19 @@ bool decode_290([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(290);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::sync_status(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 291 table_history
+bool decode_291([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(291);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::table_history(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -3798,6 +3998,41 @@ bool decode_316([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 317 void_ticket
+bool decode_317([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (reason)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(317);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::void_ticket(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 318 void_ticket_line
+bool decode_318([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (reason)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(318);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::void_ticket_line(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 319 waste_ingredients
 bool decode_319([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -3882,6 +4117,7 @@ bool decode_325([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
 
 constexpr FunctionRow kRows[] = {
     {1, "activate_device", Mode::async, true, true, &decode_1},
+    {2, "add_ticket_round", Mode::async, true, true, &decode_2},
     {3, "app_route", Mode::sync, true, false, &decode_3},
     {4, "apply_discount", Mode::worker, true, true, &decode_4},
     {5, "approve", Mode::worker, true, true, &decode_5},
@@ -3973,6 +4209,7 @@ constexpr FunctionRow kRows[] = {
     {103, "date_picker_chrome", Mode::sync, true, false, &decode_103},
     {106, "decide_bill_discount", Mode::sync, true, false, &decode_106},
     {107, "decide_discount", Mode::sync, true, false, &decode_107},
+    {108, "decide_draft_act", Mode::sync, true, false, &decode_108},
     {109, "decide_order_act", Mode::sync, true, false, &decode_109},
     {110, "delivery_advance", Mode::async, true, true, &decode_110},
     {112, "delivery_finalize", Mode::async, true, true, &decode_112},
@@ -3984,6 +4221,7 @@ constexpr FunctionRow kRows[] = {
     {123, "drop_staff_marks_for_bill", Mode::sync, true, false, &decode_123},
     {124, "edit_staff_drink_note", Mode::worker, true, true, &decode_124},
     {126, "environment", Mode::sync, true, false, &decode_126},
+    {127, "fire_ticket", Mode::async, true, true, &decode_127},
     {128, "floor_layout", Mode::worker, true, true, &decode_128},
     {129, "force_close_till", Mode::async, true, true, &decode_129},
     {130, "format_elapsed", Mode::sync, true, false, &decode_130},
@@ -3992,12 +4230,17 @@ constexpr FunctionRow kRows[] = {
     {133, "format_stamp", Mode::sync, true, false, &decode_133},
     {134, "format_time", Mode::sync, true, false, &decode_134},
     {135, "fulfill_transfer", Mode::async, true, true, &decode_135},
+    {136, "get_open_ticket", Mode::async, true, true, &decode_136},
     {137, "has_permission", Mode::sync, true, false, &decode_137},
     {138, "hold_cart", Mode::worker, true, true, &decode_138},
     {139, "hold_cart_on_table", Mode::worker, true, true, &decode_139},
     {140, "is_authz_loaded", Mode::sync, true, false, &decode_140},
     {141, "is_realtime_subscribed", Mode::sync, true, false, &decode_141},
     {142, "is_rtl", Mode::sync, true, false, &decode_142},
+    {144, "kds_bump", Mode::async, true, true, &decode_144},
+    {145, "kds_list", Mode::async, true, true, &decode_145},
+    {146, "kds_list_stations", Mode::async, true, true, &decode_146},
+    {148, "kds_unbump", Mode::async, true, true, &decode_148},
     {150, "kitchen_routing_mode", Mode::async, true, true, &decode_150},
     {151, "lan_active", Mode::sync, true, false, &decode_151},
     {152, "lan_advert", Mode::sync, true, false, &decode_152},
@@ -4067,8 +4310,10 @@ constexpr FunctionRow kRows[] = {
     {225, "record_expense_advance", Mode::async, true, true, &decode_225},
     {226, "record_staff_drink", Mode::async, true, true, &decode_226},
     {227, "record_waste", Mode::worker, true, true, &decode_227},
+    {228, "refresh_bookings", Mode::async, true, true, &decode_228},
     {229, "refresh_catalog", Mode::async, true, true, &decode_229},
     {230, "refresh_connectivity", Mode::async, true, false, &decode_230},
+    {231, "refresh_floor", Mode::async, true, true, &decode_231},
     {232, "refresh_review_flags", Mode::async, true, true, &decode_232},
     {233, "refresh_till", Mode::async, true, true, &decode_233},
     {234, "refund_method_plan", Mode::sync, true, true, &decode_234},
@@ -4076,6 +4321,7 @@ constexpr FunctionRow kRows[] = {
     {236, "refund_order_approved", Mode::async, true, true, &decode_236},
     {237, "refund_order_lines_approved", Mode::async, true, true, &decode_237},
     {239, "release_draft", Mode::worker, true, true, &decode_239},
+    {240, "rename_draft", Mode::worker, true, true, &decode_240},
     {241, "render_kitchen_chit", Mode::worker, true, false, &decode_241},
     {242, "render_order_receipt", Mode::async, true, true, &decode_242},
     {243, "render_receipt", Mode::worker, true, false, &decode_243},
@@ -4100,8 +4346,10 @@ constexpr FunctionRow kRows[] = {
     {267, "set_device_receipt_stub", Mode::worker, true, true, &decode_267},
     {268, "set_device_scan_camera", Mode::worker, true, true, &decode_268},
     {269, "set_device_station", Mode::worker, true, true, &decode_269},
+    {270, "set_kitchen_routing_mode", Mode::async, true, true, &decode_270},
     {271, "set_locale", Mode::sync, true, false, &decode_271},
     {272, "set_push_token", Mode::async, true, true, &decode_272},
+    {273, "set_ticket_customer", Mode::sync, true, true, &decode_273},
     {274, "settle_ticket", Mode::async, true, true, &decode_274},
     {275, "sign_in", Mode::async, true, true, &decode_275},
     {276, "split_auto_fill", Mode::sync, true, false, &decode_276},
@@ -4119,6 +4367,7 @@ constexpr FunctionRow kRows[] = {
     {288, "sync_now", Mode::async, true, true, &decode_288},
     {289, "sync_on_till_open_status", Mode::sync, true, false, &decode_289},
     {290, "sync_status", Mode::sync, true, false, &decode_290},
+    {291, "table_history", Mode::async, true, true, &decode_291},
     {292, "take_deal_notices", Mode::worker, true, false, &decode_292},
     {293, "take_pay_out_notices", Mode::sync, true, false, &decode_293},
     {294, "take_staff_drink_notices", Mode::sync, true, false, &decode_294},
@@ -4140,6 +4389,8 @@ constexpr FunctionRow kRows[] = {
     {314, "version", Mode::sync, true, false, &decode_314},
     {315, "void_order", Mode::async, true, true, &decode_315},
     {316, "void_order_approved", Mode::async, true, true, &decode_316},
+    {317, "void_ticket", Mode::async, true, true, &decode_317},
+    {318, "void_ticket_line", Mode::async, true, true, &decode_318},
     {319, "waste_ingredients", Mode::sync, true, true, &decode_319},
     {320, "waste_items", Mode::sync, true, true, &decode_320},
     {321, "waste_reasons", Mode::sync, true, false, &decode_321},
@@ -4152,6 +4403,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xBF20E1B4u; }
+std::uint32_t manifest_hash() { return 0xEFD11DF7u; }
 
 }  // namespace velto::bridge

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xBF20E1B4u;
+inline constexpr std::uint32_t kContentHash = 0xEFD11DF7u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -21,6 +21,7 @@ struct ApiFunction {
 
 inline constexpr ApiFunction kApiFunctions[] = {
     {1, "activate_device", CallMode::port, true, true},
+    {2, "add_ticket_round", CallMode::port, true, true},
     {3, "app_route", CallMode::sync, true, false},
     {4, "apply_discount", CallMode::port, true, true},
     {5, "approve", CallMode::port, true, true},
@@ -112,6 +113,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {103, "date_picker_chrome", CallMode::sync, true, false},
     {106, "decide_bill_discount", CallMode::sync, true, false},
     {107, "decide_discount", CallMode::sync, true, false},
+    {108, "decide_draft_act", CallMode::sync, true, false},
     {109, "decide_order_act", CallMode::sync, true, false},
     {110, "delivery_advance", CallMode::port, true, true},
     {112, "delivery_finalize", CallMode::port, true, true},
@@ -123,6 +125,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {123, "drop_staff_marks_for_bill", CallMode::sync, true, false},
     {124, "edit_staff_drink_note", CallMode::port, true, true},
     {126, "environment", CallMode::sync, true, false},
+    {127, "fire_ticket", CallMode::port, true, true},
     {128, "floor_layout", CallMode::port, true, true},
     {129, "force_close_till", CallMode::port, true, true},
     {130, "format_elapsed", CallMode::sync, true, false},
@@ -131,12 +134,17 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {133, "format_stamp", CallMode::sync, true, false},
     {134, "format_time", CallMode::sync, true, false},
     {135, "fulfill_transfer", CallMode::port, true, true},
+    {136, "get_open_ticket", CallMode::port, true, true},
     {137, "has_permission", CallMode::sync, true, false},
     {138, "hold_cart", CallMode::port, true, true},
     {139, "hold_cart_on_table", CallMode::port, true, true},
     {140, "is_authz_loaded", CallMode::sync, true, false},
     {141, "is_realtime_subscribed", CallMode::sync, true, false},
     {142, "is_rtl", CallMode::sync, true, false},
+    {144, "kds_bump", CallMode::port, true, true},
+    {145, "kds_list", CallMode::port, true, true},
+    {146, "kds_list_stations", CallMode::port, true, true},
+    {148, "kds_unbump", CallMode::port, true, true},
     {150, "kitchen_routing_mode", CallMode::port, true, true},
     {151, "lan_active", CallMode::sync, true, false},
     {152, "lan_advert", CallMode::sync, true, false},
@@ -206,8 +214,10 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {225, "record_expense_advance", CallMode::port, true, true},
     {226, "record_staff_drink", CallMode::port, true, true},
     {227, "record_waste", CallMode::port, true, true},
+    {228, "refresh_bookings", CallMode::port, true, true},
     {229, "refresh_catalog", CallMode::port, true, true},
     {230, "refresh_connectivity", CallMode::port, true, false},
+    {231, "refresh_floor", CallMode::port, true, true},
     {232, "refresh_review_flags", CallMode::port, true, true},
     {233, "refresh_till", CallMode::port, true, true},
     {234, "refund_method_plan", CallMode::sync, true, true},
@@ -215,6 +225,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {236, "refund_order_approved", CallMode::port, true, true},
     {237, "refund_order_lines_approved", CallMode::port, true, true},
     {239, "release_draft", CallMode::port, true, true},
+    {240, "rename_draft", CallMode::port, true, true},
     {241, "render_kitchen_chit", CallMode::port, true, false},
     {242, "render_order_receipt", CallMode::port, true, true},
     {243, "render_receipt", CallMode::port, true, false},
@@ -239,8 +250,10 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {267, "set_device_receipt_stub", CallMode::port, true, true},
     {268, "set_device_scan_camera", CallMode::port, true, true},
     {269, "set_device_station", CallMode::port, true, true},
+    {270, "set_kitchen_routing_mode", CallMode::port, true, true},
     {271, "set_locale", CallMode::sync, true, false},
     {272, "set_push_token", CallMode::port, true, true},
+    {273, "set_ticket_customer", CallMode::sync, true, true},
     {274, "settle_ticket", CallMode::port, true, true},
     {275, "sign_in", CallMode::port, true, true},
     {276, "split_auto_fill", CallMode::sync, true, false},
@@ -258,6 +271,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {288, "sync_now", CallMode::port, true, true},
     {289, "sync_on_till_open_status", CallMode::sync, true, false},
     {290, "sync_status", CallMode::sync, true, false},
+    {291, "table_history", CallMode::port, true, true},
     {292, "take_deal_notices", CallMode::port, true, false},
     {293, "take_pay_out_notices", CallMode::sync, true, false},
     {294, "take_staff_drink_notices", CallMode::sync, true, false},
@@ -279,6 +293,8 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {314, "version", CallMode::sync, true, false},
     {315, "void_order", CallMode::port, true, true},
     {316, "void_order_approved", CallMode::port, true, true},
+    {317, "void_ticket", CallMode::port, true, true},
+    {318, "void_ticket_line", CallMode::port, true, true},
     {319, "waste_ingredients", CallMode::sync, true, true},
     {320, "waste_items", CallMode::sync, true, true},
     {321, "waste_reasons", CallMode::sync, true, false},

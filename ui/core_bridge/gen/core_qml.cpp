@@ -20,6 +20,11 @@ PendingReply* Core::activateDevice(const QString& code) {
   return PendingReply::call<BranchView>(1, &core, true, [&](WireWriter& w) { put(w, code); });
 }
 
+PendingReply* Core::addTicketRound(const QVariant& table_id, const QString& ticket_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TicketFiredView>(2, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, ticket_id); });
+}
+
 SyncReply Core::appRoute() {
   auto reply = api::app_route(VeltoCore::current());
   return SyncReply::of(reply);
@@ -475,6 +480,11 @@ SyncReply Core::decideDiscount(const QVariant& table_id, const QString& kind, co
   return SyncReply::of(reply);
 }
 
+SyncReply Core::decideDraftAct(const QString& act, const QString& held_id) {
+  auto reply = api::decide_draft_act(VeltoCore::current(), act, held_id);
+  return SyncReply::of(reply);
+}
+
 SyncReply Core::decideOrderAct(const QString& act, const QString& order_id, const QVariant& amount_minor) {
   auto reply = api::decide_order_act(VeltoCore::current(), act, order_id, qml_optional<qint64>(amount_minor));
   return SyncReply::of(reply);
@@ -530,6 +540,11 @@ SyncReply Core::environment() {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::fireTicket(const QVariant& table_id, const QVariant& customer_name, const QVariant& notes, const QVariant& guest_count, const QVariant& booking_id, const QVariant& customer_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TicketFiredView>(127, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, qml_optional<QString>(customer_name)); put(w, qml_optional<QString>(notes)); put(w, qml_optional<qint32>(guest_count)); put(w, qml_optional<QString>(booking_id)); put(w, qml_optional<QString>(customer_id)); });
+}
+
 PendingReply* Core::floorLayout() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<FloorLayoutView>(128, &core, true, [&](WireWriter&) {});
@@ -570,6 +585,11 @@ PendingReply* Core::fulfillTransfer(const QString& transfer_id, const QString& t
   return PendingReply::call<Unit>(135, &core, true, [&](WireWriter& w) { put(w, transfer_id); put(w, table_id); });
 }
 
+PendingReply* Core::getOpenTicket(const QString& ticket_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TicketView>(136, &core, true, [&](WireWriter& w) { put(w, ticket_id); });
+}
+
 SyncReply Core::hasPermission(const QString& resource, const QString& action) {
   auto reply = api::has_permission(VeltoCore::current(), resource, action);
   return SyncReply::of(reply);
@@ -598,6 +618,26 @@ SyncReply Core::isRealtimeSubscribed() {
 SyncReply Core::isRtl() {
   auto reply = api::is_rtl(VeltoCore::current());
   return SyncReply::of(reply);
+}
+
+PendingReply* Core::kdsBump(const QString& line_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(144, &core, true, [&](WireWriter& w) { put(w, line_id); });
+}
+
+PendingReply* Core::kdsList(const QVariant& station) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<KdsTicketView>>(145, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(station)); });
+}
+
+PendingReply* Core::kdsListStations() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<KdsStationView>>(146, &core, true, [&](WireWriter&) {});
+}
+
+PendingReply* Core::kdsUnbump(const QString& line_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(148, &core, true, [&](WireWriter& w) { put(w, line_id); });
 }
 
 PendingReply* Core::kitchenRoutingMode() {
@@ -940,6 +980,11 @@ PendingReply* Core::recordWaste(const WasteInput& input, const QVariant& approva
   return PendingReply::call<WasteRecordedView>(227, &core, true, [&](WireWriter& w) { put(w, input); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
+PendingReply* Core::refreshBookings() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(228, &core, true, [&](WireWriter&) {});
+}
+
 PendingReply* Core::refreshCatalog() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(229, &core, true, [&](WireWriter&) {});
@@ -948,6 +993,11 @@ PendingReply* Core::refreshCatalog() {
 PendingReply* Core::refreshConnectivity() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<bool>(230, &core, false, [&](WireWriter&) {});
+}
+
+PendingReply* Core::refreshFloor() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(231, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::refreshReviewFlags() {
@@ -983,6 +1033,11 @@ PendingReply* Core::refundOrderLinesApproved(const QString& order_id, qint64 amo
 PendingReply* Core::releaseDraft(const QString& held_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(239, &core, true, [&](WireWriter& w) { put(w, held_id); });
+}
+
+PendingReply* Core::renameDraft(const QString& held_id, const QString& name) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(240, &core, true, [&](WireWriter& w) { put(w, held_id); put(w, name); });
 }
 
 PendingReply* Core::renderKitchenChit(const KitchenChit& chit, quint32 width_chars, int brand) {
@@ -1105,6 +1160,11 @@ PendingReply* Core::setDeviceStation(const QVariant& station_id) {
   return PendingReply::call<Unit>(269, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(station_id)); });
 }
 
+PendingReply* Core::setKitchenRoutingMode(const QVariant& mode) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QString>(270, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(mode)); });
+}
+
 SyncReply Core::setLocale(const QString& locale) {
   auto reply = api::set_locale(VeltoCore::current(), locale);
   if (reply.ok()) CoreBridge::instance().note_locale_changed();
@@ -1114,6 +1174,11 @@ SyncReply Core::setLocale(const QString& locale) {
 PendingReply* Core::setPushToken(const QString& token, const QString& locale, const QString& platform) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(272, &core, true, [&](WireWriter& w) { put(w, token); put(w, locale); put(w, platform); });
+}
+
+SyncReply Core::setTicketCustomer(const QString& ticket_id, const QVariant& customer_id) {
+  auto reply = api::set_ticket_customer(VeltoCore::current(), ticket_id, qml_optional<QString>(customer_id));
+  return SyncReply::of(reply);
 }
 
 PendingReply* Core::settleTicket(const QString& ticket_id, const QString& till_id, const QString& payment_method, const QVariant& amount_tendered, const QVariant& tip_amount, const QVariant& tip_payment_method, const QVariant& discount_id, const QVariant& discount_kind, const QVariant& discount_value, const QVariant& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const QVariant& approval, const QVariant& customer_id) {
@@ -1196,6 +1261,11 @@ SyncReply Core::syncOnTillOpenStatus() {
 SyncReply Core::syncStatus() {
   auto reply = api::sync_status(VeltoCore::current());
   return SyncReply::of(reply);
+}
+
+PendingReply* Core::tableHistory(const QString& table_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TableHistoryView>(291, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
 
 PendingReply* Core::takeDealNotices(const QVariant& table_id) {
@@ -1301,6 +1371,16 @@ PendingReply* Core::voidOrder(const QString& order_id, const QString& reason, co
 PendingReply* Core::voidOrderApproved(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory, const QVariant& approval) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(316, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, reason); put(w, qml_optional<QString>(note)); put(w, restore_inventory); put(w, qml_optional<ApprovalView>(approval)); });
+}
+
+PendingReply* Core::voidTicket(const QString& ticket_id, const QVariant& reason) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<bool>(317, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, qml_optional<QString>(reason)); });
+}
+
+PendingReply* Core::voidTicketLine(const QString& ticket_id, const QString& line_id, const QVariant& reason) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<bool>(318, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, line_id); put(w, qml_optional<QString>(reason)); });
 }
 
 SyncReply Core::wasteIngredients(const QString& query) {

@@ -30,6 +30,10 @@ class Core : public QObject {
   // (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* activateDevice(const QString& code);
 
+  // Sends the cart of the context to the kitchen as a further round of an open ticket and empties it.
+  // Refuses nobody signed in, a ticket not on this device ("ticket_id") and an empty cart.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* addTicketRound(const QVariant& table_id, const QString& ticket_id);
+
   // Which screen family the terminal needs now: device set-up, sign-in, open till, order or waiter
   // tickets, from the stored device settings and the session. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply appRoute();
@@ -392,6 +396,10 @@ class Core : public QObject {
   // deny; an unknown kind is deny. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideDiscount(const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps);
 
+  // Whether the signed-in user may take an act on a held order ("allow", "needs_approval" or "deny",
+  // with the reason). Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply decideDraftAct(const QString& act, const QString& held_id);
+
   // The signed-in user's decision for an act on an order ("refunds.create", "orders.void") with its
   // amount: allow, needs approval or deny. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideOrderAct(const QString& act, const QString& order_id, const QVariant& amount_minor);
@@ -438,6 +446,10 @@ class Core : public QObject {
   // The environment name the core was created with, for the diagnostics sheet. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply environment();
 
+  // Opens a ticket with the cart of the context as its first round, sends it to the kitchen and empties
+  // the cart; answers the new ticket's id. Refuses nobody signed in and an empty cart.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* fireTicket(const QVariant& table_id, const QVariant& customer_name, const QVariant& notes, const QVariant& guest_count, const QVariant& booking_id, const QVariant& customer_id);
+
   // The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* floorLayout();
 
@@ -470,6 +482,10 @@ class Core : public QObject {
   // queued. Steps are not one transaction: a failure ends the call where it happened.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* fulfillTransfer(const QString& transfer_id, const QString& table_id);
 
+  // One open ticket: the synced copy, else one queued here, else the service's (online only, up to 5 s).
+  // Refuses nobody signed in; offline "this bill is not on this device yet".
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* getOpenTicket(const QString& ticket_id);
+
   // Whether the signed-in session grants the action on the resource, exactly as written. Before the
   // permissions are loaded a short table of defaults answers; false when nobody is signed in. Never
   // fails.
@@ -493,6 +509,22 @@ class Core : public QObject {
 
   // Whether the current language is written right to left (Arabic, Persian). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply isRtl();
+
+  // Marks a kitchen line done and tells the other terminals. Refuses nobody signed in; fails when it
+  // cannot be queued.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsBump(const QString& line_id);
+
+  // The kitchen tickets to show, of one station or (none, or not a station id) of all. Refuses nobody
+  // signed in.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsList(const QVariant& station);
+
+  // The branch's kitchen stations, inactive ones too. Refuses nobody signed in and a session without a
+  // branch; may start a fetch that shows from the next call.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsListStations();
+
+  // Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
+  // when it cannot be queued.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsUnbump(const QString& line_id);
 
   // The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
   // without a branch; other failures give none.
@@ -762,6 +794,10 @@ class Core : public QObject {
   // (validation "reason") and what preview_waste refuses.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordWaste(const WasteInput& input, const QVariant& approval);
 
+  // Asks for the bookings to be brought again soon, unless the branch's data is already pulled in full.
+  // Refuses nobody signed in and a session without a branch.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshBookings();
+
   // Fetches the catalog from the service as changes since the stored revision and stores it for the list
   // calls. Fails offline, without a session, or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshCatalog();
@@ -770,6 +806,10 @@ class Core : public QObject {
   // current, missing permissions; true. Unanswered counts one offline result and answers the session's
   // online flag. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshConnectivity();
+
+  // Asks for the floor plan to be brought again soon, unless the branch's data is already pulled in
+  // full. Refuses nobody signed in and a session without a branch.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshFloor();
 
   // Fetches the acts flagged for a manager's review, stores them for pending_manager_actions and answers
   // how many. Fails offline or without a session.
@@ -799,6 +839,10 @@ class Core : public QObject {
   // Hands a held order back without finishing it, so another device may take it. Fails when it is not
   // found or the store cannot be written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* releaseDraft(const QString& held_id);
+
+  // Renames a held order (the name trimmed). Refuses nobody signed in, an unknown or closed held order
+  // and one being edited on another till.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* renameDraft(const QString& held_id, const QString& name);
 
   // The printer bytes of one kitchen chit in the current language, at the paper width of the device
   // settings (width_chars is not read), for the brand given. Never fails.
@@ -899,6 +943,10 @@ class Core : public QObject {
   // store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDeviceStation(const QVariant& station_id);
 
+  // Changes the branch's kitchen routing mode on the service ("kds", "till", "both", "off" or none) and
+  // answers the mode in force. Refuses any other word; fails offline.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* setKitchenRoutingMode(const QVariant& mode);
+
   // Replaces the core's current language, used from then on by tr, the formatting calls and printed
   // texts. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply setLocale(const QString& locale);
@@ -907,6 +955,10 @@ class Core : public QObject {
   // locale starting "ar", else English. Fails with validation token "empty push token" for a blank token
   // (nothing sent), or the request's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setPushToken(const QString& token, const QString& locale, const QString& platform);
+
+  // Sets or clears the customer of an open ticket at once and tells the service. Refuses a user without
+  // "customers.attach" and a blank ticket id.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply setTicketCustomer(const QString& ticket_id, const QVariant& customer_id);
 
   // Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
   // approval and customer go into one local sale and are queued for the service. Answers the order id;
@@ -977,6 +1029,10 @@ class Core : public QObject {
   // The current sync status (online, last pull, pending items, assets) without any network access. Never
   // fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply syncStatus();
+
+  // A table's past sittings and figures from the service (up to 5 s). Refuses a table id that is not a
+  // UUID; fails offline.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* tableHistory(const QString& table_id);
 
   // Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
   // is shown once. Never fails.
@@ -1059,6 +1115,14 @@ class Core : public QObject {
   // void_order with a manager's approval. Refuses what void_order refuses and an approval that does not
   // cover it.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidOrderApproved(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory, const QVariant& approval);
+
+  // Voids an open ticket through the service; true while the void waits to be sent. Refuses nobody
+  // signed in and a user denied "orders.void".
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidTicket(const QString& ticket_id, const QVariant& reason);
+
+  // Voids one line of an open ticket through the service; true while the void waits to be sent. Refuses
+  // nobody signed in and a user denied "orders.void".
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidTicketLine(const QString& ticket_id, const QString& line_id, const QVariant& reason);
 
   // The branch's active ingredients whose name contains the query (any case; all when empty), sorted by
   // name, with unit and allowed units. Refuses nobody signed in and a session without a branch.

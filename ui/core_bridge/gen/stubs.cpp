@@ -7,6 +7,10 @@ QFuture<Reply<BranchView>> activate_device(const CoreHandle& core, const QString
   return call_port<BranchView>(1, &core, true, [&](WireWriter& w) { put(w, code); });
 }
 
+QFuture<Reply<TicketFiredView>> add_ticket_round(const CoreHandle& core, const std::optional<QString>& table_id, const QString& ticket_id) {
+  return call_port<TicketFiredView>(2, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, ticket_id); });
+}
+
 Reply<CoreEnums::AppRoute> app_route(const CoreHandle& core) {
   return call_sync<CoreEnums::AppRoute>(3, &core, false, [&](WireWriter&) {});
 }
@@ -371,6 +375,10 @@ Reply<ActDecisionView> decide_discount(const CoreHandle& core, const std::option
   return call_sync<ActDecisionView>(107, &core, false, [&](WireWriter& w) { put(w, table_id); put(w, kind); put(w, preset_id); put(w, amount_minor); put(w, percent_bps); });
 }
 
+Reply<ActDecisionView> decide_draft_act(const CoreHandle& core, const QString& act, const QString& held_id) {
+  return call_sync<ActDecisionView>(108, &core, false, [&](WireWriter& w) { put(w, act); put(w, held_id); });
+}
+
 Reply<ActDecisionView> decide_order_act(const CoreHandle& core, const QString& act, const QString& order_id, const std::optional<qint64>& amount_minor) {
   return call_sync<ActDecisionView>(109, &core, false, [&](WireWriter& w) { put(w, act); put(w, order_id); put(w, amount_minor); });
 }
@@ -415,6 +423,10 @@ Reply<QString> environment(const CoreHandle& core) {
   return call_sync<QString>(126, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<TicketFiredView>> fire_ticket(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& customer_name, const std::optional<QString>& notes, const std::optional<qint32>& guest_count, const std::optional<QString>& booking_id, const std::optional<QString>& customer_id) {
+  return call_port<TicketFiredView>(127, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, customer_name); put(w, notes); put(w, guest_count); put(w, booking_id); put(w, customer_id); });
+}
+
 QFuture<Reply<FloorLayoutView>> floor_layout(const CoreHandle& core) {
   return call_port<FloorLayoutView>(128, &core, true, [&](WireWriter&) {});
 }
@@ -447,6 +459,10 @@ QFuture<Reply<Unit>> fulfill_transfer(const CoreHandle& core, const QString& tra
   return call_port<Unit>(135, &core, true, [&](WireWriter& w) { put(w, transfer_id); put(w, table_id); });
 }
 
+QFuture<Reply<TicketView>> get_open_ticket(const CoreHandle& core, const QString& ticket_id) {
+  return call_port<TicketView>(136, &core, true, [&](WireWriter& w) { put(w, ticket_id); });
+}
+
 Reply<bool> has_permission(const CoreHandle& core, const QString& resource, const QString& action) {
   return call_sync<bool>(137, &core, false, [&](WireWriter& w) { put(w, resource); put(w, action); });
 }
@@ -469,6 +485,22 @@ Reply<bool> is_realtime_subscribed(const CoreHandle& core) {
 
 Reply<bool> is_rtl(const CoreHandle& core) {
   return call_sync<bool>(142, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> kds_bump(const CoreHandle& core, const QString& line_id) {
+  return call_port<Unit>(144, &core, true, [&](WireWriter& w) { put(w, line_id); });
+}
+
+QFuture<Reply<QList<KdsTicketView>>> kds_list(const CoreHandle& core, const std::optional<QString>& station) {
+  return call_port<QList<KdsTicketView>>(145, &core, true, [&](WireWriter& w) { put(w, station); });
+}
+
+QFuture<Reply<QList<KdsStationView>>> kds_list_stations(const CoreHandle& core) {
+  return call_port<QList<KdsStationView>>(146, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> kds_unbump(const CoreHandle& core, const QString& line_id) {
+  return call_port<Unit>(148, &core, true, [&](WireWriter& w) { put(w, line_id); });
 }
 
 QFuture<Reply<std::optional<QString>>> kitchen_routing_mode(const CoreHandle& core) {
@@ -747,12 +779,20 @@ QFuture<Reply<WasteRecordedView>> record_waste(const CoreHandle& core, const Was
   return call_port<WasteRecordedView>(227, &core, true, [&](WireWriter& w) { put(w, input); put(w, approval); });
 }
 
+QFuture<Reply<Unit>> refresh_bookings(const CoreHandle& core) {
+  return call_port<Unit>(228, &core, true, [&](WireWriter&) {});
+}
+
 QFuture<Reply<Unit>> refresh_catalog(const CoreHandle& core) {
   return call_port<Unit>(229, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<bool>> refresh_connectivity(const CoreHandle& core) {
   return call_port<bool>(230, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> refresh_floor(const CoreHandle& core) {
+  return call_port<Unit>(231, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<quint32>> refresh_review_flags(const CoreHandle& core) {
@@ -781,6 +821,10 @@ QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const Q
 
 QFuture<Reply<Unit>> release_draft(const CoreHandle& core, const QString& held_id) {
   return call_port<Unit>(239, &core, true, [&](WireWriter& w) { put(w, held_id); });
+}
+
+QFuture<Reply<Unit>> rename_draft(const CoreHandle& core, const QString& held_id, const QString& name) {
+  return call_port<Unit>(240, &core, true, [&](WireWriter& w) { put(w, held_id); put(w, name); });
 }
 
 QFuture<Reply<QByteArray>> render_kitchen_chit(const CoreHandle& core, const KitchenChit& chit, quint32 width_chars, CoreEnums::PrinterBrand brand) {
@@ -879,12 +923,20 @@ QFuture<Reply<Unit>> set_device_station(const CoreHandle& core, const std::optio
   return call_port<Unit>(269, &core, true, [&](WireWriter& w) { put(w, station_id); });
 }
 
+QFuture<Reply<QString>> set_kitchen_routing_mode(const CoreHandle& core, const std::optional<QString>& mode) {
+  return call_port<QString>(270, &core, true, [&](WireWriter& w) { put(w, mode); });
+}
+
 Reply<Unit> set_locale(const CoreHandle& core, const QString& locale) {
   return call_sync<Unit>(271, &core, false, [&](WireWriter& w) { put(w, locale); });
 }
 
 QFuture<Reply<Unit>> set_push_token(const CoreHandle& core, const QString& token, const QString& locale, const QString& platform) {
   return call_port<Unit>(272, &core, true, [&](WireWriter& w) { put(w, token); put(w, locale); put(w, platform); });
+}
+
+Reply<Unit> set_ticket_customer(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& customer_id) {
+  return call_sync<Unit>(273, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, customer_id); });
 }
 
 QFuture<Reply<std::optional<QString>>> settle_ticket(const CoreHandle& core, const QString& ticket_id, const QString& till_id, const QString& payment_method, const std::optional<qint64>& amount_tendered, const std::optional<qint64>& tip_amount, const std::optional<QString>& tip_payment_method, const std::optional<QString>& discount_id, const std::optional<QString>& discount_kind, const std::optional<double>& discount_value, const std::optional<QString>& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const std::optional<ApprovalView>& approval, const std::optional<QString>& customer_id) {
@@ -953,6 +1005,10 @@ Reply<TillOpenSyncView> sync_on_till_open_status(const CoreHandle& core) {
 
 Reply<SyncStatusView> sync_status(const CoreHandle& core) {
   return call_sync<SyncStatusView>(290, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<TableHistoryView>> table_history(const CoreHandle& core, const QString& table_id) {
+  return call_port<TableHistoryView>(291, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
 
 QFuture<Reply<QList<QString>>> take_deal_notices(const CoreHandle& core, const std::optional<QString>& table_id) {
@@ -1037,6 +1093,14 @@ QFuture<Reply<Unit>> void_order(const CoreHandle& core, const QString& order_id,
 
 QFuture<Reply<Unit>> void_order_approved(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory, const std::optional<ApprovalView>& approval) {
   return call_port<Unit>(316, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, reason); put(w, note); put(w, restore_inventory); put(w, approval); });
+}
+
+QFuture<Reply<bool>> void_ticket(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& reason) {
+  return call_port<bool>(317, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, reason); });
+}
+
+QFuture<Reply<bool>> void_ticket_line(const CoreHandle& core, const QString& ticket_id, const QString& line_id, const std::optional<QString>& reason) {
+  return call_port<bool>(318, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, line_id); put(w, reason); });
 }
 
 Reply<QList<WasteIngredientView>> waste_ingredients(const CoreHandle& core, const QString& query) {

@@ -19,6 +19,11 @@ namespace velto::ui::core_bridge::api {
 // (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
 QFuture<Reply<BranchView>> activate_device(const CoreHandle& core, const QString& code);
 
+// 2 add_ticket_round (async, fails)
+// Sends the cart of the context to the kitchen as a further round of an open ticket and empties it.
+// Refuses nobody signed in, a ticket not on this device ("ticket_id") and an empty cart.
+QFuture<Reply<TicketFiredView>> add_ticket_round(const CoreHandle& core, const std::optional<QString>& table_id, const QString& ticket_id);
+
 // 3 app_route (sync)
 // Which screen family the terminal needs now: device set-up, sign-in, open till, order or waiter
 // tickets, from the stored device settings and the session. Never fails.
@@ -472,6 +477,11 @@ Reply<ActDecisionView> decide_bill_discount(const CoreHandle& core, const QStrin
 // deny; an unknown kind is deny. Never fails.
 Reply<ActDecisionView> decide_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps);
 
+// 108 decide_draft_act (sync)
+// Whether the signed-in user may take an act on a held order ("allow", "needs_approval" or "deny",
+// with the reason). Never fails.
+Reply<ActDecisionView> decide_draft_act(const CoreHandle& core, const QString& act, const QString& held_id);
+
 // 109 decide_order_act (sync)
 // The signed-in user's decision for an act on an order ("refunds.create", "orders.void") with its
 // amount: allow, needs approval or deny. Never fails.
@@ -529,6 +539,11 @@ QFuture<Reply<QList<CartLineView>>> edit_staff_drink_note(const CoreHandle& core
 // The environment name the core was created with, for the diagnostics sheet. Never fails.
 Reply<QString> environment(const CoreHandle& core);
 
+// 127 fire_ticket (async, fails)
+// Opens a ticket with the cart of the context as its first round, sends it to the kitchen and empties
+// the cart; answers the new ticket's id. Refuses nobody signed in and an empty cart.
+QFuture<Reply<TicketFiredView>> fire_ticket(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& customer_name, const std::optional<QString>& notes, const std::optional<qint32>& guest_count, const std::optional<QString>& booking_id, const std::optional<QString>& customer_id);
+
 // 128 floor_layout (worker, fails)
 // The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
 QFuture<Reply<FloorLayoutView>> floor_layout(const CoreHandle& core);
@@ -569,6 +584,11 @@ Reply<QString> format_time(const CoreHandle& core, const QString& stamp, CoreEnu
 // queued. Steps are not one transaction: a failure ends the call where it happened.
 QFuture<Reply<Unit>> fulfill_transfer(const CoreHandle& core, const QString& transfer_id, const QString& table_id);
 
+// 136 get_open_ticket (async, fails)
+// One open ticket: the synced copy, else one queued here, else the service's (online only, up to 5 s).
+// Refuses nobody signed in; offline "this bill is not on this device yet".
+QFuture<Reply<TicketView>> get_open_ticket(const CoreHandle& core, const QString& ticket_id);
+
 // 137 has_permission (sync)
 // Whether the signed-in session grants the action on the resource, exactly as written. Before the
 // permissions are loaded a short table of defaults answers; false when nobody is signed in. Never
@@ -598,6 +618,26 @@ Reply<bool> is_realtime_subscribed(const CoreHandle& core);
 // 142 is_rtl (sync)
 // Whether the current language is written right to left (Arabic, Persian). Never fails.
 Reply<bool> is_rtl(const CoreHandle& core);
+
+// 144 kds_bump (async, fails)
+// Marks a kitchen line done and tells the other terminals. Refuses nobody signed in; fails when it
+// cannot be queued.
+QFuture<Reply<Unit>> kds_bump(const CoreHandle& core, const QString& line_id);
+
+// 145 kds_list (async, fails)
+// The kitchen tickets to show, of one station or (none, or not a station id) of all. Refuses nobody
+// signed in.
+QFuture<Reply<QList<KdsTicketView>>> kds_list(const CoreHandle& core, const std::optional<QString>& station);
+
+// 146 kds_list_stations (async, fails)
+// The branch's kitchen stations, inactive ones too. Refuses nobody signed in and a session without a
+// branch; may start a fetch that shows from the next call.
+QFuture<Reply<QList<KdsStationView>>> kds_list_stations(const CoreHandle& core);
+
+// 148 kds_unbump (async, fails)
+// Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
+// when it cannot be queued.
+QFuture<Reply<Unit>> kds_unbump(const CoreHandle& core, const QString& line_id);
 
 // 150 kitchen_routing_mode (async, fails)
 // The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
@@ -941,6 +981,11 @@ QFuture<Reply<StaffDrinkRecordedView>> record_staff_drink(const CoreHandle& core
 // (validation "reason") and what preview_waste refuses.
 QFuture<Reply<WasteRecordedView>> record_waste(const CoreHandle& core, const WasteInput& input, const std::optional<ApprovalView>& approval);
 
+// 228 refresh_bookings (async, fails)
+// Asks for the bookings to be brought again soon, unless the branch's data is already pulled in full.
+// Refuses nobody signed in and a session without a branch.
+QFuture<Reply<Unit>> refresh_bookings(const CoreHandle& core);
+
 // 229 refresh_catalog (async, fails)
 // Fetches the catalog from the service as changes since the stored revision and stores it for the list
 // calls. Fails offline, without a session, or with the service's refusal.
@@ -951,6 +996,11 @@ QFuture<Reply<Unit>> refresh_catalog(const CoreHandle& core);
 // current, missing permissions; true. Unanswered counts one offline result and answers the session's
 // online flag. Never fails.
 QFuture<Reply<bool>> refresh_connectivity(const CoreHandle& core);
+
+// 231 refresh_floor (async, fails)
+// Asks for the floor plan to be brought again soon, unless the branch's data is already pulled in
+// full. Refuses nobody signed in and a session without a branch.
+QFuture<Reply<Unit>> refresh_floor(const CoreHandle& core);
 
 // 232 refresh_review_flags (async, fails)
 // Fetches the acts flagged for a manager's review, stores them for pending_manager_actions and answers
@@ -987,6 +1037,11 @@ QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const Q
 // Hands a held order back without finishing it, so another device may take it. Fails when it is not
 // found or the store cannot be written.
 QFuture<Reply<Unit>> release_draft(const CoreHandle& core, const QString& held_id);
+
+// 240 rename_draft (worker, fails)
+// Renames a held order (the name trimmed). Refuses nobody signed in, an unknown or closed held order
+// and one being edited on another till.
+QFuture<Reply<Unit>> rename_draft(const CoreHandle& core, const QString& held_id, const QString& name);
 
 // 241 render_kitchen_chit (worker)
 // The printer bytes of one kitchen chit in the current language, at the paper width of the device
@@ -1111,6 +1166,11 @@ QFuture<Reply<Unit>> set_device_scan_camera(const CoreHandle& core, const std::o
 // store's error.
 QFuture<Reply<Unit>> set_device_station(const CoreHandle& core, const std::optional<QString>& station_id);
 
+// 270 set_kitchen_routing_mode (async, fails)
+// Changes the branch's kitchen routing mode on the service ("kds", "till", "both", "off" or none) and
+// answers the mode in force. Refuses any other word; fails offline.
+QFuture<Reply<QString>> set_kitchen_routing_mode(const CoreHandle& core, const std::optional<QString>& mode);
+
 // 271 set_locale (sync)
 // Replaces the core's current language, used from then on by tr, the formatting calls and printed
 // texts. Never fails.
@@ -1121,6 +1181,11 @@ Reply<Unit> set_locale(const CoreHandle& core, const QString& locale);
 // locale starting "ar", else English. Fails with validation token "empty push token" for a blank token
 // (nothing sent), or the request's error.
 QFuture<Reply<Unit>> set_push_token(const CoreHandle& core, const QString& token, const QString& locale, const QString& platform);
+
+// 273 set_ticket_customer (sync, fails)
+// Sets or clears the customer of an open ticket at once and tells the service. Refuses a user without
+// "customers.attach" and a blank ticket id.
+Reply<Unit> set_ticket_customer(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& customer_id);
 
 // 274 settle_ticket (async, fails)
 // Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
@@ -1208,6 +1273,11 @@ Reply<TillOpenSyncView> sync_on_till_open_status(const CoreHandle& core);
 // The current sync status (online, last pull, pending items, assets) without any network access. Never
 // fails.
 Reply<SyncStatusView> sync_status(const CoreHandle& core);
+
+// 291 table_history (async, fails)
+// A table's past sittings and figures from the service (up to 5 s). Refuses a table id that is not a
+// UUID; fails offline.
+QFuture<Reply<TableHistoryView>> table_history(const CoreHandle& core, const QString& table_id);
 
 // 292 take_deal_notices (worker)
 // Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
@@ -1311,6 +1381,16 @@ QFuture<Reply<Unit>> void_order(const CoreHandle& core, const QString& order_id,
 // void_order with a manager's approval. Refuses what void_order refuses and an approval that does not
 // cover it.
 QFuture<Reply<Unit>> void_order_approved(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory, const std::optional<ApprovalView>& approval);
+
+// 317 void_ticket (async, fails)
+// Voids an open ticket through the service; true while the void waits to be sent. Refuses nobody
+// signed in and a user denied "orders.void".
+QFuture<Reply<bool>> void_ticket(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& reason);
+
+// 318 void_ticket_line (async, fails)
+// Voids one line of an open ticket through the service; true while the void waits to be sent. Refuses
+// nobody signed in and a user denied "orders.void".
+QFuture<Reply<bool>> void_ticket_line(const CoreHandle& core, const QString& ticket_id, const QString& line_id, const std::optional<QString>& reason);
 
 // 319 waste_ingredients (sync, fails)
 // The branch's active ingredients whose name contains the query (any case; all when empty), sorted by
