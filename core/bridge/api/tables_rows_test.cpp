@@ -23,7 +23,7 @@
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
-namespace velto::bridge {
+namespace velto::bridge::tables_rows_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -399,4 +399,4 @@ TEST_F(TablesRows, BadInputIsRefusedAndChangesNothing) {
 }
 
 }  // namespace
-}  // namespace velto::bridge
+}  // namespace velto::bridge::tables_rows_test
