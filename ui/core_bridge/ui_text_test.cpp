@@ -64,7 +64,7 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"required \xE2\x80\x94 an override with no reason is indistinguishable from a mistake",
        "till.opening_reason_required"},
   };
-  ASSERT_EQ(std::size(table), 43u);
+  ASSERT_EQ(std::size(table), 44u);
   for (const auto& [message, key] : table) {
     EXPECT_EQ(shown(VeltoError::internal(s(message))), key_text(s(key))) << message;
   }
