@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xBF20E1B4u;
+inline constexpr std::uint32_t kContentHash = 0x4B495AEFu;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -47,25 +47,32 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {27, "can_record_waste", CallMode::sync, true, false},
     {29, "cancel_transfer", CallMode::port, true, true},
     {31, "cart_add", CallMode::port, true, true},
+    {32, "cart_add_combo", CallMode::port, true, true},
     {33, "cart_add_configured", CallMode::port, true, true},
     {34, "cart_applied_deals", CallMode::sync, true, false},
     {35, "cart_apply_deal", CallMode::port, true, true},
     {36, "cart_bill_so_far_minor", CallMode::port, true, true},
+    {37, "cart_clear", CallMode::port, true, true},
     {38, "cart_clear_all", CallMode::port, true, true},
     {39, "cart_clear_all_kitchen_notes", CallMode::port, true, true},
     {40, "cart_clear_discount", CallMode::port, true, true},
     {41, "cart_clear_kitchen_note", CallMode::port, true, true},
     {42, "cart_clear_line_kitchen_note", CallMode::port, true, true},
+    {43, "cart_combo_draft", CallMode::port, true, true},
     {44, "cart_deal_suggestions", CallMode::sync, true, false},
     {45, "cart_discount", CallMode::port, true, true},
     {46, "cart_discount_id", CallMode::port, true, true},
+    {47, "cart_kitchen_chit", CallMode::port, true, true},
     {48, "cart_kitchen_note", CallMode::port, true, true},
+    {49, "cart_line_chit", CallMode::port, true, true},
+    {50, "cart_line_recipe_chit", CallMode::port, true, true},
     {51, "cart_lines", CallMode::port, true, true},
     {52, "cart_make_it_a_meal", CallMode::port, true, true},
     {53, "cart_meta", CallMode::port, true, true},
     {54, "cart_note", CallMode::port, true, true},
     {55, "cart_remove", CallMode::port, true, true},
     {56, "cart_remove_deal", CallMode::port, true, true},
+    {57, "cart_replace_combo", CallMode::port, true, true},
     {58, "cart_replace_configured", CallMode::port, true, true},
     {59, "cart_restore_removed", CallMode::port, true, true},
     {60, "cart_reward_lines", CallMode::sync, true, true},
@@ -76,6 +83,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {65, "cart_set_note", CallMode::port, true, true},
     {66, "cart_set_qty", CallMode::port, true, true},
     {67, "cart_staff_summary", CallMode::sync, true, false},
+    {68, "cart_tables", CallMode::port, true, true},
     {69, "cart_totals", CallMode::port, true, true},
     {70, "cart_totals_with_rewards", CallMode::sync, true, true},
     {71, "cash_drawer_kick", CallMode::port, true, false},
@@ -137,6 +145,8 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {140, "is_authz_loaded", CallMode::sync, true, false},
     {141, "is_realtime_subscribed", CallMode::sync, true, false},
     {142, "is_rtl", CallMode::sync, true, false},
+    {143, "item_meal_draft", CallMode::port, true, true},
+    {149, "kitchen_chits_for_line", CallMode::sync, true, false},
     {150, "kitchen_routing_mode", CallMode::port, true, true},
     {151, "lan_active", CallMode::sync, true, false},
     {152, "lan_advert", CallMode::sync, true, false},
@@ -176,6 +186,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {189, "loyalty_refresh", CallMode::port, true, true},
     {191, "loyalty_settings", CallMode::port, true, true},
     {192, "mark_staff_drink", CallMode::port, true, true},
+    {193, "meal_offer", CallMode::sync, true, false},
     {194, "meal_offer_for", CallMode::sync, true, false},
     {195, "mirror_table_status", CallMode::port, true, true},
     {196, "new", CallMode::port, false, true},
