@@ -163,6 +163,12 @@ Result<void> cancel_transfer(Core& core, std::string transfer_id);
 // its line. Refuses a line worth less than nothing.
 Result<std::vector<::velto::cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id, std::string name, std::int64_t unit_price_minor);
 
+// 32 cart_add_combo (worker): 36.101
+// Adds a combo with its picks as one cart line (a quantity below 1 adds 1) and returns the lines.
+// Refuses a combo or pick its definition does not allow (validation, the rule's text) and a line worth
+// less than nothing; the cart is unchanged then.
+Result<std::vector<::velto::cart::CartLineView>> cart_add_combo(Core& core, std::optional<std::string> table_id, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty, std::optional<std::string> notes);
+
 // 33 cart_add_configured (worker): 36.101
 // Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
 // lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
@@ -182,6 +188,12 @@ Result<std::vector<::velto::cart::CartLineView>> cart_apply_deal(Core& core, std
 // The bill so far of a table: the given amount already sent plus this cart's total, capped at the
 // largest 64-bit value instead of wrapping. Fails when the cart cannot be read.
 Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::string> table_id, std::int64_t so_far_minor);
+
+// 37 cart_clear (worker): 36.101
+// Empties one cart (lines, discount, deals, notes and kitchen notes, header, owner), handing back the
+// held order it was resumed from; a table stays listed. Fails with the store's error, changing
+// nothing.
+Result<void> cart_clear(Core& core, std::optional<std::string> table_id);
 
 // 38 cart_clear_all (worker): 36.101
 // Empties every cart of this terminal (walk-in and tables), handing back the held orders they were
@@ -205,6 +217,12 @@ Result<void> cart_clear_kitchen_note(Core& core, std::optional<std::string> tabl
 // Clears the kitchen note of a line (a key without a note is fine). Fails with the store's error.
 Result<void> cart_clear_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key);
 
+// 43 cart_combo_draft (worker): 36.105
+// The draft that reproduces a combo line of the cart (its combo, quantity, note and picks) to edit in
+// the combo sheet. Refuses a missing or non-combo line (validation "line" "that line is no longer in
+// the cart").
+Result<::velto::combos::ComboDraft> cart_combo_draft(Core& core, std::optional<std::string> table_id, std::string line_key);
+
 // 44 cart_deal_suggestions (sync): 36.102
 // Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none.
 std::vector<::velto::cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id);
@@ -219,10 +237,26 @@ Result<::velto::cart::CartDiscountView> cart_discount(Core& core, std::optional<
 // the store's error.
 Result<std::optional<std::string>> cart_discount_id(Core& core, std::optional<std::string> table_id);
 
+// 47 cart_kitchen_chit (worker): 36.102
+// The whole cart as one kitchen chit: its record, the cart's kitchen note, the printer bytes for the
+// brand at the device's paper, and a preview width_chars wide (16 to 96). Writes nothing; fails with
+// the store's error.
+Result<::velto::print::CartKitchenChit> cart_kitchen_chit(Core& core, std::optional<std::string> table_id, std::optional<std::string> table_label, std::optional<std::string> ticket_ref, bool dine_in, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
+
 // 48 cart_kitchen_note (worker): 36.101
 // The cart-wide kitchen note, or none when none is stored or it is blank. Fails with the store's
 // error.
 Result<std::optional<std::string>> cart_kitchen_note(Core& core, std::optional<std::string> table_id);
+
+// 49 cart_line_chit (worker): 36.102
+// The chit of one cart line, routed to its kitchen station, with its preview, bytes and printer.
+// Refuses a key no line has (validation "line_key" "cart line not found"). Writes nothing.
+Result<::velto::print::CartLineChit> cart_line_chit(Core& core, std::optional<std::string> table_id, std::string line_key, std::optional<std::string> table_label, std::optional<std::string> ticket_ref, bool dine_in, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
+
+// 50 cart_line_recipe_chit (worker): 36.102
+// As cart_line_chit, under the recipe heading with the dish's recipe lines and steps. Refuses a key no
+// line has (validation "line_key" "cart line not found"). Writes nothing.
+Result<::velto::print::CartLineChit> cart_line_recipe_chit(Core& core, std::optional<std::string> table_id, std::string line_key, std::optional<std::string> table_label, std::optional<std::string> ticket_ref, bool dine_in, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
 
 // 51 cart_lines (worker): 36.101
 // The cart's lines in cart order, each with its kitchen note; empty for a cart with no lines or lines
@@ -253,6 +287,11 @@ Result<std::vector<::velto::cart::CartLineView>> cart_remove(Core& core, std::op
 // store's error.
 Result<std::vector<::velto::cart::CartLineView>> cart_remove_deal(Core& core, std::optional<std::string> table_id, std::string applied_deal_id);
 
+// 57 cart_replace_combo (worker): 36.101
+// Puts a combo with its picks in place of the line with that key and returns the lines. Refuses what
+// cart_add_combo refuses and a key no line has; the cart is unchanged then.
+Result<std::vector<::velto::cart::CartLineView>> cart_replace_combo(Core& core, std::optional<std::string> table_id, std::string line_key, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty, std::optional<std::string> notes);
+
 // 58 cart_replace_configured (worker): 36.101
 // Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
 // the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
@@ -270,8 +309,9 @@ Result<std::vector<::velto::cart::CartLineView>> cart_restore_removed(Core& core
 Result<std::vector<::velto::cart::RewardLineInput>> cart_reward_lines(Core& core, std::optional<std::string> table_id);
 
 // 61 cart_set_discount (worker): 36.102
-// Puts a preset discount on the cart by its id, replacing a manual discount and its approval (the id
-// is not checked here). Fails with the store's error.
+// Puts a preset discount on the cart by its id, replacing a manual discount and its approval; an empty
+// id takes the discount off. Refuses an unknown preset (validation "discount_id") and one the user may
+// not give without a manager (forbidden "discount").
 Result<void> cart_set_discount(Core& core, std::optional<std::string> table_id, std::string discount_id);
 
 // 62 cart_set_kitchen_note (worker): 36.101
@@ -301,6 +341,11 @@ Result<std::vector<::velto::cart::CartLineView>> cart_set_qty(Core& core, std::o
 // 67 cart_staff_summary (sync): 41.101
 // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
 std::optional<::velto::cart::CartStaffSummary> cart_staff_summary(Core& core, std::optional<std::string> table_id);
+
+// 68 cart_tables (worker): 36.101
+// The ids of the tables whose cart has at least one line, in the order they were first used. Fails
+// with the store's error.
+Result<std::vector<std::string>> cart_tables(Core& core);
 
 // 69 cart_totals (worker): 36.101
 // The cart's totals: lines and discount priced with the session's tax and service-charge settings
@@ -624,6 +669,11 @@ bool is_realtime_subscribed(Core& core);
 // Whether the current language is written right to left (Arabic, Persian). Never fails.
 bool is_rtl(Core& core);
 
+// 143 item_meal_draft (worker): 36.105
+// The meal draft of a configured item: the other slots' default picks, then the item's own (a quantity
+// below 1 gives 1). Refuses an item with no meal (validation, the text of meal.target_invalid).
+Result<::velto::combos::ComboDraft> item_meal_draft(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> note);
+
 // 144 kds_bump (async): 38.113
 // Marks a kitchen line done and tells the other terminals. Refuses nobody signed in; fails when it
 // cannot be queued.
@@ -643,6 +693,11 @@ Result<std::vector<::velto::feeds::KdsStationView>> kds_list_stations(Core& core
 // Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
 // when it cannot be queued.
 Result<void> kds_unbump(Core& core, std::string line_id);
+
+// 149 kitchen_chits_for_line (sync): 36.204
+// One flat kitchen chit per printable line of a cart line (a combo gives one per pick), stamped now
+// with the signed-in name; dine-in when a table label or ticket is given. Never fails.
+std::vector<::velto::print::KitchenChit> kitchen_chits_for_line(Core& core, ::velto::cart::CartLineView line, std::optional<std::string> table_label, std::optional<std::string> ticket_ref);
 
 // 150 kitchen_routing_mode (async): 38.111
 // The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
@@ -829,6 +884,10 @@ Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
 // Marks a walk-in cart line as a staff drink with a note (and an approval where one is needed) and
 // returns the cart's lines. Refuses a table cart (validation "table") and changes nothing then.
 Result<std::vector<::velto::cart::CartLineView>> mark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note, std::optional<::velto::api::ApprovalView> approval);
+
+// 193 meal_offer (sync): 36.105
+// The meal offer of the plain item, or none. Never fails.
+std::optional<::velto::combos::MealOffer> meal_offer(Core& core, std::string item_id);
 
 // 194 meal_offer_for (sync): 36.105
 // The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.

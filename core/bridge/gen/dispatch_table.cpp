@@ -460,6 +460,31 @@ bool decode_31([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 32 cart_add_combo
+bool decode_32([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (combo_id)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::combos::ComboPickInput> a2{};
+  r.set_context("argument 3 (picks)");
+  if (!get(r, a2)) return false;
+  std::int64_t a3{};
+  r.set_context("argument 4 (qty)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (notes)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(32);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_add_combo(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 33 cart_add_configured
 bool decode_33([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -536,6 +561,19 @@ bool decode_36([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 37 cart_clear
+bool decode_37([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(37);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 38 cart_clear_all
 bool decode_38([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -601,6 +639,22 @@ bool decode_42([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 43 cart_combo_draft
+bool decode_43([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(43);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_combo_draft(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 44 cart_deal_suggestions
 bool decode_44([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -640,6 +694,34 @@ bool decode_46([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 47 cart_kitchen_chit
+bool decode_47([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (table_label)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (ticket_ref)");
+  if (!get(r, a2)) return false;
+  bool a3{};
+  r.set_context("argument 4 (dine_in)");
+  if (!get(r, a3)) return false;
+  std::uint32_t a4{};
+  r.set_context("argument 5 (width_chars)");
+  if (!get(r, a4)) return false;
+  ::velto::api::PrinterBrand a5{};
+  r.set_context("argument 6 (brand)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(47);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_kitchen_chit(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 48 cart_kitchen_note
 bool decode_48([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -648,6 +730,68 @@ bool decode_48([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(48);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_kitchen_note(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 49 cart_line_chit
+bool decode_49([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (table_label)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (ticket_ref)");
+  if (!get(r, a3)) return false;
+  bool a4{};
+  r.set_context("argument 5 (dine_in)");
+  if (!get(r, a4)) return false;
+  std::uint32_t a5{};
+  r.set_context("argument 6 (width_chars)");
+  if (!get(r, a5)) return false;
+  ::velto::api::PrinterBrand a6{};
+  r.set_context("argument 7 (brand)");
+  if (!get(r, a6)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
+    note_body(49);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_line_chit(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 50 cart_line_recipe_chit
+bool decode_50([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (table_label)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (ticket_ref)");
+  if (!get(r, a3)) return false;
+  bool a4{};
+  r.set_context("argument 5 (dine_in)");
+  if (!get(r, a4)) return false;
+  std::uint32_t a5{};
+  r.set_context("argument 6 (width_chars)");
+  if (!get(r, a5)) return false;
+  ::velto::api::PrinterBrand a6{};
+  r.set_context("argument 7 (brand)");
+  if (!get(r, a6)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
+    note_body(50);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_line_recipe_chit(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
     return result_reply(result);
   };
   return true;
@@ -735,6 +879,34 @@ bool decode_56([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(56);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_remove_deal(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 57 cart_replace_combo
+bool decode_57([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (combo_id)");
+  if (!get(r, a2)) return false;
+  std::vector<::velto::combos::ComboPickInput> a3{};
+  r.set_context("argument 4 (picks)");
+  if (!get(r, a3)) return false;
+  std::int64_t a4{};
+  r.set_context("argument 5 (qty)");
+  if (!get(r, a4)) return false;
+  std::optional<std::string> a5{};
+  r.set_context("argument 6 (notes)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(57);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_replace_combo(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
     return result_reply(result);
   };
   return true;
@@ -911,6 +1083,16 @@ bool decode_67([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
     note_body(67);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_staff_summary(core, std::move(a0)); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 68 cart_tables
+bool decode_68([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(68);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_tables(core); });
+    return result_reply(result);
   };
   return true;
 }
@@ -1858,6 +2040,34 @@ bool decode_142([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 143 item_meal_draft
+bool decode_143([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (size_label)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::rules::AddonSelection> a2{};
+  r.set_context("argument 3 (addons)");
+  if (!get(r, a2)) return false;
+  std::vector<std::string> a3{};
+  r.set_context("argument 4 (optional_field_ids)");
+  if (!get(r, a3)) return false;
+  std::int64_t a4{};
+  r.set_context("argument 5 (qty)");
+  if (!get(r, a4)) return false;
+  std::optional<std::string> a5{};
+  r.set_context("argument 6 (note)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(143);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::item_meal_draft(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 144 kds_bump
 bool decode_144([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1903,6 +2113,25 @@ bool decode_148([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(148);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::kds_unbump(core, std::move(a0)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 149 kitchen_chits_for_line
+bool decode_149([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::cart::CartLineView a0{};
+  r.set_context("argument 1 (line)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (table_label)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (ticket_ref)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(149);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kitchen_chits_for_line(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -2386,6 +2615,19 @@ bool decode_192([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(192);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::mark_staff_drink(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 193 meal_offer
+bool decode_193([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(193);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::meal_offer(core, std::move(a0)); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -4144,25 +4386,32 @@ constexpr FunctionRow kRows[] = {
     {27, "can_record_waste", Mode::sync, true, false, &decode_27},
     {29, "cancel_transfer", Mode::worker, true, true, &decode_29},
     {31, "cart_add", Mode::worker, true, true, &decode_31},
+    {32, "cart_add_combo", Mode::worker, true, true, &decode_32},
     {33, "cart_add_configured", Mode::worker, true, true, &decode_33},
     {34, "cart_applied_deals", Mode::sync, true, false, &decode_34},
     {35, "cart_apply_deal", Mode::worker, true, true, &decode_35},
     {36, "cart_bill_so_far_minor", Mode::worker, true, true, &decode_36},
+    {37, "cart_clear", Mode::worker, true, true, &decode_37},
     {38, "cart_clear_all", Mode::worker, true, true, &decode_38},
     {39, "cart_clear_all_kitchen_notes", Mode::worker, true, true, &decode_39},
     {40, "cart_clear_discount", Mode::worker, true, true, &decode_40},
     {41, "cart_clear_kitchen_note", Mode::worker, true, true, &decode_41},
     {42, "cart_clear_line_kitchen_note", Mode::worker, true, true, &decode_42},
+    {43, "cart_combo_draft", Mode::worker, true, true, &decode_43},
     {44, "cart_deal_suggestions", Mode::sync, true, false, &decode_44},
     {45, "cart_discount", Mode::worker, true, true, &decode_45},
     {46, "cart_discount_id", Mode::worker, true, true, &decode_46},
+    {47, "cart_kitchen_chit", Mode::worker, true, true, &decode_47},
     {48, "cart_kitchen_note", Mode::worker, true, true, &decode_48},
+    {49, "cart_line_chit", Mode::worker, true, true, &decode_49},
+    {50, "cart_line_recipe_chit", Mode::worker, true, true, &decode_50},
     {51, "cart_lines", Mode::worker, true, true, &decode_51},
     {52, "cart_make_it_a_meal", Mode::worker, true, true, &decode_52},
     {53, "cart_meta", Mode::worker, true, true, &decode_53},
     {54, "cart_note", Mode::worker, true, true, &decode_54},
     {55, "cart_remove", Mode::worker, true, true, &decode_55},
     {56, "cart_remove_deal", Mode::worker, true, true, &decode_56},
+    {57, "cart_replace_combo", Mode::worker, true, true, &decode_57},
     {58, "cart_replace_configured", Mode::worker, true, true, &decode_58},
     {59, "cart_restore_removed", Mode::worker, true, true, &decode_59},
     {60, "cart_reward_lines", Mode::sync, true, true, &decode_60},
@@ -4173,6 +4422,7 @@ constexpr FunctionRow kRows[] = {
     {65, "cart_set_note", Mode::worker, true, true, &decode_65},
     {66, "cart_set_qty", Mode::worker, true, true, &decode_66},
     {67, "cart_staff_summary", Mode::sync, true, false, &decode_67},
+    {68, "cart_tables", Mode::worker, true, true, &decode_68},
     {69, "cart_totals", Mode::worker, true, true, &decode_69},
     {70, "cart_totals_with_rewards", Mode::sync, true, true, &decode_70},
     {71, "cash_drawer_kick", Mode::worker, true, false, &decode_71},
@@ -4237,10 +4487,12 @@ constexpr FunctionRow kRows[] = {
     {140, "is_authz_loaded", Mode::sync, true, false, &decode_140},
     {141, "is_realtime_subscribed", Mode::sync, true, false, &decode_141},
     {142, "is_rtl", Mode::sync, true, false, &decode_142},
+    {143, "item_meal_draft", Mode::worker, true, true, &decode_143},
     {144, "kds_bump", Mode::async, true, true, &decode_144},
     {145, "kds_list", Mode::async, true, true, &decode_145},
     {146, "kds_list_stations", Mode::async, true, true, &decode_146},
     {148, "kds_unbump", Mode::async, true, true, &decode_148},
+    {149, "kitchen_chits_for_line", Mode::sync, true, false, &decode_149},
     {150, "kitchen_routing_mode", Mode::async, true, true, &decode_150},
     {151, "lan_active", Mode::sync, true, false, &decode_151},
     {152, "lan_advert", Mode::sync, true, false, &decode_152},
@@ -4280,6 +4532,7 @@ constexpr FunctionRow kRows[] = {
     {189, "loyalty_refresh", Mode::async, true, true, &decode_189},
     {191, "loyalty_settings", Mode::async, true, true, &decode_191},
     {192, "mark_staff_drink", Mode::worker, true, true, &decode_192},
+    {193, "meal_offer", Mode::sync, true, false, &decode_193},
     {194, "meal_offer_for", Mode::sync, true, false, &decode_194},
     {195, "mirror_table_status", Mode::worker, true, true, &decode_195},
     {196, "new", Mode::worker, false, true, &decode_196},
@@ -4403,6 +4656,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xEFD11DF7u; }
+std::uint32_t manifest_hash() { return 0xBE38C4E0u; }
 
 }  // namespace velto::bridge

@@ -3063,6 +3063,208 @@ bool get(Reader& r, ::velto::print::KitchenChit& v) {
   return true;
 }
 
+// KitchenSlipItem
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::name), std::string>, "KitchenSlipItem.name");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::qty), std::int64_t>, "KitchenSlipItem.qty");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::size_label), std::optional<std::string>>, "KitchenSlipItem.size_label");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::modifiers), std::vector<std::string>>, "KitchenSlipItem.modifiers");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::note), std::optional<std::string>>, "KitchenSlipItem.note");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::combo_label), std::optional<std::string>>, "KitchenSlipItem.combo_label");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::recipe), std::vector<std::string>>, "KitchenSlipItem.recipe");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::steps), std::vector<std::string>>, "KitchenSlipItem.steps");
+struct MirrorOfKitchenSlipItem {
+  std::string m0;
+  std::int64_t m1;
+  std::optional<std::string> m2;
+  std::vector<std::string> m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::vector<std::string> m6;
+  std::vector<std::string> m7;
+};
+static_assert(lists_every_member<::velto::print::KitchenSlipItem>(8, sizeof(MirrorOfKitchenSlipItem)),
+              "KitchenSlipItem has members the manifest does not list");
+void put(Writer& w, const ::velto::print::KitchenSlipItem& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.modifiers);
+  put(w, v.note);
+  put(w, v.combo_label);
+  put(w, v.recipe);
+  put(w, v.steps);
+}
+bool get(Reader& r, ::velto::print::KitchenSlipItem& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.modifiers)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.combo_label)) return false;
+  if (!get(r, v.recipe)) return false;
+  if (!get(r, v.steps)) return false;
+  return true;
+}
+
+// KitchenSlip
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::table_label), std::optional<std::string>>, "KitchenSlip.table_label");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::ticket_ref), std::optional<std::string>>, "KitchenSlip.ticket_ref");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::printed_at), std::string>, "KitchenSlip.printed_at");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::staff_name), std::optional<std::string>>, "KitchenSlip.staff_name");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::notes), std::vector<std::string>>, "KitchenSlip.notes");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::items), std::vector<::velto::print::KitchenSlipItem>>, "KitchenSlip.items");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::service_mode), std::optional<std::string>>, "KitchenSlip.service_mode");
+struct MirrorOfKitchenSlip {
+  std::optional<std::string> m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::vector<std::string> m4;
+  std::vector<::velto::print::KitchenSlipItem> m5;
+  std::optional<std::string> m6;
+};
+static_assert(lists_every_member<::velto::print::KitchenSlip>(7, sizeof(MirrorOfKitchenSlip)),
+              "KitchenSlip has members the manifest does not list");
+void put(Writer& w, const ::velto::print::KitchenSlip& v) {
+  put(w, v.table_label);
+  put(w, v.ticket_ref);
+  put(w, v.printed_at);
+  put(w, v.staff_name);
+  put(w, v.notes);
+  put(w, v.items);
+  put(w, v.service_mode);
+}
+bool get(Reader& r, ::velto::print::KitchenSlip& v) {
+  if (!get(r, v.table_label)) return false;
+  if (!get(r, v.ticket_ref)) return false;
+  if (!get(r, v.printed_at)) return false;
+  if (!get(r, v.staff_name)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.items)) return false;
+  if (!get(r, v.service_mode)) return false;
+  return true;
+}
+
+// ChitLineView
+static_assert(std::is_same_v<decltype(::velto::print::ChitLineView::text), std::string>, "ChitLineView.text");
+static_assert(std::is_same_v<decltype(::velto::print::ChitLineView::center), bool>, "ChitLineView.center");
+static_assert(std::is_same_v<decltype(::velto::print::ChitLineView::bold), bool>, "ChitLineView.bold");
+static_assert(std::is_same_v<decltype(::velto::print::ChitLineView::large), bool>, "ChitLineView.large");
+struct MirrorOfChitLineView {
+  std::string m0;
+  bool m1;
+  bool m2;
+  bool m3;
+};
+static_assert(lists_every_member<::velto::print::ChitLineView>(4, sizeof(MirrorOfChitLineView)),
+              "ChitLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::print::ChitLineView& v) {
+  put(w, v.text);
+  put(w, v.center);
+  put(w, v.bold);
+  put(w, v.large);
+}
+bool get(Reader& r, ::velto::print::ChitLineView& v) {
+  if (!get(r, v.text)) return false;
+  if (!get(r, v.center)) return false;
+  if (!get(r, v.bold)) return false;
+  if (!get(r, v.large)) return false;
+  return true;
+}
+
+// ChitPrinterTarget
+static_assert(std::is_same_v<decltype(::velto::print::ChitPrinterTarget::station_id), std::optional<std::string>>, "ChitPrinterTarget.station_id");
+static_assert(std::is_same_v<decltype(::velto::print::ChitPrinterTarget::station_name), std::optional<std::string>>, "ChitPrinterTarget.station_name");
+static_assert(std::is_same_v<decltype(::velto::print::ChitPrinterTarget::printer_host), std::optional<std::string>>, "ChitPrinterTarget.printer_host");
+static_assert(std::is_same_v<decltype(::velto::print::ChitPrinterTarget::printer_port), std::optional<std::uint16_t>>, "ChitPrinterTarget.printer_port");
+static_assert(std::is_same_v<decltype(::velto::print::ChitPrinterTarget::printer_brand), std::optional<std::string>>, "ChitPrinterTarget.printer_brand");
+struct MirrorOfChitPrinterTarget {
+  std::optional<std::string> m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::optional<std::uint16_t> m3;
+  std::optional<std::string> m4;
+};
+static_assert(lists_every_member<::velto::print::ChitPrinterTarget>(5, sizeof(MirrorOfChitPrinterTarget)),
+              "ChitPrinterTarget has members the manifest does not list");
+void put(Writer& w, const ::velto::print::ChitPrinterTarget& v) {
+  put(w, v.station_id);
+  put(w, v.station_name);
+  put(w, v.printer_host);
+  put(w, v.printer_port);
+  put(w, v.printer_brand);
+}
+bool get(Reader& r, ::velto::print::ChitPrinterTarget& v) {
+  if (!get(r, v.station_id)) return false;
+  if (!get(r, v.station_name)) return false;
+  if (!get(r, v.printer_host)) return false;
+  if (!get(r, v.printer_port)) return false;
+  if (!get(r, v.printer_brand)) return false;
+  return true;
+}
+
+// CartKitchenChit
+static_assert(std::is_same_v<decltype(::velto::print::CartKitchenChit::kitchen_slip), ::velto::print::KitchenSlip>, "CartKitchenChit.kitchen_slip");
+static_assert(std::is_same_v<decltype(::velto::print::CartKitchenChit::kitchen_note), std::optional<std::string>>, "CartKitchenChit.kitchen_note");
+static_assert(std::is_same_v<decltype(::velto::print::CartKitchenChit::bytes), std::string>, "CartKitchenChit.bytes");
+static_assert(std::is_same_v<decltype(::velto::print::CartKitchenChit::lines), std::vector<::velto::print::ChitLineView>>, "CartKitchenChit.lines");
+struct MirrorOfCartKitchenChit {
+  ::velto::print::KitchenSlip m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::vector<::velto::print::ChitLineView> m3;
+};
+static_assert(lists_every_member<::velto::print::CartKitchenChit>(4, sizeof(MirrorOfCartKitchenChit)),
+              "CartKitchenChit has members the manifest does not list");
+void put(Writer& w, const ::velto::print::CartKitchenChit& v) {
+  put(w, v.kitchen_slip);
+  put(w, v.kitchen_note);
+  w.text(v.bytes);
+  put(w, v.lines);
+}
+bool get(Reader& r, ::velto::print::CartKitchenChit& v) {
+  if (!get(r, v.kitchen_slip)) return false;
+  if (!get(r, v.kitchen_note)) return false;
+  {
+    ::velto::bridge::Bytes octets;
+    if (!r.bytes(octets)) return false;
+    v.bytes.assign(octets.begin(), octets.end());
+  }
+  if (!get(r, v.lines)) return false;
+  return true;
+}
+
+// CartLineChit
+static_assert(std::is_same_v<decltype(::velto::print::CartLineChit::kitchen_slip), ::velto::print::KitchenSlip>, "CartLineChit.kitchen_slip");
+static_assert(std::is_same_v<decltype(::velto::print::CartLineChit::lines), std::vector<::velto::print::ChitLineView>>, "CartLineChit.lines");
+static_assert(std::is_same_v<decltype(::velto::print::CartLineChit::bytes), std::string>, "CartLineChit.bytes");
+static_assert(std::is_same_v<decltype(::velto::print::CartLineChit::target), ::velto::print::ChitPrinterTarget>, "CartLineChit.target");
+struct MirrorOfCartLineChit {
+  ::velto::print::KitchenSlip m0;
+  std::vector<::velto::print::ChitLineView> m1;
+  std::string m2;
+  ::velto::print::ChitPrinterTarget m3;
+};
+static_assert(lists_every_member<::velto::print::CartLineChit>(4, sizeof(MirrorOfCartLineChit)),
+              "CartLineChit has members the manifest does not list");
+void put(Writer& w, const ::velto::print::CartLineChit& v) {
+  put(w, v.kitchen_slip);
+  put(w, v.lines);
+  w.text(v.bytes);
+  put(w, v.target);
+}
+bool get(Reader& r, ::velto::print::CartLineChit& v) {
+  if (!get(r, v.kitchen_slip)) return false;
+  if (!get(r, v.lines)) return false;
+  {
+    ::velto::bridge::Bytes octets;
+    if (!r.bytes(octets)) return false;
+    v.bytes.assign(octets.begin(), octets.end());
+  }
+  if (!get(r, v.target)) return false;
+  return true;
+}
+
 // VeltoConfig
 static_assert(std::is_same_v<decltype(::velto::VeltoConfig::base_url), std::string>, "VeltoConfig.base_url");
 static_assert(std::is_same_v<decltype(::velto::VeltoConfig::environment), std::string>, "VeltoConfig.environment");

@@ -517,6 +517,168 @@ inline CartDiscountView sample_CartDiscountView(int k) {
   return v;
 }
 
+inline KitchenSlipItem sample_KitchenSlipItem(int k) {
+  KitchenSlipItem v;
+  if (k == 0) {
+    v.name = QString();
+    v.qty = std::numeric_limits<qint64>::min();
+    v.size_label = std::nullopt;
+    v.modifiers = QList<QString>{};
+    v.note = std::nullopt;
+    v.combo_label = std::nullopt;
+    v.recipe = QList<QString>{};
+    v.steps = QList<QString>{};
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = qint64{-1};
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.modifiers = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.combo_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.recipe = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.steps = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<qint64>::max();
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.modifiers = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.combo_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.recipe = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.steps = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+
+inline KitchenSlip sample_KitchenSlip(int k) {
+  KitchenSlip v;
+  if (k == 0) {
+    v.table_label = std::nullopt;
+    v.ticket_ref = std::nullopt;
+    v.printed_at = QString();
+    v.staff_name = std::nullopt;
+    v.notes = QList<QString>{};
+    v.items = QList<KitchenSlipItem>{};
+    v.service_mode = std::nullopt;
+  }
+  else if (k == 1) {
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printed_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.staff_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.notes = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.items = QList<KitchenSlipItem>{sample_KitchenSlipItem(1)};
+    v.service_mode = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printed_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.staff_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.notes = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.items = QList<KitchenSlipItem>{sample_KitchenSlipItem(0), sample_KitchenSlipItem(1), sample_KitchenSlipItem(2)};
+    v.service_mode = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline ChitLineView sample_ChitLineView(int k) {
+  ChitLineView v;
+  if (k == 0) {
+    v.text = QString();
+    v.center = false;
+    v.bold = false;
+    v.large = false;
+  }
+  else if (k == 1) {
+    v.text = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.center = true;
+    v.bold = true;
+    v.large = true;
+  }
+  else if (k == 2) {
+    v.text = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.center = true;
+    v.bold = true;
+    v.large = true;
+  }
+  return v;
+}
+
+inline CartKitchenChit sample_CartKitchenChit(int k) {
+  CartKitchenChit v;
+  if (k == 0) {
+    v.kitchen_slip = sample_KitchenSlip(0);
+    v.kitchen_note = std::nullopt;
+    v.bytes = QByteArray();
+    v.lines = QList<ChitLineView>{};
+  }
+  else if (k == 1) {
+    v.kitchen_slip = sample_KitchenSlip(1);
+    v.kitchen_note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.bytes = QByteArray("\x00", 1);
+    v.lines = QList<ChitLineView>{sample_ChitLineView(1)};
+  }
+  else if (k == 2) {
+    v.kitchen_slip = sample_KitchenSlip(2);
+    v.kitchen_note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.bytes = QByteArray("\x00\xff\x80", 3);
+    v.lines = QList<ChitLineView>{sample_ChitLineView(0), sample_ChitLineView(1), sample_ChitLineView(2)};
+  }
+  return v;
+}
+
+inline ChitPrinterTarget sample_ChitPrinterTarget(int k) {
+  ChitPrinterTarget v;
+  if (k == 0) {
+    v.station_id = std::nullopt;
+    v.station_name = std::nullopt;
+    v.printer_host = std::nullopt;
+    v.printer_port = std::nullopt;
+    v.printer_brand = std::nullopt;
+  }
+  else if (k == 1) {
+    v.station_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.station_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printer_host = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printer_port = std::optional<quint16>(quint16{1});
+    v.printer_brand = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.station_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.station_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printer_host = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printer_port = std::optional<quint16>(std::numeric_limits<quint16>::max());
+    v.printer_brand = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline CartLineChit sample_CartLineChit(int k) {
+  CartLineChit v;
+  if (k == 0) {
+    v.kitchen_slip = sample_KitchenSlip(0);
+    v.lines = QList<ChitLineView>{};
+    v.bytes = QByteArray();
+    v.target = sample_ChitPrinterTarget(0);
+  }
+  else if (k == 1) {
+    v.kitchen_slip = sample_KitchenSlip(1);
+    v.lines = QList<ChitLineView>{sample_ChitLineView(1)};
+    v.bytes = QByteArray("\x00", 1);
+    v.target = sample_ChitPrinterTarget(1);
+  }
+  else if (k == 2) {
+    v.kitchen_slip = sample_KitchenSlip(2);
+    v.lines = QList<ChitLineView>{sample_ChitLineView(0), sample_ChitLineView(1), sample_ChitLineView(2)};
+    v.bytes = QByteArray("\x00\xff\x80", 3);
+    v.target = sample_ChitPrinterTarget(2);
+  }
+  return v;
+}
+
 inline CartOptionalView sample_CartOptionalView(int k) {
   CartOptionalView v;
   if (k == 0) {
@@ -5130,6 +5292,12 @@ inline std::vector<RecordCase> record_cases() {
       {"BranchView", [](int k) { return encode(sample_BranchView(k)); }, &reencode<BranchView>},
       {"CartAddonView", [](int k) { return encode(sample_CartAddonView(k)); }, &reencode<CartAddonView>},
       {"CartDiscountView", [](int k) { return encode(sample_CartDiscountView(k)); }, &reencode<CartDiscountView>},
+      {"KitchenSlipItem", [](int k) { return encode(sample_KitchenSlipItem(k)); }, &reencode<KitchenSlipItem>},
+      {"KitchenSlip", [](int k) { return encode(sample_KitchenSlip(k)); }, &reencode<KitchenSlip>},
+      {"ChitLineView", [](int k) { return encode(sample_ChitLineView(k)); }, &reencode<ChitLineView>},
+      {"CartKitchenChit", [](int k) { return encode(sample_CartKitchenChit(k)); }, &reencode<CartKitchenChit>},
+      {"ChitPrinterTarget", [](int k) { return encode(sample_ChitPrinterTarget(k)); }, &reencode<ChitPrinterTarget>},
+      {"CartLineChit", [](int k) { return encode(sample_CartLineChit(k)); }, &reencode<CartLineChit>},
       {"CartOptionalView", [](int k) { return encode(sample_CartOptionalView(k)); }, &reencode<CartOptionalView>},
       {"CartStaffDrinkView", [](int k) { return encode(sample_CartStaffDrinkView(k)); }, &reencode<CartStaffDrinkView>},
       {"CartPartView", [](int k) { return encode(sample_CartPartView(k)); }, &reencode<CartPartView>},

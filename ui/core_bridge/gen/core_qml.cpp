@@ -155,6 +155,11 @@ PendingReply* Core::cartAdd(const QVariant& table_id, const QString& item_id, co
   return PendingReply::call<QList<CartLineView>>(31, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, item_id); put(w, name); put(w, unit_price_minor); });
 }
 
+PendingReply* Core::cartAddCombo(const QVariant& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const QVariant& notes) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(32, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, combo_id); put(w, picks); put(w, qty); put(w, qml_optional<QString>(notes)); });
+}
+
 PendingReply* Core::cartAddConfigured(const QVariant& table_id, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<QList<CartLineView>>(33, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, item_id); put(w, qml_optional<QString>(size_label)); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, qml_optional<QString>(notes)); });
@@ -173,6 +178,11 @@ PendingReply* Core::cartApplyDeal(const QVariant& table_id, const QString& deal_
 PendingReply* Core::cartBillSoFarMinor(const QVariant& table_id, qint64 so_far_minor) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<qint64>(36, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, so_far_minor); });
+}
+
+PendingReply* Core::cartClear(const QVariant& table_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(37, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::cartClearAll() {
@@ -200,6 +210,11 @@ PendingReply* Core::cartClearLineKitchenNote(const QVariant& table_id, const QSt
   return PendingReply::call<Unit>(42, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); });
 }
 
+PendingReply* Core::cartComboDraft(const QVariant& table_id, const QString& line_key) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ComboDraft>(43, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); });
+}
+
 SyncReply Core::cartDealSuggestions(const QVariant& table_id) {
   auto reply = api::cart_deal_suggestions(VeltoCore::current(), qml_optional<QString>(table_id));
   return SyncReply::of(reply);
@@ -215,9 +230,24 @@ PendingReply* Core::cartDiscountId(const QVariant& table_id) {
   return PendingReply::call<std::optional<QString>>(46, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
+PendingReply* Core::cartKitchenChit(const QVariant& table_id, const QVariant& table_label, const QVariant& ticket_ref, bool dine_in, quint32 width_chars, int brand) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CartKitchenChit>(47, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, qml_optional<QString>(table_label)); put(w, qml_optional<QString>(ticket_ref)); put(w, dine_in); put(w, width_chars); put(w, static_cast<CoreEnums::PrinterBrand>(brand)); });
+}
+
 PendingReply* Core::cartKitchenNote(const QVariant& table_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<std::optional<QString>>(48, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
+}
+
+PendingReply* Core::cartLineChit(const QVariant& table_id, const QString& line_key, const QVariant& table_label, const QVariant& ticket_ref, bool dine_in, quint32 width_chars, int brand) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CartLineChit>(49, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, qml_optional<QString>(table_label)); put(w, qml_optional<QString>(ticket_ref)); put(w, dine_in); put(w, width_chars); put(w, static_cast<CoreEnums::PrinterBrand>(brand)); });
+}
+
+PendingReply* Core::cartLineRecipeChit(const QVariant& table_id, const QString& line_key, const QVariant& table_label, const QVariant& ticket_ref, bool dine_in, quint32 width_chars, int brand) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CartLineChit>(50, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, qml_optional<QString>(table_label)); put(w, qml_optional<QString>(ticket_ref)); put(w, dine_in); put(w, width_chars); put(w, static_cast<CoreEnums::PrinterBrand>(brand)); });
 }
 
 PendingReply* Core::cartLines(const QVariant& table_id) {
@@ -248,6 +278,11 @@ PendingReply* Core::cartRemove(const QVariant& table_id, const QString& line_key
 PendingReply* Core::cartRemoveDeal(const QVariant& table_id, const QString& applied_deal_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<QList<CartLineView>>(56, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, applied_deal_id); });
+}
+
+PendingReply* Core::cartReplaceCombo(const QVariant& table_id, const QString& line_key, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const QVariant& notes) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(57, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, combo_id); put(w, picks); put(w, qty); put(w, qml_optional<QString>(notes)); });
 }
 
 PendingReply* Core::cartReplaceConfigured(const QVariant& table_id, const QString& line_key, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes) {
@@ -298,6 +333,11 @@ PendingReply* Core::cartSetQty(const QVariant& table_id, const QString& line_key
 SyncReply Core::cartStaffSummary(const QVariant& table_id) {
   auto reply = api::cart_staff_summary(VeltoCore::current(), qml_optional<QString>(table_id));
   return SyncReply::of(reply);
+}
+
+PendingReply* Core::cartTables() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<QString>>(68, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::cartTotals(const QVariant& table_id) {
@@ -620,6 +660,11 @@ SyncReply Core::isRtl() {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::itemMealDraft(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& note) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ComboDraft>(143, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, qml_optional<QString>(size_label)); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, qml_optional<QString>(note)); });
+}
+
 PendingReply* Core::kdsBump(const QString& line_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(144, &core, true, [&](WireWriter& w) { put(w, line_id); });
@@ -638,6 +683,11 @@ PendingReply* Core::kdsListStations() {
 PendingReply* Core::kdsUnbump(const QString& line_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(148, &core, true, [&](WireWriter& w) { put(w, line_id); });
+}
+
+SyncReply Core::kitchenChitsForLine(const CartLineView& line, const QVariant& table_label, const QVariant& ticket_ref) {
+  auto reply = api::kitchen_chits_for_line(VeltoCore::current(), line, qml_optional<QString>(table_label), qml_optional<QString>(ticket_ref));
+  return SyncReply::of(reply);
 }
 
 PendingReply* Core::kitchenRoutingMode() {
@@ -833,6 +883,11 @@ PendingReply* Core::loyaltySettings() {
 PendingReply* Core::markStaffDrink(const QVariant& table_id, const QString& line_key, const QString& note, const QVariant& approval) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<QList<CartLineView>>(192, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, note); put(w, qml_optional<ApprovalView>(approval)); });
+}
+
+SyncReply Core::mealOffer(const QString& item_id) {
+  auto reply = api::meal_offer(VeltoCore::current(), item_id);
+  return SyncReply::of(reply);
 }
 
 SyncReply Core::mealOfferFor(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {

@@ -142,6 +142,11 @@ class Core : public QObject {
   // its line. Refuses a line worth less than nothing.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartAdd(const QVariant& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor);
 
+  // Adds a combo with its picks as one cart line (a quantity below 1 adds 1) and returns the lines.
+  // Refuses a combo or pick its definition does not allow (validation, the rule's text) and a line worth
+  // less than nothing; the cart is unchanged then.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartAddCombo(const QVariant& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const QVariant& notes);
+
   // Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
   // lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
   // than nothing.
@@ -157,6 +162,11 @@ class Core : public QObject {
   // The bill so far of a table: the given amount already sent plus this cart's total, capped at the
   // largest 64-bit value instead of wrapping. Fails when the cart cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartBillSoFarMinor(const QVariant& table_id, qint64 so_far_minor);
+
+  // Empties one cart (lines, discount, deals, notes and kitchen notes, header, owner), handing back the
+  // held order it was resumed from; a table stays listed. Fails with the store's error, changing
+  // nothing.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClear(const QVariant& table_id);
 
   // Empties every cart of this terminal (walk-in and tables), handing back the held orders they were
   // resumed from. Fails with the store's error.
@@ -175,6 +185,11 @@ class Core : public QObject {
   // Clears the kitchen note of a line (a key without a note is fine). Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearLineKitchenNote(const QVariant& table_id, const QString& line_key);
 
+  // The draft that reproduces a combo line of the cart (its combo, quantity, note and picks) to edit in
+  // the combo sheet. Refuses a missing or non-combo line (validation "line" "that line is no longer in
+  // the cart").
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartComboDraft(const QVariant& table_id, const QString& line_key);
+
   // Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartDealSuggestions(const QVariant& table_id);
 
@@ -186,9 +201,22 @@ class Core : public QObject {
   // the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartDiscountId(const QVariant& table_id);
 
+  // The whole cart as one kitchen chit: its record, the cart's kitchen note, the printer bytes for the
+  // brand at the device's paper, and a preview width_chars wide (16 to 96). Writes nothing; fails with
+  // the store's error.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartKitchenChit(const QVariant& table_id, const QVariant& table_label, const QVariant& ticket_ref, bool dine_in, quint32 width_chars, int brand);
+
   // The cart-wide kitchen note, or none when none is stored or it is blank. Fails with the store's
   // error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartKitchenNote(const QVariant& table_id);
+
+  // The chit of one cart line, routed to its kitchen station, with its preview, bytes and printer.
+  // Refuses a key no line has (validation "line_key" "cart line not found"). Writes nothing.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartLineChit(const QVariant& table_id, const QString& line_key, const QVariant& table_label, const QVariant& ticket_ref, bool dine_in, quint32 width_chars, int brand);
+
+  // As cart_line_chit, under the recipe heading with the dish's recipe lines and steps. Refuses a key no
+  // line has (validation "line_key" "cart line not found"). Writes nothing.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartLineRecipeChit(const QVariant& table_id, const QString& line_key, const QVariant& table_label, const QVariant& ticket_ref, bool dine_in, quint32 width_chars, int brand);
 
   // The cart's lines in cart order, each with its kitchen note; empty for a cart with no lines or lines
   // that do not read. Fails with the store's error.
@@ -213,6 +241,10 @@ class Core : public QObject {
   // store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartRemoveDeal(const QVariant& table_id, const QString& applied_deal_id);
 
+  // Puts a combo with its picks in place of the line with that key and returns the lines. Refuses what
+  // cart_add_combo refuses and a key no line has; the cart is unchanged then.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartReplaceCombo(const QVariant& table_id, const QString& line_key, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const QVariant& notes);
+
   // Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
   // the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
   // groups do not allow.
@@ -226,8 +258,9 @@ class Core : public QObject {
   // cart cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartRewardLines(const QVariant& table_id);
 
-  // Puts a preset discount on the cart by its id, replacing a manual discount and its approval (the id
-  // is not checked here). Fails with the store's error.
+  // Puts a preset discount on the cart by its id, replacing a manual discount and its approval; an empty
+  // id takes the discount off. Refuses an unknown preset (validation "discount_id") and one the user may
+  // not give without a manager (forbidden "discount").
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetDiscount(const QVariant& table_id, const QString& discount_id);
 
   // Sets the cart-wide kitchen note, trimmed; none or a blank note clears it. Fails with the store's
@@ -251,6 +284,10 @@ class Core : public QObject {
 
   // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartStaffSummary(const QVariant& table_id);
+
+  // The ids of the tables whose cart has at least one line, in the order they were first used. Fails
+  // with the store's error.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartTables();
 
   // The cart's totals: lines and discount priced with the session's tax and service-charge settings
   // (zero rates when nobody is signed in). Fails when the cart cannot be read.
@@ -510,6 +547,10 @@ class Core : public QObject {
   // Whether the current language is written right to left (Arabic, Persian). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply isRtl();
 
+  // The meal draft of a configured item: the other slots' default picks, then the item's own (a quantity
+  // below 1 gives 1). Refuses an item with no meal (validation, the text of meal.target_invalid).
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* itemMealDraft(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& note);
+
   // Marks a kitchen line done and tells the other terminals. Refuses nobody signed in; fails when it
   // cannot be queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsBump(const QString& line_id);
@@ -525,6 +566,10 @@ class Core : public QObject {
   // Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
   // when it cannot be queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsUnbump(const QString& line_id);
+
+  // One flat kitchen chit per printable line of a cart line (a combo gives one per pick), stamped now
+  // with the signed-in name; dine-in when a table label or ticket is given. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply kitchenChitsForLine(const CartLineView& line, const QVariant& table_label, const QVariant& ticket_ref);
 
   // The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
   // without a branch; other failures give none.
@@ -672,6 +717,9 @@ class Core : public QObject {
   // Marks a walk-in cart line as a staff drink with a note (and an approval where one is needed) and
   // returns the cart's lines. Refuses a table cart (validation "table") and changes nothing then.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* markStaffDrink(const QVariant& table_id, const QString& line_key, const QString& note, const QVariant& approval);
+
+  // The meal offer of the plain item, or none. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply mealOffer(const QString& item_id);
 
   // The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply mealOfferFor(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);

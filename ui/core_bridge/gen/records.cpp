@@ -435,6 +435,100 @@ bool get(WireReader& r, CartDiscountView& v) {
          get(r, v.approval_text);
 }
 
+void put(WireWriter& w, const KitchenSlipItem& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.modifiers);
+  put(w, v.note);
+  put(w, v.combo_label);
+  put(w, v.recipe);
+  put(w, v.steps);
+}
+bool get(WireReader& r, KitchenSlipItem& v) {
+  return get(r, v.name) &&
+         get(r, v.qty) &&
+         get(r, v.size_label) &&
+         get(r, v.modifiers) &&
+         get(r, v.note) &&
+         get(r, v.combo_label) &&
+         get(r, v.recipe) &&
+         get(r, v.steps);
+}
+
+void put(WireWriter& w, const KitchenSlip& v) {
+  put(w, v.table_label);
+  put(w, v.ticket_ref);
+  put(w, v.printed_at);
+  put(w, v.staff_name);
+  put(w, v.notes);
+  put(w, v.items);
+  put(w, v.service_mode);
+}
+bool get(WireReader& r, KitchenSlip& v) {
+  return get(r, v.table_label) &&
+         get(r, v.ticket_ref) &&
+         get(r, v.printed_at) &&
+         get(r, v.staff_name) &&
+         get(r, v.notes) &&
+         get(r, v.items) &&
+         get(r, v.service_mode);
+}
+
+void put(WireWriter& w, const ChitLineView& v) {
+  put(w, v.text);
+  put(w, v.center);
+  put(w, v.bold);
+  put(w, v.large);
+}
+bool get(WireReader& r, ChitLineView& v) {
+  return get(r, v.text) &&
+         get(r, v.center) &&
+         get(r, v.bold) &&
+         get(r, v.large);
+}
+
+void put(WireWriter& w, const CartKitchenChit& v) {
+  put(w, v.kitchen_slip);
+  put(w, v.kitchen_note);
+  put(w, v.bytes);
+  put(w, v.lines);
+}
+bool get(WireReader& r, CartKitchenChit& v) {
+  return get(r, v.kitchen_slip) &&
+         get(r, v.kitchen_note) &&
+         get(r, v.bytes) &&
+         get(r, v.lines);
+}
+
+void put(WireWriter& w, const ChitPrinterTarget& v) {
+  put(w, v.station_id);
+  put(w, v.station_name);
+  put(w, v.printer_host);
+  put(w, v.printer_port);
+  put(w, v.printer_brand);
+}
+bool get(WireReader& r, ChitPrinterTarget& v) {
+  return get(r, v.station_id) &&
+         get(r, v.station_name) &&
+         get(r, v.printer_host) &&
+         get(r, v.printer_port) &&
+         get(r, v.printer_brand);
+}
+
+void put(WireWriter& w, const CartLineChit& v) {
+  put(w, v.kitchen_slip);
+  put(w, v.lines);
+  put(w, v.bytes);
+  put(w, v.target);
+}
+bool get(WireReader& r, CartLineChit& v) {
+  return get(r, v.kitchen_slip) &&
+         get(r, v.lines) &&
+         get(r, v.bytes) &&
+         get(r, v.target);
+}
+
 void put(WireWriter& w, const CartOptionalView& v) {
   put(w, v.optional_field_id);
   put(w, v.name);

@@ -439,6 +439,137 @@ struct CartDiscountView {
 void put(WireWriter& w, const CartDiscountView& v);
 bool get(WireReader& r, CartDiscountView& v);
 
+struct KitchenSlipItem {
+  Q_GADGET
+  QML_VALUE_TYPE(kitchenSlipItem)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(QList<QString> modifiers MEMBER modifiers)
+  Q_PROPERTY(QVariant note READ qml_note)
+  Q_PROPERTY(QVariant comboLabel READ qml_combo_label)
+  Q_PROPERTY(QList<QString> recipe MEMBER recipe)
+  Q_PROPERTY(QList<QString> steps MEMBER steps)
+ public:
+  QString name{};
+  qint64 qty{};
+  std::optional<QString> size_label{};
+  QList<QString> modifiers{};
+  std::optional<QString> note{};
+  std::optional<QString> combo_label{};
+  QList<QString> recipe{};
+  QList<QString> steps{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  QVariant qml_combo_label() const { return combo_label ? qml_value(*combo_label) : QVariant(); }
+  bool operator==(const KitchenSlipItem&) const = default;
+};
+void put(WireWriter& w, const KitchenSlipItem& v);
+bool get(WireReader& r, KitchenSlipItem& v);
+
+struct KitchenSlip {
+  Q_GADGET
+  QML_VALUE_TYPE(kitchenSlip)
+  Q_PROPERTY(QVariant tableLabel READ qml_table_label)
+  Q_PROPERTY(QVariant ticketRef READ qml_ticket_ref)
+  Q_PROPERTY(QString printedAt MEMBER printed_at)
+  Q_PROPERTY(QVariant staffName READ qml_staff_name)
+  Q_PROPERTY(QList<QString> notes MEMBER notes)
+  Q_PROPERTY(QList<KitchenSlipItem> items MEMBER items)
+  Q_PROPERTY(QVariant serviceMode READ qml_service_mode)
+ public:
+  std::optional<QString> table_label{};
+  std::optional<QString> ticket_ref{};
+  QString printed_at{};
+  std::optional<QString> staff_name{};
+  QList<QString> notes{};
+  QList<KitchenSlipItem> items{};
+  std::optional<QString> service_mode{};
+  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+  QVariant qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
+  QVariant qml_staff_name() const { return staff_name ? qml_value(*staff_name) : QVariant(); }
+  QVariant qml_service_mode() const { return service_mode ? qml_value(*service_mode) : QVariant(); }
+  bool operator==(const KitchenSlip&) const = default;
+};
+void put(WireWriter& w, const KitchenSlip& v);
+bool get(WireReader& r, KitchenSlip& v);
+
+struct ChitLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(chitLineView)
+  Q_PROPERTY(QString text MEMBER text)
+  Q_PROPERTY(bool center MEMBER center)
+  Q_PROPERTY(bool bold MEMBER bold)
+  Q_PROPERTY(bool large MEMBER large)
+ public:
+  QString text{};
+  bool center{};
+  bool bold{};
+  bool large{};
+  bool operator==(const ChitLineView&) const = default;
+};
+void put(WireWriter& w, const ChitLineView& v);
+bool get(WireReader& r, ChitLineView& v);
+
+struct CartKitchenChit {
+  Q_GADGET
+  QML_VALUE_TYPE(cartKitchenChit)
+  Q_PROPERTY(KitchenSlip kitchenSlip MEMBER kitchen_slip)
+  Q_PROPERTY(QVariant kitchenNote READ qml_kitchen_note)
+  Q_PROPERTY(QByteArray bytes MEMBER bytes)
+  Q_PROPERTY(QList<ChitLineView> lines MEMBER lines)
+ public:
+  KitchenSlip kitchen_slip{};
+  std::optional<QString> kitchen_note{};
+  QByteArray bytes{};
+  QList<ChitLineView> lines{};
+  QVariant qml_kitchen_note() const { return kitchen_note ? qml_value(*kitchen_note) : QVariant(); }
+  bool operator==(const CartKitchenChit&) const = default;
+};
+void put(WireWriter& w, const CartKitchenChit& v);
+bool get(WireReader& r, CartKitchenChit& v);
+
+struct ChitPrinterTarget {
+  Q_GADGET
+  QML_VALUE_TYPE(chitPrinterTarget)
+  Q_PROPERTY(QVariant stationId READ qml_station_id)
+  Q_PROPERTY(QVariant stationName READ qml_station_name)
+  Q_PROPERTY(QVariant printerHost READ qml_printer_host)
+  Q_PROPERTY(QVariant printerPort READ qml_printer_port)
+  Q_PROPERTY(QVariant printerBrand READ qml_printer_brand)
+ public:
+  std::optional<QString> station_id{};
+  std::optional<QString> station_name{};
+  std::optional<QString> printer_host{};
+  std::optional<quint16> printer_port{};
+  std::optional<QString> printer_brand{};
+  QVariant qml_station_id() const { return station_id ? qml_value(*station_id) : QVariant(); }
+  QVariant qml_station_name() const { return station_name ? qml_value(*station_name) : QVariant(); }
+  QVariant qml_printer_host() const { return printer_host ? qml_value(*printer_host) : QVariant(); }
+  QVariant qml_printer_port() const { return printer_port ? qml_value(*printer_port) : QVariant(); }
+  QVariant qml_printer_brand() const { return printer_brand ? qml_value(*printer_brand) : QVariant(); }
+  bool operator==(const ChitPrinterTarget&) const = default;
+};
+void put(WireWriter& w, const ChitPrinterTarget& v);
+bool get(WireReader& r, ChitPrinterTarget& v);
+
+struct CartLineChit {
+  Q_GADGET
+  QML_VALUE_TYPE(cartLineChit)
+  Q_PROPERTY(KitchenSlip kitchenSlip MEMBER kitchen_slip)
+  Q_PROPERTY(QList<ChitLineView> lines MEMBER lines)
+  Q_PROPERTY(QByteArray bytes MEMBER bytes)
+  Q_PROPERTY(ChitPrinterTarget target MEMBER target)
+ public:
+  KitchenSlip kitchen_slip{};
+  QList<ChitLineView> lines{};
+  QByteArray bytes{};
+  ChitPrinterTarget target{};
+  bool operator==(const CartLineChit&) const = default;
+};
+void put(WireWriter& w, const CartLineChit& v);
+bool get(WireReader& r, CartLineChit& v);
+
 struct CartOptionalView {
   Q_GADGET
   QML_VALUE_TYPE(cartOptionalView)
@@ -4083,6 +4214,12 @@ struct CheckoutSplitList {
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CheckoutSplit)
 };
+struct ChitLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ChitLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ChitLineView)
+};
 struct CloseTillMethodViewList {
   Q_GADGET
   QML_FOREIGN(QList<velto::ui::core_bridge::CloseTillMethodView>)
@@ -4220,6 +4357,18 @@ struct KdsTicketViewList {
   QML_FOREIGN(QList<velto::ui::core_bridge::KdsTicketView>)
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::KdsTicketView)
+};
+struct KitchenChitList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::KitchenChit>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::KitchenChit)
+};
+struct KitchenSlipItemList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::KitchenSlipItem>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::KitchenSlipItem)
 };
 struct LastItemAddonList {
   Q_GADGET

@@ -115,6 +115,10 @@ QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::
   return call_port<QList<CartLineView>>(31, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, item_id); put(w, name); put(w, unit_price_minor); });
 }
 
+QFuture<Reply<QList<CartLineView>>> cart_add_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes) {
+  return call_port<QList<CartLineView>>(32, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, combo_id); put(w, picks); put(w, qty); put(w, notes); });
+}
+
 QFuture<Reply<QList<CartLineView>>> cart_add_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes) {
   return call_port<QList<CartLineView>>(33, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, notes); });
 }
@@ -129,6 +133,10 @@ QFuture<Reply<QList<CartLineView>>> cart_apply_deal(const CoreHandle& core, cons
 
 QFuture<Reply<qint64>> cart_bill_so_far_minor(const CoreHandle& core, const std::optional<QString>& table_id, qint64 so_far_minor) {
   return call_port<qint64>(36, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, so_far_minor); });
+}
+
+QFuture<Reply<Unit>> cart_clear(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_port<Unit>(37, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
 
 QFuture<Reply<Unit>> cart_clear_all(const CoreHandle& core) {
@@ -151,6 +159,10 @@ QFuture<Reply<Unit>> cart_clear_line_kitchen_note(const CoreHandle& core, const 
   return call_port<Unit>(42, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
 }
 
+QFuture<Reply<ComboDraft>> cart_combo_draft(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key) {
+  return call_port<ComboDraft>(43, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
+}
+
 Reply<QList<DealSuggestion>> cart_deal_suggestions(const CoreHandle& core, const std::optional<QString>& table_id) {
   return call_sync<QList<DealSuggestion>>(44, &core, false, [&](WireWriter& w) { put(w, table_id); });
 }
@@ -163,8 +175,20 @@ QFuture<Reply<std::optional<QString>>> cart_discount_id(const CoreHandle& core, 
   return call_port<std::optional<QString>>(46, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
 
+QFuture<Reply<CartKitchenChit>> cart_kitchen_chit(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref, bool dine_in, quint32 width_chars, CoreEnums::PrinterBrand brand) {
+  return call_port<CartKitchenChit>(47, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, table_label); put(w, ticket_ref); put(w, dine_in); put(w, width_chars); put(w, brand); });
+}
+
 QFuture<Reply<std::optional<QString>>> cart_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id) {
   return call_port<std::optional<QString>>(48, &core, true, [&](WireWriter& w) { put(w, table_id); });
+}
+
+QFuture<Reply<CartLineChit>> cart_line_chit(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref, bool dine_in, quint32 width_chars, CoreEnums::PrinterBrand brand) {
+  return call_port<CartLineChit>(49, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, table_label); put(w, ticket_ref); put(w, dine_in); put(w, width_chars); put(w, brand); });
+}
+
+QFuture<Reply<CartLineChit>> cart_line_recipe_chit(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref, bool dine_in, quint32 width_chars, CoreEnums::PrinterBrand brand) {
+  return call_port<CartLineChit>(50, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, table_label); put(w, ticket_ref); put(w, dine_in); put(w, width_chars); put(w, brand); });
 }
 
 QFuture<Reply<QList<CartLineView>>> cart_lines(const CoreHandle& core, const std::optional<QString>& table_id) {
@@ -189,6 +213,10 @@ QFuture<Reply<QList<CartLineView>>> cart_remove(const CoreHandle& core, const st
 
 QFuture<Reply<QList<CartLineView>>> cart_remove_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& applied_deal_id) {
   return call_port<QList<CartLineView>>(56, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, applied_deal_id); });
+}
+
+QFuture<Reply<QList<CartLineView>>> cart_replace_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes) {
+  return call_port<QList<CartLineView>>(57, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, combo_id); put(w, picks); put(w, qty); put(w, notes); });
 }
 
 QFuture<Reply<QList<CartLineView>>> cart_replace_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes) {
@@ -229,6 +257,10 @@ QFuture<Reply<QList<CartLineView>>> cart_set_qty(const CoreHandle& core, const s
 
 Reply<std::optional<CartStaffSummary>> cart_staff_summary(const CoreHandle& core, const std::optional<QString>& table_id) {
   return call_sync<std::optional<CartStaffSummary>>(67, &core, false, [&](WireWriter& w) { put(w, table_id); });
+}
+
+QFuture<Reply<QList<QString>>> cart_tables(const CoreHandle& core) {
+  return call_port<QList<QString>>(68, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<CartTotals>> cart_totals(const CoreHandle& core, const std::optional<QString>& table_id) {
@@ -487,6 +519,10 @@ Reply<bool> is_rtl(const CoreHandle& core) {
   return call_sync<bool>(142, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<ComboDraft>> item_meal_draft(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& note) {
+  return call_port<ComboDraft>(143, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, note); });
+}
+
 QFuture<Reply<Unit>> kds_bump(const CoreHandle& core, const QString& line_id) {
   return call_port<Unit>(144, &core, true, [&](WireWriter& w) { put(w, line_id); });
 }
@@ -501,6 +537,10 @@ QFuture<Reply<QList<KdsStationView>>> kds_list_stations(const CoreHandle& core) 
 
 QFuture<Reply<Unit>> kds_unbump(const CoreHandle& core, const QString& line_id) {
   return call_port<Unit>(148, &core, true, [&](WireWriter& w) { put(w, line_id); });
+}
+
+Reply<QList<KitchenChit>> kitchen_chits_for_line(const CoreHandle& core, const CartLineView& line, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref) {
+  return call_sync<QList<KitchenChit>>(149, &core, false, [&](WireWriter& w) { put(w, line); put(w, table_label); put(w, ticket_ref); });
 }
 
 QFuture<Reply<std::optional<QString>>> kitchen_routing_mode(const CoreHandle& core) {
@@ -657,6 +697,10 @@ QFuture<Reply<LoyaltyProgrammeView>> loyalty_settings(const CoreHandle& core) {
 
 QFuture<Reply<QList<CartLineView>>> mark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note, const std::optional<ApprovalView>& approval) {
   return call_port<QList<CartLineView>>(192, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, note); put(w, approval); });
+}
+
+Reply<std::optional<MealOffer>> meal_offer(const CoreHandle& core, const QString& item_id) {
+  return call_sync<std::optional<MealOffer>>(193, &core, false, [&](WireWriter& w) { put(w, item_id); });
 }
 
 Reply<std::optional<MealOffer>> meal_offer_for(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {

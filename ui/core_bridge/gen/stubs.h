@@ -158,6 +158,12 @@ QFuture<Reply<Unit>> cancel_transfer(const CoreHandle& core, const QString& tran
 // its line. Refuses a line worth less than nothing.
 QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor);
 
+// 32 cart_add_combo (worker, fails)
+// Adds a combo with its picks as one cart line (a quantity below 1 adds 1) and returns the lines.
+// Refuses a combo or pick its definition does not allow (validation, the rule's text) and a line worth
+// less than nothing; the cart is unchanged then.
+QFuture<Reply<QList<CartLineView>>> cart_add_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes);
+
 // 33 cart_add_configured (worker, fails)
 // Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
 // lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
@@ -177,6 +183,12 @@ QFuture<Reply<QList<CartLineView>>> cart_apply_deal(const CoreHandle& core, cons
 // The bill so far of a table: the given amount already sent plus this cart's total, capped at the
 // largest 64-bit value instead of wrapping. Fails when the cart cannot be read.
 QFuture<Reply<qint64>> cart_bill_so_far_minor(const CoreHandle& core, const std::optional<QString>& table_id, qint64 so_far_minor);
+
+// 37 cart_clear (worker, fails)
+// Empties one cart (lines, discount, deals, notes and kitchen notes, header, owner), handing back the
+// held order it was resumed from; a table stays listed. Fails with the store's error, changing
+// nothing.
+QFuture<Reply<Unit>> cart_clear(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 38 cart_clear_all (worker, fails)
 // Empties every cart of this terminal (walk-in and tables), handing back the held orders they were
@@ -200,6 +212,12 @@ QFuture<Reply<Unit>> cart_clear_kitchen_note(const CoreHandle& core, const std::
 // Clears the kitchen note of a line (a key without a note is fine). Fails with the store's error.
 QFuture<Reply<Unit>> cart_clear_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
 
+// 43 cart_combo_draft (worker, fails)
+// The draft that reproduces a combo line of the cart (its combo, quantity, note and picks) to edit in
+// the combo sheet. Refuses a missing or non-combo line (validation "line" "that line is no longer in
+// the cart").
+QFuture<Reply<ComboDraft>> cart_combo_draft(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
+
 // 44 cart_deal_suggestions (sync)
 // Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none.
 Reply<QList<DealSuggestion>> cart_deal_suggestions(const CoreHandle& core, const std::optional<QString>& table_id);
@@ -214,10 +232,26 @@ QFuture<Reply<CartDiscountView>> cart_discount(const CoreHandle& core, const std
 // the store's error.
 QFuture<Reply<std::optional<QString>>> cart_discount_id(const CoreHandle& core, const std::optional<QString>& table_id);
 
+// 47 cart_kitchen_chit (worker, fails)
+// The whole cart as one kitchen chit: its record, the cart's kitchen note, the printer bytes for the
+// brand at the device's paper, and a preview width_chars wide (16 to 96). Writes nothing; fails with
+// the store's error.
+QFuture<Reply<CartKitchenChit>> cart_kitchen_chit(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref, bool dine_in, quint32 width_chars, CoreEnums::PrinterBrand brand);
+
 // 48 cart_kitchen_note (worker, fails)
 // The cart-wide kitchen note, or none when none is stored or it is blank. Fails with the store's
 // error.
 QFuture<Reply<std::optional<QString>>> cart_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id);
+
+// 49 cart_line_chit (worker, fails)
+// The chit of one cart line, routed to its kitchen station, with its preview, bytes and printer.
+// Refuses a key no line has (validation "line_key" "cart line not found"). Writes nothing.
+QFuture<Reply<CartLineChit>> cart_line_chit(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref, bool dine_in, quint32 width_chars, CoreEnums::PrinterBrand brand);
+
+// 50 cart_line_recipe_chit (worker, fails)
+// As cart_line_chit, under the recipe heading with the dish's recipe lines and steps. Refuses a key no
+// line has (validation "line_key" "cart line not found"). Writes nothing.
+QFuture<Reply<CartLineChit>> cart_line_recipe_chit(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref, bool dine_in, quint32 width_chars, CoreEnums::PrinterBrand brand);
 
 // 51 cart_lines (worker, fails)
 // The cart's lines in cart order, each with its kitchen note; empty for a cart with no lines or lines
@@ -248,6 +282,11 @@ QFuture<Reply<QList<CartLineView>>> cart_remove(const CoreHandle& core, const st
 // store's error.
 QFuture<Reply<QList<CartLineView>>> cart_remove_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& applied_deal_id);
 
+// 57 cart_replace_combo (worker, fails)
+// Puts a combo with its picks in place of the line with that key and returns the lines. Refuses what
+// cart_add_combo refuses and a key no line has; the cart is unchanged then.
+QFuture<Reply<QList<CartLineView>>> cart_replace_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes);
+
 // 58 cart_replace_configured (worker, fails)
 // Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
 // the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
@@ -265,8 +304,9 @@ QFuture<Reply<QList<CartLineView>>> cart_restore_removed(const CoreHandle& core,
 Reply<QList<RewardLineInput>> cart_reward_lines(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 61 cart_set_discount (worker, fails)
-// Puts a preset discount on the cart by its id, replacing a manual discount and its approval (the id
-// is not checked here). Fails with the store's error.
+// Puts a preset discount on the cart by its id, replacing a manual discount and its approval; an empty
+// id takes the discount off. Refuses an unknown preset (validation "discount_id") and one the user may
+// not give without a manager (forbidden "discount").
 QFuture<Reply<Unit>> cart_set_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& discount_id);
 
 // 62 cart_set_kitchen_note (worker, fails)
@@ -296,6 +336,11 @@ QFuture<Reply<QList<CartLineView>>> cart_set_qty(const CoreHandle& core, const s
 // 67 cart_staff_summary (sync)
 // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
 Reply<std::optional<CartStaffSummary>> cart_staff_summary(const CoreHandle& core, const std::optional<QString>& table_id);
+
+// 68 cart_tables (worker, fails)
+// The ids of the tables whose cart has at least one line, in the order they were first used. Fails
+// with the store's error.
+QFuture<Reply<QList<QString>>> cart_tables(const CoreHandle& core);
 
 // 69 cart_totals (worker, fails)
 // The cart's totals: lines and discount priced with the session's tax and service-charge settings
@@ -619,6 +664,11 @@ Reply<bool> is_realtime_subscribed(const CoreHandle& core);
 // Whether the current language is written right to left (Arabic, Persian). Never fails.
 Reply<bool> is_rtl(const CoreHandle& core);
 
+// 143 item_meal_draft (worker, fails)
+// The meal draft of a configured item: the other slots' default picks, then the item's own (a quantity
+// below 1 gives 1). Refuses an item with no meal (validation, the text of meal.target_invalid).
+QFuture<Reply<ComboDraft>> item_meal_draft(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& note);
+
 // 144 kds_bump (async, fails)
 // Marks a kitchen line done and tells the other terminals. Refuses nobody signed in; fails when it
 // cannot be queued.
@@ -638,6 +688,11 @@ QFuture<Reply<QList<KdsStationView>>> kds_list_stations(const CoreHandle& core);
 // Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
 // when it cannot be queued.
 QFuture<Reply<Unit>> kds_unbump(const CoreHandle& core, const QString& line_id);
+
+// 149 kitchen_chits_for_line (sync)
+// One flat kitchen chit per printable line of a cart line (a combo gives one per pick), stamped now
+// with the signed-in name; dine-in when a table label or ticket is given. Never fails.
+Reply<QList<KitchenChit>> kitchen_chits_for_line(const CoreHandle& core, const CartLineView& line, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref);
 
 // 150 kitchen_routing_mode (async, fails)
 // The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
@@ -824,6 +879,10 @@ QFuture<Reply<LoyaltyProgrammeView>> loyalty_settings(const CoreHandle& core);
 // Marks a walk-in cart line as a staff drink with a note (and an approval where one is needed) and
 // returns the cart's lines. Refuses a table cart (validation "table") and changes nothing then.
 QFuture<Reply<QList<CartLineView>>> mark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note, const std::optional<ApprovalView>& approval);
+
+// 193 meal_offer (sync)
+// The meal offer of the plain item, or none. Never fails.
+Reply<std::optional<MealOffer>> meal_offer(const CoreHandle& core, const QString& item_id);
 
 // 194 meal_offer_for (sync)
 // The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.
