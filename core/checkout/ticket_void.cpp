@@ -29,14 +29,7 @@ Result<void> may_void(const session::SessionSlot& session, std::string_view loca
 
 Result<QueuedVoid> queue_void(store::Store& store, const tables::FloorActor& actor, std::string_view op_type,
                               std::string id, std::string_view ticket_id, std::string payload) {
-  store::NewOutboxEntry entry;
-  entry.id = std::move(id);
-  entry.op_type = std::string(op_type);
-  entry.idempotency_key = entry.id;
-  entry.payload = std::move(payload);
-  entry.event_at = actor.now;
-  entry.user_id = actor.user_id;
-  entry.clock_offset_ms = actor.clock_offset_ms;
+  store::NewOutboxEntry entry = tables::floor_op_entry(actor, op_type, std::move(id), std::move(payload));
   auto written = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views)
                                                      -> Result<void> {
     auto depends_on = store::outbox_open_seq_of(locked, ticket_id);

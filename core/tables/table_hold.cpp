@@ -26,17 +26,23 @@ Result<void> queue_table_state(const store::StoreLock& locked, const FloorActor&
 
 }  // namespace
 
-Result<std::int64_t> queue_floor_op(const store::StoreLock& locked, const FloorActor& actor, std::string_view op_type,
-                                    std::string_view key, std::string_view payload, std::vector<std::string>& views) {
+store::NewOutboxEntry floor_op_entry(const FloorActor& actor, std::string_view op_type, std::string key,
+                                     std::string payload, std::optional<std::int64_t> depends_on) {
   store::NewOutboxEntry entry;
-  entry.id = std::string(key);
+  entry.idempotency_key = key;
+  entry.id = std::move(key);
   entry.op_type = std::string(op_type);
-  entry.idempotency_key = std::string(key);
-  entry.payload = std::string(payload);
+  entry.payload = std::move(payload);
   entry.event_at = actor.now;
+  entry.depends_on_seq = depends_on;
   entry.user_id = actor.user_id;
   entry.clock_offset_ms = actor.clock_offset_ms;
-  auto seq = store::outbox_insert(locked, entry);
+  return entry;
+}
+
+Result<std::int64_t> queue_floor_op(const store::StoreLock& locked, const FloorActor& actor, std::string_view op_type,
+                                    std::string_view key, std::string_view payload, std::vector<std::string>& views) {
+  auto seq = store::outbox_insert(locked, floor_op_entry(actor, op_type, std::string(key), std::string(payload)));
   if (!seq) return seq;
   for (auto& v : store::views_for_op_type(op_type)) views.push_back(std::move(v));
   return seq;

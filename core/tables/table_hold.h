@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "core/store/outbox.h"
 #include "core/store/store.h"
 
 namespace velto::tables {
@@ -38,6 +39,11 @@ struct FloorActor {
 
   bool operator==(const FloorActor&) const = default;
 };
+
+// The outbox item of one floor command: the key is both its id and its idempotency key; the actor's
+// event time, user and clock offset; the open command it waits for, if any.
+store::NewOutboxEntry floor_op_entry(const FloorActor& actor, std::string_view op_type, std::string key,
+                                     std::string payload, std::optional<std::int64_t> depends_on = std::nullopt);
 
 Result<std::int64_t> queue_floor_op(const store::StoreLock& locked, const FloorActor& actor, std::string_view op_type,
                                     std::string_view key, std::string_view payload, std::vector<std::string>& views);

@@ -41,19 +41,14 @@ json::Maybe<T> maybe(const std::optional<T>& v) {
   return v ? json::Maybe<T>(*v) : json::Maybe<T>();
 }
 
-// The command a round queues, stamped by the actor.
-store::NewOutboxEntry round_entry(const FloorActor& actor, std::string_view op_type, std::string id,
-                                  std::string payload, std::optional<std::int64_t> depends_on) {
-  store::NewOutboxEntry entry;
-  entry.id = std::move(id);
-  entry.op_type = std::string(op_type);
-  entry.idempotency_key = entry.id;
-  entry.payload = std::move(payload);
-  entry.event_at = actor.now;
-  entry.depends_on_seq = depends_on;
-  entry.user_id = actor.user_id;
-  entry.clock_offset_ms = actor.clock_offset_ms;
-  return entry;
+// The cart's lines as a round's, on the caller's transaction. A bill carries no staff drink: the marks
+// are stripped first, and come back with the cart when a later step fails. An empty cart is refused.
+Result<std::vector<cart::CartLineView>> cart_round_lines(const cart::CartConn& db, const std::string& context) {
+  if (auto stripped = cart::strip_staff_marks(db, context); !stripped) return fail(std::move(stripped.error()));
+  auto lines = cart::cart_lines_with_notes(db, context);
+  if (!lines) return lines;
+  if (lines->empty()) return fail(VeltoError::validation("cart", "cart is empty"));
+  return lines;
 }
 
 // The writes after the command: the held order the cart came from completed, the cart emptied.
@@ -106,11 +101,8 @@ Result<TicketFiredView> fire_ticket(cart::CartLock& cart_lock, store::Store& sto
     return store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views)
                                                -> Result<void> {
       const cart::CartConn db = cart::cart_conn(locked);
-      // A bill carries no staff drink; the marks come back with the cart if a later step fails.
-      if (auto stripped = cart::strip_staff_marks(db, context); !stripped) return fail(std::move(stripped.error()));
-      auto lines = cart::cart_lines_with_notes(db, context);
+      auto lines = cart_round_lines(db, context);
       if (!lines) return fail(std::move(lines.error()));
-      if (lines->empty()) return fail(VeltoError::validation("cart", "cart is empty"));
       auto items = cart::order_items_from_cart_lines(*lines);
       if (!items) return fail(std::move(items.error()));
       std::optional<std::string> notes = non_blank(input.notes);
@@ -157,7 +149,7 @@ Result<TicketFiredView> fire_ticket(cart::CartLock& cart_lock, store::Store& sto
       }
       const std::string payload = json::to_json(api::FireTicketCommand{ticket_id, request});
       auto queued = store::outbox_insert(
-          locked, round_entry(actor, store::op::open_ticket, ticket_id, payload, depends_on));
+          locked, floor_op_entry(actor, store::op::open_ticket, ticket_id, payload, depends_on));
       if (!queued) return fail(std::move(queued.error()));
       add_views(store::op::open_ticket, views);
       if (auto r = finish_cart(locked, actor, context, views); !r) return r;
@@ -195,10 +187,8 @@ Result<TicketFiredView> add_ticket_round(cart::CartLock& cart_lock, store::Store
     return store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views)
                                                -> Result<void> {
       const cart::CartConn db = cart::cart_conn(locked);
-      if (auto stripped = cart::strip_staff_marks(db, context); !stripped) return fail(std::move(stripped.error()));
-      auto lines = cart::cart_lines_with_notes(db, context);
+      auto lines = cart_round_lines(db, context);
       if (!lines) return fail(std::move(lines.error()));
-      if (lines->empty()) return fail(VeltoError::validation("cart", "cart is empty"));
       auto items = cart::order_items_from_cart_lines(*lines);
       if (!items) return fail(std::move(items.error()));
       api::AddRoundRequest request{round_key, std::move(*items)};
@@ -206,7 +196,7 @@ Result<TicketFiredView> add_ticket_round(cart::CartLock& cart_lock, store::Store
       if (!depends_on) return fail(std::move(depends_on.error()));
       const std::string payload = json::to_json(api::AddRoundCommand{std::string(ticket_id), round_id, request});
       auto queued = store::outbox_insert(
-          locked, round_entry(actor, store::op::ticket_add_round, round_id, payload, *depends_on));
+          locked, floor_op_entry(actor, store::op::ticket_add_round, round_id, payload, *depends_on));
       if (!queued) return fail(std::move(queued.error()));
       add_views(store::op::ticket_add_round, views);
       if (auto r = finish_cart(locked, actor, context, views); !r) return r;
