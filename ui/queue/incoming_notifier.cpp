@@ -60,7 +60,18 @@ QVariant OpenBillsModel::data(const QModelIndex& index, int role) const {
     case StatusRole: return t.ready ? QStringLiteral("ready") : t.status;
     case ReadyRole: return t.ready;
     case UnsyncedRole: return t.unsynced;
-    case WaiterRole: return t.opened_by_name.value_or(QString());
+    case WaiterRole:
+      return t.opened_by_name ? QStringLiteral("\u2068") + *t.opened_by_name + QStringLiteral("\u2069") : QString();
+    case StatusPillRole:
+      if (t.unsynced) {
+        return QVariantMap{{QStringLiteral("label"), tr_key(QStringLiteral("waiter.queued"))},
+                           {QStringLiteral("tone"), QStringLiteral("warning")},
+                           {QStringLiteral("glyph"), QStringLiteral("wifi.slash")}};
+      }
+      return QVariantMap{{QStringLiteral("label"),
+                          tr_key(QStringLiteral("ticket.status.") + (t.ready ? QStringLiteral("ready") : t.status))},
+                         {QStringLiteral("tone"), t.ready ? QStringLiteral("success") : QStringLiteral("accent")}};
+    case OpenForRole: return elapsed_ ? elapsed_(t.opened_at) : QString();
     case OpenedAtRole: return t.opened_at;
     case TotalRole: return t.bill ? t.bill->total : t.subtotal;
     case ToneRole:
@@ -73,7 +84,8 @@ QVariant OpenBillsModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> OpenBillsModel::roleNames() const {
   return {{IdRole, "ticketId"}, {TicketRole, "ticket"},     {TitleRole, "title"},      {StatusRole, "status"},
           {ReadyRole, "ready"}, {UnsyncedRole, "unsynced"}, {WaiterRole, "waiter"},    {OpenedAtRole, "openedAt"},
-          {TotalRole, "total"}, {ToneRole, "tone"},         {TableLabelRole, "tableLabel"}};
+          {TotalRole, "total"}, {ToneRole, "tone"},         {TableLabelRole, "tableLabel"},
+          {StatusPillRole, "statusPill"}, {OpenForRole, "openFor"}};
 }
 
 void OpenBillsModel::apply(const QList<TicketView>& next, const QHash<QString, QString>& labels) {
@@ -99,6 +111,19 @@ QVariant DeliveryOrdersModel::data(const QModelIndex& index, int role) const {
     case ToneRole: return delivery_tone(o.status);
     case StepRole: return online_step_target(o).value_or(QString());
     case ChargesNextRole: return !o.is_closed && !online_step_target(o);
+    case StatusPillRole:
+      return QVariantMap{{QStringLiteral("label"), tr_key(QStringLiteral("delivery.status.") + o.status)},
+                         {QStringLiteral("tone"), delivery_tone(o.status)}};
+    case ChannelLineRole: {
+      QStringList parts{tr_key(QStringLiteral("delivery.") + o.channel)};
+      if (o.payment_label && !o.payment_label->isEmpty()) parts.append(*o.payment_label);
+      return parts.join(QStringLiteral(" \u00B7 "));
+    }
+    case PrimaryLabelRole: {
+      if (o.status == QLatin1String("received")) return tr_key(QStringLiteral("queue.accept"));
+      const auto target = online_step_target(o);
+      return target ? tr_key(QStringLiteral("delivery.action.") + *target) : tr_key(QStringLiteral("queue.charge"));
+    }
     default: return {};
   }
 }
@@ -107,7 +132,8 @@ QHash<int, QByteArray> DeliveryOrdersModel::roleNames() const {
   return {{IdRole, "orderId"},     {OrderRole, "order"},       {RefRole, "ref"},       {StatusRole, "status"},
           {ChannelRole, "channel"}, {CustomerRole, "customerName"}, {TotalRole, "total"},
           {CreatedAtRole, "createdAt"}, {ToneRole, "tone"},    {StepRole, "stepTarget"},
-          {ChargesNextRole, "chargesNext"}};
+          {ChargesNextRole, "chargesNext"}, {StatusPillRole, "statusPill"}, {ChannelLineRole, "channelLine"},
+          {PrimaryLabelRole, "primaryLabel"}};
 }
 
 void DeliveryOrdersModel::apply(const QList<DeliveryOrderView>& read_order) {
@@ -123,7 +149,12 @@ void DeliveryOrdersModel::apply(const QList<DeliveryOrderView>& read_order) {
 
 IncomingNotifier::IncomingNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
     : QObject(parent), core_(std::move(core)), shared_(shared), bills_(new OpenBillsModel(this)),
-      orders_(new DeliveryOrdersModel(this)) {}
+      orders_(new DeliveryOrdersModel(this)) {
+  bills_->set_elapsed([this](const QString& since) {
+    const auto text = api::format_elapsed_since(core_, since);
+    return text.ok() ? text.value() : QString();
+  });
+}
 
 IncomingNotifier* IncomingNotifier::of(frame::SharedState& shared) {
   const QString name = QStringLiteral("incoming-notifier");

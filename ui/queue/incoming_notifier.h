@@ -30,6 +30,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 #include "core_bridge/call.h"
@@ -41,19 +42,22 @@
 namespace velto::ui::queue {
 
 // The bills that can be charged, ready first then oldest first: ticketId, ticket, title,
-// titleIsTable, status, ready, unsynced, waiter, openedAt, total, tone.
+// tableLabel, status, statusPill ({label, tone, glyph}), ready, unsynced, waiter, openedAt, openFor,
+// total, tone.
 class OpenBillsModel : public KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
  public:
   enum Role { IdRole = Qt::UserRole + 1, TicketRole, TitleRole, StatusRole, ReadyRole, UnsyncedRole, WaiterRole,
-              OpenedAtRole, TotalRole, ToneRole, TableLabelRole };
+              OpenedAtRole, TotalRole, ToneRole, TableLabelRole, StatusPillRole, OpenForRole };
   using KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::TicketView>& rows() const { return rows_; }
   void apply(const QList<core_bridge::TicketView>& next, const QHash<QString, QString>& labels);
+  // How long a bill has been open, from its opening stamp (the core's words).
+  void set_elapsed(std::function<QString(const QString&)> elapsed) { elapsed_ = std::move(elapsed); }
 
  protected:
   qsizetype size() const override { return rows_.size(); }
@@ -61,17 +65,19 @@ class OpenBillsModel : public KeyedListModel {
  private:
   QList<core_bridge::TicketView> rows_;
   QHash<QString, QString> labels_;
+  std::function<QString(const QString&)> elapsed_;
 };
 
 // The online orders, "received" first then oldest first: orderId, order, ref, status, channel,
-// customerName, total, createdAt, tone, stepTarget ("" when none), chargesNext.
+// customerName, total, createdAt, tone, stepTarget ("" when none), chargesNext, statusPill,
+// channelLine, primaryLabel (accept, the step's action, else charge).
 class DeliveryOrdersModel : public KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
  public:
   enum Role { IdRole = Qt::UserRole + 1, OrderRole, RefRole, StatusRole, ChannelRole, CustomerRole, TotalRole,
-              CreatedAtRole, ToneRole, StepRole, ChargesNextRole };
+              CreatedAtRole, ToneRole, StepRole, ChargesNextRole, StatusPillRole, ChannelLineRole, PrimaryLabelRole };
   using KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
