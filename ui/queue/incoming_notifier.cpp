@@ -66,12 +66,13 @@ QVariant OpenBillsModel::data(const QModelIndex& index, int role) const {
       if (t.unsynced) {
         return QVariantMap{{QStringLiteral("label"), tr_key(QStringLiteral("waiter.queued"))},
                            {QStringLiteral("tone"), QStringLiteral("warning")},
-                           {QStringLiteral("glyph"), QStringLiteral("wifi.slash")}};
+                           {QStringLiteral("glyph"), QStringLiteral("wifiOff")}};
       }
       return QVariantMap{{QStringLiteral("label"),
                           tr_key(QStringLiteral("ticket.status.") + (t.ready ? QStringLiteral("ready") : t.status))},
                          {QStringLiteral("tone"), t.ready ? QStringLiteral("success") : QStringLiteral("accent")}};
     case OpenForRole: return elapsed_ ? elapsed_(t.opened_at) : QString();
+    case SelectedRole: return t.id == shown_selected();
     case OpenedAtRole: return t.opened_at;
     case TotalRole: return t.bill ? t.bill->total : t.subtotal;
     case ToneRole:
@@ -85,13 +86,29 @@ QHash<int, QByteArray> OpenBillsModel::roleNames() const {
   return {{IdRole, "ticketId"}, {TicketRole, "ticket"},     {TitleRole, "title"},      {StatusRole, "status"},
           {ReadyRole, "ready"}, {UnsyncedRole, "unsynced"}, {WaiterRole, "waiter"},    {OpenedAtRole, "openedAt"},
           {TotalRole, "total"}, {ToneRole, "tone"},         {TableLabelRole, "tableLabel"},
-          {StatusPillRole, "statusPill"}, {OpenForRole, "openFor"}};
+          {StatusPillRole, "statusPill"}, {OpenForRole, "openFor"}, {SelectedRole, "selected"}};
+}
+
+QString OpenBillsModel::shown_selected() const {
+  for (const TicketView& t : rows_) {
+    if (t.id == selected_) return selected_;
+  }
+  return rows_.isEmpty() ? QString() : rows_.first().id;
+}
+
+void OpenBillsModel::select(const QString& id) {
+  selected_ = id;
+  if (!rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {SelectedRole});
 }
 
 void OpenBillsModel::apply(const QList<TicketView>& next, const QHash<QString, QString>& labels) {
   const bool relabel = labels != labels_;
   labels_ = labels;
+  const QString shown_before = shown_selected();
   apply_keyed(rows_, settleable_tickets(next), [](const TicketView& t) { return t.id; });
+  if (shown_selected() != shown_before && !rows_.isEmpty()) {
+    emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {SelectedRole});
+  }
   if (relabel && !rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
 }
 
@@ -416,6 +433,13 @@ void IncomingNotifier::resolve_conflict(const QString& order_id, const QString& 
 
 void IncomingNotifier::clearNotice(const QString& order_id) {
   if (notices_.remove(order_id) > 0) emit changed();
+}
+
+QString IncomingNotifier::errorText() const { return error_ ? error_->resolve(&tr_key) : QString(); }
+
+QString IncomingNotifier::noticeText(const QString& order_id) const {
+  const auto it = notices_.find(order_id);
+  return it == notices_.end() ? QString() : it->resolve(&tr_key);
 }
 
 void IncomingNotifier::clearError() {

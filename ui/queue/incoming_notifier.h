@@ -43,19 +43,21 @@ namespace velto::ui::queue {
 
 // The bills that can be charged, ready first then oldest first: ticketId, ticket, title,
 // tableLabel, status, statusPill ({label, tone, glyph}), ready, unsynced, waiter, openedAt, openFor,
-// total, tone.
+// total, tone, selected.
 class OpenBillsModel : public KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
  public:
   enum Role { IdRole = Qt::UserRole + 1, TicketRole, TitleRole, StatusRole, ReadyRole, UnsyncedRole, WaiterRole,
-              OpenedAtRole, TotalRole, ToneRole, TableLabelRole, StatusPillRole, OpenForRole };
+              OpenedAtRole, TotalRole, ToneRole, TableLabelRole, StatusPillRole, OpenForRole, SelectedRole };
   using KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::TicketView>& rows() const { return rows_; }
   void apply(const QList<core_bridge::TicketView>& next, const QHash<QString, QString>& labels);
+  // The bill shown in the pane: the one of `id` while listed, else the first (`selected` role).
+  Q_INVOKABLE void select(const QString& id);
   // How long a bill has been open, from its opening stamp (the core's words).
   void set_elapsed(std::function<QString(const QString&)> elapsed) { elapsed_ = std::move(elapsed); }
 
@@ -66,6 +68,8 @@ class OpenBillsModel : public KeyedListModel {
   QList<core_bridge::TicketView> rows_;
   QHash<QString, QString> labels_;
   std::function<QString(const QString&)> elapsed_;
+  QString selected_;
+  QString shown_selected() const;
 };
 
 // The online orders, "received" first then oldest first: orderId, order, ref, status, channel,
@@ -148,6 +152,9 @@ class IncomingNotifier : public QObject {
   // The order to `target`.
   Q_INVOKABLE void stepDelivery(const QString& order_id, const QString& target);
   Q_INVOKABLE void clearNotice(const QString& order_id);
+  // The error's and an order's notice's words in the language in force ("" when none).
+  Q_INVOKABLE QString errorText() const;
+  Q_INVOKABLE QString noticeText(const QString& order_id) const;
   Q_INVOKABLE void clearError();
 
  signals:

@@ -84,7 +84,8 @@ Item {
 
     Column {
         id: banners
-        x: segment.side
+        anchors.left: parent.left
+        anchors.leftMargin: segment.side
         y: 8
         width: (segment.twoPanes ? segment.width - segment.paneWidth - 16 : segment.width) - 2 * segment.side
         spacing: 8
@@ -102,14 +103,15 @@ Item {
             width: parent.width
             tone: "danger"
             glyph: "exclamationmark.circle"
-            text: segment.hasError && Texts.revision >= 0 ? Texts.of(segment.incoming.error) : ""
+            text: segment.hasError && Texts.revision >= 0 ? segment.incoming.errorText() : ""
         }
     }
 
     VeltoDataTable {
         id: table
         objectName: "queue-bills-table"
-        x: segment.side
+        anchors.left: parent.left
+        anchors.leftMargin: segment.side
         y: banners.visibleChildren.length > 0 ? banners.y + banners.height + 12 : 8
         width: banners.width
         height: segment.height - y - 16
@@ -117,19 +119,21 @@ Item {
         model: segment.incoming.bills
         keyRole: "ticketId"
         toneRole: "tone"
-        selectedRole: segment.twoPanes ? "ticketId" : ""
+        selectedRole: segment.twoPanes ? "selected" : ""
         rowsTappable: true
         phoneRows: segment.tablet ? undefined : true
         loadingRows: 4
         tableState: !segment.incoming.ticketsLoaded ? "loading"
             : segment.hasError && segment.billCount === 0 ? "error" : "data"
-        errorMessage: segment.hasError && Texts.revision >= 0 ? Texts.of(segment.incoming.error) : ""
+        errorMessage: segment.hasError && Texts.revision >= 0 ? segment.incoming.errorText() : ""
         retryLabel: segment.tr("history.retry")
         empty: ({ title: segment.tr("queue.empty"), message: segment.tr("queue.empty_bills_hint"), glyph: "tray", actionLabel: "" })
         onRetry: segment.incoming.loadOpenTickets()
         onRowTapped: (index, key) => {
-            if (segment.twoPanes)
+            if (segment.twoPanes) {
                 segment.selectedId = key
+                segment.incoming.bills.select(key)
+            }
             else
                 segment.open(tableRows.itemAt(index))
         }
@@ -166,7 +170,8 @@ Item {
         id: pane
         objectName: "queue-bill-pane"
         visible: segment.twoPanes
-        x: segment.width - segment.paneWidth - segment.side
+        anchors.right: parent.right
+        anchors.rightMargin: segment.side
         y: 8
         width: segment.paneWidth
         height: segment.height - 24
@@ -183,6 +188,7 @@ Item {
                     width: parent.width
                     text: paneCard.modelData.title
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     font: VeltoType.h2
                     color: Theme.text
@@ -193,6 +199,7 @@ Item {
                     width: parent.width
                     text: paneCard.modelData.waiter
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     font: VeltoType.body
                     color: Theme.textSecondary
                 }

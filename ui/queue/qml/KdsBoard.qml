@@ -105,8 +105,7 @@ Item {
         ErrorState {
             objectName: "kds-error"
             visible: !board.notifier.loaded && board.notifier.loadFailed
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 2 * board.inset, 420)
+            anchors.fill: parent
             message: board.tr("kds.load_failed")
             retryLabel: board.tr("history.retry")
             onRetry: board.notifier.load()
@@ -151,7 +150,8 @@ Item {
             flickableDirection: Flickable.VerticalFlick
             Grid {
                 id: cards
-                x: board.inset
+                anchors.left: parent.left
+                anchors.leftMargin: board.inset
                 y: board.inset
                 columns: board.columns
                 columnSpacing: 16

@@ -48,6 +48,7 @@ Item {
                 id: lead
                 width: 22
                 height: 22
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 VeltoSpinner { anchors.centerIn: parent; visible: row.busy; size: 18; color: Theme.primary }
                 VeltoIcon {
@@ -60,25 +61,30 @@ Item {
             }
             Column {
                 id: content
-                x: lead.width + 12
+                anchors.left: lead.right
+                anchors.leftMargin: 12
+                anchors.right: station.visible ? station.left : parent.right
+                anchors.rightMargin: station.visible ? 12 : 0
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - x - (station.visible ? station.width + 12 : 0)
                 Row {
                     width: parent.width
+                    spacing: 6
                     Text {
                         id: qtyText
                         objectName: "kds-line-qty"
-                        text: "\u2066" + row.qty + "\u2069\u00D7 "
+                        text: "\u2066" + row.qty + "\u00D7\u2069"
                         textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                         font: VeltoType.numLg
                         color: row.bumped ? Theme.textMuted : Theme.text
                     }
                     Text {
                         objectName: "kds-line-name"
                         anchors.baseline: qtyText.baseline
-                        width: parent.width - qtyText.width
+                        width: parent.width - qtyText.width - parent.spacing
                         text: row.name + (row.sizeLabel !== "" ? " \u00B7 " + row.sizeLabel : "")
                         textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         font: Qt.font({ family: VeltoType.title.family, pixelSize: VeltoType.title.pixelSize,
                                         weight: VeltoType.title.weight, strikeout: row.bumped })
@@ -90,6 +96,7 @@ Item {
                     width: parent.width
                     text: row.tr("combo.in_combo").replace("{combo}", row.comboName)
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
                     font: Qt.font({ family: VeltoType.bodySm.family, pixelSize: VeltoType.bodySm.pixelSize,
                                     weight: Font.DemiBold })
@@ -100,6 +107,7 @@ Item {
                     width: parent.width
                     text: row.modifiers.join(", ")
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
                     font: VeltoType.bodySm
                     color: Theme.textSecondary
@@ -109,6 +117,7 @@ Item {
                     width: parent.width
                     text: row.notes
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
                     font: Qt.font({ family: VeltoType.bodySm.family, pixelSize: VeltoType.bodySm.pixelSize,
                                     weight: Font.DemiBold })
@@ -123,6 +132,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.stationName.toUpperCase()
                 textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                 font: VeltoType.labelSm
                 color: Theme.textSecondary
             }

@@ -38,14 +38,25 @@ Rectangle {
     Column {
         id: column
         width: parent.width
+        Item { width: 1; height: 1 }
         Rectangle {
             objectName: "kds-card-header"
-            width: parent.width
+            // Rounded at the top with the card (inside its border), square at the bottom.
+            x: 1
+            width: parent.width - 2
             height: 64
+            radius: 15
             color: card.toneFill
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: parent.radius
+                color: parent.color
+            }
             Row {
                 id: titleRow
-                x: 16
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 32 - ageRow.width - 8
                 spacing: 8
@@ -126,7 +137,7 @@ Rectangle {
                     visible: card.ready
                     label: card.tr("kds.ready")
                     tone: "success"
-                    glyph: "checkmark"
+                    glyph: "check"
                 }
                 VeltoButton {
                     id: bumpAllButton
@@ -134,7 +145,7 @@ Rectangle {
                     visible: !card.ready
                     variant: "secondary"
                     size: "compact"
-                    glyph: "checkmark.circle"
+                    glyph: "checkCircle"
                     label: card.tr("kds.bump_all")
                     enabled: !card.bumpingAll
                     opacity: card.bumpingAll ? 0.5 : 1

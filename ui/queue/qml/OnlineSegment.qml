@@ -44,7 +44,8 @@ Item {
 
     Column {
         id: banners
-        x: segment.side
+        anchors.left: parent.left
+        anchors.leftMargin: segment.side
         y: 8
         width: segment.width - 2 * segment.side
         spacing: 8
@@ -62,7 +63,7 @@ Item {
             width: parent.width
             tone: "danger"
             glyph: "exclamationmark.circle"
-            text: segment.hasError && Texts.revision >= 0 ? Texts.of(segment.incoming.error) : ""
+            text: segment.hasError && Texts.revision >= 0 ? segment.incoming.errorText() : ""
         }
         Repeater {
             // The orders' notices (a conflict), each dismissed by a tap.
@@ -74,7 +75,7 @@ Item {
                 tone: "warning"
                 glyph: "exclamationmark.triangle"
                 tappable: true
-                text: Texts.revision >= 0 ? Texts.of(segment.incoming.notices[modelData]) : ""
+                text: Texts.revision >= 0 && segment.incoming.notices[modelData] !== undefined ? segment.incoming.noticeText(modelData) : ""
                 onTapped: segment.incoming.clearNotice(modelData)
             }
         }
@@ -82,7 +83,8 @@ Item {
 
     VeltoDataTable {
         objectName: "queue-online-table"
-        x: segment.side
+        anchors.left: parent.left
+        anchors.leftMargin: segment.side
         y: banners.visibleChildren.length > 0 ? banners.y + banners.height + 12 : 8
         width: banners.width
         height: segment.height - y - 16
@@ -94,7 +96,7 @@ Item {
         loadingRows: 4
         tableState: segment.incoming.loadingDelivery && segment.orderCount === 0 && !segment.incoming.onlineStale ? "loading"
             : segment.hasError && segment.orderCount === 0 && !segment.incoming.onlineStale ? "error" : "data"
-        errorMessage: segment.hasError && Texts.revision >= 0 ? Texts.of(segment.incoming.error) : ""
+        errorMessage: segment.hasError && Texts.revision >= 0 ? segment.incoming.errorText() : ""
         retryLabel: segment.tr("history.retry")
         empty: ({ title: segment.tr("queue.empty"), message: segment.tr("queue.empty_online_hint"), glyph: "tray", actionLabel: "" })
         onRetry: segment.incoming.loadDeliveryOrders()
