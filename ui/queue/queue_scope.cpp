@@ -17,6 +17,9 @@ bool Queue::twoPanes(double available, bool tablet) const { return queue_two_pan
 int Queue::boardColumns(double width, bool phone) const { return kds_columns(width, phone); }
 QString Queue::cardTone(bool ready, int age_minutes) const { return kds_card_tone(ready, age_minutes); }
 QString Queue::deliveryTone(const QString& status) const { return delivery_tone(status); }
+int Queue::ageMinutes(const QString& created_at, double now_utc_ms, int skew) const {
+  return kds_age_minutes(created_at, static_cast<std::int64_t>(now_utc_ms), skew);
+}
 
 KdsBoardClock::KdsBoardClock(QObject* parent) : QObject(parent) {}
 

@@ -39,6 +39,8 @@ class Queue : public QObject {
   Q_INVOKABLE int boardColumns(double width, bool phone) const;
   Q_INVOKABLE QString cardTone(bool ready, int age_minutes) const;
   Q_INVOKABLE QString deliveryTone(const QString& status) const;
+  // A kitchen ticket's age in whole minutes on the server's clock (`skew` minutes ahead).
+  Q_INVOKABLE int ageMinutes(const QString& created_at, double now_utc_ms, int skew) const;
 };
 
 class KdsBoardClock : public QObject, public QQmlParserStatus {

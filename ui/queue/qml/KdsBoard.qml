@@ -162,8 +162,7 @@ Item {
                     KdsTicketCard {
                         objectName: "kds-card-" + ticketId
                         width: cards.cellWidth
-                        // The skew is read here so that a new skew moves the ages too.
-                        ageMinutes: board.notifier.clockSkewMinutes >= -100000 ? board.notifier.ageMinutes(createdAt, board.now) : 0
+                        ageMinutes: Queue.ageMinutes(createdAt, board.now, board.notifier.clockSkewMinutes)
                         busyLineIds: board.notifier.busyLineIds
                         bumpingAll: board.notifier.bumpingAllIds.indexOf(ticketId) >= 0
                         onLineTapped: (lineId) => board.notifier.toggleLine(lineId)

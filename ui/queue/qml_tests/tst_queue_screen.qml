@@ -25,6 +25,10 @@ Item {
         BillsSegment { width: 1000; height: 600 }
     }
     Component {
+        id: onlineC
+        OnlineSegment { width: 1000; height: 600 }
+    }
+    Component {
         id: screenC
         QueueScreen { width: 1280; height: 800 }
     }
@@ -137,6 +141,44 @@ Item {
             screen.showsKitchen = true
             compare(screen.shown, "kitchen")
             tryVerify(() => find(screen, "kds-board") !== null)
+        }
+
+        function test_online_primary_acts_by_status_and_kind() {
+            scripted.replyTo(fnDelivery, scripted.deliveryOrders([
+                { id: "o1", status: "received", createdAt: "2026-03-01T10:05:00Z" },
+                { id: "o2", status: "preparing", createdAt: "2026-03-01T09:00:00Z" },
+                { id: "o3", status: "confirmed", channel: "pickup", createdAt: "2026-03-01T09:30:00Z" },
+                { id: "o4", status: "out_for_delivery", createdAt: "2026-03-01T08:00:00Z" }]))
+            const shared = scripted.newSharedState()
+            const segment = createTemporaryObject(onlineC, root, { incoming: Queue.incoming(shared) })
+            tryCompare(segment.incoming.orders, "count", 4)
+            const labels = {}
+            for (const id of ["o1", "o2", "o3", "o4"]) {
+                tryVerify(() => find(segment, "queue-primary-" + id) !== null)
+                labels[id] = find(segment, "queue-primary-" + id).label
+            }
+            compare(labels.o1, "queue.accept")
+            compare(labels.o2, "delivery.action.ready")
+            compare(labels.o3, "queue.charge")   // a pickup steps only from received
+            compare(labels.o4, "queue.charge")
+            compare(find(segment, "queue-primary-o1").variant, "primary")
+            compare(find(segment, "queue-primary-o2").variant, "secondary")
+
+            // Accept sends "confirmed"; a charge opens once however often it is tapped.
+            scripted.replyTo(116, scripted.deliveryOrder({ id: "o1", status: "confirmed" }))
+            mouseClick(find(segment, "queue-primary-o1"))
+            const log = scripted.callLog().filter(c => c.name === "delivery_set_status")
+            compare(log.length, 1)
+            compare(log[0].args[1], "confirmed")
+            const charges = []
+            segment.charge.connect(t => charges.push(t))
+            mouseClick(find(segment, "queue-primary-o4"))
+            mouseClick(find(segment, "queue-primary-o4"))
+            compare(charges.length, 1)
+            compare(charges[0].kind, "online")
+            const reads = scripted.calls(fnDelivery)
+            segment.chargeEnded(null)
+            compare(scripted.calls(fnDelivery), reads)
         }
 
         function board(extra, tickets) {
