@@ -264,6 +264,18 @@ Item {
             mouseClick(done)
             compare(scripted.calls(148), 1)
             compare(done.sweeps, 0)
+            // The bump answers and the board reads again with the line bumped: the same row (its
+            // sweep counter kept), now done.
+            scripted.replyTo(fnKdsList, scripted.kdsTickets([{ id: "t1", createdAt: "2026-03-01T11:59:00Z",
+                items: [{ id: "l1", name: "Soup", bumped: true }, { id: "l2", name: "Tea" }] }]))
+            const reads = scripted.calls(fnKdsList)
+            for (const call of scripted.pendingCalls())
+                scripted.releaseCallWith(call, scripted.okUnit())
+            tryVerify(() => scripted.calls(fnKdsList) > reads)
+            tryVerify(() => open.bumped)
+            compare(find(made.board, "kds-line-l1"), open)
+            compare(open.sweeps, 1)
+            verify(!open.busy)
             scripted.lateFor(144, false)
         }
     }
