@@ -11,6 +11,7 @@
 #include "design_system/texts.h"
 #include "frame/native_services.h"
 #include "frame/providers.h"
+#include "queue/incoming_notifier.h"
 
 namespace velto::ui::shell {
 
@@ -68,6 +69,9 @@ void RoleShellModel::set_shared(frame::SharedState* shared) {
   disconnect(alert_link_);
   disconnect(reauth_link_);
   disconnect(already_open_link_);
+  disconnect(queue_link_);
+  disconnect(ticket_link_);
+  disconnect(delivery_link_);
   shared_ = shared;
   if (shared_) {
     frame::AlertNotifier* alerts = shared_->alert();
@@ -78,8 +82,29 @@ void RoleShellModel::set_shared(frame::SharedState* shared) {
     already_open_link_ = connect(shared_->ticks()->till_already_open(), &frame::TickNotifier::changed, this, [this] {
       chrome()->showToast(tr_key(QStringLiteral("till.already_open")), QStringLiteral("lock.open"), QStringLiteral("info"));
     });
+    queue::IncomingNotifier* queue = queue::IncomingNotifier::of(*shared_);
+    queue_link_ = connect(queue, &queue::IncomingNotifier::changed, this, [this, queue] {
+      if (queue->queue_badge() == queue_badge_) return;
+      queue_badge_ = queue->queue_badge();
+      emit tabsChanged();
+    });
+    ticket_link_ = connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, this, [this, queue] {
+      if (teller_) queue->loadOpenTickets();
+    });
+    delivery_link_ = connect(shared_->ticks()->delivery(), &frame::TickNotifier::changed, this, [this, queue] {
+      if (teller_) queue->loadDeliveryOrders();
+    });
   }
   emit inputsChanged();
+  watch_queue();
+}
+
+void RoleShellModel::watch_queue() {
+  if (!shared_ || !teller_ || queue_watched_) return;
+  queue_watched_ = true;
+  queue::IncomingNotifier* queue = queue::IncomingNotifier::of(*shared_);
+  queue->loadOpenTickets();
+  queue->loadDeliveryOrders();
 }
 
 void RoleShellModel::set_outbox(OutboxNotifier* outbox) {
@@ -105,6 +130,7 @@ void RoleShellModel::pull_from_shell() {
   branch_name_ = config.ok() ? config.value().branch_name.value_or(QString()).trimmed() : QString();
   auto code = api::device_code(core);
   device_code_ = code.ok() ? code.value() : QString();
+  watch_queue();
   const bool open_till = shell_->route() == QStringLiteral("open_till");
   if (open_till && !open_till_route_) selected_ = kTill;
   open_till_route_ = open_till;
@@ -119,7 +145,13 @@ void RoleShellModel::pull_from_shell() {
     emit inputsChanged();                  \
     retab();                               \
   }
-VELTO_SHELL_SETTER(set_teller, teller_)
+void RoleShellModel::set_teller(bool v) {
+  if (teller_ == v) return;
+  teller_ = v;
+  emit inputsChanged();
+  retab();
+  watch_queue();
+}
 VELTO_SHELL_SETTER(set_has_floor, has_floor_)
 VELTO_SHELL_SETTER(set_till_locked, till_locked_)
 VELTO_SHELL_SETTER(set_require_table, require_table_)
@@ -192,7 +224,7 @@ QVariantList RoleShellModel::tabs() const {
       out << QVariantMap{{QStringLiteral("name"), name},
                          {QStringLiteral("labelKey"), QString::fromLatin1(look.label_key)},
                          {QStringLiteral("glyph"), QString::fromLatin1(look.glyph)},
-                         {QStringLiteral("badge"), 0},
+                         {QStringLiteral("badge"), name == kQueue ? queue_badge_ : 0},
                          {QStringLiteral("ringCount"), alertMarkOf(name)}};
     }
   }
@@ -237,6 +269,8 @@ void RoleShellModel::viewIncoming() {
   unseen_alerts_ = 0;
   if (teller_) {
     set_queue_segment(QStringLiteral("online"));
+    // A queue tab already built shows its online segment, whatever segment it showed before.
+    if (shared_ && queue_built_) queue::IncomingNotifier::of(*shared_)->setSegment(QStringLiteral("online"));
     selected_ = kQueue;
   } else {
     selected_ = kBills;

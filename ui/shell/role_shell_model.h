@@ -56,7 +56,8 @@ class RoleShellModel : public QObject {
   Q_PROPERTY(bool hasOwnOpenTill READ has_own_open_till WRITE set_has_own_open_till NOTIFY inputsChanged)
   // Set by the shell once the queue page was built (the teller's alert tab from then on).
   Q_PROPERTY(bool queueBuilt READ queue_built WRITE set_queue_built NOTIFY inputsChanged)
-  // [{name, labelKey, glyph, badge, ringCount}] of the tab bar.
+  // [{name, labelKey, glyph, badge, ringCount}] of the tab bar; the queue tab's badge is the
+  // queue's count of ready bills and received online orders.
   Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
   Q_PROPERTY(QStringList barTabs READ bar_tabs NOTIFY tabsChanged)
   Q_PROPERTY(QStringList reachableTabs READ reachable_tabs NOTIFY tabsChanged)
@@ -150,6 +151,8 @@ class RoleShellModel : public QObject {
  private:
   void pull_from_shell();
   void retab();
+  // The teller's queue: read at the start and on the ticket and delivery ticks; its badge shown.
+  void watch_queue();
   void chime();
   void haptic();
 
@@ -159,6 +162,9 @@ class RoleShellModel : public QObject {
   QPointer<ChromeNotifier> chrome_;
   ChromeNotifier* own_chrome_ = nullptr;
   QMetaObject::Connection shell_link_, alert_link_, reauth_link_, already_open_link_;
+  QMetaObject::Connection queue_link_, ticket_link_, delivery_link_;
+  int queue_badge_ = 0;
+  bool queue_watched_ = false;  // the shell's start read of the queue was made
   bool teller_ = false;
   bool has_floor_ = false;
   bool till_locked_ = false;

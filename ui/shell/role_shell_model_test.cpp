@@ -27,6 +27,8 @@ core_bridge::AlertNotify notify(const QString& title, const QString& body) {
   return n;
 }
 
+using ShellQueueBadge = testing::ShellCoreTest;
+
 TEST(ShellTabs, EachRoleGetsItsTabsAndDefaultTab) {
   struct Case {
     bool teller, locked, floor, require_table, open_till_route;
@@ -309,6 +311,55 @@ TEST_F(ShellSignOut, TheBranchNameFallsBackAndTheDeviceCodeIsTheCoresOwn) {
   RoleShellModel fallback;
   fallback.set_shell(&shell);
   EXPECT_EQ(fallback.branch_name(), QStringLiteral("login.branch"));
+}
+
+// The queue tab's badge is the queue's: ready bills and received online orders, read when a
+// teller's shell starts and again on the ticket and delivery ticks. A waiter's shell reads neither.
+TEST_F(ShellQueueBadge, ATellersQueueTabShowsTheQueuesCountAndFollowsTheTicks) {
+  constexpr int kDelivery = 165;
+  constexpr int kTickets = 172;
+  auto bill = [](const char* id, bool ready) {
+    core_bridge::TicketView t;
+    t.id = QString::fromLatin1(id);
+    t.status = QStringLiteral("open");
+    t.ready = ready;
+    return t;
+  };
+  core_bridge::DeliveryOrderView received;
+  received.id = QStringLiteral("o1");
+  received.status = QStringLiteral("received");
+  fake.reply_to(kTickets, ok(QList<core_bridge::TicketView>{bill("a", true), bill("b", true), bill("c", false)}));
+  fake.reply_to(kDelivery, ok(QList<core_bridge::DeliveryOrderView>{received}));
+  auto badge_of = [](const RoleShellModel& m) {
+    for (const QVariant& tab : m.tabs()) {
+      const QVariantMap t = tab.toMap();
+      if (t.value(QStringLiteral("name")) == QStringLiteral("queue")) return t.value(QStringLiteral("badge")).toInt();
+    }
+    return -1;
+  };
+  auto settle = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  for (const bool teller : {true, false}) {
+    SCOPED_TRACE(teller ? "a teller" : "a waiter");
+    frame::SharedState shared;
+    shared.set_core(core);
+    const auto tickets_before = fake.calls_of(kTickets);
+    RoleShellModel m;
+    m.set_teller(teller);
+    m.set_shared(&shared);
+    settle();
+    EXPECT_EQ(fake.calls_of(kTickets) - tickets_before, teller ? 1 : 0);
+    EXPECT_EQ(badge_of(m), teller ? 3 : -1);
+    // A delivery tick: the new order counts.
+    core_bridge::DeliveryOrderView another = received;
+    another.id = QStringLiteral("o2");
+    fake.reply_to(kDelivery, ok(QList<core_bridge::DeliveryOrderView>{received, another}));
+    shared.ticks()->delivery()->bump();
+    settle();
+    EXPECT_EQ(badge_of(m), teller ? 4 : -1);
+    fake.reply_to(kDelivery, ok(QList<core_bridge::DeliveryOrderView>{received}));
+  }
 }
 
 }  // namespace role_shell_test

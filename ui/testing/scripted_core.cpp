@@ -13,6 +13,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
 #include "frame/providers.h"
+#include "frame/timer_source.h"
 
 namespace velto::ui::testing {
 
@@ -401,6 +402,107 @@ QByteArray ScriptedCore::categories(const QStringList& names) const {
     list.append(c);
   }
   return ok(list);
+}
+
+namespace {
+
+// A record from a map of its fields by their QML names, through the gadget's properties.
+template <class T>
+T record_of(const QVariantMap& fields) {
+  T out;
+  const QMetaObject& meta = T::staticMetaObject;
+  for (auto it = fields.begin(); it != fields.end(); ++it) {
+    const int at = meta.indexOfProperty(it.key().toUtf8().constData());
+    if (at < 0) continue;
+    const QMetaProperty property = meta.property(at);
+    if (property.isWritable()) property.writeOnGadget(&out, it.value());
+  }
+  return out;
+}
+
+core_bridge::TicketView ticket_of(const QVariantMap& m) {
+  auto t = record_of<core_bridge::TicketView>(m);
+  t.table_id = text_of(m, "tableId");
+  t.ticket_ref = text_of(m, "ticketRef");
+  t.customer_name = text_of(m, "customerName");
+  t.opened_by_name = text_of(m, "openedByName");
+  if (!m.contains(QStringLiteral("status"))) t.status = QStringLiteral("open");
+  return t;
+}
+
+core_bridge::DeliveryOrderView order_of(const QVariantMap& m) {
+  auto o = record_of<core_bridge::DeliveryOrderView>(m);
+  o.delivery_ref = text_of(m, "deliveryRef");
+  o.payment_label = text_of(m, "paymentLabel");
+  if (!m.contains(QStringLiteral("channel"))) o.channel = QStringLiteral("delivery");
+  return o;
+}
+
+}  // namespace
+
+QByteArray ScriptedCore::openTickets(const QVariantList& bills) const {
+  QList<core_bridge::TicketView> list;
+  for (const QVariant& b : bills) list.append(ticket_of(b.toMap()));
+  return ok(list);
+}
+
+QByteArray ScriptedCore::deliveryOrders(const QVariantList& orders) const {
+  QList<core_bridge::DeliveryOrderView> list;
+  for (const QVariant& o : orders) list.append(order_of(o.toMap()));
+  return ok(list);
+}
+
+QByteArray ScriptedCore::deliveryOrder(const QVariantMap& order) const { return ok(order_of(order)); }
+
+QByteArray ScriptedCore::kdsTickets(const QVariantList& tickets) const {
+  QList<core_bridge::KdsTicketView> list;
+  for (const QVariant& v : tickets) {
+    const QVariantMap m = v.toMap();
+    auto t = record_of<core_bridge::KdsTicketView>(m);
+    t.items.clear();
+    t.table_label = text_of(m, "tableLabel");
+    t.kitchen_ref = text_of(m, "kitchenRef");
+    if (!m.contains(QStringLiteral("status"))) t.status = QStringLiteral("firing");
+    for (const QVariant& lv : m.value(QStringLiteral("items")).toList()) {
+      const QVariantMap lm = lv.toMap();
+      auto l = record_of<core_bridge::KdsLineView>(lm);
+      l.station_name = text_of(lm, "stationName");
+      l.size_label = text_of(lm, "sizeLabel");
+      l.notes = text_of(lm, "notes");
+      if (!lm.contains(QStringLiteral("qty"))) l.qty = 1;
+      if (const auto combo = text_of(lm, "comboName")) {
+        core_bridge::KdsComboTag tag;
+        tag.name = *combo;
+        l.combo = tag;
+      }
+      t.items.append(l);
+    }
+    list.append(t);
+  }
+  return ok(list);
+}
+
+QByteArray ScriptedCore::outboxItems(const QVariantList& items) const {
+  QList<core_bridge::OutboxItemView> list;
+  for (const QVariant& v : items) list.append(record_of<core_bridge::OutboxItemView>(v.toMap()));
+  return ok(list);
+}
+
+QByteArray ScriptedCore::syncStatus(bool online) const {
+  core_bridge::SyncStatusView status;
+  status.online = online;
+  return ok(status);
+}
+
+QObject* ScriptedCore::newManualTimers() { return new frame::ManualTimerSource(this); }
+
+void ScriptedCore::advanceTimers(QObject* timers, int ms) const {
+  if (auto* manual = qobject_cast<frame::ManualTimerSource*>(timers)) manual->advance(std::chrono::milliseconds(ms));
+}
+
+int ScriptedCore::pendingTimers(QObject* timers) const {
+  auto* manual = qobject_cast<frame::ManualTimerSource*>(timers);
+  return manual ? manual->pending() : -1;
 }
 
 QObject* ScriptedCore::newSharedState() {

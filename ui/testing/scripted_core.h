@@ -162,6 +162,21 @@ class ScriptedCore : public QObject {
   // Categories c1, c2 ... named by `names`, active, in that order (list_categories).
   Q_INVOKABLE QByteArray categories(const QStringList& names) const;
 
+  // The queue's and the kitchen's records, from maps of their fields by the records' QML names
+  // (absent keys keep the record's defaults): open bills (list_open_tickets), online orders
+  // (list_delivery_orders), kitchen tickets with their `items` (kds_list), outbox items
+  // (list_outbox), and the sync status with its online flag (sync_status).
+  Q_INVOKABLE QByteArray openTickets(const QVariantList& bills) const;
+  Q_INVOKABLE QByteArray deliveryOrders(const QVariantList& orders) const;
+  Q_INVOKABLE QByteArray deliveryOrder(const QVariantMap& order) const;
+  Q_INVOKABLE QByteArray kdsTickets(const QVariantList& tickets) const;
+  Q_INVOKABLE QByteArray outboxItems(const QVariantList& items) const;
+  Q_INVOKABLE QByteArray syncStatus(bool online) const;
+  // A manual timer source owned by this object (frame/timer_source.h), moved by `advanceTimers`.
+  Q_INVOKABLE QObject* newManualTimers();
+  Q_INVOKABLE void advanceTimers(QObject* timers, int ms) const;
+  Q_INVOKABLE int pendingTimers(QObject* timers) const;
+
   // A ready scope's shared state, owned by this object, whose device reset counts in
   // `deviceResets`, on the core started here (one made before `start` gets it then).
   Q_INVOKABLE QObject* newSharedState();

@@ -1,13 +1,119 @@
 import QtQuick
+import Velto.DesignSystem
 import Velto.Frame
+import Velto.Queue
 
-// The queue of open bills and online orders. Least version: no lists, no queue badge; it keeps
-// the segment the shell gives it ("bills" or "online") and offers `openBill`, which nothing calls
-// yet.
-LeastScreen {
+// The teller's queue tab: a segmented control over the open bills, the online orders and, when the
+// branch routes kitchen tickets to the till, the kitchen board; the chosen segment's body below it,
+// inside a pull to refresh. All queue data comes from the scope's IncomingNotifier; the board's
+// from its KdsNotifier. Charging and opening a bill are signals the shell routes.
+VeltoPageScaffold {
+    id: screen
     objectName: "screen-queue"
+    // The ready scope's shared state; none: nothing is read.
+    property SharedState shared: null
+    // The segment the shell asks for ("bills", "online", "kitchen").
     property string segment: "bills"
+    // The branch's kitchen routing mode shows the kitchen board ("till" or "both").
+    property bool showsKitchen: false
+    property bool ownTill: false
+    property string currency: ""
+    // The frame's timer source for the board's clock (none: the board's own).
+    property QtObject timers: null
+    property real boardStartUtcMs: 0
     signal openBill(string ticketId)
-    titleKey: "queue.title"
-    glyph: "inbox"
+    // {kind: "bill", ticket, tableLabel}: the shell opens the charge flow and answers chargeEnded.
+    signal charge(var target)
+
+    readonly property IncomingNotifier incoming: shared ? Queue.incoming(shared) : null
+    readonly property KdsNotifier kitchen: shared && showsKitchen ? Queue.kitchen(shared) : null
+    readonly property bool tablet: !VeltoLayout.isPhone(Window.width, Window.height)
+    readonly property var available: showsKitchen ? ["bills", "online", "kitchen"] : ["bills", "online"]
+    readonly property string shown: {
+        const wanted = incoming && incoming.segment !== "" ? incoming.segment : segment
+        return available.indexOf(wanted) >= 0 ? wanted : "bills"
+    }
+    function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    function chargeEnded(outcome) {
+        if (body.item && body.item.chargeEnded)
+            body.item.chargeEnded(outcome)
+    }
+
+    title: tr("queue.title")
+    function firstEnter() {
+        if (incoming)
+            incoming.enter(segment)
+    }
+    Component.onCompleted: Qt.callLater(firstEnter)
+    onSegmentChanged: if (incoming) incoming.setSegment(segment)
+
+    extra: Component {
+        VeltoSegmented {
+            objectName: "queue-segments"
+            width: screen.tablet ? Math.min(420, implicitWidth) : undefined
+            style: "buttons"
+            value: screen.shown
+            items: {
+                const out = [
+                    { value: "bills", label: screen.tr("queue.bills"), glyph: "receipt",
+                      badge: screen.incoming ? screen.incoming.bills.count : 0 },
+                    { value: "online", label: screen.tr("queue.online"), glyph: "bike",
+                      badge: screen.incoming ? screen.incoming.orders.count : 0 }
+                ]
+                if (screen.showsKitchen)
+                    out.push({ value: "kitchen", label: screen.tr("queue.kitchen"), glyph: "flame",
+                               badge: screen.kitchen ? screen.kitchen.firingCount : 0 })
+                return out
+            }
+            onPicked: (value) => screen.incoming.setSegment(value)
+        }
+    }
+
+    Connections {
+        target: screen.shared ? screen.shared.ticks.delivery : null
+        function onChanged() { screen.incoming.loadDeliveryOrders() }
+    }
+    Connections {
+        target: screen.shared ? screen.shared.ticks.ticket : null
+        function onChanged() { screen.incoming.loadOpenTickets() }
+    }
+
+    Loader {
+        id: body
+        objectName: "queue-body"
+        anchors.fill: parent
+        active: screen.incoming !== null
+        sourceComponent: screen.shown === "kitchen" && screen.kitchen !== null ? kitchenBody : screen.shown === "online" ? onlineBody : billsBody
+    }
+    Component {
+        id: billsBody
+        BillsSegment {
+            incoming: screen.incoming
+            tablet: screen.tablet
+            screenWidth: Window.width > 0 ? Window.width : screen.width
+            ownTill: screen.ownTill
+            currency: screen.currency
+            onCharge: (target) => screen.charge(target)
+            onOpenBill: (ticket) => screen.openBill(ticket.id)
+        }
+    }
+    Component {
+        id: onlineBody
+        OnlineSegment {
+            incoming: screen.incoming
+            tablet: screen.tablet
+            currency: screen.currency
+            onCharge: (target) => screen.charge(target)
+        }
+    }
+    Component {
+        id: kitchenBody
+        KdsBoard {
+            notifier: screen.kitchen
+            shared: screen.shared
+            phone: !screen.tablet
+            timers: screen.timers
+            startUtcMs: screen.boardStartUtcMs
+        }
+    }
 }

@@ -239,6 +239,8 @@ Item {
     Component {
         id: queuePage
         QueueScreen {
+            shared: shell.model.shared
+            ownTill: shell.model.hasOwnOpenTill
             segment: shell.model.queueSegment
             onOpenBill: (ticketId) => shell.openBill(ticketId)
             Component.onCompleted: shell.model.queueBuilt = true

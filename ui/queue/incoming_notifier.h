@@ -1,0 +1,198 @@
+// The queue's state: the branch's open bills, the online orders, the floor's table labels, one
+// notice per online order, the online orders whose command is under way, the chosen segment and
+// the last failure. One notifier per ready scope (`of`): the shell's start and ticks read through
+// it and show its `queueBadge`; the queue screen binds to it.
+//
+// Reads are numbered: an open-bill read applies its outcome only while no later one has started;
+// a delivery read only while no later read started and no command returned an order since it
+// started (a dropped read clears `loadingDelivery` only when it was the latest started). While an
+// order's command runs its id is busy: a second accept or step does nothing, and a read keeps the
+// order's current row (appended when the read lacks it).
+//
+// | failure of      | offline / transient                      | any other                       |
+// |-----------------|------------------------------------------|---------------------------------|
+// | open-bill read  | rows kept, no error                      | rows kept, `error` set          |
+// | delivery read   | rows kept, `onlineStale`, no error       | rows kept, `error` set          |
+// | floor read      | nothing changes                          | nothing changes                 |
+// | accept / step   | `error` set                              | a 409: the list read again; the |
+// |                 |                                          | order's notice unless it already|
+// |                 |                                          | stands at the target; else error|
+// Offline and transient failures also go to the connectivity refresh; an unauthenticated one with
+// a session asks for the PIN again. Errors show the catalog's words, never a detail the server
+// sent in English. A reply after the notifier is gone is dropped. GUI thread only.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+#include "core_bridge/call.h"
+#include "core_bridge/gen/records.h"
+#include "core_bridge/ui_text.h"
+#include "frame/providers.h"
+#include "queue/keyed_rows.h"
+
+namespace velto::ui::queue {
+
+// The bills that can be charged, ready first then oldest first: ticketId, ticket, title,
+// tableLabel, status, statusPill ({label, tone, glyph}), ready, unsynced, waiter, openedAt, openFor,
+// total, tone, selected.
+class OpenBillsModel : public KeyedListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by its notifier")
+ public:
+  enum Role { IdRole = Qt::UserRole + 1, TicketRole, TitleRole, StatusRole, ReadyRole, UnsyncedRole, WaiterRole,
+              OpenedAtRole, TotalRole, ToneRole, TableLabelRole, StatusPillRole, OpenForRole, SelectedRole };
+  using KeyedListModel::KeyedListModel;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  const QList<core_bridge::TicketView>& rows() const { return rows_; }
+  void apply(const QList<core_bridge::TicketView>& next, const QHash<QString, QString>& labels);
+  // The bill shown in the pane: the one of `id` while listed, else the first (`selected` role).
+  Q_INVOKABLE void select(const QString& id);
+  // How long a bill has been open, from its opening stamp (the core's words).
+  void set_elapsed(std::function<QString(const QString&)> elapsed) { elapsed_ = std::move(elapsed); }
+
+ protected:
+  qsizetype size() const override { return rows_.size(); }
+
+ private:
+  QList<core_bridge::TicketView> rows_;
+  QHash<QString, QString> labels_;
+  std::function<QString(const QString&)> elapsed_;
+  QString selected_;
+  QString shown_selected() const;
+};
+
+// The online orders, "received" first then oldest first: orderId, order, ref, status, channel,
+// customerName, total, createdAt, tone, stepTarget ("" when none), chargesNext, statusPill,
+// channelLine, primaryLabel (accept, the step's action, else charge).
+class DeliveryOrdersModel : public KeyedListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by its notifier")
+ public:
+  enum Role { IdRole = Qt::UserRole + 1, OrderRole, RefRole, StatusRole, ChannelRole, CustomerRole, TotalRole,
+              CreatedAtRole, ToneRole, StepRole, ChargesNextRole, StatusPillRole, ChannelLineRole, PrimaryLabelRole };
+  using KeyedListModel::KeyedListModel;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  const QList<core_bridge::DeliveryOrderView>& rows() const { return rows_; }
+  void apply(const QList<core_bridge::DeliveryOrderView>& read_order);
+
+ protected:
+  qsizetype size() const override { return rows_.size(); }
+
+ private:
+  QList<core_bridge::DeliveryOrderView> rows_;
+};
+
+class IncomingNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("one per scope: Queue.incoming(shared)")
+  // "bills", "online", "kitchen", or "" until one is chosen.
+  Q_PROPERTY(QString segment READ segment NOTIFY changed)
+  Q_PROPERTY(velto::ui::queue::OpenBillsModel* bills READ bills CONSTANT)
+  Q_PROPERTY(velto::ui::queue::DeliveryOrdersModel* orders READ orders CONSTANT)
+  Q_PROPERTY(bool ticketsLoaded READ tickets_loaded NOTIFY changed)
+  Q_PROPERTY(bool loadingDelivery READ loading_delivery NOTIFY changed)
+  Q_PROPERTY(bool onlineStale READ online_stale NOTIFY changed)
+  // A UiText, or undefined.
+  Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+  Q_PROPERTY(QVariantMap tableLabels READ qml_table_labels NOTIFY changed)
+  Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
+  Q_PROPERTY(QStringList busyOrderIds READ busy_order_ids NOTIFY changed)
+  // Order id -> UiText.
+  Q_PROPERTY(QVariantMap notices READ qml_notices NOTIFY changed)
+  Q_PROPERTY(int queueBadge READ queue_badge NOTIFY changed)
+
+ public:
+  IncomingNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent = nullptr);
+  // The scope's one notifier, made on the first ask (a child of the shared state).
+  static IncomingNotifier* of(frame::SharedState& shared);
+
+  QString segment() const { return segment_; }
+  OpenBillsModel* bills() const { return bills_; }
+  DeliveryOrdersModel* orders() const { return orders_; }
+  const QList<core_bridge::TicketView>& open_tickets() const { return open_tickets_; }
+  const QList<core_bridge::DeliveryOrderView>& delivery_orders() const { return delivery_; }
+  bool tickets_loaded() const { return tickets_loaded_; }
+  bool loading_delivery() const { return loading_delivery_; }
+  bool online_stale() const { return online_stale_; }
+  const std::optional<core_bridge::UiText>& error() const { return error_; }
+  QVariant qml_error() const { return error_ ? QVariant::fromValue(*error_) : QVariant(); }
+  const QHash<QString, QString>& table_labels() const { return labels_; }
+  QVariantMap qml_table_labels() const;
+  bool has_floor() const { return has_floor_; }
+  QStringList busy_order_ids() const { return busy_; }
+  const QHash<QString, core_bridge::UiText>& notices() const { return notices_; }
+  QVariantMap qml_notices() const;
+  int queue_badge() const;
+
+  // The segment (empty keeps the current one), the error cleared; then the three reads.
+  Q_INVOKABLE void enter(const QString& segment);
+  // The three reads again.
+  Q_INVOKABLE void reload();
+  // Another segment clears the error; the same one changes nothing.
+  Q_INVOKABLE void setSegment(const QString& segment);
+  Q_INVOKABLE void loadOpenTickets();
+  Q_INVOKABLE void loadDeliveryOrders();
+  Q_INVOKABLE void loadFloorLabels();
+  // The order to "confirmed".
+  Q_INVOKABLE void acceptDelivery(const QString& order_id);
+  // The order to `target`.
+  Q_INVOKABLE void stepDelivery(const QString& order_id, const QString& target);
+  Q_INVOKABLE void clearNotice(const QString& order_id);
+  // The error's and an order's notice's words in the language in force ("" when none).
+  Q_INVOKABLE QString errorText() const;
+  Q_INVOKABLE QString noticeText(const QString& order_id) const;
+  Q_INVOKABLE void clearError();
+
+ signals:
+  void changed();
+
+ private:
+  void run_step(const QString& order_id, const QString& target, bool accept);
+  void resolve_conflict(const QString& order_id, const QString& target, const core_bridge::VeltoError& error);
+  QList<core_bridge::DeliveryOrderView> holding_busy(const QList<core_bridge::DeliveryOrderView>& read) const;
+  void replace(const core_bridge::DeliveryOrderView& order);
+  void set_busy(const QString& id, bool on);
+  core_bridge::UiText fail(const core_bridge::VeltoError& error);
+  void report(const core_bridge::VeltoError& error) const;
+  void set_delivery(QList<core_bridge::DeliveryOrderView> rows);
+  void set_tickets(QList<core_bridge::TicketView> rows);
+
+  core_bridge::CoreHandle core_;
+  QPointer<frame::SharedState> shared_;
+  OpenBillsModel* bills_;
+  DeliveryOrdersModel* orders_;
+  QString segment_;
+  QList<core_bridge::TicketView> open_tickets_;
+  QList<core_bridge::DeliveryOrderView> delivery_;
+  bool tickets_loaded_ = false;
+  bool loading_delivery_ = false;
+  bool online_stale_ = false;
+  std::optional<core_bridge::UiText> error_;
+  QHash<QString, QString> labels_;
+  bool has_floor_ = false;
+  QStringList busy_;  // in the order the commands started
+  QHash<QString, core_bridge::UiText> notices_;
+  quint64 ticket_seq_ = 0;
+  quint64 delivery_seq_ = 0;     // moved by every delivery read and every order a command returns
+  quint64 delivery_latest_ = 0;  // the number of the latest delivery read started
+};
+
+// The catalog's text of a failure: the core's own words for offline, network and refusal
+// failures, "err.generic" for any other (never a detail the server sent in English).
+core_bridge::UiText shown_error(const core_bridge::VeltoError& error);
+
+}  // namespace velto::ui::queue

@@ -1,0 +1,246 @@
+// The queue's notifier on the scripted core: numbered reads of both lists (the later-started read
+// applies whichever answers first; a read overtaken by a command's order is dropped), busy orders
+// held on screen, a 409 resolved by a fresh read, the badge.
+#include "queue/incoming_notifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/velto_core_start.h"
+#include "scripted_core.h"
+
+namespace velto::ui::queue {
+namespace {
+
+using core_bridge::DeliveryOrderView;
+using core_bridge::FloorLayoutView;
+using core_bridge::TicketView;
+using core_bridge::VeltoError;
+using ::velto::ui::testing::failure;
+using ::velto::ui::testing::ok;
+
+constexpr int kSetStatus = 116;
+constexpr int kFloor = 128;
+constexpr int kDelivery = 165;
+constexpr int kTickets = 172;
+
+TicketView queue_bill(const QString& id, bool ready = false) {
+  TicketView t;
+  t.id = id;
+  t.status = QStringLiteral("open");
+  t.ready = ready;
+  t.opened_at = QStringLiteral("2026-03-01T10:00:00Z");
+  return t;
+}
+
+DeliveryOrderView queue_order(const QString& id, const QString& status = QStringLiteral("received"),
+                        const QString& created = QStringLiteral("2026-03-01T10:00:00Z")) {
+  DeliveryOrderView o;
+  o.id = id;
+  o.status = status;
+  o.channel = QStringLiteral("delivery");
+  o.created_at = created;
+  o.delivery_ref = QStringLiteral("D-") + id;
+  return o;
+}
+
+QStringList ids_of(const QList<DeliveryOrderView>& rows) {
+  QStringList out;
+  for (const auto& o : rows) out.append(o.id + u':' + o.status);
+  return out;
+}
+
+class IncomingNotifierTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    ASSERT_TRUE(core.valid());
+    shared.set_core(core);
+    scripted.answer(kFloor, FloorLayoutView{});
+    scripted.answer(kTickets, QList<TicketView>{});
+    scripted.answer(kDelivery, QList<DeliveryOrderView>{});
+    scripted.feedback()->clear();
+  }
+  void TearDown() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+  static void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  QList<int> pending_of(int function) const {
+    QList<int> out;
+    const auto log = scripted.log();
+    for (int call : scripted.pending()) {
+      if (log[call].function == function) out.append(call);
+    }
+    return out;
+  }
+
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::CoreHandle core;
+  frame::SharedState shared;
+};
+
+TEST_F(IncomingNotifierTest, OneTickTwoReadsTheLaterStartedAppliesWhicheverAnswersFirst) {
+  for (const bool later_first : {true, false}) {
+    SCOPED_TRACE(later_first ? "the later answer first" : "the earlier answer first");
+    IncomingNotifier queue(core, &shared);
+    QAbstractItemModelTester bills(queue.bills(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester orders(queue.orders(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    scripted.late(kTickets);
+    scripted.late(kDelivery);
+    // The shell's listener and the screen's, on one tick.
+    queue.loadOpenTickets();
+    queue.loadDeliveryOrders();
+    queue.loadOpenTickets();
+    queue.loadDeliveryOrders();
+    const QList<int> tickets = pending_of(kTickets);
+    const QList<int> deliveries = pending_of(kDelivery);
+    ASSERT_EQ(tickets.size(), 2);
+    ASSERT_EQ(deliveries.size(), 2);
+    const QByteArray old_bills = ok(QList<TicketView>{queue_bill("gone")});
+    const QByteArray new_bills = ok(QList<TicketView>{queue_bill("b1"), queue_bill("b2", true)});
+    const QByteArray old_orders = ok(QList<DeliveryOrderView>{queue_order("o1")});
+    const QByteArray new_orders = ok(QList<DeliveryOrderView>{queue_order("o1", "confirmed"), queue_order("o2")});
+    const int first = later_first ? 1 : 0;
+    const int second = later_first ? 0 : 1;
+    ASSERT_TRUE(scripted.release(tickets[first], later_first ? new_bills : old_bills));
+    ASSERT_TRUE(scripted.release(deliveries[first], later_first ? new_orders : old_orders));
+    settle();
+    EXPECT_EQ(queue.loading_delivery(), !later_first);
+    ASSERT_TRUE(scripted.release(tickets[second], later_first ? old_bills : new_bills));
+    ASSERT_TRUE(scripted.release(deliveries[second], later_first ? old_orders : new_orders));
+    settle();
+    EXPECT_TRUE(queue.tickets_loaded());
+    EXPECT_FALSE(queue.loading_delivery());
+    ASSERT_EQ(queue.bills()->rows().size(), 2);
+    EXPECT_EQ(queue.bills()->rows()[0].id, QStringLiteral("b2"));  // ready first
+    EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{"o1:confirmed", "o2:received"}));
+    // On screen the received order leads.
+    EXPECT_EQ(ids_of(queue.orders()->rows()), (QStringList{"o2:received", "o1:confirmed"}));
+    scripted.late(kTickets, false);
+    scripted.late(kDelivery, false);
+  }
+}
+
+TEST_F(IncomingNotifierTest, AReadOvertakenByAnAcceptIsDroppedAndABusyOrderMissingFromAReadIsAppended) {
+  scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1"), queue_order("o2")});
+  IncomingNotifier queue(core, &shared);
+  queue.loadDeliveryOrders();
+  settle();
+
+  // A read under way when the accept answers: dropped, and it was the latest read, so it clears
+  // the loading flag.
+  scripted.late(kDelivery);
+  scripted.late(kSetStatus);
+  queue.loadDeliveryOrders();
+  queue.acceptDelivery(QStringLiteral("o1"));
+  queue.acceptDelivery(QStringLiteral("o1"));  // busy: nothing
+  ASSERT_EQ(pending_of(kSetStatus).size(), 1);
+  EXPECT_EQ(scripted.last(kSetStatus).arg(QStringLiteral("status")).toString(), QStringLiteral("confirmed"));
+  ASSERT_TRUE(scripted.release(pending_of(kSetStatus)[0], ok(queue_order("o1", "confirmed"))));
+  settle();
+  ASSERT_TRUE(scripted.release(pending_of(kDelivery)[0], ok(QList<DeliveryOrderView>{queue_order("o1"), queue_order("o2")})));
+  settle();
+  EXPECT_FALSE(queue.loading_delivery());
+  EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{"o1:confirmed", "o2:received"}));
+  ASSERT_EQ(scripted.feedback()->toasts().size(), 1);
+  EXPECT_EQ(scripted.feedback()->toasts()[0].message, QStringLiteral("queue.accepted \u00B7 D-o1"));
+
+  // A step under way: a read that no longer lists the order keeps its row, after the rows read.
+  queue.stepDelivery(QStringLiteral("o1"), QStringLiteral("preparing"));
+  queue.loadDeliveryOrders();
+  ASSERT_TRUE(scripted.release(pending_of(kDelivery)[0], ok(QList<DeliveryOrderView>{queue_order("o3"), queue_order("o2")})));
+  settle();
+  EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{"o3:received", "o2:received", "o1:confirmed"}));
+  ASSERT_TRUE(scripted.release(pending_of(kSetStatus)[0], ok(queue_order("o1", "preparing"))));
+  settle();
+  EXPECT_TRUE(queue.busy_order_ids().isEmpty());
+  EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{"o3:received", "o2:received", "o1:preparing"}));
+  scripted.late(kDelivery, false);
+  scripted.late(kSetStatus, false);
+}
+
+TEST_F(IncomingNotifierTest, AConflictReadsTheListAgainAndShowsANoticeUnlessTheTargetIsReached) {
+  struct Case {
+    const char* name;
+    const char* now_at;  // where the fresh read finds the order
+    bool notice;
+  };
+  const Case cases[] = {{"already at the target", "preparing", false}, {"moved elsewhere", "ready", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1", "confirmed")});
+    IncomingNotifier queue(core, &shared);
+    queue.loadDeliveryOrders();
+    settle();
+    scripted.fail(kSetStatus, VeltoError::server(409, QStringLiteral("CONFLICT"), QStringLiteral("status changed")));
+    scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1", QString::fromLatin1(c.now_at))});
+    const auto reads = scripted.calls_of(kDelivery);
+    queue.stepDelivery(QStringLiteral("o1"), QStringLiteral("preparing"));
+    settle();
+    EXPECT_EQ(scripted.calls_of(kDelivery) - reads, 1);
+    EXPECT_FALSE(queue.error());
+    EXPECT_TRUE(queue.busy_order_ids().isEmpty());
+    EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{QStringLiteral("o1:") + c.now_at}));
+    EXPECT_EQ(queue.notices().contains(QStringLiteral("o1")), c.notice);
+    if (c.notice) EXPECT_EQ(queue.notices().value(QStringLiteral("o1")).key, QStringLiteral("queue.order_changed"));
+    // A read that no longer lists the order drops its notice.
+    scripted.answer(kDelivery, QList<DeliveryOrderView>{});
+    queue.loadDeliveryOrders();
+    settle();
+    EXPECT_TRUE(queue.notices().isEmpty());
+  }
+}
+
+TEST_F(IncomingNotifierTest, ReadFailuresKeepTheRowsOfflineQuietlyOthersWithTheCatalogsText) {
+  struct Case {
+    VeltoError error;
+    bool stale;  // offline or transient: no error shown
+  };
+  const Case cases[] = {
+      {VeltoError::offline(QStringLiteral("no route")), true},
+      {VeltoError::transient(QStringLiteral("timeout")), true},
+      {VeltoError::internal(QStringLiteral("database disk image is malformed")), false},
+      {VeltoError::server(500, QString(), QStringLiteral("Internal Server Error")), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error.text_form().toStdString());
+    scripted.answer(kTickets, QList<TicketView>{queue_bill("b1")});
+    scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1")});
+    IncomingNotifier queue(core, &shared);
+    queue.reload();
+    settle();
+    scripted.fail(kTickets, c.error);
+    scripted.fail(kDelivery, c.error);
+    queue.reload();
+    settle();
+    EXPECT_EQ(queue.bills()->rows().size(), 1);
+    EXPECT_EQ(queue.delivery_orders().size(), 1);
+    EXPECT_EQ(queue.online_stale(), c.stale);
+    EXPECT_EQ(queue.error().has_value(), !c.stale);
+    if (!c.stale) {
+      EXPECT_EQ(queue.error()->key, QStringLiteral("err.generic"));
+    }
+  }
+}
+
+TEST_F(IncomingNotifierTest, TheBadgeCountsReadyBillsAndReceivedOrders) {
+  scripted.answer(kTickets, QList<TicketView>{queue_bill("a", true), queue_bill("b", true), queue_bill("c")});
+  scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1"), queue_order("o2", "confirmed")});
+  IncomingNotifier queue(core, &shared);
+  EXPECT_EQ(queue.queue_badge(), 0);
+  queue.enter(QStringLiteral("bills"));
+  settle();
+  EXPECT_EQ(queue.queue_badge(), 3);
+  EXPECT_EQ(queue.segment(), QStringLiteral("bills"));
+}
+
+}  // namespace
+}  // namespace velto::ui::queue

@@ -1,0 +1,235 @@
+// The kitchen display's notifier on the scripted core: numbered loads (the later-started read
+// applies whichever answers first), bump-all stopping at the first failure, the refused bumps of
+// the outbox, one call per line however often it is tapped.
+#include "queue/kds_notifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/velto_core_start.h"
+#include "scripted_core.h"
+
+namespace velto::ui::queue {
+namespace {
+
+using core_bridge::KdsLineView;
+using core_bridge::KdsTicketView;
+using core_bridge::OutboxItemView;
+using core_bridge::SyncStatusView;
+using core_bridge::VeltoError;
+using ::velto::ui::testing::ok;
+
+constexpr int kClockSkew = 83;
+constexpr int kDiscard = 122;
+constexpr int kBump = 144;
+constexpr int kList = 145;
+constexpr int kUnbump = 148;
+constexpr int kListOutbox = 176;
+constexpr int kSyncStatus = 290;
+
+KdsLineView kds_line(const QString& id, bool bumped = false) {
+  KdsLineView l;
+  l.id = id;
+  l.name = id;
+  l.qty = 1;
+  l.bumped = bumped;
+  return l;
+}
+
+KdsTicketView kds_ticket(const QString& id, QList<KdsLineView> lines) {
+  KdsTicketView t;
+  t.id = id;
+  t.status = QStringLiteral("firing");
+  t.created_at = QStringLiteral("2026-03-01T12:00:00Z");
+  t.items = std::move(lines);
+  return t;
+}
+
+OutboxItemView outbox_item(const QString& id, const QString& op, const QString& status) {
+  OutboxItemView i;
+  i.id = id;
+  i.op_type = op;
+  i.status = status;
+  return i;
+}
+
+class KdsNotifierTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    ASSERT_TRUE(core.valid());
+    shared.set_core(core);
+    SyncStatusView status;
+    status.online = true;
+    scripted.answer(kSyncStatus, status);
+    scripted.answer(kClockSkew, qint32{0});
+    scripted.answer(kListOutbox, QList<OutboxItemView>{});
+    scripted.answer(kList, QList<KdsTicketView>{});
+    scripted.feedback()->clear();
+  }
+  void TearDown() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+  static void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  QList<int> pending_of(int function) const {
+    QList<int> out;
+    const auto log = scripted.log();
+    for (int call : scripted.pending()) {
+      if (log[call].function == function) out.append(call);
+    }
+    return out;
+  }
+  QStringList bumped_lines(const KdsNotifier& n) const {
+    QStringList out;
+    for (const KdsTicketView& t : n.tickets()->rows()) {
+      for (const KdsLineView& l : t.items) out.append(l.id + (l.bumped ? "+" : "-"));
+    }
+    return out;
+  }
+
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::CoreHandle core;
+  frame::SharedState shared;
+};
+
+TEST_F(KdsNotifierTest, TheLaterStartedLoadAppliesWhicheverAnswersFirst) {
+  for (const bool later_first : {true, false}) {
+    SCOPED_TRACE(later_first ? "the later answer first" : "the earlier answer first");
+    KdsNotifier board(core, &shared, std::nullopt);
+    QAbstractItemModelTester tester(board.tickets(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    scripted.late(kList);
+    board.load();  // before the bump
+    board.load();  // after it
+    const QList<int> reads = pending_of(kList);
+    ASSERT_EQ(reads.size(), 2);
+    const QByteArray before = ok(QList<KdsTicketView>{kds_ticket("t1", {kds_line("a"), kds_line("b")})});
+    const QByteArray after = ok(QList<KdsTicketView>{kds_ticket("t1", {kds_line("a", true), kds_line("b")})});
+    ASSERT_TRUE(scripted.release(reads[later_first ? 1 : 0], later_first ? after : before));
+    settle();
+    ASSERT_TRUE(scripted.release(reads[later_first ? 0 : 1], later_first ? before : after));
+    settle();
+    EXPECT_TRUE(board.loaded());
+    // The bumped line stays bumped: the older read never lands over the newer one.
+    EXPECT_EQ(bumped_lines(board), (QStringList{"a+", "b-"}));
+    scripted.late(kList, false);
+  }
+}
+
+TEST_F(KdsNotifierTest, AFirstFailedLoadShowsTheErrorUntilALoadSucceedsALaterOneKeepsTheTickets) {
+  KdsNotifier board(core, &shared, std::nullopt);
+  scripted.fail(kList, VeltoError::offline(QStringLiteral("no route")));
+  board.load();
+  settle();
+  EXPECT_TRUE(board.load_failed());
+  EXPECT_FALSE(board.loaded());
+  // The outbox figures are read even so.
+  EXPECT_EQ(scripted.calls_of(kListOutbox), 1);
+
+  scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t1", {kds_line("a")})});
+  scripted.answer(kClockSkew, qint32{3});
+  board.load();
+  settle();
+  EXPECT_FALSE(board.load_failed());
+  EXPECT_TRUE(board.loaded());
+  EXPECT_EQ(board.clock_skew_minutes(), 3);
+
+  scripted.fail(kList, VeltoError::internal(QStringLiteral("disk")));
+  board.load();
+  settle();
+  EXPECT_FALSE(board.load_failed());
+  EXPECT_EQ(bumped_lines(board), (QStringList{"a-"}));
+}
+
+TEST_F(KdsNotifierTest, BumpAllStopsAtTheFirstFailureWithOneToastAndOneReload) {
+  scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t1", {kds_line("l1"), kds_line("l2"), kds_line("l3"), kds_line("l4")})});
+  KdsNotifier board(core, &shared, std::nullopt);
+  board.load();
+  settle();
+  const auto reads_before = scripted.calls_of(kList);
+  scripted.late(kBump);
+  board.bumpAll(QStringLiteral("t1"));
+  board.bumpAll(QStringLiteral("t1"));  // a second tap while it runs
+  EXPECT_TRUE(board.bumping_all(QStringLiteral("t1")));
+  QList<int> bumps = pending_of(kBump);
+  ASSERT_EQ(bumps.size(), 1);
+  EXPECT_EQ(scripted.log()[bumps[0]].arg(QStringLiteral("line_id")).toString(), QStringLiteral("l1"));
+  ASSERT_TRUE(scripted.release(bumps[0], ok()));
+  settle();
+  bumps = pending_of(kBump);
+  ASSERT_EQ(bumps.size(), 1);
+  EXPECT_EQ(scripted.log()[bumps[0]].arg(QStringLiteral("line_id")).toString(), QStringLiteral("l2"));
+  ASSERT_TRUE(scripted.release(bumps[0], ::velto::ui::testing::failure(VeltoError::transient(QStringLiteral("x")))));
+  settle();
+  EXPECT_TRUE(pending_of(kBump).isEmpty());
+  EXPECT_EQ(scripted.calls_of(kBump), 2);
+  EXPECT_FALSE(board.bumping_all(QStringLiteral("t1")));
+  EXPECT_EQ(scripted.feedback()->toasts().size(), 1);
+  EXPECT_EQ(scripted.feedback()->toasts()[0].tone, QStringLiteral("danger"));
+  EXPECT_EQ(scripted.calls_of(kList) - reads_before, 1);
+  scripted.late(kBump, false);
+
+  // A ticket whose lines are all bumped: no call, no reload.
+  scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t2", {kds_line("m1", true)})});
+  board.load();
+  settle();
+  const auto reads = scripted.calls_of(kList);
+  board.bumpAll(QStringLiteral("t2"));
+  settle();
+  EXPECT_EQ(scripted.calls_of(kBump), 2);
+  EXPECT_EQ(scripted.calls_of(kList), reads);
+}
+
+TEST_F(KdsNotifierTest, ALineTappedTwiceSendsOneCallAndATapOnABumpedLineUnbumps) {
+  scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t1", {kds_line("a"), kds_line("b", true)})});
+  KdsNotifier board(core, &shared, std::nullopt);
+  board.load();
+  settle();
+  scripted.late(kBump);
+  board.toggleLine(QStringLiteral("a"));
+  board.toggleLine(QStringLiteral("a"));
+  EXPECT_EQ(scripted.calls_of(kBump), 1);
+  EXPECT_TRUE(board.line_busy(QStringLiteral("a")));
+  ASSERT_TRUE(scripted.release(pending_of(kBump)[0], ok()));
+  settle();
+  EXPECT_FALSE(board.line_busy(QStringLiteral("a")));
+  board.toggleLine(QStringLiteral("b"));
+  settle();
+  EXPECT_EQ(scripted.calls_of(kUnbump), 1);
+  EXPECT_EQ(scripted.last(kUnbump).arg(QStringLiteral("line_id")).toString(), QStringLiteral("b"));
+  scripted.late(kBump, false);
+}
+
+TEST_F(KdsNotifierTest, OnlyDeadKitchenBumpsAreRefusedAndDiscardDropsEachInOrder) {
+  scripted.answer(kListOutbox, QList<OutboxItemView>{outbox_item("o1", "bump_kitchen", "pending"),
+                                                    outbox_item("o2", "unbump_kitchen", "dead"),
+                                                    outbox_item("o3", "create_order", "dead"),
+                                                    outbox_item("o4", "bump_kitchen", "dead")});
+  KdsNotifier board(core, &shared, std::nullopt);
+  board.loadOutbox();
+  settle();
+  ASSERT_EQ(board.refused_count(), 2);
+  EXPECT_EQ(board.dead_bumps()[0].id, QStringLiteral("o2"));
+
+  scripted.answer(kDiscard, true);
+  const auto reads = scripted.calls_of(kList);
+  board.discardRefused();
+  settle();
+  QStringList discarded;
+  for (const auto& call : scripted.log()) {
+    if (call.function == kDiscard) discarded.append(call.arg(QStringLiteral("outbox_id")).toString());
+  }
+  EXPECT_EQ(discarded, (QStringList{"o2", "o4"}));
+  // The kitchen revision moved once: one reload.
+  EXPECT_EQ(scripted.calls_of(kList) - reads, 1);
+}
+
+}  // namespace
+}  // namespace velto::ui::queue

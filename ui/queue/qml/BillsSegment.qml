@@ -1,0 +1,232 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Queue
+
+// The open bills that can be charged, as a table, with the chosen bill's pane beside it on a wide
+// tablet. Charging and opening a bill are signals the shell routes (the charge flow, the bill
+// page); one charge at a time: a second tap while one is open is ignored until `chargeEnded`.
+Item {
+    id: segment
+    objectName: "queue-bills"
+    required property IncomingNotifier incoming
+    property bool tablet: true
+    // The window's width: the layout measures from it (less the shell's rail on a tablet).
+    property real screenWidth: width
+    property bool ownTill: false
+    property string currency: ""
+    // {kind: "bill", ticket, tableLabel}
+    signal charge(var target)
+    signal openBill(var ticket)
+
+    property bool busy: false
+    property string selectedId: ""
+    readonly property real side: tablet ? 24 : 16
+    readonly property real available: screenWidth - 2 * side - (tablet ? 88 : 0)
+    readonly property bool twoPanes: Queue.twoPanes(available, tablet)
+    readonly property real paneWidth: Queue.paneWidth(available)
+    readonly property int billCount: incoming.bills.count
+    readonly property bool hasError: incoming.error !== undefined
+    readonly property int selectedRow: {
+        const rows = incoming.bills.count
+        for (let i = 0; i < rows; ++i) {
+            if (rowValue(i, "ticketId") === selectedId)
+                return i
+        }
+        return rows > 0 ? 0 : -1
+    }
+    function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    function rowValue(i, role) { return tableRows.itemAt(i) ? tableRows.itemAt(i)[role] : undefined }
+    function chargeReason(row) {
+        if (row.unsynced)
+            return tr("queue.bill_not_synced")
+        return ownTill ? "" : tr("queue.need_shift")
+    }
+    function startCharge(row) {
+        if (busy || row.unsynced || !ownTill)
+            return
+        busy = true
+        incoming.clearError()
+        charge({ kind: "bill", ticket: row.ticket, tableLabel: row.tableLabel })
+    }
+    // The charge flow ended: with an outcome the bills are read again (then the shell refreshes).
+    function chargeEnded(outcome) {
+        busy = false
+        if (outcome !== undefined && outcome !== null && outcome !== false)
+            incoming.loadOpenTickets()
+    }
+    function open(row) {
+        if (busy)
+            return
+        incoming.clearError()
+        openBill(row.ticket)
+    }
+
+    function firstRead() { incoming.loadOpenTickets() }
+    Component.onCompleted: Qt.callLater(firstRead)
+
+    // The rows' values by index, for the pane (kept in step with the model by the Repeater).
+    Repeater {
+        id: tableRows
+        model: segment.incoming.bills
+        Item {
+            required property string ticketId
+            required property var ticket
+            required property string title
+            required property string tableLabel
+            required property var statusPill
+            required property bool unsynced
+            required property string waiter
+            required property string openFor
+            required property var total
+            visible: false
+        }
+    }
+
+    Column {
+        id: banners
+        anchors.left: parent.left
+        anchors.leftMargin: segment.side
+        y: 8
+        width: (segment.twoPanes ? segment.width - segment.paneWidth - 16 : segment.width) - 2 * segment.side
+        spacing: 8
+        NoticeBanner {
+            objectName: "queue-need-shift"
+            visible: !segment.ownTill
+            width: parent.width
+            tone: "warning"
+            glyph: "lock"
+            text: segment.tr("queue.need_shift")
+        }
+        NoticeBanner {
+            objectName: "queue-bills-error"
+            visible: segment.hasError && segment.billCount > 0
+            width: parent.width
+            tone: "danger"
+            glyph: "exclamationmark.circle"
+            text: segment.hasError && Texts.revision >= 0 ? segment.incoming.errorText() : ""
+        }
+    }
+
+    VeltoDataTable {
+        id: table
+        objectName: "queue-bills-table"
+        anchors.left: parent.left
+        anchors.leftMargin: segment.side
+        y: banners.visibleChildren.length > 0 ? banners.y + banners.height + 12 : 8
+        width: banners.width
+        height: segment.height - y - 16
+        fillHeight: true
+        model: segment.incoming.bills
+        keyRole: "ticketId"
+        toneRole: "tone"
+        selectedRole: segment.twoPanes ? "selected" : ""
+        rowsTappable: true
+        phoneRows: segment.tablet ? undefined : true
+        loadingRows: 4
+        tableState: !segment.incoming.ticketsLoaded ? "loading"
+            : segment.hasError && segment.billCount === 0 ? "error" : "data"
+        errorMessage: segment.hasError && Texts.revision >= 0 ? segment.incoming.errorText() : ""
+        retryLabel: segment.tr("history.retry")
+        empty: ({ title: segment.tr("queue.empty"), message: segment.tr("queue.empty_bills_hint"), glyph: "tray", actionLabel: "" })
+        onRetry: segment.incoming.loadOpenTickets()
+        onRowTapped: (index, key) => {
+            if (segment.twoPanes) {
+                segment.selectedId = key
+                segment.incoming.bills.select(key)
+            }
+            else
+                segment.open(tableRows.itemAt(index))
+        }
+        trailing: segment.tablet ? null : chargeCell
+        VeltoColumn {
+            label: segment.tr(segment.incoming.hasFloor ? "order.table" : "order.customer")
+            textRole: "title"
+            emphasis: true
+            flex: 2
+            phoneRole: "title"
+        }
+        VeltoColumn { label: segment.tr("queue.col_status"); statusRole: "statusPill"; width: 150; dropOrder: 0 }
+        VeltoColumn { label: segment.tr("order.waiter"); textRole: "waiter"; flex: 2; dropOrder: 2 }
+        VeltoColumn { label: segment.tr("queue.col_open_for"); textRole: "openFor"; width: 96; numeric: true; muted: true; dropOrder: 1 }
+        VeltoColumn { label: segment.tr("order.total"); amountRole: "total"; currency: segment.currency; width: 132; align: "end"; dropOrder: 0 }
+        VeltoColumn { label: ""; cell: chargeCell; width: 116; align: "end"; phoneRole: "hidden" }
+    }
+
+    Component {
+        id: chargeCell
+        VeltoButton {
+            property var row: ({})
+            property int index: -1
+            objectName: "queue-charge-" + (row.ticketId ?? "")
+            size: "compact"
+            label: segment.tr("queue.charge")
+            enabled: segment.ownTill && !row.unsynced
+            hint: segment.chargeReason(row)
+            onClicked: segment.startCharge(tableRows.itemAt(index) ?? row)
+        }
+    }
+
+    Item {
+        id: pane
+        objectName: "queue-bill-pane"
+        visible: segment.twoPanes
+        anchors.right: parent.right
+        anchors.rightMargin: segment.side
+        y: 8
+        width: segment.paneWidth
+        height: segment.height - 24
+        Repeater {
+            // Keyed by the bill: another selection builds a fresh pane.
+            model: segment.twoPanes && segment.selectedRow >= 0 ? [tableRows.itemAt(segment.selectedRow)] : []
+            VeltoCard {
+                id: paneCard
+                required property var modelData
+                objectName: "pane-" + modelData.ticketId
+                width: pane.width
+                spacing: 12
+                Text {
+                    width: parent.width
+                    text: paneCard.modelData.title
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
+                    elide: Text.ElideRight
+                    font: VeltoType.h2
+                    color: Theme.text
+                }
+                VeltoStatusPill { status: paneCard.modelData.statusPill }
+                Text {
+                    visible: paneCard.modelData.waiter !== ""
+                    width: parent.width
+                    text: paneCard.modelData.waiter
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
+                    font: VeltoType.body
+                    color: Theme.textSecondary
+                }
+                Column {
+                    objectName: "foot-" + paneCard.modelData.ticketId
+                    width: parent.width
+                    spacing: 8
+                    VeltoMoneyBar {
+                        objectName: "queue-pane-charge"
+                        width: parent.width
+                        label: segment.tr("queue.charge")
+                        minor: paneCard.modelData.total
+                        currency: segment.currency
+                        enabled: segment.ownTill && !paneCard.modelData.unsynced
+                        notice: segment.chargeReason(paneCard.modelData)
+                        onTapped: segment.startCharge(paneCard.modelData)
+                    }
+                    VeltoButton {
+                        objectName: "queue-pane-open"
+                        width: parent.width
+                        variant: "secondary"
+                        glyph: "receipt"
+                        label: segment.tr("queue.open_bill")
+                        onClicked: if (!segment.busy) segment.openBill(paneCard.modelData.ticket)
+                    }
+                }
+            }
+        }
+    }
+}

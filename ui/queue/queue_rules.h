@@ -1,0 +1,55 @@
+// The queue's and the kitchen board's pure rules: no state, no core; each is a table-tested
+// function that the notifiers and the screens share.
+//
+// | rule               | gives                                                                   |
+// |--------------------|-------------------------------------------------------------------------|
+// | stamp_instant_ms   | an RFC 3339 stamp as UTC milliseconds ("Z" or +hh:mm, any fraction);    |
+// |                    | none when it does not read                                              |
+// | stamp_before       | a strict order of stamps: by instant; unreadable after readable, among  |
+// |                    | themselves by text                                                      |
+// | settleable_tickets | the "open" bills (never "queued" or closed ones), ready ones first,     |
+// |                    | then oldest first by instant                                            |
+// | queue_badge        | ready bills + "received" online orders                                  |
+// | online_step_target | a pickup: received -> confirmed only; otherwise received -> confirmed   |
+// |                    | -> preparing -> ready -> out_for_delivery; else none                    |
+// | delivery_tone      | received accent, preparing warning, ready/delivered success,            |
+// |                    | cancelled/rejected danger, any other neutral                            |
+// | queue_pane_width   | 0.4 x the available width, clamped to 360..440                          |
+// | queue_two_panes    | a tablet whose available width is at least 900                          |
+// | prep_choices       | the branch default + 0, 10, 25, 40                                      |
+// | kds_columns        | 1 on a phone; else floor((width - 2 x 24 + 16) / 276), at least 1       |
+// | kds_ticket_ready   | status "ready", or every line bumped (no lines: ready)                  |
+// | kds_card_tone      | ready success; else under 5 min accent, 5..9 warning, 10 on danger      |
+// | kds_age_minutes    | (now UTC + skew minutes - created) in whole minutes, toward zero; 0 for |
+// |                    | an unreadable or future stamp                                           |
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+#include "core_bridge/gen/records.h"
+
+namespace velto::ui::queue {
+
+std::optional<std::int64_t> stamp_instant_ms(const QString& stamp);
+bool stamp_before(const QString& a, const QString& b);
+
+QList<core_bridge::TicketView> settleable_tickets(const QList<core_bridge::TicketView>& tickets);
+int queue_badge(const QList<core_bridge::TicketView>& tickets, const QList<core_bridge::DeliveryOrderView>& orders);
+
+std::optional<QString> online_step_target(const core_bridge::DeliveryOrderView& order);
+QString delivery_tone(const QString& status);
+
+double queue_pane_width(double available);
+bool queue_two_panes(double available, bool tablet);
+QList<int> prep_choices(int default_minutes);
+
+int kds_columns(double width, bool phone);
+bool kds_ticket_ready(const core_bridge::KdsTicketView& ticket);
+QString kds_card_tone(bool ready, int age_minutes);
+int kds_age_minutes(const QString& created_at, std::int64_t now_utc_ms, int skew_minutes);
+
+}  // namespace velto::ui::queue

@@ -1,0 +1,256 @@
+// The queue's bills segment and the kitchen board as staff see them, compared pixel for pixel with
+// the committed references in ui/testdata/queue/, light and dark, English and Arabic, with the
+// catalog's texts: the bills loading, empty, failed and listed (two panes on a tablet, one on a
+// phone); the board waiting, failed, all clear, and with tickets aged 4, 5 and 10 minutes and a
+// ready one under the offline and refused banners (on a tablet, at 900 and 820, and on a phone).
+// VELTO_WRITE_QUEUE_SCREENS=<dir> writes the shots there as well (to make new references).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/velto_core_start.h"
+#include "design_system/texts.h"
+#include "design_system/theme.h"
+#include "design_system/toasts.h"
+#include "frame/providers.h"
+#include "frame/timer_source.h"
+#include "queue/incoming_notifier.h"
+#include "queue/kds_notifier.h"
+#include "scripted_core.h"
+#include "screen_references.h"
+#include "ui_test_support.h"
+
+namespace velto::ui::queue {
+namespace queue_screens_test {
+
+using core_bridge::KdsLineView;
+using core_bridge::KdsTicketView;
+using core_bridge::OutboxItemView;
+using core_bridge::SyncStatusView;
+using core_bridge::TicketView;
+using core_bridge::VeltoError;
+
+constexpr int kClockSkew = 83;
+constexpr int kElapsedSince = 131;
+constexpr int kKdsList = 145;
+constexpr int kDelivery = 165;
+constexpr int kTickets = 172;
+constexpr int kOutbox = 176;
+constexpr int kSyncStatus = 290;
+
+constexpr const char* kFrame = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Queue
+Window {
+    id: window
+    property var incoming: null
+    property var kitchen: null
+    property var timers: null
+    property bool board: false
+    property bool tablet: true
+    visible: true
+    color: Theme.ground
+    VeltoShell {
+        anchors.fill: parent
+        Loader {
+            anchors.fill: parent
+            active: window.board ? window.kitchen !== null : window.incoming !== null
+            sourceComponent: window.board ? boardC : billsC
+        }
+    }
+    Component {
+        id: boardC
+        KdsBoard {
+            notifier: window.kitchen
+            phone: !window.tablet
+            timers: window.timers
+            startUtcMs: Date.parse("2026-03-01T12:00:00Z")
+        }
+    }
+    Component {
+        id: billsC
+        BillsSegment {
+            incoming: window.incoming
+            tablet: window.tablet
+            screenWidth: window.width
+            ownTill: true
+            currency: "EGP"
+        }
+    }
+}
+)";
+
+KdsLineView kds_row(const char* id, const char* name, int qty, bool bumped, QStringList modifiers = {},
+                    const char* station = nullptr, const char* note = nullptr) {
+  KdsLineView l;
+  l.id = QString::fromLatin1(id);
+  l.name = QString::fromUtf8(name);
+  l.qty = qty;
+  l.bumped = bumped;
+  l.modifiers = std::move(modifiers);
+  if (station) l.station_name = QString::fromUtf8(station);
+  if (note) l.notes = QString::fromUtf8(note);
+  return l;
+}
+
+KdsTicketView kds_card(const char* id, const char* created, QList<KdsLineView> lines, const char* table = nullptr,
+                       const char* ref = nullptr, const char* source = "order") {
+  KdsTicketView t;
+  t.id = QString::fromLatin1(id);
+  t.created_at = QString::fromLatin1(created);
+  t.status = QStringLiteral("firing");
+  t.round_number = 2;
+  t.source_type = QString::fromLatin1(source);
+  if (table) t.table_label = QString::fromUtf8(table);
+  if (ref) t.kitchen_ref = QString::fromUtf8(ref);
+  t.items = std::move(lines);
+  return t;
+}
+
+QList<KdsTicketView> aged_tickets() {
+  return {kds_card("k1", "2026-03-01T11:56:00Z",
+                   {kds_row("l1", "Lentil soup", 2, false, {"No onion"}, "Hot"),
+                    kds_row("l2", "Mint tea", 1, true, {}, "Bar")},
+                   "T4", nullptr, "open_ticket"),
+          kds_card("k2", "2026-03-01T11:55:00Z", {kds_row("l3", "Koshari", 1, false, {}, nullptr, "Extra sauce")},
+                   nullptr, "K-18"),
+          kds_card("k3", "2026-03-01T11:50:00Z", {kds_row("l4", "Grilled chicken", 3, false, {"Large"}, "Grill")},
+                   nullptr, nullptr, "open_ticket"),
+          kds_card("k4", "2026-03-01T11:40:00Z", {kds_row("l5", "Falafel wrap", 1, true)}, "T9")};
+}
+
+TicketView open_bill(const char* id, const char* table_or_guest, bool ready, bool unsynced, const char* waiter,
+                     qint64 total) {
+  TicketView t;
+  t.id = QString::fromLatin1(id);
+  t.status = QStringLiteral("open");
+  t.ready = ready;
+  t.unsynced = unsynced;
+  t.customer_name = QString::fromUtf8(table_or_guest);
+  t.opened_by_name = QString::fromUtf8(waiter);
+  t.subtotal = total;
+  t.opened_at = QStringLiteral("2026-03-01T11:30:00Z");
+  return t;
+}
+
+struct Scene {
+  const char* name;
+  int width, height;
+  bool board;
+  const char* state;  // board: waiting, failed, clear, tickets; bills: loading, empty, failed, rows
+};
+
+class QueueScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    ASSERT_TRUE(core.valid());
+  }
+  void TearDown() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::CoreHandle core;
+};
+
+TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
+  ManualAnimationClock clock;
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_QUEUE_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/queue");
+  const Scene scenes[] = {
+      {"bills-loading-tablet", 1280, 800, false, "loading"}, {"bills-empty-tablet", 1280, 800, false, "empty"},
+      {"bills-error-tablet", 1280, 800, false, "failed"},    {"bills-rows-tablet", 1280, 800, false, "rows"},
+      {"bills-rows-phone", 390, 844, false, "rows"},         {"board-waiting-tablet", 1280, 800, true, "waiting"},
+      {"board-error-tablet", 1280, 800, true, "failed"},     {"board-clear-tablet", 1280, 800, true, "clear"},
+      {"board-tickets-tablet", 1280, 800, true, "tickets"},  {"board-tickets-900", 900, 800, true, "tickets"},
+      {"board-tickets-820", 820, 800, true, "tickets"},      {"board-tickets-phone", 390, 844, true, "tickets"},
+  };
+  SyncStatusView offline;
+  offline.online = false;
+  for (const Scene& scene : scenes) {
+    for (const char* theme : {"light", "dark"}) {
+      for (const char* lang : {"en", "ar"}) {
+        Theme::instance()->setChoice(QString::fromLatin1(theme));
+        VeltoLocale::instance()->set(QString::fromLatin1(lang));
+        const QString state = QString::fromLatin1(scene.state);
+        scripted.late(kKdsList, state == QLatin1String("waiting"));
+        scripted.late(kTickets, state == QLatin1String("loading"));
+        scripted.answer(kClockSkew, qint32{0});
+        scripted.answer(kSyncStatus, offline);
+        scripted.answer(kOutbox, QList<OutboxItemView>{});
+        if (state == QLatin1String("failed")) {
+          scripted.fail(kKdsList, VeltoError::internal(QStringLiteral("disk")));
+          scripted.fail(kTickets, VeltoError::internal(QStringLiteral("disk")));
+        } else if (state == QLatin1String("tickets")) {
+          scripted.answer(kKdsList, aged_tickets());
+          OutboxItemView refused;
+          refused.id = QStringLiteral("o1");
+          refused.op_type = QStringLiteral("bump_kitchen");
+          refused.status = QStringLiteral("dead");
+          scripted.answer(kOutbox, QList<OutboxItemView>{refused});
+        } else if (state == QLatin1String("rows")) {
+          scripted.answer(kTickets, QList<TicketView>{open_bill("b1", "Table 4", true, false, "Omar Nabil", 24500),
+                                                      open_bill("b2", "Hana", false, false, "Sara Adel", 9000),
+                                                      open_bill("b3", "Table 7", false, true, "Omar Nabil", 3150)});
+        } else {
+          scripted.answer(kKdsList, QList<KdsTicketView>{});
+          scripted.answer(kTickets, QList<TicketView>{});
+        }
+        scripted.answer(kDelivery, QList<core_bridge::DeliveryOrderView>{});
+        scripted.answer(kElapsedSince, QString::fromUtf8(lang == std::string("ar") ? "30 د" : "30 min"));
+        // No toast of an earlier test stays over the screen.
+        if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+        frame::SharedState shared;
+        shared.set_core(core);
+        frame::ManualTimerSource timers;
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/queue_screens_test.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        window->resize(scene.width, scene.height);
+        root->setProperty("tablet", scene.width > 600);
+        root->setProperty("board", scene.board);
+        root->setProperty("timers", QVariant::fromValue<QObject*>(&timers));
+        if (scene.board) {
+          root->setProperty("kitchen", QVariant::fromValue<QObject*>(KdsNotifier::of(shared)));
+        } else {
+          root->setProperty("incoming", QVariant::fromValue<QObject*>(IncomingNotifier::of(shared)));
+        }
+        for (int i = 0; i < 4; ++i) {
+          clock.advance(400);
+          QCoreApplication::processEvents();
+        }
+        const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
+                                                               QLatin1StringView(lang));
+        screen_references::expect_matches(window, refs, write_dir, name);
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int call : scripted.pending()) scripted.release(call);
+        QCoreApplication::processEvents();
+      }
+    }
+  }
+  scripted.late(kKdsList, false);
+  scripted.late(kTickets, false);
+  Texts::instance()->set_provider({});
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+}  // namespace queue_screens_test
+}  // namespace velto::ui::queue
