@@ -12,7 +12,7 @@
 #include "scripted_core.h"
 
 namespace velto::ui::settings {
-namespace {
+namespace settings_state_test {
 
 using core_bridge::DeviceConfigView;
 using core_bridge::VeltoError;
@@ -316,5 +316,5 @@ TEST_F(SettingsNotifierTest, SignOutIsRefusedWithAnOwnTillAndAFailedLogoutAnswer
   }
 }
 
-}  // namespace
+}  // namespace settings_state_test
 }  // namespace velto::ui::settings
