@@ -53,6 +53,7 @@ Item {
                 shared: host.container.state
                 outbox: host.container.outbox
                 chrome: host.container.chrome
+                settings: host.container.settings
             }
             outbox: host.container.outbox
             reauthSheet: host.reauthSheet
