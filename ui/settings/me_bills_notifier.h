@@ -25,10 +25,12 @@ namespace velto::ui::settings {
 class MeBillsNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("one per ready scope")
+  // Made from QML (tests, the gallery): over the shared state's core.
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   Q_PROPERTY(QVariantList bills READ qml_bills NOTIFY changed)
   Q_PROPERTY(int count READ count NOTIFY changed)
  public:
+  explicit MeBillsNotifier(QObject* parent = nullptr) : QObject(parent) {}
   MeBillsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent = nullptr);
 
   const QList<core_bridge::TicketView>& bills() const { return bills_; }
@@ -39,8 +41,14 @@ class MeBillsNotifier : public QObject {
 
  signals:
   void changed();
+  void sharedChanged();
+
+ public:
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
 
  private:
+  core_bridge::CoreHandle scope_core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
   QList<core_bridge::TicketView> bills_;

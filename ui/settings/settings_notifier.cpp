@@ -1,5 +1,9 @@
 #include "settings/settings_notifier.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QUrl>
+
 #include <utility>
 
 #include "core_bridge/gen/stubs.h"
@@ -112,9 +116,96 @@ SettingsNotifier::SettingsNotifier(core_bridge::CoreHandle core, frame::SharedSt
   const auto config = api::device_config(core_);
   if (config.ok()) config_ = config.value();
   brand_ = printer_brand_of(config_);
+  connect(this, &SettingsNotifier::changed, this, &SettingsNotifier::refreshFigures);
+  refreshFigures();
+}
+
+QString SettingsNotifier::legal_host() const {
+#ifdef VELTO_LEGAL_HOST
+  return QStringLiteral(VELTO_LEGAL_HOST);
+#else
+  return QStringLiteral("example.com");
+#endif
+}
+
+void SettingsNotifier::refreshFigures() {
+  const auto text = [](const Reply<QString>& r) { return r.ok() ? r.value() : QString(); };
+  const QString base = text(api::base_url(scope_core())).trimmed();
+  QString host = QStringLiteral("\u2014");
+  if (!base.isEmpty()) {
+    const QUrl url(base);
+    host = url.isValid() && !url.host().isEmpty() ? url.host() : base;
+  }
+  const auto skew = api::clock_skew_minutes(scope_core());
+  const auto active = api::lan_active(scope_core());
+  const auto lan = api::lan_status(scope_core());
+  const auto peers = api::lan_peer_count(scope_core());
+  bool realtime = false;
+  if (!shared_ || shared_->realtime_connected()->value()) {
+    const auto subscribed = api::is_realtime_subscribed(scope_core());
+    realtime = subscribed.ok() && subscribed.value();
+  }
+  QVariantMap next{{QStringLiteral("version"), text(api::version(scope_core()))},
+                   {QStringLiteral("serverHost"), host},
+                   {QStringLiteral("environment"), text(api::environment(scope_core()))},
+                   {QStringLiteral("deviceCode"), text(api::device_code(scope_core()))},
+                   {QStringLiteral("clockSkew"), skew.ok() ? skew.value() : 0},
+                   {QStringLiteral("lanActive"), active.ok() && active.value()},
+                   {QStringLiteral("realtime"), realtime},
+                   {QStringLiteral("lanPeers"), peers.ok() ? static_cast<int>(peers.value()) : 0},
+                   {QStringLiteral("lanRunning"), lan.ok() && lan.value().running},
+                   {QStringLiteral("lanPort"), lan.ok() && lan.value().tcp_port ? QVariant(*lan.value().tcp_port) : QVariant()},
+                   {QStringLiteral("lanLastError"), lan.ok() && lan.value().last_error ? QVariant(*lan.value().last_error) : QVariant()}};
+  if (next == figures_) return;
+  figures_ = next;
+  emit figuresChanged();
+}
+
+void SettingsNotifier::startLanTicks() {
+  if (!timers_ || lan_tick_ != 0) return;
+  QPointer<SettingsNotifier> self(this);
+  lan_tick_ = timers_->start(this, std::chrono::seconds(3), [self] {
+    if (!self) return;
+    self->lan_tick_ = 0;
+    self->refreshFigures();
+    self->startLanTicks();
+  });
+}
+
+void SettingsNotifier::stopLanTicks() {
+  if (timers_ && lan_tick_ != 0) timers_->cancel(lan_tick_);
+  lan_tick_ = 0;
+}
+
+void SettingsNotifier::copyText(const QString& text) const {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+}
+
+QString SettingsNotifier::formatStamp(const QString& stamp) const {
+  const auto formatted = api::format_stamp(scope_core(), stamp);
+  return formatted.ok() ? formatted.value() : stamp;
+}
+
+SettingsNotifier::SettingsNotifier(QObject* parent)
+    : QObject(parent), printer_writer_(std::make_unique<Writer>(this)), hub_writer_(std::make_unique<Writer>(this)) {
+  connect(this, &SettingsNotifier::changed, this, &SettingsNotifier::refreshFigures);
 }
 
 SettingsNotifier::~SettingsNotifier() = default;
+
+void SettingsNotifier::set_shared(frame::SharedState* shared) {
+  if (shared_ == shared) return;
+  shared_ = shared;
+  emit sharedChanged();
+  reread_config();
+  brand_ = printer_brand_of(config_);
+}
+
+void SettingsNotifier::set_timers(frame::TimerSource* timers) {
+  if (timers_ == timers) return;
+  timers_ = timers;
+  emit sharedChanged();
+}
 
 QVariantList SettingsNotifier::qml_diagnostics() const {
   QVariantList out;
@@ -139,7 +230,7 @@ void SettingsNotifier::report(const VeltoError& error) const {
 }
 
 void SettingsNotifier::reread_config() {
-  const auto config = api::device_config(core_);
+  const auto config = api::device_config(scope_core());
   if (config.ok() && !(config.value() == config_)) config_ = config.value();
   emit changed();
 }
@@ -174,7 +265,7 @@ void SettingsNotifier::write_then_reread(Write write) {
 void SettingsNotifier::load() {
   const std::uint64_t load = ++loads_;
   QPointer<SettingsNotifier> self(this);
-  const auto config = api::device_config(core_);
+  const auto config = api::device_config(scope_core());
   struct Reads {
     DeviceConfigView config;
     int pending = 0;
@@ -184,15 +275,15 @@ void SettingsNotifier::load() {
   auto reads = std::make_shared<Reads>();
   if (config.ok()) reads->config = config.value();
   // Each read awaited before the next; a later load makes this one's outcome stale.
-  api::pending_outbox_count(core_).then(QtFuture::Launch::Sync, [self, load, reads](Reply<quint32> count) {
+  api::pending_outbox_count(scope_core()).then(QtFuture::Launch::Sync, [self, load, reads](Reply<quint32> count) {
     if (!self || load != self->loads_) return;
     if (count.ok()) reads->pending = static_cast<int>(count.value());
     else if (count.error()) self->report(*count.error());
-    api::recent_logs(self->core_).then(QtFuture::Launch::Sync, [self, load, reads](Reply<QList<core_bridge::DiagLogView>> logs) {
+    api::recent_logs(self->scope_core()).then(QtFuture::Launch::Sync, [self, load, reads](Reply<QList<core_bridge::DiagLogView>> logs) {
       if (!self || load != self->loads_) return;
       if (logs.ok()) reads->logs = logs.value();
       else if (logs.error()) self->report(*logs.error());
-      api::floor_layout(self->core_).then(QtFuture::Launch::Sync, [self, load, reads](Reply<core_bridge::FloorLayoutView> floor) {
+      api::floor_layout(self->scope_core()).then(QtFuture::Launch::Sync, [self, load, reads](Reply<core_bridge::FloorLayoutView> floor) {
         if (!self || load != self->loads_) return;
         if (floor.ok()) reads->has_floor = !floor.value().tables.isEmpty();
         else if (floor.error()) self->report(*floor.error());
@@ -223,7 +314,7 @@ void SettingsNotifier::persistPrinter(const QString& address, const QString& bra
     emit changed();
     return;
   }
-  const core_bridge::CoreHandle core = core_;
+  const core_bridge::CoreHandle core = scope_core();
   const QString brand_text = brand_;
   printer_writer_->submit([core, parsed = *parsed, brand_text] {
     return api::set_device_printer(core, parsed.host, parsed.port, brand_text);
@@ -233,12 +324,12 @@ void SettingsNotifier::persistPrinter(const QString& address, const QString& bra
 void SettingsNotifier::setLanHub(const QString& hub) {
   const QString trimmed = hub.trimmed();
   const std::optional<QString> value = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-  const core_bridge::CoreHandle core = core_;
+  const core_bridge::CoreHandle core = scope_core();
   hub_writer_->submit([core, value] { return api::set_device_lan_hub(core, value); });
 }
 
 void SettingsNotifier::setTransport(const QString& transport) {
-  const core_bridge::CoreHandle core = core_;
+  const core_bridge::CoreHandle core = scope_core();
   QPointer<SettingsNotifier> self(this);
   api::set_device_printer_transport(core, transport).then(QtFuture::Launch::Sync, [self, transport](Reply<Unit> reply) {
     if (!self) return;
@@ -249,24 +340,24 @@ void SettingsNotifier::setTransport(const QString& transport) {
 }
 
 void SettingsNotifier::setPaperDots(int dots) {
-  const core_bridge::CoreHandle core = core_;
+  const core_bridge::CoreHandle core = scope_core();
   write_then_reread([core, dots] { return api::set_device_printer_paper(core, static_cast<quint32>(dots)); });
 }
 
 void SettingsNotifier::setReceiptStub(bool show) {
-  const core_bridge::CoreHandle core = core_;
+  const core_bridge::CoreHandle core = scope_core();
   write_then_reread([core, show] { return api::set_device_receipt_stub(core, show); });
 }
 
 void SettingsNotifier::setReceiptGetVelto(bool show) {
-  const core_bridge::CoreHandle core = core_;
+  const core_bridge::CoreHandle core = scope_core();
   write_then_reread([core, show] { return api::set_device_receipt_get_velto(core, show); });
 }
 
 void SettingsNotifier::setDeviceCode(const QString& code) {
   // Every write registers the terminal with the service: a blank code (mid-edit) is never sent.
   if (code.trimmed().isEmpty()) return;
-  (void)api::set_device_code(core_, code.trimmed());
+  (void)api::set_device_code(scope_core(), code.trimmed());
 }
 
 void SettingsNotifier::loadPairedDevices() {
@@ -279,13 +370,13 @@ void SettingsNotifier::loadPairedDevices() {
 
 void SettingsNotifier::selectBtDevice(const QString& name, const QString& address) {
   if (printer_.disconnect_bluetooth) printer_.disconnect_bluetooth();
-  const core_bridge::CoreHandle core = core_;
+  const core_bridge::CoreHandle core = scope_core();
   write_then_reread([core, name, address] { return api::set_device_printer_bt(core, address, name); });
 }
 
 void SettingsNotifier::clearDiagnostics() {
   QPointer<SettingsNotifier> self(this);
-  api::clear_logs(core_).then(QtFuture::Launch::Sync, [self](Reply<Unit> reply) {
+  api::clear_logs(scope_core()).then(QtFuture::Launch::Sync, [self](Reply<Unit> reply) {
     if (!self) return;
     if (reply.error()) self->report(*reply.error());
     self->diagnostics_.clear();
@@ -308,7 +399,7 @@ void SettingsNotifier::finish_print(std::uint64_t print, const QString& state) {
 }
 
 void SettingsNotifier::testPrint() {
-  const auto now = api::device_config(core_);
+  const auto now = api::device_config(scope_core());
   const DeviceConfigView config = now.ok() ? now.value() : config_;
   if (!printer_bound(config) || !printer_.send) {
     print_state_ = QStringLiteral("noPrinter");
@@ -325,10 +416,10 @@ void SettingsNotifier::testPrint() {
       if (self) self->finish_print(print, QStringLiteral("failed"));
     });
   }
-  const auto session = api::current_session(core_);
+  const auto session = api::current_session(scope_core());
   const std::optional<core_bridge::SessionSnapshot> signed_in =
       session.ok() ? session.value() : std::optional<core_bridge::SessionSnapshot>();
-  const auto line_name = api::tr(core_, QStringLiteral("settings.test_receipt_line"));
+  const auto line_name = api::tr(scope_core(), QStringLiteral("settings.test_receipt_line"));
 
   core_bridge::ReceiptLineView line;
   line.name = line_name.ok() ? line_name.value() : QStringLiteral("settings.test_receipt_line");
@@ -344,7 +435,7 @@ void SettingsNotifier::testPrint() {
 
   const auto brand = printer_brand_of(config) == QStringLiteral("star") ? core_bridge::CoreEnums::PrinterBrand::Star
                                                                         : core_bridge::CoreEnums::PrinterBrand::Epson;
-  api::render_receipt(core_, receipt, config.branch_name.value_or(QString()),
+  api::render_receipt(scope_core(), receipt, config.branch_name.value_or(QString()),
                       signed_in ? signed_in->currency_code : QString(), 32, brand)
       .then(QtFuture::Launch::Sync, [self, print](Reply<QByteArray> bytes) {
         if (!self || print != self->prints_) return;
@@ -365,9 +456,9 @@ QFuture<bool> SettingsNotifier::sign_out() {
     emit changed();
     return QtFuture::makeReadyFuture(false);
   }
-  (void)api::unsubscribe_realtime(core_);
+  (void)api::unsubscribe_realtime(scope_core());
   QPointer<SettingsNotifier> self(this);
-  const core_bridge::CoreHandle core = core_;
+  const core_bridge::CoreHandle core = scope_core();
   auto promise = std::make_shared<QPromise<bool>>();
   QFuture<bool> answer = promise->future();
   promise->start();

@@ -46,6 +46,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -101,12 +102,16 @@ struct PrinterAccess {
   std::function<QFuture<bool>(const QByteArray& bytes)> send;
   std::function<QList<Device>()> paired;
   std::function<void()> disconnect_bluetooth;
+  // What the functions above reach (kept alive with them).
+  std::shared_ptr<QObject> owner;
 };
 
 class SettingsNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("one per ready scope")
+  // Made from QML (tests, the gallery): over the shared state's core, on the timers handed.
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  Q_PROPERTY(velto::ui::frame::TimerSource* timers READ timers WRITE set_timers NOTIFY sharedChanged)
   Q_PROPERTY(velto::ui::core_bridge::DeviceConfigView config READ config NOTIFY changed)
   Q_PROPERTY(QString brand READ brand NOTIFY changed)
   Q_PROPERTY(QVariantList diagnostics READ qml_diagnostics NOTIFY changed)
@@ -125,6 +130,12 @@ class SettingsNotifier : public QObject {
   Q_PROPERTY(QString printerAddress READ printer_address NOTIFY changed)
   Q_PROPERTY(bool printerBound READ printer_is_bound NOTIFY changed)
   Q_PROPERTY(int paperDots READ paper_dots NOTIFY changed)
+  // The status figures of the settings rows and the diagnostics sheet, read once per change of
+  // this notifier: {version, serverHost ("—" without an address), environment, deviceCode,
+  // clockSkew (minutes), realtime (connected and subscribed), lanActive, lanPeers, lanRunning, lanPort, lanLastError}.
+  Q_PROPERTY(QVariantMap figures READ figures NOTIFY figuresChanged)
+  // The host of the privacy and terms pages (a build setting).
+  Q_PROPERTY(QString legalHost READ legal_host CONSTANT)
 
  public:
   using Clock = std::function<QDateTime()>;
@@ -134,7 +145,12 @@ class SettingsNotifier : public QObject {
   // `now_utc`: the test receipt's time.
   SettingsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, frame::TimerSource* timers,
                    Clock now_utc, QObject* parent = nullptr);
+  explicit SettingsNotifier(QObject* parent = nullptr);
   ~SettingsNotifier() override;
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
+  frame::TimerSource* timers() const { return timers_; }
+  void set_timers(frame::TimerSource* timers);
 
   void set_printer(PrinterAccess printer) { printer_ = std::move(printer); }
 
@@ -157,6 +173,18 @@ class SettingsNotifier : public QObject {
   QString printer_address() const { return printer_address_of(config_); }
   bool printer_is_bound() const { return printer_bound(config_); }
   int paper_dots() const { return static_cast<int>(effective_paper_dots(config_)); }
+  QVariantMap figures() const { return figures_; }
+  QString legal_host() const;
+  // Reads the figures again (the device sheet's live LAN lines, each tick).
+  Q_INVOKABLE void refreshFigures();
+  // The device sheet's live LAN lines: the figures read again every 3 s from `startLanTicks` until
+  // `stopLanTicks` (or this notifier is gone).
+  Q_INVOKABLE void startLanTicks();
+  Q_INVOKABLE void stopLanTicks();
+  // Puts `text` on the system clipboard (the legal sheet's addresses).
+  Q_INVOKABLE void copyText(const QString& text) const;
+  // A stamp as the core formats it for screens.
+  Q_INVOKABLE QString formatStamp(const QString& stamp) const;
 
   // Every field afresh (also clears the refusal, the write error and the print state).
   Q_INVOKABLE void load();
@@ -184,12 +212,15 @@ class SettingsNotifier : public QObject {
  signals:
   void changed();
   void signedOut(bool out);
+  void figuresChanged();
+  void sharedChanged();
 
  private:
   class Writer;
   using Write = std::function<QFuture<core_bridge::Reply<core_bridge::Unit>>()>;
 
   void reread_config();
+  core_bridge::CoreHandle scope_core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   // A write's outcome: clears or sets the write error; true on success.
   bool note_write(const core_bridge::Reply<core_bridge::Unit>& reply);
   // One write, then the configuration re-read whatever came of it.
@@ -217,6 +248,8 @@ class SettingsNotifier : public QObject {
   std::uint64_t loads_ = 0;   // the number of the last load started
   std::uint64_t prints_ = 0;  // the number of the last test print started
   std::uint64_t print_timer_ = 0;
+  QVariantMap figures_;
+  std::uint64_t lan_tick_ = 0;
 };
 
 }  // namespace velto::ui::settings

@@ -38,7 +38,57 @@ QString outbox_op_key(const QString& op_type) {
 
 SyncNotifier::SyncNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, std::function<void()> refresh_shell,
                            QObject* parent)
-    : QObject(parent), core_(std::move(core)), shared_(shared), refresh_shell_(std::move(refresh_shell)) {}
+    : QObject(parent), core_(std::move(core)), shared_(shared), refresh_shell_(std::move(refresh_shell)) {
+  if (shared_) connect(shared_->realtime_connected(), &frame::FlagNotifier::changed, this, [this] {
+    read_health();
+    emit changed();
+  });
+  read_health();
+}
+
+void SyncNotifier::set_shared(frame::SharedState* shared) {
+  if (shared_ == shared) return;
+  shared_ = shared;
+  if (shared_) connect(shared_->realtime_connected(), &frame::FlagNotifier::changed, this, [this] {
+    read_health();
+    emit changed();
+  });
+  emit sharedChanged();
+  read_health();
+  emit changed();
+}
+
+void SyncNotifier::read_health() {
+  const bool connected = !shared_ || shared_->realtime_connected()->value();
+  const auto subscribed = api::is_realtime_subscribed(scope_core());
+  const auto active = api::lan_active(scope_core());
+  const bool lan = active.ok() && active.value();
+  qint64 skew = 0;
+  int peers = 0;
+  if (lan) {
+    const auto status = api::lan_status(scope_core());
+    if (status.ok()) skew = qAbs(status.value().peer_skew_minutes);
+    const auto count = api::lan_peer_count(scope_core());
+    if (count.ok()) peers = static_cast<int>(count.value());
+  }
+  const auto server = api::clock_skew_minutes(scope_core());
+  if (server.ok()) skew = qMax<qint64>(skew, qAbs(static_cast<qint64>(server.value())));
+  health_ = {{QStringLiteral("live"), connected && subscribed.ok() && subscribed.value()},
+             {QStringLiteral("skew"), skew},
+             {QStringLiteral("peers"), peers}};
+}
+
+QString SyncNotifier::opLabel(const QString& op_type) const {
+  const QString key = outbox_op_key(op_type);
+  if (key.isEmpty()) return QString(op_type).replace(u'_', u' ');
+  const auto text = api::tr(scope_core(), key);
+  return text.ok() ? text.value() : key;
+}
+
+QString SyncNotifier::formatStamp(const QString& stamp) const {
+  const auto formatted = api::format_stamp(scope_core(), stamp);
+  return formatted.ok() ? formatted.value() : stamp;
+}
 
 QVariantList SyncNotifier::to_qml(const QList<OutboxItemView>& items) {
   QVariantList out;
@@ -109,17 +159,18 @@ QFuture<void> SyncNotifier::load() {
   promise->start();
   QFuture<void> done = promise->future();
   QPointer<SyncNotifier> self(this);
-  api::list_outbox(core_).then(QtFuture::Launch::Sync, [self, load, promise](Reply<QList<OutboxItemView>> items) {
+  api::list_outbox(scope_core()).then(QtFuture::Launch::Sync, [self, load, promise](Reply<QList<OutboxItemView>> items) {
     if (!self || load != self->loads_) {
       promise->finish();
       return;
     }
     self->report_of(items);
-    const Reply<SyncStatusView> status = api::sync_status(self->core_);
+    const Reply<SyncStatusView> status = api::sync_status(self->scope_core());
     self->report_of(status);
     if (items.ok()) self->outbox_ = items.value();
     self->outbox_known_ = items.ok();
     if (status.ok()) self->status_ = status.value();
+    self->read_health();
     emit self->changed();
     promise->finish();
   });
@@ -138,12 +189,14 @@ void SyncNotifier::after_action(bool catalog) {
 void SyncNotifier::push(bool full) {
   if (pushing_) return;
   pushing_ = true;
+  read_health();
   emit changed();
   QPointer<SyncNotifier> self(this);
-  const core_bridge::CoreHandle core = core_;
+  const core_bridge::CoreHandle core = scope_core();
   auto done = [self] {
     if (!self) return;
     self->pushing_ = false;
+    self->read_health();
     emit self->changed();
     self->after_action(true);
   };
@@ -168,7 +221,7 @@ void SyncNotifier::push(bool full) {
 
 void SyncNotifier::retryAll() {
   QPointer<SyncNotifier> self(this);
-  api::retry_outbox(core_).then(QtFuture::Launch::Sync, [self](Reply<Unit> reply) {
+  api::retry_outbox(scope_core()).then(QtFuture::Launch::Sync, [self](Reply<Unit> reply) {
     if (!self) return;
     self->report_of(reply);
     self->after_action(false);
@@ -177,7 +230,7 @@ void SyncNotifier::retryAll() {
 
 void SyncNotifier::discard(const QString& id) {
   QPointer<SyncNotifier> self(this);
-  api::discard_outbox_item(core_, id).then(QtFuture::Launch::Sync, [self](Reply<bool> reply) {
+  api::discard_outbox_item(scope_core(), id).then(QtFuture::Launch::Sync, [self](Reply<bool> reply) {
     if (!self) return;
     self->report_of(reply);
     self->after_action(false);

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -47,16 +48,22 @@ QString outbox_op_key(const QString& op_type);
 class SyncNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("one per ready scope")
+  // Made from QML (tests, the gallery): over the shared state's core.
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   Q_PROPERTY(QVariantList outbox READ qml_outbox NOTIFY changed)
   Q_PROPERTY(QVariant status READ qml_status NOTIFY changed)
   Q_PROPERTY(bool outboxKnown READ outbox_known NOTIFY changed)
   Q_PROPERTY(bool pushing READ pushing NOTIFY changed)
   Q_PROPERTY(bool heldBehindOpen READ held_behind_open NOTIFY changed)
   Q_PROPERTY(bool heldBlocksClose READ held_blocks_close NOTIFY changed)
+  // The health card's figures, read once per change of this notifier or of the realtime flag:
+  // {live, skew (the larger of the LAN peers' and the server's clock difference, in whole minutes,
+  // sign dropped), peers}.
+  Q_PROPERTY(QVariantMap health READ health NOTIFY changed)
 
  public:
   // `refresh_shell`: the shell's re-read after an action (may be empty).
+  explicit SyncNotifier(QObject* parent = nullptr) : QObject(parent) {}
   SyncNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, std::function<void()> refresh_shell,
                QObject* parent = nullptr);
 
@@ -64,6 +71,10 @@ class SyncNotifier : public QObject {
   const std::optional<core_bridge::SyncStatusView>& status() const { return status_; }
   bool outbox_known() const { return outbox_known_; }
   bool pushing() const { return pushing_; }
+  QVariantMap health() const { return health_; }
+  // The text of an operation type: its key's text, else the type with blanks for "_".
+  Q_INVOKABLE QString opLabel(const QString& opType) const;
+  Q_INVOKABLE QString formatStamp(const QString& stamp) const;
 
   QList<core_bridge::OutboxItemView> held(bool tickets_only = false) const;
   QList<core_bridge::OutboxItemView> stuck(bool tickets_only = false) const;
@@ -89,8 +100,14 @@ class SyncNotifier : public QObject {
 
  signals:
   void changed();
+  void sharedChanged();
+
+ public:
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
 
  private:
+  core_bridge::CoreHandle scope_core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   static QVariantList to_qml(const QList<core_bridge::OutboxItemView>& items);
   QVariantList qml_outbox() const { return to_qml(outbox_); }
   QVariant qml_status() const { return status_ ? QVariant::fromValue(*status_) : QVariant(); }
@@ -102,6 +119,7 @@ class SyncNotifier : public QObject {
   void report_error(const core_bridge::VeltoError& error) const;
   // load, then the shell's refresh (and the catalog tick when `catalog`).
   void after_action(bool catalog);
+  void read_health();
 
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
@@ -111,6 +129,7 @@ class SyncNotifier : public QObject {
   bool outbox_known_ = false;  // no read has answered yet, or the last one failed
   bool pushing_ = false;
   std::uint64_t loads_ = 0;
+  QVariantMap health_;
 };
 
 }  // namespace velto::ui::settings

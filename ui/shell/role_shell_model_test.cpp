@@ -318,6 +318,7 @@ TEST_F(ShellSignOut, WithoutOneItStopsTheStreamsAndLogsOutAndAFailedLogoutStaysS
       ASSERT_TRUE(AppToastNotifier::instance()->current());
       EXPECT_EQ(AppToastNotifier::instance()->current()->tone, QStringLiteral("danger"));
       EXPECT_EQ(AppToastNotifier::instance()->current()->message, QStringLiteral("store locked"));
+      AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
     }
   }
 }

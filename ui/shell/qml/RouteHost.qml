@@ -56,6 +56,7 @@ Item {
                 settings: host.container.settings
             }
             outbox: host.container.outbox
+            container: host.container
             reauthSheet: host.reauthSheet
             reauthOutcomes: host.reauthOutcomes
             // The person sheet's language: the core's and the kit's follow it (the display choices).
