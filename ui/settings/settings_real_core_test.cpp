@@ -76,7 +76,41 @@ TEST(SettingsRealCore, TodaysFiguresWithTheServiceGoneCarryTheOfflineNote) {
   ASSERT_TRUE(metrics.data()->offline_note);
   EXPECT_FALSE(metrics.data()->offline_note->isEmpty());
 }
+// The shell hands the settings whether the user's own till is open (the scope binds it); with it
+// open the sign-out calls nothing and the session stays; once closed it signs out.
+TEST(SettingsRealCore, SignOutIsRefusedWhileTheOwnTillIsOpenAndGoesThroughAfterTheClose) {
+  RealCore real;
+  ASSERT_TRUE(real.start().valid());
+  ASSERT_TRUE(real.sign_in("teller", R"([{"resource":"tills","action":"create","granted":true},)"
+                                     R"({"resource":"payments","action":"create","granted":true}])"))
+      << real.last_error().toStdString();
+  const core_bridge::CoreHandle core = real.core();
+  auto opened = core_bridge::api::open_till(core, 0, std::nullopt);
+  ASSERT_TRUE(settle_until([&] { return opened.isFinished(); }));
+  ASSERT_TRUE(opened.result().ok()) << (opened.result().error() ? opened.result().error()->text_form().toStdString() : "");
+  ASSERT_TRUE(core_bridge::api::own_open_till(core).value());
+
+  SettingsNotifier settings(core, nullptr, nullptr, {});
+  const auto own_till = [&] { settings.set_has_own_open_till(core_bridge::api::own_open_till(core).value().has_value()); };
+  own_till();
+  std::optional<bool> out;
+  settings.sign_out().then([&](bool v) { out = v; });
+  ASSERT_TRUE(settle_until([&] { return out.has_value(); }));
+  EXPECT_FALSE(*out);
+  EXPECT_TRUE(core_bridge::api::current_session(core).value());
+
+  auto closed = core_bridge::api::close_till(core, 0, std::nullopt, {}, true);
+  ASSERT_TRUE(settle_until([&] { return closed.isFinished(); }));
+  ASSERT_TRUE(closed.result().ok()) << (closed.result().error() ? closed.result().error()->text_form().toStdString() : "");
+  own_till();
+  out.reset();
+  settings.sign_out().then([&](bool v) { out = v; });
+  ASSERT_TRUE(settle_until([&] { return out.has_value(); }));
+  EXPECT_TRUE(*out);
+  EXPECT_FALSE(core_bridge::api::current_session(core).value());
+}
 #else
+TEST(SettingsRealCore, SignOutIsRefusedWhileTheOwnTillIsOpenAndGoesThroughAfterTheClose) { GTEST_SKIP() << "the core library is not built here"; }
 TEST(SettingsRealCore, ThePrinterAddressIsStoredAndATestPrintReachesThePrinter) { GTEST_SKIP() << "the core library is not built here"; }
 TEST(SettingsRealCore, TodaysFiguresWithTheServiceGoneCarryTheOfflineNote) { GTEST_SKIP() << "the core library is not built here"; }
 #endif

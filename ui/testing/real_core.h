@@ -41,8 +41,9 @@ class RealCore {
   QString path(const QString& name) const { return dir_.filePath(name); }
 
   // Signs "Mona" in through the bridge with a PIN for the branch, in `role` (a teller unless
+  // told) with the service's `grants` (a JSON list of {resource, action, granted}; none unless
   // told); true when signed in.
-  bool sign_in(const std::string& role = "teller");
+  bool sign_in(const std::string& role = "teller", const std::string& grants = "[]");
   // Scripts the service's answer to a sign-in (PIN or e-mail) for "Mona" in `role`, with her
   // organisation and no permissions: what sign_in sends, for a screen that signs in itself.
   void serve_sign_in(const std::string& role);
