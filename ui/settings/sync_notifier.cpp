@@ -78,13 +78,6 @@ void SyncNotifier::read_health() {
              {QStringLiteral("peers"), peers}};
 }
 
-QString SyncNotifier::opLabel(const QString& op_type) const {
-  const QString key = outbox_op_key(op_type);
-  if (key.isEmpty()) return QString(op_type).replace(u'_', u' ');
-  const auto text = api::tr(scope_core(), key);
-  return text.ok() ? text.value() : key;
-}
-
 QString SyncNotifier::formatStamp(const QString& stamp) const {
   const auto formatted = api::format_stamp(scope_core(), stamp);
   return formatted.ok() ? formatted.value() : stamp;

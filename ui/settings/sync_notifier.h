@@ -72,8 +72,8 @@ class SyncNotifier : public QObject {
   bool outbox_known() const { return outbox_known_; }
   bool pushing() const { return pushing_; }
   QVariantMap health() const { return health_; }
-  // The text of an operation type: its key's text, else the type with blanks for "_".
-  Q_INVOKABLE QString opLabel(const QString& opType) const;
+  // The text key of an operation type; empty for one without (shown by its own words).
+  Q_INVOKABLE QString opKey(const QString& opType) const { return outbox_op_key(opType); }
   Q_INVOKABLE QString formatStamp(const QString& stamp) const;
 
   QList<core_bridge::OutboxItemView> held(bool tickets_only = false) const;

@@ -34,6 +34,10 @@ Column {
         function onChanged() { if (root.sync) root.sync.reload() }
     }
 
+    function opLabel(type) {
+        const key = root.sync ? root.sync.opKey(type) : ""
+        return key !== "" ? t(key) : type.replace(/_/g, " ")
+    }
     function detailOf(item) {
         const parts = [VeltoFormat.isolate(root.sync.formatStamp(item.eventAt))]
         if (item.attempts > 1)
@@ -166,12 +170,15 @@ Column {
                         width: parent.width
                         variant: "bill"
                         tone: "danger"
-                        title: root.sync.opLabel(modelData.opType)
+                        title: root.opLabel(modelData.opType)
                         subtitle: root.detailOf(modelData)
                         status: ({ label: root.t("sync.stuck"), tone: "danger" })
-                        trailing: Component {
-                            VeltoButton { objectName: "sync-discard"; label: root.t("sync.discard"); variant: "danger"; size: "compact"; glyph: "trash"; onClicked: root.confirmDiscard(modelData.id) }
-                        }
+                        actionLabel: root.t("sync.discard")
+                        hasAction: true
+                        // The row's own tap does nothing; it lets the discard action take taps.
+                        tappable: true
+                        showChevron: false
+                        onAction: root.confirmDiscard(modelData.id)
                     }
                     Text {
                         objectName: "sync-stuck-reason-" + index

@@ -16,7 +16,10 @@ Column {
         objectName: "sync-waiting-" + root.index
         width: parent.width
         variant: "bill"
-        title: root.sync ? root.sync.opLabel(root.modelData.opType) : root.modelData.opType
+        title: {
+            const key = root.sync ? root.sync.opKey(root.modelData.opType) : ""
+            return key !== "" && Texts.revision >= 0 ? Texts.tr(key) : root.modelData.opType.replace(/_/g, " ")
+        }
         subtitle: root.detail
         status: root.modelData.status === "inflight"
             ? ({ label: Texts.revision >= 0 ? Texts.tr("sync.sending") : "", tone: "accent" })

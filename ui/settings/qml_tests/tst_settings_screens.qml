@@ -222,7 +222,7 @@ Item {
             const s = section({}, [{ id: "x1", opType: "create_order", status: "dead", lastError: "   " }])
             compare(find(s, "sync-stuck-reason-0").text, "sync.refused")
             scripted.mark()
-            find(s, "sync-discard").clicked()
+            find(s, "sync-stuck-0").action()
             compare(shell.overlays.depth, 1)
             compare(scripted.calls(fnDiscard), 0)
             testClock.advance(50)
