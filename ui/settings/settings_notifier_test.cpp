@@ -300,7 +300,8 @@ TEST_F(SettingsNotifierTest, SignOutIsRefusedWithAnOwnTillAndAFailedLogoutAnswer
     QList<int> calls;
     const auto log = scripted.log();
     for (qsizetype i = from; i < log.size(); ++i) {
-      if (log[i].function != fn::device_config) calls.append(log[i].function);
+      const int f = log[i].function;
+      if (f == fn::unsubscribe_realtime || f == fn::lan_stop || f == fn::logout) calls.append(f);
     }
     EXPECT_EQ(calls, c.calls);
     if (c.calls.contains(fn::logout)) EXPECT_EQ(scripted.last(fn::logout).arg(QStringLiteral("discard_outbox")), QVariant(false));

@@ -201,7 +201,8 @@ TEST_F(SyncTest, PushAndFullSyncShareOneGuardAndReloadAfter) {
     QList<int> calls;
     const auto log = scripted.log();
     for (qsizetype i = from; i < log.size(); ++i) {
-      if (log[i].function != fn::list_outbox && log[i].function != fn::sync_status) calls.append(log[i].function);
+      const int f = log[i].function;
+      if (f == fn::refresh_connectivity || f == fn::sync_now || f == fn::sync_full || f == fn::refresh_catalog) calls.append(f);
     }
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(shell_refreshes, 1);

@@ -11,6 +11,8 @@ VeltoPageScaffold {
     property SyncNotifier sync: null
     property MeBillsNotifier bills: null
     property var shared: null
+    // The scope's display choices (sell layout, language).
+    property var choices: null
     property var signOutAct: null
     signal openSync()
     contentWidth: "reading"
@@ -115,14 +117,8 @@ VeltoPageScaffold {
                 error: root.settings && root.settings.error !== undefined && Texts.revision >= 0 ? Texts.of(root.settings.error) : ""
                 ownTillOpen: root.settings ? root.settings.hasOwnOpenTill : false
                 onSignOutChosen: root.askSignOut()
-                appearance: Component {
-                    VeltoCard {
-                        spacing: 12
-                        VeltoSectionHeader { width: parent.width; title: root.t("settings.appearance") }
-                        ThemeSegment { width: parent.width }
-                        MotionSegment { width: parent.width }
-                    }
-                }
+                sellLayout: Component { SellLayoutSection { objectName: "sell-layout"; choices: root.choices } }
+                appearance: Component { AppearanceCard { objectName: "appearance"; choices: root.choices } }
             }
         }
     }

@@ -11,6 +11,8 @@ VeltoPageScaffold {
     property SettingsNotifier settings: null
     property SyncNotifier sync: null
     property var shared: null
+    // The scope's display choices (sell layout, language).
+    property var choices: null
     property bool canMetrics: false
     // The shell's sign-out (the settings' routine, then the route); none: the routine alone.
     property var signOutAct: null
@@ -61,14 +63,8 @@ VeltoPageScaffold {
                 ownTillOpen: root.settings ? root.settings.hasOwnOpenTill : false
                 onClearWriteError: root.settings.clearWriteError()
                 onSignOutChosen: root.askSignOut()
-                appearance: Component {
-                    VeltoCard {
-                        spacing: 12
-                        VeltoSectionHeader { width: parent.width; title: root.t("settings.appearance") }
-                        ThemeSegment { width: parent.width }
-                        MotionSegment { width: parent.width }
-                    }
-                }
+                sellLayout: Component { SellLayoutSection { objectName: "sell-layout"; choices: root.choices } }
+                appearance: Component { AppearanceCard { objectName: "appearance"; choices: root.choices } }
                 deviceRows: Component {
                     DeviceRows {
                         objectName: "settings-rows"

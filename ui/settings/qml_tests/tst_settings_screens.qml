@@ -36,6 +36,8 @@ Item {
     Component { id: legalC; LegalSheet { width: 600 } }
     Component { id: sectionC; SyncSection { width: 600 } }
     Component { id: rowsC; DeviceRows { width: 600 } }
+    Component { id: sellLayoutC; SellLayoutSection { width: 600 } }
+    Component { id: preferenceC; Preference { label: "settings.theme"; Rectangle { width: 100; height: 40 } } }
 
     TestCase {
         name: "SettingsScreens"
@@ -170,6 +172,22 @@ Item {
             tryVerify(() => !plus.enabled)
             verify(minus.enabled)
             OrientationController.setTabletThresholdInches(7.0)
+        }
+
+        function test_the_sell_layout_only_on_tablets_and_rows_stack_below_520() {
+            verify(VeltoLayout.isPhone(599, 900))
+            verify(!VeltoLayout.isPhone(600, 900))
+            const section = createTemporaryObject(sellLayoutC, shell.page)
+            verify(section.tablet)                  // the 900 x 1400 test window
+            verify(section.visible && section.height > 0)
+            section.tablet = false
+            verify(!section.visible)
+            compare(section.height, 0)
+            for (const [w, stacked] of [[519, true], [520, false]]) {
+                const row = createTemporaryObject(preferenceC, shell.page, { width: w })
+                compare(row.stacked, stacked, String(w))
+                compare(find(row, "preference-control").width, stacked ? w : w * 0.55)
+            }
         }
 
         function test_legal_rows_copy_the_full_address_without_a_toast() {

@@ -256,6 +256,7 @@ Item {
             sync: shell.container ? shell.container.sync : null
             bills: shell.container ? shell.container.meBills : null
             shared: shell.model.shared
+            choices: shell.container ? shell.container.choices : null
             signOutAct: () => shell.model.signOut()
             onOpenSync: shell.model.openOwned("sync")
         }
@@ -266,6 +267,7 @@ Item {
             settings: shell.model.settings
             sync: shell.container ? shell.container.sync : null
             shared: shell.model.shared
+            choices: shell.container ? shell.container.choices : null
             canMetrics: shell.model.shell ? shell.model.shell.can("reports.pos_metrics") : false
             signOutAct: () => shell.model.signOut()
             onOpenSync: shell.model.openOwned("sync")
