@@ -6,6 +6,7 @@
 #include "frame/native_services.h"
 #include "watch/connectivity_service.h"
 #include "watch/notification_service.h"
+#include "watch/printer_service.h"
 #include "watch/realtime_armer.h"
 
 namespace velto::ui::app {
@@ -68,6 +69,32 @@ bool AppScope::start(const frame::BootData& data) {
       return shell::NotificationsHandle{std::move(service),
                                         [made](const QString& body, const QString& tag) { made->post(body, tag); },
                                         [made](const QString& channel_name) { made->rename(channel_name); }};
+    };
+  }
+  frame::BluetoothPrinting* bluetooth =
+      engine != nullptr ? &frame::native_service<frame::BluetoothPrinting>(*engine) : nullptr;
+  if (bluetooth != nullptr) {
+    config.printer = [bluetooth](const core_bridge::CoreHandle& core) {
+      auto service = std::make_shared<watch::PrinterService>(core, *bluetooth);
+      std::weak_ptr<watch::PrinterService> weak = service;
+      settings::PrinterAccess access;
+      access.send = [weak](const QByteArray& bytes) {
+        const auto service = weak.lock();
+        if (!service) return QtFuture::makeReadyFuture(false);
+        return service->print_bytes(bytes).then([](watch::PrintOutcome outcome) { return outcome == watch::PrintOutcome::printed; });
+      };
+      access.paired = [weak] {
+        QList<settings::PrinterAccess::Device> out;
+        if (const auto service = weak.lock()) {
+          for (const auto& d : service->list_paired_devices()) out.append({d.name, d.address});
+        }
+        return out;
+      };
+      access.disconnect_bluetooth = [weak] {
+        if (const auto service = weak.lock()) service->disconnect_bluetooth();
+      };
+      access.owner = service;
+      return access;
     };
   }
   const bool was_started = started();

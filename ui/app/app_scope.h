@@ -9,7 +9,9 @@
 //     refresh an unforced probe and its probes, network events and coming back online told to the
 //     scope;
 //   - the desktop notifications of each shown role shell: the watchers' notification service on
-//     the host's desktop notifications.
+//     the host's desktop notifications;
+//   - the printer of each container's settings: the watchers' printer service on the host's
+//     Bluetooth printing.
 // The scope, the watchers' timer source and the vault live as long as this object; the scope is a
 // member declared after the timers, so every container and watcher goes before the timers do.
 // GUI thread only.

@@ -1,5 +1,7 @@
 #include "shell/ready_scope.h"
 
+#include <QDateTime>
+
 #include <chrono>
 
 #include "core_bridge/gen/stubs.h"
@@ -18,7 +20,7 @@ constexpr std::chrono::milliseconds kScopeNextFrame{16};
 ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& core, frame::TimerSource* timers,
                                const CapabilityTest& can, ArmerFactory armer_factory,
                                const std::shared_ptr<frame::HostVault>& vault, QObject* parent,
-                               NotificationsFactory notifications_factory)
+                               NotificationsFactory notifications_factory, PrinterFactory printer_factory)
     : QObject(parent),
       generation_(generation),
       core_(core),
@@ -32,6 +34,12 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   chrome_ = new ChromeNotifier(state_->ticks(), this);
   choices_ = new frame::DisplayChoices(core_, vault, this);
   connect(shell_, &ShellNotifier::changed, outbox_, &OutboxNotifier::refresh);
+  settings_ = new settings::SettingsNotifier(core_, state_, timers, [] { return QDateTime::currentDateTimeUtc(); }, this);
+  if (printer_factory) settings_->set_printer(printer_factory(core_));
+  connect(shell_, &ShellNotifier::changed, settings_, [this] { settings_->set_has_own_open_till(shell_->has_own_open_till()); });
+  settings_->set_has_own_open_till(shell_->has_own_open_till());
+  sync_ = new settings::SyncNotifier(core_, state_, [self] { if (self) self->shell_->refresh(); }, this);
+  me_bills_ = new settings::MeBillsNotifier(core_, state_, this);
   // Until the scope is armed a device reset refreshes the shell.
   state_->device_reset()->set_fallback([self] { if (self) self->shell_->refresh(); });
   connect(choices_->locale(), &frame::LocaleNotifier::changed, this, [this] {
@@ -115,7 +123,7 @@ void ReadyScope::start_with(Config config) {
 
 void ReadyScope::make_container() {
   container_ = new ScopeContainer(generation_, config_.core, timers_, can_, config_.armer, config_.vault, this,
-                                  config_.notifications);
+                                  config_.notifications, config_.printer);
   QPointer<ScopeContainer> made(container_);
   timers_->start(this, kScopeNextFrame, [this, made] { arm(made); });
   emit containerChanged();

@@ -44,6 +44,9 @@
 #include "shell/role_shell_model.h"
 #include "shell/roles.h"
 #include "shell/shell_notifier.h"
+#include "settings/me_bills_notifier.h"
+#include "settings/settings_notifier.h"
+#include "settings/sync_notifier.h"
 
 namespace velto::ui::shell {
 
@@ -77,6 +80,8 @@ struct NotificationsHandle {
 // Makes them in the channel `channel`; a tap on one runs `on_tap`.
 using NotificationsFactory =
     std::function<NotificationsHandle(const QString& channel, std::function<void()> on_tap)>;
+// The terminal's printer as the settings reach it, over a core.
+using PrinterFactory = std::function<settings::PrinterAccess(const core_bridge::CoreHandle& core)>;
 // The roles' capability test over a core (the core's `can`).
 using CapabilityFactory = std::function<CapabilityTest(const core_bridge::CoreHandle& core)>;
 
@@ -90,13 +95,16 @@ class ScopeContainer : public QObject {
   Q_PROPERTY(velto::ui::shell::OutboxNotifier* outbox READ outbox CONSTANT)
   Q_PROPERTY(velto::ui::shell::ChromeNotifier* chrome READ chrome CONSTANT)
   Q_PROPERTY(velto::ui::frame::DisplayChoices* choices READ choices CONSTANT)
+  Q_PROPERTY(velto::ui::settings::SettingsNotifier* settings READ settings CONSTANT)
+  Q_PROPERTY(velto::ui::settings::SyncNotifier* sync READ sync CONSTANT)
+  Q_PROPERTY(velto::ui::settings::MeBillsNotifier* meBills READ me_bills CONSTANT)
   Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
  public:
   // `vault`: where the display choices start from and are stored (none: the defaults, not stored).
   ScopeContainer(int generation, const core_bridge::CoreHandle& core, frame::TimerSource* timers,
                  const CapabilityTest& can, ArmerFactory armer_factory,
                  const std::shared_ptr<frame::HostVault>& vault, QObject* parent,
-                 NotificationsFactory notifications_factory = {});
+                 NotificationsFactory notifications_factory = {}, PrinterFactory printer_factory = {});
   ~ScopeContainer() override;
 
   int generation() const { return generation_; }
@@ -105,6 +113,9 @@ class ScopeContainer : public QObject {
   OutboxNotifier* outbox() const { return outbox_; }
   ChromeNotifier* chrome() const { return chrome_; }
   frame::DisplayChoices* choices() const { return choices_; }
+  settings::SettingsNotifier* settings() const { return settings_; }
+  settings::SyncNotifier* sync() const { return sync_; }
+  settings::MeBillsNotifier* me_bills() const { return me_bills_; }
   bool armed() const { return armed_; }
   QObject* armer() const { return armer_.armer.get(); }
   // Makes the armer on first use, then runs its re-arm action.
@@ -135,6 +146,9 @@ class ScopeContainer : public QObject {
   OutboxNotifier* outbox_ = nullptr;
   ChromeNotifier* chrome_ = nullptr;
   frame::DisplayChoices* choices_ = nullptr;
+  settings::SettingsNotifier* settings_ = nullptr;
+  settings::SyncNotifier* sync_ = nullptr;
+  settings::MeBillsNotifier* me_bills_ = nullptr;
   NotificationsFactory notifications_factory_;
   NotificationsHandle notifications_;
   QMetaObject::Connection alerts_link_, alerts_gone_link_;
@@ -154,6 +168,7 @@ class ReadyScope : public QObject {
     ArmerFactory armer;
     ConnectivityFactory connectivity;
     NotificationsFactory notifications;
+    PrinterFactory printer;
     std::shared_ptr<frame::HostVault> vault;  // the stored preferences (kept across device resets)
   };
   // Made from QML: nothing runs until `start` (or `start_with`).

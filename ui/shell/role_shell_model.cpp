@@ -1,5 +1,6 @@
 #include "shell/role_shell_model.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -311,23 +312,38 @@ void RoleShellModel::handle_alert(const core_bridge::AlertCommand& command) {
       command);
 }
 
+void RoleShellModel::set_settings(settings::SettingsNotifier* settings) {
+  if (settings == settings_) return;
+  settings_ = settings;
+  emit inputsChanged();
+}
+
 bool RoleShellModel::signOut() {
   if (has_own_open_till_) {
     chrome()->showToast(tr_key(QStringLiteral("settings.sign_out_shift_open")), QStringLiteral("lock"),
                         QStringLiteral("danger"));
     return false;
   }
-  if (!shell_) return true;
-  const core_bridge::CoreHandle core = shell_->core();
-  QPointer<ShellNotifier> shell = shell_.data();
-  // Each step's failure is ignored: sign-out always reaches the sign-in screen.
-  (void)api::unsubscribe_realtime(core);
-  // Replies come on the GUI thread; each step runs where its reply comes, guarded by `shell`.
-  api::lan_stop(core).then([core, shell](const core_bridge::Reply<core_bridge::Unit>&) {
-    if (!shell) return;
-    api::logout(core, false).then([shell](const core_bridge::Reply<core_bridge::Unit>&) {
-      if (shell) shell->refresh();
-    });
+  settings::SettingsNotifier* routine = settings_;
+  if (!routine && shell_) {
+    if (!own_settings_) {
+      own_settings_ = new settings::SettingsNotifier(shell_->core(), shared_, nullptr,
+                                                     [] { return QDateTime::currentDateTimeUtc(); }, this);
+    }
+    routine = own_settings_;
+  }
+  if (!routine) return true;
+  if (routine == own_settings_) routine->set_has_own_open_till(has_own_open_till_);
+  QPointer<RoleShellModel> self(this);
+  QPointer<settings::SettingsNotifier> from(routine);
+  routine->sign_out().then(this, [self, from](bool out) {
+    if (!self) return;
+    if (out) {
+      if (self->shell_) self->shell_->refresh();
+      return;
+    }
+    const QString text = from && from->error() ? from->error()->resolve(&tr_key) : tr_key(QStringLiteral("err.generic"));
+    self->chrome()->showToast(text, QStringLiteral("exclamationmark.triangle"), QStringLiteral("danger"));
   });
   return true;
 }

@@ -32,6 +32,7 @@
 
 #include "core_bridge/gen/records.h"
 #include "frame/providers.h"
+#include "settings/settings_notifier.h"
 #include "shell/chrome_notifier.h"
 #include "shell/outbox_notifier.h"
 #include "shell/shell_notifier.h"
@@ -48,6 +49,9 @@ class RoleShellModel : public QObject {
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY inputsChanged)
   Q_PROPERTY(velto::ui::shell::OutboxNotifier* outbox READ outbox WRITE set_outbox NOTIFY inputsChanged)
   Q_PROPERTY(velto::ui::shell::ChromeNotifier* chrome READ chrome WRITE set_chrome NOTIFY inputsChanged)
+  // The scope's settings, whose sign-out this one is (without one, a notifier of its own on the
+  // shell's core).
+  Q_PROPERTY(velto::ui::settings::SettingsNotifier* settings READ settings WRITE set_settings NOTIFY inputsChanged)
   Q_PROPERTY(bool teller READ teller WRITE set_teller NOTIFY inputsChanged)
   Q_PROPERTY(bool hasFloor READ has_floor WRITE set_has_floor NOTIFY inputsChanged)
   Q_PROPERTY(bool tillLocked READ till_locked WRITE set_till_locked NOTIFY inputsChanged)
@@ -84,6 +88,8 @@ class RoleShellModel : public QObject {
   void set_shared(frame::SharedState* shared);
   void set_outbox(OutboxNotifier* outbox);
   void set_chrome(ChromeNotifier* chrome);
+  settings::SettingsNotifier* settings() const { return settings_; }
+  void set_settings(settings::SettingsNotifier* settings);
 
   bool teller() const { return teller_; }
   bool has_floor() const { return has_floor_; }
@@ -128,7 +134,9 @@ class RoleShellModel : public QObject {
   Q_INVOKABLE void viewIncoming();
   // One realtime alert command (the shared alert slot calls this on every new command).
   void handle_alert(const core_bridge::AlertCommand& command);
-  // Sign-out; refused (a danger toast, nothing else) while this terminal has an own open till.
+  // Sign-out through the settings' one sign-out routine; refused (a danger toast, nothing else)
+  // while this terminal has an own open till (false). True once started: signed out, the shell
+  // re-reads its route; a failed logout keeps the user here with a danger toast of its error.
   Q_INVOKABLE bool signOut();
   // A request to re-authenticate: dropped while one runs or while the outbox says offline.
   Q_INVOKABLE void requestReauth();
@@ -161,6 +169,8 @@ class RoleShellModel : public QObject {
   QPointer<OutboxNotifier> outbox_;
   QPointer<ChromeNotifier> chrome_;
   ChromeNotifier* own_chrome_ = nullptr;
+  QPointer<settings::SettingsNotifier> settings_;
+  settings::SettingsNotifier* own_settings_ = nullptr;
   QMetaObject::Connection shell_link_, alert_link_, reauth_link_, already_open_link_;
   QMetaObject::Connection queue_link_, ticket_link_, delivery_link_;
   int queue_badge_ = 0;

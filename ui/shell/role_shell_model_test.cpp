@@ -279,21 +279,50 @@ TEST_F(ShellSignOut, WithAnOwnOpenTillItIsRefusedAndNothingIsCalled) {
   EXPECT_EQ(shell.reads(), reads);
 }
 
-TEST_F(ShellSignOut, WithoutOneItStopsTheStreamsLogsOutAndRereadsEvenWhenTheStepsFail) {
-  fake.reply_to(fn::logout, testing::broken());
-  ShellNotifier shell(core, nullptr, {}, {});
-  RoleShellModel m;
-  m.set_shell(&shell);
-  const auto unsubscribes = fake.calls_of(fn::unsubscribe_realtime);
-  fake.reply_to(fn::app_route, ok(core_bridge::CoreEnums::AppRoute::Login));
-  EXPECT_TRUE(m.signOut());
-  for (int i = 0; i < 50 && shell.route() != QStringLiteral("login"); ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+// The person menu signs out through the settings' routine: a failed LAN stop still signs out; a
+// failed logout keeps the user here (the session is kept) with a danger toast, and no re-read.
+TEST_F(ShellSignOut, WithoutOneItStopsTheStreamsAndLogsOutAndAFailedLogoutStaysSignedIn) {
+  struct Case {
+    const char* name;
+    bool lan_fails, logout_fails;
+    const char* route;
+  };
+  const Case cases[] = {
+      {"LAN stop fails", true, false, "login"},
+      {"logout fails", false, true, "order"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.reply_to(fn::app_route, ok(core_bridge::CoreEnums::AppRoute::Order));
+    const QByteArray refused = ::velto::ui::testing::failure(core_bridge::VeltoError::internal(QStringLiteral("store locked")));
+    fake.reply_to(fn::lan_stop, c.lan_fails ? refused : ok());
+    fake.reply_to(fn::logout, c.logout_fails ? refused : ok());
+    ShellNotifier shell(core, nullptr, {}, {});
+    RoleShellModel m;
+    m.set_shell(&shell);
+    if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+    const auto unsubscribes = fake.calls_of(fn::unsubscribe_realtime);
+    const auto logouts = fake.calls_of(fn::logout);
+    const auto reads = shell.reads();
+    fake.reply_to(fn::app_route, ok(core_bridge::CoreEnums::AppRoute::Login));
+    EXPECT_TRUE(m.signOut());
+    for (int i = 0; i < 50 && fake.calls_of(fn::logout) == logouts; ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    for (int i = 0; i < 50 && shell.reads() == reads && !AppToastNotifier::instance()->current(); ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(fake.calls_of(fn::unsubscribe_realtime), unsubscribes + 1);
+    EXPECT_EQ(fake.calls_of(fn::logout), logouts + 1);
+    EXPECT_EQ(shell.route(), QString::fromUtf8(c.route));
+    if (c.logout_fails) {
+      EXPECT_EQ(shell.reads(), reads);
+      ASSERT_TRUE(AppToastNotifier::instance()->current());
+      EXPECT_EQ(AppToastNotifier::instance()->current()->tone, QStringLiteral("danger"));
+      EXPECT_EQ(AppToastNotifier::instance()->current()->message, QStringLiteral("store locked"));
+      AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
+    }
   }
-  EXPECT_EQ(fake.calls_of(fn::unsubscribe_realtime), unsubscribes + 1);
-  EXPECT_EQ(fake.calls_of(fn::lan_stop), 1);
-  EXPECT_EQ(fake.calls_of(fn::logout), 1);
-  EXPECT_EQ(shell.route(), QStringLiteral("login"));
 }
 
 TEST_F(ShellSignOut, TheBranchNameFallsBackAndTheDeviceCodeIsTheCoresOwn) {

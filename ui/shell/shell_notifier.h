@@ -94,6 +94,8 @@ class ShellNotifier : public QObject {
 
   // Re-reads, then re-arms the realtime watchers.
   Q_INVOKABLE void refresh();
+  // Whether the signed-in user holds `capability` (false without a capability test).
+  Q_INVOKABLE bool can(const QString& capability) const { return can_ && can_(capability); }
   // Asks the core to refresh the open till from the server, then re-reads.
   Q_INVOKABLE void reconcileTill();
   // Re-reads without re-arming (the drawer tick).

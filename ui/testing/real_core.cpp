@@ -60,8 +60,9 @@ void RealCore::serve_sign_in(const std::string& role) {
   cloud_->set_reply("GET", "/auth/permissions", Reply{.body = R"({"permissions":[]})"});
 }
 
-bool RealCore::sign_in() {
-  serve_sign_in("teller");
+bool RealCore::sign_in(const std::string& role, const std::string& grants) {
+  serve_sign_in(role);
+  cloud_->set_reply("GET", "/auth/permissions", Reply{.body = R"({"permissions":)" + grants + "}"});
   LoginRequest request;
   request.mode = CoreEnums::LoginMode::Pin;
   request.pin = QStringLiteral("1234");

@@ -40,14 +40,19 @@ class RealCore {
   velto::testing::FakeCloud& cloud() { return *cloud_; }
   QString path(const QString& name) const { return dir_.filePath(name); }
 
-  // Signs the teller "Mona" in through the bridge with a PIN for the branch; true when signed in.
-  bool sign_in();
+  // Signs "Mona" in through the bridge with a PIN for the branch, in `role` (a teller unless
+  // told) with the service's `grants` (a JSON list of {resource, action, granted}; none unless
+  // told); true when signed in.
+  bool sign_in(const std::string& role = "teller", const std::string& grants = "[]");
   // Scripts the service's answer to a sign-in (PIN or e-mail) for "Mona" in `role`, with her
   // organisation and no permissions: what sign_in sends, for a screen that signs in itself.
   void serve_sign_in(const std::string& role);
   // Serves `categories` (the service's JSON list) as the menu's categories, the rest of the menu
   // empty, and fetches the catalog through the bridge (refresh_catalog); true when fetched.
   bool serve_menu(const std::string& categories);
+  // Stops the service stand-in: every later request finds nothing listening (the terminal is
+  // offline). `cloud()` must not be used after it.
+  void stop_cloud() { cloud_.reset(); }
   // The text form of the last refused sign-in or fetch (for a test's failure message).
   const QString& last_error() const { return last_error_; }
 

@@ -1,5 +1,7 @@
 #include "scripted_core.h"
 
+#include "frame/timer_source.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -358,7 +360,75 @@ QByteArray ScriptedCore::deviceConfig(const QVariantMap& config) const {
   c.branch_name = text_of(config, "branchName");
   c.reconfiguring = config.value(QStringLiteral("reconfiguring")).toBool();
   c.is_bound = c.branch_id.has_value() && !c.reconfiguring;
+  c.printer_host = text_of(config, "printerHost");
+  c.printer_transport = text_of(config, "printerTransport");
+  c.printer_brand = text_of(config, "printerBrand");
+  c.printer_bt_address = text_of(config, "printerBtAddress");
+  c.printer_bt_name = text_of(config, "printerBtName");
+  c.lan_hub = text_of(config, "lanHub");
+  if (config.contains(QStringLiteral("printerPort"))) c.printer_port = static_cast<quint16>(config.value(QStringLiteral("printerPort")).toInt());
+  if (config.contains(QStringLiteral("printerPaperDots"))) {
+    c.printer_paper_dots = static_cast<quint32>(config.value(QStringLiteral("printerPaperDots")).toInt());
+  }
+  c.show_receipt_stub = config.value(QStringLiteral("showReceiptStub")).toBool();
+  c.show_receipt_get_velto = config.value(QStringLiteral("showReceiptGetVelto")).toBool();
   return ok(c);
+}
+
+QByteArray ScriptedCore::okI32(int value) const { return ok(static_cast<qint32>(value)); }
+
+QByteArray ScriptedCore::outbox(const QVariantList& items) const {
+  QList<core_bridge::OutboxItemView> out;
+  int n = 0;
+  for (const QVariant& v : items) {
+    const QVariantMap m = v.toMap();
+    core_bridge::OutboxItemView item;
+    item.id = m.value(QStringLiteral("id"), QStringLiteral("o%1").arg(++n)).toString();
+    item.op_type = m.value(QStringLiteral("opType")).toString();
+    item.status = m.value(QStringLiteral("status"), QStringLiteral("pending")).toString();
+    item.attempts = m.value(QStringLiteral("attempts"), 1).toLongLong();
+    item.last_error = text_of(m, "lastError");
+    item.event_at = m.value(QStringLiteral("eventAt"), QStringLiteral("2026-03-01T09:00:00Z")).toString();
+    item.held = m.value(QStringLiteral("held")).toBool();
+    out.append(item);
+  }
+  return ok(out);
+}
+
+QByteArray ScriptedCore::syncStatus(const QVariantMap& status) const {
+  core_bridge::SyncStatusView s;
+  s.online = status.value(QStringLiteral("online")).toBool();
+  s.auth_paused = status.value(QStringLiteral("authPaused")).toBool();
+  s.blocked_count = status.value(QStringLiteral("blockedCount")).toUInt();
+  return ok(s);
+}
+
+QByteArray ScriptedCore::lanStatus(const QVariantMap& status) const {
+  core_bridge::LanStatusView s;
+  s.running = status.value(QStringLiteral("running")).toBool();
+  s.peer_count = status.value(QStringLiteral("peerCount")).toUInt();
+  s.peer_skew_minutes = status.value(QStringLiteral("peerSkewMinutes")).toLongLong();
+  s.last_error = text_of(status, "lastError");
+  return ok(s);
+}
+
+QByteArray ScriptedCore::logs(int count) const {
+  QList<core_bridge::DiagLogView> out;
+  for (int i = 0; i < count; ++i) {
+    out.append({QStringLiteral("2026-03-01T09:00:00Z"), i % 2 ? QStringLiteral("warn") : QStringLiteral("error"),
+                QStringLiteral("entry %1").arg(i + 1)});
+  }
+  return ok(out);
+}
+
+QByteArray ScriptedCore::floor(int tables) const {
+  core_bridge::FloorLayoutView f;
+  for (int i = 0; i < tables; ++i) {
+    core_bridge::FloorTableStateView t;
+    t.id = QStringLiteral("t%1").arg(i + 1);
+    f.tables.append(t);
+  }
+  return ok(f);
 }
 
 QByteArray ScriptedCore::session(const QVariant& displayName) const {
@@ -516,6 +586,17 @@ QObject* ScriptedCore::newSharedState() {
 QString ScriptedCore::scratchPath(const QString& name) {
   if (!scratch_) scratch_ = std::make_unique<QTemporaryDir>();
   return scratch_->isValid() ? scratch_->filePath(name) : QString();
+}
+
+QObject* ScriptedCore::manualTimers() { return new frame::ManualTimerSource(this); }
+
+void ScriptedCore::advanceTimers(QObject* timers, int ms) {
+  if (auto* manual = qobject_cast<frame::ManualTimerSource*>(timers)) manual->advance(std::chrono::milliseconds(ms));
+}
+
+int ScriptedCore::pendingTimers(QObject* timers) const {
+  const auto* manual = qobject_cast<const frame::ManualTimerSource*>(timers);
+  return manual ? manual->pending() : -1;
 }
 
 }  // namespace velto::ui::testing

@@ -149,8 +149,21 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray okBool(bool value) const;
   // A VeltoError of kind (CoreErrors) with its detail.
   Q_INVOKABLE QByteArray failed(int kind, const QString& detail) const;
-  // {branchId, branchName, reconfiguring}: absent keys are absent fields.
+  // {branchId, branchName, reconfiguring, printerHost, printerPort, printerTransport, printerBrand,
+  // printerBtAddress, printerBtName, printerPaperDots, lanHub, showReceiptStub,
+  // showReceiptGetVelto}: absent keys are absent fields.
   Q_INVOKABLE QByteArray deviceConfig(const QVariantMap& config) const;
+  Q_INVOKABLE QByteArray okI32(int value) const;
+  // Outbox items [{id, opType, status ("pending"), attempts (1), lastError, eventAt, held}].
+  Q_INVOKABLE QByteArray outbox(const QVariantList& items) const;
+  // {online, authPaused, blockedCount} (sync_status, sync_now).
+  Q_INVOKABLE QByteArray syncStatus(const QVariantMap& status) const;
+  // {running, peerCount, peerSkewMinutes, lastError} (lan_status).
+  Q_INVOKABLE QByteArray lanStatus(const QVariantMap& status) const;
+  // `count` log entries, errors and warnings by turns (recent_logs).
+  Q_INVOKABLE QByteArray logs(int count) const;
+  // A floor plan of `tables` tables (floor_layout).
+  Q_INVOKABLE QByteArray floor(int tables) const;
   // The signed-in session of `displayName`, or none for an undefined name (current_session).
   Q_INVOKABLE QByteArray session(const QVariant& displayName) const;
   // A sign-in's answer: the session of `displayName` (sign_in, login).
@@ -181,6 +194,11 @@ class ScriptedCore : public QObject {
   // `deviceResets`, on the core started here (one made before `start` gets it then).
   Q_INVOKABLE QObject* newSharedState();
   Q_INVOKABLE int deviceResets() const { return device_resets_; }
+  // A manual timer source owned by this object (frame/timer_source.h), moved by `advanceTimers`;
+  // `pendingTimers`: its timers not yet fired nor cancelled.
+  Q_INVOKABLE QObject* manualTimers();
+  Q_INVOKABLE void advanceTimers(QObject* timers, int ms);
+  Q_INVOKABLE int pendingTimers(QObject* timers) const;
   // A path named `name` in a folder of this object's, removed with it (empty when none could be made).
   Q_INVOKABLE QString scratchPath(const QString& name);
 

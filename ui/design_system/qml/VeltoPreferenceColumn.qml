@@ -2,9 +2,9 @@ import QtQuick
 import Velto.DesignSystem
 
 // The preference column of the Settings tab (`kind` "settings", teller) or the Me tab ("me",
-// waiter): notices, the settings screens' blocks, and the sign-out button with its flow. The blocks,
-// the sign-out act and whether the user's own till is open come from the settings screens:
-//   signOut: () => bool (refuses while the own till is open); refreshShell: () => routes to sign-in.
+// waiter): notices, the settings screens' blocks, and the sign-out button. The blocks and whether
+// the user's own till is open come from the settings screens; a tap on sign-out is handed to them
+// (`signOutChosen`: they ask first, with their one confirmation, then sign out).
 // Sign-out is disabled, with the reason under it, exactly while the own till is open.
 Column {
     id: root
@@ -16,31 +16,11 @@ Column {
     property Component appearance
     property Component deviceRows
     property bool ownTillOpen: false
-    property var signOut: null
-    property var refreshShell: null
-    property bool gone: false
     readonly property bool settings: kind === "settings"
     readonly property string shiftOpenText: Texts.revision >= 0 ? Texts.tr("settings.sign_out_shift_open") : ""
     signal clearWriteError()
+    signal signOutChosen()
     spacing: 24
-    Component.onDestruction: gone = true
-
-    // The confirm, then the act; on success the Settings page closes first, then the shell routes.
-    function startSignOut() {
-        const confirm = Overlays.showVeltoConfirm(root, Texts.tr("common.cancel"), Texts.tr("home.sign_out"),
-                                                  Texts.tr("settings.sign_out_title"), Texts.tr("settings.sign_out_body"))
-        confirm.answered.connect(yes => {
-            if (!yes || (root.settings && root.gone))
-                return
-            if (!(root.signOut && root.signOut() === true))
-                return
-            if (root.settings)
-                VeltoPages.pop(root)
-            if (root.refreshShell)
-                root.refreshShell()
-        })
-        return confirm
-    }
 
     NoticeBanner {
         objectName: "preferences-error"
@@ -82,7 +62,7 @@ Column {
             label: Texts.revision >= 0 ? Texts.tr("settings.sign_out") : ""
             enabled: !root.ownTillOpen
             hint: root.ownTillOpen ? root.shiftOpenText : ""
-            onClicked: root.startSignOut()
+            onClicked: root.signOutChosen()
         }
         Text {
             objectName: "sign-out-reason"

@@ -1,9 +1,125 @@
 import QtQuick
-import Velto.Frame
+import Velto.DesignSystem
+import Velto.Settings
 
-// A waiter's own page. Least version: no profile, settings rows or sign-out.
-LeastScreen {
+// A waiter's own page: their open bills, the sync state of their table bills, this device's
+// printer, diagnostics and legal rows, appearance and sign-out.
+VeltoPageScaffold {
+    id: root
     objectName: "screen-me"
-    titleKey: "nav.me"
-    glyph: "user"
+    property SettingsNotifier settings: null
+    property SyncNotifier sync: null
+    property MeBillsNotifier bills: null
+    property var shared: null
+    // The scope's display choices (sell layout, language).
+    property var choices: null
+    property var signOutAct: null
+    signal openSync()
+    contentWidth: "reading"
+    function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    title: t("nav.me")
+
+    Component.onCompleted: Qt.callLater(() => {
+        if (root.settings) root.settings.load()
+        if (root.bills) root.bills.load()
+    })
+    function askSignOut() {
+        const a = confirm.ask(root)
+        a.answered.connect(yes => {
+            if (yes !== true)
+                return
+            if (root.signOutAct)
+                root.signOutAct()
+            else if (root.settings)
+                root.settings.signOut()
+        })
+        return a
+    }
+
+    ConfirmSignOut { id: confirm }
+    Component { id: printerSheet; PrinterSheet { settings: root.settings } }
+    Component { id: diagnosticsSheet; DiagnosticsSheet { settings: root.settings } }
+    Component { id: legalSheet; LegalSheet { settings: root.settings } }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 24
+        clip: true
+        Column {
+            id: column
+            x: 16
+            width: parent.width - 32
+            spacing: 24
+            Column {
+                objectName: "me-bills"
+                width: parent.width
+                spacing: 8
+                VeltoSectionHeader { width: parent.width; title: root.t("me.my_bills") + " \u00B7 " + VeltoFormat.ltr(String(root.bills ? root.bills.count : 0)) }
+                VeltoCard {
+                    width: parent.width
+                    flush: true
+                    EmptyState {
+                        visible: !root.bills || root.bills.count === 0
+                        width: parent.width
+                        glyph: "receipt"
+                        title: root.t("me.no_bills")
+                        message: root.t("me.no_bills_message")
+                    }
+                    Repeater {
+                        model: root.bills ? root.bills.bills : []
+                        delegate: Column {
+                            required property var modelData
+                            required property int index
+                            width: parent ? parent.width : 0
+                            VeltoHairline { visible: index > 0; width: parent.width; subtle: true }
+                            VeltoListRow {
+                                objectName: "me-bill-" + index
+                                width: parent.width
+                                variant: "bill"
+                                title: modelData.customerName ?? modelData.ticketRef ?? modelData.id
+                                subtitle: VeltoFormat.isolate(root.settings ? root.settings.formatStamp(modelData.openedAt) : modelData.openedAt)
+                                value: VeltoFormat.money(modelData.subtotal, "", VeltoLocale.code)
+                                tone: modelData.ready ? "success" : ""
+                                status: modelData.ready ? ({ label: root.t("notif.ready"), tone: "success" })
+                                      : modelData.unsynced ? ({ label: root.t("waiter.queued"), tone: "warning" }) : undefined
+                            }
+                        }
+                    }
+                }
+            }
+            SyncSection {
+                objectName: "me-sync"
+                width: parent.width
+                compact: true
+                ticketsOnly: true
+                sync: root.sync
+                shared: root.shared
+                onMore: root.openSync()
+            }
+            Column {
+                width: parent.width
+                spacing: 12
+                VeltoSectionHeader { width: parent.width; title: root.t("settings.this_device") }
+                DeviceRows {
+                    objectName: "me-rows"
+                    width: parent.width
+                    me: true
+                    settings: root.settings
+                    onOpenPrinter: Overlays.showVeltoSheet(root, printerSheet, { size: "large" })
+                    onOpenDiagnostics: Overlays.showVeltoSheet(root, diagnosticsSheet, { size: "large" })
+                    onOpenLegal: Overlays.showVeltoSheet(root, legalSheet, { size: "hug" })
+                }
+            }
+            VeltoPreferenceColumn {
+                objectName: "me-preferences"
+                width: parent.width
+                kind: "me"
+                error: root.settings && root.settings.error !== undefined && Texts.revision >= 0 ? Texts.of(root.settings.error) : ""
+                ownTillOpen: root.settings ? root.settings.hasOwnOpenTill : false
+                onSignOutChosen: root.askSignOut()
+                sellLayout: Component { SellLayoutSection { objectName: "sell-layout"; choices: root.choices } }
+                appearance: Component { AppearanceCard { objectName: "appearance"; choices: root.choices } }
+            }
+        }
+    }
 }

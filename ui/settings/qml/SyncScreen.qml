@@ -1,10 +1,30 @@
 import QtQuick
-import Velto.Frame
+import Velto.DesignSystem
+import Velto.Settings
 
-// Synchronisation health, opened from the outbox pill. Least version: no outbox list, retry or
-// discard.
-LeastScreen {
+// Synchronisation health, from the outbox pill or the settings screens' sync section: the full
+// section (health card with the rebuild, stuck, held and waiting commands).
+VeltoPageScaffold {
+    id: root
     objectName: "screen-sync"
-    titleKey: "sync.title"
-    glyph: "refresh"
+    property SyncNotifier sync: null
+    property var shared: null
+    contentWidth: "reading"
+    title: Texts.revision >= 0 ? Texts.tr("sync.title") : ""
+    LayoutMirroring.enabled: VeltoLocale.rtl
+    LayoutMirroring.childrenInherit: true
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: section.implicitHeight + 24
+        clip: true
+        SyncSection {
+            id: section
+            objectName: "sync-section"
+            x: 16
+            width: parent.width - 32
+            sync: root.sync
+            shared: root.shared
+        }
+    }
 }

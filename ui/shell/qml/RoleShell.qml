@@ -18,6 +18,8 @@ Item {
     objectName: "role-shell"
     required property RoleShellModel model
     required property OutboxNotifier outbox
+    // The scope's notifiers the settings screens show (none: those screens stand empty).
+    property ScopeContainer container: null
     // The re-authentication sheet of the sign-in screens, shown in a sheet; it closes with its
     // outcome ("resumed", "switchTeller") or is dismissed. None: a request answers "dismissed".
     property Component reauthSheet: null
@@ -249,9 +251,37 @@ Item {
     Component { id: ordersPage; OrderHistoryScreen { thisTill: true } }
     Component { id: tillPage; TillScreen { onShowOrders: shell.selectTab("orders") } }
     Component { id: billsPage; BillsScreen {} }
-    Component { id: mePage; MeScreen {} }
-    Component { id: settingsPage; SettingsScreen {} }
-    Component { id: syncPage; SyncScreen {} }
+    Component {
+        id: mePage
+        MeScreen {
+            settings: shell.model.settings
+            sync: shell.container ? shell.container.sync : null
+            bills: shell.container ? shell.container.meBills : null
+            shared: shell.model.shared
+            choices: shell.container ? shell.container.choices : null
+            signOutAct: () => shell.model.signOut()
+            onOpenSync: shell.model.openOwned("sync")
+        }
+    }
+    Component {
+        id: settingsPage
+        SettingsScreen {
+            settings: shell.model.settings
+            sync: shell.container ? shell.container.sync : null
+            shared: shell.model.shared
+            choices: shell.container ? shell.container.choices : null
+            canMetrics: shell.model.shell ? shell.model.shell.can("reports.pos_metrics") : false
+            signOutAct: () => shell.model.signOut()
+            onOpenSync: shell.model.openOwned("sync")
+        }
+    }
+    Component {
+        id: syncPage
+        SyncScreen {
+            sync: shell.container ? shell.container.sync : null
+            shared: shell.model.shared
+        }
+    }
     Component { id: closeTillPage; CloseTillScreen {} }
     Component { id: billPage; BillScreen {} }
     Component {

@@ -53,8 +53,10 @@ Item {
                 shared: host.container.state
                 outbox: host.container.outbox
                 chrome: host.container.chrome
+                settings: host.container.settings
             }
             outbox: host.container.outbox
+            container: host.container
             reauthSheet: host.reauthSheet
             reauthOutcomes: host.reauthOutcomes
             // The person sheet's language: the core's and the kit's follow it (the display choices).

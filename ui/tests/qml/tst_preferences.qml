@@ -14,10 +14,7 @@ Item {
         VeltoPreferenceColumn {
             width: 500
             property int signOuts: 0
-            property int refreshes: 0
-            property bool refuse: false
-            signOut: () => { signOuts++; return !refuse }
-            refreshShell: () => refreshes++
+            onSignOutChosen: signOuts++
             appearance: Component { Column { ThemeSegment { width: 400 } MotionSegment { width: 400 } } }
         }
     }
@@ -72,33 +69,18 @@ Item {
                 compare(find(c, "sign-out-reason").horizontalAlignment, kind === "settings" ? Text.AlignHCenter : Text.AlignLeft)
                 compare(button.variant, kind === "settings" ? "danger" : "secondary")
                 mouseClick(button)
-                compare(shell.overlays.depth, 0)
+                compare(c.signOuts, 0)
                 c.ownTillOpen = false
                 verify(button.enabled)
                 verify(!find(c, "sign-out-reason").visible)
             }
         }
 
-        function test_sign_out_asks_first_then_acts_once() {
+        function test_sign_out_is_handed_to_the_screen_without_a_confirm_of_its_own() {
             const c = createTemporaryObject(columnC, shell.page, { kind: "me" })
             mouseClick(find(c, "sign-out"))
-            compare(shell.overlays.depth, 1)
-            testClock.advance(50)   // laid out
-            mouseClick(find(shell.overlays.topEntry, "modal-secondary"))    // cancel
-            compare(c.signOuts, 0)
-            testClock.advance(300)
-            mouseClick(find(c, "sign-out"))
-            testClock.advance(50)
-            mouseClick(find(shell.overlays.topEntry, "modal-primary"))
             compare(c.signOuts, 1)
-            compare(c.refreshes, 1)
-            testClock.advance(300)
-            c.refuse = true                                                  // the core refuses: no routing
-            mouseClick(find(c, "sign-out"))
-            testClock.advance(50)
-            mouseClick(find(shell.overlays.topEntry, "modal-primary"))
-            compare(c.signOuts, 2)
-            compare(c.refreshes, 1)
+            compare(shell.overlays.depth, 0)
         }
 
         function test_settings_column_shows_its_notices_and_blocks() {

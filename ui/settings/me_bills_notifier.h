@@ -1,0 +1,58 @@
+// A waiter's own open bills for the me page: the open tickets (list_open_tickets) opened by the
+// signed-in person's display name, in the core's order. One per ready scope; the page reads it on
+// its first frame, on every ticket tick and on a pull.
+//
+// Guarantees:
+//   - Reads are numbered: only the last one started counts, whichever answer comes first.
+//   - A failed read keeps the bills read before (the failure goes to the connectivity refresh).
+//   - Without a session, or for a bill without an opener's name, nothing matches; names match
+//     exactly (letter case counts). GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+
+#include "core_bridge/call.h"
+#include "core_bridge/gen/records.h"
+#include "frame/providers.h"
+
+namespace velto::ui::settings {
+
+class MeBillsNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  // Made from QML (tests, the gallery): over the shared state's core.
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  Q_PROPERTY(QVariantList bills READ qml_bills NOTIFY changed)
+  Q_PROPERTY(int count READ count NOTIFY changed)
+ public:
+  explicit MeBillsNotifier(QObject* parent = nullptr) : QObject(parent) {}
+  MeBillsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent = nullptr);
+
+  const QList<core_bridge::TicketView>& bills() const { return bills_; }
+  int count() const { return static_cast<int>(bills_.size()); }
+  QVariantList qml_bills() const;
+
+  Q_INVOKABLE void load();
+
+ signals:
+  void changed();
+  void sharedChanged();
+
+ public:
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
+
+ private:
+  core_bridge::CoreHandle scope_core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
+  core_bridge::CoreHandle core_;
+  QPointer<frame::SharedState> shared_;
+  QList<core_bridge::TicketView> bills_;
+  std::uint64_t reads_ = 0;
+};
+
+}  // namespace velto::ui::settings

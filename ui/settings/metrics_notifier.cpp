@@ -1,0 +1,64 @@
+#include "settings/metrics_notifier.h"
+
+#include "core_bridge/gen/stubs.h"
+
+namespace velto::ui::settings {
+
+using core_bridge::PosMetricsView;
+using core_bridge::Reply;
+using core_bridge::UiText;
+
+MetricsNotifier::MetricsNotifier(QObject* parent) : QObject(parent) {}
+
+MetricsNotifier::MetricsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
+    : QObject(parent), core_(std::move(core)), shared_(shared) {
+  read();
+}
+
+void MetricsNotifier::set_shared(frame::SharedState* shared) {
+  if (shared_ == shared) return;
+  shared_ = shared;
+  emit sharedChanged();
+  read();
+}
+
+void MetricsNotifier::load(const QString& preset, const QString& from, const QString& to) {
+  if (!preset.isEmpty()) preset_ = preset;
+  if (!from.isEmpty()) from_ = from;
+  if (!to.isEmpty()) to_ = to;
+  read();
+}
+
+void MetricsNotifier::apply(const QString& preset, const QString& from, const QString& to) {
+  preset_ = preset;
+  from_ = from;
+  to_ = to;
+  read();
+}
+
+void MetricsNotifier::read() {
+  const std::uint64_t read = ++reads_;
+  loading_ = true;
+  error_.reset();
+  emit changed();
+  const bool custom = preset_ == QStringLiteral("custom");
+  const std::optional<QString> from = custom ? std::optional<QString>(from_) : std::nullopt;
+  const std::optional<QString> to = custom ? std::optional<QString>(to_) : std::nullopt;
+  QPointer<MetricsNotifier> self(this);
+  core_bridge::api::pos_metrics(core(), preset_, from, to)
+      .then(QtFuture::Launch::Sync, [self, read](Reply<PosMetricsView> reply) {
+        if (!self || read != self->reads_) return;
+        self->loading_ = false;
+        if (reply.ok()) {
+          self->data_ = reply.value();
+        } else if (const core_bridge::VeltoError* error = reply.error()) {
+          if (self->shared_) self->shared_->connectivity_refresh()->report_error(*error);
+          self->error_ = UiText::of_error(*error);
+        } else {
+          self->error_ = UiText::of_key(QStringLiteral("err.generic"));
+        }
+        emit self->changed();
+      });
+}
+
+}  // namespace velto::ui::settings

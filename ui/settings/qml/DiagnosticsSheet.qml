@@ -1,0 +1,129 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Settings
+import Velto.Frame
+
+// The diagnostics sheet: version, server, environment, clock, the live stream, the LAN and the
+// unsent outbox; the screen orientation of the terminal; the newest 15 warnings of the core's log.
+SheetFrame {
+    id: root
+    objectName: "diagnostics-sheet"
+    title: Texts.revision >= 0 ? Texts.tr("settings.diagnostics") : ""
+    function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    readonly property var figures: settings ? settings.figures : ({})
+    readonly property int skew: Math.abs(figures.clockSkew ?? 0)
+    readonly property var warnings: settings ? settings.diagnostics.slice(0, 15) : []
+
+    VeltoCard {
+        width: parent.width
+        spacing: 8
+        VeltoSummaryLine { width: parent.width; label: root.t("settings.version"); value: VeltoFormat.ltr(root.figures.version ?? "") }
+        VeltoSummaryLine { width: parent.width; label: root.t("settings.server"); value: VeltoFormat.ltr(root.figures.serverHost ?? "\u2014") }
+        VeltoSummaryLine { width: parent.width; label: root.t("settings.environment"); value: root.figures.environment ?? "" }
+        VeltoSummaryLine {
+            objectName: "diagnostics-clock"
+            width: parent.width
+            label: root.t("settings.clock")
+            tone: root.skew >= 5 ? "warning" : ""
+            value: root.skew === 0 ? root.t("settings.clock_ok")
+                                   : VeltoFormat.ltr(String(root.skew)) + " " + root.t("settings.minutes_off")
+        }
+        VeltoSummaryLine {
+            width: parent.width
+            label: root.t("settings.realtime")
+            value: root.figures.realtime ? root.t("settings.realtime_on") : root.t("settings.realtime_off")
+        }
+        VeltoSummaryLine {
+            width: parent.width
+            label: root.t("settings.lan")
+            value: root.figures.lanActive ? root.t("settings.lan_active") : root.t("settings.lan_offline")
+        }
+        VeltoSummaryLine {
+            objectName: "diagnostics-outbox"
+            width: parent.width
+            label: root.t("sync.pending")
+            value: VeltoFormat.ltr(String(root.settings ? root.settings.pendingOutbox : 0))
+        }
+    }
+
+    Column {
+        width: parent.width
+        spacing: 8
+        VeltoSectionHeader { width: parent.width; title: root.t("settings.orientation") }
+        VeltoSegmented {
+            objectName: "diagnostics-orientation"
+            width: parent.width
+            items: [{ value: "device", label: root.t("settings.orientation_follow") },
+                    { value: "portrait", label: root.t("settings.orientation_portrait") },
+                    { value: "landscape", label: root.t("settings.orientation_landscape") }]
+            value: OrientationController.mode
+            onPicked: (v) => OrientationController.setMode(v)
+        }
+        Row {
+            spacing: 8
+            Text {
+                text: root.t("settings.tablet_threshold")
+                anchors.verticalCenter: parent.verticalCenter
+                font: VeltoType.body
+                color: Theme.text
+            }
+            VeltoButton {
+                objectName: "threshold-minus"
+                size: "compact"
+                variant: "secondary"
+                glyph: "minus"
+                enabled: OrientationController.tabletThresholdInches > 5.0
+                onClicked: OrientationController.setTabletThresholdInches(Math.max(5.0, OrientationController.tabletThresholdInches - 0.5))
+            }
+            Item {
+                objectName: "threshold-box"
+                width: 56
+                height: 40
+                Text {
+                    objectName: "threshold-value"
+                    anchors.centerIn: parent
+                    text: VeltoFormat.ltr(OrientationController.tabletThresholdInches.toFixed(1) + "\"")
+                    font: VeltoType.num
+                    color: Theme.text
+                }
+            }
+            VeltoButton {
+                objectName: "threshold-plus"
+                size: "compact"
+                variant: "secondary"
+                glyph: "plus"
+                enabled: OrientationController.tabletThresholdInches < 10.0
+                onClicked: OrientationController.setTabletThresholdInches(Math.min(10.0, OrientationController.tabletThresholdInches + 0.5))
+            }
+        }
+    }
+
+    Column {
+        visible: root.warnings.length > 0
+        width: parent.width
+        spacing: 8
+        VeltoSectionHeader {
+            width: parent.width
+            title: root.t("settings.diagnostics")
+            action: Component {
+                VeltoButton { objectName: "diagnostics-clear"; size: "compact"; variant: "ghost"; glyph: "trash"; label: root.t("settings.clear"); onClicked: root.settings.clearDiagnostics() }
+            }
+        }
+        VeltoCard {
+            width: parent.width
+            spacing: 8
+            Repeater {
+                objectName: "diagnostics-warnings"
+                model: root.warnings
+                delegate: Text {
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    text: modelData.message
+                    wrapMode: Text.Wrap
+                    font: VeltoType.bodySm
+                    color: modelData.level === "error" ? Theme.tones.danger : Theme.tones.warning
+                }
+            }
+        }
+    }
+}

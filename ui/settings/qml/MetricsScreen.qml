@@ -1,0 +1,114 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Settings
+
+// The sales figures of a period: the preset chips, the three statistic cards, payment methods,
+// refunds and voids, best sellers and the hours. Its notifier is made with the page, so every
+// visit starts at "today".
+VeltoPageScaffold {
+    id: root
+    objectName: "screen-metrics"
+    property var shared: null
+    contentWidth: "reading"
+    function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    readonly property var data: metrics.data
+    readonly property string currency: data !== undefined ? data.currencyCode : ""
+    function money(minor) { return VeltoFormat.money(minor, root.currency, VeltoLocale.code) }
+    title: t("metrics.title")
+    subtitle: data !== undefined ? data.windowLabel : ""
+    actions: [
+        VeltoHeaderAction { objectName: "metrics-refresh"; glyph: "refresh"; label: root.t("metrics.retry"); onTapped: metrics.load() }
+    ]
+
+    MetricsNotifier { id: metrics; shared: root.shared }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: body.implicitHeight + 24
+        clip: true
+        Column {
+            id: body
+            x: 16
+            width: parent.width - 32
+            spacing: 16
+            VeltoSegmented {
+                objectName: "metrics-presets"
+                width: parent.width
+                items: ["today", "yesterday", "this_week", "this_month"].map(p => ({ value: p, label: root.t("metrics.preset." + p) }))
+                value: metrics.preset
+                onPicked: (v) => metrics.apply(v, "", "")
+            }
+            NoticeBanner {
+                objectName: "metrics-error"
+                visible: metrics.error !== undefined
+                width: parent.width
+                tone: "danger"
+                text: metrics.error !== undefined && Texts.revision >= 0 ? Texts.of(metrics.error) : ""
+            }
+            VeltoSpinner { visible: root.data === undefined && metrics.loading; anchors.horizontalCenter: parent.horizontalCenter }
+            ErrorState {
+                objectName: "metrics-failed"
+                visible: root.data === undefined && !metrics.loading
+                width: parent.width
+                message: root.t("metrics.error")
+                retryLabel: root.t("metrics.retry")
+                onRetry: metrics.load()
+            }
+            Column {
+                visible: root.data !== undefined
+                width: parent.width
+                spacing: 16
+                NoticeBanner {
+                    objectName: "metrics-offline"
+                    visible: root.data !== undefined && root.data.offlineNote !== undefined
+                    width: parent.width
+                    tone: "warning"
+                    glyph: "wifi.slash"
+                    text: root.data !== undefined && root.data.offlineNote !== undefined ? root.data.offlineNote : ""
+                }
+                Row {
+                    width: parent.width
+                    spacing: 12
+                    readonly property real card: (width - 24) / 3
+                    VeltoStatCard { width: parent.card; label: root.t("metrics.net_sales"); value: root.data !== undefined ? root.money(root.data.netSalesMinor) : "" }
+                    VeltoStatCard { width: parent.card; label: root.t("metrics.orders"); value: root.data !== undefined ? VeltoFormat.ltr(String(root.data.orderCount)) : "" }
+                    VeltoStatCard { width: parent.card; label: root.t("metrics.average_ticket"); value: root.data !== undefined ? root.money(root.data.averageTicketMinor) : "" }
+                }
+                readonly property bool activity: root.data !== undefined
+                    && (root.data.orderCount > 0 || root.data.voidedCount > 0 || root.data.refundsIssuedCount > 0)
+                EmptyState { objectName: "metrics-empty"; visible: !parent.activity; width: parent.width; glyph: "tray"; title: root.t("metrics.empty") }
+                Column {
+                    visible: parent.activity
+                    width: parent.width
+                    spacing: 8
+                    VeltoSectionHeader { width: parent.width; title: root.t("metrics.tenders") }
+                    VeltoCard {
+                        width: parent.width
+                        spacing: 8
+                        Repeater {
+                            model: root.data !== undefined ? root.data.tenders : []
+                            delegate: VeltoSummaryLine { required property var modelData; width: parent ? parent.width : 0; label: modelData.label; value: root.money(modelData.amountMinor) }
+                        }
+                    }
+                    VeltoSectionHeader { width: parent.width; title: root.t("metrics.refunds_voids") }
+                    VeltoCard {
+                        width: parent.width
+                        spacing: 8
+                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.gross_sales"); value: root.data !== undefined ? root.money(root.data.grossSalesMinor) : "" }
+                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.refunded"); value: root.data !== undefined ? root.money(root.data.refundedMinor) : "" }
+                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.voided") + " \u00B7 " + (root.data !== undefined ? root.data.voidedCount : 0); value: root.data !== undefined ? root.money(root.data.voidedMinor) : "" }
+                    }
+                    VeltoSectionHeader { width: parent.width; title: root.t("metrics.top_items") }
+                    VeltoCard {
+                        width: parent.width
+                        spacing: 8
+                        Repeater {
+                            model: root.data !== undefined ? root.data.topItems : []
+                            delegate: VeltoSummaryLine { required property var modelData; width: parent ? parent.width : 0; label: modelData.name; value: root.money(modelData.revenueMinor) }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,259 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Settings
+
+// What of this terminal's work has reached the service: the health card (connection, live
+// stream, LAN peers, clock, push), the commands the service refused ("stuck"), those held behind
+// them and those still waiting. `compact`: five waiting rows at most and a "more" row; `ticketsOnly`:
+// a waiter's view of table-bill commands. All data comes from the sync notifier; it reads on its
+// first frame and on every connectivity pulse.
+Column {
+    id: root
+    property SyncNotifier sync: null
+    property var shared: null
+    property bool compact: false
+    property bool ticketsOnly: false
+    signal more()
+    spacing: 16
+
+    function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    readonly property var waiting: sync ? (sync.outbox, sync.waitingItems(ticketsOnly)) : []
+    readonly property var stuck: sync ? (sync.outbox, sync.stuckItems(ticketsOnly)) : []
+    readonly property var held: sync ? (sync.outbox, sync.heldItems(ticketsOnly)) : []
+    readonly property int blocked: sync ? (sync.outbox, sync.status, sync.blockedCount(ticketsOnly)) : 0
+    readonly property bool allClear: sync ? (sync.outbox, sync.outboxKnown, sync.allClear(ticketsOnly)) : false
+    readonly property bool truncated: compact && waiting.length > 5
+    readonly property var shownWaiting: truncated ? waiting.slice(0, 5) : waiting
+    readonly property var status: sync ? sync.status : undefined
+    readonly property bool online: status !== undefined && status.online
+    readonly property var health: sync ? sync.health : ({ live: false, skew: 0, peers: 0 })
+
+    Component.onCompleted: Qt.callLater(() => { if (root.sync) root.sync.reload() })
+    Connections {
+        target: root.shared ? root.shared.connectivityPulse : null
+        function onChanged() { if (root.sync) root.sync.reload() }
+    }
+
+    function opLabel(type) {
+        const key = root.sync ? root.sync.opKey(type) : ""
+        return key !== "" ? t(key) : type.replace(/_/g, " ")
+    }
+    function detailOf(item) {
+        const parts = [VeltoFormat.isolate(root.sync.formatStamp(item.eventAt))]
+        if (item.attempts > 1)
+            parts.push(VeltoFormat.ltr(String(item.attempts)) + " " + t("sync.tries"))
+        return parts.join(" \u00B7 ")
+    }
+    function confirmFullSync() {
+        const a = Overlays.showVeltoConfirm(root, t("common.cancel"), t("sync.push"), t("sync.full_confirm_title"),
+                                            t("sync.full_confirm_body"))
+        a.answered.connect(yes => { if (yes === true) root.sync.syncFull() })
+        return a
+    }
+    function confirmDiscard(id) {
+        const a = Overlays.showVeltoConfirm(root, t("common.cancel"), t("sync.discard"), t("sync.discard_title"),
+                                            t("sync.discard_body"))
+        a.answered.connect(yes => { if (yes === true) root.sync.discard(id) })
+        return a
+    }
+
+    VeltoCard {
+        objectName: "sync-health"
+        width: parent.width
+        spacing: 12
+        VeltoRow {
+            width: parent.width
+            glyph: root.online ? "wifi" : "wifiOff"
+            title: root.online ? root.t("chrome.online") + " \u00B7 " + (root.health.live ? root.t("sync.live_on") : root.t("sync.live_off"))
+                               : root.t("chrome.offline")
+            detail: root.allClear ? root.t("sync.empty") : ""
+            objectName: "sync-health-row"
+            trailing: Component {
+                Row {
+                    visible: root.health.peers > 0
+                    spacing: 4
+                    Text { objectName: "sync-peers"; text: VeltoFormat.ltr(String(root.health.peers)); font: VeltoType.num; color: Theme.textMuted }
+                    Text { text: root.t("settings.lan_peers"); font: VeltoType.bodySm; color: Theme.textMuted }
+                }
+            }
+        }
+        NoticeBanner {
+            objectName: "sync-auth-paused"
+            visible: root.status !== undefined && root.status.authPaused
+            width: parent.width
+            tone: "danger"
+            glyph: "lock"
+            text: root.t("chrome.auth_paused")
+            tappable: true
+            onTapped: if (root.shared) root.shared.reauthRequest.bump()
+        }
+        NoticeBanner {
+            objectName: "sync-repaired"
+            visible: root.status !== undefined && root.status.repaired.length > 0
+            width: parent.width
+            tone: "warning"
+            glyph: "shield"
+            text: root.t("sync.repaired") + " \u00B7 " + (root.status !== undefined ? root.status.repaired.length : 0)
+        }
+        NoticeBanner {
+            objectName: "sync-clock"
+            visible: root.health.skew > 4
+            width: parent.width
+            tone: "warning"
+            glyph: "clock"
+            text: root.t("chrome.clock_skew")
+            trailing: Component {
+                Text { objectName: "sync-clock-figure"; text: VeltoFormat.ltr(String(root.health.skew) + "\u2032"); font: VeltoType.num; color: Theme.tones.warning }
+            }
+        }
+        VeltoButton {
+            objectName: "sync-push"
+            width: parent.width
+            label: root.sync && root.sync.pushing ? root.t("sync.pushing") : root.t("sync.push")
+            variant: root.waiting.length > 0 ? "primary" : "secondary"
+            glyph: "refresh"
+            busy: root.sync ? root.sync.pushing : false
+            hasLongPress: true
+            onClicked: root.sync.syncNow()
+            onLongPressed: root.confirmFullSync()
+            trailing: root.waiting.length > 0 ? pushFigure : null
+            Component {
+                id: pushFigure
+                Text { objectName: "sync-push-figure"; text: VeltoFormat.ltr(String(root.waiting.length)); font: VeltoType.numMd; color: Theme.onPrimary }
+            }
+        }
+        Column {
+            visible: !root.compact
+            width: parent.width
+            spacing: 6
+            VeltoButton {
+                objectName: "sync-rebuild"
+                width: parent.width
+                label: root.t("sync.rebuild")
+                variant: "ghost"
+                glyph: "undo"
+                enabled: root.sync ? !root.sync.pushing : false
+                onClicked: root.confirmFullSync()
+            }
+            Text { width: parent.width; text: root.t("sync.rebuild_hint"); wrapMode: Text.Wrap; font: VeltoType.bodySm; color: Theme.textMuted }
+        }
+    }
+
+    Column {
+        objectName: "sync-stuck"
+        visible: root.stuck.length > 0
+        width: parent.width
+        spacing: 8
+        VeltoSectionHeader {
+            width: parent.width
+            title: root.t("sync.stuck") + " \u00B7 " + root.t("sync.needs_you")
+            action: Component {
+                Row {
+                    spacing: 8
+                    Text { text: VeltoFormat.ltr(String(root.stuck.length)); font: VeltoType.num; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
+                    VeltoButton { objectName: "sync-retry-all"; label: root.t("sync.retry_all"); variant: "ghost"; size: "compact"; glyph: "refresh"; onClicked: root.sync.retryAll() }
+                }
+            }
+        }
+        VeltoCard {
+            width: parent.width
+            flush: true
+            Repeater {
+                model: root.stuck
+                delegate: Column {
+                    required property var modelData
+                    required property int index
+                    width: parent ? parent.width : 0
+                    VeltoHairline { visible: index > 0; width: parent.width; subtle: true }
+                    VeltoListRow {
+                        objectName: "sync-stuck-" + index
+                        width: parent.width
+                        variant: "bill"
+                        tone: "danger"
+                        title: root.opLabel(modelData.opType)
+                        subtitle: root.detailOf(modelData)
+                        status: ({ label: root.t("sync.stuck"), tone: "danger" })
+                        actionLabel: root.t("sync.discard")
+                        hasAction: true
+                        // The row's own tap does nothing; it lets the discard action take taps.
+                        tappable: true
+                        showChevron: false
+                        onAction: root.confirmDiscard(modelData.id)
+                    }
+                    Text {
+                        objectName: "sync-stuck-reason-" + index
+                        x: 16
+                        width: parent.width - 32
+                        bottomPadding: 12
+                        readonly property string reason: modelData.lastError !== undefined ? String(modelData.lastError).trim() : ""
+                        text: reason !== "" ? reason : root.t("sync.refused")
+                        wrapMode: Text.Wrap
+                        font: VeltoType.body
+                        color: Theme.text
+                    }
+                }
+            }
+        }
+    }
+
+    Column {
+        objectName: "sync-blocked"
+        visible: root.blocked > 0
+        width: parent.width
+        spacing: 8
+        VeltoSectionHeader { width: parent.width; title: root.t("sync.blocked") + " \u00B7 " + VeltoFormat.ltr(String(root.blocked)) }
+        VeltoCard {
+            visible: root.held.length > 0
+            width: parent.width
+            flush: true
+            Repeater {
+                model: root.held
+                delegate: WaitingRow { sync: root.sync; detail: root.detailOf(modelData) }
+            }
+        }
+        VeltoCard {
+            width: parent.width
+            spacing: 8
+            Text {
+                width: parent.width
+                text: root.sync && root.sync.heldBehindOpen ? root.t("sync.blocked_open_hint") : root.t("sync.blocked_hint")
+                wrapMode: Text.Wrap; font: VeltoType.bodySm; color: Theme.textMuted
+            }
+            Text {
+                objectName: "sync-blocks-close"
+                visible: root.sync ? root.sync.heldBlocksClose : false
+                width: parent.width
+                text: root.t("sync.blocked_close_warning")
+                wrapMode: Text.Wrap; font: VeltoType.bodySm; color: Theme.tones.warning
+            }
+        }
+    }
+
+    Column {
+        objectName: "sync-waiting"
+        visible: root.waiting.length > 0
+        width: parent.width
+        spacing: 8
+        VeltoSectionHeader { width: parent.width; title: root.t("sync.waiting") + " \u00B7 " + VeltoFormat.ltr(String(root.waiting.length)) }
+        VeltoCard {
+            width: parent.width
+            flush: true
+            Repeater {
+                objectName: "sync-waiting-rows"
+                model: root.shownWaiting
+                delegate: WaitingRow { sync: root.sync; detail: root.detailOf(modelData) }
+            }
+            VeltoHairline { visible: root.truncated; width: parent.width; subtle: true }
+            VeltoListRow {
+                objectName: "sync-more"
+                visible: root.truncated
+                width: parent.width
+                variant: "nav"
+                title: root.t("sync.more")
+                value: VeltoFormat.ltr(String(root.waiting.length - 5))
+                tappable: true
+                onTapped: root.more()
+            }
+        }
+    }
+}

@@ -1,0 +1,262 @@
+import QtQuick
+import QtTest
+import Velto.CoreBridge
+import Velto.DesignSystem
+import Velto.Frame
+import Velto.Settings
+
+// The settings screens on the scripted core, by object name: the device rows, the printer sheet's
+// summaries and Bluetooth lines, the live LAN lines of the device sheet, the diagnostics figures,
+// the legal copy and the sync section's lists, banners and confirmations.
+Item {
+    id: root
+    width: 900
+    height: 1400
+
+    readonly property int fnDeviceConfig: 119
+    readonly property int fnFloorLayout: 128
+    readonly property int fnRecentLogs: 220
+    readonly property int fnPendingOutbox: 208
+    readonly property int fnListOutbox: 176
+    readonly property int fnSyncStatus: 290
+    readonly property int fnLanStatus: 157
+    readonly property int fnLanActive: 151
+    readonly property int fnLanPeerCount: 155
+    readonly property int fnClockSkew: 83
+    readonly property int fnDiscard: 122
+    readonly property int fnSyncFull: 287
+
+    Component { id: shellC; VeltoShell { width: 900; height: 1400 } }
+    Component { id: settingsC; SettingsNotifier {} }
+    Component { id: syncC; SyncNotifier {} }
+    Component { id: settingsScreenC; SettingsScreen { width: 900; height: 1400 } }
+    Component { id: printerC; PrinterSheet { width: 600; height: 1200 } }
+    Component { id: deviceC; DeviceSheet { width: 600; height: 900 } }
+    Component { id: diagnosticsC; DiagnosticsSheet { width: 600; height: 1400 } }
+    Component { id: legalC; LegalSheet { width: 600 } }
+    Component { id: sectionC; SyncSection { width: 600 } }
+    Component { id: rowsC; DeviceRows { width: 600 } }
+    Component { id: sellLayoutC; SellLayoutSection { width: 600 } }
+    Component { id: preferenceC; Preference { label: "settings.theme"; Rectangle { width: 100; height: 40 } } }
+
+    TestCase {
+        name: "SettingsScreens"
+        when: windowShown
+
+        property var shell: null
+        property var shared: null
+        function initTestCase() {
+            verify(scripted.start(), "the core started on the fake library")
+        }
+        function init() {
+            Motion.setChoice("reduced")
+            shell = createTemporaryObject(shellC, root)
+            shared = scripted.newSharedState()
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({}))
+            scripted.replyTo(fnFloorLayout, scripted.floor(3))
+            scripted.replyTo(fnRecentLogs, scripted.logs(0))
+            scripted.replyTo(fnPendingOutbox, scripted.okU32(0))
+            scripted.replyTo(fnListOutbox, scripted.outbox([]))
+            scripted.replyTo(fnSyncStatus, scripted.syncStatus({ online: true }))
+            scripted.replyTo(fnLanActive, scripted.okBool(false))
+            scripted.replyTo(fnClockSkew, scripted.okI32(0))
+        }
+        function cleanup() {
+            while (shell.overlays.topEntry)
+                shell.overlays.topEntry.remove(undefined)
+            testClock.advance(600)
+        }
+        function find(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function settle() {
+            for (let i = 0; i < 5; ++i)
+                wait(0)
+        }
+        function newSettings(timers) {
+            return createTemporaryObject(settingsC, root, { shared: shared, timers: timers ?? null })
+        }
+
+        function test_settings_rows_without_metrics_and_the_empty_floor_tag() {
+            scripted.replyTo(fnFloorLayout, scripted.floor(0))
+            const settings = newSettings()
+            const sync = createTemporaryObject(syncC, root, { shared: shared })
+            const page = createTemporaryObject(settingsScreenC, shell.page, { settings: settings, sync: sync, shared: shared })
+            tryVerify(() => find(page, "diagnostics-tag") !== null)
+            verify(!find(page, "row-metrics").visible)
+            for (const row of ["row-printer", "row-device", "row-diagnostics", "row-legal"])
+                verify(find(page, row).visible, row)
+            compare(find(page, "diagnostics-tag").label, "1")
+            page.canMetrics = true
+            verify(find(page, "row-metrics").visible)
+        }
+
+        function test_printer_summaries() {
+            const cases = [
+                [{}, "settings.printer_none"],
+                [{ printerTransport: "bluetooth", printerBtAddress: "AA:BB" }, "settings.printer_epson \u00B7 settings.printer_bluetooth \u00B7 settings.printer_paper_58"],
+                [{ printerHost: "10.0.0.5" }, "settings.printer_epson \u00B7 settings.printer_lan \u00B7 settings.printer_paper_80"],
+                [{ printerHost: "10.0.0.5", printerBrand: "star", printerPaperDots: 500 }, "settings.printer_star \u00B7 settings.printer_lan \u00B7 settings.printer_paper_80"],
+                [{ printerTransport: "bluetooth", printerBtAddress: "  " }, "settings.printer_none"],
+            ]
+            for (const [config, summary] of cases) {
+                scripted.replyTo(fnDeviceConfig, scripted.deviceConfig(config))
+                const settings = newSettings()
+                const rows = createTemporaryObject(rowsC, shell.page, { settings: settings })
+                compare(find(rows, "row-printer").subtitle, summary, JSON.stringify(config))
+            }
+        }
+
+        function test_a_configured_bluetooth_printer_not_listed_shows_as_a_line() {
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({ printerTransport: "bluetooth", printerBtAddress: "AA:BB", printerBtName: "Kitchen" }))
+            const settings = newSettings()
+            const sheet = createTemporaryObject(printerC, shell.page, { settings: settings })
+            verify(!find(sheet, "printer-host").visible)
+            const line = find(sheet, "printer-bt-configured")
+            verify(line.visible)
+            compare(line.value, "Kitchen")
+            verify(!find(sheet, "printer-bt-none").visible)
+            // A scan without a printer service lists none: the configured line stays.
+            mouseClick(find(sheet, "printer-scan"))
+            verify(line.visible)
+        }
+
+        function test_device_lan_lines_follow_each_tick_and_no_timer_is_left() {
+            const timers = scripted.manualTimers()
+            scripted.replyTo(fnLanStatus, scripted.lanStatus({ running: false }))
+            const settings = newSettings(timers)
+            const sheet = createTemporaryObject(deviceC, shell.page, { settings: settings })
+            compare(find(sheet, "device-lan-state").value, "toggle.off")
+            scripted.replyTo(fnLanStatus, scripted.lanStatus({ running: true }))
+            scripted.advanceTimers(timers, 2999)
+            compare(find(sheet, "device-lan-state").value, "toggle.off")
+            scripted.advanceTimers(timers, 1)
+            compare(find(sheet, "device-lan-state").value, "toggle.on")
+            compare(scripted.pendingTimers(timers), 1)
+            sheet.destroy()
+            settle()
+            compare(scripted.pendingTimers(timers), 0)
+        }
+
+        function test_diagnostics_clock_warnings_and_threshold() {
+            scripted.replyTo(fnRecentLogs, scripted.logs(20))
+            const settings = newSettings()
+            settings.load()
+            tryCompare(settings.diagnostics, "length", 20)
+            for (const [skew, warns] of [[-7, true], [4, false]]) {
+                scripted.replyTo(fnClockSkew, scripted.okI32(skew))
+                settings.refreshFigures()
+                const sheet = createTemporaryObject(diagnosticsC, shell.page, { settings: settings })
+                compare(find(sheet, "diagnostics-clock").tone, warns ? "warning" : "", String(skew))
+                compare(find(sheet, "diagnostics-warnings").count, 15)
+                compare(find(sheet, "threshold-box").width, 56)
+                sheet.destroy()
+            }
+            const sheet = createTemporaryObject(diagnosticsC, shell.page, { settings: settings })
+            const minus = find(sheet, "threshold-minus"), plus = find(sheet, "threshold-plus")
+            for (let i = 0; i < 12; ++i)
+                OrientationController.setTabletThresholdInches(OrientationController.tabletThresholdInches - 0.5)
+            OrientationController.setTabletThresholdInches(5.0)
+            tryCompare(find(sheet, "threshold-value"), "text", "\u20665.0\"\u2069")
+            verify(!minus.enabled)
+            OrientationController.setTabletThresholdInches(10.0)
+            tryVerify(() => !plus.enabled)
+            verify(minus.enabled)
+            OrientationController.setTabletThresholdInches(7.0)
+        }
+
+        function test_the_sell_layout_only_on_tablets_and_rows_stack_below_520() {
+            verify(VeltoLayout.isPhone(599, 900))
+            verify(!VeltoLayout.isPhone(600, 900))
+            const section = createTemporaryObject(sellLayoutC, shell.page)
+            verify(section.tablet)                  // the 900 x 1400 test window
+            verify(section.visible && section.height > 0)
+            section.tablet = false
+            verify(!section.visible)
+            compare(section.height, 0)
+            for (const [w, stacked] of [[519, true], [520, false]]) {
+                const row = createTemporaryObject(preferenceC, shell.page, { width: w })
+                compare(row.stacked, stacked, String(w))
+                compare(find(row, "preference-control").width, stacked ? w : w * 0.55)
+            }
+        }
+
+        function test_legal_rows_copy_the_full_address_without_a_toast() {
+            const settings = newSettings()
+            const sheet = createTemporaryObject(legalC, shell.page, { settings: settings })
+            mouseClick(find(sheet, "legal-row-0"))
+            compare(sheet.copied, "https://" + settings.legalHost + "/privacy-policy.html")
+            compare(AppToastNotifier.current, undefined)
+        }
+
+        function section(props, outbox, status) {
+            scripted.replyTo(fnListOutbox, scripted.outbox(outbox))
+            if (status)
+                scripted.replyTo(fnSyncStatus, scripted.syncStatus(status))
+            const sync = createTemporaryObject(syncC, root, { shared: shared })
+            const s = createTemporaryObject(sectionC, shell.page, Object.assign({ sync: sync, shared: shared }, props))
+            tryVerify(() => sync.outboxKnown)
+            return s
+        }
+
+        function test_compact_section_shows_five_and_the_rest_as_more() {
+            const items = []
+            for (let i = 0; i < 7; ++i)
+                items.push({ opType: "create_order" })
+            const s = section({ compact: true }, items)
+            compare(find(s, "sync-waiting-rows").count, 5)
+            verify(find(s, "sync-more").visible)
+            compare(find(s, "sync-more").value, "\u20662\u2069")
+        }
+
+        function test_a_waiters_view_hides_other_commands_and_is_empty() {
+            const s = section({ compact: true, ticketsOnly: true },
+                              [{ opType: "create_order" }, { opType: "void_order", status: "dead" }])
+            verify(!find(s, "sync-stuck").visible)
+            verify(!find(s, "sync-waiting").visible)
+            compare(find(s, "sync-health-row").detail, "sync.empty")
+            compare(find(s, "sync-push").variant, "secondary")
+        }
+
+        function test_the_clock_banner_shows_the_larger_skew() {
+            scripted.replyTo(fnLanActive, scripted.okBool(true))
+            scripted.replyTo(fnLanStatus, scripted.lanStatus({ running: true, peerSkewMinutes: 3 }))
+            scripted.replyTo(fnClockSkew, scripted.okI32(-6))
+            const s = section({}, [])
+            verify(find(s, "sync-clock").visible)
+            compare(find(s, "sync-clock-figure").text, "\u20666\u2032\u2069")
+        }
+
+        function test_a_stuck_command_without_a_reason_says_refused_and_discard_asks_first() {
+            const s = section({}, [{ id: "x1", opType: "create_order", status: "dead", lastError: "   " }])
+            compare(find(s, "sync-stuck-reason-0").text, "sync.refused")
+            scripted.mark()
+            find(s, "sync-stuck-0").action()
+            compare(shell.overlays.depth, 1)
+            compare(scripted.calls(fnDiscard), 0)
+            testClock.advance(50)
+            mouseClick(find(shell.overlays.topEntry, "modal-primary"))
+            tryVerify(() => scripted.calls(fnDiscard) === 1)
+        }
+
+        function test_a_long_press_on_push_asks_for_a_full_sync() {
+            const s = section({ compact: true }, [])
+            scripted.mark()
+            find(s, "sync-push").longPressed()
+            compare(shell.overlays.depth, 1)
+            testClock.advance(50)
+            mouseClick(find(shell.overlays.topEntry, "modal-primary"))
+            // The full sync starts with the connectivity check, then sync_full.
+            tryVerify(() => scripted.calls(fnSyncFull) === 1)
+        }
+    }
+}

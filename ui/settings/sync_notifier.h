@@ -1,0 +1,135 @@
+// The sync health of this terminal: its outbox (the commands queued for the service) and its sync
+// status, and the repairs the sync screen offers. One per ready scope; it keeps no timer (the
+// screens say when to read again).
+//
+// | act      | core calls                                            | afterwards                          |
+// |----------|-------------------------------------------------------|-------------------------------------|
+// | load     | list_outbox, then sync_status                         | outbox and status replaced          |
+// | syncNow  | refresh_connectivity, sync_now, refresh_catalog       | load, shell refresh, catalog tick   |
+// | syncFull | refresh_connectivity, sync_full                       | load, shell refresh, catalog tick   |
+// | retryAll | retry_outbox                                          | load, shell refresh                 |
+// | discard  | discard_outbox_item(id)                               | load, shell refresh                 |
+//
+// The outbox split, in outbox order: held (held set), stuck (status "dead"), waiting (neither);
+// blocked is the number held, else the status's blockedCount, else 0.
+//
+// Guarantees:
+//   - Only the last load's answers count: a slower earlier load that ends later changes nothing.
+//   - A failed outbox read keeps the list read before and marks it unknown (`outboxKnown` false):
+//     the screen never calls an outbox it could not read "all sent". A failed status read keeps
+//     the previous status.
+//   - Push now and full sync share one guard: neither starts while the other runs.
+//   - No failure is shown: each goes to the connectivity refresh. GUI thread only.
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "core_bridge/call.h"
+#include "core_bridge/gen/records.h"
+#include "frame/providers.h"
+
+namespace velto::ui::settings {
+
+// The operation types of table bills (a waiter's view lists only these).
+bool is_ticket_op(const QString& op_type);
+// The text key of an operation type; empty for a type without one (shown by its own words).
+QString outbox_op_key(const QString& op_type);
+
+class SyncNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  // Made from QML (tests, the gallery): over the shared state's core.
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  Q_PROPERTY(QVariantList outbox READ qml_outbox NOTIFY changed)
+  Q_PROPERTY(QVariant status READ qml_status NOTIFY changed)
+  Q_PROPERTY(bool outboxKnown READ outbox_known NOTIFY changed)
+  Q_PROPERTY(bool pushing READ pushing NOTIFY changed)
+  Q_PROPERTY(bool heldBehindOpen READ held_behind_open NOTIFY changed)
+  Q_PROPERTY(bool heldBlocksClose READ held_blocks_close NOTIFY changed)
+  // The health card's figures, read once per change of this notifier or of the realtime flag:
+  // {live, skew (the larger of the LAN peers' and the server's clock difference, in whole minutes,
+  // sign dropped), peers}.
+  Q_PROPERTY(QVariantMap health READ health NOTIFY changed)
+
+ public:
+  // `refresh_shell`: the shell's re-read after an action (may be empty).
+  explicit SyncNotifier(QObject* parent = nullptr) : QObject(parent) {}
+  SyncNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, std::function<void()> refresh_shell,
+               QObject* parent = nullptr);
+
+  const QList<core_bridge::OutboxItemView>& outbox() const { return outbox_; }
+  const std::optional<core_bridge::SyncStatusView>& status() const { return status_; }
+  bool outbox_known() const { return outbox_known_; }
+  bool pushing() const { return pushing_; }
+  QVariantMap health() const { return health_; }
+  // The text key of an operation type; empty for one without (shown by its own words).
+  Q_INVOKABLE QString opKey(const QString& opType) const { return outbox_op_key(opType); }
+  Q_INVOKABLE QString formatStamp(const QString& stamp) const;
+
+  QList<core_bridge::OutboxItemView> held(bool tickets_only = false) const;
+  QList<core_bridge::OutboxItemView> stuck(bool tickets_only = false) const;
+  QList<core_bridge::OutboxItemView> waiting(bool tickets_only = false) const;
+  int blocked(bool tickets_only = false) const;
+  bool held_behind_open() const;
+  bool held_blocks_close() const;
+  // Nothing waiting, stuck or blocked, as far as a successful read knows.
+  bool all_clear(bool tickets_only = false) const;
+
+  Q_INVOKABLE QVariantList heldItems(bool ticketsOnly) const { return to_qml(held(ticketsOnly)); }
+  Q_INVOKABLE QVariantList stuckItems(bool ticketsOnly) const { return to_qml(stuck(ticketsOnly)); }
+  Q_INVOKABLE QVariantList waitingItems(bool ticketsOnly) const { return to_qml(waiting(ticketsOnly)); }
+  Q_INVOKABLE int blockedCount(bool ticketsOnly) const { return blocked(ticketsOnly); }
+  Q_INVOKABLE bool allClear(bool ticketsOnly) const { return all_clear(ticketsOnly); }
+
+  QFuture<void> load();
+  Q_INVOKABLE void reload() { load(); }
+  Q_INVOKABLE void syncNow() { push(false); }
+  Q_INVOKABLE void syncFull() { push(true); }
+  Q_INVOKABLE void retryAll();
+  Q_INVOKABLE void discard(const QString& id);
+
+ signals:
+  void changed();
+  void sharedChanged();
+
+ public:
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
+
+ private:
+  core_bridge::CoreHandle scope_core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
+  static QVariantList to_qml(const QList<core_bridge::OutboxItemView>& items);
+  QVariantList qml_outbox() const { return to_qml(outbox_); }
+  QVariant qml_status() const { return status_ ? QVariant::fromValue(*status_) : QVariant(); }
+  void push(bool full);
+  template <class T>
+  void report_of(const core_bridge::Reply<T>& reply) const {
+    if (reply.error()) report_error(*reply.error());
+  }
+  void report_error(const core_bridge::VeltoError& error) const;
+  // load, then the shell's refresh (and the catalog tick when `catalog`).
+  void after_action(bool catalog);
+  void read_health();
+
+  core_bridge::CoreHandle core_;
+  QPointer<frame::SharedState> shared_;
+  std::function<void()> refresh_shell_;
+  QList<core_bridge::OutboxItemView> outbox_;
+  std::optional<core_bridge::SyncStatusView> status_;
+  bool outbox_known_ = false;  // no read has answered yet, or the last one failed
+  bool pushing_ = false;
+  std::uint64_t loads_ = 0;
+  QVariantMap health_;
+};
+
+}  // namespace velto::ui::settings

@@ -1,0 +1,287 @@
+// The sync health, the sales figures and a waiter's bills on the scripted core: the outbox split,
+// a failed outbox read that never reads as "all sent", the push guard, and numbered reads.
+#include "settings/sync_notifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/velto_core_start.h"
+#include "scripted_core.h"
+#include "settings/me_bills_notifier.h"
+#include "settings/metrics_notifier.h"
+
+namespace velto::ui::settings {
+namespace sync_health_test {
+
+using core_bridge::OutboxItemView;
+using core_bridge::SyncStatusView;
+using core_bridge::VeltoError;
+using ::velto::ui::testing::ok;
+
+namespace fn {
+constexpr int current_session = 98;
+constexpr int list_open_tickets = 172;
+constexpr int list_outbox = 176;
+constexpr int pos_metrics = 212;
+constexpr int refresh_catalog = 229;
+constexpr int refresh_connectivity = 230;
+constexpr int sync_full = 287;
+constexpr int sync_now = 288;
+constexpr int sync_status = 290;
+}  // namespace fn
+
+OutboxItemView item(const char* id, const char* op, const char* status = "pending", bool held = false) {
+  OutboxItemView v;
+  v.id = QString::fromUtf8(id);
+  v.op_type = QString::fromUtf8(op);
+  v.status = QString::fromUtf8(status);
+  v.held = held;
+  v.attempts = 1;
+  return v;
+}
+
+QStringList ids(const QList<OutboxItemView>& items) {
+  QStringList out;
+  for (const auto& i : items) out.append(i.id);
+  return out;
+}
+
+class SyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    ASSERT_TRUE(core.valid());
+    scripted.answer(fn::sync_status, SyncStatusView{});
+    scripted.answer(fn::list_outbox, QList<OutboxItemView>{});
+  }
+  void TearDown() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+  static void settle() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  }
+  QList<int> pending_of(int function) const {
+    QList<int> out;
+    const auto log = scripted.log();
+    for (int call : scripted.pending()) {
+      if (log[call].function == function) out.append(call);
+    }
+    return out;
+  }
+
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::CoreHandle core;
+  frame::SharedState shared;
+};
+
+TEST_F(SyncTest, TheOutboxSplitsIntoStuckHeldAndWaiting) {
+  struct Case {
+    const char* name;
+    QList<OutboxItemView> outbox;
+    QStringList stuck, held, waiting;
+    int blocked;
+    bool behind_open, blocks_close, all_clear;
+  };
+  const Case cases[] = {
+      {"a dead open_till and held sales",
+       {item("o", "open_till", "dead"), item("s1", "create_order", "pending", true),
+        item("s2", "create_order", "inflight", true)},
+       {"o"}, {"s1", "s2"}, {}, 2, true, false, false},
+      {"a held close_till", {item("c", "close_till", "pending", true)}, {}, {"c"}, {}, 1, false, true, false},
+      {"a dead close_till alone", {item("c", "close_till", "dead")}, {"c"}, {}, {}, 0, false, false, false},
+      {"in flight, not held", {item("s", "create_order", "inflight")}, {}, {}, {"s"}, 0, false, false, false},
+      {"nothing", {}, {}, {}, {}, 0, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(fn::list_outbox, c.outbox);
+    SyncNotifier sync(core, &shared, {});
+    sync.load();
+    settle();
+    EXPECT_EQ(ids(sync.stuck()), c.stuck);
+    EXPECT_EQ(ids(sync.held()), c.held);
+    EXPECT_EQ(ids(sync.waiting()), c.waiting);
+    EXPECT_EQ(sync.blocked(), c.blocked);
+    EXPECT_EQ(sync.held_behind_open(), c.behind_open);
+    EXPECT_EQ(sync.held_blocks_close(), c.blocks_close);
+    EXPECT_EQ(sync.all_clear(), c.all_clear);
+  }
+}
+
+TEST_F(SyncTest, AWaitersViewCountsTicketCommandsOnly) {
+  scripted.answer(fn::list_outbox, QList<OutboxItemView>{item("s", "create_order"), item("v", "void_order", "dead")});
+  SyncNotifier sync(core, &shared, {});
+  sync.load();
+  settle();
+  EXPECT_TRUE(sync.all_clear(true));
+  EXPECT_FALSE(sync.all_clear(false));
+}
+
+// Before the mend a failed read emptied the list and the screen said "all sent".
+TEST_F(SyncTest, AFailedOutboxReadKeepsTheListAndIsNeverAllClear) {
+  for (const bool had_items : {true, false}) {
+    SCOPED_TRACE(had_items ? "items read before" : "nothing read before");
+    scripted.answer(fn::list_outbox, had_items ? QList<OutboxItemView>{item("s", "create_order")} : QList<OutboxItemView>{});
+    SyncNotifier sync(core, &shared, {});
+    sync.load();
+    settle();
+    EXPECT_EQ(sync.all_clear(), !had_items);
+    SyncStatusView status;
+    status.blocked_count = 3;
+    scripted.answer(fn::sync_status, status);
+    scripted.fail(fn::list_outbox, VeltoError::internal(QStringLiteral("store busy")));
+    sync.load();
+    settle();
+    EXPECT_FALSE(sync.outbox_known());
+    EXPECT_EQ(ids(sync.waiting()), had_items ? QStringList{QStringLiteral("s")} : QStringList{});
+    EXPECT_TRUE(sync.held().isEmpty());
+    EXPECT_EQ(sync.blocked(), 3);
+    EXPECT_FALSE(sync.all_clear());
+    EXPECT_FALSE(sync.all_clear(true));
+    scripted.answer(fn::sync_status, SyncStatusView{});
+  }
+}
+
+TEST_F(SyncTest, OnlyTheLastLoadCountsInEitherOrderOfArrival) {
+  for (const bool later_first : {true, false}) {
+    SCOPED_TRACE(later_first ? "the later answer first" : "the earlier answer first");
+    scripted.late(fn::list_outbox);
+    SyncNotifier sync(core, &shared, {});
+    sync.load();
+    sync.load();
+    const auto reads = pending_of(fn::list_outbox);
+    ASSERT_EQ(reads.size(), 2);
+    const QByteArray earlier = ok(QList<OutboxItemView>{item("old", "create_order")});
+    const QByteArray later = ok(QList<OutboxItemView>{item("new", "create_order")});
+    ASSERT_TRUE(scripted.release(reads[later_first ? 1 : 0], later_first ? later : earlier));
+    ASSERT_TRUE(scripted.release(reads[later_first ? 0 : 1], later_first ? earlier : later));
+    settle();
+    EXPECT_EQ(ids(sync.waiting()), QStringList{QStringLiteral("new")});
+    scripted.late(fn::list_outbox, false);
+  }
+}
+
+TEST_F(SyncTest, PushAndFullSyncShareOneGuardAndReloadAfter) {
+  struct Case {
+    const char* name;
+    bool full;
+    QList<int> calls;
+  };
+  const Case cases[] = {
+      {"push now", false, {fn::refresh_connectivity, fn::sync_now, fn::refresh_catalog}},
+      {"full sync", true, {fn::refresh_connectivity, fn::sync_full}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.reply_to(fn::refresh_connectivity, ok(true));
+    scripted.answer(fn::sync_now, SyncStatusView{});
+    scripted.answer(fn::sync_full, SyncStatusView{});
+    scripted.reply_to(fn::refresh_catalog, ok());
+    scripted.late(fn::refresh_connectivity);
+    int shell_refreshes = 0;
+    SyncNotifier sync(core, &shared, [&] { ++shell_refreshes; });
+    const int catalog_before = shared.ticks()->catalog()->value();
+    const auto from = scripted.log().size();
+    if (c.full) sync.syncFull();
+    else sync.syncNow();
+    EXPECT_TRUE(sync.pushing());
+    // Neither starts while one runs.
+    sync.syncNow();
+    sync.syncFull();
+    ASSERT_EQ(pending_of(fn::refresh_connectivity).size(), 1);
+    scripted.late(fn::refresh_connectivity, false);
+    ASSERT_TRUE(scripted.release(pending_of(fn::refresh_connectivity)[0]));
+    for (int i = 0; i < 30 && shell_refreshes == 0; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(sync.pushing());
+    QList<int> calls;
+    const auto log = scripted.log();
+    for (qsizetype i = from; i < log.size(); ++i) {
+      const int f = log[i].function;
+      if (f == fn::refresh_connectivity || f == fn::sync_now || f == fn::sync_full || f == fn::refresh_catalog) calls.append(f);
+    }
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(shell_refreshes, 1);
+    EXPECT_EQ(shared.ticks()->catalog()->value(), catalog_before + 1);
+  }
+}
+
+TEST_F(SyncTest, MetricsSendDaysOnlyForACustomWindowAndTheNewerReadWins) {
+  scripted.answer(fn::pos_metrics, core_bridge::PosMetricsView{});
+  MetricsNotifier metrics(core, &shared);
+  settle();
+  auto first = scripted.last(fn::pos_metrics);
+  EXPECT_EQ(first.arg(QStringLiteral("preset")).toString(), QStringLiteral("today"));
+  EXPECT_TRUE(first.arg(QStringLiteral("from")).isNull());
+  EXPECT_TRUE(first.arg(QStringLiteral("to")).isNull());
+
+  metrics.apply(QStringLiteral("custom"), QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31"));
+  settle();
+  auto custom = scripted.last(fn::pos_metrics);
+  EXPECT_EQ(custom.arg(QStringLiteral("from")).toString(), QStringLiteral("2026-01-01"));
+  EXPECT_EQ(custom.arg(QStringLiteral("to")).toString(), QStringLiteral("2026-01-31"));
+  metrics.load(QStringLiteral("yesterday"));
+  settle();
+  EXPECT_TRUE(scripted.last(fn::pos_metrics).arg(QStringLiteral("from")).isNull());
+
+  // "yesterday" is slow; "today" answers first and stays.
+  scripted.late(fn::pos_metrics);
+  metrics.load(QStringLiteral("yesterday"));
+  metrics.load(QStringLiteral("today"));
+  const auto reads = pending_of(fn::pos_metrics);
+  ASSERT_EQ(reads.size(), 2);
+  core_bridge::PosMetricsView today, yesterday;
+  today.preset = QStringLiteral("today");
+  yesterday.preset = QStringLiteral("yesterday");
+  ASSERT_TRUE(scripted.release(reads[1], ok(today)));
+  ASSERT_TRUE(scripted.release(reads[0], ok(yesterday)));
+  settle();
+  ASSERT_TRUE(metrics.data());
+  EXPECT_EQ(metrics.data()->preset, QStringLiteral("today"));
+  EXPECT_EQ(metrics.preset(), QStringLiteral("today"));
+  EXPECT_FALSE(metrics.loading());
+  scripted.late(fn::pos_metrics, false);
+}
+
+TEST_F(SyncTest, AWaitersBillsAreTheirOwnByNameAndAFailedReadKeepsThem) {
+  core_bridge::SessionSnapshot session;
+  session.display_name = QStringLiteral("Mona");
+  scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
+  auto bill = [](const char* id, std::optional<QString> by) {
+    core_bridge::TicketView t;
+    t.id = QString::fromUtf8(id);
+    t.opened_by_name = std::move(by);
+    return t;
+  };
+  scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{bill("a", QStringLiteral("Mona")),
+                                                                       bill("b", QStringLiteral("mona")),
+                                                                       bill("c", std::nullopt)});
+  MeBillsNotifier bills(core, &shared);
+  bills.load();
+  settle();
+  ASSERT_EQ(bills.count(), 1);
+  EXPECT_EQ(bills.bills()[0].id, QStringLiteral("a"));
+  scripted.fail(fn::list_open_tickets, VeltoError::offline(QStringLiteral("no route")));
+  shared.ticks()->ticket()->bump();
+  settle();
+  EXPECT_EQ(bills.count(), 1);
+
+  // Numbered: the earlier read answering last changes nothing.
+  scripted.late(fn::list_open_tickets);
+  bills.load();
+  bills.load();
+  const auto reads = pending_of(fn::list_open_tickets);
+  ASSERT_EQ(reads.size(), 2);
+  ASSERT_TRUE(scripted.release(reads[1], ok(QList<core_bridge::TicketView>{})));
+  ASSERT_TRUE(scripted.release(reads[0], ok(QList<core_bridge::TicketView>{bill("a", QStringLiteral("Mona"))})));
+  settle();
+  EXPECT_EQ(bills.count(), 0);
+  scripted.late(fn::list_open_tickets, false);
+}
+
+}  // namespace sync_health_test
+}  // namespace velto::ui::settings
