@@ -269,7 +269,8 @@ TEST_F(CartNotifierTest, ARefusedLineSaysSoAndStillShowsTheCoresCart) {
     c.act(cart, [&](bool a) { accepted = a; });
     settle();
     EXPECT_EQ(accepted, false);
-    EXPECT_EQ(toasts().size(), 1);
+    // The core's refusal in the catalog's words, never "item unknown item".
+    EXPECT_EQ(toasts(), QStringList{QStringLiteral("err.unknown_item")});
     EXPECT_EQ(calls_since(from, {fn::cart_lines}).size(), 1);
     EXPECT_EQ(keys_of(*cart), QStringList{QStringLiteral("k1")});
   }
