@@ -430,6 +430,12 @@ void CartNotifier::swipe_remove(const CartLineView& line, Done done) {
       });
 }
 
+void CartNotifier::removeLine(const QString& line_key) {
+  for (const CartLineView& line : lines_->rows()) {
+    if (line.key == line_key) return swipe_remove(line);
+  }
+}
+
 void CartNotifier::undo_remove(std::function<void(Notices)> done) {
   const core_bridge::CoreHandle core = order_->core();
   apply(

@@ -130,6 +130,13 @@ class CartNotifier : public QObject {
   void undo_remove(std::function<void(Notices)> done = {});
   void set_name(const QString& name, Done done = {});
 
+  // For QML.
+  Q_INVOKABLE void setQtyOf(const QString& line_key, qint64 qty) { set_qty(line_key, qty); }
+  // Swipes the line with that key away (nothing when there is none).
+  Q_INVOKABLE void removeLine(const QString& line_key);
+  Q_INVOKABLE void undoRemove() { undo_remove(); }
+  Q_INVOKABLE void reload() { load(); }
+
   // The registry rebuilt this cart: nothing it started writes any more.
   void dispose() { disposed_ = true; }
   bool disposed() const { return disposed_; }

@@ -6,6 +6,8 @@
 #include "core_bridge/ui_text.h"
 #include "design_system/toasts.h"
 #include "order/cart_notifier.h"
+#include "order/sell_controller.h"
+#include "order/sell_rules.h"
 
 namespace velto::ui::order {
 
@@ -95,6 +97,34 @@ void MenuItemListModel::set_counts(const QHash<QString, qint64>& counts) {
   }
 }
 
+// --- the filter ---
+
+MenuFilterModel::MenuFilterModel(MenuItemListModel* source, QObject* parent)
+    : QSortFilterProxyModel(parent), items_(source) {
+  setSourceModel(source);
+  connect(this, &QAbstractItemModel::rowsInserted, this, &MenuFilterModel::countChanged);
+  connect(this, &QAbstractItemModel::rowsRemoved, this, &MenuFilterModel::countChanged);
+  connect(this, &QAbstractItemModel::modelReset, this, &MenuFilterModel::countChanged);
+  connect(this, &QAbstractItemModel::layoutChanged, this, &MenuFilterModel::countChanged);
+}
+
+void MenuFilterModel::setFilter(const QString& category_id, const QString& search) {
+  const QString folded = search.trimmed().toLower();
+  if (category_id == category_ && folded == search_) return;
+  category_ = category_id;
+  search_ = folded;
+  invalidateFilter();
+  emit countChanged();
+}
+
+bool MenuFilterModel::filterAcceptsRow(int row, const QModelIndex&) const {
+  if (row < 0 || row >= items_->rows().size()) return false;
+  const core_bridge::MenuItemView& item = items_->rows()[row];
+  if (!item.is_active) return false;
+  if (!search_.isEmpty()) return items_->folded_name(item.id).contains(search_);
+  return category_.isEmpty() || item.category_id == category_;
+}
+
 // --- the notifier ---
 
 OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
@@ -103,10 +133,78 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
       shared_(shared),
       carts_(new CartRegistry(this)),
       menu_(new MenuItemListModel(this)) {
+  visible_ = new MenuFilterModel(menu_, this);
   read_session();
   if (shared_) {
     connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
   }
+}
+
+OrderNotifier::OrderNotifier(QObject* parent)
+    : QObject(parent), carts_(new CartRegistry(this)), menu_(new MenuItemListModel(this)) {
+  visible_ = new MenuFilterModel(menu_, this);
+}
+
+void OrderNotifier::set_shared(frame::SharedState* shared) {
+  if (shared_ == shared) return;
+  if (shared_) disconnect(shared_->ticks()->carts_cleared(), nullptr, carts_, nullptr);
+  shared_ = shared;
+  emit sharedChanged();
+  if (!shared_) return;
+  core_ = shared_->core();
+  connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
+  carts_->rebuild();
+  identity_.reset();
+  read_session();
+  emit changed();
+  ensure_init();
+}
+
+frame::TimerSource* OrderNotifier::timers() {
+  if (timers_) return timers_;
+  if (own_timers_ == nullptr) own_timers_ = new frame::QtTimerSource(this);
+  return own_timers_;
+}
+
+SellController* OrderNotifier::sellFor(const QVariant& table_id) {
+  const bool walk_in = !table_id.isValid() || table_id.isNull();
+  SellController*& slot = walk_in ? walk_in_sell_ : sells_[table_id.toString()];
+  if (slot == nullptr) {
+    slot = new SellController(this, walk_in ? std::nullopt : std::optional<QString>(table_id.toString()), timers(), this);
+  }
+  return slot;
+}
+
+QVariantList OrderNotifier::category_list() const {
+  QVariantList out;
+  for (const core_bridge::CategoryView& c : categories_) {
+    if (c.is_active) out.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name}});
+  }
+  return out;
+}
+
+void OrderNotifier::countFor(CartNotifier* cart) {
+  if (counted_ == cart) return;
+  disconnect(counted_link_);
+  counted_ = cart;
+  if (cart == nullptr) return menu_->set_counts({});
+  counted_link_ = connect(cart, &CartNotifier::changed, this, [this] {
+    if (counted_) menu_->set_counts(counted_->counts());
+  });
+  menu_->set_counts(cart->counts());
+}
+
+QVariantMap OrderNotifier::ctaFor(CartNotifier* cart, bool has_own_till) const {
+  if (cart == nullptr) return {};
+  const bool on_ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id()).has_value();
+  const SellCta cta = sell_cta_for(is_waiter_, cart->table_id(), on_ticket, require_table_, has_own_till, cart->totals());
+  return {{QStringLiteral("isFire"), cta.is_fire},
+          {QStringLiteral("labelKey"), cta.label_key},
+          {QStringLiteral("amountMinor"), cta.amount_minor},
+          {QStringLiteral("count"), cta.count},
+          {QStringLiteral("enabled"), cta.enabled},
+          {QStringLiteral("reason"), cta.reason ? QVariant(*cta.reason) : QVariant()},
+          {QStringLiteral("needsTill"), cta.needs_till}};
 }
 
 OrderNotifier::~OrderNotifier() = default;

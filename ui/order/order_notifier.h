@@ -41,11 +41,13 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QSortFilterProxyModel>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -55,12 +57,16 @@
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_error.h"
 #include "frame/providers.h"
+#include "frame/timer_source.h"
+#include "order/cart_notifier.h"
 #include "order/order_calls.h"
+#include "order/sell_controller.h"
 
 namespace velto::ui::order {
 
 class CartNotifier;
 class CartRegistry;
+class SellController;
 
 // True when the trimmed text is one or two ASCII digits, a colon and two ASCII digits.
 bool looks_like_time_label(const QString& text);
@@ -106,10 +112,33 @@ class MenuItemListModel : public QAbstractListModel {
   QHash<QString, qint64> counts_;
 };
 
+// The items the grid shows: active ones, of the category picked (none: all), whose folded name holds
+// the folded search text.
+class MenuFilterModel : public QSortFilterProxyModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by its notifier")
+  Q_PROPERTY(int count READ count NOTIFY countChanged)
+ public:
+  explicit MenuFilterModel(MenuItemListModel* source, QObject* parent = nullptr);
+  int count() const { return rowCount(); }
+  Q_INVOKABLE void setFilter(const QString& category_id, const QString& search);
+
+ signals:
+  void countChanged();
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+ private:
+  MenuItemListModel* items_;
+  QString category_;
+  QString search_;
+};
+
 class OrderNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("made by the ready scope")
   Q_PROPERTY(bool isWaiter READ is_waiter NOTIFY changed)
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
   Q_PROPERTY(QString displayName READ display_name NOTIFY changed)
@@ -122,16 +151,30 @@ class OrderNotifier : public QObject {
   Q_PROPERTY(qint64 tillSalesMinor READ till_sales_minor NOTIFY changed)
   Q_PROPERTY(qint64 tillOrderCount READ till_order_count NOTIFY changed)
   Q_PROPERTY(velto::ui::order::MenuItemListModel* menuItems READ menu_items CONSTANT)
+  Q_PROPERTY(velto::ui::order::MenuFilterModel* visibleItems READ visible_items CONSTANT)
+  Q_PROPERTY(velto::ui::order::CartRegistry* carts READ carts CONSTANT)
+  Q_PROPERTY(int draftCount READ draft_count NOTIFY changed)
+  // The menu's active categories as [{id, name}], in the menu's order.
+  Q_PROPERTY(QVariantList categoryList READ category_list NOTIFY changed)
+  // The scope's shared state (QML's way in): setting it reads the session and starts up.
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
 
  public:
   // `shared` may be null (no connectivity watch, no carts-cleared tick); `now_utc` is the wall
   // clock the carts stamp their start time with (the frame's; by default the system's corrected
   // by the core's clock skew).
   OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent = nullptr);
+  // Made from QML: nothing is read until its shared state is handed.
+  explicit OrderNotifier(QObject* parent = nullptr);
   ~OrderNotifier() override;
 
   const core_bridge::CoreHandle& core() const { return core_; }
   void set_wall_clock(std::function<QDateTime()> now_utc) { now_utc_ = std::move(now_utc); }
+  // The frame's timer source (none: one of this notifier's own).
+  void set_timers(frame::TimerSource* timers) { timers_ = timers; }
+  frame::TimerSource* timers();
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
   QDateTime now_utc() const;
 
   // --- state ---
@@ -150,6 +193,9 @@ class OrderNotifier : public QObject {
   qint64 till_order_count() const { return till_orders_; }
   const QList<core_bridge::CategoryView>& categories() const { return categories_; }
   MenuItemListModel* menu_items() const { return menu_; }
+  MenuFilterModel* visible_items() const { return visible_; }
+  int draft_count() const { return static_cast<int>(drafts_.size()); }
+  QVariantList category_list() const;
   const core_bridge::MenuItemView* menu_item(const QString& id) const;
   const QList<core_bridge::DraftView>& drafts() const { return drafts_; }
   const QList<core_bridge::TicketView>& open_tickets() const { return tickets_; }
@@ -203,6 +249,13 @@ class OrderNotifier : public QObject {
   // The cart of a table, or the walk-in cart for none (made, and loading, on the first ask).
   CartNotifier* cart_of(const std::optional<QString>& table_id);
   Q_INVOKABLE velto::ui::order::CartNotifier* cartFor(const QVariant& table_id);
+  // The taps of the sell screen on a cart (one per cart, kept).
+  Q_INVOKABLE velto::ui::order::SellController* sellFor(const QVariant& table_id);
+  // The menu's in-cart counts follow `cart`.
+  Q_INVOKABLE void countFor(velto::ui::order::CartNotifier* cart);
+  // The cart's main action: {isFire, labelKey, amountMinor, count, enabled, reason, needsTill}.
+  Q_INVOKABLE QVariantMap ctaFor(velto::ui::order::CartNotifier* cart, bool has_own_till) const;
+  Q_INVOKABLE void ensureInit() { ensure_init(); }
 
   // --- shared steps ---
   // The text of a catalog key in the language in force (the key itself when the core lacks it).
@@ -217,6 +270,7 @@ class OrderNotifier : public QObject {
 
  signals:
   void changed();
+  void sharedChanged();
   // The shell re-reads its state (a table seated, cleared, a bill charged ...).
   void shellRefreshRequested();
   // The shell asks the core to reconcile the open till (a teller's start, coming back online).
@@ -231,8 +285,15 @@ class OrderNotifier : public QObject {
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
   std::function<QDateTime()> now_utc_;
+  QPointer<frame::TimerSource> timers_;
+  frame::TimerSource* own_timers_ = nullptr;
   CartRegistry* carts_;
   MenuItemListModel* menu_;
+  MenuFilterModel* visible_;
+  QHash<QString, SellController*> sells_;
+  SellController* walk_in_sell_ = nullptr;
+  QPointer<CartNotifier> counted_;
+  QMetaObject::Connection counted_link_;
 
   std::optional<QString> identity_;  // the user last initialised for; none: nobody yet
   bool is_waiter_ = true;

@@ -161,6 +161,14 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray branches(const QStringList& names) const;
   // Categories c1, c2 ... named by `names`, active, in that order (list_categories).
   Q_INVOKABLE QByteArray categories(const QStringList& names) const;
+  // Menu items, each {id, name, priceMinor, categoryId, kind ("item" unless given), defaultMilk,
+  // sizes: [{label, active}]}, active, in that order (list_menu_items).
+  Q_INVOKABLE QByteArray menuItems(const QVariantList& items) const;
+  // Cart lines, each {key, itemId, name, qty, unitPriceMinor, sizeLabel}, the line total their
+  // product (cart_lines and the cart changes).
+  Q_INVOKABLE QByteArray cartLines(const QVariantList& lines) const;
+  // Cart totals {itemCount, subtotalMinor, totalMinor} (cart_totals).
+  Q_INVOKABLE QByteArray cartTotals(const QVariantMap& totals) const;
 
   // A ready scope's shared state, owned by this object, whose device reset counts in
   // `deviceResets`, on the core started here (one made before `start` gets it then).
