@@ -2,6 +2,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "order/order_notifier.h"
+#include "order/sell_rules.h"
 
 namespace velto::ui::order {
 
@@ -452,6 +453,71 @@ void CartNotifier::set_name(const QString& name, Done done) {
         return m;
       },
       std::move(done));
+}
+
+void CartNotifier::fire_or_add_round(std::function<void(bool)> done) {
+  const auto answer = [done](bool fired) {
+    if (done) done(fired);
+  };
+  if (busy_ || lines_->rowCount() == 0) return answer(false);
+  const std::optional<core_bridge::TicketView> ticket = cart_ticket(order_->open_tickets(), active_ticket_, table_id_);
+  const std::optional<QString> label = cart_table_label(table_id_, order_->floor_layout(), meta_);
+  const Lines fired = lines_->rows();
+  busy_ = true;
+  emit changed();
+  const QPointer<CartNotifier> self(this);
+  const auto after = [this, self, answer, fired, label, ticket](std::optional<VeltoError> error) {
+    if (!self) return answer(false);
+    busy_ = false;
+    emit changed();
+    if (error) {
+      order_->fail(*error);
+      return answer(false);
+    }
+    if (disposed_) return answer(false);
+    Join both([this, self, answer, fired, label, ticket] {
+      if (!self || disposed_) return answer(false);
+      active_ticket_.reset();
+      ++fired_seq_;
+      emit changed();
+      emit roundFired(fired, label ? QVariant(*label) : QVariant(),
+                      ticket && ticket->ticket_ref ? QVariant(*ticket->ticket_ref) : QVariant());
+      emit order_->shellRefreshRequested();
+      answer(true);
+    });
+    load(both.part());
+    order_->load_open_tickets(both.part());
+    both.seal();
+  };
+  const core_bridge::CoreHandle core = order_->core();
+  if (ticket) {
+    return when(api::add_ticket_round(core, table_id_, ticket->id), this, [this, after](Reply<core_bridge::TicketFiredView> r) {
+      const std::optional<VeltoError> error = failure_of(r);
+      if (!error) order_->show_toast(order_->tr(QStringLiteral("waiter.fired")), QStringLiteral("checkmark.circle"),
+                                     QStringLiteral("success"));
+      after(error);
+    });
+  }
+  std::optional<QString> guest = name();
+  if (!guest) guest = meta_.guest_name;
+  std::optional<qint32> covers = meta_.covers;
+  if (table_id_) {
+    const std::optional<int> on_table = cart_guests(std::nullopt, table_id_, order_->floor_layout(),
+                                                    order_->pending_covers(), core_bridge::CartMeta{});
+    if (on_table) covers = *on_table;
+  }
+  when(api::fire_ticket(core, table_id_, guest, std::nullopt, covers, meta_.booking_id, meta_.customer_id), this,
+       [this, after](Reply<core_bridge::TicketFiredView> r) {
+         const std::optional<VeltoError> error = failure_of(r);
+         if (!error) {
+           // The guests typed while seating now live on the ticket.
+           order_->drop_pending_covers(table_id_);
+           QString text = order_->tr(QStringLiteral("waiter.fired"));
+           if (r.value().queued) text += QStringLiteral(" · ") + order_->tr(QStringLiteral("waiter.queued"));
+           order_->show_toast(text, QStringLiteral("checkmark.circle"), QStringLiteral("success"));
+         }
+         after(error);
+       });
 }
 
 // --- the registry ---

@@ -129,6 +129,12 @@ class CartNotifier : public QObject {
   void swipe_remove(const core_bridge::CartLineView& line, Done done = {});
   void undo_remove(std::function<void(Notices)> done = {});
   void set_name(const QString& name, Done done = {});
+  // Sends the cart to the kitchen: a new ticket (bill) when the cart has none, else a further round
+  // of its ticket. Answers true when the core took it; false at once when the cart is empty or a
+  // fire of it runs.
+  void fire_or_add_round(std::function<void(bool)> done = {});
+  bool busy() const { return busy_; }
+  int fired_seq() const { return fired_seq_; }
 
   // For QML.
   Q_INVOKABLE void setQtyOf(const QString& line_key, qint64 qty) { set_qty(line_key, qty); }
@@ -136,6 +142,7 @@ class CartNotifier : public QObject {
   Q_INVOKABLE void removeLine(const QString& line_key);
   Q_INVOKABLE void undoRemove() { undo_remove(); }
   Q_INVOKABLE void reload() { load(); }
+  Q_INVOKABLE void fire() { fire_or_add_round(); }
 
   // The registry rebuilt this cart: nothing it started writes any more.
   void dispose() { disposed_ = true; }
@@ -149,6 +156,9 @@ class CartNotifier : public QObject {
 
  signals:
   void changed();
+  // A round reached the kitchen: the lines it held (as they were when fired), for its chits.
+  void roundFired(const QList<velto::ui::core_bridge::CartLineView>& lines, const QVariant& tableLabel,
+                  const QVariant& ticketRef);
 
  private:
   template <class T>
@@ -171,6 +181,8 @@ class CartNotifier : public QObject {
   QList<core_bridge::AppliedDealView> applied_;
 
   bool disposed_ = false;
+  bool busy_ = false;
+  int fired_seq_ = 0;
   quint64 edits_ = 0;          // raised when a change or a header update starts
   int retries_ = 0;            // loads that gave way in a row
   quint64 changes_started_ = 0;  // the number of the last change started through the funnel

@@ -296,6 +296,77 @@ TEST_F(CartNotifierTest, TheRegistryRebuildsEveryCartOnTheCartsClearedTickAndFor
   settle();
 }
 
+TEST_F(CartNotifierTest, FiringMakesANewBillOrAFurtherRoundAndTakesTheTypedGuestsAlong) {
+  core_bridge::TicketFiredView fired;
+  fired.ticket_id = QStringLiteral("new");
+  fired.queued = true;
+  struct Case {
+    const char* name;
+    std::optional<QString> table;
+    bool on_ticket, refused;
+    int call;  // the call made, 0: none
+    QVariantList args;
+    QString toast;
+  };
+  const QString t1 = QStringLiteral("t1");
+  const QList<Case> cases = {
+      {"a table's first fire", t1, false, false, fn::fire_ticket,
+       {t1, QStringLiteral("Nour"), QVariant::fromValue(nullptr), 3, QStringLiteral("b1"), QStringLiteral("c1")},
+       QStringLiteral("waiter.fired · waiter.queued")},
+      {"a further round", t1, true, false, fn::add_ticket_round, {t1, QStringLiteral("bill")},
+       QStringLiteral("waiter.fired")},
+      {"refused", t1, false, true, fn::fire_ticket, {}, QStringLiteral("err.table_not_in_branch")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    order->carts()->rebuild();
+    scripted.answer(fn::list_open_tickets, c.on_ticket ? QList<core_bridge::TicketView>{ticket_of("bill", t1)}
+                                                       : QList<core_bridge::TicketView>{});
+    order->load_open_tickets();
+    CartMeta meta;
+    meta.name = QStringLiteral("Nour");
+    meta.booking_id = QStringLiteral("b1");
+    meta.customer_id = QStringLiteral("c1");
+    meta.covers = 2;
+    scripted.answer(fn::cart_meta, meta);
+    CartNotifier* cart = loaded_cart(c.table, {line_of("k1", "latte")});
+    order->set_pending_covers(t1, 3);
+    order->set_pending_covers(QStringLiteral("t2"), 5);
+    if (c.refused) {
+      scripted.fail(c.call, VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("table is not in this branch")));
+    } else {
+      scripted.answer(c.call, fired);
+    }
+    scripted.feedback()->clear();
+    const int from = next_index();
+    std::optional<bool> result;
+    cart->fire_or_add_round([&](bool f) { result = f; });
+    // A second fire while the first runs does nothing.
+    std::optional<bool> second;
+    cart->fire_or_add_round([&](bool f) { second = f; });
+    EXPECT_EQ(second, false);
+    settle();
+    EXPECT_EQ(result, !c.refused);
+    EXPECT_EQ(calls_since(from, {fn::fire_ticket, fn::add_ticket_round}).size(), 1);
+    if (!c.args.isEmpty()) EXPECT_EQ(scripted.last(c.call).args, c.args);
+    ASSERT_FALSE(toasts().isEmpty());
+    EXPECT_EQ(toasts().first(), c.toast);
+    // The guests typed for the table go with its first fire only; another table keeps its own.
+    EXPECT_EQ(order->pending_covers().contains(t1), c.refused || c.on_ticket);
+    EXPECT_EQ(order->pending_covers().value(QStringLiteral("t2")), 5);
+    EXPECT_EQ(cart->fired_seq(), c.refused ? 0 : 1);
+    scripted.forget(c.call);
+  }
+  // Nothing to fire: no call.
+  order->carts()->rebuild();
+  CartNotifier* empty = loaded_cart(std::nullopt, {});
+  const int from = next_index();
+  std::optional<bool> result;
+  empty->fire_or_add_round([&](bool f) { result = f; });
+  EXPECT_EQ(result, false);
+  EXPECT_TRUE(calls_since(from, {fn::fire_ticket, fn::add_ticket_round}).isEmpty());
+}
+
 TEST(CartRulesTest, MetaEditsAndTheCartsTicket) {
   CartMeta meta;
   meta.name = QStringLiteral("Nour");

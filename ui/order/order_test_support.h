@@ -21,6 +21,8 @@
 namespace velto::ui::order::testing {
 
 namespace fn {
+constexpr int add_ticket_round = 2;
+constexpr int fire_ticket = 127;
 constexpr int can = 23;
 constexpr int cancel_transfer = 29;
 constexpr int cart_add = 31;

@@ -20,6 +20,7 @@
 
 #include "core_bridge/call.h"
 #include "testing/fake_cloud.h"
+#include "testing/generated_catalog.h"
 
 namespace velto::ui::testing {
 
@@ -48,6 +49,9 @@ class RealCore {
   // Serves `categories` (the service's JSON list) as the menu's categories, the rest of the menu
   // empty, and fetches the catalog through the bridge (refresh_catalog); true when fetched.
   bool serve_menu(const std::string& categories);
+  // Serves a generated catalog (testing/generated_catalog.h) as the whole menu and fetches it
+  // through the bridge; true when fetched.
+  bool serve_catalog(const velto::testing::GeneratedCatalog& catalog);
   // The text form of the last refused sign-in or fetch (for a test's failure message).
   const QString& last_error() const { return last_error_; }
 

@@ -18,12 +18,14 @@ Item {
     signal remove()
 
     readonly property bool oneRow: density === "full"
+    // The x of a part `w` wide that sits at `ltrX` in a left-to-right layout, mirrored for Arabic.
+    function at(ltrX, w) { return VeltoLocale.rtl ? row.width - ltrX - w : ltrX }
     objectName: "line-" + lineKey
     implicitHeight: oneRow ? 64 : 104
 
     Column {
         id: words
-        x: 16
+        x: row.at(16, width)
         y: 12
         width: row.width - 32 - (row.oneRow ? tools.width + 12 : 0) - total.width - 12
         spacing: 2
@@ -49,8 +51,7 @@ Item {
     MoneyText {
         id: total
         objectName: "line-total-" + row.lineKey
-        anchors.right: parent.right
-        anchors.rightMargin: 16
+        x: row.at(row.width - 16 - width, width)
         y: 14
         minor: Number(row.lineTotalMinor)
         currency: row.currency
@@ -60,7 +61,7 @@ Item {
         id: tools
         objectName: "line-tools-" + row.lineKey
         spacing: 8
-        x: row.oneRow ? total.x - 12 - width : 16
+        x: row.at(row.oneRow ? row.width - 16 - total.width - 12 - width : 16, width)
         y: row.oneRow ? 12 : 56
         VeltoGlyphTile {
             objectName: "line-less-" + row.lineKey

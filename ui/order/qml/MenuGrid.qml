@@ -13,8 +13,8 @@ Item {
     signal tapped(string itemId, point centre)
     signal pressed(string itemId)
 
-    readonly property int columns: SellRules.gridColumns(compact, grid.width)
-    readonly property real tileWidth: (grid.width - (columns - 1) * 12) / columns
+    readonly property int columns: SellRules.gridColumns(compact, root.width - 32)
+    readonly property real tileWidth: (root.width - 32 - (columns - 1) * 12) / columns
 
     onSearchChanged: order.visibleItems.setFilter(categoryId, search)
     onCategoryIdChanged: order.visibleItems.setFilter(categoryId, search)
@@ -69,13 +69,13 @@ Item {
         objectName: "menu-grid"
         anchors.top: chips.bottom
         anchors.bottom: parent.bottom
+        // Each cell holds a tile and the gap after it: the grid reaches one gap past the tiles, so
+        // the last tile of a row ends at the padding on either side of a mirrored layout.
         x: 16
-        width: root.width - 32
+        width: root.width - 32 + 12
         clip: true
         cellWidth: root.tileWidth + 12
         cellHeight: SellRules.tileExtent(1.0, root.tileWidth) + 12
-        // The last column has no gap after it.
-        rightMargin: -12
         model: root.order.visibleItems
         delegate: Item {
             id: cell

@@ -18,10 +18,12 @@ Rectangle {
     TapHandler { onTapped: bar.open() }
     Column {
         anchors.verticalCenter: parent.verticalCenter
-        x: 16
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         width: bar.width - 32 - button.width - 12
         Text {
             objectName: "sell-bar-count"
+            width: parent.width
             text: Texts.revision >= 0 ? Texts.tr("order.items") + " · " + (bar.cart ? bar.cart.totals.itemCount : 0) : ""
             textFormat: Text.PlainText
             font: VeltoType.labelSm
@@ -29,6 +31,7 @@ Rectangle {
         }
         MoneyText {
             objectName: "sell-bar-total"
+            x: VeltoLocale.rtl ? parent.width - width : 0
             minor: bar.cart ? bar.cart.totals.totalMinor : 0
             currency: bar.currency
             font: VeltoType.moneyMd

@@ -19,12 +19,15 @@ VeltoPageScaffold {
     // The charge runs (fast-sell keeps the cart locked meanwhile).
     property bool chargePinned: false
     signal chargeRequested(var tableId)
-    signal fireRequested(var tableId)
+    // A round reached the kitchen (a pushed page pops).
+    signal fired(var tableId)
     signal itemSheetRequested(string itemId, var tableId)
     signal comboSheetRequested(string comboId, var tableId)
 
     readonly property bool phoneLayout: width < 600
     readonly property real cartWidth: width >= 1200 ? 340 : 300
+    // The cart sits at the end side (the start side in fast-sell); Arabic mirrors both.
+    readonly property bool cartOnRight: fastSell === VeltoLocale.rtl
     readonly property int generation: order.carts.generation
     readonly property CartNotifier cart: generation >= 0 && screen.shared !== null ? order.cartFor(tableId) : null
     readonly property SellController sell: screen.shared !== null ? order.sellFor(tableId) : null
@@ -48,11 +51,15 @@ VeltoPageScaffold {
         const end = target.mapToItem(flights, target.width / 2, 28)
         flights.play(start, end, null)
     }
+    Connections {
+        target: screen.cart
+        function onRoundFired() { screen.fired(screen.tableId) }
+    }
     function act() {
         if (!cta.enabled)
             return
         if (cta.isFire)
-            screen.fireRequested(screen.tableId)
+            screen.cart.fire()
         else {
             if (screen.fastSell)
                 screen.chargePinned = true
@@ -68,7 +75,7 @@ VeltoPageScaffold {
             objectName: "sell-menu"
             order: order
             compact: screen.phoneLayout
-            x: screen.phoneLayout ? 0 : screen.fastSell ? screen.cartWidth + 1 : 0
+            x: screen.phoneLayout || screen.cartOnRight ? 0 : screen.cartWidth + 1
             width: screen.phoneLayout ? parent.width : parent.width - screen.cartWidth - 1
             height: screen.phoneLayout ? parent.height - bar.height : parent.height
             onTapped: (itemId, centre) => { if (screen.sell) screen.sell.tapItem(itemId, centre) }
@@ -76,7 +83,7 @@ VeltoPageScaffold {
         }
         Rectangle {
             visible: !screen.phoneLayout
-            x: screen.fastSell ? screen.cartWidth : parent.width - screen.cartWidth - 1
+            x: screen.cartOnRight ? parent.width - screen.cartWidth - 1 : screen.cartWidth
             width: 1
             height: parent.height
             color: Theme.hairline
@@ -84,7 +91,7 @@ VeltoPageScaffold {
         CartPanel {
             id: panel
             visible: !screen.phoneLayout
-            x: screen.fastSell ? 0 : parent.width - screen.cartWidth
+            x: screen.cartOnRight ? parent.width - screen.cartWidth : 0
             width: screen.cartWidth
             height: parent.height
             cart: screen.cart

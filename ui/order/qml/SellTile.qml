@@ -65,6 +65,7 @@ Rectangle {
         }
     }
     Column {
+        clip: true
         anchors.top: art.bottom
         anchors.left: parent.left; anchors.right: parent.right
         anchors.margins: 10
@@ -84,7 +85,9 @@ Rectangle {
         MoneyText {
             minor: Number(tile.priceMinor)
             currency: tile.currency
-            font: VeltoType.moneyMd
+            x: VeltoLocale.rtl ? parent.width - width : 0
+            font: VeltoType.money
+            quietCurrency: true
             color: Theme.textSecondary
         }
     }
