@@ -33,8 +33,10 @@ VeltoPageScaffold {
     readonly property SellController sell: screen.shared !== null ? order.sellFor(tableId) : null
     readonly property var cta: cart && order.isWaiter !== undefined && cart.totals.itemCount >= 0
         ? order.ctaFor(cart, hasOwnTill) : ({})
-    contentWidth: "full"
-    title: Texts.revision >= 0 ? (phoneLayout ? Texts.tr("sell.takeaway") : "") : ""
+    // Until the shell hands the scope this is the least page it was: its title and an empty state.
+    readonly property bool live: shared !== null
+    contentWidth: live ? "full" : ""
+    title: Texts.revision >= 0 ? (!live ? Texts.tr("nav.sell") : phoneLayout ? Texts.tr("sell.takeaway") : "") : ""
 
     OrderNotifier { id: order; shared: screen.shared }
     onCartChanged: order.countFor(cart)
@@ -67,8 +69,16 @@ VeltoPageScaffold {
         }
     }
 
+    EmptyState {
+        visible: !screen.live
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        glyph: "bag"
+        title: screen.title
+    }
     CartFlightLayer {
         id: flights
+        visible: screen.live
         anchors.fill: parent
         MenuGrid {
             id: grid
