@@ -127,6 +127,34 @@ TEST_F(SellControllerTest, ATapAddsAtOnceOrAsksForTheSheet) {
   settle();
 }
 
+TEST_F(SellControllerTest, AOneTapComboIsSavedAndFlownARefusedOneIsNot) {
+  MenuItemView combo = item_of("meal");
+  combo.kind = QStringLiteral("combo");
+  load_menu({combo});
+  core_bridge::ComboDraft draft;
+  draft.combo_id = QStringLiteral("meal");
+  draft.qty = 1;
+  scripted.answer(91, std::optional<core_bridge::ComboDraft>(draft));  // combo_one_tap_draft
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "saved");
+    if (refused) {
+      scripted.fail(fn::cart_add_combo, VeltoError::validation(QStringLiteral("combo"), QStringLiteral("sold out")));
+    } else {
+      scripted.answer(fn::cart_add_combo, QList<core_bridge::CartLineView>{line_of("k1", "meal")});
+    }
+    SellController sell(order.get(), std::nullopt, &timers);
+    QSignalSpy combos(&sell, &SellController::comboSheetRequested);
+    QSignalSpy flights(&sell, &SellController::flown);
+    const int from = next_index();
+    sell.tapItem(QStringLiteral("meal"));
+    settle();
+    EXPECT_EQ(calls_since(from, {fn::cart_add_combo}).size(), 1);
+    EXPECT_EQ(combos.size(), 0);
+    EXPECT_EQ(flights.size(), refused ? 0 : 1);
+    EXPECT_FALSE(sell.busy());
+  }
+}
+
 TEST_F(SellControllerTest, ASecondTapIsDroppedAndSaysStillBusyAfterASecondAndAHalf) {
   load_menu({item_of("tea")});
   scripted.answer(fn::list_item_modifier_groups, QList<ModifierGroupView>{});
