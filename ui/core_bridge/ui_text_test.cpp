@@ -35,6 +35,14 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"no open shift", "err.no_shift"},
       {"no shift", "err.no_shift"},
       {"held order is being edited on another till", "err.held_elsewhere"},
+      {"unknown item", "err.unknown_item"},
+      {"This line's total is too large. Check its quantity and its prices.", "err.line_too_large"},
+      {"the cart still holds a sale", "err.cart_holds_sale"},
+      {"that table's cart still holds a sale", "err.table_cart_holds_sale"},
+      {"that held order is open in another cart", "err.held_open_elsewhere"},
+      {"held order is already completed", "err.held_completed"},
+      {"held order is already discarded", "err.held_discarded"},
+      {"table is not in this branch", "err.table_not_in_branch"},
       {"held order not found", "err.parked_gone"},
       {"no such parked order", "err.parked_gone"},
       {"that line is no longer in the cart", "err.line_gone"},
@@ -64,10 +72,15 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"required \xE2\x80\x94 an override with no reason is indistinguishable from a mistake",
        "till.opening_reason_required"},
   };
-  ASSERT_EQ(std::size(table), 44u);
+  ASSERT_EQ(std::size(table), 52u);
   for (const auto& [message, key] : table) {
     EXPECT_EQ(shown(VeltoError::internal(s(message))), key_text(s(key))) << message;
   }
+  // A refusal of a field shows the known message's text, never "<field> <detail>".
+  EXPECT_EQ(shown(VeltoError::validation(s("table_id"), s("table is not in this branch"))),
+            key_text(s("err.table_not_in_branch")));
+  EXPECT_EQ(shown(VeltoError::validation(s("draft"), s("held order is already completed"))),
+            key_text(s("err.held_completed")));
   // Matched whole, case-sensitive, untrimmed; a hyphen is not the em dash.
   for (const char* unknown : {" not signed in", "not signed in ", "Not signed in",
                               "no offline bundle cached - sign in online once first"}) {

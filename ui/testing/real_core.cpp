@@ -89,4 +89,19 @@ bool RealCore::serve_menu(const std::string& categories) {
   return fetched && fetched->ok();
 }
 
+bool RealCore::serve_catalog(const velto::testing::GeneratedCatalog& catalog) {
+  cloud_->set_reply("GET", "/menu-items", Reply{.body = catalog.menu_items});
+  cloud_->set_reply("GET", "/categories", Reply{.body = catalog.categories});
+  cloud_->set_reply("GET", "/addon-items", Reply{.body = catalog.addons});
+  cloud_->set_reply("GET", "/payment-methods", Reply{.body = catalog.payment_methods});
+  cloud_->set_reply("GET", "/discounts", Reply{.body = catalog.discounts});
+  cloud_->set_reply("GET", "/catalog/sync", Reply{.body = catalog.unified});
+  auto fetched = core_bridge::testing::wait(api::refresh_catalog(core_));
+  last_error_ = !fetched                      ? QStringLiteral("no answer")
+                : fetched->error() != nullptr ? fetched->error()->text_form()
+                : fetched->fault() != nullptr ? fetched->fault()->message
+                                              : QString();
+  return fetched && fetched->ok();
+}
+
 }  // namespace velto::ui::testing

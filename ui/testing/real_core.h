@@ -20,6 +20,7 @@
 
 #include "core_bridge/call.h"
 #include "testing/fake_cloud.h"
+#include "testing/generated_catalog.h"
 
 namespace velto::ui::testing {
 
@@ -53,6 +54,9 @@ class RealCore {
   // Stops the service stand-in: every later request finds nothing listening (the terminal is
   // offline). `cloud()` must not be used after it.
   void stop_cloud() { cloud_.reset(); }
+  // Serves a generated catalog (testing/generated_catalog.h) as the whole menu and fetches it
+  // through the bridge; true when fetched.
+  bool serve_catalog(const velto::testing::GeneratedCatalog& catalog);
   // The text form of the last refused sign-in or fetch (for a test's failure message).
   const QString& last_error() const { return last_error_; }
 

@@ -552,27 +552,57 @@ QByteArray ScriptedCore::kdsTickets(const QVariantList& tickets) const {
   return ok(list);
 }
 
-QByteArray ScriptedCore::outboxItems(const QVariantList& items) const {
-  QList<core_bridge::OutboxItemView> list;
-  for (const QVariant& v : items) list.append(record_of<core_bridge::OutboxItemView>(v.toMap()));
+QByteArray ScriptedCore::menuItems(const QVariantList& items) const {
+  QList<core_bridge::MenuItemView> list;
+  for (const QVariant& v : items) {
+    const QVariantMap m = v.toMap();
+    core_bridge::MenuItemView item;
+    item.id = m.value(QStringLiteral("id")).toString();
+    item.name = m.value(QStringLiteral("name"), item.id).toString();
+    item.base_price_minor = m.value(QStringLiteral("priceMinor")).toLongLong();
+    if (m.contains(QStringLiteral("categoryId"))) item.category_id = m.value(QStringLiteral("categoryId")).toString();
+    item.kind = m.value(QStringLiteral("kind"), QStringLiteral("item")).toString();
+    if (m.contains(QStringLiteral("defaultMilk"))) item.default_milk_addon_id = m.value(QStringLiteral("defaultMilk")).toString();
+    for (const QVariant& sv : m.value(QStringLiteral("sizes")).toList()) {
+      const QVariantMap sm = sv.toMap();
+      core_bridge::ItemSizeView size;
+      size.id = sm.value(QStringLiteral("label")).toString();
+      size.label = size.id;
+      size.is_active = sm.value(QStringLiteral("active"), true).toBool();
+      item.sizes.append(size);
+    }
+    item.is_active = true;
+    list.append(item);
+  }
   return ok(list);
 }
 
-QByteArray ScriptedCore::syncStatus(bool online) const {
-  core_bridge::SyncStatusView status;
-  status.online = online;
-  return ok(status);
+
+
+QByteArray ScriptedCore::cartLines(const QVariantList& lines) const {
+  QList<core_bridge::CartLineView> list;
+  for (const QVariant& v : lines) {
+    const QVariantMap m = v.toMap();
+    core_bridge::CartLineView line;
+    line.key = m.value(QStringLiteral("key")).toString();
+    line.item_id = m.value(QStringLiteral("itemId")).toString();
+    line.name = m.value(QStringLiteral("name"), line.item_id).toString();
+    line.qty = m.value(QStringLiteral("qty"), 1).toLongLong();
+    line.unit_price_minor = m.value(QStringLiteral("unitPriceMinor")).toLongLong();
+    line.line_total_minor = line.qty * line.unit_price_minor;
+    if (m.contains(QStringLiteral("sizeLabel"))) line.size_label = m.value(QStringLiteral("sizeLabel")).toString();
+    line.kind = m.value(QStringLiteral("kind"), QStringLiteral("item")).toString();
+    list.append(line);
+  }
+  return ok(list);
 }
 
-QObject* ScriptedCore::newManualTimers() { return new frame::ManualTimerSource(this); }
-
-void ScriptedCore::advanceTimers(QObject* timers, int ms) const {
-  if (auto* manual = qobject_cast<frame::ManualTimerSource*>(timers)) manual->advance(std::chrono::milliseconds(ms));
-}
-
-int ScriptedCore::pendingTimers(QObject* timers) const {
-  auto* manual = qobject_cast<frame::ManualTimerSource*>(timers);
-  return manual ? manual->pending() : -1;
+QByteArray ScriptedCore::cartTotals(const QVariantMap& totals) const {
+  core_bridge::CartTotals t;
+  t.item_count = totals.value(QStringLiteral("itemCount")).toLongLong();
+  t.subtotal_minor = totals.value(QStringLiteral("subtotalMinor")).toLongLong();
+  t.total_minor = totals.value(QStringLiteral("totalMinor"), t.subtotal_minor).toLongLong();
+  return ok(t);
 }
 
 QObject* ScriptedCore::newSharedState() {

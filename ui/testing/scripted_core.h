@@ -174,21 +174,22 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray branches(const QStringList& names) const;
   // Categories c1, c2 ... named by `names`, active, in that order (list_categories).
   Q_INVOKABLE QByteArray categories(const QStringList& names) const;
+  // Menu items, each {id, name, priceMinor, categoryId, kind ("item" unless given), defaultMilk,
+  // sizes: [{label, active}]}, active, in that order (list_menu_items).
+  Q_INVOKABLE QByteArray menuItems(const QVariantList& items) const;
+  // Cart lines, each {key, itemId, name, qty, unitPriceMinor, sizeLabel}, the line total their
+  // product (cart_lines and the cart changes).
+  Q_INVOKABLE QByteArray cartLines(const QVariantList& lines) const;
+  // Cart totals {itemCount, subtotalMinor, totalMinor} (cart_totals).
+  Q_INVOKABLE QByteArray cartTotals(const QVariantMap& totals) const;
 
   // The queue's and the kitchen's records, from maps of their fields by the records' QML names
   // (absent keys keep the record's defaults): open bills (list_open_tickets), online orders
-  // (list_delivery_orders), kitchen tickets with their `items` (kds_list), outbox items
-  // (list_outbox), and the sync status with its online flag (sync_status).
+  // (list_delivery_orders), kitchen tickets with their `items` (kds_list).
   Q_INVOKABLE QByteArray openTickets(const QVariantList& bills) const;
   Q_INVOKABLE QByteArray deliveryOrders(const QVariantList& orders) const;
   Q_INVOKABLE QByteArray deliveryOrder(const QVariantMap& order) const;
   Q_INVOKABLE QByteArray kdsTickets(const QVariantList& tickets) const;
-  Q_INVOKABLE QByteArray outboxItems(const QVariantList& items) const;
-  Q_INVOKABLE QByteArray syncStatus(bool online) const;
-  // A manual timer source owned by this object (frame/timer_source.h), moved by `advanceTimers`.
-  Q_INVOKABLE QObject* newManualTimers();
-  Q_INVOKABLE void advanceTimers(QObject* timers, int ms) const;
-  Q_INVOKABLE int pendingTimers(QObject* timers) const;
 
   // A ready scope's shared state, owned by this object, whose device reset counts in
   // `deviceResets`, on the core started here (one made before `start` gets it then).

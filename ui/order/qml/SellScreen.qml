@@ -1,24 +1,125 @@
 import QtQuick
+import Velto.DesignSystem
 import Velto.Frame
 import Velto.Order
 
-// The sell screen on the takeaway cart (not pushed). Least version: the menu's categories (once
-// the shell hands the scope's shared state), no menu grid, no cart panel, no item, combo or
-// extras sheets, no held orders; the order notifier's `ensureInit` and `hasFloor` are not there
-// yet (the shell assumes no floor plan).
-LeastScreen {
+// The sell screen of one cart (the walk-in cart, or a table's): the menu grid and the cart. On a
+// tablet the cart panel sits beside the grid; in fast-sell mode the cart comes first and the menu
+// after it; on a phone the sell bar stands in for the cart, which opens as a sheet. Taps go to the
+// cart's sell controller; the main action, the sheets and the charge are signals the shell routes.
+VeltoPageScaffold {
     id: screen
     objectName: "screen-sell"
-    titleKey: "nav.sell"
-    glyph: "bag"
-    // The ready scope's shared state (its core); none: no categories are read.
+    // The ready scope's shared state (its core); none: nothing is read.
     property SharedState shared: null
+    // The table whose cart this is; null for the walk-in cart.
+    property var tableId: null
+    property bool fastSell: false
+    property bool hasOwnTill: false
+    // The charge runs (fast-sell keeps the cart locked meanwhile).
+    property bool chargePinned: false
+    signal chargeRequested(var tableId)
+    // A round reached the kitchen (a pushed page pops).
+    signal fired(var tableId)
+    signal itemSheetRequested(string itemId, var tableId)
+    signal comboSheetRequested(string comboId, var tableId)
 
-    Loader {
-        active: screen.shared !== null
-        width: parent.width
-        sourceComponent: CategoryList {
-            notifier: CategoriesNotifier { shared: screen.shared }
+    readonly property bool phoneLayout: width < 600
+    readonly property real cartWidth: width >= 1200 ? 340 : 300
+    // The cart sits at the end side (the start side in fast-sell); Arabic mirrors both.
+    readonly property bool cartOnRight: fastSell === VeltoLocale.rtl
+    readonly property int generation: order.carts.generation
+    readonly property CartNotifier cart: generation >= 0 && screen.shared !== null ? order.cartFor(tableId) : null
+    readonly property SellController sell: screen.shared !== null ? order.sellFor(tableId) : null
+    readonly property var cta: cart && order.isWaiter !== undefined && cart.totals.itemCount >= 0
+        ? order.ctaFor(cart, hasOwnTill) : ({})
+    // Until the shell hands the scope this is the least page it was: its title and an empty state.
+    readonly property bool live: shared !== null
+    contentWidth: live ? "full" : ""
+    title: Texts.revision >= 0 ? (!live ? Texts.tr("nav.sell") : phoneLayout ? Texts.tr("sell.takeaway") : "") : ""
+
+    OrderNotifier { id: order; shared: screen.shared }
+    onCartChanged: order.countFor(cart)
+    Connections {
+        target: screen.sell
+        function onItemSheetRequested(itemId) { screen.itemSheetRequested(itemId, screen.tableId) }
+        function onComboSheetRequested(comboId) { screen.comboSheetRequested(comboId, screen.tableId) }
+        function onFlown(from) { screen.fly(from) }
+    }
+    // A dot from the tile to the cart (the panel's head, or the sell bar).
+    function fly(from) {
+        const target = phoneLayout ? bar : panel
+        const start = flights.mapFromItem(null, from.x, from.y)
+        const end = target.mapToItem(flights, target.width / 2, 28)
+        flights.play(start, end, null)
+    }
+    Connections {
+        target: screen.cart
+        function onRoundFired() { screen.fired(screen.tableId) }
+    }
+    function act() {
+        if (!cta.enabled)
+            return
+        if (cta.isFire)
+            screen.cart.fire()
+        else {
+            if (screen.fastSell)
+                screen.chargePinned = true
+            screen.chargeRequested(screen.tableId)
+        }
+    }
+
+    EmptyState {
+        visible: !screen.live
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        glyph: "bag"
+        title: screen.title
+    }
+    CartFlightLayer {
+        id: flights
+        visible: screen.live
+        anchors.fill: parent
+        MenuGrid {
+            id: grid
+            objectName: "sell-menu"
+            order: order
+            compact: screen.phoneLayout
+            x: screen.phoneLayout || screen.cartOnRight ? 0 : screen.cartWidth + 1
+            width: screen.phoneLayout ? parent.width : parent.width - screen.cartWidth - 1
+            height: screen.phoneLayout ? parent.height - bar.height : parent.height
+            onTapped: (itemId, centre) => { if (screen.sell) screen.sell.tapItem(itemId, centre) }
+            onPressed: (itemId) => { if (screen.sell) screen.sell.pressItem(itemId) }
+        }
+        Rectangle {
+            visible: !screen.phoneLayout
+            x: screen.cartOnRight ? parent.width - screen.cartWidth - 1 : screen.cartWidth
+            width: 1
+            height: parent.height
+            color: Theme.hairline
+        }
+        CartPanel {
+            id: panel
+            visible: !screen.phoneLayout
+            x: screen.cartOnRight ? parent.width - screen.cartWidth : 0
+            width: screen.cartWidth
+            height: parent.height
+            cart: screen.cart
+            cta: screen.cta
+            currency: order.currency
+            locked: screen.fastSell && screen.chargePinned
+            onAct: screen.act()
+        }
+        SellBar {
+            id: bar
+            visible: screen.phoneLayout
+            height: visible ? 56 : 0
+            anchors.bottom: parent.bottom
+            width: parent.width
+            cart: screen.cart
+            cta: screen.cta
+            currency: order.currency
+            onAct: screen.act()
         }
     }
 }

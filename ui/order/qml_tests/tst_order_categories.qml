@@ -115,6 +115,7 @@ Item {
 
         function test_the_sell_screen_reads_the_categories_once_handed_its_scope() {
             scripted.replyTo(fnListCategories, scripted.categories(["Coffee"]))
+            scripted.replyTo(171, scripted.menuItems([]))  // list_menu_items
             const screen = createTemporaryObject(sellC, root)
             // No scope: nothing is read, the least page as it was.
             compare(scripted.calls(fnListCategories), 0)

@@ -50,8 +50,8 @@ Item {
             scripted.replyTo(fnTickets, scripted.openTickets([]))
             scripted.replyTo(fnDelivery, scripted.deliveryOrders([]))
             scripted.replyTo(fnKdsList, scripted.kdsTickets([]))
-            scripted.replyTo(fnOutbox, scripted.outboxItems([]))
-            scripted.replyTo(fnSyncStatus, scripted.syncStatus(true))
+            scripted.replyTo(fnOutbox, scripted.outbox([]))
+            scripted.replyTo(fnSyncStatus, scripted.syncStatus({ online: true }))
             scripted.replyTo(fnClockSkew, scripted.okU32(0))
         }
         function cleanup() {
@@ -184,7 +184,7 @@ Item {
         function board(extra, tickets) {
             scripted.replyTo(fnKdsList, scripted.kdsTickets(tickets || []))
             const shared = scripted.newSharedState()
-            const timers = scripted.newManualTimers()
+            const timers = scripted.manualTimers()
             const b = createTemporaryObject(boardC, root, Object.assign(
                 { notifier: Queue.kitchen(shared), shared: shared, timers: timers,
                   startUtcMs: Date.parse("2026-03-01T12:00:00Z") }, extra))
@@ -234,8 +234,8 @@ Item {
         }
 
         function test_banners_offline_wins_and_the_refused_count() {
-            scripted.replyTo(fnSyncStatus, scripted.syncStatus(false))
-            scripted.replyTo(fnOutbox, scripted.outboxItems([
+            scripted.replyTo(fnSyncStatus, scripted.syncStatus({ online: false }))
+            scripted.replyTo(fnOutbox, scripted.outbox([
                 { id: "o1", opType: "bump_kitchen", status: "pending" },
                 { id: "o2", opType: "unbump_kitchen", status: "dead" },
                 { id: "o3", opType: "create_order", status: "dead" }]))

@@ -1,0 +1,556 @@
+#include "order/cart_notifier.h"
+
+#include "core_bridge/gen/stubs.h"
+#include "order/order_notifier.h"
+#include "order/sell_rules.h"
+
+namespace velto::ui::order {
+
+namespace api = core_bridge::api;
+using core_bridge::CartLineView;
+using core_bridge::CartMeta;
+using core_bridge::CartTotals;
+using core_bridge::Reply;
+using core_bridge::Unit;
+using core_bridge::VeltoError;
+using Lines = QList<CartLineView>;
+
+// --- the lines ---
+
+int CartLineListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant CartLineListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size()) return {};
+  const CartLineView& line = rows_[index.row()];
+  switch (role) {
+    case KeyRole: return line.key;
+    case Qt::DisplayRole:
+    case NameRole: return line.name;
+    case QtyRole: return line.qty;
+    case LineTotalRole: return line.line_total_minor;
+    case KindRole: return line.kind;
+    case LineRole: return QVariant::fromValue(line);
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> CartLineListModel::roleNames() const {
+  return {{KeyRole, "lineKey"}, {NameRole, "name"}, {QtyRole, "qty"},
+          {LineTotalRole, "lineTotalMinor"}, {KindRole, "kind"}, {LineRole, "line"}};
+}
+
+void CartLineListModel::apply(const Lines& next) {
+  const int before = static_cast<int>(rows_.size());
+  for (int i = 0; i < next.size(); ++i) {
+    int at = -1;
+    for (int j = i; j < rows_.size(); ++j) {
+      if (rows_[j].key == next[i].key) {
+        at = j;
+        break;
+      }
+    }
+    if (at < 0) {
+      beginInsertRows({}, i, i);
+      rows_.insert(i, next[i]);
+      endInsertRows();
+      continue;
+    }
+    if (at != i) {
+      beginMoveRows({}, at, at, {}, i);
+      rows_.move(at, i);
+      endMoveRows();
+    }
+    if (!(rows_[i] == next[i])) {
+      rows_[i] = next[i];
+      emit dataChanged(index(i), index(i));
+    }
+  }
+  if (rows_.size() > next.size()) {
+    beginRemoveRows({}, static_cast<int>(next.size()), static_cast<int>(rows_.size()) - 1);
+    rows_.resize(next.size());
+    endRemoveRows();
+  }
+  if (rows_.size() != before) emit countChanged();
+}
+
+// --- free rules ---
+
+CartMeta cart_meta_with(const CartMeta& meta, const CartMetaEdit& edit) {
+  CartMeta out = meta;
+  if (edit.name && *edit.name) out.name = **edit.name;
+  if (edit.draft_id) out.draft_id = *edit.draft_id;
+  if (edit.booking_id) out.booking_id = *edit.booking_id;
+  if (edit.table_label) out.table_label = *edit.table_label;
+  if (edit.guest_name) out.guest_name = *edit.guest_name;
+  if (edit.started_at) out.started_at = *edit.started_at;
+  if (edit.customer_id) out.customer_id = *edit.customer_id;
+  return out;
+}
+
+std::optional<core_bridge::TicketView> cart_ticket(const QList<core_bridge::TicketView>& open_tickets,
+                                                   const std::optional<QString>& active_ticket_id,
+                                                   const std::optional<QString>& table_id) {
+  if (active_ticket_id) {
+    for (const auto& t : open_tickets) {
+      if (t.id == *active_ticket_id) return t;
+    }
+  }
+  if (table_id) {
+    for (const auto& t : open_tickets) {
+      if (t.table_id == table_id) return t;
+    }
+  }
+  return std::nullopt;
+}
+
+// --- the cart ---
+
+CartNotifier::CartNotifier(OrderNotifier* order, std::optional<QString> table_id, QObject* parent)
+    : QObject(parent), order_(order), table_id_(std::move(table_id)), lines_(new CartLineListModel(this)) {}
+
+std::optional<QString> CartNotifier::name() const {
+  const QString n = meta_.name.trimmed();
+  if (n.isEmpty() || looks_like_time_label(n)) return std::nullopt;
+  return n;
+}
+
+QHash<QString, qint64> CartNotifier::counts() const {
+  QHash<QString, qint64> out;
+  for (const CartLineView& line : lines_->rows()) out[line.item_id] += line.qty;
+  return out;
+}
+
+template <class T>
+bool CartNotifier::read_ok(const Reply<T>& reply) const {
+  if (auto error = failure_of(reply)) {
+    order_->report(*error);
+    return false;
+  }
+  return true;
+}
+
+void CartNotifier::select_ticket(const std::optional<QString>& ticket_id) {
+  active_ticket_ = ticket_id;
+  emit changed();
+}
+
+void CartNotifier::load(Done done) {
+  say_staff_drops();
+  load_pass(std::move(done));
+}
+
+void CartNotifier::load_pass(Done done) {
+  const quint64 noted = edits_;
+  when(api::cart_lines(order_->core(), table_id_), this, [this, noted, done = std::move(done)](Reply<Lines> lines) {
+    if (disposed_) return finish(done);
+    read_ok(lines);
+    when(api::cart_totals(order_->core(), table_id_), this, [this, noted, done, lines](Reply<CartTotals> totals) {
+      if (disposed_) return finish(done);
+      read_ok(totals);
+      when(api::cart_meta(order_->core(), table_id_), this, [this, noted, done, lines, totals](Reply<CartMeta> meta) {
+        if (disposed_) return finish(done);
+        read_ok(meta);
+        if (edits_ != noted) {
+          // A change started while this load read: its answer is newer than these reads.
+          if (retries_++ < 3) return load_pass(done);
+          return finish(done);
+        }
+        retries_ = 0;
+        bool deals_ok = false;
+        QList<core_bridge::DealSuggestion> suggestions;
+        QList<core_bridge::AppliedDealView> applied;
+        read_deals(deals_ok, suggestions, applied);
+        if (lines.ok()) lines_->apply(lines.value());
+        if (totals.ok()) totals_ = totals.value();
+        if (meta.ok()) meta_ = meta.value();
+        if (deals_ok) {
+          suggestions_ = suggestions;
+          applied_ = applied;
+        }
+        loaded_ = true;
+        emit changed();
+        when(api::take_deal_notices(order_->core(), table_id_), this, [this, done](Reply<QList<QString>> notices) {
+          if (notices.ok()) say_deal_drops_sync(notices.value(), true);
+          finish(done);
+        });
+      });
+    });
+  });
+}
+
+void CartNotifier::clear(Done done) {
+  when(api::cart_clear(order_->core(), table_id_), this, [this, done = std::move(done)](Reply<Unit> r) {
+    read_ok(r);
+    load(done);
+  });
+}
+
+bool CartNotifier::say_staff_drops() {
+  const Reply<QList<QString>> notices = api::take_staff_drink_notices(order_->core(), table_id_);
+  if (!notices.ok()) return false;
+  say_deal_drops_sync(notices.value(), true);
+  return !notices.value().isEmpty();
+}
+
+CartNotifier::Notices CartNotifier::say_deal_drops_sync(const QList<QString>& notices, bool say) {
+  if (say) {
+    for (const QString& notice : notices) order_->show_toast(notice, {}, QStringLiteral("warning"), 4.0);
+  }
+  return notices;
+}
+
+void CartNotifier::read_deals(bool& ok, QList<core_bridge::DealSuggestion>& suggestions,
+                              QList<core_bridge::AppliedDealView>& applied) const {
+  const auto s = api::cart_deal_suggestions(order_->core(), table_id_);
+  const auto a = api::cart_applied_deals(order_->core(), table_id_);
+  ok = s.ok() && a.ok();
+  if (ok) {
+    suggestions = s.value();
+    applied = a.value();
+  }
+}
+
+void CartNotifier::apply(Change change, bool say_deals, std::function<void(Notices)> done) {
+  ++edits_;
+  const quint64 number = ++changes_started_;
+  const auto answer = [done](Notices notices) {
+    if (done) done(std::move(notices));
+  };
+  const QPointer<CartNotifier> self(this);
+  change([self, this, number, say_deals, answer](Reply<Lines> changed_lines) {
+    if (!self) return;
+    if (auto error = failure_of(changed_lines)) {
+      order_->fail(*error);
+      return answer({});
+    }
+    Lines lines = changed_lines.value();
+    const auto after_lines = [self, this, number, say_deals, answer](Lines lines) {
+      when(api::cart_totals(order_->core(), table_id_), this,
+           [self, this, number, say_deals, answer, lines](Reply<CartTotals> totals) {
+             if (disposed_) return answer({});
+             read_ok(totals);
+             const CartMeta noted = meta_;
+             // Only the newest change's answer is shown: an older one arriving late is dropped.
+             if (number > changes_written_) {
+               changes_written_ = number;
+               bool deals_ok = false;
+               QList<core_bridge::DealSuggestion> suggestions;
+               QList<core_bridge::AppliedDealView> applied;
+               read_deals(deals_ok, suggestions, applied);
+               lines_->apply(lines);
+               totals_ = totals.ok() ? totals.value() : CartTotals{};
+               if (deals_ok) {
+                 suggestions_ = suggestions;
+                 applied_ = applied;
+               }
+               emit changed();
+             }
+             when(api::take_deal_notices(order_->core(), table_id_), this,
+                  [self, this, say_deals, answer, lines, noted](Reply<QList<QString>> taken) {
+                    const Notices notices = taken.ok() ? say_deal_drops_sync(taken.value(), say_deals) : Notices{};
+                    if (disposed_) return answer(notices);
+                    const bool has_header = !noted.name.isEmpty() || noted.draft_id || noted.customer_id || noted.started_at;
+                    if (lines.isEmpty() && has_header) {
+                      return update_meta(
+                          [](CartMeta m) {
+                            m.name.clear();
+                            m.draft_id.reset();
+                            m.started_at.reset();
+                            m.customer_id.reset();
+                            return m;
+                          },
+                          [answer, notices] { answer(notices); });
+                    }
+                    if (!lines.isEmpty() && !noted.started_at) {
+                      const QString now = order_->now_utc().toString(Qt::ISODateWithMs);
+                      return update_meta(
+                          [now](CartMeta m) {
+                            if (!m.started_at) m.started_at = now;
+                            return m;
+                          },
+                          [answer, notices] { answer(notices); });
+                    }
+                    answer(notices);
+                  });
+           });
+    };
+    if (say_staff_drops()) {
+      when(api::cart_lines(order_->core(), table_id_), this, [this, after_lines, answer](Reply<Lines> again) {
+        if (auto error = failure_of(again)) {
+          order_->fail(*error);
+          return answer({});
+        }
+        after_lines(again.value());
+      });
+      return;
+    }
+    after_lines(std::move(lines));
+  });
+}
+
+void CartNotifier::update_meta(std::function<CartMeta(CartMeta)> edit, Done done) {
+  meta_steps_.push_back({std::move(edit), std::move(done)});
+  if (!meta_running_) run_meta_step();
+}
+
+void CartNotifier::run_meta_step() {
+  if (meta_steps_.empty()) {
+    meta_running_ = false;
+    return;
+  }
+  meta_running_ = true;
+  MetaStep step = std::move(meta_steps_.front());
+  meta_steps_.pop_front();
+  ++edits_;
+  when(api::cart_meta(order_->core(), table_id_), this, [this, step](Reply<CartMeta> read) {
+    const CartMeta base = read_ok(read) ? read.value() : meta_;
+    const CartMeta next = step.edit(base);
+    if (!disposed_) {
+      meta_ = next;
+      emit changed();
+    }
+    when(api::cart_set_meta(order_->core(), table_id_, next), this, [this, step](Reply<Unit> written) {
+      const auto next_step = [this, step] {
+        finish(step.done);
+        run_meta_step();
+      };
+      if (auto error = failure_of(written)) {
+        // The core kept its own header: show that one, and say the change was not stored.
+        order_->report(*error);
+        order_->fail(*error);
+        return when(api::cart_meta(order_->core(), table_id_), this, [this, next_step](Reply<CartMeta> back) {
+          if (read_ok(back) && !disposed_) {
+            meta_ = back.value();
+            emit changed();
+          }
+          next_step();
+        });
+      }
+      next_step();
+    });
+  });
+}
+
+void CartNotifier::add(const core_bridge::MenuItemView& item, std::function<void(Notices)> done) {
+  const core_bridge::CoreHandle core = order_->core();
+  apply(
+      [core, table = table_id_, item](auto reply) {
+        api::cart_add(core, table, item.id, item.name, item.base_price_minor).then(QtFuture::Launch::Sync, reply);
+      },
+      true, std::move(done));
+}
+
+void CartNotifier::add_configured(const QString& item_id, const std::optional<QString>& size_label,
+                                  const QList<core_bridge::AddonSelection>& addons, const QList<QString>& optional_ids,
+                                  qint64 qty, const std::optional<QString>& notes,
+                                  const std::optional<QString>& replace_line_key, std::function<void(bool)> done) {
+  const core_bridge::CoreHandle core = order_->core();
+  auto call = replace_line_key ? api::cart_replace_configured(core, table_id_, *replace_line_key, item_id, size_label,
+                                                              addons, optional_ids, qty, notes)
+                               : api::cart_add_configured(core, table_id_, item_id, size_label, addons, optional_ids,
+                                                          qty, notes);
+  when(std::move(call), this, [this, core, done = std::move(done)](Reply<Lines> r) {
+    const std::optional<VeltoError> error = failure_of(r);
+    if (error) order_->fail(*error);
+    apply([core, table = table_id_](auto reply) { api::cart_lines(core, table).then(QtFuture::Launch::Sync, reply); },
+          true, [done, accepted = !error](Notices) {
+            if (done) done(accepted);
+          });
+  });
+}
+
+void CartNotifier::save_combo(const QString& combo_id, const std::optional<QString>& notes,
+                              const QList<core_bridge::ComboPickInput>& picks, qint64 qty,
+                              const std::optional<QString>& replace_line_key, std::function<void(bool)> done) {
+  const core_bridge::CoreHandle core = order_->core();
+  auto accepted = std::make_shared<bool>(true);
+  const QPointer<OrderNotifier> order(order_);
+  apply(
+      [core, order, accepted, table = table_id_, combo_id, notes, picks, qty, replace_line_key](auto reply) {
+        auto call = replace_line_key
+                        ? api::cart_replace_combo(core, table, *replace_line_key, combo_id, picks, qty, notes)
+                        : api::cart_add_combo(core, table, combo_id, picks, qty, notes);
+        call.then(QtFuture::Launch::Sync, [core, order, accepted, table, reply](Reply<Lines> r) {
+          if (auto error = failure_of(r)) {
+            // Refused: say so, and go on with the cart's lines as the core has them.
+            *accepted = false;
+            if (order) order->fail(*error);
+            api::cart_lines(core, table).then(QtFuture::Launch::Sync, reply);
+            return;
+          }
+          reply(std::move(r));
+        });
+      },
+      true, [done, accepted](Notices) {
+        if (done) done(*accepted);
+      });
+}
+
+void CartNotifier::set_qty(const QString& line_key, qint64 qty, std::function<void(Notices)> done) {
+  const core_bridge::CoreHandle core = order_->core();
+  apply(
+      [core, table = table_id_, line_key, qty](auto reply) {
+        api::cart_set_qty(core, table, line_key, qty).then(QtFuture::Launch::Sync, reply);
+      },
+      true, std::move(done));
+}
+
+void CartNotifier::swipe_remove(const CartLineView& line, Done done) {
+  ++edits_;
+  // The line leaves the list at once; the core's answer then sets the lines.
+  Lines hidden = lines_->rows();
+  hidden.removeIf([&](const CartLineView& l) { return l.key == line.key; });
+  lines_->apply(hidden);
+  emit changed();
+  const core_bridge::CoreHandle core = order_->core();
+  auto removed = std::make_shared<bool>(false);
+  apply(
+      [core, table = table_id_, key = line.key, removed](auto reply) {
+        api::cart_remove(core, table, key).then(QtFuture::Launch::Sync, [reply, removed](Reply<Lines> r) {
+          *removed = r.ok();
+          reply(std::move(r));
+        });
+      },
+      false, [this, self = QPointer<CartNotifier>(this), name = line.name, removed, done](Notices notices) {
+        if (!self) return;
+        if (!*removed) {
+          // Refused: the error was shown; the core still has the line, so show the core's cart.
+          return load(done);
+        }
+        QStringList parts{order_->tr(QStringLiteral("order.removed")) + QLatin1Char(' ') + name};
+        parts.append(notices);
+        const bool dropped = !notices.isEmpty();
+        order_->show_toast(parts.join(QStringLiteral(" · ")), QStringLiteral("trash"),
+                           dropped ? QStringLiteral("warning") : QStringLiteral("neutral"), dropped ? 6.0 : 4.0,
+                           order_->tr(QStringLiteral("order.undo")), [self] {
+                             if (self && !self->disposed()) self->undo_remove();
+                           });
+        finish(done);
+      });
+}
+
+void CartNotifier::removeLine(const QString& line_key) {
+  for (const CartLineView& line : lines_->rows()) {
+    if (line.key == line_key) return swipe_remove(line);
+  }
+}
+
+void CartNotifier::undo_remove(std::function<void(Notices)> done) {
+  const core_bridge::CoreHandle core = order_->core();
+  apply(
+      [core, table = table_id_](auto reply) {
+        api::cart_restore_removed(core, table).then(QtFuture::Launch::Sync, reply);
+      },
+      true, std::move(done));
+}
+
+void CartNotifier::set_name(const QString& name, Done done) {
+  update_meta(
+      [name = name.trimmed()](CartMeta m) {
+        m.name = name;
+        return m;
+      },
+      std::move(done));
+}
+
+void CartNotifier::fire_or_add_round(std::function<void(bool)> done) {
+  const auto answer = [done](bool fired) {
+    if (done) done(fired);
+  };
+  if (busy_ || lines_->rowCount() == 0) return answer(false);
+  const std::optional<core_bridge::TicketView> ticket = cart_ticket(order_->open_tickets(), active_ticket_, table_id_);
+  const std::optional<QString> label = cart_table_label(table_id_, order_->floor_layout(), meta_);
+  const Lines fired = lines_->rows();
+  busy_ = true;
+  emit changed();
+  const QPointer<CartNotifier> self(this);
+  const auto after = [this, self, answer, fired, label, ticket](std::optional<VeltoError> error) {
+    if (!self) return answer(false);
+    busy_ = false;
+    emit changed();
+    if (error) {
+      order_->fail(*error);
+      return answer(false);
+    }
+    if (disposed_) return answer(false);
+    Join both([this, self, answer, fired, label, ticket] {
+      if (!self || disposed_) return answer(false);
+      active_ticket_.reset();
+      ++fired_seq_;
+      emit changed();
+      emit roundFired(fired, label ? QVariant(*label) : QVariant(),
+                      ticket && ticket->ticket_ref ? QVariant(*ticket->ticket_ref) : QVariant());
+      emit order_->shellRefreshRequested();
+      answer(true);
+    });
+    load(both.part());
+    order_->load_open_tickets(both.part());
+    both.seal();
+  };
+  const core_bridge::CoreHandle core = order_->core();
+  if (ticket) {
+    return when(api::add_ticket_round(core, table_id_, ticket->id), this, [this, after](Reply<core_bridge::TicketFiredView> r) {
+      const std::optional<VeltoError> error = failure_of(r);
+      if (!error) order_->show_toast(order_->tr(QStringLiteral("waiter.fired")), QStringLiteral("checkmark.circle"),
+                                     QStringLiteral("success"));
+      after(error);
+    });
+  }
+  std::optional<QString> guest = name();
+  if (!guest) guest = meta_.guest_name;
+  std::optional<qint32> covers = meta_.covers;
+  if (table_id_) {
+    const std::optional<int> on_table = cart_guests(std::nullopt, table_id_, order_->floor_layout(),
+                                                    order_->pending_covers(), core_bridge::CartMeta{});
+    if (on_table) covers = *on_table;
+  }
+  when(api::fire_ticket(core, table_id_, guest, std::nullopt, covers, meta_.booking_id, meta_.customer_id), this,
+       [this, after](Reply<core_bridge::TicketFiredView> r) {
+         const std::optional<VeltoError> error = failure_of(r);
+         if (!error) {
+           // The guests typed while seating now live on the ticket.
+           order_->drop_pending_covers(table_id_);
+           QString text = order_->tr(QStringLiteral("waiter.fired"));
+           if (r.value().queued) text += QStringLiteral(" · ") + order_->tr(QStringLiteral("waiter.queued"));
+           order_->show_toast(text, QStringLiteral("checkmark.circle"), QStringLiteral("success"));
+         }
+         after(error);
+       });
+}
+
+// --- the registry ---
+
+CartRegistry::CartRegistry(OrderNotifier* order) : QObject(order), order_(order) {}
+
+CartNotifier* CartRegistry::of(const std::optional<QString>& table_id) {
+  CartNotifier*& slot = table_id ? tables_[*table_id] : walk_in_;
+  if (slot == nullptr) {
+    if (table_id) table_order_.append(*table_id);
+    slot = new CartNotifier(order_, table_id, this);
+    slot->load();
+  }
+  return slot;
+}
+
+QList<CartNotifier*> CartRegistry::all() const {
+  QList<CartNotifier*> out;
+  if (walk_in_ != nullptr) out.append(walk_in_);
+  for (const QString& id : table_order_) out.append(tables_.value(id));
+  return out;
+}
+
+void CartRegistry::rebuild() {
+  for (CartNotifier* cart : all()) {
+    cart->dispose();
+    cart->deleteLater();
+  }
+  walk_in_ = nullptr;
+  tables_.clear();
+  table_order_.clear();
+  ++generation_;
+  emit rebuilt();
+}
+
+}  // namespace velto::ui::order

@@ -1,0 +1,224 @@
+// One sale context's cart as the core keeps it (the walk-in cart, or a table's): its lines as a
+// list model changed by rows, its totals, header, deals and the open ticket it adds a round to.
+// `CartRegistry` holds one `CartNotifier` per context, made (and loading) on the first ask and
+// rebuilt all at once for a new user and on the carts-cleared tick.
+//
+// Every change of the lines goes through one funnel: the core call, the staff-drink notices (the
+// lines re-read when there were any), the totals, the deals, then the header's bookkeeping (an
+// emptied cart loses its name, held-order link, start time and customer; the first line stamps
+// the start time once).
+//
+// Guarantees:
+//   - Changes of one cart are numbered as they start; a change's answer never overwrites the lines
+//     and totals written by a change that started after it, whichever answer comes first.
+//   - A load gives way to a change that started while it read (it reads again, at most three
+//     times in a row; the next load that overlaps after that does not retry until a load
+//     completes without overlap).
+//   - Header changes run one after another in the order asked. A header the core did not store is
+//     read back from the core (the state never shows a header the core lacks) and the failure is
+//     shown.
+//   - A swiped line hides at once; "order.removed" with its undo is shown only once the core
+//     confirmed the removal. A refused removal shows only the error and the lines are read again.
+//   - A notifier that was rebuilt or is gone writes nothing more. GUI thread only.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "core_bridge/gen/records.h"
+#include "core_bridge/velto_error.h"
+#include "order/order_calls.h"
+
+namespace velto::ui::order {
+
+class OrderNotifier;
+
+// The cart's lines as rows (by key): changed in place, moved, inserted and removed, never reset.
+class CartLineListModel : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by its cart")
+  Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+ public:
+  enum Role { KeyRole = Qt::UserRole + 1, NameRole, QtyRole, LineTotalRole, KindRole, LineRole };
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  const QList<core_bridge::CartLineView>& rows() const { return rows_; }
+  void apply(const QList<core_bridge::CartLineView>& next);
+
+ signals:
+  void countChanged();
+
+ private:
+  QList<core_bridge::CartLineView> rows_;
+};
+
+// A copy of `meta` with the given fields replaced: `name` only when given and not none; each other
+// field whenever given (none clears it); covers always kept.
+struct CartMetaEdit {
+  std::optional<std::optional<QString>> name, draft_id, booking_id, table_label, guest_name, started_at, customer_id;
+};
+core_bridge::CartMeta cart_meta_with(const core_bridge::CartMeta& meta, const CartMetaEdit& edit);
+
+// The open ticket a cart adds to: the active ticket when it is open, else (a table's cart) the
+// first open ticket on its table, else none.
+std::optional<core_bridge::TicketView> cart_ticket(const QList<core_bridge::TicketView>& open_tickets,
+                                                   const std::optional<QString>& active_ticket_id,
+                                                   const std::optional<QString>& table_id);
+
+class CartNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the cart registry")
+  Q_PROPERTY(QVariant tableId READ qml_table_id CONSTANT)
+  Q_PROPERTY(velto::ui::order::CartLineListModel* lines READ lines CONSTANT)
+  Q_PROPERTY(velto::ui::core_bridge::CartTotals totals READ totals NOTIFY changed)
+  Q_PROPERTY(velto::ui::core_bridge::CartMeta meta READ meta NOTIFY changed)
+  Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+  Q_PROPERTY(QVariant name READ qml_name NOTIFY changed)
+
+ public:
+  using Notices = QList<QString>;
+  using Change = std::function<void(std::function<void(core_bridge::Reply<QList<core_bridge::CartLineView>>)>)>;
+
+  CartNotifier(OrderNotifier* order, std::optional<QString> table_id, QObject* parent = nullptr);
+
+  const std::optional<QString>& table_id() const { return table_id_; }
+  CartLineListModel* lines() const { return lines_; }
+  const core_bridge::CartTotals& totals() const { return totals_; }
+  const core_bridge::CartMeta& meta() const { return meta_; }
+  const std::optional<QString>& active_ticket_id() const { return active_ticket_; }
+  bool loaded() const { return loaded_; }
+  const QList<core_bridge::DealSuggestion>& deal_suggestions() const { return suggestions_; }
+  const QList<core_bridge::AppliedDealView>& applied_deals() const { return applied_; }
+  // The header's name trimmed; none when blank or a time label.
+  std::optional<QString> name() const;
+  // Item id to quantity over the lines (the menu's in-cart counts).
+  QHash<QString, qint64> counts() const;
+
+  void load(Done done = {});
+  void clear(Done done = {});
+  // The funnel: runs `change`, then re-reads totals and deals and keeps the header right; answers
+  // the deal notices taken (shown as warnings when `say_deals`).
+  void apply(Change change, bool say_deals, std::function<void(Notices)> done = {});
+  void update_meta(std::function<core_bridge::CartMeta(core_bridge::CartMeta)> edit, Done done = {});
+  void select_ticket(const std::optional<QString>& ticket_id);
+
+  void add(const core_bridge::MenuItemView& item, std::function<void(Notices)> done = {});
+  void add_configured(const QString& item_id, const std::optional<QString>& size_label,
+                      const QList<core_bridge::AddonSelection>& addons, const QList<QString>& optional_ids, qint64 qty,
+                      const std::optional<QString>& notes, const std::optional<QString>& replace_line_key,
+                      std::function<void(bool)> done = {});
+  void save_combo(const QString& combo_id, const std::optional<QString>& notes,
+                  const QList<core_bridge::ComboPickInput>& picks, qint64 qty,
+                  const std::optional<QString>& replace_line_key, std::function<void(bool)> done = {});
+  void set_qty(const QString& line_key, qint64 qty, std::function<void(Notices)> done = {});
+  void swipe_remove(const core_bridge::CartLineView& line, Done done = {});
+  void undo_remove(std::function<void(Notices)> done = {});
+  void set_name(const QString& name, Done done = {});
+  // Sends the cart to the kitchen: a new ticket (bill) when the cart has none, else a further round
+  // of its ticket. Answers true when the core took it; false at once when the cart is empty or a
+  // fire of it runs.
+  void fire_or_add_round(std::function<void(bool)> done = {});
+  bool busy() const { return busy_; }
+  int fired_seq() const { return fired_seq_; }
+
+  // For QML.
+  Q_INVOKABLE void setQtyOf(const QString& line_key, qint64 qty) { set_qty(line_key, qty); }
+  // Swipes the line with that key away (nothing when there is none).
+  Q_INVOKABLE void removeLine(const QString& line_key);
+  Q_INVOKABLE void undoRemove() { undo_remove(); }
+  Q_INVOKABLE void reload() { load(); }
+  Q_INVOKABLE void fire() { fire_or_add_round(); }
+
+  // The registry rebuilt this cart: nothing it started writes any more.
+  void dispose() { disposed_ = true; }
+  bool disposed() const { return disposed_; }
+
+  QVariant qml_table_id() const { return table_id_ ? QVariant(*table_id_) : QVariant(); }
+  QVariant qml_name() const {
+    const auto n = name();
+    return n ? QVariant(*n) : QVariant();
+  }
+
+ signals:
+  void changed();
+  // A round reached the kitchen: the lines it held (as they were when fired), for its chits.
+  void roundFired(const QList<velto::ui::core_bridge::CartLineView>& lines, const QVariant& tableLabel,
+                  const QVariant& ticketRef);
+
+ private:
+  template <class T>
+  bool read_ok(const core_bridge::Reply<T>& reply) const;
+  void load_pass(Done done);
+  bool say_staff_drops();
+  Notices say_deal_drops_sync(const QList<QString>& notices, bool say);
+  void read_deals(bool& ok, QList<core_bridge::DealSuggestion>& suggestions,
+                  QList<core_bridge::AppliedDealView>& applied) const;
+  void run_meta_step();
+
+  OrderNotifier* order_;
+  std::optional<QString> table_id_;
+  CartLineListModel* lines_;
+  core_bridge::CartTotals totals_;
+  core_bridge::CartMeta meta_;
+  std::optional<QString> active_ticket_;
+  bool loaded_ = false;
+  QList<core_bridge::DealSuggestion> suggestions_;
+  QList<core_bridge::AppliedDealView> applied_;
+
+  bool disposed_ = false;
+  bool busy_ = false;
+  int fired_seq_ = 0;
+  quint64 edits_ = 0;          // raised when a change or a header update starts
+  int retries_ = 0;            // loads that gave way in a row
+  quint64 changes_started_ = 0;  // the number of the last change started through the funnel
+  quint64 changes_written_ = 0;  // the number of the change whose lines the state shows
+  struct MetaStep {
+    std::function<core_bridge::CartMeta(core_bridge::CartMeta)> edit;
+    Done done;
+  };
+  std::deque<MetaStep> meta_steps_;
+  bool meta_running_ = false;
+};
+
+// The carts of one order notifier, by context.
+class CartRegistry : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the order notifier")
+  Q_PROPERTY(int generation READ generation NOTIFY rebuilt)
+ public:
+  explicit CartRegistry(OrderNotifier* order);
+  CartNotifier* of(const std::optional<QString>& table_id);
+  // Every cart made so far, the walk-in cart first.
+  QList<CartNotifier*> all() const;
+  // Drops every cart (a new user, the carts-cleared tick): the next ask makes and loads a new one.
+  void rebuild();
+  int generation() const { return generation_; }
+
+ signals:
+  void rebuilt();
+
+ private:
+  OrderNotifier* order_;
+  CartNotifier* walk_in_ = nullptr;
+  QHash<QString, CartNotifier*> tables_;
+  QList<QString> table_order_;
+  int generation_ = 0;
+};
+
+}  // namespace velto::ui::order

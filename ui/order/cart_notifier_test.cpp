@@ -1,0 +1,404 @@
+// The cart notifier on the scripted core: the funnel's order of answers, the load that gives way to
+// changes, the header's bookkeeping and chain, the swipe removal and its undo, refused lines, and
+// the registry's rebuilds.
+#include <gtest/gtest.h>
+
+#include "order_test_support.h"
+
+namespace velto::ui::order::testing {
+namespace {
+
+using core_bridge::CartLineView;
+using core_bridge::CartMeta;
+using core_bridge::VeltoError;
+using Lines = QList<CartLineView>;
+
+class CartNotifierTest : public OrderTest {};
+
+TEST_F(CartNotifierTest, AnOlderChangesAnswerNeverOverwritesANewerOneInEitherOrder) {
+  for (const bool newer_first : {true, false}) {
+    for (const std::optional<QString>& table : {std::optional<QString>(), std::optional<QString>(QStringLiteral("t1"))}) {
+      SCOPED_TRACE(::testing::Message() << (newer_first ? "newer first" : "older first") << " / "
+                                        << table.value_or(QStringLiteral("walk-in")).toStdString());
+      order->carts()->rebuild();
+      CartNotifier* cart = loaded_cart(table, {});
+      scripted.late(fn::cart_add);
+      core_bridge::MenuItemView latte;
+      latte.id = QStringLiteral("latte");
+      cart->add(latte);
+      cart->add(latte);
+      const QList<int> adds = pending_of(fn::cart_add);
+      ASSERT_EQ(adds.size(), 2);
+      const QByteArray older = ok(Lines{line_of("k1", "latte", 1)});
+      const QByteArray newer = ok(Lines{line_of("k1", "latte", 2)});
+      // The totals read after each answer: the newer answer's totals are 2000.
+      scripted.answer(fn::cart_totals, totals_of(newer_first ? 2000 : 1000));
+      ASSERT_TRUE(scripted.release(adds[newer_first ? 1 : 0], newer_first ? newer : older));
+      settle();
+      scripted.answer(fn::cart_totals, totals_of(newer_first ? 1000 : 2000));
+      ASSERT_TRUE(scripted.release(adds[newer_first ? 0 : 1], newer_first ? older : newer));
+      settle();
+      ASSERT_EQ(cart->lines()->rows().size(), 1);
+      EXPECT_EQ(cart->lines()->rows()[0].qty, 2);
+      EXPECT_EQ(cart->totals().total_minor, 2000);
+      scripted.late(fn::cart_add, false);
+    }
+  }
+}
+
+TEST_F(CartNotifierTest, ALoadGivesWayToChangesAtMostThreeTimesInARow) {
+  CartNotifier* cart = loaded_cart(std::nullopt, {});
+  scripted.late(fn::cart_meta);
+  scripted.late(fn::cart_set_qty);  // the overlapping changes never answer here
+  // One pass of a load: a change starts while it reads; the read then answers.
+  auto pass = [&](bool overlapped) {
+    const QList<int> reads = pending_of(fn::cart_meta);
+    ASSERT_EQ(reads.size(), 1);
+    if (overlapped) cart->set_qty(QStringLiteral("k1"), 2);
+    scripted.release(reads[0]);
+    settle();
+  };
+  int from = next_index();
+  cart->load();
+  settle();
+  for (int i = 0; i < 4; ++i) pass(true);
+  // The first pass and three retries read; the fourth overlap gives up.
+  EXPECT_EQ(calls_since(from, {fn::cart_lines}).size(), 4);
+  EXPECT_TRUE(pending_of(fn::cart_meta).isEmpty());
+  // The next overlapped load does not retry at all ...
+  from = next_index();
+  cart->load();
+  settle();
+  pass(true);
+  EXPECT_EQ(calls_since(from, {fn::cart_lines}).size(), 1);
+  EXPECT_TRUE(pending_of(fn::cart_meta).isEmpty());
+  // ... until one completes without overlap.
+  cart->load();
+  settle();
+  pass(false);
+  from = next_index();
+  cart->load();
+  settle();
+  pass(true);
+  EXPECT_EQ(calls_since(from, {fn::cart_lines}).size(), 2);
+  scripted.late(fn::cart_meta, false);
+  for (int call : pending_of(fn::cart_meta)) scripted.release(call);
+  settle();
+}
+
+TEST_F(CartNotifierTest, TheFirstLineStampsTheStartOnceAndAnEmptiedCartLosesItsSaleHeader) {
+  CartNotifier* cart = loaded_cart(std::nullopt, {});
+  scripted.answer(fn::cart_add, Lines{line_of("k1", "latte")});
+  core_bridge::MenuItemView latte;
+  latte.id = QStringLiteral("latte");
+  int from = next_index();
+  cart->add(latte);
+  settle();
+  ASSERT_EQ(cart->meta().started_at, QStringLiteral("2026-03-01T09:30:00.000Z"));
+  EXPECT_EQ(calls_since(from, {fn::cart_set_meta}).size(), 1);
+  // A second line: the header already has its start, so it is not written again.
+  CartMeta stamped = cart->meta();
+  stamped.name = QStringLiteral("Nour");
+  stamped.draft_id = QStringLiteral("d1");
+  stamped.customer_id = QStringLiteral("c1");
+  stamped.booking_id = QStringLiteral("b1");
+  stamped.table_label = QStringLiteral("T1");
+  stamped.guest_name = QStringLiteral("Nour");
+  stamped.covers = 3;
+  scripted.answer(fn::cart_meta, stamped);
+  cart->load();
+  settle();
+  from = next_index();
+  scripted.answer(fn::cart_add, Lines{line_of("k1", "latte", 2)});
+  cart->add(latte);
+  settle();
+  EXPECT_TRUE(calls_since(from, {fn::cart_set_meta}).isEmpty());
+  // The last line goes: name, held-order link, start and customer cleared; the rest kept.
+  scripted.answer(fn::cart_set_qty, Lines{});
+  cart->set_qty(QStringLiteral("k1"), 0);
+  settle();
+  const CartMeta m = cart->meta();
+  EXPECT_EQ(m.name, QString());
+  EXPECT_FALSE(m.draft_id || m.started_at || m.customer_id);
+  EXPECT_EQ(m.booking_id, QStringLiteral("b1"));
+  EXPECT_EQ(m.table_label, QStringLiteral("T1"));
+  EXPECT_EQ(m.guest_name, QStringLiteral("Nour"));
+  EXPECT_EQ(m.covers, 3);
+  EXPECT_FALSE(cart->name());
+}
+
+TEST_F(CartNotifierTest, AHeaderTheCoreDidNotStoreIsReadBackAndTheFailureShown) {
+  for (const bool stored : {false, true}) {
+    for (const std::optional<QString>& table : {std::optional<QString>(), std::optional<QString>(QStringLiteral("t1"))}) {
+      SCOPED_TRACE(::testing::Message() << (stored ? "stored" : "refused") << " / "
+                                        << table.value_or(QStringLiteral("walk-in")).toStdString());
+      scripted.answer(fn::cart_meta, CartMeta{});
+      order->carts()->rebuild();
+      CartNotifier* cart = loaded_cart(table, {});
+      CartNotifier* other = order->cart_of(table ? std::nullopt : std::optional<QString>(QStringLiteral("t9")));
+      settle();
+      scripted.feedback()->clear();
+      if (stored) {
+        scripted.reply_to(fn::cart_set_meta, ok());
+      } else {
+        scripted.fail(fn::cart_set_meta, VeltoError::internal(QStringLiteral("disk I/O error")));
+      }
+      cart->set_name(QStringLiteral("  Nour  "));
+      settle();
+      EXPECT_EQ(scripted.last(fn::cart_set_meta).arg(QStringLiteral("meta")).toMap().value(QStringLiteral("name")),
+                QStringLiteral("Nour"));
+      // The core's header stays empty when the write was refused.
+      EXPECT_EQ(cart->meta().name, stored ? QStringLiteral("Nour") : QString());
+      EXPECT_EQ(toasts().size(), stored ? 0 : 1);
+      if (!stored) {
+        EXPECT_EQ(scripted.feedback()->toasts().last().tone, QStringLiteral("danger"));
+      }
+      EXPECT_EQ(other->meta().name, QString());
+    }
+  }
+}
+
+TEST_F(CartNotifierTest, HeaderChangesApplyInTheOrderAsked) {
+  CartNotifier* cart = loaded_cart(std::nullopt, {});
+  scripted.late(fn::cart_meta);
+  cart->set_name(QStringLiteral("first"));
+  cart->set_name(QStringLiteral("second"));
+  // Only the first step reads while it runs.
+  ASSERT_EQ(pending_of(fn::cart_meta).size(), 1);
+  scripted.late(fn::cart_meta, false);
+  for (int call : pending_of(fn::cart_meta)) scripted.release(call);
+  settle();
+  QStringList written;
+  for (const auto& call : scripted.log()) {
+    if (call.function == fn::cart_set_meta) {
+      written.append(call.arg(QStringLiteral("meta")).toMap().value(QStringLiteral("name")).toString());
+    }
+  }
+  EXPECT_EQ(written, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+  EXPECT_EQ(cart->meta().name, QStringLiteral("second"));
+}
+
+TEST_F(CartNotifierTest, ASwipeSaysRemovedOnlyOnceTheCoreConfirmedIt) {
+  struct Case {
+    const char* name;
+    bool refused;
+    QList<QString> deal_notices;
+    QString toast, tone;
+    double seconds;
+  };
+  const Case cases[] = {
+      {"removed", false, {}, QStringLiteral("order.removed latte"), QStringLiteral("neutral"), 4.0},
+      {"removed, a deal dropped", false, {QStringLiteral("Breakfast deal no longer applies")},
+       QStringLiteral("order.removed latte · Breakfast deal no longer applies"), QStringLiteral("warning"), 6.0},
+      // The core kept the line: only its error, and the line is back after the re-read.
+      {"refused", true, {}, QStringLiteral("err.generic"), QStringLiteral("danger"), 2.6},
+  };
+  for (const Case& c : cases) {
+    for (const std::optional<QString>& table : {std::optional<QString>(), std::optional<QString>(QStringLiteral("t1"))}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " / " << table.value_or(QStringLiteral("walk-in")).toStdString());
+      order->carts()->rebuild();
+      const Lines two{line_of("k1", "latte"), line_of("k2", "tea")};
+      CartNotifier* cart = loaded_cart(table, two);
+      scripted.feedback()->clear();
+      scripted.late(fn::cart_remove);
+      if (c.refused) {
+        scripted.fail(fn::cart_remove, VeltoError::internal(QStringLiteral("database is locked")));
+      } else {
+        scripted.answer(fn::cart_remove, Lines{line_of("k2", "tea")});
+        scripted.answer(fn::cart_lines, Lines{line_of("k2", "tea")});
+      }
+      scripted.answer(fn::take_deal_notices, c.deal_notices);
+      cart->swipe_remove(two[0]);
+      // Hidden at once, before the core answers; nothing said yet.
+      EXPECT_EQ(keys_of(*cart), (QStringList{QStringLiteral("k2")}));
+      EXPECT_TRUE(toasts().isEmpty());
+      scripted.late(fn::cart_remove, false);
+      for (int call : pending_of(fn::cart_remove)) scripted.release(call);
+      settle();
+      scripted.answer(fn::take_deal_notices, QList<QString>{});
+      ASSERT_EQ(toasts(), QStringList{c.toast});
+      const ToastData& toast = scripted.feedback()->toasts().last();
+      EXPECT_EQ(toast.tone, c.tone);
+      EXPECT_DOUBLE_EQ(toast.seconds, c.seconds);
+      EXPECT_EQ(toast.action_label.has_value(), !c.refused);
+      EXPECT_EQ(keys_of(*cart), c.refused ? (QStringList{QStringLiteral("k1"), QStringLiteral("k2")})
+                                          : (QStringList{QStringLiteral("k2")}));
+      if (!c.refused) {
+        // Undo asks the core to put the line back; the cart shows what the core answers.
+        scripted.answer(fn::cart_restore_removed, two);
+        AppToastNotifier::instance()->runAction();
+        settle();
+        EXPECT_EQ(scripted.last(fn::cart_restore_removed).arg(QStringLiteral("table_id")).toString(),
+                  table.value_or(QString()));
+        EXPECT_EQ(keys_of(*cart), (QStringList{QStringLiteral("k1"), QStringLiteral("k2")}));
+      }
+    }
+  }
+}
+
+TEST_F(CartNotifierTest, ARefusedLineSaysSoAndStillShowsTheCoresCart) {
+  struct Case {
+    const char* name;
+    int refused_call;
+    std::function<void(CartNotifier*, std::function<void(bool)>)> act;
+  };
+  const Case cases[] = {
+      {"configured, new", fn::cart_add_configured,
+       [](CartNotifier* c, auto done) {
+         c->add_configured(QStringLiteral("latte"), QStringLiteral("L"), {}, {}, 1, std::nullopt, std::nullopt, done);
+       }},
+      {"configured, replacing", fn::cart_replace_configured,
+       [](CartNotifier* c, auto done) {
+         c->add_configured(QStringLiteral("latte"), std::nullopt, {}, {}, 1, std::nullopt, QStringLiteral("k1"), done);
+       }},
+      {"combo, new", fn::cart_add_combo,
+       [](CartNotifier* c, auto done) { c->save_combo(QStringLiteral("m1"), std::nullopt, {}, 1, std::nullopt, done); }},
+      {"combo, replacing", fn::cart_replace_combo,
+       [](CartNotifier* c, auto done) {
+         c->save_combo(QStringLiteral("m1"), std::nullopt, {}, 1, QStringLiteral("k1"), done);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    order->carts()->rebuild();
+    CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte")});
+    scripted.feedback()->clear();
+    scripted.fail(c.refused_call, VeltoError::validation(QStringLiteral("item"), QStringLiteral("unknown item")));
+    const int from = next_index();
+    std::optional<bool> accepted;
+    c.act(cart, [&](bool a) { accepted = a; });
+    settle();
+    EXPECT_EQ(accepted, false);
+    // The core's refusal in the catalog's words, never "item unknown item".
+    EXPECT_EQ(toasts(), QStringList{QStringLiteral("err.unknown_item")});
+    EXPECT_EQ(calls_since(from, {fn::cart_lines}).size(), 1);
+    EXPECT_EQ(keys_of(*cart), QStringList{QStringLiteral("k1")});
+  }
+}
+
+TEST_F(CartNotifierTest, TheRegistryRebuildsEveryCartOnTheCartsClearedTickAndForAnotherUser) {
+  order->ensure_init();
+  settle();
+  CartNotifier* walk_in = loaded_cart(std::nullopt, {line_of("k1", "latte")});
+  EXPECT_EQ(order->cart_of(std::nullopt), walk_in);
+  // The same user again keeps the carts.
+  order->ensure_init();
+  settle();
+  EXPECT_EQ(order->cart_of(std::nullopt), walk_in);
+  shared.ticks()->carts_cleared()->bump();
+  CartNotifier* after_tick = order->cart_of(std::nullopt);
+  EXPECT_NE(after_tick, walk_in);
+  settle();
+  EXPECT_TRUE(after_tick->loaded());
+  sign_in(QStringLiteral("u2"));
+  order->ensure_init();
+  EXPECT_NE(order->cart_of(std::nullopt), after_tick);
+  settle();
+}
+
+TEST_F(CartNotifierTest, FiringMakesANewBillOrAFurtherRoundAndTakesTheTypedGuestsAlong) {
+  core_bridge::TicketFiredView fired;
+  fired.ticket_id = QStringLiteral("new");
+  fired.queued = true;
+  struct Case {
+    const char* name;
+    std::optional<QString> table;
+    bool on_ticket, refused;
+    int call;  // the call made, 0: none
+    QVariantList args;
+    QString toast;
+  };
+  const QString t1 = QStringLiteral("t1");
+  const QList<Case> cases = {
+      {"a table's first fire", t1, false, false, fn::fire_ticket,
+       {t1, QStringLiteral("Nour"), QVariant::fromValue(nullptr), 3, QStringLiteral("b1"), QStringLiteral("c1")},
+       QStringLiteral("waiter.fired · waiter.queued")},
+      {"a further round", t1, true, false, fn::add_ticket_round, {t1, QStringLiteral("bill")},
+       QStringLiteral("waiter.fired")},
+      {"refused", t1, false, true, fn::fire_ticket, {}, QStringLiteral("err.table_not_in_branch")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    order->carts()->rebuild();
+    scripted.answer(fn::list_open_tickets, c.on_ticket ? QList<core_bridge::TicketView>{ticket_of("bill", t1)}
+                                                       : QList<core_bridge::TicketView>{});
+    order->load_open_tickets();
+    CartMeta meta;
+    meta.name = QStringLiteral("Nour");
+    meta.booking_id = QStringLiteral("b1");
+    meta.customer_id = QStringLiteral("c1");
+    meta.covers = 2;
+    scripted.answer(fn::cart_meta, meta);
+    CartNotifier* cart = loaded_cart(c.table, {line_of("k1", "latte")});
+    order->set_pending_covers(t1, 3);
+    order->set_pending_covers(QStringLiteral("t2"), 5);
+    if (c.refused) {
+      scripted.fail(c.call, VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("table is not in this branch")));
+    } else {
+      scripted.answer(c.call, fired);
+    }
+    scripted.feedback()->clear();
+    const int from = next_index();
+    std::optional<bool> result;
+    cart->fire_or_add_round([&](bool f) { result = f; });
+    // A second fire while the first runs does nothing.
+    std::optional<bool> second;
+    cart->fire_or_add_round([&](bool f) { second = f; });
+    EXPECT_EQ(second, false);
+    settle();
+    EXPECT_EQ(result, !c.refused);
+    EXPECT_EQ(calls_since(from, {fn::fire_ticket, fn::add_ticket_round}).size(), 1);
+    if (!c.args.isEmpty()) EXPECT_EQ(scripted.last(c.call).args, c.args);
+    ASSERT_FALSE(toasts().isEmpty());
+    EXPECT_EQ(toasts().first(), c.toast);
+    // The guests typed for the table go with its first fire only; another table keeps its own.
+    EXPECT_EQ(order->pending_covers().contains(t1), c.refused || c.on_ticket);
+    EXPECT_EQ(order->pending_covers().value(QStringLiteral("t2")), 5);
+    EXPECT_EQ(cart->fired_seq(), c.refused ? 0 : 1);
+    scripted.forget(c.call);
+  }
+  // Nothing to fire: no call.
+  order->carts()->rebuild();
+  CartNotifier* empty = loaded_cart(std::nullopt, {});
+  const int from = next_index();
+  std::optional<bool> result;
+  empty->fire_or_add_round([&](bool f) { result = f; });
+  EXPECT_EQ(result, false);
+  EXPECT_TRUE(calls_since(from, {fn::fire_ticket, fn::add_ticket_round}).isEmpty());
+}
+
+TEST(CartRulesTest, MetaEditsAndTheCartsTicket) {
+  CartMeta meta;
+  meta.name = QStringLiteral("Nour");
+  meta.guest_name = QStringLiteral("Nour");
+  meta.covers = 2;
+  CartMetaEdit edit;
+  edit.name = std::optional<QString>();            // given as none: the name stays
+  edit.guest_name = std::optional<QString>();      // given as none: cleared
+  edit.booking_id = QStringLiteral("b1");
+  const CartMeta out = cart_meta_with(meta, edit);
+  EXPECT_EQ(out.name, QStringLiteral("Nour"));
+  EXPECT_FALSE(out.guest_name);
+  EXPECT_EQ(out.booking_id, QStringLiteral("b1"));
+  EXPECT_EQ(out.covers, 2);
+
+  const QList<core_bridge::TicketView> open{ticket_of("away", std::nullopt), ticket_of("a", QStringLiteral("t1")),
+                                            ticket_of("b", QStringLiteral("t1"))};
+  struct Case {
+    std::optional<QString> active, table, expect;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, std::nullopt},               // walk-in: takeaway tickets are not its own
+      {std::nullopt, QStringLiteral("t1"), QStringLiteral("a")},  // the table's first
+      {QStringLiteral("b"), QStringLiteral("t1"), QStringLiteral("b")},
+      {QStringLiteral("gone"), QStringLiteral("t1"), QStringLiteral("a")},
+      {QStringLiteral("away"), std::nullopt, QStringLiteral("away")},
+  };
+  for (const Case& c : cases) {
+    const auto t = cart_ticket(open, c.active, c.table);
+    EXPECT_EQ(t ? std::optional<QString>(t->id) : std::nullopt, c.expect);
+  }
+}
+
+}  // namespace
+}  // namespace velto::ui::order::testing

@@ -1,0 +1,662 @@
+#include "order/order_notifier.h"
+
+#include <QRegularExpression>
+
+#include "core_bridge/gen/stubs.h"
+#include "core_bridge/ui_text.h"
+#include "design_system/toasts.h"
+#include "order/cart_notifier.h"
+#include "order/sell_controller.h"
+#include "order/sell_rules.h"
+
+namespace velto::ui::order {
+
+namespace api = core_bridge::api;
+using core_bridge::Reply;
+using core_bridge::Unit;
+using core_bridge::VeltoError;
+
+bool looks_like_time_label(const QString& text) {
+  static const QRegularExpression time(QStringLiteral("^[0-9]{1,2}:[0-9]{2}$"));
+  return time.match(text.trimmed()).hasMatch();
+}
+
+// --- the menu's items ---
+
+int MenuItemListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant MenuItemListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size()) return {};
+  const core_bridge::MenuItemView& item = rows_[index.row()];
+  switch (role) {
+    case IdRole: return item.id;
+    case Qt::DisplayRole:
+    case NameRole: return item.name;
+    case PriceRole: return item.base_price_minor;
+    case CategoryRole: return item.category_id.value_or(QString());
+    case ImageRole: return item.image_path.value_or(QString());
+    case KindRole: return item.kind;
+    case ActiveRole: return item.is_active;
+    case InCartRole: return counts_.value(item.id);
+    case ItemRole: return QVariant::fromValue(item);
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> MenuItemListModel::roleNames() const {
+  return {{IdRole, "itemId"},     {NameRole, "name"},     {PriceRole, "priceMinor"},
+          {CategoryRole, "categoryId"}, {ImageRole, "imagePath"}, {KindRole, "kind"},
+          {ActiveRole, "active"}, {InCartRole, "inCart"}, {ItemRole, "item"}};
+}
+
+void MenuItemListModel::apply(const QList<core_bridge::MenuItemView>& next) {
+  const int before = static_cast<int>(rows_.size());
+  for (int i = 0; i < next.size(); ++i) {
+    const core_bridge::MenuItemView& want = next[i];
+    int at = -1;
+    for (int j = i; j < rows_.size(); ++j) {
+      if (rows_[j].id == want.id) {
+        at = j;
+        break;
+      }
+    }
+    if (at < 0) {
+      beginInsertRows({}, i, i);
+      rows_.insert(i, want);
+      endInsertRows();
+      continue;
+    }
+    if (at != i) {
+      beginMoveRows({}, at, at, {}, i);
+      rows_.move(at, i);
+      endMoveRows();
+    }
+    if (!(rows_[i] == want)) {
+      rows_[i] = want;
+      emit dataChanged(index(i), index(i));
+    }
+  }
+  if (rows_.size() > next.size()) {
+    beginRemoveRows({}, static_cast<int>(next.size()), static_cast<int>(rows_.size()) - 1);
+    rows_.resize(next.size());
+    endRemoveRows();
+  }
+  folded_.clear();
+  for (const core_bridge::MenuItemView& item : rows_) folded_.insert(item.id, item.name.toLower());
+  if (rows_.size() != before) emit countChanged();
+}
+
+void MenuItemListModel::set_counts(const QHash<QString, qint64>& counts) {
+  if (counts == counts_) return;
+  const QHash<QString, qint64> old = std::exchange(counts_, counts);
+  for (int i = 0; i < rows_.size(); ++i) {
+    const QString& id = rows_[i].id;
+    if (old.value(id) != counts_.value(id)) emit dataChanged(index(i), index(i), {InCartRole});
+  }
+}
+
+// --- the filter ---
+
+MenuFilterModel::MenuFilterModel(MenuItemListModel* source, QObject* parent)
+    : QSortFilterProxyModel(parent), items_(source) {
+  setSourceModel(source);
+  connect(this, &QAbstractItemModel::rowsInserted, this, &MenuFilterModel::countChanged);
+  connect(this, &QAbstractItemModel::rowsRemoved, this, &MenuFilterModel::countChanged);
+  connect(this, &QAbstractItemModel::modelReset, this, &MenuFilterModel::countChanged);
+  connect(this, &QAbstractItemModel::layoutChanged, this, &MenuFilterModel::countChanged);
+}
+
+void MenuFilterModel::setFilter(const QString& category_id, const QString& search) {
+  const QString folded = search.trimmed().toLower();
+  if (category_id == category_ && folded == search_) return;
+  category_ = category_id;
+  search_ = folded;
+  invalidateFilter();
+  emit countChanged();
+}
+
+bool MenuFilterModel::filterAcceptsRow(int row, const QModelIndex&) const {
+  if (row < 0 || row >= items_->rows().size()) return false;
+  const core_bridge::MenuItemView& item = items_->rows()[row];
+  if (!item.is_active) return false;
+  if (!search_.isEmpty()) return items_->folded_name(item.id).contains(search_);
+  return category_.isEmpty() || item.category_id == category_;
+}
+
+// --- the notifier ---
+
+OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
+    : QObject(parent),
+      core_(std::move(core)),
+      shared_(shared),
+      carts_(new CartRegistry(this)),
+      menu_(new MenuItemListModel(this)) {
+  visible_ = new MenuFilterModel(menu_, this);
+  read_session();
+  if (shared_) {
+    connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
+  }
+}
+
+OrderNotifier::OrderNotifier(QObject* parent)
+    : QObject(parent), carts_(new CartRegistry(this)), menu_(new MenuItemListModel(this)) {
+  visible_ = new MenuFilterModel(menu_, this);
+}
+
+void OrderNotifier::set_shared(frame::SharedState* shared) {
+  if (shared_ == shared) return;
+  if (shared_) disconnect(shared_->ticks()->carts_cleared(), nullptr, carts_, nullptr);
+  shared_ = shared;
+  emit sharedChanged();
+  if (!shared_) return;
+  core_ = shared_->core();
+  connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
+  carts_->rebuild();
+  identity_.reset();
+  read_session();
+  emit changed();
+  ensure_init();
+}
+
+frame::TimerSource* OrderNotifier::timers() {
+  if (timers_) return timers_;
+  if (own_timers_ == nullptr) own_timers_ = new frame::QtTimerSource(this);
+  return own_timers_;
+}
+
+SellController* OrderNotifier::sellFor(const QVariant& table_id) {
+  const bool walk_in = !table_id.isValid() || table_id.isNull();
+  SellController*& slot = walk_in ? walk_in_sell_ : sells_[table_id.toString()];
+  if (slot == nullptr) {
+    slot = new SellController(this, walk_in ? std::nullopt : std::optional<QString>(table_id.toString()), timers(), this);
+  }
+  return slot;
+}
+
+QVariantList OrderNotifier::category_list() const {
+  QVariantList out;
+  for (const core_bridge::CategoryView& c : categories_) {
+    if (c.is_active) out.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name}});
+  }
+  return out;
+}
+
+void OrderNotifier::countFor(CartNotifier* cart) {
+  if (counted_ == cart) return;
+  disconnect(counted_link_);
+  counted_ = cart;
+  if (cart == nullptr) return menu_->set_counts({});
+  counted_link_ = connect(cart, &CartNotifier::changed, this, [this] {
+    if (counted_) menu_->set_counts(counted_->counts());
+  });
+  menu_->set_counts(cart->counts());
+}
+
+QVariantMap OrderNotifier::ctaFor(CartNotifier* cart, bool has_own_till) const {
+  if (cart == nullptr) return {};
+  const bool on_ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id()).has_value();
+  const SellCta cta = sell_cta_for(is_waiter_, cart->table_id(), on_ticket, require_table_, has_own_till, cart->totals());
+  return {{QStringLiteral("isFire"), cta.is_fire},
+          {QStringLiteral("labelKey"), cta.label_key},
+          {QStringLiteral("amountMinor"), cta.amount_minor},
+          {QStringLiteral("count"), cta.count},
+          {QStringLiteral("enabled"), cta.enabled},
+          {QStringLiteral("reason"), cta.reason ? QVariant(*cta.reason) : QVariant()},
+          {QStringLiteral("needsTill"), cta.needs_till}};
+}
+
+OrderNotifier::~OrderNotifier() = default;
+
+QDateTime OrderNotifier::now_utc() const {
+  if (now_utc_) return now_utc_().toUTC();
+  // The terminal's clock set right by the core's measured skew (terminal minus server).
+  return QDateTime::currentDateTimeUtc().addSecs(-60LL * clock_skew_);
+}
+
+void OrderNotifier::read_session() {
+  const auto session = api::current_session(core_);
+  const std::optional<core_bridge::SessionSnapshot> s = session.ok() ? session.value() : std::nullopt;
+  const auto can = [this](const QString& capability) {
+    const Reply<bool> r = api::can(core_, capability);
+    return r.ok() && r.value();
+  };
+  is_waiter_ = !(can(QStringLiteral("payments.take")) || can(QStringLiteral("till.open")));
+  currency_ = s ? s->currency_code : QString();
+  display_name_ = s ? s->display_name : QString();
+  require_table_ = s ? s->require_table_for_orders : false;
+}
+
+const core_bridge::MenuItemView* OrderNotifier::menu_item(const QString& id) const {
+  for (const core_bridge::MenuItemView& item : menu_->rows()) {
+    if (item.id == id) return &item;
+  }
+  return nullptr;
+}
+
+QString OrderNotifier::tr(const QString& key) const {
+  const Reply<QString> r = api::tr(core_, key);
+  return r.ok() ? r.value() : key;
+}
+
+QString OrderNotifier::error_text(const VeltoError& error) const {
+  // An internal failure's detail is the store's or the bridge's English: never shown.
+  if (error.kind == VeltoError::Kind::Internal && core_bridge::known_message_key(error.detail).isEmpty()) {
+    return tr(QStringLiteral("err.generic"));
+  }
+  return core_bridge::human_message(error, [this](const QString& key) { return tr(key); });
+}
+
+void OrderNotifier::show_toast(const QString& message, const QString& glyph, const QString& tone, double seconds,
+                               const QString& action_label, Done action) {
+  AppToastNotifier::Options options;
+  options.seconds = seconds;
+  if (action) {
+    options.action = std::move(action);
+    options.action_label = action_label;
+  }
+  AppToastNotifier::instance()->show(message, glyph.isEmpty() ? std::nullopt : std::optional<QString>(glyph), tone,
+                                     std::move(options));
+}
+
+void OrderNotifier::fail(const VeltoError& error) {
+  show_toast(error_text(error), QStringLiteral("xmark.circle"), QStringLiteral("danger"));
+}
+
+void OrderNotifier::report(const VeltoError& error) const {
+  if (shared_) shared_->connectivity_refresh()->report_error(error);
+}
+
+CartNotifier* OrderNotifier::cart_of(const std::optional<QString>& table_id) { return carts_->of(table_id); }
+
+CartNotifier* OrderNotifier::cartFor(const QVariant& table_id) {
+  if (!table_id.isValid() || table_id.isNull()) return cart_of(std::nullopt);
+  return cart_of(table_id.toString());
+}
+
+// --- start-up ---
+
+void OrderNotifier::ensure_init(Done done) {
+  const auto session = api::current_session(core_);
+  std::optional<QString> identity;
+  if (session.ok() && session.value()) identity = session.value()->user_id;
+  if (identity_ && identity_ == identity) return finish(done);
+  if (identity_) carts_->rebuild();
+  identity_ = identity;
+  init(std::move(done));
+}
+
+void OrderNotifier::init(Done done) {
+  read_session();
+  const Reply<qint32> skew = api::clock_skew_minutes(core_);
+  if (skew.ok()) clock_skew_ = skew.value();
+  loading_catalog_ = true;
+  emit changed();
+  Join first([this, done = std::move(done)] {
+    fetch_catalog_if_empty([this, done] {
+      Join second([this, done] {
+        refresh_connectivity([this, done] {
+          sync_floor();
+          finish(done);
+        });
+      });
+      load_drafts(second.part());
+      load_floor(second.part());
+      second.seal();
+    });
+  });
+  if (!is_waiter_) emit tillReconcileRequested();
+  load_catalog(first.part());
+  if (!is_waiter_) load_till_stats(first.part());
+  load_open_tickets(first.part());
+  first.seal();
+}
+
+void OrderNotifier::load_catalog(Done done) {
+  when(api::list_categories(core_), this, [this, done = std::move(done)](Reply<QList<core_bridge::CategoryView>> cats) {
+    if (auto error = failure_of(cats)) {
+      loading_catalog_ = false;
+      emit changed();
+      fail(*error);
+      return finish(done);
+    }
+    when(api::list_menu_items(core_), this,
+         [this, done, cats = cats.value()](Reply<QList<core_bridge::MenuItemView>> items) {
+           loading_catalog_ = false;
+           if (auto error = failure_of(items)) {
+             emit changed();
+             fail(*error);
+             return finish(done);
+           }
+           categories_ = cats;
+           menu_->apply(items.value());
+           emit changed();
+           finish(done);
+         });
+  });
+}
+
+void OrderNotifier::fetch_catalog_if_empty(Done done) {
+  const auto session = api::current_session(core_);
+  const bool signed_in = session.ok() && session.value().has_value();
+  if (!categories_.isEmpty() || menu_->rowCount() > 0 || !signed_in) return finish(done);
+  loading_catalog_ = true;
+  emit changed();
+  when(api::refresh_catalog(core_), this, [this, done = std::move(done)](Reply<Unit> pulled) {
+    if (auto error = failure_of(pulled)) report(*error);
+    load_catalog(done);
+  });
+}
+
+void OrderNotifier::load_drafts(Done done) {
+  when(api::list_drafts(core_), this, [this, done = std::move(done)](Reply<QList<core_bridge::DraftView>> r) {
+    if (auto error = failure_of(r)) {
+      report(*error);
+    } else {
+      drafts_ = r.value();
+      emit changed();
+    }
+    finish(done);
+  });
+}
+
+void OrderNotifier::load_floor(Done done) {
+  when(api::floor_layout(core_), this, [this, done = std::move(done)](Reply<core_bridge::FloorLayoutView> floor) {
+    if (auto error = failure_of(floor)) report(*error);
+    when(api::list_transfer_queue(core_), this,
+         [this, done, floor](Reply<QList<core_bridge::TransferQueueView>> transfers) {
+           if (auto error = failure_of(transfers)) report(*error);
+           when(api::list_arrivals(core_), this,
+                [this, done, floor, transfers](Reply<QList<core_bridge::BookingView>> arrivals) {
+                  if (auto error = failure_of(arrivals)) report(*error);
+                  if (floor.ok()) floor_ = floor.value();
+                  if (transfers.ok()) transfers_ = transfers.value();
+                  if (arrivals.ok()) arrivals_ = arrivals.value();
+                  emit changed();
+                  finish(done);
+                });
+         });
+  });
+}
+
+void OrderNotifier::sync_floor(Done done) {
+  when(api::refresh_floor(core_), this, [this, done = std::move(done)](Reply<Unit> pulled) {
+    if (auto error = failure_of(pulled)) report(*error);
+    Join both(done);
+    load_floor(both.part());
+    load_open_tickets(both.part());
+    both.seal();
+  });
+}
+
+void OrderNotifier::load_open_tickets(Done done) {
+  when(api::list_open_tickets(core_), this, [this, done = std::move(done)](Reply<QList<core_bridge::TicketView>> r) {
+    if (auto error = failure_of(r)) {
+      report(*error);
+    } else {
+      tickets_ = r.value();
+      emit changed();
+    }
+    finish(done);
+  });
+}
+
+void OrderNotifier::load_till_stats(Done done) {
+  if (is_waiter_) return finish(done);
+  const Reply<bool> visible = api::till_figures_visible(core_);
+  if (!visible.ok() || !visible.value()) return finish(done);
+  when(api::list_till_orders(core_), this, [this, done = std::move(done)](Reply<QList<core_bridge::OrderSummaryView>> orders) {
+    if (auto error = failure_of(orders)) {
+      report(*error);
+      return finish(done);
+    }
+    when(api::till_stats_checked(core_, orders.value()), this, [this, done](Reply<core_bridge::TillStatsView> stats) {
+      if (auto error = failure_of(stats)) {
+        report(*error);
+      } else {
+        till_sales_ = stats.value().total_minor;
+        till_orders_ = stats.value().orders;
+        emit changed();
+      }
+      finish(done);
+    });
+  });
+}
+
+void OrderNotifier::refresh_connectivity(Done done) {
+  const bool was_online = online_;
+  const bool was_paused = sync_auth_paused_;
+  when(api::refresh_connectivity(core_), this, [this, done = std::move(done), was_online, was_paused](Reply<bool> r) {
+    if (auto error = failure_of(r)) report(*error);
+    const bool online = r.ok() && r.value();
+    const Reply<core_bridge::SyncStatusView> status = api::sync_status(core_);
+    if (auto error = failure_of(status)) report(*error);
+    const Reply<qint32> skew = api::clock_skew_minutes(core_);
+    online_ = online;
+    if (status.ok()) {
+      sync_auth_paused_ = status.value().auth_paused;
+      pending_count_ = static_cast<int>(status.value().pending_count);
+      sync_failed_ = static_cast<int>(status.value().dead_count);
+    }
+    if (skew.ok()) clock_skew_ = skew.value();
+    emit changed();
+    if (sync_auth_paused_ && !was_paused && shared_) shared_->reauth_request()->bump();
+    if (!was_online && online && !is_waiter_) emit tillReconcileRequested();
+    finish(done);
+  });
+}
+
+// --- tables and bills ---
+
+void OrderNotifier::set_pending_covers(const QString& table_id, int covers) {
+  covers_.insert(table_id, covers);
+  emit changed();
+}
+
+void OrderNotifier::drop_pending_covers(const std::optional<QString>& table_id) {
+  if (!table_id || !covers_.contains(*table_id)) return;
+  covers_.remove(*table_id);
+  emit changed();
+}
+
+void OrderNotifier::seat_table(const QString& table_id, int covers, Done done) {
+  when(api::seat_table(core_, table_id, covers), this, [this, table_id, covers, done = std::move(done)](Reply<Unit> r) {
+    if (auto error = failure_of(r)) {
+      fail(*error);
+      return load_floor(done);
+    }
+    if (covers >= 1) set_pending_covers(table_id, covers);
+    load_floor([this, done] {
+      emit shellRefreshRequested();
+      finish(done);
+    });
+  });
+}
+
+void OrderNotifier::clear_table(const QString& table_id, Done done) {
+  when(api::clear_table(core_, table_id), this, [this, table_id, done = std::move(done)](Reply<Unit> r) {
+    const std::optional<VeltoError> error = failure_of(r);
+    if (error) fail(*error);
+    load_floor([this, table_id, done, cleared = !error] {
+      if (cleared) {
+        drop_pending_covers(table_id);
+        show_toast(tr(QStringLiteral("tables.cleared")), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
+      }
+      finish(done);
+    });
+  });
+}
+
+void OrderNotifier::unseat_table(const QString& table_id, Done done) {
+  when(api::unseat_table(core_, table_id), this, [this, table_id, done = std::move(done)](Reply<Unit> r) {
+    if (auto error = failure_of(r)) {
+      // The party is still seated: its cart and guest count stay; the floor shows the core's state.
+      fail(*error);
+      return load_floor(done);
+    }
+    cart_of(table_id)->clear([this, table_id, done] {
+      drop_pending_covers(table_id);
+      load_floor([this, done] {
+        emit shellRefreshRequested();
+        finish(done);
+      });
+    });
+  });
+}
+
+void OrderNotifier::swap_tables(const QString& first, const QString& second, std::function<void(bool)> done) {
+  when(api::swap_floor_tables(core_, first, second), this,
+       [this, first, second, done = std::move(done)](Reply<Unit> r) {
+         const std::optional<VeltoError> error = failure_of(r);
+         if (error) {
+           show_toast(tr(QStringLiteral("tables.move_failed")) + QStringLiteral(" · ") + error_text(*error),
+                      QStringLiteral("xmark.circle"), QStringLiteral("danger"));
+         } else {
+           const std::optional<int> a = covers_.contains(first) ? std::optional<int>(covers_.value(first)) : std::nullopt;
+           const std::optional<int> b =
+               covers_.contains(second) ? std::optional<int>(covers_.value(second)) : std::nullopt;
+           covers_.remove(first);
+           covers_.remove(second);
+           if (a) covers_.insert(second, *a);
+           if (b) covers_.insert(first, *b);
+           emit changed();
+         }
+         Join all([this, done, moved = !error] {
+           if (moved) {
+             show_toast(tr(QStringLiteral("tables.moved")), QStringLiteral("checkmark.circle"),
+                        QStringLiteral("success"));
+           }
+           if (done) done(moved);
+         });
+         load_drafts(all.part());
+         load_floor(all.part());
+         load_open_tickets(all.part());
+         all.seal();
+       });
+}
+
+// Mirrors `status` for the table unless another open ticket than `ticket_id` still sits on it.
+void OrderNotifier::mirror_if_last(const std::optional<QString>& table_id, const QString& ticket_id,
+                                   const QString& status, Done done) {
+  if (!table_id) return finish(done);
+  for (const core_bridge::TicketView& t : tickets_) {
+    if (t.id != ticket_id && t.table_id == table_id) return finish(done);
+  }
+  when(api::mirror_table_status(core_, *table_id, status), this, [this, done = std::move(done)](Reply<Unit> r) {
+    if (auto error = failure_of(r)) report(*error);
+    finish(done);
+  });
+}
+
+static std::optional<QString> table_of(const QList<core_bridge::TicketView>& tickets, const QString& ticket_id) {
+  for (const core_bridge::TicketView& t : tickets) {
+    if (t.id == ticket_id) return t.table_id;
+  }
+  return std::nullopt;
+}
+
+void OrderNotifier::after_bill_charged(const QString& ticket_id, Done done) {
+  mirror_if_last(table_of(tickets_, ticket_id), ticket_id, QStringLiteral("dirty"), [this, done = std::move(done)] {
+    Join all([this, done] {
+      emit shellRefreshRequested();
+      finish(done);
+    });
+    load_open_tickets(all.part());
+    load_floor(all.part());
+    load_till_stats(all.part());
+    all.seal();
+  });
+}
+
+void OrderNotifier::void_ticket(const QString& ticket_id, const std::optional<QString>& reason, Done done) {
+  const std::optional<QString> table = table_of(tickets_, ticket_id);
+  when(api::void_ticket(core_, ticket_id, reason), this, [this, ticket_id, table, done = std::move(done)](Reply<bool> r) {
+    if (auto error = failure_of(r)) {
+      fail(*error);
+      return finish(done);
+    }
+    mirror_if_last(table, ticket_id, QStringLiteral("free"), [this, done] {
+      load_open_tickets([this, done] { load_floor(done); });
+    });
+  });
+}
+
+void OrderNotifier::void_ticket_line(const QString& ticket_id, const QString& line_id,
+                                     const std::optional<QString>& reason, Done done) {
+  when(api::void_ticket_line(core_, ticket_id, line_id, reason), this, [this, done = std::move(done)](Reply<bool> r) {
+    if (auto error = failure_of(r)) {
+      fail(*error);
+      return finish(done);
+    }
+    load_open_tickets(done);
+  });
+}
+
+void OrderNotifier::set_bill_customer(const QString& ticket_id, const std::optional<QString>& customer_id, Done done) {
+  const Reply<Unit> r = api::set_ticket_customer(core_, ticket_id, customer_id);
+  if (auto error = failure_of(r)) {
+    fail(*error);
+    return finish(done);
+  }
+  load_open_tickets(std::move(done));
+}
+
+// --- item services ---
+
+void OrderNotifier::load_item_addons(const QString& item_id, std::function<void(QList<core_bridge::ItemAddonView>)> done) {
+  when(api::list_item_addons(core_, item_id), this, [this, done = std::move(done)](Reply<QList<core_bridge::ItemAddonView>> r) {
+    if (auto error = failure_of(r)) report(*error);
+    done(r.ok() ? r.value() : QList<core_bridge::ItemAddonView>{});
+  });
+}
+
+void OrderNotifier::try_load_item_modifier_groups(
+    const QString& item_id, std::function<void(std::optional<QList<core_bridge::ModifierGroupView>>)> done) {
+  when(api::list_item_modifier_groups(core_, item_id), this,
+       [this, done = std::move(done)](Reply<QList<core_bridge::ModifierGroupView>> r) {
+         if (auto error = failure_of(r)) {
+           report(*error);
+           show_toast(tr(QStringLiteral("order.options_unavailable")), QStringLiteral("exclamationmark.triangle"),
+                      QStringLiteral("warning"));
+           return done(std::nullopt);
+         }
+         done(r.value());
+       });
+}
+
+void OrderNotifier::preview_configured_line(const QString& item_id, const std::optional<QString>& size_label,
+                                            const QList<core_bridge::AddonSelection>& addons,
+                                            const QList<QString>& optional_ids, qint64 qty,
+                                            std::function<void(std::optional<core_bridge::LinePreviewView>)> done) {
+  when(api::preview_configured_line(core_, item_id, size_label, addons, optional_ids, qty), this,
+       [this, done = std::move(done)](Reply<core_bridge::LinePreviewView> r) {
+         if (auto error = failure_of(r)) {
+           report(*error);
+           return done(std::nullopt);
+         }
+         done(r.value());
+       });
+}
+
+void OrderNotifier::validate_item_selections(const QString& item_id, const QList<core_bridge::AddonSelection>& addons,
+                                             const QList<QString>& optional_ids,
+                                             std::function<void(QList<core_bridge::GroupViolationView>)> done) {
+  when(api::validate_item_selections(core_, item_id, addons, optional_ids), this,
+       [this, done = std::move(done)](Reply<QList<core_bridge::GroupViolationView>> r) {
+         if (auto error = failure_of(r)) report(*error);
+         done(r.ok() ? r.value() : QList<core_bridge::GroupViolationView>{});
+       });
+}
+
+void OrderNotifier::recipe_preview(const QString& item_id, const std::optional<QString>& size_label,
+                                   const QList<core_bridge::AddonSelection>& addons, const QList<QString>& optional_ids,
+                                   std::function<void(QList<core_bridge::ComputedRecipeLineView>)> done) {
+  when(api::compute_recipe(core_, item_id, size_label, addons, optional_ids), this,
+       [this, done = std::move(done)](Reply<QList<core_bridge::ComputedRecipeLineView>> r) {
+         if (auto error = failure_of(r)) report(*error);
+         done(r.ok() ? r.value() : QList<core_bridge::ComputedRecipeLineView>{});
+       });
+}
+
+}  // namespace velto::ui::order

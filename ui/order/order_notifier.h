@@ -1,0 +1,320 @@
+// What taking an order needs beyond one cart, for the signed-in user of one ready scope: the menu,
+// the held orders, the floor with its arrivals and transfers, the open tickets (bills), the till
+// figures and the connectivity counters; the acts on held orders, tables and bills; the item
+// services of the item and combo sheets; and the carts themselves (`carts()`, one per context).
+// Everything is read from the core; nothing here prices, totals or decides a permission.
+//
+// Start-up: `ensure_init` reads the session's identity; for the same user again it does nothing,
+// for another user it rebuilds every cart first, then runs `init`:
+//   1. session, waiter flag and clock skew set in one change, the catalog marked loading;
+//   2. together: (teller only) the till reconcile request, the catalog, (teller only) the till
+//      figures, the open tickets;
+//   3. an empty catalog with a session: one server pull, one reload;
+//   4. together: the held orders and the floor;
+//   5. the connectivity counters;
+//   6. the floor pulled from the server and re-read, not awaited.
+//
+// | read           | on failure                                                               |
+// |----------------|--------------------------------------------------------------------------|
+// | the catalog    | the danger toast, the old lists kept, loading cleared                    |
+// | any other read | nothing shown (offline/transient errors start a connectivity check);     |
+// |                | the field keeps its value                                                |
+//
+// Acts and what each re-reads afterwards:
+// | act                  | core call          | re-reads                                       |
+// |----------------------|--------------------|------------------------------------------------|
+// | seat_table           | seat_table         | floor (also after a refusal)                   |
+// | clear_table          | clear_table        | floor (also after a refusal)                   |
+// | unseat_table         | unseat_table       | the table's cart (emptied) and floor; after a  |
+// |                      |                    | refusal the floor only, the cart kept          |
+// | swap_tables          | swap_floor_tables  | held orders, floor, tickets (also on refusal)  |
+// | void_ticket          | void_ticket        | tickets, then floor; none after a refusal      |
+// | void_ticket_line     | void_ticket_line   | tickets; none after a refusal                  |
+// | set_bill_customer    | set_ticket_customer| tickets; none after a refusal                  |
+// | after_bill_charged   | -                  | tickets, floor, till figures                   |
+// A table's status is mirrored ("free" after a void, "dirty" after a charge) only when no other
+// open ticket is left on it. Guest counts typed while seating live in `pending_covers` until the
+// table is cleared or unseated (successfully) or its cart first fires; a swap carries them along.
+//
+// The shell's own steps (its re-read, the till reconcile) are signals the shell routes. GUI thread
+// only; a reply that arrives after the notifier is gone is dropped.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QSortFilterProxyModel>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/records.h"
+#include "core_bridge/velto_error.h"
+#include "frame/providers.h"
+#include "frame/timer_source.h"
+#include "order/cart_notifier.h"
+#include "order/order_calls.h"
+#include "order/sell_controller.h"
+
+namespace velto::ui::order {
+
+class CartNotifier;
+class CartRegistry;
+class SellController;
+
+// True when the trimmed text is one or two ASCII digits, a colon and two ASCII digits.
+bool looks_like_time_label(const QString& text);
+
+// The menu's items as rows, changed by rows (by id): id, name, price, category, image, kind and the
+// count of each item in the cart shown. Names are folded to lower case once per catalog load.
+class MenuItemListModel : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by its notifier")
+  Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+ public:
+  enum Role {
+    IdRole = Qt::UserRole + 1,
+    NameRole,
+    PriceRole,
+    CategoryRole,
+    ImageRole,
+    KindRole,
+    ActiveRole,
+    InCartRole,
+    ItemRole,
+  };
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  const QList<core_bridge::MenuItemView>& rows() const { return rows_; }
+  // The item's name folded to lower case (empty for an unknown id).
+  QString folded_name(const QString& id) const { return folded_.value(id); }
+  void apply(const QList<core_bridge::MenuItemView>& next);
+  // Sets the in-cart counts (item id to quantity): only rows whose count changed signal.
+  void set_counts(const QHash<QString, qint64>& counts);
+
+ signals:
+  void countChanged();
+
+ private:
+  QList<core_bridge::MenuItemView> rows_;
+  QHash<QString, QString> folded_;
+  QHash<QString, qint64> counts_;
+};
+
+// The items the grid shows: active ones, of the category picked (none: all), whose folded name holds
+// the folded search text.
+class MenuFilterModel : public QSortFilterProxyModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by its notifier")
+  Q_PROPERTY(int count READ count NOTIFY countChanged)
+ public:
+  explicit MenuFilterModel(MenuItemListModel* source, QObject* parent = nullptr);
+  int count() const { return rowCount(); }
+  Q_INVOKABLE void setFilter(const QString& category_id, const QString& search);
+
+ signals:
+  void countChanged();
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+ private:
+  MenuItemListModel* items_;
+  QString category_;
+  QString search_;
+};
+
+class OrderNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(bool isWaiter READ is_waiter NOTIFY changed)
+  Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  Q_PROPERTY(QString displayName READ display_name NOTIFY changed)
+  Q_PROPERTY(bool requireTableForOrders READ require_table_for_orders NOTIFY changed)
+  Q_PROPERTY(bool isLoadingCatalog READ is_loading_catalog NOTIFY changed)
+  Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
+  Q_PROPERTY(bool isOnline READ is_online NOTIFY changed)
+  Q_PROPERTY(int pendingCount READ pending_count NOTIFY changed)
+  Q_PROPERTY(int syncFailed READ sync_failed NOTIFY changed)
+  Q_PROPERTY(qint64 tillSalesMinor READ till_sales_minor NOTIFY changed)
+  Q_PROPERTY(qint64 tillOrderCount READ till_order_count NOTIFY changed)
+  Q_PROPERTY(velto::ui::order::MenuItemListModel* menuItems READ menu_items CONSTANT)
+  Q_PROPERTY(velto::ui::order::MenuFilterModel* visibleItems READ visible_items CONSTANT)
+  Q_PROPERTY(velto::ui::order::CartRegistry* carts READ carts CONSTANT)
+  Q_PROPERTY(int draftCount READ draft_count NOTIFY changed)
+  // The menu's active categories as [{id, name}], in the menu's order.
+  Q_PROPERTY(QVariantList categoryList READ category_list NOTIFY changed)
+  // The scope's shared state (QML's way in): setting it reads the session and starts up.
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+
+ public:
+  // `shared` may be null (no connectivity watch, no carts-cleared tick); `now_utc` is the wall
+  // clock the carts stamp their start time with (the frame's; by default the system's corrected
+  // by the core's clock skew).
+  OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent = nullptr);
+  // Made from QML: nothing is read until its shared state is handed.
+  explicit OrderNotifier(QObject* parent = nullptr);
+  ~OrderNotifier() override;
+
+  const core_bridge::CoreHandle& core() const { return core_; }
+  void set_wall_clock(std::function<QDateTime()> now_utc) { now_utc_ = std::move(now_utc); }
+  // The frame's timer source (none: one of this notifier's own).
+  void set_timers(frame::TimerSource* timers) { timers_ = timers; }
+  frame::TimerSource* timers();
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
+  QDateTime now_utc() const;
+
+  // --- state ---
+  bool is_waiter() const { return is_waiter_; }
+  const QString& currency() const { return currency_; }
+  const QString& display_name() const { return display_name_; }
+  bool require_table_for_orders() const { return require_table_; }
+  bool is_loading_catalog() const { return loading_catalog_; }
+  bool has_floor() const { return floor_ && (!floor_->sections.isEmpty() || !floor_->tables.isEmpty()); }
+  bool is_online() const { return online_; }
+  int pending_count() const { return pending_count_; }
+  int sync_failed() const { return sync_failed_; }
+  bool sync_auth_paused() const { return sync_auth_paused_; }
+  int clock_skew_minutes() const { return clock_skew_; }
+  qint64 till_sales_minor() const { return till_sales_; }
+  qint64 till_order_count() const { return till_orders_; }
+  const QList<core_bridge::CategoryView>& categories() const { return categories_; }
+  MenuItemListModel* menu_items() const { return menu_; }
+  MenuFilterModel* visible_items() const { return visible_; }
+  int draft_count() const { return static_cast<int>(drafts_.size()); }
+  QVariantList category_list() const;
+  const core_bridge::MenuItemView* menu_item(const QString& id) const;
+  const QList<core_bridge::DraftView>& drafts() const { return drafts_; }
+  const QList<core_bridge::TicketView>& open_tickets() const { return tickets_; }
+  const QList<core_bridge::BookingView>& arrivals() const { return arrivals_; }
+  const std::optional<core_bridge::FloorLayoutView>& floor_layout() const { return floor_; }
+  const QList<core_bridge::TransferQueueView>& transfer_queue() const { return transfers_; }
+  const QHash<QString, int>& pending_covers() const { return covers_; }
+
+  // --- start-up and loaders (each `done` runs once the step finished, failed or not) ---
+  void ensure_init(Done done = {});
+  void init(Done done = {});
+  void load_catalog(Done done = {});
+  void load_drafts(Done done = {});
+  void load_floor(Done done = {});
+  void sync_floor(Done done = {});
+  void load_open_tickets(Done done = {});
+  void load_till_stats(Done done = {});
+  void refresh_connectivity(Done done = {});
+
+  // --- acts on tables and bills ---
+  void seat_table(const QString& table_id, int covers, Done done = {});
+  void set_pending_covers(const QString& table_id, int covers);
+  void drop_pending_covers(const std::optional<QString>& table_id);
+  void clear_table(const QString& table_id, Done done = {});
+  void unseat_table(const QString& table_id, Done done = {});
+  void swap_tables(const QString& first, const QString& second, std::function<void(bool)> done = {});
+  void after_bill_charged(const QString& ticket_id, Done done = {});
+  void void_ticket(const QString& ticket_id, const std::optional<QString>& reason, Done done = {});
+  void void_ticket_line(const QString& ticket_id, const QString& line_id, const std::optional<QString>& reason,
+                        Done done = {});
+  void set_bill_customer(const QString& ticket_id, const std::optional<QString>& customer_id, Done done = {});
+
+  // --- item services (quiet: a failure answers empty and shows nothing) ---
+  void load_item_addons(const QString& item_id, std::function<void(QList<core_bridge::ItemAddonView>)> done);
+  // None when the groups cannot be read (after the "order.options_unavailable" warning), as
+  // opposed to an item without groups.
+  void try_load_item_modifier_groups(const QString& item_id,
+                                     std::function<void(std::optional<QList<core_bridge::ModifierGroupView>>)> done);
+  void preview_configured_line(const QString& item_id, const std::optional<QString>& size_label,
+                               const QList<core_bridge::AddonSelection>& addons, const QList<QString>& optional_ids,
+                               qint64 qty, std::function<void(std::optional<core_bridge::LinePreviewView>)> done);
+  void validate_item_selections(const QString& item_id, const QList<core_bridge::AddonSelection>& addons,
+                                const QList<QString>& optional_ids,
+                                std::function<void(QList<core_bridge::GroupViolationView>)> done);
+  void recipe_preview(const QString& item_id, const std::optional<QString>& size_label,
+                      const QList<core_bridge::AddonSelection>& addons, const QList<QString>& optional_ids,
+                      std::function<void(QList<core_bridge::ComputedRecipeLineView>)> done);
+
+  // --- carts ---
+  CartRegistry* carts() const { return carts_; }
+  // The cart of a table, or the walk-in cart for none (made, and loading, on the first ask).
+  CartNotifier* cart_of(const std::optional<QString>& table_id);
+  Q_INVOKABLE velto::ui::order::CartNotifier* cartFor(const QVariant& table_id);
+  // The taps of the sell screen on a cart (one per cart, kept).
+  Q_INVOKABLE velto::ui::order::SellController* sellFor(const QVariant& table_id);
+  // The menu's in-cart counts follow `cart`.
+  Q_INVOKABLE void countFor(velto::ui::order::CartNotifier* cart);
+  // The cart's main action: {isFire, labelKey, amountMinor, count, enabled, reason, needsTill}.
+  Q_INVOKABLE QVariantMap ctaFor(velto::ui::order::CartNotifier* cart, bool has_own_till) const;
+  Q_INVOKABLE void ensureInit() { ensure_init(); }
+
+  // --- shared steps ---
+  // The text of a catalog key in the language in force (the key itself when the core lacks it).
+  QString tr(const QString& key) const;
+  QString error_text(const core_bridge::VeltoError& error) const;
+  void show_toast(const QString& message, const QString& glyph = {}, const QString& tone = QStringLiteral("neutral"),
+                  double seconds = 2.6, const QString& action_label = {}, Done action = {});
+  // The danger toast of a failure.
+  void fail(const core_bridge::VeltoError& error);
+  // Hands a failed read's error to the connectivity watch.
+  void report(const core_bridge::VeltoError& error) const;
+
+ signals:
+  void changed();
+  void sharedChanged();
+  // The shell re-reads its state (a table seated, cleared, a bill charged ...).
+  void shellRefreshRequested();
+  // The shell asks the core to reconcile the open till (a teller's start, coming back online).
+  void tillReconcileRequested();
+
+ private:
+  void read_session();
+  void fetch_catalog_if_empty(Done done);
+  void mirror_if_last(const std::optional<QString>& table_id, const QString& ticket_id, const QString& status,
+                      Done done);
+
+  core_bridge::CoreHandle core_;
+  QPointer<frame::SharedState> shared_;
+  std::function<QDateTime()> now_utc_;
+  QPointer<frame::TimerSource> timers_;
+  frame::TimerSource* own_timers_ = nullptr;
+  CartRegistry* carts_;
+  MenuItemListModel* menu_;
+  MenuFilterModel* visible_;
+  QHash<QString, SellController*> sells_;
+  SellController* walk_in_sell_ = nullptr;
+  QPointer<CartNotifier> counted_;
+  QMetaObject::Connection counted_link_;
+
+  std::optional<QString> identity_;  // the user last initialised for; none: nobody yet
+  bool is_waiter_ = true;
+  QString currency_;
+  QString display_name_;
+  bool require_table_ = false;
+  QHash<QString, int> covers_;
+  QList<core_bridge::CategoryView> categories_;
+  bool loading_catalog_ = true;
+  QList<core_bridge::DraftView> drafts_;
+  QList<core_bridge::TicketView> tickets_;
+  QList<core_bridge::BookingView> arrivals_;
+  std::optional<core_bridge::FloorLayoutView> floor_;
+  QList<core_bridge::TransferQueueView> transfers_;
+  bool online_ = true;
+  int pending_count_ = 0;
+  int sync_failed_ = 0;
+  bool sync_auth_paused_ = false;
+  int clock_skew_ = 0;
+  qint64 till_sales_ = 0;
+  qint64 till_orders_ = 0;
+};
+
+}  // namespace velto::ui::order

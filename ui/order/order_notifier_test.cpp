@@ -1,0 +1,277 @@
+// The order notifier on the scripted core: start-up once per user, what each act re-reads, the
+// table status mirrors with several bills on a table, an unseat the core refused, guest counts
+// through seat, swap and clear, and the item services' one warning.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <algorithm>
+
+#include "order_test_support.h"
+
+namespace velto::ui::order::testing {
+namespace {
+
+using core_bridge::VeltoError;
+
+const QSet<int> kReloads{fn::list_drafts,       fn::floor_layout,        fn::list_transfer_queue,
+                         fn::list_arrivals,     fn::list_open_tickets,   fn::cart_clear,
+                         fn::cart_lines,        fn::mirror_table_status, fn::list_till_orders};
+
+QStringList sorted(QStringList l) {
+  l.sort();
+  return l;
+}
+
+const QStringList kFloor{QStringLiteral("floor_layout"), QStringLiteral("list_arrivals"),
+                         QStringLiteral("list_transfer_queue")};
+
+class OrderNotifierTest : public OrderTest {};
+
+TEST(OrderRulesTest, TimeLabels) {
+  struct Case {
+    const char* text;
+    bool time;
+  };
+  const Case cases[] = {{"12:30", true},  {" 9:05 ", true},    {"09:05", true},  {"9:5", false},
+                        {"123:30", false}, {"12:30 pm", false}, {"Table 12:30", false},
+                        // Arabic-Indic digits are a name, not a time label.
+                        {"١٢:٣٠", false},   {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(looks_like_time_label(QString::fromUtf8(c.text)), c.time) << c.text;
+}
+
+TEST_F(OrderNotifierTest, EachActRereadsWhatItMayHaveChanged) {
+  struct Case {
+    const char* name;
+    int call;       // the act's core call
+    bool refused;
+    std::function<void(OrderNotifier&)> act;
+    QStringList reads;  // sorted
+  };
+  const QStringList tickets_floor = sorted(kFloor + QStringList{QStringLiteral("list_open_tickets")});
+  const QList<Case> cases = {
+      {"seat", fn::seat_table, false, [](OrderNotifier& o) { o.seat_table(QStringLiteral("t1"), 2); }, kFloor},
+      {"seat refused", fn::seat_table, true, [](OrderNotifier& o) { o.seat_table(QStringLiteral("t1"), 2); }, kFloor},
+      {"clear", fn::clear_table, false, [](OrderNotifier& o) { o.clear_table(QStringLiteral("t1")); }, kFloor},
+      {"clear refused", fn::clear_table, true, [](OrderNotifier& o) { o.clear_table(QStringLiteral("t1")); }, kFloor},
+      {"unseat", fn::unseat_table, false, [](OrderNotifier& o) { o.unseat_table(QStringLiteral("t1")); },
+       sorted(kFloor + QStringList{QStringLiteral("cart_clear"), QStringLiteral("cart_lines")})},
+      {"unseat refused", fn::unseat_table, true, [](OrderNotifier& o) { o.unseat_table(QStringLiteral("t1")); },
+       kFloor},
+      {"swap", fn::swap_floor_tables, false,
+       [](OrderNotifier& o) { o.swap_tables(QStringLiteral("t1"), QStringLiteral("t2")); },
+       sorted(tickets_floor + QStringList{QStringLiteral("list_drafts")})},
+      {"swap refused", fn::swap_floor_tables, true,
+       [](OrderNotifier& o) { o.swap_tables(QStringLiteral("t1"), QStringLiteral("t2")); },
+       sorted(tickets_floor + QStringList{QStringLiteral("list_drafts")})},
+      {"void (takeaway)", fn::void_ticket, false,
+       [](OrderNotifier& o) { o.void_ticket(QStringLiteral("away"), std::nullopt); }, tickets_floor},
+      {"void refused", fn::void_ticket, true,
+       [](OrderNotifier& o) { o.void_ticket(QStringLiteral("away"), std::nullopt); }, {}},
+      {"void a line", fn::void_ticket_line, false,
+       [](OrderNotifier& o) { o.void_ticket_line(QStringLiteral("away"), QStringLiteral("l1"), std::nullopt); },
+       {QStringLiteral("list_open_tickets")}},
+      {"void a line refused", fn::void_ticket_line, true,
+       [](OrderNotifier& o) { o.void_ticket_line(QStringLiteral("away"), QStringLiteral("l1"), std::nullopt); }, {}},
+      {"bill customer", fn::set_ticket_customer, false,
+       [](OrderNotifier& o) { o.set_bill_customer(QStringLiteral("away"), QStringLiteral("c1")); },
+       {QStringLiteral("list_open_tickets")}},
+      {"bill customer refused", fn::set_ticket_customer, true,
+       [](OrderNotifier& o) { o.set_bill_customer(QStringLiteral("away"), QStringLiteral("c1")); }, {}},
+      {"bill charged (takeaway)", 0, false, [](OrderNotifier& o) { o.after_bill_charged(QStringLiteral("away")); },
+       sorted(tickets_floor + QStringList{QStringLiteral("list_till_orders")})},
+  };
+  scripted.answer(fn::till_figures_visible, true);
+  scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{ticket_of("away", std::nullopt)});
+  order->load_open_tickets();
+  order->cart_of(QStringLiteral("t1"));
+  settle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.call != 0) {
+      if (c.refused) {
+        scripted.fail(c.call, VeltoError::validation(QString(), QStringLiteral("table is not in this branch")));
+      } else if (c.call == fn::void_ticket || c.call == fn::void_ticket_line) {
+        scripted.answer(c.call, true);
+      } else {
+        scripted.forget(c.call);
+      }
+    }
+    scripted.feedback()->clear();
+    const int from = next_index();
+    c.act(*order);
+    // Every act finishes; the reads are exactly these.
+    settle();
+    EXPECT_EQ(sorted(calls_since(from, kReloads)), c.reads);
+    if (c.refused) {
+      ASSERT_FALSE(scripted.feedback()->toasts().isEmpty());
+      EXPECT_EQ(scripted.feedback()->toasts().last().tone, QStringLiteral("danger"));
+    }
+  }
+}
+
+TEST_F(OrderNotifierTest, ATablesStatusIsMirroredOnlyWhenNoOtherBillStaysOnIt) {
+  struct Case {
+    const char* name;
+    bool charged;  // else voided
+    QString ticket;
+    std::optional<QString> mirrored;  // the status sent for t1, none when nothing is sent
+  };
+  const Case cases[] = {
+      {"void one of two bills", false, QStringLiteral("a"), std::nullopt},
+      {"void the other of two", false, QStringLiteral("b"), std::nullopt},
+      {"void the only bill", false, QStringLiteral("c"), QStringLiteral("free")},
+      {"void a takeaway bill", false, QStringLiteral("away"), std::nullopt},
+      {"charge one of two bills", true, QStringLiteral("a"), std::nullopt},
+      {"charge the only bill", true, QStringLiteral("c"), QStringLiteral("dirty")},
+      {"charge a takeaway bill", true, QStringLiteral("away"), std::nullopt},
+  };
+  scripted.answer(fn::list_open_tickets,
+                  QList<core_bridge::TicketView>{ticket_of("a", QStringLiteral("t1")), ticket_of("b", QStringLiteral("t1")),
+                                                 ticket_of("c", QStringLiteral("t2")), ticket_of("away", std::nullopt)});
+  scripted.answer(fn::void_ticket, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    order->load_open_tickets();
+    settle();
+    const int from = next_index();
+    if (c.charged) {
+      order->after_bill_charged(c.ticket);
+    } else {
+      order->void_ticket(c.ticket, std::nullopt);
+    }
+    settle();
+    const QStringList mirrors = calls_since(from, {fn::mirror_table_status});
+    ASSERT_EQ(mirrors.size(), c.mirrored ? 1 : 0);
+    if (c.mirrored) {
+      const auto call = scripted.last(fn::mirror_table_status);
+      EXPECT_EQ(call.arg(QStringLiteral("table_id")).toString(), QStringLiteral("t2"));
+      EXPECT_EQ(call.arg(QStringLiteral("status")).toString(), *c.mirrored);
+    }
+  }
+}
+
+TEST_F(OrderNotifierTest, AnUnseatTheCoreRefusedKeepsTheTablesCartAndGuestCount) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "unseated");
+    order->carts()->rebuild();
+    CartNotifier* t1 = loaded_cart(QStringLiteral("t1"), {line_of("k1", "latte")});
+    CartNotifier* t2 = order->cart_of(QStringLiteral("t2"));
+    settle();
+    order->set_pending_covers(QStringLiteral("t1"), 4);
+    order->set_pending_covers(QStringLiteral("t2"), 2);
+    if (refused) {
+      scripted.fail(fn::unseat_table, VeltoError::transient(QStringLiteral("timeout")));
+    } else {
+      scripted.forget(fn::unseat_table);
+    }
+    const int from = next_index();
+    // After the clear the core's cart is empty.
+    scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{});
+    order->unseat_table(QStringLiteral("t1"));
+    settle();
+    EXPECT_EQ(calls_since(from, {fn::cart_clear}).size(), refused ? 0 : 1);
+    EXPECT_EQ(keys_of(*t1), refused ? QStringList{QStringLiteral("k1")} : QStringList{});
+    EXPECT_EQ(order->pending_covers().contains(QStringLiteral("t1")), refused);
+    // The other table is never touched.
+    EXPECT_EQ(order->pending_covers().value(QStringLiteral("t2")), 2);
+    EXPECT_EQ(keys_of(*t2), QStringList{QStringLiteral("k1")});
+  }
+}
+
+TEST_F(OrderNotifierTest, GuestCountsFollowSeatSwapAndClear) {
+  order->seat_table(QStringLiteral("t1"), 3);
+  order->seat_table(QStringLiteral("t2"), 0);  // no count typed
+  settle();
+  EXPECT_EQ(order->pending_covers(), (QHash<QString, int>{{QStringLiteral("t1"), 3}}));
+  scripted.fail(fn::seat_table, VeltoError::validation(QString(), QStringLiteral("table is not in this branch")));
+  order->seat_table(QStringLiteral("t3"), 5);
+  settle();
+  EXPECT_FALSE(order->pending_covers().contains(QStringLiteral("t3")));
+  // Only the first had a count: after the swap only the second has it; a refused swap moves none.
+  scripted.fail(fn::swap_floor_tables, VeltoError::transient(QStringLiteral("timeout")));
+  order->swap_tables(QStringLiteral("t1"), QStringLiteral("t2"));
+  settle();
+  EXPECT_EQ(order->pending_covers(), (QHash<QString, int>{{QStringLiteral("t1"), 3}}));
+  scripted.forget(fn::swap_floor_tables);
+  order->swap_tables(QStringLiteral("t1"), QStringLiteral("t2"));
+  settle();
+  EXPECT_EQ(order->pending_covers(), (QHash<QString, int>{{QStringLiteral("t2"), 3}}));
+  scripted.fail(fn::clear_table, VeltoError::transient(QStringLiteral("timeout")));
+  order->clear_table(QStringLiteral("t2"));
+  settle();
+  EXPECT_EQ(order->pending_covers().value(QStringLiteral("t2")), 3);
+  scripted.forget(fn::clear_table);
+  order->clear_table(QStringLiteral("t2"));
+  settle();
+  EXPECT_TRUE(order->pending_covers().isEmpty());
+}
+
+TEST_F(OrderNotifierTest, StartUpRunsOncePerUserAndAWaiterSkipsTheTill) {
+  for (const bool waiter : {false, true}) {
+    SCOPED_TRACE(waiter ? "waiter" : "teller");
+    order = std::make_unique<OrderNotifier>(core, &shared);
+    scripted.answer(fn::can, !waiter);
+    scripted.answer(fn::till_figures_visible, true);
+    scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{});
+    scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{});
+    QSignalSpy reconcile(order.get(), &OrderNotifier::tillReconcileRequested);
+    int from = next_index();
+    order->ensure_init();
+    settle();
+    EXPECT_EQ(order->is_waiter(), waiter);
+    EXPECT_EQ(reconcile.size(), waiter ? 0 : 1);
+    EXPECT_EQ(calls_since(from, {fn::list_till_orders}).size(), waiter ? 0 : 1);
+    // An empty catalog: one server pull and one reload.
+    EXPECT_EQ(calls_since(from, {fn::refresh_catalog}).size(), 1);
+    EXPECT_EQ(calls_since(from, {fn::list_categories}).size(), 2);
+    EXPECT_EQ(calls_since(from, {fn::refresh_floor}).size(), 1);
+    EXPECT_FALSE(order->is_loading_catalog());
+    from = next_index();
+    order->ensure_init();
+    settle();
+    EXPECT_TRUE(calls_since(from, {fn::list_categories, fn::list_drafts}).isEmpty());
+  }
+  // A category alone is a catalog: no pull.
+  core_bridge::CategoryView drinks;
+  drinks.id = QStringLiteral("c1");
+  scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{drinks});
+  sign_in(QStringLiteral("u2"));
+  const int from = next_index();
+  order->ensure_init();
+  settle();
+  EXPECT_TRUE(calls_since(from, {fn::refresh_catalog}).isEmpty());
+  EXPECT_EQ(order->categories().size(), 1);
+}
+
+TEST_F(OrderNotifierTest, UnreadableOptionGroupsWarnOnceAndAnswerNone) {
+  std::optional<std::optional<QList<core_bridge::ModifierGroupView>>> got;
+  scripted.answer(fn::list_item_modifier_groups, QList<core_bridge::ModifierGroupView>{});
+  order->try_load_item_modifier_groups(QStringLiteral("latte"), [&](auto groups) { got = groups; });
+  settle();
+  ASSERT_TRUE(got && *got);  // an item without groups
+  EXPECT_TRUE(toasts().isEmpty());
+  scripted.fail(fn::list_item_modifier_groups, VeltoError::offline(QStringLiteral("no route")));
+  order->try_load_item_modifier_groups(QStringLiteral("latte"), [&](auto groups) { got = groups; });
+  settle();
+  ASSERT_TRUE(got);
+  EXPECT_FALSE(*got);
+  EXPECT_EQ(toasts(), QStringList{QStringLiteral("order.options_unavailable")});
+  EXPECT_EQ(scripted.feedback()->toasts().last().tone, QStringLiteral("warning"));
+}
+
+TEST_F(OrderNotifierTest, TheReauthRequestRisesOnlyWhenSendingBecomesPaused) {
+  core_bridge::SyncStatusView status;
+  status.auth_paused = true;
+  scripted.answer(fn::sync_status, status);
+  scripted.answer(fn::refresh_connectivity, true);
+  order->refresh_connectivity();
+  settle();
+  order->refresh_connectivity();
+  settle();
+  EXPECT_EQ(shared.reauth_request()->value(), 1);
+  EXPECT_TRUE(order->sync_auth_paused());
+}
+
+}  // namespace
+}  // namespace velto::ui::order::testing

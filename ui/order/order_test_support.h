@@ -1,0 +1,185 @@
+// The order notifiers' tests on the scripted fake core: a signed-in teller, function numbers, small
+// record makers, and the calls of given functions read back from the log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <memory>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/records.h"
+#include "core_bridge/velto_core_start.h"
+#include "design_system/toasts.h"
+#include "frame/providers.h"
+#include "order/cart_notifier.h"
+#include "order/order_notifier.h"
+#include "scripted_core.h"
+
+namespace velto::ui::order::testing {
+
+namespace fn {
+constexpr int add_ticket_round = 2;
+constexpr int fire_ticket = 127;
+constexpr int can = 23;
+constexpr int cancel_transfer = 29;
+constexpr int cart_add = 31;
+constexpr int cart_add_combo = 32;
+constexpr int cart_add_configured = 33;
+constexpr int cart_applied_deals = 34;
+constexpr int cart_clear = 37;
+constexpr int cart_deal_suggestions = 44;
+constexpr int cart_lines = 51;
+constexpr int cart_meta = 53;
+constexpr int cart_remove = 55;
+constexpr int cart_replace_combo = 57;
+constexpr int cart_replace_configured = 58;
+constexpr int cart_restore_removed = 59;
+constexpr int cart_set_meta = 64;
+constexpr int cart_set_qty = 66;
+constexpr int cart_totals = 69;
+constexpr int clear_table = 82;
+constexpr int clock_skew_minutes = 83;
+constexpr int current_session = 98;
+constexpr int floor_layout = 128;
+constexpr int list_arrivals = 161;
+constexpr int list_categories = 164;
+constexpr int list_drafts = 168;
+constexpr int list_item_modifier_groups = 170;
+constexpr int list_menu_items = 171;
+constexpr int list_open_tickets = 172;
+constexpr int list_till_orders = 178;
+constexpr int list_transfer_queue = 182;
+constexpr int mirror_table_status = 195;
+constexpr int refresh_catalog = 229;
+constexpr int refresh_connectivity = 230;
+constexpr int refresh_floor = 231;
+constexpr int seat_table = 257;
+constexpr int set_ticket_customer = 273;
+constexpr int swap_floor_tables = 285;
+constexpr int sync_status = 290;
+constexpr int take_deal_notices = 292;
+constexpr int take_staff_drink_notices = 294;
+constexpr int till_figures_visible = 299;
+constexpr int unseat_table = 311;
+constexpr int void_ticket = 317;
+constexpr int void_ticket_line = 318;
+}  // namespace fn
+
+using ::velto::ui::testing::ok;
+
+inline core_bridge::SessionSnapshot session_of(const QString& user) {
+  core_bridge::SessionSnapshot s;
+  s.user_id = user;
+  s.display_name = QStringLiteral("Sara Adel");
+  s.currency_code = QStringLiteral("EGP");
+  return s;
+}
+
+inline core_bridge::CartLineView line_of(const QString& key, const QString& item, qint64 qty = 1) {
+  core_bridge::CartLineView l;
+  l.key = key;
+  l.item_id = item;
+  l.name = item;
+  l.qty = qty;
+  l.unit_price_minor = 1000;
+  l.line_total_minor = 1000 * qty;
+  l.kind = QStringLiteral("item");
+  return l;
+}
+
+inline core_bridge::TicketView ticket_of(const QString& id, const std::optional<QString>& table) {
+  core_bridge::TicketView t;
+  t.id = id;
+  t.table_id = table;
+  t.status = QStringLiteral("open");
+  return t;
+}
+
+inline core_bridge::CartTotals totals_of(qint64 total) {
+  core_bridge::CartTotals t;
+  t.item_count = 1;
+  t.subtotal_minor = total;
+  t.total_minor = total;
+  return t;
+}
+
+class OrderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    ASSERT_TRUE(core.valid());
+    sign_in(QStringLiteral("u1"));
+    scripted.answer(fn::can, true);
+    scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{});
+    scripted.answer(fn::cart_totals, core_bridge::CartTotals{});
+    scripted.answer(fn::cart_meta, core_bridge::CartMeta{});
+    scripted.answer(fn::take_deal_notices, QList<QString>{});
+    scripted.answer(fn::take_staff_drink_notices, QList<QString>{});
+    scripted.answer(fn::cart_deal_suggestions, QList<core_bridge::DealSuggestion>{});
+    scripted.answer(fn::cart_applied_deals, QList<core_bridge::AppliedDealView>{});
+    scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{});
+    order = std::make_unique<OrderNotifier>(core, &shared);
+    order->set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); });
+  }
+  void TearDown() override {
+    order.reset();
+    settle();
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+  void sign_in(const QString& user) const {
+    scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session_of(user)));
+  }
+  static void settle() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
+  // The calls made from the log's index `from` on whose function is in `only`, by name.
+  QStringList calls_since(int from, const QSet<int>& only) const {
+    QStringList out;
+    for (const auto& call : scripted.log()) {
+      if (call.index >= from && only.contains(call.function)) out.append(call.name);
+    }
+    return out;
+  }
+  int next_index() const { return static_cast<int>(scripted.log().size()); }
+  QStringList toasts() const {
+    QStringList out;
+    for (const ToastData& t : scripted.feedback()->toasts()) out.append(t.message);
+    return out;
+  }
+  // The pending calls of `function`, in the order made.
+  QList<int> pending_of(int function) const {
+    QList<int> out;
+    const auto log = scripted.log();
+    for (int call : scripted.pending()) {
+      if (log[call].function == function) out.append(call);
+    }
+    return out;
+  }
+  // A cart loaded with `lines`.
+  CartNotifier* loaded_cart(const std::optional<QString>& table, const QList<core_bridge::CartLineView>& lines) {
+    scripted.answer(fn::cart_lines, lines);
+    CartNotifier* cart = order->cart_of(table);
+    settle();
+    EXPECT_TRUE(cart->loaded());
+    return cart;
+  }
+
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::CoreHandle core;
+  frame::SharedState shared;
+  std::unique_ptr<OrderNotifier> order;
+};
+
+inline QStringList keys_of(const CartNotifier& cart) {
+  QStringList out;
+  for (const auto& l : cart.lines()->rows()) out.append(l.key);
+  return out;
+}
+
+}  // namespace velto::ui::order::testing

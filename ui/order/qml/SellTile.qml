@@ -1,0 +1,99 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Order
+
+// One menu item on the grid: its picture or its initials, its name, its price and, when the cart
+// holds some, how many. Reports taps (with the point a flight starts at) and long presses only.
+Rectangle {
+    id: tile
+    required property string itemId
+    required property string name
+    required property var priceMinor
+    required property string kind
+    required property var inCart
+    property string currency
+    signal tapped(point centre)
+    signal pressed()
+
+    readonly property bool inTheCart: inCart > 0
+    objectName: "tile-" + itemId
+    radius: 14
+    color: Theme.surface
+    border.width: inTheCart ? 2 : 1
+    border.color: inTheCart ? Theme.primary : Theme.border
+    Behavior on border.color { ColorAnimation { duration: 220; easing.type: Easing.OutQuad } }
+
+    Rectangle {
+        id: art
+        x: 1; y: 1
+        width: parent.width - 2
+        height: width * 0.75
+        radius: 13
+        color: Theme.primarySoft
+        clip: true
+        Text {
+            anchors.centerIn: parent
+            text: SellRules.monogramOf(tile.name)
+            textFormat: Text.PlainText
+            font.family: VeltoType.h1.family
+            font.weight: Font.DemiBold
+            font.pixelSize: Math.min(34, art.height * 0.34)
+            font.letterSpacing: 0.5
+            color: Theme.primary
+            opacity: 0.7
+        }
+        Rectangle {
+            objectName: "tile-combo-" + tile.itemId
+            visible: tile.kind === "combo"
+            anchors.top: parent.top; anchors.left: parent.left; anchors.margins: 8
+            width: 20; height: 20; radius: 10
+            color: Theme.primary
+        }
+    }
+    Rectangle {
+        objectName: "tile-count-" + tile.itemId
+        visible: tile.inTheCart
+        width: 26; height: 26; radius: 13
+        anchors.top: parent.top; anchors.right: parent.right; anchors.margins: 8
+        color: Theme.primary
+        Text {
+            anchors.centerIn: parent
+            text: String(tile.inCart)
+            textFormat: Text.PlainText
+            font: VeltoType.labelSm
+            color: Theme.onPrimary
+        }
+    }
+    Column {
+        clip: true
+        anchors.top: art.bottom
+        anchors.left: parent.left; anchors.right: parent.right
+        anchors.margins: 10
+        spacing: 4
+        Text {
+            objectName: "tile-name-" + tile.itemId
+            width: parent.width
+            text: tile.name
+            textFormat: Text.PlainText
+            font: VeltoType.title
+            color: Theme.text
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+            height: 44
+        }
+        MoneyText {
+            minor: Number(tile.priceMinor)
+            currency: tile.currency
+            x: VeltoLocale.rtl ? parent.width - width : 0
+            font: VeltoType.money
+            quietCurrency: true
+            color: Theme.textSecondary
+        }
+    }
+    TapHandler {
+        longPressThreshold: 0.5
+        onTapped: tile.tapped(tile.mapToItem(null, tile.width / 2, tile.height / 2))
+        onLongPressed: tile.pressed()
+    }
+}

@@ -1,0 +1,88 @@
+// What a tap on the sell screen does, for one cart: a tile adds its item at once or asks for the
+// item sheet (or the combo sheet), a long press always asks for the sheet, and one action runs at a
+// time.
+//
+// | tile                                   | what happens                                        |
+// |----------------------------------------|-----------------------------------------------------|
+// | a combo with a one-tap draft           | saved into the cart; flown when the core took it    |
+// | a combo without one                    | the combo sheet is asked for                         |
+// | more than one active size              | the item sheet (no option groups read)              |
+// | a required group, or one with a minimum| the item sheet                                      |
+// | groups that cannot be read             | nothing more ("order.options_unavailable" shown)    |
+// | otherwise: a default milk or a size    | added configured (the milk once, the base size)     |
+// | otherwise                              | added plainly                                       |
+// The sheet answer of an item is remembered until the menu changes.
+//
+// The guard: while an action runs, a further tap is dropped; after 1,500 ms of it running, a
+// further tap shows "order.still_busy". Its timer is the frame's timer source. GUI thread only.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "core_bridge/gen/records.h"
+#include "frame/timer_source.h"
+#include "order/order_calls.h"
+
+namespace velto::ui::order {
+
+class CartNotifier;
+class OrderNotifier;
+
+// The base size of an item: the first active size's label, else the first size's, else none.
+std::optional<QString> base_size_label(const core_bridge::MenuItemView& item);
+// More than one active size: the teller must pick one.
+bool size_must_be_picked(const core_bridge::MenuItemView& item);
+
+class SellController : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made with its order notifier")
+  Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+ public:
+  SellController(OrderNotifier* order, std::optional<QString> table_id, frame::TimerSource* timers,
+                 QObject* parent = nullptr);
+
+  bool busy() const { return busy_; }
+  CartNotifier* cart() const;
+
+  // A tile's tap at `from` (the point a flight starts at).
+  Q_INVOKABLE void tapItem(const QString& item_id, QPointF from = {});
+  // A long press: the item's (or combo's) sheet, without the guard.
+  Q_INVOKABLE void pressItem(const QString& item_id);
+  // Runs `action` under the guard; it calls its argument once when it ended.
+  void once(std::function<void(Done)> action);
+
+ signals:
+  void busyChanged();
+  // The item sheet for a new line of `itemId`.
+  void itemSheetRequested(const QString& itemId);
+  // The combo sheet for `comboId`.
+  void comboSheetRequested(const QString& comboId);
+  // An item went into the cart: a flight from `from` to the cart.
+  void flown(QPointF from);
+
+ private:
+  void needs_sheet(const core_bridge::MenuItemView& item, std::function<void(std::optional<bool>)> done);
+  void quick_add(const core_bridge::MenuItemView& item, Done done, QPointF from);
+
+  QPointer<OrderNotifier> order_;
+  std::optional<QString> table_id_;
+  QPointer<frame::TimerSource> timers_;
+  bool busy_ = false;
+  bool slow_ = false;
+  std::uint64_t slow_timer_ = 0;
+  quint64 action_ = 0;
+  QHash<QString, bool> needs_sheet_;
+};
+
+}  // namespace velto::ui::order

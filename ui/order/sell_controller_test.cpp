@@ -1,0 +1,189 @@
+// A tile's tap on the scripted core, as tables: which call adds it or which sheet it asks for, and
+// the guard that lets one action run at a time (on manual timers).
+#include "order/sell_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "order_test_support.h"
+
+namespace velto::ui::order::testing {
+namespace {
+
+using core_bridge::MenuItemView;
+using core_bridge::ModifierGroupView;
+using core_bridge::VeltoError;
+
+core_bridge::ItemSizeView size_of(const QString& label, bool active = true) {
+  core_bridge::ItemSizeView s;
+  s.id = label;
+  s.label = label;
+  s.is_active = active;
+  return s;
+}
+
+MenuItemView item_of(const QString& id) {
+  MenuItemView m;
+  m.id = id;
+  m.name = id;
+  m.base_price_minor = 1500;
+  m.is_active = true;
+  m.kind = QStringLiteral("item");
+  return m;
+}
+
+class SellControllerTest : public OrderTest {
+ protected:
+  void load_menu(const QList<MenuItemView>& items) {
+    scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{});
+    scripted.answer(fn::list_menu_items, items);
+    order->load_catalog();
+    settle();
+  }
+  frame::ManualTimerSource timers;
+};
+
+TEST_F(SellControllerTest, ATapAddsAtOnceOrAsksForTheSheet) {
+  MenuItemView plain = item_of("tea");
+  MenuItemView milk = item_of("latte");
+  milk.default_milk_addon_id = QStringLiteral("oat");
+  milk.sizes = {size_of("S", false), size_of("M"), size_of("L", false)};
+  MenuItemView sized = item_of("mocha");
+  sized.sizes = {size_of("M"), size_of("L")};
+  MenuItemView required = item_of("bagel");
+  MenuItemView unreadable = item_of("toast");
+  MenuItemView combo = item_of("meal");
+  combo.kind = QStringLiteral("combo");
+  load_menu({plain, milk, sized, required, unreadable, combo});
+  ModifierGroupView spread;
+  spread.id = QStringLiteral("g1");
+  spread.min_selections = 1;
+  struct Case {
+    const char* name;
+    QString item;
+    std::optional<QList<ModifierGroupView>> groups;  // none: the read fails
+    QStringList calls;                              // of the add calls and the group read
+    QString sheet;                                  // "item", "combo" or ""
+    bool flown;
+  };
+  const QList<Case> cases = {
+      {"plain", QStringLiteral("tea"), QList<ModifierGroupView>{}, {"list_item_modifier_groups", "cart_add"}, {}, true},
+      {"default milk and the base size", QStringLiteral("latte"), QList<ModifierGroupView>{},
+       {"list_item_modifier_groups", "cart_add_configured"}, {}, true},
+      {"two active sizes: no group read", QStringLiteral("mocha"), std::nullopt, {}, QStringLiteral("item"), false},
+      {"a required group", QStringLiteral("bagel"), QList<ModifierGroupView>{spread}, {"list_item_modifier_groups"},
+       QStringLiteral("item"), false},
+      {"groups unreadable", QStringLiteral("toast"), std::nullopt, {"list_item_modifier_groups"}, {}, false},
+      {"a combo without a one-tap draft", QStringLiteral("meal"), std::nullopt, {}, QStringLiteral("combo"), false},
+  };
+  const QSet<int> watched{fn::cart_add, fn::cart_add_configured, fn::list_item_modifier_groups, fn::cart_add_combo};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SellController sell(order.get(), std::nullopt, &timers);
+    QSignalSpy items(&sell, &SellController::itemSheetRequested);
+    QSignalSpy combos(&sell, &SellController::comboSheetRequested);
+    QSignalSpy flights(&sell, &SellController::flown);
+    if (c.groups) {
+      scripted.answer(fn::list_item_modifier_groups, *c.groups);
+    } else {
+      scripted.fail(fn::list_item_modifier_groups, VeltoError::offline(QStringLiteral("no route")));
+    }
+    scripted.answer(fn::cart_add, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
+    scripted.answer(fn::cart_add_configured, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
+    scripted.feedback()->clear();
+    const int from = next_index();
+    sell.tapItem(c.item);
+    settle();
+    EXPECT_EQ(calls_since(from, watched), c.calls);
+    EXPECT_EQ(items.size(), c.sheet == QLatin1String("item") ? 1 : 0);
+    EXPECT_EQ(combos.size(), c.sheet == QLatin1String("combo") ? 1 : 0);
+    EXPECT_EQ(flights.size(), c.flown ? 1 : 0);
+    EXPECT_FALSE(sell.busy());
+    if (c.item == QLatin1String("toast")) {
+      EXPECT_EQ(toasts(), QStringList{QStringLiteral("order.options_unavailable")});
+    }
+    if (c.item == QLatin1String("latte")) {
+      const auto call = scripted.last(fn::cart_add_configured);
+      EXPECT_EQ(call.arg(QStringLiteral("size_label")).toString(), QStringLiteral("M"));
+      const QVariantList addons = call.arg(QStringLiteral("addons")).toList();
+      ASSERT_EQ(addons.size(), 1);
+      EXPECT_EQ(addons[0].toMap().value(QStringLiteral("addon_item_id")).toString(), QStringLiteral("oat"));
+      EXPECT_EQ(addons[0].toMap().value(QStringLiteral("qty")).toLongLong(), 1);
+    }
+  }
+  // A long press opens the sheet even for an item a tap adds at once, while an action runs.
+  SellController sell(order.get(), std::nullopt, &timers);
+  QSignalSpy items(&sell, &SellController::itemSheetRequested);
+  scripted.answer(fn::list_item_modifier_groups, QList<ModifierGroupView>{});
+  scripted.late(fn::cart_add);
+  sell.tapItem(QStringLiteral("tea"));
+  settle();
+  ASSERT_TRUE(sell.busy());
+  sell.pressItem(QStringLiteral("tea"));
+  EXPECT_EQ(items.size(), 1);
+  scripted.late(fn::cart_add, false);
+  for (int call : pending_of(fn::cart_add)) scripted.release(call);
+  settle();
+}
+
+TEST_F(SellControllerTest, AOneTapComboIsSavedAndFlownARefusedOneIsNot) {
+  MenuItemView combo = item_of("meal");
+  combo.kind = QStringLiteral("combo");
+  load_menu({combo});
+  core_bridge::ComboDraft draft;
+  draft.combo_id = QStringLiteral("meal");
+  draft.qty = 1;
+  scripted.answer(91, std::optional<core_bridge::ComboDraft>(draft));  // combo_one_tap_draft
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "saved");
+    if (refused) {
+      scripted.fail(fn::cart_add_combo, VeltoError::validation(QStringLiteral("combo"), QStringLiteral("sold out")));
+    } else {
+      scripted.answer(fn::cart_add_combo, QList<core_bridge::CartLineView>{line_of("k1", "meal")});
+    }
+    SellController sell(order.get(), std::nullopt, &timers);
+    QSignalSpy combos(&sell, &SellController::comboSheetRequested);
+    QSignalSpy flights(&sell, &SellController::flown);
+    const int from = next_index();
+    sell.tapItem(QStringLiteral("meal"));
+    settle();
+    EXPECT_EQ(calls_since(from, {fn::cart_add_combo}).size(), 1);
+    EXPECT_EQ(combos.size(), 0);
+    EXPECT_EQ(flights.size(), refused ? 0 : 1);
+    EXPECT_FALSE(sell.busy());
+  }
+}
+
+TEST_F(SellControllerTest, ASecondTapIsDroppedAndSaysStillBusyAfterASecondAndAHalf) {
+  load_menu({item_of("tea")});
+  scripted.answer(fn::list_item_modifier_groups, QList<ModifierGroupView>{});
+  scripted.answer(fn::cart_add, QList<core_bridge::CartLineView>{line_of("k1", "tea")});
+  SellController sell(order.get(), std::nullopt, &timers);
+  scripted.late(fn::cart_add);
+  sell.tapItem(QStringLiteral("tea"));
+  settle();
+  scripted.feedback()->clear();
+  sell.tapItem(QStringLiteral("tea"));
+  timers.advance(std::chrono::milliseconds(1499));
+  sell.tapItem(QStringLiteral("tea"));
+  EXPECT_TRUE(toasts().isEmpty());
+  timers.advance(std::chrono::milliseconds(1));
+  sell.tapItem(QStringLiteral("tea"));
+  EXPECT_EQ(toasts(), QStringList{QStringLiteral("order.still_busy")});
+  EXPECT_EQ(pending_of(fn::cart_add).size(), 1);
+  scripted.late(fn::cart_add, false);
+  for (int call : pending_of(fn::cart_add)) scripted.release(call);
+  settle();
+  EXPECT_FALSE(sell.busy());
+  EXPECT_EQ(timers.pending(), 0);
+  // Free again: the next tap runs, and the slow flag starts over.
+  scripted.feedback()->clear();
+  sell.tapItem(QStringLiteral("tea"));
+  settle();
+  EXPECT_EQ(scripted.calls_of(fn::cart_add), 2);
+  EXPECT_TRUE(toasts().isEmpty());
+}
+
+}  // namespace
+}  // namespace velto::ui::order::testing

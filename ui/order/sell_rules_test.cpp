@@ -1,0 +1,155 @@
+// The sell screen's pure rules as tables.
+#include "order/sell_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace velto::ui::order {
+namespace {
+
+TEST(SellRulesTest, GridColumnsAndTileHeights) {
+  struct Case {
+    bool compact;
+    double width;
+    int columns;
+    double tile;
+  };
+  const Case cases[] = {
+      {false, 328, 2, 158},    {false, 891, 5, 168.6}, {true, 451, 4, 103.75},
+      {false, 149, 1, 149},    {false, 0, 1, 0},       {true, 160, 1, 160},
+      {true, 161, 2, 74.5},  // one tile would be wider than the largest
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const int n = sell_grid_columns(c.compact, c.width);
+    EXPECT_EQ(n, c.columns);
+    EXPECT_NEAR((c.width - (n - 1) * kSellGridGap) / n, c.tile, 1e-9);
+  }
+  EXPECT_NEAR(sell_tile_extent(1.0, 158), 202.8, 1e-9);
+  EXPECT_NEAR(sell_tile_extent(1.5, 158), 118.5 + 123.45 + 2, 1e-9);
+}
+
+TEST(SellRulesTest, CartDensities) {
+  const std::pair<double, CartDensity> cases[] = {
+      {319, CartDensity::icons}, {320, CartDensity::short_}, {379, CartDensity::short_}, {380, CartDensity::full}};
+  for (const auto& [width, density] : cases) EXPECT_EQ(cart_density(width), density) << width;
+}
+
+TEST(SellRulesTest, TheCartsMainAction) {
+  core_bridge::CartTotals two;
+  two.item_count = 2;
+  two.total_minor = 4500;
+  const core_bridge::CartTotals none;
+  struct Case {
+    const char* name;
+    bool waiter;
+    std::optional<QString> table;
+    bool ticket, require_table, own_till;
+    core_bridge::CartTotals totals;
+    bool fire, enabled;
+    std::optional<QString> reason;
+    bool needs_till;
+  };
+  const QString t1 = QStringLiteral("t1");
+  const Case cases[] = {
+      {"teller charges", false, std::nullopt, false, false, true, two, false, true, std::nullopt, false},
+      {"empty cart", false, std::nullopt, false, false, true, none, false, false, std::nullopt, false},
+      {"no till", false, std::nullopt, false, false, false, two, false, false, QStringLiteral("sell.no_shift"), true},
+      {"table required before till", false, std::nullopt, false, true, false, two, false, false,
+       QStringLiteral("sell.table_required"), false},
+      {"a table's cart fires", false, t1, false, true, false, two, true, true, std::nullopt, false},
+      {"a waiter fires", true, std::nullopt, false, false, false, two, true, true, std::nullopt, false},
+      {"a cart on a ticket fires", false, std::nullopt, true, false, false, two, true, true, std::nullopt, false},
+      {"nothing to fire", true, std::nullopt, false, false, false, none, true, false, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SellCta cta = sell_cta_for(c.waiter, c.table, c.ticket, c.require_table, c.own_till, c.totals);
+    EXPECT_EQ(cta.is_fire, c.fire);
+    EXPECT_EQ(cta.label_key, c.fire ? QStringLiteral("sell.fire") : QStringLiteral("sell.charge"));
+    EXPECT_EQ(cta.amount_minor, c.fire ? 0 : c.totals.total_minor);
+    EXPECT_EQ(cta.enabled, c.enabled);
+    EXPECT_EQ(cta.reason, c.reason);
+    EXPECT_EQ(cta.needs_till, c.needs_till);
+  }
+}
+
+TEST(SellRulesTest, GuestsAndTheHeader) {
+  core_bridge::FloorLayoutView floor;
+  core_bridge::FloorTableStateView seated;
+  seated.id = QStringLiteral("t1");
+  seated.label = QStringLiteral("T1");
+  seated.party_size = 4;
+  core_bridge::FloorTableStateView empty;
+  empty.id = QStringLiteral("t2");
+  empty.label = QStringLiteral("T2");
+  floor.tables = {seated, empty};
+  core_bridge::CartMeta meta;
+  meta.covers = 2;
+  core_bridge::TicketView ticket;
+  ticket.id = QStringLiteral("k");
+  ticket.guest_count = 6;
+  core_bridge::TicketView zero = ticket;
+  zero.guest_count = 0;
+  const QHash<QString, int> typed{{QStringLiteral("t2"), 3}};
+  const QString t1 = QStringLiteral("t1"), t2 = QStringLiteral("t2"), t3 = QStringLiteral("t3");
+  struct Case {
+    std::optional<core_bridge::TicketView> ticket;
+    std::optional<QString> table;
+    std::optional<int> guests;
+  };
+  const Case cases[] = {{ticket, t1, 6},           {std::nullopt, t1, 4}, {std::nullopt, t2, 3},
+                        {std::nullopt, t3, 2},     {zero, std::nullopt, std::nullopt},
+                        {std::nullopt, std::nullopt, std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(cart_guests(c.ticket, c.table, floor, typed, meta), c.guests);
+  EXPECT_EQ(cart_table_label(t1, floor, meta), QStringLiteral("T1"));
+  meta.table_label = QStringLiteral("Patio 3");
+  EXPECT_EQ(cart_table_label(t3, floor, meta), QStringLiteral("Patio 3"));
+  EXPECT_EQ(cart_table_label(std::nullopt, floor, meta), std::nullopt);
+
+  const auto tr = [](const QString& key) { return key; };
+  core_bridge::TicketView bill;
+  bill.ticket_ref = QStringLiteral("A-12");
+  core_bridge::TicketLineView r1, r2;
+  r1.round_number = 1;
+  r2.round_number = 2;
+  bill.items = {r1, r2, r2};
+  using Header = std::pair<std::optional<QString>, std::optional<QString>>;
+  struct HeaderCase {
+    const char* name;
+    OrderHeaderInput in;
+    Header out;
+  };
+  const HeaderCase headers[] = {
+      {"a table with guests", {false, false, false, QStringLiteral("T1"), 4, std::nullopt, std::nullopt},
+       {QStringLiteral("tables.round 1"), QStringLiteral("T1 · 4 tables.guests")}},
+      {"a table's bill", {false, false, false, QStringLiteral("T1"), std::nullopt, bill, std::nullopt},
+       {QStringLiteral("tables.round 3"), QStringLiteral("T1")}},
+      {"a waiter's new bill", {true, false, false, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("Nour")},
+       {std::nullopt, QStringLiteral("bills.new_bill · Nour")}},
+      {"a wide teller", {false, true, true, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+       {std::nullopt, QString()}},
+      {"dine in", {false, false, true, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+       {std::nullopt, QStringLiteral("charge.dine_in")}},
+      {"takeaway", {false, false, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+       {std::nullopt, QStringLiteral("sell.takeaway")}},
+      {"a takeaway bill", {false, false, false, std::nullopt, std::nullopt, bill, std::nullopt},
+       {QStringLiteral("tables.round 3"), QStringLiteral("A-12")}},
+  };
+  for (const HeaderCase& h : headers) EXPECT_EQ(order_header_for(h.in, tr), h.out) << h.name;
+}
+
+TEST(SellRulesTest, MonogramsTakeWholeCharacters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Flat White", "FW"}, {"latte", "LA"},  {"x", "X"},   {"  ", "•"},        {"", "•"},
+      {"iced caramel latte", "IC"},  // the third word is not used
+      {"قهوة تركي", "قت"},           // no case in Arabic
+      // An emoji is one character, never half of one.
+      {"\xF0\x9F\x8D\xB5 tea", "\xF0\x9F\x8D\xB5T"},
+      {"\xF0\x9F\x8D\xB5\xF0\x9F\x8D\xB0", "\xF0\x9F\x8D\xB5\xF0\x9F\x8D\xB0"},
+      {"a\xF0\x9F\x8D\xB5z", "A\xF0\x9F\x8D\xB5"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(monogram(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+}  // namespace
+}  // namespace velto::ui::order

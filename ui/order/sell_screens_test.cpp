@@ -1,0 +1,143 @@
+// The sell screen as staff see it, compared pixel for pixel with the committed references in
+// ui/testdata/order/: the tablet with a cart of two lines and the tiles' counts, the phone with its
+// sell bar, fast-sell without an open till (the charge refused, with its reason) and the empty
+// cart; each light and dark, English and Arabic, with the catalog's texts, on the scripted core.
+// VELTO_WRITE_ORDER_SCREENS=<dir> writes the shots there as well (to make new references).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <memory>
+
+#include "design_system/texts.h"
+#include "design_system/theme.h"
+#include "design_system/toasts.h"
+#include "order_test_support.h"
+#include "screen_references.h"
+
+namespace velto::ui::order::testing {
+namespace sell_screens_test {
+
+constexpr const char* kFrame = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Order
+Window {
+    id: window
+    property alias screen: sell
+    visible: true
+    VeltoShell {
+        anchors.fill: parent
+        SellScreen { id: sell; anchors.fill: parent }
+    }
+}
+)";
+
+struct Scene {
+  const char* name;
+  int width, height;
+  bool fast, own_till, lines;
+};
+
+core_bridge::MenuItemView menu_item(const char* id, const QString& name, qint64 price) {
+  core_bridge::MenuItemView m;
+  m.id = QString::fromLatin1(id);
+  m.name = name;
+  m.base_price_minor = price;
+  m.category_id = QStringLiteral("c1");
+  m.is_active = true;
+  m.kind = QStringLiteral("item");
+  return m;
+}
+
+TEST(SellScreens, TheSellScreenMatchesItsReferences) {
+  ManualAnimationClock clock;
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_ORDER_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/order");
+  const Scene scenes[] = {{"sell-tablet", 1280, 800, false, true, true},
+                          {"sell-phone", 390, 844, false, true, true},
+                          {"sell-fast-no-till", 1280, 800, true, false, true},
+                          {"sell-empty-cart", 1280, 800, false, true, false}};
+  for (const Scene& scene : scenes) {
+    for (const char* theme : {"light", "dark"}) {
+      for (const char* lang : {"en", "ar"}) {
+        const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
+        ::velto::ui::testing::ScriptedCore scripted;
+        core_bridge::VeltoCore::stop();
+        core_bridge::CoreBridge::instance().reset_for_testing();
+        ASSERT_TRUE(scripted.start_core().valid());
+        scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session_of("u1")));
+        scripted.answer(fn::can, true);
+        core_bridge::CategoryView coffee;
+        coffee.id = QStringLiteral("c1");
+        coffee.name = ar ? QStringLiteral("قهوة") : QStringLiteral("Coffee");
+        coffee.is_active = true;
+        scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{coffee});
+        const QList<core_bridge::MenuItemView> items{
+            menu_item("latte", ar ? QStringLiteral("لاتيه") : QStringLiteral("Latte"), 4500),
+            menu_item("flat", ar ? QStringLiteral("فلات وايت") : QStringLiteral("Flat White"), 5000),
+            menu_item("tea", ar ? QStringLiteral("شاي بالنعناع") : QStringLiteral("Mint Tea"), 2000),
+            menu_item("mocha", ar ? QStringLiteral("موكا") : QStringLiteral("Mocha"), 5500),
+            menu_item("croissant", ar ? QStringLiteral("كرواسون") : QStringLiteral("Butter Croissant"), 3500),
+            menu_item("cookie", ar ? QStringLiteral("كوكيز") : QStringLiteral("Cookie"), 1500)};
+        scripted.answer(fn::list_menu_items, items);
+        QList<core_bridge::CartLineView> lines;
+        if (scene.lines) {
+          auto latte = line_of("k1", "latte", 2);
+          latte.name = items[0].name;
+          latte.unit_price_minor = 4500;
+          latte.line_total_minor = 9000;
+          auto tea = line_of("k2", "tea", 1);
+          tea.name = items[2].name;
+          tea.unit_price_minor = 2000;
+          tea.line_total_minor = 2000;
+          lines = {latte, tea};
+        }
+        scripted.answer(fn::cart_lines, lines);
+        core_bridge::CartTotals totals;
+        totals.item_count = scene.lines ? 3 : 0;
+        totals.subtotal_minor = scene.lines ? 11000 : 0;
+        totals.total_minor = totals.subtotal_minor;
+        scripted.answer(fn::cart_totals, totals);
+        scripted.answer(fn::cart_meta, core_bridge::CartMeta{});
+
+        // No toast of an earlier test over the screen.
+        if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+        Theme::instance()->setChoice(QString::fromLatin1(theme));
+        VeltoLocale::instance()->set(QString::fromLatin1(lang));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/sell_screens_test.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        window->resize(scene.width, scene.height);
+        QObject* screen = root->property("screen").value<QObject*>();
+        screen->setProperty("fastSell", scene.fast);
+        screen->setProperty("hasOwnTill", scene.own_till);
+        screen->setProperty("shared", QVariant::fromValue(qobject_cast<frame::SharedState*>(scripted.newSharedState())));
+        for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+        clock.advance(1000);
+        QCoreApplication::processEvents();
+        const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
+                                                               QLatin1StringView(lang));
+        screen_references::expect_matches(window, refs, write_dir, name);
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        core_bridge::VeltoCore::stop();
+        core_bridge::CoreBridge::instance().reset_for_testing();
+      }
+    }
+  }
+  Texts::instance()->set_provider({});
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+}  // namespace sell_screens_test
+}  // namespace velto::ui::order::testing
