@@ -4,11 +4,13 @@
 
 #include <future>
 #include <limits>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "base/json/json.h"
 #include "core/bridge/calls_test_fixture.h"
+#include "core/bridge/runtime.h"
 #include "core/ledger/ledger_test_fixture.h"
 #include "api/models/order_test_fixtures.h"
 #include "core/ledger_ops/ledger_rows_test_support.h"
@@ -411,6 +413,31 @@ TEST_F(SearchOrdersTest, AHeldAnswerEndsAtTheTimeLimit) {
   clock.advance(std::chrono::seconds(6));
   EXPECT_EQ(error_of(reply.get()), VeltoError::offline("the server did not answer in time"));
   release.set_value();
+}
+
+// The async runtime of a two-core till still has threads to spare: an order look-up is answered
+// while three searches wait on answers the service holds back.
+TEST_F(SearchOrdersTest, AnOrderLookUpRunsWhileThreeSearchesHangOnATwoCoreTill) {
+  EXPECT_EQ(async_runtime_threads(2), kMinAsyncThreads);
+  EXPECT_EQ(async_runtime_threads(16), 16u);
+  replace_runtimes(2, kQueueCapacity);
+  const std::string local_id = "99999999-9999-4999-8999-999999999999";
+  ledger_ops::test::put_order(core->store(), kOkey, "55555555-5555-4555-8555-555555555555",
+                              order_json(local_id, "Latte"), local_id);
+  sign_in(true, true, false);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  cloud.script("GET", "/orders", [released, body = orders_page(0, 0)](const auto&) {
+    released.wait();
+    return velto::testing::Reply{.body = body};
+  });
+  std::vector<std::future<Bytes>> held;
+  for (int i = 0; i < 3; ++i) held.push_back(std::async(std::launch::async, [&] { return search({}, {}, {}, {}, {}, 0); }));
+  EXPECT_TRUE(cloud.wait_for_requests(3, std::chrono::seconds(10)));  // (no ASSERT: the release below must run)
+  EXPECT_EQ(ok<ledger_ops::OrderDetailView>(call(kOrderDetail, args(local_id))).total_amount, 2280);
+  release.set_value();
+  for (auto& reply : held) EXPECT_EQ(reply.get().at(0), kReplyOk);
+  replace_runtimes(std::max(1u, std::thread::hardware_concurrency()), kQueueCapacity);
 }
 
 // Arguments that do not decode reach no body (reply 3): a pick or leg count past the bytes there
