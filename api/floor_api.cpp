@@ -12,6 +12,12 @@ ApiResult<TableHistory> GetTableHistory(const ApiConfiguration& config, std::str
   return rest_call<TableHistory>(config, request, std::move(stop));
 }
 
+ApiResult<OpenTicketView> GetOpenTicket(const ApiConfiguration& config, std::string_view ticket_id,
+                                        std::stop_token stop) {
+  RestRequest request{.path = "/open-tickets/" + urlencode(ticket_id)};
+  return rest_call<OpenTicketView>(config, request, std::move(stop));
+}
+
 ApiResult<std::string> ListFloorSectionsText(const ApiConfiguration& config, const std::string& branch_id,
                                              std::stop_token stop) {
   RestRequest request{.path = "/floor/sections"};

@@ -9,6 +9,12 @@ ApiResult<RoutingModeResponse> GetRoutingMode(const ApiConfiguration& config,
   return rest_call<RoutingModeResponse>(config, request, std::move(stop));
 }
 
+ApiResult<RoutingModeResponse> PutRoutingMode(const ApiConfiguration& config, const RoutingModeRequest& body,
+                                              std::stop_token stop) {
+  RestRequest request{.method = "PUT", .path = "/kitchen/routing-mode", .json_body = json::to_json(body)};
+  return rest_call<RoutingModeResponse>(config, request, std::move(stop));
+}
+
 ApiResult<std::vector<KitchenStation>> ListStations(const ApiConfiguration& config, const std::string& branch_id,
                                                     std::stop_token stop) {
   RestRequest request{.path = "/kitchen/stations"};

@@ -14,7 +14,8 @@ byte order of their numbers but the one known exception).
 
 A field may carry "member" (the struct's member when its name differs), "absent_as_empty" (an
 optional text in the core that the wire carries as plain text, absent as "") or "empty_as_absent"
-(plain text in the core that the wire carries as an optional text, "" as absent). Types: text,
+(plain text in the core that the wire carries as an optional text, "" as absent) or "octets_in_text"
+(bytes on the wire that the core keeps in a std::string, octet for octet). Types: text,
 bytes, bool, u16, i32, u32, i64, u64, f64, opt<T>, list<T>, pair<A,B>, the manifest's records,
 enumerations and unions, and (as an argument only) sink<T>: a stream the core feeds with items of T
 after the call has replied, on the wire the decimal number of the UI's port as text. A union names
@@ -174,6 +175,10 @@ class Model:
             if field[1] != "opt<text>":
                 raise ManifestError(f"{field[0]}: empty_as_absent applies to opt<text> only")
             return "std::string"
+        if field[2:] and field[2].get("octets_in_text"):
+            if field[1] != "bytes":
+                raise ManifestError(f"{field[0]}: octets_in_text applies to bytes only")
+            return "std::string"
         return self.cpp(field[1])
 
 
@@ -260,6 +265,8 @@ def gen_records(m):
                 c.append(f"  w.text(v.{member(f)}.value_or(\"\"));\n")
             elif flag(f, "empty_as_absent"):
                 c.append(f"  w.u8(v.{member(f)}.empty() ? 0 : 1);\n  if (!v.{member(f)}.empty()) w.text(v.{member(f)});\n")
+            elif flag(f, "octets_in_text"):
+                c.append(f"  w.text(v.{member(f)});\n")
             else:
                 c.append(f"  put(w, v.{member(f)});\n")
         c.append("}\n")
@@ -271,6 +278,9 @@ def gen_records(m):
             elif flag(f, "empty_as_absent"):
                 c.append(f"  {{\n    std::optional<std::string> text;\n    if (!get(r, text)) return false;\n"
                          f"    v.{member(f)} = text.value_or(\"\");\n  }}\n")
+            elif flag(f, "octets_in_text"):
+                c.append(f"  {{\n    ::velto::bridge::Bytes octets;\n    if (!r.bytes(octets)) return false;\n"
+                         f"    v.{member(f)}.assign(octets.begin(), octets.end());\n  }}\n")
             else:
                 c.append(f"  if (!get(r, v.{member(f)})) return false;\n")
         c.append("  return true;\n}\n")
@@ -487,6 +497,8 @@ def gen_cases(m):
                     val = "std::nullopt" if k == 0 else f"std::optional<std::string>({sample(m, 'text', k)})"
                 elif flag(f, "empty_as_absent"):
                     val = sample(m, "text", k)
+                elif flag(f, "octets_in_text"):
+                    val = ['std::string()', 'std::string(1, \'\\0\')', 'std::string("\\x00\\xff\\x80", 3)'][k]
                 else:
                     val = sample(m, f[1], k)
                 out.append(f"    v.{member(f)} = {val};\n")

@@ -34,6 +34,21 @@ struct RoutingModeResponse {
   bool operator==(const RoutingModeResponse&) const = default;
 };
 
+// RoutingModeRequest: the body of PUT /kitchen/routing-mode: the branch (lower-case hyphenated
+// UUID text) and the mode asked for, written null when none ({"branch_id":"…","mode":null}).
+struct RoutingModeRequest {
+  std::string branch_id;
+  std::optional<std::string> mode;
+
+  static constexpr std::string_view json_name = "RoutingModeRequest";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = RoutingModeRequest;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(mode).emit(json::Emit::null_when_none));
+  }
+  bool operator==(const RoutingModeRequest&) const = default;
+};
+
 // KitchenStation: one kitchen station of a branch, an element of GET /kitchen/stations. Thirteen
 // fields in key order; `name_translations` must be given (null allowed, held as received); the
 // three printer fields keep absent, null and a value apart and are written back only when given.
@@ -69,4 +84,5 @@ struct KitchenStation {
 
 // Compiled once, in api/models/record_codecs.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::RoutingModeResponse);
+VELTO_JSON_EXTERN_CODEC(velto::api::RoutingModeRequest);
 VELTO_JSON_EXTERN_CODEC(velto::api::KitchenStation);

@@ -62,6 +62,7 @@ VELTO_JSON_CODEC(velto::api::NoShowBookingCommand);
 VELTO_JSON_CODEC(velto::api::CreateTransferRequest);
 VELTO_JSON_CODEC(velto::api::CreateTransferCommand);
 VELTO_JSON_CODEC(velto::api::RoutingModeResponse);
+VELTO_JSON_CODEC(velto::api::RoutingModeRequest);
 VELTO_JSON_CODEC(velto::api::KitchenStation);
 VELTO_JSON_CODEC(velto::api::KitchenTicketView);
 VELTO_JSON_CODEC(velto::api::AwardRequest);

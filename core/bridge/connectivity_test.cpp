@@ -6,7 +6,7 @@
 #include "core/session/session.h"
 #include "core/session/session_blob.h"
 
-namespace velto::bridge {
+namespace velto::bridge::connectivity_test {
 namespace {
 
 using testing::decoded;
@@ -256,4 +256,4 @@ TEST_F(ConnectivityTest, PushTokensAreSentTrimmedWithTheirLanguage) {
 }
 
 }  // namespace
-}  // namespace velto::bridge
+}  // namespace velto::bridge::connectivity_test

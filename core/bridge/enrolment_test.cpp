@@ -8,7 +8,7 @@
 #include "core/session/device_config.h"
 #include "core/session/session.h"
 
-namespace velto::bridge {
+namespace velto::bridge::enrolment_test {
 namespace {
 
 using testing::decoded;
@@ -223,4 +223,4 @@ TEST_F(EnrolmentTest, TheBranchListNeedsASessionWithAnOrganisationAndAnAnswerInT
 }
 
 }  // namespace
-}  // namespace velto::bridge
+}  // namespace velto::bridge::enrolment_test

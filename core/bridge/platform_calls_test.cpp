@@ -11,7 +11,7 @@
 #include "core/bridge/calls_test_fixture.h"
 #include "core/checkout/order_request_pieces.h"
 
-namespace velto::bridge {
+namespace velto::bridge::platform_calls_test {
 namespace {
 
 constexpr std::int32_t kBaseUrl = 17, kCurrencyLabel = 97, kDatePickerChrome = 103, kDeviceCode = 118,
@@ -130,4 +130,4 @@ TEST_F(PlatformCallsTest, ACountPastTheBytesIsRefused) {
 }
 
 }  // namespace
-}  // namespace velto::bridge
+}  // namespace velto::bridge::platform_calls_test

@@ -17,7 +17,7 @@
 #include "core/wiring/print_wiring.h"
 #include "testing/printer_sink.h"
 
-namespace velto::bridge {
+namespace velto::bridge::printing_calls_test {
 namespace {
 
 using ::velto::api::PrinterBrand;
@@ -259,4 +259,4 @@ TEST_F(PrintingCallsTest, BadArgumentsAreRefusedAndNothingIsSentOrStored) {
 }
 
 }  // namespace
-}  // namespace velto::bridge
+}  // namespace velto::bridge::printing_calls_test

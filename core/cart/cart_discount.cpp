@@ -141,8 +141,4 @@ Result<std::optional<std::string>> cart_discount_id(const CartEnv& env, std::str
   return read_cart(env.store, [&](const CartConn& db) { return load_cart_discount_id(db, table_id); });
 }
 
-Result<void> cart_set_discount(const CartEnv& env, std::string_view table_id, std::string_view id) {
-  return change_cart(env.lock, env.store, [&](const CartConn& db) { return set_cart_discount_preset(db, table_id, id); });
-}
-
 }  // namespace velto::cart

@@ -86,6 +86,5 @@ std::int64_t preset_percent_bps(const api::Discount& preset);
 // ---- the calls of the bridge ----
 
 Result<std::optional<std::string>> cart_discount_id(const CartEnv& env, std::string_view table_id);
-Result<void> cart_set_discount(const CartEnv& env, std::string_view table_id, std::string_view id);
 
 }  // namespace velto::cart

@@ -45,7 +45,7 @@ TEST_F(CartDiscountTest, SettersKeepOneDiscountAndNormaliseManualFigures) {
             R"("amount_minor":null,"value_minor":null,"percent_bps":1500})");
   EXPECT_EQ(kv("cart:context_tables"), "<none>");  // a discount does not list the table
 
-  ASSERT_TRUE(cart_set_discount(env(), "12", kP1));
+  change([&](const CartConn& db) { return set_cart_discount_preset(db, "12", kP1); });
   EXPECT_EQ(kv("cart:discount@table:12"), kP1);
   EXPECT_EQ(kv("cart:discount_manual@table:12"), "");
   EXPECT_EQ(kv("cart:discount_approval@table:12"), "");

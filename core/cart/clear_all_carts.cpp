@@ -27,4 +27,13 @@ Result<void> clear_all_carts(const CartEnv& env) {
   return change_cart(env.lock, env.store, [&](const CartConn& db) { return clear_all_carts(db, device, now); });
 }
 
+Result<void> clear_cart(const CartEnv& env, std::string_view table_id) {
+  const std::string device = env.device_id();
+  const std::string now = env.now();
+  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<void> {
+    if (auto r = release_resumed_held_order(db, table_id, device, now); !r) return r;
+    return clear_cart_state(db, table_id);
+  });
+}
+
 }  // namespace velto::cart

@@ -1,4 +1,5 @@
-// clear_all_carts: empties every cart of the terminal at once (the bridge's cart_clear_all).
+// clear_all_carts: empties every cart of the terminal at once (the bridge's cart_clear_all), and
+// clear_cart one cart (the bridge's cart_clear).
 //
 // In one transaction under the cart lock: gives back the held order each context was resumed
 // from (walk-in first, then the listed tables; a failure there is dropped), writes the reset value
@@ -18,5 +19,11 @@ namespace velto::cart {
 Result<void> clear_all_carts(const CartEnv& env);
 // The held-connection form; `device_id` and `now` stamp the held orders given back.
 Result<void> clear_all_carts(const CartConn& db, std::string_view device_id, std::string_view now);
+
+// In one transaction under the cart lock: gives back the held order the context was resumed from
+// (release_resumed_held_order), then writes the reset value of every per-context entry
+// (clear_cart_state), the kitchen notes included, so the next sale prints none of this one's. A
+// table context stays listed. A failure leaves every entry as it was.
+Result<void> clear_cart(const CartEnv& env, std::string_view table_id);
 
 }  // namespace velto::cart

@@ -127,4 +127,29 @@ Result<combos::ComboDraft> make_line_a_meal(const combos::ComboMenu& menu, const
                                           context, menu.menu.locale);
 }
 
+Result<combos::ComboDraft> cart_line_combo_draft(std::span<const CartLineView> lines, std::string_view line_key) {
+  const auto line = std::find_if(lines.begin(), lines.end(), [&](const CartLineView& v) { return v.key == line_key; });
+  if (line == lines.end() || line->kind != "combo") {
+    return std::unexpected(VeltoError::validation("line", std::string(kLineGoneText)));
+  }
+  combos::ComboDraft draft;
+  draft.combo_id = line->item_id;
+  draft.line_key = std::string(line_key);
+  draft.quantity = line->qty;
+  draft.notes = line->notes;
+  draft.picks.reserve(line->parts.size());
+  for (const CartPartView& part : line->parts) {
+    combos::ComboPickInput pick;
+    pick.slot_id = part.slot_id;
+    pick.menu_item_id = part.item_id;
+    pick.size_label = part.size_label;
+    pick.quantity = part.qty;
+    for (const CartAddonView& a : part.addons) pick.addons.push_back({a.addon_item_id, a.qty});
+    for (const CartOptionalView& o : part.optionals) pick.optional_field_ids.push_back(o.optional_field_id);
+    pick.notes = part.notes;
+    draft.picks.push_back(std::move(pick));
+  }
+  return draft;
+}
+
 }  // namespace velto::cart

@@ -56,4 +56,10 @@ Result<std::vector<CartLineView>> replace_combo_line(const CartEnv& env, std::st
 Result<combos::ComboDraft> make_line_a_meal(const combos::ComboMenu& menu, const combos::SellContext& context,
                                             std::span<const CartLineView> lines, std::string_view line_key);
 
+// The draft that reproduces the combo line with that key: its combo (the line's item id), the key
+// as the line to replace, its quantity and notes, and one pick per stored part (slot, item, size,
+// quantity, add-ons, optional field ids, notes). Validation "line" "that line is no longer in the
+// cart" when no line has the key or it is not a combo line. Writes nothing.
+Result<combos::ComboDraft> cart_line_combo_draft(std::span<const CartLineView> lines, std::string_view line_key);
+
 }  // namespace velto::cart

@@ -140,6 +140,13 @@ Result<void> apply_discount(const CartEnv& env, std::string_view table_id, std::
   });
 }
 
+Result<void> cart_set_discount(const CartEnv& env, std::string_view table_id, std::string_view id) {
+  if (id.empty()) {
+    return change_cart(env.lock, env.store, [&](const CartConn& db) { return set_cart_discount_preset(db, table_id, ""); });
+  }
+  return apply_discount(env, table_id, "preset", std::string(id), std::nullopt, std::nullopt, std::nullopt);
+}
+
 Result<CartDiscountView> cart_discount(const CartEnv& env, std::string_view table_id) {
   auto kind = read_cart(env.store, [&](const CartConn& db) { return cart_discount_kind(db, table_id); });
   if (!kind) return fail(kind.error());

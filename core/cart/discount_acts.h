@@ -86,6 +86,13 @@ Result<void> apply_discount(const CartEnv& env, std::string_view table_id, std::
                             const std::optional<std::string>& preset_id, std::optional<std::int64_t> amount_minor,
                             std::optional<std::int64_t> percent_bps, const std::optional<api::ApprovalView>& approval);
 
+// A preset picked from the list: the same look-up and decision as apply_discount with kind
+// "preset" and no approval (an unknown id is validation "discount_id" "unknown discount"; a
+// preset the session may not give, or only with a manager's approval, is forbidden "discount"),
+// then the preset replaces a manual discount and its approval. An empty id takes the discount off
+// and decides nothing. Nothing is written on a refusal.
+Result<void> cart_set_discount(const CartEnv& env, std::string_view table_id, std::string_view id);
+
 Result<CartDiscountView> cart_discount(const CartEnv& env, std::string_view table_id);
 
 Result<void> cart_clear_discount(const CartEnv& env, std::string_view table_id);

@@ -173,5 +173,50 @@ TEST_F(DiscountActsTest, PrepareRefusesUnknownKindsAndPresets) {
   EXPECT_EQ(r->amount_minor, 6000);
 }
 
+// A preset picked from the list is weighed as apply_discount weighs it: the right to give presets
+// decides, for this teller and the next one alike; an unknown id and a refusal write nothing.
+TEST_F(DiscountActsTest, APresetPickedFromTheListNeedsTheRightToGiveIt) {
+  constexpr std::string_view kPreset = "11111111-1111-4111-8111-111111111111";
+  ASSERT_TRUE(store->kv_set("catalog:discounts",
+                            std::string(R"([{"created_at":"2025-01-01T00:00:00Z","dtype":"percentage","id":")") +
+                                std::string(kPreset) +
+                                R"(","is_active":true,"name":"Staff","name_translations":null,)"
+                                R"("org_id":"99999999-9999-4999-8999-999999999999",)"
+                                R"("updated_at":"2025-01-01T00:00:00Z","value":10,"value_rate":null}])"));
+  auto discount_entries = [&] {
+    return std::vector<std::optional<std::string>>{entry("cart:discount"), entry("cart:discount_manual"),
+                                                   entry("cart:discount_approval")};
+  };
+  ASSERT_TRUE(apply(150, std::nullopt));  // a manual discount the cashier may give
+  const auto before = discount_entries();
+
+  // The cashier of the fixture holds no preset right; one who may give it only with a manager.
+  session::AuthzGrants asks;
+  asks.ask_manager = {"orders.discount.preset"};
+  for (const auto& grants : {session::AuthzGrants{.capabilities = {"orders.discount.manual_percent"}}, asks}) {
+    session.set(velto::test::cashier_session(grants));
+    const auto refused = cart_set_discount(env(), "", kPreset);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ErrorKind::forbidden);
+    EXPECT_EQ(refused.error().resource(), "discount");
+    EXPECT_EQ(discount_entries(), before);
+  }
+  EXPECT_EQ(cart_set_discount(env(), "", "no-such-preset").error(),
+            VeltoError::validation("discount_id", "unknown discount"));
+  EXPECT_EQ(discount_entries(), before);
+
+  // The mirror: a teller who holds the right puts it on, replacing the manual discount.
+  session::AuthzGrants holds;
+  holds.capabilities = {"orders.discount.preset"};
+  session.set(velto::test::cashier_session(holds, kManagerId));
+  ASSERT_TRUE(cart_set_discount(env(), "", kPreset));
+  EXPECT_EQ(discount_entries(), (std::vector<std::optional<std::string>>{std::string(kPreset), "", ""}));
+
+  // An empty id only takes it off, whoever asks.
+  session.set(velto::test::cashier_session(session::AuthzGrants{}));
+  ASSERT_TRUE(cart_set_discount(env(), "", ""));
+  EXPECT_EQ(discount_entries(), (std::vector<std::optional<std::string>>{"", "", ""}));
+}
+
 }  // namespace
 }  // namespace velto::cart

@@ -8,6 +8,7 @@
 #include "api/models/field_writers.h"
 #include "base/time/datetime.h"
 #include "core/cart/cart_totals.h"
+#include "core/cart/order_items.h"
 #include "core/checkout/order_request_pieces.h"
 #include "core/checkout/receipt_lines.h"
 #include "core/menu/payment_methods.h"
@@ -54,89 +55,12 @@ Result<std::map<std::uint32_t, std::int64_t>> accept_redemptions(std::span<const
   return units;
 }
 
-Result<std::vector<api::AddonInput>> addon_inputs(std::span<const cart::CartAddonView> addons) {
-  std::vector<api::AddonInput> out;
-  for (const cart::CartAddonView& a : addons) {
-    const std::optional<Uuid> id = uuid_in(a.addon_item_id);
-    if (!id) continue;
-    auto qty = api::to_minor32(a.qty, "quantity");
-    if (!qty) return fail(std::move(qty.error()));
-    auto price = narrow32(a.price_modifier_minor, "unit_price");
-    if (!price) return fail(std::move(price.error()));
-    out.push_back(api::AddonInput{*id, *qty, *price});
-  }
-  return out;
-}
-
-std::vector<Uuid> optional_ids(std::span<const cart::CartOptionalView> optionals) {
-  std::vector<Uuid> out;
-  for (const cart::CartOptionalView& o : optionals) {
-    if (auto id = uuid_in(o.optional_field_id)) out.push_back(*id);
-  }
-  return out;
-}
-
-json::Maybe<std::string> text_member(const std::optional<std::string>& text) {
-  return text ? json::Maybe<std::string>(*text) : json::Maybe<std::string>();
-}
-
 }  // namespace
 
 Result<Uuid> parse_uuid_field(std::string_view text, std::string_view field) {
   auto id = Uuid::parse(text);
   if (!id) return fail(VeltoError::validation(std::string(field), "bad uuid"));
   return *id;
-}
-
-Result<std::vector<api::OrderItemInput>> order_items_from_cart_lines(std::span<const cart::CartLineView> lines) {
-  std::vector<api::OrderItemInput> items;
-  items.reserve(lines.size());
-  for (const cart::CartLineView& line : lines) {
-    api::OrderItemInput item;
-    if (auto id = uuid_in(line.item_id)) item.menu_item_id = *id;
-    auto qty = api::to_minor32(line.qty, "quantity");
-    if (!qty) return fail(std::move(qty.error()));
-    item.quantity = *qty;
-    auto price = narrow32(line.unit_price_minor, "unit_price");
-    if (!price) return fail(std::move(price.error()));
-    item.unit_price = *price;
-    if (line.kind != "combo") {
-      item.size_label = text_member(line.size_label);
-      auto addons = addon_inputs(line.addons);
-      if (!addons) return fail(std::move(addons.error()));
-      item.addons = std::move(*addons);
-      item.optional_field_ids = optional_ids(line.optionals);
-    } else {
-      api::ComboInput combo;
-      for (const cart::CartPartView& part : line.parts) {
-        const std::optional<Uuid> slot = uuid_in(part.slot_id);
-        const std::optional<Uuid> part_item = uuid_in(part.item_id);
-        if (!slot || !part_item) continue;
-        api::ComboPickInput pick;
-        pick.slot_id = *slot;
-        pick.menu_item_id = *part_item;
-        pick.size_label = text_member(part.size_label);
-        auto share = narrow32(part.share_minor, "share");
-        auto surcharge = narrow32(part.surcharge_minor, "surcharge");
-        auto pick_qty = api::to_minor32(part.qty, "quantity");
-        auto addons = addon_inputs(part.addons);
-        if (!share) return fail(std::move(share.error()));
-        if (!surcharge) return fail(std::move(surcharge.error()));
-        if (!pick_qty) return fail(std::move(pick_qty.error()));
-        if (!addons) return fail(std::move(addons.error()));
-        pick.share = *share;
-        pick.surcharge = *surcharge;
-        pick.quantity = *pick_qty;
-        pick.addons = std::move(*addons);
-        pick.optional_field_ids = optional_ids(part.optionals);
-        pick.notes = text_member(part.notes);
-        combo.picks.push_back(std::move(pick));
-      }
-      item.combo = std::move(combo);
-    }
-    items.push_back(std::move(item));
-  }
-  return items;
 }
 
 Result<std::optional<std::vector<api::DealApplicationInput>>> order_deals_from_cart(
@@ -280,7 +204,7 @@ Result<rules::PricedBill> price_sale(const CartForSale& cart, const CheckoutInpu
 Result<void> fill_request_lines(api::CreateOrderRequest& req, const CartForSale& cart,
                                 std::span<const cart::StaffDrinkLine> staff_drinks) {
   const std::span<const cart::CartLineView> lines = cart.lines;
-  auto items = order_items_from_cart_lines(lines);
+  auto items = cart::order_items_from_cart_lines(lines);
   if (!items) return fail(std::move(items.error()));
   req.items = std::move(*items);
   for (const cart::StaffDrinkLine& drink : staff_drinks) {

@@ -100,11 +100,6 @@ void apply_order_ref(PreparedOrder& order, const OrderRef& ref, std::string_view
 // The UUID, or validation on `field`: "bad uuid".
 Result<Uuid> parse_uuid_field(std::string_view text, std::string_view field);
 
-// One request line per cart line, in order. Plain line: item id (when a UUID), size, quantity, unit
-// price, add-ons and optionals whose ids are UUIDs. Combo line: item id, quantity, unit price and
-// one pick per part whose slot and item ids are UUIDs. Amounts and quantities must fit 32 bits.
-Result<std::vector<api::OrderItemInput>> order_items_from_cart_lines(std::span<const cart::CartLineView> lines);
-
 // The applied deals with their lines as positions in the cart; a deal naming a line no longer in
 // the cart, or whose rule id is no UUID, is dropped; none when no deal is kept.
 Result<std::optional<std::vector<api::DealApplicationInput>>> order_deals_from_cart(

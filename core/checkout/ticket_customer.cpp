@@ -9,6 +9,7 @@
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store_tx.h"
+#include "core/store/sync_rows.h"
 #include "core/tables/open_tickets.h"
 #include "rules/text.h"
 
@@ -84,9 +85,15 @@ Result<void> set_ticket_customer(store::Store& store, const session::SessionSlot
   const std::string event_at = now.to_rfc3339();
   // Whether the server's copy of the bill names no customer (a bill not among the synced ones is
   // taken to name one, so clearing it is always sent).
+  // The one synced row of the bill is read, not the branch's every open bill (a sync call on
+  // the UI's thread).
   bool server_has_none = false;
-  for (const auto& ticket : tables::cached_open_tickets(store, session)) {
-    if (ticket.id.to_string() == bill) server_has_none = !ticket.customer_id.has_value();
+  if (auto branch = session.branch_id()) {
+    auto row = store::sync_row_by_id(store, *branch, store::op::open_ticket, bill);
+    if (row && *row) {
+      auto ticket = json::from_value<api::OpenTicketView>(**row);
+      if (ticket && ticket->status == "open") server_has_none = !ticket->customer_id.has_value();
+    }
   }
 
   json::Object payload;

@@ -114,10 +114,10 @@ bool combo_sellable(const ComboMenu& menu, const menu::MenuItemView& combo_item,
   return !combo_unavailable_reason(model, menu.menu.items, context);
 }
 
-std::optional<IncludedSize> included_size_price(const rules::ItemContext& inputs, const rules::ComboChoice& choice) {
-  auto label = rules::default_size_label(inputs.item, choice);
+std::optional<IncludedSize> included_size_price(const rules::ItemView& item, const rules::ComboChoice& choice) {
+  auto label = rules::default_size_label(item, choice);
   if (!label) return std::nullopt;
-  const auto price = rules::cheapest_size_price(inputs.item, *label);
+  const auto price = rules::cheapest_size_price(item, *label);
   if (!price) return std::nullopt;
   return IncludedSize{std::move(*label), *price};
 }
@@ -126,7 +126,7 @@ bool slot_accepts_item(const menu::SharedMenu& menu, const menu::ComboSlotDef& s
   const rules::ComboSlot rslot = rules_slot(slot);
   const rules::ComboChoice* choice = rules::find_slot_choice(rslot, item.id, rules::view_of(item.category_id));
   if (choice == nullptr) return false;
-  return included_size_price(recipe::build_rule_inputs(menu, item, {}), *choice).has_value();
+  return included_size_price(recipe::build_rule_inputs(menu, item, {}).item, *choice).has_value();
 }
 
 std::expected<PricedPicks, rules::ComboViolation> price_combo_picks(const menu::ComboDef& definition,
@@ -166,7 +166,7 @@ std::vector<ComboPickInput> default_combo_picks(const menu::ComboDef& definition
         if (seen.contains(item->id)) continue;
         const rules::ComboChoice* matching = rules::find_slot_choice(rslot, item->id, rules::view_of(item->category_id));
         if (matching == nullptr) continue;
-        if (!included_size_price(recipe::build_rule_inputs(menu, *item, {}), *matching)) continue;
+        if (!included_size_price(recipe::build_rule_inputs(menu, *item, {}).item, *matching)) continue;
         seen.insert(item->id);
         candidates.push_back(item);
       }

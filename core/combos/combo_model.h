@@ -105,7 +105,7 @@ struct IncludedSize {
   std::string size_label;
   std::int64_t price_minor = 0;
 };
-std::optional<IncludedSize> included_size_price(const rules::ItemContext& inputs, const rules::ComboChoice& choice);
+std::optional<IncludedSize> included_size_price(const rules::ItemView& item, const rules::ComboChoice& choice);
 
 // Whether `item` is a choice of the slot: it has a matching choice whose included size is priced.
 bool slot_accepts_item(const menu::SharedMenu& menu, const menu::ComboSlotDef& slot, const menu::MenuItemView& item);

@@ -75,12 +75,12 @@ std::string combo_violation_text(const rules::ComboViolation& violation, const m
   return violation_text(locale, violation, slot_name, item_name(items, violation.item_id));
 }
 
-std::vector<ComboSizeOption> combo_size_options(const rules::ItemContext& inputs, const rules::ComboChoice& choice,
+std::vector<ComboSizeOption> combo_size_options(const rules::ItemView& item, const rules::ComboChoice& choice,
                                                 const IncludedSize& included) {
   std::vector<ComboSizeOption> out;
-  for (const rules::SizeView& size : inputs.item.sizes) {
+  for (const rules::SizeView& size : item.sizes) {
     if (!size.is_active || menu::is_one_size(size.label)) continue;
-    const auto price = rules::cheapest_size_price(inputs.item, size.label);
+    const auto price = rules::cheapest_size_price(item, size.label);
     if (!price) continue;
     const bool is_included = size.label == included.size_label;
     std::int64_t surcharge = 0;
@@ -150,8 +150,9 @@ std::optional<ComboDetail> combo_detail(const ComboMenu& menu, std::string_view 
         const rules::ComboChoice* matching = rules::find_slot_choice(rslot, item->id, rules::view_of(item->category_id));
         if (matching == nullptr) continue;
         shown.insert(item->id);
-        const rules::ItemContext inputs = recipe::build_rule_inputs(menu.menu, *item, menu.menu.addons);
-        const auto included = included_size_price(inputs, *matching);
+        // The item's view as the menu keeps it (made once per menu), not rebuilt over every add-on.
+        const rules::ItemView& view = *recipe::menu_rule_inputs(menu.menu, *item).item;
+        const auto included = included_size_price(view, *matching);
         if (!included) {
           sd.choices.push_back(unavailable(item->id, item->name, item->image_url));
           continue;
@@ -164,7 +165,7 @@ std::optional<ComboDetail> combo_detail(const ComboMenu& menu, std::string_view 
         d.price_minor = included->price_minor;
         if (!menu::is_one_size(included->size_label)) d.included_size_label = included->size_label;
         d.surcharge_minor = matching->surcharge;
-        d.sizes = combo_size_options(inputs, *matching, *included);
+        d.sizes = combo_size_options(view, *matching, *included);
         d.is_default = slot.default_item_id == item->id;
         d.has_options = !groups.empty();
         d.needs_choice = first_group_need(groups, {}, {}) != nullptr;

@@ -104,7 +104,7 @@ struct ComboDetail {
 };
 
 // The sizes of a choice's item that can be picked, with the surcharge of each.
-std::vector<ComboSizeOption> combo_size_options(const rules::ItemContext& inputs, const rules::ComboChoice& choice,
+std::vector<ComboSizeOption> combo_size_options(const rules::ItemView& item, const rules::ComboChoice& choice,
                                                 const IncludedSize& included);
 
 std::optional<ComboDetail> combo_detail(const ComboMenu& menu, std::string_view combo_id, const SellContext& context,

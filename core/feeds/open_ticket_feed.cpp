@@ -12,12 +12,14 @@
 #include "api/models/floor_commands.h"
 #include "api/models/ticket_requests.h"
 #include "base/json/reader.h"
+#include "base/uuid.h"
 #include "base/wide_int.h"
 #include "core/combos/order_line_picks.h"
 #include "core/feeds/feed_common.h"
 #include "core/menu/size_label.h"
 #include "core/store/names.h"
 #include "core/store/outbox_queries.h"
+#include "core/store/sync_rows.h"
 #include "core/tables/open_tickets.h"
 #include "rules/text.h"
 
@@ -295,6 +297,39 @@ Result<std::vector<ledger::TicketView>> read_open_tickets(store::Store& store, c
   if (!branch) return fail(std::move(branch.error()));
   const std::vector<api::OpenTicketView> records = tables::open_tickets_from_rows(store, *branch);
   return build_open_ticket_views(store, session, records);
+}
+
+Result<ledger::TicketView> ticket_view_here(store::Store& store, const session::SessionSlot& session,
+                                            const api::OpenTicketView& record) {
+  auto voided = tables::queued_line_voids(store);
+  if (!voided) return fail(std::move(voided.error()));
+  const std::optional<session::SessionSnapshot> snapshot = session.snapshot();
+  std::vector<ledger::TicketView> one{
+      tables::open_ticket_view_from_record(record, false, *voided, snapshot ? snapshot->service_charge_taxable : true)};
+  attach_ticket_customers(store, one);
+  return std::move(one.front());
+}
+
+Result<ledger::TicketView> get_open_ticket(store::Store& store, const session::SessionSlot& session,
+                                           std::string_view ticket_id, const OpenTicketFetch& fetch) {
+  auto branch = feed_branch_id(session);
+  if (!branch) return fail(std::move(branch.error()));
+  for (const json::Value& row : store::sync_rows_read_type(store, *branch, store::op::open_ticket)) {
+    auto record = json::from_value<api::OpenTicketView>(row);
+    if (record && record->id.to_string() == ticket_id) return ticket_view_here(store, session, *record);
+  }
+  auto listed = read_open_tickets(store, session);
+  if (!listed) return fail(std::move(listed.error()));
+  for (ledger::TicketView& view : *listed) {
+    if (view.id == ticket_id) return std::move(view);
+  }
+  const std::optional<session::SessionSnapshot> snapshot = session.snapshot();
+  if (!snapshot || !snapshot->online) return fail(VeltoError::offline("this bill is not on this device yet"));
+  // The id goes into the request's path: only a UUID may shape it.
+  if (!Uuid::parse(ticket_id)) return fail(VeltoError::validation("ticket_id", "bad uuid"));
+  auto fetched = fetch(ticket_id);
+  if (!fetched) return fail(std::move(fetched.error()));
+  return ticket_view_here(store, session, *fetched);
 }
 
 }  // namespace velto::feeds

@@ -29,9 +29,29 @@
 // 6. the customers chosen here: kv "ticket_customer:<id>" {"customer_id": id or null} replaces
 //    the ticket's customer.
 // Undecodable payloads are skipped; a failing menu read names lines "Item".
+//
+// get_open_ticket (one bill by id), first answer wins:
+// 1. the branch (feed_branch_id: unauthenticated "not signed in");
+// 2. the branch's synced "open_ticket" rows in row order, each read as an OpenTicketView (one that
+//    does not read is passed over), the first whose lower-case id equals `ticket_id` byte for byte
+//    (whatever its status: a settled bill comes back "settled"), as ticket_view_here gives it;
+// 3. read_open_tickets (its error returned), the first view of that id (a bill known only from
+//    its queued "open_ticket" answers "queued");
+// 4. nobody signed in, or a session that is not online: offline "this bill is not on this device
+//    yet"; nothing is sent;
+// 5. the id must read as a UUID (it goes into the request's path): else validation "ticket_id"
+//    "bad uuid", nothing sent;
+// 6. `fetch` (the service's copy; its error returned unchanged), as ticket_view_here gives it.
+// Writes nothing and keeps nothing of the fetched copy.
+//
+// ticket_view_here: a record's view with the queued line voids of the outbox (a failed read is
+// the store's error), the session's service-charge taxability (true signed out) and the customer
+// chosen here.
 #pragma once
 
+#include <functional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "api/models/tickets.h"
@@ -47,5 +67,13 @@ Result<std::vector<ledger::TicketView>> read_open_tickets(store::Store& store, c
 Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& store,
                                                                 const session::SessionSlot& session,
                                                                 std::span<const api::OpenTicketView> records);
+
+Result<ledger::TicketView> ticket_view_here(store::Store& store, const session::SessionSlot& session,
+                                            const api::OpenTicketView& record);
+
+using OpenTicketFetch = std::function<Result<api::OpenTicketView>(std::string_view ticket_id)>;
+
+Result<ledger::TicketView> get_open_ticket(store::Store& store, const session::SessionSlot& session,
+                                           std::string_view ticket_id, const OpenTicketFetch& fetch);
 
 }  // namespace velto::feeds

@@ -22,4 +22,18 @@ Result<api::StationRoutes> decode_station_routes(const json::Value& value) {
   return std::move(*routes);
 }
 
+std::vector<KdsStationView> kitchen_station_views(const session::BranchSettingsRead& read) {
+  if (!read.value || read.value->is_null()) return {};
+  auto list = tables::read_kitchen_station_list(*read.value);
+  if (!list && read.source == session::BranchSettingsSource::cache) {
+    if (const json::Array* a = read.value->as_array(); a != nullptr && !a->empty())
+      list = tables::read_kitchen_station_list((*a)[0]);
+  }
+  if (!list) return {};
+  std::vector<KdsStationView> out;
+  out.reserve(list->size());
+  for (const api::KitchenStation& s : *list) out.push_back(kitchen_station_view(s));
+  return out;
+}
+
 }  // namespace velto::feeds

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "api/floor_api.h"
+#include "api/kitchen_api.h"
 #include "api/loyalty_api.h"
 #include "api/refunds_api.h"
 #include "api/tills_api.h"
@@ -33,6 +34,19 @@ Result<api::TillPreFill> fetch_current_till(const api::ApiConfiguration& config,
                                             std::chrono::milliseconds limit) {
   return bounded_server_call(
       [&](std::stop_token stop) { return api::GetCurrentTill(config, branch_id, teller_id, std::move(stop)); }, limit);
+}
+
+Result<api::OpenTicketView> fetch_open_ticket(Sleeper& sleeper, const api::ApiConfiguration& config,
+                                              std::string_view ticket_id, std::chrono::milliseconds limit) {
+  return bounded_server_call(sleeper, [&](std::stop_token stop) { return api::GetOpenTicket(config, ticket_id, std::move(stop)); },
+                             limit);
+}
+
+Result<api::RoutingModeResponse> put_routing_mode(Sleeper& sleeper, const api::ApiConfiguration& config,
+                                                  const api::RoutingModeRequest& body,
+                                                  std::chrono::milliseconds limit) {
+  return bounded_server_call(sleeper, [&](std::stop_token stop) { return api::PutRoutingMode(config, body, std::move(stop)); },
+                             limit);
 }
 
 }  // namespace velto::net

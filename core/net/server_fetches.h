@@ -10,6 +10,12 @@
 // | fetch_order_refunds | GET /refunds/order/{order id} | OrderRefunds |
 // | fetch_table_history | GET /floor/tables/{table id}/history[?from&to] | TableHistory |
 // | fetch_current_till  | GET /tills/branches/{branch id}/current[?teller_id] | TillPreFill |
+// | fetch_open_ticket   | GET /open-tickets/{ticket id} | OpenTicketView |
+// | put_routing_mode    | PUT /kitchen/routing-mode     | RoutingModeResponse |
+//
+// fetch_open_ticket and put_routing_mode count their limit on the given Sleeper (the core's; a
+// test's manual clock). put_routing_mode is a change, not a read; it waits the same at most, so a
+// service that never answers does not hold the caller (the bridge's lock) for longer.
 //
 // Not here yet: the bridge calls that check a look-up's input and choose among these.
 #pragma once
@@ -20,9 +26,11 @@
 #include <string_view>
 
 #include "api/configuration.h"
+#include "api/models/kitchen.h"
 #include "api/models/loyalty.h"
 #include "api/models/refunds.h"
 #include "api/models/tables.h"
+#include "api/models/tickets.h"
 #include "api/models/tills.h"
 #include "base/error.h"
 #include "base/time/datetime.h"
@@ -44,5 +52,13 @@ Result<api::TableHistory> fetch_table_history(const api::ApiConfiguration& confi
 Result<api::TillPreFill> fetch_current_till(const api::ApiConfiguration& config, std::string_view branch_id,
                                             const std::optional<std::string>& teller_id = std::nullopt,
                                             std::chrono::milliseconds limit = kServerCallLimit);
+
+Result<api::OpenTicketView> fetch_open_ticket(Sleeper& sleeper, const api::ApiConfiguration& config,
+                                              std::string_view ticket_id,
+                                              std::chrono::milliseconds limit = kServerCallLimit);
+
+Result<api::RoutingModeResponse> put_routing_mode(Sleeper& sleeper, const api::ApiConfiguration& config,
+                                                  const api::RoutingModeRequest& body,
+                                                  std::chrono::milliseconds limit = kServerCallLimit);
 
 }  // namespace velto::net

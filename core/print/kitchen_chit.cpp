@@ -50,7 +50,7 @@ std::vector<std::string> chit_notes(const std::optional<std::string>& first, con
 }
 
 std::vector<ChitLineView> group_chit_lines(const KitchenSlip& chit, const ChitTexts& texts, std::uint32_t columns) {
-  const std::string rule(std::max<std::uint32_t>(columns, 16), '-');
+  const std::string rule(std::clamp<std::uint32_t>(columns, kMinChitColumns, kMaxChitColumns), '-');
   std::vector<ChitLineView> out;
   auto add = [&out](std::string text, bool center, bool bold, bool large) {
     out.push_back({std::move(text), center, bold, large});

@@ -123,7 +123,11 @@ struct CartKitchenChit {
 ChitTexts chit_texts(std::string_view language);
 // The order notes of a chit: each present note trimmed, kept when not empty, first then second.
 std::vector<std::string> chit_notes(const std::optional<std::string>& first, const std::optional<std::string>& second);
-// The preview; `columns` only sets the rule length, max(columns, 16) dashes.
+// The bounds of a preview's width: a wider or narrower request counts as the bound, so no width
+// the caller passes can make a rule longer than a wide paper's line.
+inline constexpr std::uint32_t kMinChitColumns = 16;
+inline constexpr std::uint32_t kMaxChitColumns = 96;
+// The preview; `columns` only sets the rule length, that many dashes held to 16..96.
 std::vector<ChitLineView> group_chit_lines(const KitchenSlip& chit, const ChitTexts& texts, std::uint32_t columns);
 // A one-dish record of a flat chit, no order notes.
 KitchenSlip record_of_chit(const KitchenChit& chit);

@@ -64,7 +64,9 @@ TEST(ChitPreview, EmptyRecordsBlankFieldsAndRuleLengths) {
   EXPECT_EQ(group_chit_lines(bare, kTexts, 32),
             (std::vector<ChitLineView>{{"KITCHEN", true, true, false}, plain(dashes(32)), plain(dashes(32)),
                                        plain("09:15 AM")}));
-  for (const auto& [columns, length] : {std::pair{0u, 16u}, {10u, 16u}, {16u, 16u}, {40u, 40u}})
+  // Any width counts as 16..96: the largest one the wire can carry must not allocate gigabytes.
+  for (const auto& [columns, length] : {std::pair{0u, 16u}, {10u, 16u}, {16u, 16u}, {40u, 40u}, {96u, 96u},
+                                        {97u, 96u}, {4'294'967'295u, 96u}})
     EXPECT_EQ(group_chit_lines(bare, kTexts, columns)[1].text, dashes(length)) << columns;
   // Blank table label, service modes off by case or a blank, blank notes, blank staff and ticket.
   KitchenSlip blanks = bare;

@@ -233,6 +233,13 @@ Result<std::optional<std::int64_t>> outbox_open_seq_of(Store& store, std::string
   return outbox_open_seq_of(locked, id);
 }
 
+Result<std::optional<std::string>> outbox_op_type_of(Store& store, std::string_view id) {
+  auto locked = store.store_lock();
+  auto r = locked.conn().query_optional<std::string>("SELECT op_type FROM outbox WHERE id=?1", id);
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
+  return std::move(*r);
+}
+
 Result<std::optional<std::string>> outbox_status_of(Store& store, std::int64_t seq) {
   auto locked = store.store_lock();
   auto r = locked.conn().query_optional<std::string>("SELECT status FROM outbox WHERE seq=?1", seq);

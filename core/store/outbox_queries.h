@@ -70,6 +70,9 @@ Result<std::optional<OutboxEntry>> outbox_queued_item(Store& store, std::string_
 Result<std::optional<std::int64_t>> outbox_open_seq_of(Store& store, std::string_view id);
 // The same on the held lock (inside the caller's transaction).
 Result<std::optional<std::int64_t>> outbox_open_seq_of(const StoreLock& locked, std::string_view id);
+// The op_type of the item `id`, whatever its status (acked items kept as the recovery log too);
+// none when no item has that id.
+Result<std::optional<std::string>> outbox_op_type_of(Store& store, std::string_view id);
 // The status of item `seq`; none when no item has that seq.
 Result<std::optional<std::string>> outbox_status_of(Store& store, std::int64_t seq);
 // Pending and inflight items.

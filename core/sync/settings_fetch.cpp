@@ -9,7 +9,11 @@
 #include "api/kitchen_api.h"
 #include "api/loyalty_api.h"
 #include "base/json/json.h"
+#include "base/uuid.h"
+#include "core/net/server_fetches.h"
+#include "core/session/session.h"
 #include "core/session/settings_refresh.h"
+#include "core/sync/settings_patch.h"
 #include "core/store/names.h"
 
 namespace velto::sync {
@@ -53,6 +57,23 @@ Result<void> refresh_delivery_settings(store::Store& store, const net::NetState&
                         [](const api::BranchDeliverySettings& s) {
                           return json::to_string(api::write_branch_delivery_settings_json(s));
                         });
+}
+
+Result<std::string> set_routing_mode(store::Store& store, const session::SessionSlot& session,
+                                     const net::NetState& net, Sleeper& sleeper, const std::optional<std::string>& mode,
+                                     std::chrono::milliseconds limit) {
+  auto branch = session.branch_id();
+  if (!branch) return fail(std::move(branch.error()));
+  if (mode && *mode != "kds" && *mode != "till" && *mode != "both" && *mode != "off") {
+    return fail(VeltoError::validation("mode", "mode must be kds, till, both, or off"));
+  }
+  auto branch_id = Uuid::parse(*branch);
+  if (!branch_id) return fail(VeltoError::validation("branch_id", "invalid id '" + *branch + "'"));
+  auto answer = net::put_routing_mode(sleeper, net.api_configuration(),
+                                      api::RoutingModeRequest{branch_id->to_string(), mode}, limit);
+  if (!answer) return fail(std::move(answer.error()));
+  patch_branch_settings_row(store, session, session::kRoutingModeSettings, json::Value(answer->effective));
+  return std::move(answer->effective);
 }
 
 SettingsFetch settings_fetch_of(const session::BranchSettingsSection& section) {

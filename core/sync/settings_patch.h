@@ -20,7 +20,8 @@
 // The row is read and written inside the one transaction, so a pull or a second patch committing
 // between them is never overwritten with an older copy of the row.
 //
-// Callers: the service calls that change these settings, still to come; nothing calls this yet.
+// Callers: the kitchen routing change (settings_fetch.h: set_routing_mode); the delivery switch's
+// change is still to come.
 #pragma once
 
 #include "base/json/json.h"

@@ -3,6 +3,7 @@
 #include "core/cart/held_order_acts.h"
 #include "core/cart/line_changes.h"
 #include "core/session/approval_use.h"
+#include "core/store/names.h"
 #include "core/store/store_tx.h"
 #include "core/tables/held_order_table.h"
 
@@ -54,6 +55,15 @@ Result<void> complete_draft(cart::CartLock& cart_lock, store::Store& store, cons
   auto cart_held = cart_lock.lock();
   return store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views) {
     return complete_held_order(locked, actor, draft_id, table_id, views);
+  });
+}
+
+Result<void> rename_draft(cart::CartLock& cart_lock, store::Store& store, const FloorActor& actor,
+                          std::string_view draft_id, std::string_view name) {
+  auto cart_held = cart_lock.lock();
+  return store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views) {
+    views.push_back(std::string(store::view::floor));
+    return rename_held_order(locked, draft_id, name, actor.device_id, actor.now);
   });
 }
 

@@ -13,6 +13,9 @@
 //   cart lock; answers the cart's lines.
 // complete_draft: complete_held_order (the order resumed here closed as "completed", its table
 //   hold moved to `table_id`, bussed) under the cart lock.
+// rename_draft: rename_held_order (held_order_table.h) under the cart lock in its own transaction,
+//   with this terminal's id and the actor's time; the view "floor" (a held order's name shows on
+//   its table) after the commit.
 // assign_draft_table (the Store form): the held_order_table.h step in its own transaction,
 //   without the cart lock.
 // discard_draft: the act check (cart::apply_queue_act, discard) when the order exists, then under
@@ -54,6 +57,9 @@ Result<std::vector<cart::CartLineView>> restore_draft(const cart::CartEnv& env, 
 
 Result<void> complete_draft(cart::CartLock& cart_lock, store::Store& store, const FloorActor& actor,
                             std::string_view draft_id, const std::optional<std::string>& table_id);
+
+Result<void> rename_draft(cart::CartLock& cart_lock, store::Store& store, const FloorActor& actor,
+                          std::string_view draft_id, std::string_view name);
 
 Result<void> assign_draft_table(store::Store& store, const FloorActor& actor, std::string_view held_id,
                                 const std::optional<std::string>& table_id);

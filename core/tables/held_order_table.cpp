@@ -4,6 +4,7 @@
 #include "core/tables/floor_plan.h"
 #include "core/tables/transfer_wire.h"
 #include "core/tables/transfers.h"
+#include "rules/text.h"
 
 namespace velto::tables {
 
@@ -164,6 +165,22 @@ Result<void> complete_fired_held_order(const store::StoreLock& locked, const Flo
   if (!table) return fail(std::move(table.error()));
   if (same_table) return {};
   return switch_table_hold(locked, actor, *table, std::nullopt, false, views);
+}
+
+Result<void> rename_held_order(const store::StoreLock& locked, std::string_view id, std::string_view name,
+                               std::string_view device_id, std::string_view now) {
+  const cart::CartConn db = cart::cart_conn(locked);
+  auto held = cart::load_held_mirror(db);
+  if (!held) return fail(std::move(held.error()));
+  cart::HeldWire* entry = cart::held_entry(*held, id);
+  if (!entry) return fail(VeltoError::validation("draft", "no such parked order"));
+  if (auto refusal = cart::held_order_edit_refusal(*entry, device_id);
+      refusal && !(entry->status == "resumed" && !entry->claimed_by_device)) {
+    return fail(std::move(*refusal));
+  }
+  entry->name = std::string(rules::trim_white_space(name));
+  cart::mark_held_changed(*entry, now);
+  return cart::save_held_mirror(db, *held);
 }
 
 }  // namespace velto::tables

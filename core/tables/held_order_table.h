@@ -31,7 +31,7 @@
 //   validation "draft" "held order is already " + status (its sale was charged or dropped; a cart
 //   still holding it would take the money twice). No order named, or one not in the list, passes.
 // complete_fired_held_order(context): for a cart sent to the kitchen as a ticket or a round; the
-//   ticket calls are to run it after their round is queued, and nothing calls it yet. The held
+//   ticket calls (ticket_fire.h) run it in the transaction that queues their round. The held
 //   order the context's header names (none named, or missing: nothing) is closed as "completed"
 //   when it is "held", or "resumed" and claimed by this device: claim, table and label cleared,
 //   revision + 1, updated_at = now, its waiting transfers cancelled. One resumed on another till
@@ -42,6 +42,12 @@
 //   |                                        | sits there                                      |
 //   | another table, or the walk-in cart     | released (bus false), shown "free"              |
 //   | (the order had no table)               | nothing queued                                  |
+//
+// rename_held_order(id, name, device, now): the name trimmed of Unicode white space (it may become
+//   empty). No entry of that id -> validation "draft" "no such parked order"; not "held" or
+//   "resumed" -> "held order is already " + status; "resumed" and claimed by another device ->
+//   "held order is being edited on another till" (an unclaimed resumed order may be renamed).
+//   Otherwise the name is set, revision + 1, updated_at = now. Queues nothing.
 #pragma once
 
 #include <optional>
@@ -75,5 +81,8 @@ Result<void> complete_charged_held_order(const store::StoreLock& locked, const F
 
 Result<void> complete_fired_held_order(const store::StoreLock& locked, const FloorActor& actor,
                                        std::string_view context, std::vector<std::string>& views);
+
+Result<void> rename_held_order(const store::StoreLock& locked, std::string_view id, std::string_view name,
+                               std::string_view device_id, std::string_view now);
 
 }  // namespace velto::tables

@@ -343,3 +343,31 @@ TEST_F(FiredHeldOrder, ACompletionIsAllOrNothingAndHoldsAfterARestart) {
 
 }  // namespace
 }  // namespace velto::tables
+
+namespace velto::tables {
+namespace {
+
+TEST_F(HeldOrderTable, RenamingTrimsTheNameAndRefusesAnOrderClosedOrEditedElsewhere) {
+  seed_held({test::held("H1", "held"), test::held("H2", "resumed", std::nullopt, "dev-b"),
+             test::held("H3", "completed"), test::held("H4", "resumed")});
+  auto rename = [&](std::string_view id, std::string_view name) {
+    return in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) {
+      return rename_held_order(locked, id, name, "dev-a", "2026-03-01T12:30:00Z");
+    });
+  };
+  ASSERT_TRUE(rename("H1", " Table 4 "));
+  EXPECT_EQ(held_list()[0].name, "Table 4");
+  EXPECT_EQ(held_list()[0].revision, 2);
+  EXPECT_EQ(held_list()[0].updated_at, "2026-03-01T12:30:00Z");
+  ASSERT_TRUE(rename("H4", "\u00a0 "));  // resumed but claimed by nobody; the name may go empty
+  EXPECT_EQ(held_list()[3].name, "");
+
+  const std::string before = kv("held:mirror");
+  EXPECT_EQ(rename("H2", "x").error(), VeltoError::validation("draft", "held order is being edited on another till"));
+  EXPECT_EQ(rename("H3", "x").error(), VeltoError::validation("draft", "held order is already completed"));
+  EXPECT_EQ(rename("H9", "x").error(), VeltoError::validation("draft", "no such parked order"));
+  EXPECT_EQ(kv("held:mirror"), before);
+}
+
+}  // namespace
+}  // namespace velto::tables

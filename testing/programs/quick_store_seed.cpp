@@ -1,7 +1,8 @@
 // velto_test_worker quick_store DB_PATH [--bound]: seeds the store the bridge client's Quick tests
 // start their core on: a teller's session of one branch (what restore_session_cached brings back)
 // and a floor of one free table, "T4". With --bound the terminal is also set up for that branch
-// ("Zamalek"), so velto starts on it signed in (its process tests). Exit code 0 when seeded, 1 when
+// ("Zamalek") with the device code "B5A" (the header shows it; left to chance it would change every
+// picture), so velto starts on it signed in (its process tests). Exit code 0 when seeded, 1 when
 // the store could not be made.
 #include <cstdio>
 #include <string>
@@ -37,6 +38,7 @@ int run(int argc, char** argv) {
     config.branch_id = state.snapshot.branch_id;
     config.branch_name = "Zamalek";
     if (!session::device_config_save(**store, config)) return 1;
+    if (!(*store)->kv_set("device_code", "B5A")) return 1;
   }
   tables::TableWire table;
   table.id = "T4";

@@ -32,6 +32,7 @@ constexpr Known kKnownMessages[] = {
     {"no shift", "err.no_shift"},
     {"held order is being edited on another till", "err.held_elsewhere"},
     {"held order not found", "err.parked_gone"},
+    {"this bill is not on this device yet", "err.bill_not_here"},
     {"no such parked order", "err.parked_gone"},
     {"that line is no longer in the cart", "err.line_gone"},
     {"unknown payment method", "err.unknown_payment"},

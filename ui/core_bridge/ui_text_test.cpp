@@ -22,6 +22,7 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
        "checkout.negative_order"},
       {"not signed in", "err.not_signed_in"},
       {"session has no org", "err.session_no_org"},
+      {"this bill is not on this device yet", "err.bill_not_here"},
       {"token expired", "err.session_expired"},
       {"wrong pin", "err.wrong_pin"},
       {"activation code not valid", "err.activation_code_invalid"},
@@ -63,7 +64,7 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"required \xE2\x80\x94 an override with no reason is indistinguishable from a mistake",
        "till.opening_reason_required"},
   };
-  ASSERT_EQ(std::size(table), 43u);
+  ASSERT_EQ(std::size(table), 44u);
   for (const auto& [message, key] : table) {
     EXPECT_EQ(shown(VeltoError::internal(s(message))), key_text(s(key))) << message;
   }

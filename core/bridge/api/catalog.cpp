@@ -5,6 +5,7 @@
 #include "core/cart/cart_discount.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/clear_all_carts.h"
+#include "core/cart/cart_context.h"
 #include "core/cart/combo_line.h"
 #include "core/cart/line_changes.h"
 #include "core/cart/reward_line_input.h"
@@ -37,6 +38,17 @@ auto with_combo_menu(Core& core, Body&& body) -> decltype(body(std::declval<cons
   return body(combos::ComboMenu{shared, shared.combos, shared.meal_refs}, context);
 }
 
+// The same with the menu's error when it cannot be read, for the calls that fail.
+template <class Body>
+auto with_combo_menu_or_fail(Core& core, Body&& body)
+    -> decltype(body(std::declval<const combos::ComboMenu&>(), std::declval<const combos::SellContext&>())) {
+  auto menu = load_menu_items(core);
+  if (!menu) return fail(menu.error());
+  const menu::SharedMenu& shared = **menu;
+  combos::SellContext context = load_sell_context(core, shared);
+  return body(combos::ComboMenu{shared, shared.combos, shared.meal_refs}, context);
+}
+
 }  // namespace
 
 Result<void> apply_discount(Core& core, std::optional<std::string> table_id, std::string kind,
@@ -59,6 +71,16 @@ Result<std::vector<cart::CartLineView>> cart_add_configured(Core& core, std::opt
                                       optional_field_ids, qty, notes);
 }
 
+Result<std::vector<cart::CartLineView>> cart_add_combo(Core& core, std::optional<std::string> table_id,
+                                                       std::string combo_id, std::vector<combos::ComboPickInput> picks,
+                                                       std::int64_t qty, std::optional<std::string> notes) {
+  auto line = with_combo_menu_or_fail(core, [&](const combos::ComboMenu& menu, const combos::SellContext& context) {
+    return cart::build_combo_line(menu, context, combo_id, picks, qty, notes);
+  });
+  if (!line) return fail(line.error());
+  return cart::add_combo_line(cart_env(core), context_of(table_id), *line);
+}
+
 std::vector<cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<std::string> table_id) {
   return cart::applied_deal_views(core.store(), context_of(table_id));
 }
@@ -76,6 +98,10 @@ Result<void> cart_clear_all_kitchen_notes(Core& core, std::optional<std::string>
   return cart::cart_clear_all_kitchen_notes(cart_env(core), table_id.value_or(""));
 }
 
+Result<void> cart_clear(Core& core, std::optional<std::string> table_id) {
+  return cart::clear_cart(cart_env(core), context_of(table_id));
+}
+
 Result<void> cart_clear_all(Core& core) { return cart::clear_all_carts(cart_env(core)); }
 
 Result<void> cart_clear_kitchen_note(Core& core, std::optional<std::string> table_id) {
@@ -84,6 +110,12 @@ Result<void> cart_clear_kitchen_note(Core& core, std::optional<std::string> tabl
 
 Result<void> cart_clear_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key) {
   return cart::cart_set_line_kitchen_note(cart_env(core), context_of(table_id), line_key, std::nullopt);
+}
+
+Result<combos::ComboDraft> cart_combo_draft(Core& core, std::optional<std::string> table_id, std::string line_key) {
+  auto lines = cart::cart_lines_with_notes(cart_env(core), context_of(table_id));
+  if (!lines) return fail(lines.error());
+  return cart::cart_line_combo_draft(*lines, line_key);
 }
 
 std::vector<cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id) {
@@ -138,6 +170,17 @@ Result<std::vector<cart::CartLineView>> cart_remove_deal(Core& core, std::option
   return cart::remove_cart_deal(cart_env(core), context_of(table_id), applied_deal_id);
 }
 
+Result<std::vector<cart::CartLineView>> cart_replace_combo(Core& core, std::optional<std::string> table_id,
+                                                           std::string line_key, std::string combo_id,
+                                                           std::vector<combos::ComboPickInput> picks, std::int64_t qty,
+                                                           std::optional<std::string> notes) {
+  auto line = with_combo_menu_or_fail(core, [&](const combos::ComboMenu& menu, const combos::SellContext& context) {
+    return cart::build_combo_line(menu, context, combo_id, picks, qty, notes);
+  });
+  if (!line) return fail(line.error());
+  return cart::replace_combo_line(cart_env(core), context_of(table_id), line_key, std::move(*line));
+}
+
 Result<std::vector<cart::CartLineView>> cart_replace_configured(Core& core, std::optional<std::string> table_id,
                                                                 std::string line_key, std::string item_id,
                                                                 std::optional<std::string> size_label,
@@ -181,6 +224,8 @@ Result<std::vector<cart::CartLineView>> cart_set_qty(Core& core, std::optional<s
                                                      std::int64_t qty) {
   return cart::set_cart_line_qty(cart_env(core), context_of(table_id), line_key, qty);
 }
+
+Result<std::vector<std::string>> cart_tables(Core& core) { return cart::table_carts_with_lines(core.store()); }
 
 Result<cart::CartTotals> cart_totals(Core& core, std::optional<std::string> table_id) {
   return cart::session_cart_totals(cart_env(core), table_id.value_or(""));
@@ -232,6 +277,17 @@ Result<std::vector<recipe::ComputedRecipeLineView>> compute_recipe(Core& core, s
   return recipe::recipe_for_selection(**menu, item_id, size_label, addons, optional_field_ids);
 }
 
+Result<combos::ComboDraft> item_meal_draft(Core& core, std::string item_id, std::optional<std::string> size_label,
+                                           std::vector<rules::AddonSelection> addons,
+                                           std::vector<std::string> optional_field_ids, std::int64_t qty,
+                                           std::optional<std::string> note) {
+  std::string locale = core.current_locale();
+  combos::ItemSelectionPick pick{std::move(size_label), std::move(addons), std::move(optional_field_ids), std::nullopt};
+  return with_combo_menu_or_fail(core, [&](const combos::ComboMenu& menu, const combos::SellContext& context) {
+    return combos::meal_draft_for_selection(menu, item_id, pick, qty, note, std::nullopt, context, locale);
+  });
+}
+
 std::optional<ledger_ops::LastItemConfig> last_item_config(Core& core, std::string item_id) {
   return ledger_ops::last_item_config(core.store(), core.menu(), menu_sources(core), item_id, core.current_locale());
 }
@@ -253,6 +309,13 @@ Result<std::vector<recipe::ModifierGroupView>> list_item_modifier_groups(Core& c
 }
 
 Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core) { return velto::list_menu_items(core); }
+
+std::optional<combos::MealOffer> meal_offer(Core& core, std::string item_id) {
+  std::string locale = core.current_locale();
+  return with_combo_menu(core, [&](const combos::ComboMenu& menu, const combos::SellContext& context) {
+    return combos::meal_offer_for_selection(menu, item_id, std::nullopt, context, locale);
+  });
+}
 
 std::optional<combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label,
                                                 std::vector<rules::AddonSelection> addons,

@@ -24,6 +24,35 @@ print::PrinterBrand brand_of(::velto::api::PrinterBrand brand) {
 
 }  // namespace
 
+Result<print::CartKitchenChit> cart_kitchen_chit(Core& core, std::optional<std::string> table_id,
+                                                 std::optional<std::string> table_label,
+                                                 std::optional<std::string> ticket_ref, bool dine_in,
+                                                 std::uint32_t width_chars, ::velto::api::PrinterBrand brand) {
+  return velto::cart_kitchen_chit(core, table_id, table_label, ticket_ref, dine_in, width_chars, brand_of(brand));
+}
+
+Result<print::CartLineChit> cart_line_chit(Core& core, std::optional<std::string> table_id, std::string line_key,
+                                           std::optional<std::string> table_label,
+                                           std::optional<std::string> ticket_ref, bool dine_in,
+                                           std::uint32_t width_chars, ::velto::api::PrinterBrand brand) {
+  return velto::cart_line_chit(core, table_id, line_key, table_label, ticket_ref, dine_in, width_chars,
+                               brand_of(brand));
+}
+
+Result<print::CartLineChit> cart_line_recipe_chit(Core& core, std::optional<std::string> table_id,
+                                                  std::string line_key, std::optional<std::string> table_label,
+                                                  std::optional<std::string> ticket_ref, bool dine_in,
+                                                  std::uint32_t width_chars, ::velto::api::PrinterBrand brand) {
+  return velto::cart_line_recipe_chit(core, table_id, line_key, table_label, ticket_ref, dine_in, width_chars,
+                                      brand_of(brand));
+}
+
+std::vector<print::KitchenChit> kitchen_chits_for_line(Core& core, cart::CartLineView line,
+                                                       std::optional<std::string> table_label,
+                                                       std::optional<std::string> ticket_ref) {
+  return velto::kitchen_chits_for_line(core, line, table_label, ticket_ref);
+}
+
 Result<void> print_bytes(Core& core, ::velto::bridge::Bytes bytes) {
   return net::print_to_device_printer(core.store(), std::string(bytes.begin(), bytes.end()));
 }

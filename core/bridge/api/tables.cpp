@@ -1,20 +1,27 @@
-// Bodies of the floor, transfer, booking and held-order calls.
+// Bodies of the floor, transfer, booking, held-order, open-ticket and kitchen-display calls.
 #include "core/bridge/gen/api.h"
 #include "core/checkout/cart_header.h"
 #include "core/checkout/split_fill.h"
+#include "core/checkout/ticket_customer.h"
 #include "core/core.h"
 #include "core/feeds/arrivals.h"
 #include "core/feeds/open_ticket_feed.h"
 #include "core/wiring/floor_wiring.h"
 #include "core/ledger_ops/floor_layout.h"
 #include "core/session/settings_refresh.h"
+#include "core/session/session.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/held_order_wiring.h"
 #include "core/wiring/settings_wiring.h"
 #include "core/wiring/settle_wiring.h"
 #include "core/wiring/ticket_bill_wiring.h"
+#include "core/wiring/ticket_wiring.h"
 
 namespace velto::bridge::api {
+
+Result<tables::TicketFiredView> add_ticket_round(Core& core, std::optional<std::string> table_id, std::string ticket_id) {
+  return velto::add_ticket_round(core, table_id, ticket_id);
+}
 
 Result<::velto::api::ApprovalView> approve_draft_act(Core& core, std::string pin, std::string act, std::string held_id) {
   return velto::approve_draft_act(core, pin, act, held_id);
@@ -32,6 +39,10 @@ Result<void> complete_draft(Core& core, std::string held_id, std::optional<std::
   return velto::complete_draft(core, held_id, table_id);
 }
 
+session::ActDecisionView decide_draft_act(Core& core, std::string act, std::string held_id) {
+  return velto::decide_draft_act(core, act, held_id);
+}
+
 // The new transfer's id stays with the core: the queue lists it.
 Result<void> create_transfer(Core& core, std::string occupant_kind, std::string occupant_id,
                              std::optional<std::string> target_section_id, std::optional<std::string> target_table_id,
@@ -47,12 +58,24 @@ Result<void> discard_draft(Core& core, std::string held_id, std::optional<::velt
   return velto::discard_draft(core, held_id, approval);
 }
 
+Result<tables::TicketFiredView> fire_ticket(Core& core, std::optional<std::string> table_id,
+                                            std::optional<std::string> customer_name, std::optional<std::string> notes,
+                                            std::optional<std::int32_t> guest_count, std::optional<std::string> booking_id,
+                                            std::optional<std::string> customer_id) {
+  return velto::fire_ticket(core, {std::move(table_id), std::move(customer_name), std::move(notes), guest_count,
+                                   std::move(booking_id), std::move(customer_id)});
+}
+
 Result<ledger_ops::FloorLayoutView> floor_layout(Core& core) {
   return ledger_ops::floor_layout_view(core.store(), core.lan_device_id());
 }
 
 Result<void> fulfill_transfer(Core& core, std::string transfer_id, std::string table_id) {
   return velto::fulfill_transfer(core, transfer_id, table_id);
+}
+
+Result<ledger::TicketView> get_open_ticket(Core& core, std::string ticket_id) {
+  return velto::get_open_ticket(core, ticket_id);
 }
 
 Result<void> hold_cart(Core& core, std::optional<std::string> table_id, std::string name, std::optional<std::string> held_id,
@@ -65,6 +88,16 @@ Result<bool> hold_cart_on_table(Core& core, std::optional<std::string> table_id,
                                 std::optional<std::string> target_table_id) {
   return velto::hold_cart_on_table(core, table_id.value_or(""), name, held_id, started_at, target_table_id);
 }
+
+Result<void> kds_bump(Core& core, std::string line_id) { return kds_set_bumped(core, line_id, true); }
+
+Result<std::vector<tables::KdsTicketView>> kds_list(Core& core, std::optional<std::string> station) {
+  return velto::kds_list(core, station);
+}
+
+Result<std::vector<feeds::KdsStationView>> kds_list_stations(Core& core) { return velto::kds_list_stations(core); }
+
+Result<void> kds_unbump(Core& core, std::string line_id) { return kds_set_bumped(core, line_id, false); }
 
 // The branch's routing mode word from the synced settings or their cached copy; a value that is
 // not a JSON string (null, absent, anything else) is no mode.
@@ -94,7 +127,15 @@ Result<void> mirror_table_status(Core& core, std::string table_id, std::string s
 
 Result<void> no_show_booking(Core& core, std::string booking_id) { return velto::no_show_booking(core, booking_id); }
 
+Result<void> refresh_bookings(Core& core) { return request_floor_refresh(core); }
+
+Result<void> refresh_floor(Core& core) { return request_floor_refresh(core); }
+
 Result<void> release_draft(Core& core, std::string held_id) { return checkout::release_draft(cart_env(core), held_id); }
+
+Result<void> rename_draft(Core& core, std::string held_id, std::string name) {
+  return velto::rename_draft(core, held_id, name);
+}
 
 Result<std::vector<cart::CartLineView>> restore_draft(Core& core, std::optional<std::string> table_id, std::string held_id) {
   return velto::restore_draft(core, table_id.value_or(""), held_id);
@@ -106,6 +147,15 @@ Result<void> seat_booking(Core& core, std::string booking_id, std::optional<std:
 
 Result<void> seat_table(Core& core, std::string table_id, std::optional<std::int32_t> party_size) {
   return velto::seat_table(core, table_id, party_size);
+}
+
+Result<std::string> set_kitchen_routing_mode(Core& core, std::optional<std::string> mode) {
+  return velto::set_kitchen_routing_mode(core, mode);
+}
+
+Result<void> set_ticket_customer(Core& core, std::string ticket_id, std::optional<std::string> customer_id) {
+  return checkout::set_ticket_customer(core.store(), core.session(), ticket_id, customer_id, core.now_with_clock_skew(),
+                                       core.clock_skew()->load());
 }
 
 Result<std::optional<std::string>> settle_ticket(
@@ -147,10 +197,22 @@ Result<tables::DraftSwitchView> switch_to_draft(Core& core, std::optional<std::s
   return velto::switch_to_draft(core, table_id.value_or(""), held_id, park_active, park_target, approval);
 }
 
+Result<tables::TableHistoryView> table_history(Core& core, std::string table_id) {
+  return velto::table_history(core, table_id);
+}
+
 std::vector<cart::RewardLineInput> ticket_reward_lines(Core& core, std::string ticket_id) {
   return velto::ticket_reward_lines(core, ticket_id);
 }
 
 Result<void> unseat_table(Core& core, std::string table_id) { return velto::unseat_table(core, table_id); }
+
+Result<bool> void_ticket(Core& core, std::string ticket_id, std::optional<std::string> reason) {
+  return velto::void_ticket(core, ticket_id, reason);
+}
+
+Result<bool> void_ticket_line(Core& core, std::string ticket_id, std::string line_id, std::optional<std::string> reason) {
+  return velto::void_ticket_line(core, ticket_id, line_id, reason);
+}
 
 }  // namespace velto::bridge::api

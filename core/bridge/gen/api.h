@@ -24,6 +24,11 @@ namespace velto::bridge::api {
 // (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
 Result<::velto::session::BranchView> activate_device(Core& core, std::string code);
 
+// 2 add_ticket_round (async): 38.102
+// Sends the cart of the context to the kitchen as a further round of an open ticket and empties it.
+// Refuses nobody signed in, a ticket not on this device ("ticket_id") and an empty cart.
+Result<::velto::tables::TicketFiredView> add_ticket_round(Core& core, std::optional<std::string> table_id, std::string ticket_id);
+
 // 3 app_route (sync): 34.201
 // Which screen family the terminal needs now: device set-up, sign-in, open till, order or waiter
 // tickets, from the stored device settings and the session. Never fails.
@@ -169,6 +174,12 @@ Result<void> cancel_transfer(Core& core, std::string transfer_id);
 // its line. Refuses a line worth less than nothing.
 Result<std::vector<::velto::cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id, std::string name, std::int64_t unit_price_minor);
 
+// 32 cart_add_combo (worker): 36.101
+// Adds a combo with its picks as one cart line (a quantity below 1 adds 1) and returns the lines.
+// Refuses a combo or pick its definition does not allow (validation, the rule's text) and a line worth
+// less than nothing; the cart is unchanged then.
+Result<std::vector<::velto::cart::CartLineView>> cart_add_combo(Core& core, std::optional<std::string> table_id, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty, std::optional<std::string> notes);
+
 // 33 cart_add_configured (worker): 36.101
 // Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
 // lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
@@ -188,6 +199,12 @@ Result<std::vector<::velto::cart::CartLineView>> cart_apply_deal(Core& core, std
 // The bill so far of a table: the given amount already sent plus this cart's total, capped at the
 // largest 64-bit value instead of wrapping. Fails when the cart cannot be read.
 Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::string> table_id, std::int64_t so_far_minor);
+
+// 37 cart_clear (worker): 36.101
+// Empties one cart (lines, discount, deals, notes and kitchen notes, header, owner), handing back the
+// held order it was resumed from; a table stays listed. Fails with the store's error, changing
+// nothing.
+Result<void> cart_clear(Core& core, std::optional<std::string> table_id);
 
 // 38 cart_clear_all (worker): 36.101
 // Empties every cart of this terminal (walk-in and tables), handing back the held orders they were
@@ -211,6 +228,12 @@ Result<void> cart_clear_kitchen_note(Core& core, std::optional<std::string> tabl
 // Clears the kitchen note of a line (a key without a note is fine). Fails with the store's error.
 Result<void> cart_clear_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key);
 
+// 43 cart_combo_draft (worker): 36.105
+// The draft that reproduces a combo line of the cart (its combo, quantity, note and picks) to edit in
+// the combo sheet. Refuses a missing or non-combo line (validation "line" "that line is no longer in
+// the cart").
+Result<::velto::combos::ComboDraft> cart_combo_draft(Core& core, std::optional<std::string> table_id, std::string line_key);
+
 // 44 cart_deal_suggestions (sync): 36.102
 // Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none.
 std::vector<::velto::cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id);
@@ -225,10 +248,26 @@ Result<::velto::cart::CartDiscountView> cart_discount(Core& core, std::optional<
 // the store's error.
 Result<std::optional<std::string>> cart_discount_id(Core& core, std::optional<std::string> table_id);
 
+// 47 cart_kitchen_chit (worker): 36.102
+// The whole cart as one kitchen chit: its record, the cart's kitchen note, the printer bytes for the
+// brand at the device's paper, and a preview width_chars wide (16 to 96). Writes nothing; fails with
+// the store's error.
+Result<::velto::print::CartKitchenChit> cart_kitchen_chit(Core& core, std::optional<std::string> table_id, std::optional<std::string> table_label, std::optional<std::string> ticket_ref, bool dine_in, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
+
 // 48 cart_kitchen_note (worker): 36.101
 // The cart-wide kitchen note, or none when none is stored or it is blank. Fails with the store's
 // error.
 Result<std::optional<std::string>> cart_kitchen_note(Core& core, std::optional<std::string> table_id);
+
+// 49 cart_line_chit (worker): 36.102
+// The chit of one cart line, routed to its kitchen station, with its preview, bytes and printer.
+// Refuses a key no line has (validation "line_key" "cart line not found"). Writes nothing.
+Result<::velto::print::CartLineChit> cart_line_chit(Core& core, std::optional<std::string> table_id, std::string line_key, std::optional<std::string> table_label, std::optional<std::string> ticket_ref, bool dine_in, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
+
+// 50 cart_line_recipe_chit (worker): 36.102
+// As cart_line_chit, under the recipe heading with the dish's recipe lines and steps. Refuses a key no
+// line has (validation "line_key" "cart line not found"). Writes nothing.
+Result<::velto::print::CartLineChit> cart_line_recipe_chit(Core& core, std::optional<std::string> table_id, std::string line_key, std::optional<std::string> table_label, std::optional<std::string> ticket_ref, bool dine_in, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
 
 // 51 cart_lines (worker): 36.101
 // The cart's lines in cart order, each with its kitchen note; empty for a cart with no lines or lines
@@ -259,6 +298,11 @@ Result<std::vector<::velto::cart::CartLineView>> cart_remove(Core& core, std::op
 // store's error.
 Result<std::vector<::velto::cart::CartLineView>> cart_remove_deal(Core& core, std::optional<std::string> table_id, std::string applied_deal_id);
 
+// 57 cart_replace_combo (worker): 36.101
+// Puts a combo with its picks in place of the line with that key and returns the lines. Refuses what
+// cart_add_combo refuses and a key no line has; the cart is unchanged then.
+Result<std::vector<::velto::cart::CartLineView>> cart_replace_combo(Core& core, std::optional<std::string> table_id, std::string line_key, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty, std::optional<std::string> notes);
+
 // 58 cart_replace_configured (worker): 36.101
 // Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
 // the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
@@ -276,8 +320,9 @@ Result<std::vector<::velto::cart::CartLineView>> cart_restore_removed(Core& core
 Result<std::vector<::velto::cart::RewardLineInput>> cart_reward_lines(Core& core, std::optional<std::string> table_id);
 
 // 61 cart_set_discount (worker): 36.102
-// Puts a preset discount on the cart by its id, replacing a manual discount and its approval (the id
-// is not checked here). Fails with the store's error.
+// Puts a preset discount on the cart by its id, replacing a manual discount and its approval; an empty
+// id takes the discount off. Refuses an unknown preset (validation "discount_id") and one the user may
+// not give without a manager (forbidden "discount").
 Result<void> cart_set_discount(Core& core, std::optional<std::string> table_id, std::string discount_id);
 
 // 62 cart_set_kitchen_note (worker): 36.101
@@ -307,6 +352,11 @@ Result<std::vector<::velto::cart::CartLineView>> cart_set_qty(Core& core, std::o
 // 67 cart_staff_summary (sync): 41.101
 // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
 std::optional<::velto::cart::CartStaffSummary> cart_staff_summary(Core& core, std::optional<std::string> table_id);
+
+// 68 cart_tables (worker): 36.101
+// The ids of the tables whose cart has at least one line, in the order they were first used. Fails
+// with the store's error.
+Result<std::vector<std::string>> cart_tables(Core& core);
 
 // 69 cart_totals (worker): 36.101
 // The cart's totals: lines and discount priced with the session's tax and service-charge settings
@@ -488,6 +538,11 @@ Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core
 // deny; an unknown kind is deny. Never fails.
 ::velto::session::ActDecisionView decide_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
 
+// 108 decide_draft_act (sync): 38.115
+// Whether the signed-in user may take an act on a held order ("allow", "needs_approval" or "deny",
+// with the reason). Never fails.
+::velto::session::ActDecisionView decide_draft_act(Core& core, std::string act, std::string held_id);
+
 // 109 decide_order_act (sync): 37.102
 // The signed-in user's decision for an act on an order ("refunds.create", "orders.void") with its
 // amount: allow, needs approval or deny. Never fails.
@@ -545,6 +600,11 @@ Result<std::vector<::velto::cart::CartLineView>> edit_staff_drink_note(Core& cor
 // The environment name the core was created with, for the diagnostics sheet. Never fails.
 std::string environment(Core& core);
 
+// 127 fire_ticket (async): 38.102
+// Opens a ticket with the cart of the context as its first round, sends it to the kitchen and empties
+// the cart; answers the new ticket's id. Refuses nobody signed in and an empty cart.
+Result<::velto::tables::TicketFiredView> fire_ticket(Core& core, std::optional<std::string> table_id, std::optional<std::string> customer_name, std::optional<std::string> notes, std::optional<std::int32_t> guest_count, std::optional<std::string> booking_id, std::optional<std::string> customer_id);
+
 // 128 floor_layout (worker): 38.107
 // The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
 Result<::velto::ledger_ops::FloorLayoutView> floor_layout(Core& core);
@@ -585,6 +645,11 @@ std::string format_time(Core& core, std::string stamp, ::velto::print::TimeStyle
 // queued. Steps are not one transaction: a failure ends the call where it happened.
 Result<void> fulfill_transfer(Core& core, std::string transfer_id, std::string table_id);
 
+// 136 get_open_ticket (async): 38.104
+// One open ticket: the synced copy, else one queued here, else the service's (online only, up to 5 s).
+// Refuses nobody signed in; offline "this bill is not on this device yet".
+Result<::velto::ledger::TicketView> get_open_ticket(Core& core, std::string ticket_id);
+
 // 137 has_permission (sync): 34.201
 // Whether the signed-in session grants the action on the resource, exactly as written. Before the
 // permissions are loaded a short table of defaults answers; false when nobody is signed in. Never
@@ -614,6 +679,36 @@ bool is_realtime_subscribed(Core& core);
 // 142 is_rtl (sync): 34.206
 // Whether the current language is written right to left (Arabic, Persian). Never fails.
 bool is_rtl(Core& core);
+
+// 143 item_meal_draft (worker): 36.105
+// The meal draft of a configured item: the other slots' default picks, then the item's own (a quantity
+// below 1 gives 1). Refuses an item with no meal (validation, the text of meal.target_invalid).
+Result<::velto::combos::ComboDraft> item_meal_draft(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> note);
+
+// 144 kds_bump (async): 38.113
+// Marks a kitchen line done and tells the other terminals. Refuses nobody signed in; fails when it
+// cannot be queued.
+Result<void> kds_bump(Core& core, std::string line_id);
+
+// 145 kds_list (async): 38.112
+// The kitchen tickets to show, of one station or (none, or not a station id) of all. Refuses nobody
+// signed in.
+Result<std::vector<::velto::tables::KdsTicketView>> kds_list(Core& core, std::optional<std::string> station);
+
+// 146 kds_list_stations (async): 38.112
+// The branch's kitchen stations, inactive ones too. Refuses nobody signed in and a session without a
+// branch; may start a fetch that shows from the next call.
+Result<std::vector<::velto::feeds::KdsStationView>> kds_list_stations(Core& core);
+
+// 148 kds_unbump (async): 38.113
+// Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
+// when it cannot be queued.
+Result<void> kds_unbump(Core& core, std::string line_id);
+
+// 149 kitchen_chits_for_line (sync): 36.204
+// One flat kitchen chit per printable line of a cart line (a combo gives one per pick), stamped now
+// with the signed-in name; dine-in when a table label or ticket is given. Never fails.
+std::vector<::velto::print::KitchenChit> kitchen_chits_for_line(Core& core, ::velto::cart::CartLineView line, std::optional<std::string> table_label, std::optional<std::string> ticket_ref);
 
 // 150 kitchen_routing_mode (async): 38.111
 // The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
@@ -806,6 +901,10 @@ Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
 // returns the cart's lines. Refuses a table cart (validation "table") and changes nothing then.
 Result<std::vector<::velto::cart::CartLineView>> mark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note, std::optional<::velto::api::ApprovalView> approval);
 
+// 193 meal_offer (sync): 36.105
+// The meal offer of the plain item, or none. Never fails.
+std::optional<::velto::combos::MealOffer> meal_offer(Core& core, std::string item_id);
+
 // 194 meal_offer_for (sync): 36.105
 // The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.
 std::optional<::velto::combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
@@ -968,6 +1067,11 @@ Result<::velto::staff::StaffDrinkRecordedView> record_staff_drink(Core& core, ::
 // (validation "reason") and what preview_waste refuses.
 Result<::velto::waste::WasteRecordedView> record_waste(Core& core, ::velto::waste::WasteInput input, std::optional<::velto::api::ApprovalView> approval);
 
+// 228 refresh_bookings (async): 38.110
+// Asks for the bookings to be brought again soon, unless the branch's data is already pulled in full.
+// Refuses nobody signed in and a session without a branch.
+Result<void> refresh_bookings(Core& core);
+
 // 229 refresh_catalog (async): 36.104
 // Fetches the catalog from the service as changes since the stored revision and stores it for the list
 // calls. Fails offline, without a session, or with the service's refusal.
@@ -978,6 +1082,11 @@ Result<void> refresh_catalog(Core& core);
 // current, missing permissions; true. Unanswered counts one offline result and answers the session's
 // online flag. Never fails.
 bool refresh_connectivity(Core& core);
+
+// 231 refresh_floor (async): 38.107
+// Asks for the floor plan to be brought again soon, unless the branch's data is already pulled in
+// full. Refuses nobody signed in and a session without a branch.
+Result<void> refresh_floor(Core& core);
 
 // 232 refresh_review_flags (async): 40.204
 // Fetches the acts flagged for a manager's review, stores them for pending_manager_actions and answers
@@ -1020,6 +1129,11 @@ Result<std::vector<::velto::ledger_ops::RefundableLineView>> refundable_lines(Co
 // Hands a held order back without finishing it, so another device may take it. Fails when it is not
 // found or the store cannot be written.
 Result<void> release_draft(Core& core, std::string held_id);
+
+// 240 rename_draft (worker): 38.114
+// Renames a held order (the name trimmed). Refuses nobody signed in, an unknown or closed held order
+// and one being edited on another till.
+Result<void> rename_draft(Core& core, std::string held_id, std::string name);
 
 // 241 render_kitchen_chit (worker): 34.205
 // The printer bytes of one kitchen chit in the current language, at the paper width of the device
@@ -1167,6 +1281,11 @@ Result<void> set_device_scan_camera(Core& core, std::optional<std::string> camer
 // store's error.
 Result<void> set_device_station(Core& core, std::optional<std::string> station_id);
 
+// 270 set_kitchen_routing_mode (async): 38.111
+// Changes the branch's kitchen routing mode on the service ("kds", "till", "both", "off" or none) and
+// answers the mode in force. Refuses any other word; fails offline.
+Result<std::string> set_kitchen_routing_mode(Core& core, std::optional<std::string> mode);
+
 // 271 set_locale (sync): 34.206
 // Replaces the core's current language, used from then on by tr, the formatting calls and printed
 // texts. Never fails.
@@ -1177,6 +1296,11 @@ void set_locale(Core& core, std::string locale);
 // locale starting "ar", else English. Fails with validation token "empty push token" for a blank token
 // (nothing sent), or the request's error.
 Result<void> set_push_token(Core& core, std::string token, std::string locale, std::string platform);
+
+// 273 set_ticket_customer (sync): 38.106
+// Sets or clears the customer of an open ticket at once and tells the service. Refuses a user without
+// "customers.attach" and a blank ticket id.
+Result<void> set_ticket_customer(Core& core, std::string ticket_id, std::optional<std::string> customer_id);
 
 // 274 settle_ticket (async): 38.103
 // Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
@@ -1264,6 +1388,11 @@ Result<::velto::sync::SyncStatusView> sync_now(Core& core);
 // The current sync status (online, last pull, pending items, assets) without any network access. Never
 // fails.
 ::velto::sync::SyncStatusView sync_status(Core& core);
+
+// 291 table_history (async): 38.109
+// A table's past sittings and figures from the service (up to 5 s). Refuses a table id that is not a
+// UUID; fails offline.
+Result<::velto::tables::TableHistoryView> table_history(Core& core, std::string table_id);
 
 // 292 take_deal_notices (worker): 36.102
 // Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
@@ -1378,6 +1507,16 @@ Result<void> void_order(Core& core, std::string order_id, std::string reason, st
 // void_order with a manager's approval. Refuses what void_order refuses and an approval that does not
 // cover it.
 Result<void> void_order_approved(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory, std::optional<::velto::api::ApprovalView> approval);
+
+// 317 void_ticket (async): 38.105
+// Voids an open ticket through the service; true while the void waits to be sent. Refuses nobody
+// signed in and a user denied "orders.void".
+Result<bool> void_ticket(Core& core, std::string ticket_id, std::optional<std::string> reason);
+
+// 318 void_ticket_line (async): 38.105
+// Voids one line of an open ticket through the service; true while the void waits to be sent. Refuses
+// nobody signed in and a user denied "orders.void".
+Result<bool> void_ticket_line(Core& core, std::string ticket_id, std::string line_id, std::optional<std::string> reason);
 
 // 319 waste_ingredients (sync): 41.103
 // The branch's active ingredients whose name contains the query (any case; all when empty), sorted by

@@ -19,6 +19,22 @@ bool decode_1([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridg
   return true;
 }
 
+// 2 add_ticket_round
+bool decode_2([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (ticket_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(2);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::add_ticket_round(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 3 app_route
 bool decode_3([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -464,6 +480,31 @@ bool decode_31([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 32 cart_add_combo
+bool decode_32([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (combo_id)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::combos::ComboPickInput> a2{};
+  r.set_context("argument 3 (picks)");
+  if (!get(r, a2)) return false;
+  std::int64_t a3{};
+  r.set_context("argument 4 (qty)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (notes)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(32);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_add_combo(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 33 cart_add_configured
 bool decode_33([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -540,6 +581,19 @@ bool decode_36([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 37 cart_clear
+bool decode_37([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(37);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 38 cart_clear_all
 bool decode_38([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -605,6 +659,22 @@ bool decode_42([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 43 cart_combo_draft
+bool decode_43([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(43);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_combo_draft(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 44 cart_deal_suggestions
 bool decode_44([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -644,6 +714,34 @@ bool decode_46([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 47 cart_kitchen_chit
+bool decode_47([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (table_label)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (ticket_ref)");
+  if (!get(r, a2)) return false;
+  bool a3{};
+  r.set_context("argument 4 (dine_in)");
+  if (!get(r, a3)) return false;
+  std::uint32_t a4{};
+  r.set_context("argument 5 (width_chars)");
+  if (!get(r, a4)) return false;
+  ::velto::api::PrinterBrand a5{};
+  r.set_context("argument 6 (brand)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(47);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_kitchen_chit(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 48 cart_kitchen_note
 bool decode_48([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -652,6 +750,68 @@ bool decode_48([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(48);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_kitchen_note(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 49 cart_line_chit
+bool decode_49([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (table_label)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (ticket_ref)");
+  if (!get(r, a3)) return false;
+  bool a4{};
+  r.set_context("argument 5 (dine_in)");
+  if (!get(r, a4)) return false;
+  std::uint32_t a5{};
+  r.set_context("argument 6 (width_chars)");
+  if (!get(r, a5)) return false;
+  ::velto::api::PrinterBrand a6{};
+  r.set_context("argument 7 (brand)");
+  if (!get(r, a6)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
+    note_body(49);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_line_chit(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 50 cart_line_recipe_chit
+bool decode_50([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (table_label)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (ticket_ref)");
+  if (!get(r, a3)) return false;
+  bool a4{};
+  r.set_context("argument 5 (dine_in)");
+  if (!get(r, a4)) return false;
+  std::uint32_t a5{};
+  r.set_context("argument 6 (width_chars)");
+  if (!get(r, a5)) return false;
+  ::velto::api::PrinterBrand a6{};
+  r.set_context("argument 7 (brand)");
+  if (!get(r, a6)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
+    note_body(50);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_line_recipe_chit(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
     return result_reply(result);
   };
   return true;
@@ -739,6 +899,34 @@ bool decode_56([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(56);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_remove_deal(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 57 cart_replace_combo
+bool decode_57([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_key)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (combo_id)");
+  if (!get(r, a2)) return false;
+  std::vector<::velto::combos::ComboPickInput> a3{};
+  r.set_context("argument 4 (picks)");
+  if (!get(r, a3)) return false;
+  std::int64_t a4{};
+  r.set_context("argument 5 (qty)");
+  if (!get(r, a4)) return false;
+  std::optional<std::string> a5{};
+  r.set_context("argument 6 (notes)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(57);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_replace_combo(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
     return result_reply(result);
   };
   return true;
@@ -915,6 +1103,16 @@ bool decode_67([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
     note_body(67);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_staff_summary(core, std::move(a0)); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 68 cart_tables
+bool decode_68([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(68);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_tables(core); });
+    return result_reply(result);
   };
   return true;
 }
@@ -1438,6 +1636,22 @@ bool decode_107([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 108 decide_draft_act
+bool decode_108([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (act)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (held_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(108);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::decide_draft_act(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 109 decide_order_act
 bool decode_109([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1596,6 +1810,34 @@ bool decode_126([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 127 fire_ticket
+bool decode_127([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (customer_name)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (notes)");
+  if (!get(r, a2)) return false;
+  std::optional<std::int32_t> a3{};
+  r.set_context("argument 4 (guest_count)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (booking_id)");
+  if (!get(r, a4)) return false;
+  std::optional<std::string> a5{};
+  r.set_context("argument 6 (customer_id)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(127);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::fire_ticket(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 128 floor_layout
 bool decode_128([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -1712,6 +1954,19 @@ bool decode_135([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 136 get_open_ticket
+bool decode_136([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(136);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::get_open_ticket(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 137 has_permission
 bool decode_137([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1800,6 +2055,102 @@ bool decode_142([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(142);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::is_rtl(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 143 item_meal_draft
+bool decode_143([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (size_label)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::rules::AddonSelection> a2{};
+  r.set_context("argument 3 (addons)");
+  if (!get(r, a2)) return false;
+  std::vector<std::string> a3{};
+  r.set_context("argument 4 (optional_field_ids)");
+  if (!get(r, a3)) return false;
+  std::int64_t a4{};
+  r.set_context("argument 5 (qty)");
+  if (!get(r, a4)) return false;
+  std::optional<std::string> a5{};
+  r.set_context("argument 6 (note)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(143);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::item_meal_draft(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 144 kds_bump
+bool decode_144([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (line_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(144);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kds_bump(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 145 kds_list
+bool decode_145([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (station)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(145);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kds_list(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 146 kds_list_stations
+bool decode_146([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(146);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kds_list_stations(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 148 kds_unbump
+bool decode_148([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (line_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(148);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kds_unbump(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 149 kitchen_chits_for_line
+bool decode_149([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::cart::CartLineView a0{};
+  r.set_context("argument 1 (line)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (table_label)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (ticket_ref)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(149);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kitchen_chits_for_line(core, std::move(a0), std::move(a1), std::move(a2)); });
     return ok_reply(result);
   };
   return true;
@@ -2301,6 +2652,19 @@ bool decode_192([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 193 meal_offer
+bool decode_193([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(193);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::meal_offer(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 194 meal_offer_for
 bool decode_194([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -2727,6 +3091,16 @@ bool decode_227([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 228 refresh_bookings
+bool decode_228([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(228);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_bookings(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 229 refresh_catalog
 bool decode_229([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -2743,6 +3117,16 @@ bool decode_230([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(230);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_connectivity(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 231 refresh_floor
+bool decode_231([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(231);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_floor(core); });
+    return result_reply(result);
   };
   return true;
 }
@@ -2888,6 +3272,22 @@ bool decode_239([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(239);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::release_draft(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 240 rename_draft
+bool decode_240([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (held_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (name)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(240);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::rename_draft(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;
@@ -3359,6 +3759,19 @@ bool decode_269([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 270 set_kitchen_routing_mode
+bool decode_270([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (mode)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(270);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_kitchen_routing_mode(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 271 set_locale
 bool decode_271([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -3386,6 +3799,22 @@ bool decode_272([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
     note_body(272);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_push_token(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 273 set_ticket_customer
+bool decode_273([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (customer_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(273);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::set_ticket_customer(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;
@@ -3656,6 +4085,19 @@ bool decode_290([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(290);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::sync_status(core); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 291 table_history
+bool decode_291([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(291);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::table_history(core, std::move(a0)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -4001,6 +4443,41 @@ bool decode_316([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 317 void_ticket
+bool decode_317([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (reason)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(317);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::void_ticket(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 318 void_ticket_line
+bool decode_318([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (ticket_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (line_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (reason)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(318);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::void_ticket_line(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 319 waste_ingredients
 bool decode_319([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -4085,6 +4562,7 @@ bool decode_325([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
 
 constexpr FunctionRow kRows[] = {
     {1, "activate_device", Mode::async, true, true, &decode_1},
+    {2, "add_ticket_round", Mode::async, true, true, &decode_2},
     {3, "app_route", Mode::sync, true, false, &decode_3},
     {4, "apply_discount", Mode::worker, true, true, &decode_4},
     {5, "approve", Mode::worker, true, true, &decode_5},
@@ -4113,25 +4591,32 @@ constexpr FunctionRow kRows[] = {
     {28, "can_waive_service_charge", Mode::sync, true, false, &decode_28},
     {29, "cancel_transfer", Mode::worker, true, true, &decode_29},
     {31, "cart_add", Mode::worker, true, true, &decode_31},
+    {32, "cart_add_combo", Mode::worker, true, true, &decode_32},
     {33, "cart_add_configured", Mode::worker, true, true, &decode_33},
     {34, "cart_applied_deals", Mode::sync, true, false, &decode_34},
     {35, "cart_apply_deal", Mode::worker, true, true, &decode_35},
     {36, "cart_bill_so_far_minor", Mode::worker, true, true, &decode_36},
+    {37, "cart_clear", Mode::worker, true, true, &decode_37},
     {38, "cart_clear_all", Mode::worker, true, true, &decode_38},
     {39, "cart_clear_all_kitchen_notes", Mode::worker, true, true, &decode_39},
     {40, "cart_clear_discount", Mode::worker, true, true, &decode_40},
     {41, "cart_clear_kitchen_note", Mode::worker, true, true, &decode_41},
     {42, "cart_clear_line_kitchen_note", Mode::worker, true, true, &decode_42},
+    {43, "cart_combo_draft", Mode::worker, true, true, &decode_43},
     {44, "cart_deal_suggestions", Mode::sync, true, false, &decode_44},
     {45, "cart_discount", Mode::worker, true, true, &decode_45},
     {46, "cart_discount_id", Mode::worker, true, true, &decode_46},
+    {47, "cart_kitchen_chit", Mode::worker, true, true, &decode_47},
     {48, "cart_kitchen_note", Mode::worker, true, true, &decode_48},
+    {49, "cart_line_chit", Mode::worker, true, true, &decode_49},
+    {50, "cart_line_recipe_chit", Mode::worker, true, true, &decode_50},
     {51, "cart_lines", Mode::worker, true, true, &decode_51},
     {52, "cart_make_it_a_meal", Mode::worker, true, true, &decode_52},
     {53, "cart_meta", Mode::worker, true, true, &decode_53},
     {54, "cart_note", Mode::worker, true, true, &decode_54},
     {55, "cart_remove", Mode::worker, true, true, &decode_55},
     {56, "cart_remove_deal", Mode::worker, true, true, &decode_56},
+    {57, "cart_replace_combo", Mode::worker, true, true, &decode_57},
     {58, "cart_replace_configured", Mode::worker, true, true, &decode_58},
     {59, "cart_restore_removed", Mode::worker, true, true, &decode_59},
     {60, "cart_reward_lines", Mode::sync, true, true, &decode_60},
@@ -4142,6 +4627,7 @@ constexpr FunctionRow kRows[] = {
     {65, "cart_set_note", Mode::worker, true, true, &decode_65},
     {66, "cart_set_qty", Mode::worker, true, true, &decode_66},
     {67, "cart_staff_summary", Mode::sync, true, false, &decode_67},
+    {68, "cart_tables", Mode::worker, true, true, &decode_68},
     {69, "cart_totals", Mode::worker, true, true, &decode_69},
     {70, "cart_totals_with_rewards", Mode::sync, true, true, &decode_70},
     {71, "cash_drawer_kick", Mode::worker, true, false, &decode_71},
@@ -4178,6 +4664,7 @@ constexpr FunctionRow kRows[] = {
     {103, "date_picker_chrome", Mode::sync, true, false, &decode_103},
     {106, "decide_bill_discount", Mode::sync, true, false, &decode_106},
     {107, "decide_discount", Mode::sync, true, false, &decode_107},
+    {108, "decide_draft_act", Mode::sync, true, false, &decode_108},
     {109, "decide_order_act", Mode::sync, true, false, &decode_109},
     {110, "delivery_advance", Mode::async, true, true, &decode_110},
     {112, "delivery_finalize", Mode::async, true, true, &decode_112},
@@ -4189,6 +4676,7 @@ constexpr FunctionRow kRows[] = {
     {123, "drop_staff_marks_for_bill", Mode::sync, true, false, &decode_123},
     {124, "edit_staff_drink_note", Mode::worker, true, true, &decode_124},
     {126, "environment", Mode::sync, true, false, &decode_126},
+    {127, "fire_ticket", Mode::async, true, true, &decode_127},
     {128, "floor_layout", Mode::worker, true, true, &decode_128},
     {129, "force_close_till", Mode::async, true, true, &decode_129},
     {130, "format_elapsed", Mode::sync, true, false, &decode_130},
@@ -4197,12 +4685,19 @@ constexpr FunctionRow kRows[] = {
     {133, "format_stamp", Mode::sync, true, false, &decode_133},
     {134, "format_time", Mode::sync, true, false, &decode_134},
     {135, "fulfill_transfer", Mode::async, true, true, &decode_135},
+    {136, "get_open_ticket", Mode::async, true, true, &decode_136},
     {137, "has_permission", Mode::sync, true, false, &decode_137},
     {138, "hold_cart", Mode::worker, true, true, &decode_138},
     {139, "hold_cart_on_table", Mode::worker, true, true, &decode_139},
     {140, "is_authz_loaded", Mode::sync, true, false, &decode_140},
     {141, "is_realtime_subscribed", Mode::sync, true, false, &decode_141},
     {142, "is_rtl", Mode::sync, true, false, &decode_142},
+    {143, "item_meal_draft", Mode::worker, true, true, &decode_143},
+    {144, "kds_bump", Mode::async, true, true, &decode_144},
+    {145, "kds_list", Mode::async, true, true, &decode_145},
+    {146, "kds_list_stations", Mode::async, true, true, &decode_146},
+    {148, "kds_unbump", Mode::async, true, true, &decode_148},
+    {149, "kitchen_chits_for_line", Mode::sync, true, false, &decode_149},
     {150, "kitchen_routing_mode", Mode::async, true, true, &decode_150},
     {151, "lan_active", Mode::sync, true, false, &decode_151},
     {152, "lan_advert", Mode::sync, true, false, &decode_152},
@@ -4243,6 +4738,7 @@ constexpr FunctionRow kRows[] = {
     {190, "loyalty_refusal_note", Mode::sync, true, false, &decode_190},
     {191, "loyalty_settings", Mode::async, true, true, &decode_191},
     {192, "mark_staff_drink", Mode::worker, true, true, &decode_192},
+    {193, "meal_offer", Mode::sync, true, false, &decode_193},
     {194, "meal_offer_for", Mode::sync, true, false, &decode_194},
     {195, "mirror_table_status", Mode::worker, true, true, &decode_195},
     {196, "new", Mode::worker, false, true, &decode_196},
@@ -4274,8 +4770,10 @@ constexpr FunctionRow kRows[] = {
     {225, "record_expense_advance", Mode::async, true, true, &decode_225},
     {226, "record_staff_drink", Mode::async, true, true, &decode_226},
     {227, "record_waste", Mode::worker, true, true, &decode_227},
+    {228, "refresh_bookings", Mode::async, true, true, &decode_228},
     {229, "refresh_catalog", Mode::async, true, true, &decode_229},
     {230, "refresh_connectivity", Mode::async, true, false, &decode_230},
+    {231, "refresh_floor", Mode::async, true, true, &decode_231},
     {232, "refresh_review_flags", Mode::async, true, true, &decode_232},
     {233, "refresh_till", Mode::async, true, true, &decode_233},
     {234, "refund_method_plan", Mode::sync, true, true, &decode_234},
@@ -4284,6 +4782,7 @@ constexpr FunctionRow kRows[] = {
     {237, "refund_order_lines_approved", Mode::async, true, true, &decode_237},
     {238, "refundable_lines", Mode::async, true, true, &decode_238},
     {239, "release_draft", Mode::worker, true, true, &decode_239},
+    {240, "rename_draft", Mode::worker, true, true, &decode_240},
     {241, "render_kitchen_chit", Mode::worker, true, false, &decode_241},
     {242, "render_order_receipt", Mode::async, true, true, &decode_242},
     {243, "render_receipt", Mode::worker, true, false, &decode_243},
@@ -4312,8 +4811,10 @@ constexpr FunctionRow kRows[] = {
     {267, "set_device_receipt_stub", Mode::worker, true, true, &decode_267},
     {268, "set_device_scan_camera", Mode::worker, true, true, &decode_268},
     {269, "set_device_station", Mode::worker, true, true, &decode_269},
+    {270, "set_kitchen_routing_mode", Mode::async, true, true, &decode_270},
     {271, "set_locale", Mode::sync, true, false, &decode_271},
     {272, "set_push_token", Mode::async, true, true, &decode_272},
+    {273, "set_ticket_customer", Mode::sync, true, true, &decode_273},
     {274, "settle_ticket", Mode::async, true, true, &decode_274},
     {275, "sign_in", Mode::async, true, true, &decode_275},
     {276, "split_auto_fill", Mode::sync, true, false, &decode_276},
@@ -4331,6 +4832,7 @@ constexpr FunctionRow kRows[] = {
     {288, "sync_now", Mode::async, true, true, &decode_288},
     {289, "sync_on_till_open_status", Mode::sync, true, false, &decode_289},
     {290, "sync_status", Mode::sync, true, false, &decode_290},
+    {291, "table_history", Mode::async, true, true, &decode_291},
     {292, "take_deal_notices", Mode::worker, true, false, &decode_292},
     {293, "take_pay_out_notices", Mode::sync, true, false, &decode_293},
     {294, "take_staff_drink_notices", Mode::sync, true, false, &decode_294},
@@ -4354,6 +4856,8 @@ constexpr FunctionRow kRows[] = {
     {314, "version", Mode::sync, true, false, &decode_314},
     {315, "void_order", Mode::async, true, true, &decode_315},
     {316, "void_order_approved", Mode::async, true, true, &decode_316},
+    {317, "void_ticket", Mode::async, true, true, &decode_317},
+    {318, "void_ticket_line", Mode::async, true, true, &decode_318},
     {319, "waste_ingredients", Mode::sync, true, true, &decode_319},
     {320, "waste_items", Mode::sync, true, true, &decode_320},
     {321, "waste_reasons", Mode::sync, true, false, &decode_321},
@@ -4366,6 +4870,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x7539B620u; }
+std::uint32_t manifest_hash() { return 0xA4C0F12Eu; }
 
 }  // namespace velto::bridge

@@ -3371,6 +3371,208 @@ bool get(Reader& r, ::velto::print::KitchenChit& v) {
   return true;
 }
 
+// KitchenSlipItem
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::name), std::string>, "KitchenSlipItem.name");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::qty), std::int64_t>, "KitchenSlipItem.qty");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::size_label), std::optional<std::string>>, "KitchenSlipItem.size_label");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::modifiers), std::vector<std::string>>, "KitchenSlipItem.modifiers");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::note), std::optional<std::string>>, "KitchenSlipItem.note");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::combo_label), std::optional<std::string>>, "KitchenSlipItem.combo_label");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::recipe), std::vector<std::string>>, "KitchenSlipItem.recipe");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlipItem::steps), std::vector<std::string>>, "KitchenSlipItem.steps");
+struct MirrorOfKitchenSlipItem {
+  std::string m0;
+  std::int64_t m1;
+  std::optional<std::string> m2;
+  std::vector<std::string> m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::vector<std::string> m6;
+  std::vector<std::string> m7;
+};
+static_assert(lists_every_member<::velto::print::KitchenSlipItem>(8, sizeof(MirrorOfKitchenSlipItem)),
+              "KitchenSlipItem has members the manifest does not list");
+void put(Writer& w, const ::velto::print::KitchenSlipItem& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.modifiers);
+  put(w, v.note);
+  put(w, v.combo_label);
+  put(w, v.recipe);
+  put(w, v.steps);
+}
+bool get(Reader& r, ::velto::print::KitchenSlipItem& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.modifiers)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.combo_label)) return false;
+  if (!get(r, v.recipe)) return false;
+  if (!get(r, v.steps)) return false;
+  return true;
+}
+
+// KitchenSlip
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::table_label), std::optional<std::string>>, "KitchenSlip.table_label");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::ticket_ref), std::optional<std::string>>, "KitchenSlip.ticket_ref");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::printed_at), std::string>, "KitchenSlip.printed_at");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::staff_name), std::optional<std::string>>, "KitchenSlip.staff_name");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::notes), std::vector<std::string>>, "KitchenSlip.notes");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::items), std::vector<::velto::print::KitchenSlipItem>>, "KitchenSlip.items");
+static_assert(std::is_same_v<decltype(::velto::print::KitchenSlip::service_mode), std::optional<std::string>>, "KitchenSlip.service_mode");
+struct MirrorOfKitchenSlip {
+  std::optional<std::string> m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::vector<std::string> m4;
+  std::vector<::velto::print::KitchenSlipItem> m5;
+  std::optional<std::string> m6;
+};
+static_assert(lists_every_member<::velto::print::KitchenSlip>(7, sizeof(MirrorOfKitchenSlip)),
+              "KitchenSlip has members the manifest does not list");
+void put(Writer& w, const ::velto::print::KitchenSlip& v) {
+  put(w, v.table_label);
+  put(w, v.ticket_ref);
+  put(w, v.printed_at);
+  put(w, v.staff_name);
+  put(w, v.notes);
+  put(w, v.items);
+  put(w, v.service_mode);
+}
+bool get(Reader& r, ::velto::print::KitchenSlip& v) {
+  if (!get(r, v.table_label)) return false;
+  if (!get(r, v.ticket_ref)) return false;
+  if (!get(r, v.printed_at)) return false;
+  if (!get(r, v.staff_name)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.items)) return false;
+  if (!get(r, v.service_mode)) return false;
+  return true;
+}
+
+// ChitLineView
+static_assert(std::is_same_v<decltype(::velto::print::ChitLineView::text), std::string>, "ChitLineView.text");
+static_assert(std::is_same_v<decltype(::velto::print::ChitLineView::center), bool>, "ChitLineView.center");
+static_assert(std::is_same_v<decltype(::velto::print::ChitLineView::bold), bool>, "ChitLineView.bold");
+static_assert(std::is_same_v<decltype(::velto::print::ChitLineView::large), bool>, "ChitLineView.large");
+struct MirrorOfChitLineView {
+  std::string m0;
+  bool m1;
+  bool m2;
+  bool m3;
+};
+static_assert(lists_every_member<::velto::print::ChitLineView>(4, sizeof(MirrorOfChitLineView)),
+              "ChitLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::print::ChitLineView& v) {
+  put(w, v.text);
+  put(w, v.center);
+  put(w, v.bold);
+  put(w, v.large);
+}
+bool get(Reader& r, ::velto::print::ChitLineView& v) {
+  if (!get(r, v.text)) return false;
+  if (!get(r, v.center)) return false;
+  if (!get(r, v.bold)) return false;
+  if (!get(r, v.large)) return false;
+  return true;
+}
+
+// ChitPrinterTarget
+static_assert(std::is_same_v<decltype(::velto::print::ChitPrinterTarget::station_id), std::optional<std::string>>, "ChitPrinterTarget.station_id");
+static_assert(std::is_same_v<decltype(::velto::print::ChitPrinterTarget::station_name), std::optional<std::string>>, "ChitPrinterTarget.station_name");
+static_assert(std::is_same_v<decltype(::velto::print::ChitPrinterTarget::printer_host), std::optional<std::string>>, "ChitPrinterTarget.printer_host");
+static_assert(std::is_same_v<decltype(::velto::print::ChitPrinterTarget::printer_port), std::optional<std::uint16_t>>, "ChitPrinterTarget.printer_port");
+static_assert(std::is_same_v<decltype(::velto::print::ChitPrinterTarget::printer_brand), std::optional<std::string>>, "ChitPrinterTarget.printer_brand");
+struct MirrorOfChitPrinterTarget {
+  std::optional<std::string> m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::optional<std::uint16_t> m3;
+  std::optional<std::string> m4;
+};
+static_assert(lists_every_member<::velto::print::ChitPrinterTarget>(5, sizeof(MirrorOfChitPrinterTarget)),
+              "ChitPrinterTarget has members the manifest does not list");
+void put(Writer& w, const ::velto::print::ChitPrinterTarget& v) {
+  put(w, v.station_id);
+  put(w, v.station_name);
+  put(w, v.printer_host);
+  put(w, v.printer_port);
+  put(w, v.printer_brand);
+}
+bool get(Reader& r, ::velto::print::ChitPrinterTarget& v) {
+  if (!get(r, v.station_id)) return false;
+  if (!get(r, v.station_name)) return false;
+  if (!get(r, v.printer_host)) return false;
+  if (!get(r, v.printer_port)) return false;
+  if (!get(r, v.printer_brand)) return false;
+  return true;
+}
+
+// CartKitchenChit
+static_assert(std::is_same_v<decltype(::velto::print::CartKitchenChit::kitchen_slip), ::velto::print::KitchenSlip>, "CartKitchenChit.kitchen_slip");
+static_assert(std::is_same_v<decltype(::velto::print::CartKitchenChit::kitchen_note), std::optional<std::string>>, "CartKitchenChit.kitchen_note");
+static_assert(std::is_same_v<decltype(::velto::print::CartKitchenChit::bytes), std::string>, "CartKitchenChit.bytes");
+static_assert(std::is_same_v<decltype(::velto::print::CartKitchenChit::lines), std::vector<::velto::print::ChitLineView>>, "CartKitchenChit.lines");
+struct MirrorOfCartKitchenChit {
+  ::velto::print::KitchenSlip m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::vector<::velto::print::ChitLineView> m3;
+};
+static_assert(lists_every_member<::velto::print::CartKitchenChit>(4, sizeof(MirrorOfCartKitchenChit)),
+              "CartKitchenChit has members the manifest does not list");
+void put(Writer& w, const ::velto::print::CartKitchenChit& v) {
+  put(w, v.kitchen_slip);
+  put(w, v.kitchen_note);
+  w.text(v.bytes);
+  put(w, v.lines);
+}
+bool get(Reader& r, ::velto::print::CartKitchenChit& v) {
+  if (!get(r, v.kitchen_slip)) return false;
+  if (!get(r, v.kitchen_note)) return false;
+  {
+    ::velto::bridge::Bytes octets;
+    if (!r.bytes(octets)) return false;
+    v.bytes.assign(octets.begin(), octets.end());
+  }
+  if (!get(r, v.lines)) return false;
+  return true;
+}
+
+// CartLineChit
+static_assert(std::is_same_v<decltype(::velto::print::CartLineChit::kitchen_slip), ::velto::print::KitchenSlip>, "CartLineChit.kitchen_slip");
+static_assert(std::is_same_v<decltype(::velto::print::CartLineChit::lines), std::vector<::velto::print::ChitLineView>>, "CartLineChit.lines");
+static_assert(std::is_same_v<decltype(::velto::print::CartLineChit::bytes), std::string>, "CartLineChit.bytes");
+static_assert(std::is_same_v<decltype(::velto::print::CartLineChit::target), ::velto::print::ChitPrinterTarget>, "CartLineChit.target");
+struct MirrorOfCartLineChit {
+  ::velto::print::KitchenSlip m0;
+  std::vector<::velto::print::ChitLineView> m1;
+  std::string m2;
+  ::velto::print::ChitPrinterTarget m3;
+};
+static_assert(lists_every_member<::velto::print::CartLineChit>(4, sizeof(MirrorOfCartLineChit)),
+              "CartLineChit has members the manifest does not list");
+void put(Writer& w, const ::velto::print::CartLineChit& v) {
+  put(w, v.kitchen_slip);
+  put(w, v.lines);
+  w.text(v.bytes);
+  put(w, v.target);
+}
+bool get(Reader& r, ::velto::print::CartLineChit& v) {
+  if (!get(r, v.kitchen_slip)) return false;
+  if (!get(r, v.lines)) return false;
+  {
+    ::velto::bridge::Bytes octets;
+    if (!r.bytes(octets)) return false;
+    v.bytes.assign(octets.begin(), octets.end());
+  }
+  if (!get(r, v.target)) return false;
+  return true;
+}
+
 // VeltoConfig
 static_assert(std::is_same_v<decltype(::velto::VeltoConfig::base_url), std::string>, "VeltoConfig.base_url");
 static_assert(std::is_same_v<decltype(::velto::VeltoConfig::environment), std::string>, "VeltoConfig.environment");
@@ -5354,6 +5556,287 @@ bool get(Reader& r, ::velto::ledger::TicketView& v) {
   if (!get(r, v.opened_at)) return false;
   if (!get(r, v.queued)) return false;
   if (!get(r, v.lines)) return false;
+  return true;
+}
+
+// TicketFiredView
+static_assert(std::is_same_v<decltype(::velto::tables::TicketFiredView::ticket_id), std::string>, "TicketFiredView.ticket_id");
+static_assert(std::is_same_v<decltype(::velto::tables::TicketFiredView::notice), std::optional<std::string>>, "TicketFiredView.notice");
+static_assert(std::is_same_v<decltype(::velto::tables::TicketFiredView::queued), bool>, "TicketFiredView.queued");
+struct MirrorOfTicketFiredView {
+  std::string m0;
+  std::optional<std::string> m1;
+  bool m2;
+};
+static_assert(lists_every_member<::velto::tables::TicketFiredView>(3, sizeof(MirrorOfTicketFiredView)),
+              "TicketFiredView has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::TicketFiredView& v) {
+  put(w, v.ticket_id);
+  put(w, v.notice);
+  put(w, v.queued);
+}
+bool get(Reader& r, ::velto::tables::TicketFiredView& v) {
+  if (!get(r, v.ticket_id)) return false;
+  if (!get(r, v.notice)) return false;
+  if (!get(r, v.queued)) return false;
+  return true;
+}
+
+// KdsComboTag
+static_assert(std::is_same_v<decltype(::velto::tables::KdsComboTag::line_id), std::string>, "KdsComboTag.line_id");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsComboTag::name), std::string>, "KdsComboTag.name");
+struct MirrorOfKdsComboTag {
+  std::string m0;
+  std::string m1;
+};
+static_assert(lists_every_member<::velto::tables::KdsComboTag>(2, sizeof(MirrorOfKdsComboTag)),
+              "KdsComboTag has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::KdsComboTag& v) {
+  put(w, v.line_id);
+  put(w, v.name);
+}
+bool get(Reader& r, ::velto::tables::KdsComboTag& v) {
+  if (!get(r, v.line_id)) return false;
+  if (!get(r, v.name)) return false;
+  return true;
+}
+
+// KdsLineView
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::id), std::string>, "KdsLineView.id");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::name), std::string>, "KdsLineView.name");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::qty), std::int32_t>, "KdsLineView.qty");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::size_label), std::optional<std::string>>, "KdsLineView.size_label");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::modifiers), std::vector<std::string>>, "KdsLineView.modifiers");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::notes), std::optional<std::string>>, "KdsLineView.notes");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::station_id), std::optional<std::string>>, "KdsLineView.station_id");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::station_name), std::optional<std::string>>, "KdsLineView.station_name");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::bumped), bool>, "KdsLineView.bumped");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::combo), std::optional<::velto::tables::KdsComboTag>>, "KdsLineView.combo");
+struct MirrorOfKdsLineView {
+  std::string m0;
+  std::string m1;
+  std::int32_t m2;
+  std::optional<std::string> m3;
+  std::vector<std::string> m4;
+  std::optional<std::string> m5;
+  std::optional<std::string> m6;
+  std::optional<std::string> m7;
+  bool m8;
+  std::optional<::velto::tables::KdsComboTag> m9;
+};
+static_assert(lists_every_member<::velto::tables::KdsLineView>(10, sizeof(MirrorOfKdsLineView)),
+              "KdsLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::KdsLineView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.modifiers);
+  put(w, v.notes);
+  put(w, v.station_id);
+  put(w, v.station_name);
+  put(w, v.bumped);
+  put(w, v.combo);
+}
+bool get(Reader& r, ::velto::tables::KdsLineView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.modifiers)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.station_id)) return false;
+  if (!get(r, v.station_name)) return false;
+  if (!get(r, v.bumped)) return false;
+  if (!get(r, v.combo)) return false;
+  return true;
+}
+
+// KdsTicketView
+static_assert(std::is_same_v<decltype(::velto::tables::KdsTicketView::id), std::string>, "KdsTicketView.id");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsTicketView::kitchen_ref), std::optional<std::string>>, "KdsTicketView.kitchen_ref");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsTicketView::table_label), std::optional<std::string>>, "KdsTicketView.table_label");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsTicketView::round_number), std::int32_t>, "KdsTicketView.round_number");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsTicketView::source_type), std::string>, "KdsTicketView.source_type");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsTicketView::status), std::string>, "KdsTicketView.status");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsTicketView::created_at), std::string>, "KdsTicketView.created_at");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsTicketView::items), std::vector<::velto::tables::KdsLineView>>, "KdsTicketView.items");
+struct MirrorOfKdsTicketView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::int32_t m3;
+  std::string m4;
+  std::string m5;
+  std::string m6;
+  std::vector<::velto::tables::KdsLineView> m7;
+};
+static_assert(lists_every_member<::velto::tables::KdsTicketView>(8, sizeof(MirrorOfKdsTicketView)),
+              "KdsTicketView has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::KdsTicketView& v) {
+  put(w, v.id);
+  put(w, v.kitchen_ref);
+  put(w, v.table_label);
+  put(w, v.round_number);
+  put(w, v.source_type);
+  put(w, v.status);
+  put(w, v.created_at);
+  put(w, v.items);
+}
+bool get(Reader& r, ::velto::tables::KdsTicketView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.kitchen_ref)) return false;
+  if (!get(r, v.table_label)) return false;
+  if (!get(r, v.round_number)) return false;
+  if (!get(r, v.source_type)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.created_at)) return false;
+  if (!get(r, v.items)) return false;
+  return true;
+}
+
+// KdsStationView
+static_assert(std::is_same_v<decltype(::velto::feeds::KdsStationView::id), std::string>, "KdsStationView.id");
+static_assert(std::is_same_v<decltype(::velto::feeds::KdsStationView::name), std::string>, "KdsStationView.name");
+static_assert(std::is_same_v<decltype(::velto::feeds::KdsStationView::is_default), bool>, "KdsStationView.is_default");
+static_assert(std::is_same_v<decltype(::velto::feeds::KdsStationView::is_active), bool>, "KdsStationView.is_active");
+static_assert(std::is_same_v<decltype(::velto::feeds::KdsStationView::printer_brand), std::optional<std::string>>, "KdsStationView.printer_brand");
+static_assert(std::is_same_v<decltype(::velto::feeds::KdsStationView::printer_ip), std::optional<std::string>>, "KdsStationView.printer_ip");
+static_assert(std::is_same_v<decltype(::velto::feeds::KdsStationView::printer_port), std::optional<std::int32_t>>, "KdsStationView.printer_port");
+struct MirrorOfKdsStationView {
+  std::string m0;
+  std::string m1;
+  bool m2;
+  bool m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::optional<std::int32_t> m6;
+};
+static_assert(lists_every_member<::velto::feeds::KdsStationView>(7, sizeof(MirrorOfKdsStationView)),
+              "KdsStationView has members the manifest does not list");
+void put(Writer& w, const ::velto::feeds::KdsStationView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.is_default);
+  put(w, v.is_active);
+  put(w, v.printer_brand);
+  put(w, v.printer_ip);
+  put(w, v.printer_port);
+}
+bool get(Reader& r, ::velto::feeds::KdsStationView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.is_default)) return false;
+  if (!get(r, v.is_active)) return false;
+  if (!get(r, v.printer_brand)) return false;
+  if (!get(r, v.printer_ip)) return false;
+  if (!get(r, v.printer_port)) return false;
+  return true;
+}
+
+// TableSittingView
+static_assert(std::is_same_v<decltype(::velto::tables::TableSittingView::open_ticket_id), std::string>, "TableSittingView.open_ticket_id");
+static_assert(std::is_same_v<decltype(::velto::tables::TableSittingView::ticket_ref), std::optional<std::string>>, "TableSittingView.ticket_ref");
+static_assert(std::is_same_v<decltype(::velto::tables::TableSittingView::opened_at), std::string>, "TableSittingView.opened_at");
+static_assert(std::is_same_v<decltype(::velto::tables::TableSittingView::seated_at), std::string>, "TableSittingView.seated_at");
+static_assert(std::is_same_v<decltype(::velto::tables::TableSittingView::closed_at), std::optional<std::string>>, "TableSittingView.closed_at");
+static_assert(std::is_same_v<decltype(::velto::tables::TableSittingView::minutes), std::int64_t>, "TableSittingView.minutes");
+static_assert(std::is_same_v<decltype(::velto::tables::TableSittingView::status), std::string>, "TableSittingView.status");
+static_assert(std::is_same_v<decltype(::velto::tables::TableSittingView::customer_name), std::optional<std::string>>, "TableSittingView.customer_name");
+static_assert(std::is_same_v<decltype(::velto::tables::TableSittingView::guest_count), std::optional<std::int32_t>>, "TableSittingView.guest_count");
+static_assert(std::is_same_v<decltype(::velto::tables::TableSittingView::order_number), std::optional<std::string>>, "TableSittingView.order_number");
+static_assert(std::is_same_v<decltype(::velto::tables::TableSittingView::display_ref), std::string>, "TableSittingView.display_ref");
+static_assert(std::is_same_v<decltype(::velto::tables::TableSittingView::total_amount), std::optional<std::int64_t>>, "TableSittingView.total_amount");
+struct MirrorOfTableSittingView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::string m2;
+  std::string m3;
+  std::optional<std::string> m4;
+  std::int64_t m5;
+  std::string m6;
+  std::optional<std::string> m7;
+  std::optional<std::int32_t> m8;
+  std::optional<std::string> m9;
+  std::string m10;
+  std::optional<std::int64_t> m11;
+};
+static_assert(lists_every_member<::velto::tables::TableSittingView>(12, sizeof(MirrorOfTableSittingView)),
+              "TableSittingView has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::TableSittingView& v) {
+  put(w, v.open_ticket_id);
+  put(w, v.ticket_ref);
+  put(w, v.opened_at);
+  put(w, v.seated_at);
+  put(w, v.closed_at);
+  put(w, v.minutes);
+  put(w, v.status);
+  put(w, v.customer_name);
+  put(w, v.guest_count);
+  put(w, v.order_number);
+  put(w, v.display_ref);
+  put(w, v.total_amount);
+}
+bool get(Reader& r, ::velto::tables::TableSittingView& v) {
+  if (!get(r, v.open_ticket_id)) return false;
+  if (!get(r, v.ticket_ref)) return false;
+  if (!get(r, v.opened_at)) return false;
+  if (!get(r, v.seated_at)) return false;
+  if (!get(r, v.closed_at)) return false;
+  if (!get(r, v.minutes)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.customer_name)) return false;
+  if (!get(r, v.guest_count)) return false;
+  if (!get(r, v.order_number)) return false;
+  if (!get(r, v.display_ref)) return false;
+  if (!get(r, v.total_amount)) return false;
+  return true;
+}
+
+// TableHistoryView
+static_assert(std::is_same_v<decltype(::velto::tables::TableHistoryView::table_id), std::string>, "TableHistoryView.table_id");
+static_assert(std::is_same_v<decltype(::velto::tables::TableHistoryView::label), std::string>, "TableHistoryView.label");
+static_assert(std::is_same_v<decltype(::velto::tables::TableHistoryView::sittings), std::vector<::velto::tables::TableSittingView>>, "TableHistoryView.sittings");
+static_assert(std::is_same_v<decltype(::velto::tables::TableHistoryView::covers), std::int64_t>, "TableHistoryView.covers");
+static_assert(std::is_same_v<decltype(::velto::tables::TableHistoryView::settled_count), std::int64_t>, "TableHistoryView.settled_count");
+static_assert(std::is_same_v<decltype(::velto::tables::TableHistoryView::total_minor), std::int64_t>, "TableHistoryView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::tables::TableHistoryView::average_bill_minor), std::int64_t>, "TableHistoryView.average_bill_minor");
+static_assert(std::is_same_v<decltype(::velto::tables::TableHistoryView::average_minutes), std::int64_t>, "TableHistoryView.average_minutes");
+static_assert(std::is_same_v<decltype(::velto::tables::TableHistoryView::turns_per_day_x100), std::int64_t>, "TableHistoryView.turns_per_day_x100");
+struct MirrorOfTableHistoryView {
+  std::string m0;
+  std::string m1;
+  std::vector<::velto::tables::TableSittingView> m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::int64_t m5;
+  std::int64_t m6;
+  std::int64_t m7;
+  std::int64_t m8;
+};
+static_assert(lists_every_member<::velto::tables::TableHistoryView>(9, sizeof(MirrorOfTableHistoryView)),
+              "TableHistoryView has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::TableHistoryView& v) {
+  put(w, v.table_id);
+  put(w, v.label);
+  put(w, v.sittings);
+  put(w, v.covers);
+  put(w, v.settled_count);
+  put(w, v.total_minor);
+  put(w, v.average_bill_minor);
+  put(w, v.average_minutes);
+  put(w, v.turns_per_day_x100);
+}
+bool get(Reader& r, ::velto::tables::TableHistoryView& v) {
+  if (!get(r, v.table_id)) return false;
+  if (!get(r, v.label)) return false;
+  if (!get(r, v.sittings)) return false;
+  if (!get(r, v.covers)) return false;
+  if (!get(r, v.settled_count)) return false;
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.average_bill_minor)) return false;
+  if (!get(r, v.average_minutes)) return false;
+  if (!get(r, v.turns_per_day_x100)) return false;
   return true;
 }
 

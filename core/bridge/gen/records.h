@@ -80,6 +80,10 @@
 #include "core/ledger_ops/floor_layout.h"
 #include "core/feeds/arrivals.h"
 #include "core/checkout/settle_ticket.h"
+#include "core/feeds/station_views.h"
+#include "core/tables/kitchen_ticket.h"
+#include "core/tables/table_history.h"
+#include "core/tables/ticket_fire.h"
 #include "core/till/current_till.h"
 #include "core/till/till_records.h"
 #include "core/till_ops/open_till.h"
@@ -280,6 +284,18 @@ void put(Writer& w, const ::velto::print::DatePickerChromeView& v);
 bool get(Reader& r, ::velto::print::DatePickerChromeView& v);
 void put(Writer& w, const ::velto::print::KitchenChit& v);
 bool get(Reader& r, ::velto::print::KitchenChit& v);
+void put(Writer& w, const ::velto::print::KitchenSlipItem& v);
+bool get(Reader& r, ::velto::print::KitchenSlipItem& v);
+void put(Writer& w, const ::velto::print::KitchenSlip& v);
+bool get(Reader& r, ::velto::print::KitchenSlip& v);
+void put(Writer& w, const ::velto::print::ChitLineView& v);
+bool get(Reader& r, ::velto::print::ChitLineView& v);
+void put(Writer& w, const ::velto::print::ChitPrinterTarget& v);
+bool get(Reader& r, ::velto::print::ChitPrinterTarget& v);
+void put(Writer& w, const ::velto::print::CartKitchenChit& v);
+bool get(Reader& r, ::velto::print::CartKitchenChit& v);
+void put(Writer& w, const ::velto::print::CartLineChit& v);
+bool get(Reader& r, ::velto::print::CartLineChit& v);
 void put(Writer& w, const ::velto::VeltoConfig& v);
 bool get(Reader& r, ::velto::VeltoConfig& v);
 void put(Writer& w, const ::velto::session::DeviceConfigView& v);
@@ -388,6 +404,20 @@ void put(Writer& w, const ::velto::feeds::BookingView& v);
 bool get(Reader& r, ::velto::feeds::BookingView& v);
 void put(Writer& w, const ::velto::ledger::TicketView& v);
 bool get(Reader& r, ::velto::ledger::TicketView& v);
+void put(Writer& w, const ::velto::tables::TicketFiredView& v);
+bool get(Reader& r, ::velto::tables::TicketFiredView& v);
+void put(Writer& w, const ::velto::tables::KdsComboTag& v);
+bool get(Reader& r, ::velto::tables::KdsComboTag& v);
+void put(Writer& w, const ::velto::tables::KdsLineView& v);
+bool get(Reader& r, ::velto::tables::KdsLineView& v);
+void put(Writer& w, const ::velto::tables::KdsTicketView& v);
+bool get(Reader& r, ::velto::tables::KdsTicketView& v);
+void put(Writer& w, const ::velto::feeds::KdsStationView& v);
+bool get(Reader& r, ::velto::feeds::KdsStationView& v);
+void put(Writer& w, const ::velto::tables::TableSittingView& v);
+bool get(Reader& r, ::velto::tables::TableSittingView& v);
+void put(Writer& w, const ::velto::tables::TableHistoryView& v);
+bool get(Reader& r, ::velto::tables::TableHistoryView& v);
 void put(Writer& w, const ::velto::till::TillView& v);
 bool get(Reader& r, ::velto::till::TillView& v);
 void put(Writer& w, const ::velto::till_ops::TillElsewhereView& v);

@@ -517,6 +517,168 @@ inline CartDiscountView sample_CartDiscountView(int k) {
   return v;
 }
 
+inline KitchenSlipItem sample_KitchenSlipItem(int k) {
+  KitchenSlipItem v;
+  if (k == 0) {
+    v.name = QString();
+    v.qty = std::numeric_limits<qint64>::min();
+    v.size_label = std::nullopt;
+    v.modifiers = QList<QString>{};
+    v.note = std::nullopt;
+    v.combo_label = std::nullopt;
+    v.recipe = QList<QString>{};
+    v.steps = QList<QString>{};
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = qint64{-1};
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.modifiers = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.combo_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.recipe = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.steps = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<qint64>::max();
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.modifiers = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.combo_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.recipe = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.steps = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+
+inline KitchenSlip sample_KitchenSlip(int k) {
+  KitchenSlip v;
+  if (k == 0) {
+    v.table_label = std::nullopt;
+    v.ticket_ref = std::nullopt;
+    v.printed_at = QString();
+    v.staff_name = std::nullopt;
+    v.notes = QList<QString>{};
+    v.items = QList<KitchenSlipItem>{};
+    v.service_mode = std::nullopt;
+  }
+  else if (k == 1) {
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printed_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.staff_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.notes = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.items = QList<KitchenSlipItem>{sample_KitchenSlipItem(1)};
+    v.service_mode = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printed_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.staff_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.notes = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.items = QList<KitchenSlipItem>{sample_KitchenSlipItem(0), sample_KitchenSlipItem(1), sample_KitchenSlipItem(2)};
+    v.service_mode = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline ChitLineView sample_ChitLineView(int k) {
+  ChitLineView v;
+  if (k == 0) {
+    v.text = QString();
+    v.center = false;
+    v.bold = false;
+    v.large = false;
+  }
+  else if (k == 1) {
+    v.text = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.center = true;
+    v.bold = true;
+    v.large = true;
+  }
+  else if (k == 2) {
+    v.text = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.center = true;
+    v.bold = true;
+    v.large = true;
+  }
+  return v;
+}
+
+inline CartKitchenChit sample_CartKitchenChit(int k) {
+  CartKitchenChit v;
+  if (k == 0) {
+    v.kitchen_slip = sample_KitchenSlip(0);
+    v.kitchen_note = std::nullopt;
+    v.bytes = QByteArray();
+    v.lines = QList<ChitLineView>{};
+  }
+  else if (k == 1) {
+    v.kitchen_slip = sample_KitchenSlip(1);
+    v.kitchen_note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.bytes = QByteArray("\x00", 1);
+    v.lines = QList<ChitLineView>{sample_ChitLineView(1)};
+  }
+  else if (k == 2) {
+    v.kitchen_slip = sample_KitchenSlip(2);
+    v.kitchen_note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.bytes = QByteArray("\x00\xff\x80", 3);
+    v.lines = QList<ChitLineView>{sample_ChitLineView(0), sample_ChitLineView(1), sample_ChitLineView(2)};
+  }
+  return v;
+}
+
+inline ChitPrinterTarget sample_ChitPrinterTarget(int k) {
+  ChitPrinterTarget v;
+  if (k == 0) {
+    v.station_id = std::nullopt;
+    v.station_name = std::nullopt;
+    v.printer_host = std::nullopt;
+    v.printer_port = std::nullopt;
+    v.printer_brand = std::nullopt;
+  }
+  else if (k == 1) {
+    v.station_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.station_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printer_host = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printer_port = std::optional<quint16>(quint16{1});
+    v.printer_brand = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.station_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.station_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printer_host = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printer_port = std::optional<quint16>(std::numeric_limits<quint16>::max());
+    v.printer_brand = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline CartLineChit sample_CartLineChit(int k) {
+  CartLineChit v;
+  if (k == 0) {
+    v.kitchen_slip = sample_KitchenSlip(0);
+    v.lines = QList<ChitLineView>{};
+    v.bytes = QByteArray();
+    v.target = sample_ChitPrinterTarget(0);
+  }
+  else if (k == 1) {
+    v.kitchen_slip = sample_KitchenSlip(1);
+    v.lines = QList<ChitLineView>{sample_ChitLineView(1)};
+    v.bytes = QByteArray("\x00", 1);
+    v.target = sample_ChitPrinterTarget(1);
+  }
+  else if (k == 2) {
+    v.kitchen_slip = sample_KitchenSlip(2);
+    v.lines = QList<ChitLineView>{sample_ChitLineView(0), sample_ChitLineView(1), sample_ChitLineView(2)};
+    v.bytes = QByteArray("\x00\xff\x80", 3);
+    v.target = sample_ChitPrinterTarget(2);
+  }
+  return v;
+}
+
 inline CartOptionalView sample_CartOptionalView(int k) {
   CartOptionalView v;
   if (k == 0) {
@@ -2153,6 +2315,131 @@ inline ItemSizeView sample_ItemSizeView(int k) {
     v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.price_override_minor = std::numeric_limits<qint64>::max();
     v.is_active = true;
+  }
+  return v;
+}
+
+inline KdsComboTag sample_KdsComboTag(int k) {
+  KdsComboTag v;
+  if (k == 0) {
+    v.line_id = QString();
+    v.name = QString();
+  }
+  else if (k == 1) {
+    v.line_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.line_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline KdsLineView sample_KdsLineView(int k) {
+  KdsLineView v;
+  if (k == 0) {
+    v.id = QString();
+    v.name = QString();
+    v.qty = std::numeric_limits<qint32>::min();
+    v.size_label = std::nullopt;
+    v.modifiers = QList<QString>{};
+    v.notes = std::nullopt;
+    v.station_id = std::nullopt;
+    v.station_name = std::nullopt;
+    v.bumped = false;
+    v.combo = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = qint32{-1};
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.modifiers = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.station_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.station_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.bumped = true;
+    v.combo = std::optional<KdsComboTag>(sample_KdsComboTag(1));
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<qint32>::max();
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.modifiers = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.station_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.station_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.bumped = true;
+    v.combo = std::optional<KdsComboTag>(sample_KdsComboTag(2));
+  }
+  return v;
+}
+
+inline KdsStationView sample_KdsStationView(int k) {
+  KdsStationView v;
+  if (k == 0) {
+    v.id = QString();
+    v.name = QString();
+    v.is_default = false;
+    v.is_active = false;
+    v.printer_brand = std::nullopt;
+    v.printer_ip = std::nullopt;
+    v.printer_port = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_default = true;
+    v.is_active = true;
+    v.printer_brand = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printer_ip = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printer_port = std::optional<qint32>(qint32{-1});
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_default = true;
+    v.is_active = true;
+    v.printer_brand = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printer_ip = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printer_port = std::optional<qint32>(std::numeric_limits<qint32>::max());
+  }
+  return v;
+}
+
+inline KdsTicketView sample_KdsTicketView(int k) {
+  KdsTicketView v;
+  if (k == 0) {
+    v.id = QString();
+    v.kitchen_ref = std::nullopt;
+    v.table_label = std::nullopt;
+    v.round_number = std::numeric_limits<qint32>::min();
+    v.source_type = QString();
+    v.status = QString();
+    v.created_at = QString();
+    v.items = QList<KdsLineView>{};
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.kitchen_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.round_number = qint32{-1};
+    v.source_type = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.items = QList<KdsLineView>{sample_KdsLineView(1)};
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.kitchen_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.round_number = std::numeric_limits<qint32>::max();
+    v.source_type = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.items = QList<KdsLineView>{sample_KdsLineView(0), sample_KdsLineView(1), sample_KdsLineView(2)};
   }
   return v;
 }
@@ -4364,6 +4651,91 @@ inline SyncStatusView sample_SyncStatusView(int k) {
   return v;
 }
 
+inline TableSittingView sample_TableSittingView(int k) {
+  TableSittingView v;
+  if (k == 0) {
+    v.open_ticket_id = QString();
+    v.ticket_ref = std::nullopt;
+    v.opened_at = QString();
+    v.seated_at = QString();
+    v.closed_at = std::nullopt;
+    v.minutes = std::numeric_limits<qint64>::min();
+    v.status = QString();
+    v.customer_name = std::nullopt;
+    v.guest_count = std::nullopt;
+    v.order_number = std::nullopt;
+    v.display_ref = QString();
+    v.total_amount = std::nullopt;
+  }
+  else if (k == 1) {
+    v.open_ticket_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.seated_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.closed_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.minutes = qint64{-1};
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.customer_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.guest_count = std::optional<qint32>(qint32{-1});
+    v.order_number = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.display_ref = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.total_amount = std::optional<qint64>(qint64{-1});
+  }
+  else if (k == 2) {
+    v.open_ticket_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.seated_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.closed_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.minutes = std::numeric_limits<qint64>::max();
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.customer_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.guest_count = std::optional<qint32>(std::numeric_limits<qint32>::max());
+    v.order_number = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.display_ref = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.total_amount = std::optional<qint64>(std::numeric_limits<qint64>::max());
+  }
+  return v;
+}
+
+inline TableHistoryView sample_TableHistoryView(int k) {
+  TableHistoryView v;
+  if (k == 0) {
+    v.table_id = QString();
+    v.label = QString();
+    v.sittings = QList<TableSittingView>{};
+    v.covers = std::numeric_limits<qint64>::min();
+    v.settled_count = std::numeric_limits<qint64>::min();
+    v.total_minor = std::numeric_limits<qint64>::min();
+    v.average_bill_minor = std::numeric_limits<qint64>::min();
+    v.average_minutes = std::numeric_limits<qint64>::min();
+    v.turns_per_day_x100 = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.table_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.sittings = QList<TableSittingView>{sample_TableSittingView(1)};
+    v.covers = qint64{-1};
+    v.settled_count = qint64{-1};
+    v.total_minor = qint64{-1};
+    v.average_bill_minor = qint64{-1};
+    v.average_minutes = qint64{-1};
+    v.turns_per_day_x100 = qint64{-1};
+  }
+  else if (k == 2) {
+    v.table_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.sittings = QList<TableSittingView>{sample_TableSittingView(0), sample_TableSittingView(1), sample_TableSittingView(2)};
+    v.covers = std::numeric_limits<qint64>::max();
+    v.settled_count = std::numeric_limits<qint64>::max();
+    v.total_minor = std::numeric_limits<qint64>::max();
+    v.average_bill_minor = std::numeric_limits<qint64>::max();
+    v.average_minutes = std::numeric_limits<qint64>::max();
+    v.turns_per_day_x100 = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
 inline TenderSummaryView sample_TenderSummaryView(int k) {
   TenderSummaryView v;
   if (k == 0) {
@@ -4439,6 +4811,26 @@ inline TicketBillView sample_TicketBillView(int k) {
     v.tax_inclusive = true;
     v.service_charge_taxable = true;
     v.waived_service_charge = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline TicketFiredView sample_TicketFiredView(int k) {
+  TicketFiredView v;
+  if (k == 0) {
+    v.ticket_id = QString();
+    v.notice = std::nullopt;
+    v.queued = false;
+  }
+  else if (k == 1) {
+    v.ticket_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.notice = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.queued = true;
+  }
+  else if (k == 2) {
+    v.ticket_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.notice = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.queued = true;
   }
   return v;
 }
@@ -5153,6 +5545,12 @@ inline std::vector<RecordCase> record_cases() {
       {"BranchView", [](int k) { return encode(sample_BranchView(k)); }, &reencode<BranchView>},
       {"CartAddonView", [](int k) { return encode(sample_CartAddonView(k)); }, &reencode<CartAddonView>},
       {"CartDiscountView", [](int k) { return encode(sample_CartDiscountView(k)); }, &reencode<CartDiscountView>},
+      {"KitchenSlipItem", [](int k) { return encode(sample_KitchenSlipItem(k)); }, &reencode<KitchenSlipItem>},
+      {"KitchenSlip", [](int k) { return encode(sample_KitchenSlip(k)); }, &reencode<KitchenSlip>},
+      {"ChitLineView", [](int k) { return encode(sample_ChitLineView(k)); }, &reencode<ChitLineView>},
+      {"CartKitchenChit", [](int k) { return encode(sample_CartKitchenChit(k)); }, &reencode<CartKitchenChit>},
+      {"ChitPrinterTarget", [](int k) { return encode(sample_ChitPrinterTarget(k)); }, &reencode<ChitPrinterTarget>},
+      {"CartLineChit", [](int k) { return encode(sample_CartLineChit(k)); }, &reencode<CartLineChit>},
       {"CartOptionalView", [](int k) { return encode(sample_CartOptionalView(k)); }, &reencode<CartOptionalView>},
       {"CartStaffDrinkView", [](int k) { return encode(sample_CartStaffDrinkView(k)); }, &reencode<CartStaffDrinkView>},
       {"CartPartView", [](int k) { return encode(sample_CartPartView(k)); }, &reencode<CartPartView>},
@@ -5205,6 +5603,10 @@ inline std::vector<RecordCase> record_cases() {
       {"HeldParkInput", [](int k) { return encode(sample_HeldParkInput(k)); }, &reencode<HeldParkInput>},
       {"ItemAddonView", [](int k) { return encode(sample_ItemAddonView(k)); }, &reencode<ItemAddonView>},
       {"ItemSizeView", [](int k) { return encode(sample_ItemSizeView(k)); }, &reencode<ItemSizeView>},
+      {"KdsComboTag", [](int k) { return encode(sample_KdsComboTag(k)); }, &reencode<KdsComboTag>},
+      {"KdsLineView", [](int k) { return encode(sample_KdsLineView(k)); }, &reencode<KdsLineView>},
+      {"KdsStationView", [](int k) { return encode(sample_KdsStationView(k)); }, &reencode<KdsStationView>},
+      {"KdsTicketView", [](int k) { return encode(sample_KdsTicketView(k)); }, &reencode<KdsTicketView>},
       {"KitchenChit", [](int k) { return encode(sample_KitchenChit(k)); }, &reencode<KitchenChit>},
       {"LanAdvertView", [](int k) { return encode(sample_LanAdvertView(k)); }, &reencode<LanAdvertView>},
       {"LanStatusView", [](int k) { return encode(sample_LanStatusView(k)); }, &reencode<LanStatusView>},
@@ -5275,8 +5677,11 @@ inline std::vector<RecordCase> record_cases() {
       {"StaffDrinkRecordedView", [](int k) { return encode(sample_StaffDrinkRecordedView(k)); }, &reencode<StaffDrinkRecordedView>},
       {"StaffPoolStatusView", [](int k) { return encode(sample_StaffPoolStatusView(k)); }, &reencode<StaffPoolStatusView>},
       {"SyncStatusView", [](int k) { return encode(sample_SyncStatusView(k)); }, &reencode<SyncStatusView>},
+      {"TableSittingView", [](int k) { return encode(sample_TableSittingView(k)); }, &reencode<TableSittingView>},
+      {"TableHistoryView", [](int k) { return encode(sample_TableHistoryView(k)); }, &reencode<TableHistoryView>},
       {"TenderSummaryView", [](int k) { return encode(sample_TenderSummaryView(k)); }, &reencode<TenderSummaryView>},
       {"TicketBillView", [](int k) { return encode(sample_TicketBillView(k)); }, &reencode<TicketBillView>},
+      {"TicketFiredView", [](int k) { return encode(sample_TicketFiredView(k)); }, &reencode<TicketFiredView>},
       {"TicketView", [](int k) { return encode(sample_TicketView(k)); }, &reencode<TicketView>},
       {"TillLockView", [](int k) { return encode(sample_TillLockView(k)); }, &reencode<TillLockView>},
       {"TillOpenSyncView", [](int k) { return encode(sample_TillOpenSyncView(k)); }, &reencode<TillOpenSyncView>},

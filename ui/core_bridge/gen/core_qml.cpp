@@ -20,6 +20,11 @@ PendingReply* Core::activateDevice(const QString& code) {
   return PendingReply::call<BranchView>(1, &core, true, [&](WireWriter& w) { put(w, code); });
 }
 
+PendingReply* Core::addTicketRound(const QVariant& table_id, const QString& ticket_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TicketFiredView>(2, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, ticket_id); });
+}
+
 SyncReply Core::appRoute() {
   auto reply = api::app_route(VeltoCore::current());
   return SyncReply::of(reply);
@@ -160,6 +165,11 @@ PendingReply* Core::cartAdd(const QVariant& table_id, const QString& item_id, co
   return PendingReply::call<QList<CartLineView>>(31, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, item_id); put(w, name); put(w, unit_price_minor); });
 }
 
+PendingReply* Core::cartAddCombo(const QVariant& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const QVariant& notes) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(32, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, combo_id); put(w, picks); put(w, qty); put(w, qml_optional<QString>(notes)); });
+}
+
 PendingReply* Core::cartAddConfigured(const QVariant& table_id, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<QList<CartLineView>>(33, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, item_id); put(w, qml_optional<QString>(size_label)); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, qml_optional<QString>(notes)); });
@@ -178,6 +188,11 @@ PendingReply* Core::cartApplyDeal(const QVariant& table_id, const QString& deal_
 PendingReply* Core::cartBillSoFarMinor(const QVariant& table_id, qint64 so_far_minor) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<qint64>(36, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, so_far_minor); });
+}
+
+PendingReply* Core::cartClear(const QVariant& table_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(37, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
 PendingReply* Core::cartClearAll() {
@@ -205,6 +220,11 @@ PendingReply* Core::cartClearLineKitchenNote(const QVariant& table_id, const QSt
   return PendingReply::call<Unit>(42, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); });
 }
 
+PendingReply* Core::cartComboDraft(const QVariant& table_id, const QString& line_key) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ComboDraft>(43, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); });
+}
+
 SyncReply Core::cartDealSuggestions(const QVariant& table_id) {
   auto reply = api::cart_deal_suggestions(VeltoCore::current(), qml_optional<QString>(table_id));
   return SyncReply::of(reply);
@@ -220,9 +240,24 @@ PendingReply* Core::cartDiscountId(const QVariant& table_id) {
   return PendingReply::call<std::optional<QString>>(46, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
 }
 
+PendingReply* Core::cartKitchenChit(const QVariant& table_id, const QVariant& table_label, const QVariant& ticket_ref, bool dine_in, quint32 width_chars, int brand) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CartKitchenChit>(47, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, qml_optional<QString>(table_label)); put(w, qml_optional<QString>(ticket_ref)); put(w, dine_in); put(w, width_chars); put(w, static_cast<CoreEnums::PrinterBrand>(brand)); });
+}
+
 PendingReply* Core::cartKitchenNote(const QVariant& table_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<std::optional<QString>>(48, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); });
+}
+
+PendingReply* Core::cartLineChit(const QVariant& table_id, const QString& line_key, const QVariant& table_label, const QVariant& ticket_ref, bool dine_in, quint32 width_chars, int brand) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CartLineChit>(49, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, qml_optional<QString>(table_label)); put(w, qml_optional<QString>(ticket_ref)); put(w, dine_in); put(w, width_chars); put(w, static_cast<CoreEnums::PrinterBrand>(brand)); });
+}
+
+PendingReply* Core::cartLineRecipeChit(const QVariant& table_id, const QString& line_key, const QVariant& table_label, const QVariant& ticket_ref, bool dine_in, quint32 width_chars, int brand) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CartLineChit>(50, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, qml_optional<QString>(table_label)); put(w, qml_optional<QString>(ticket_ref)); put(w, dine_in); put(w, width_chars); put(w, static_cast<CoreEnums::PrinterBrand>(brand)); });
 }
 
 PendingReply* Core::cartLines(const QVariant& table_id) {
@@ -253,6 +288,11 @@ PendingReply* Core::cartRemove(const QVariant& table_id, const QString& line_key
 PendingReply* Core::cartRemoveDeal(const QVariant& table_id, const QString& applied_deal_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<QList<CartLineView>>(56, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, applied_deal_id); });
+}
+
+PendingReply* Core::cartReplaceCombo(const QVariant& table_id, const QString& line_key, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const QVariant& notes) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<CartLineView>>(57, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, combo_id); put(w, picks); put(w, qty); put(w, qml_optional<QString>(notes)); });
 }
 
 PendingReply* Core::cartReplaceConfigured(const QVariant& table_id, const QString& line_key, const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& notes) {
@@ -303,6 +343,11 @@ PendingReply* Core::cartSetQty(const QVariant& table_id, const QString& line_key
 SyncReply Core::cartStaffSummary(const QVariant& table_id) {
   auto reply = api::cart_staff_summary(VeltoCore::current(), qml_optional<QString>(table_id));
   return SyncReply::of(reply);
+}
+
+PendingReply* Core::cartTables() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<QString>>(68, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::cartTotals(const QVariant& table_id) {
@@ -485,6 +530,11 @@ SyncReply Core::decideDiscount(const QVariant& table_id, const QString& kind, co
   return SyncReply::of(reply);
 }
 
+SyncReply Core::decideDraftAct(const QString& act, const QString& held_id) {
+  auto reply = api::decide_draft_act(VeltoCore::current(), act, held_id);
+  return SyncReply::of(reply);
+}
+
 SyncReply Core::decideOrderAct(const QString& act, const QString& order_id, const QVariant& amount_minor) {
   auto reply = api::decide_order_act(VeltoCore::current(), act, order_id, qml_optional<qint64>(amount_minor));
   return SyncReply::of(reply);
@@ -540,6 +590,11 @@ SyncReply Core::environment() {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::fireTicket(const QVariant& table_id, const QVariant& customer_name, const QVariant& notes, const QVariant& guest_count, const QVariant& booking_id, const QVariant& customer_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TicketFiredView>(127, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, qml_optional<QString>(customer_name)); put(w, qml_optional<QString>(notes)); put(w, qml_optional<qint32>(guest_count)); put(w, qml_optional<QString>(booking_id)); put(w, qml_optional<QString>(customer_id)); });
+}
+
 PendingReply* Core::floorLayout() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<FloorLayoutView>(128, &core, true, [&](WireWriter&) {});
@@ -580,6 +635,11 @@ PendingReply* Core::fulfillTransfer(const QString& transfer_id, const QString& t
   return PendingReply::call<Unit>(135, &core, true, [&](WireWriter& w) { put(w, transfer_id); put(w, table_id); });
 }
 
+PendingReply* Core::getOpenTicket(const QString& ticket_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TicketView>(136, &core, true, [&](WireWriter& w) { put(w, ticket_id); });
+}
+
 SyncReply Core::hasPermission(const QString& resource, const QString& action) {
   auto reply = api::has_permission(VeltoCore::current(), resource, action);
   return SyncReply::of(reply);
@@ -607,6 +667,36 @@ SyncReply Core::isRealtimeSubscribed() {
 
 SyncReply Core::isRtl() {
   auto reply = api::is_rtl(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+PendingReply* Core::itemMealDraft(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& note) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<ComboDraft>(143, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, qml_optional<QString>(size_label)); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, qml_optional<QString>(note)); });
+}
+
+PendingReply* Core::kdsBump(const QString& line_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(144, &core, true, [&](WireWriter& w) { put(w, line_id); });
+}
+
+PendingReply* Core::kdsList(const QVariant& station) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<KdsTicketView>>(145, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(station)); });
+}
+
+PendingReply* Core::kdsListStations() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<KdsStationView>>(146, &core, true, [&](WireWriter&) {});
+}
+
+PendingReply* Core::kdsUnbump(const QString& line_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(148, &core, true, [&](WireWriter& w) { put(w, line_id); });
+}
+
+SyncReply Core::kitchenChitsForLine(const CartLineView& line, const QVariant& table_label, const QVariant& ticket_ref) {
+  auto reply = api::kitchen_chits_for_line(VeltoCore::current(), line, qml_optional<QString>(table_label), qml_optional<QString>(ticket_ref));
   return SyncReply::of(reply);
 }
 
@@ -810,6 +900,11 @@ PendingReply* Core::markStaffDrink(const QVariant& table_id, const QString& line
   return PendingReply::call<QList<CartLineView>>(192, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, line_key); put(w, note); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
+SyncReply Core::mealOffer(const QString& item_id) {
+  auto reply = api::meal_offer(VeltoCore::current(), item_id);
+  return SyncReply::of(reply);
+}
+
 SyncReply Core::mealOfferFor(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
   auto reply = api::meal_offer_for(VeltoCore::current(), item_id, qml_optional<QString>(size_label), addons, optional_field_ids);
   return SyncReply::of(reply);
@@ -960,6 +1055,11 @@ PendingReply* Core::recordWaste(const WasteInput& input, const QVariant& approva
   return PendingReply::call<WasteRecordedView>(227, &core, true, [&](WireWriter& w) { put(w, input); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
+PendingReply* Core::refreshBookings() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(228, &core, true, [&](WireWriter&) {});
+}
+
 PendingReply* Core::refreshCatalog() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(229, &core, true, [&](WireWriter&) {});
@@ -968,6 +1068,11 @@ PendingReply* Core::refreshCatalog() {
 PendingReply* Core::refreshConnectivity() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<bool>(230, &core, false, [&](WireWriter&) {});
+}
+
+PendingReply* Core::refreshFloor() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(231, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::refreshReviewFlags() {
@@ -1008,6 +1113,11 @@ PendingReply* Core::refundableLines(const QString& order_id) {
 PendingReply* Core::releaseDraft(const QString& held_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(239, &core, true, [&](WireWriter& w) { put(w, held_id); });
+}
+
+PendingReply* Core::renameDraft(const QString& held_id, const QString& name) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<Unit>(240, &core, true, [&](WireWriter& w) { put(w, held_id); put(w, name); });
 }
 
 PendingReply* Core::renderKitchenChit(const KitchenChit& chit, quint32 width_chars, int brand) {
@@ -1150,6 +1260,11 @@ PendingReply* Core::setDeviceStation(const QVariant& station_id) {
   return PendingReply::call<Unit>(269, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(station_id)); });
 }
 
+PendingReply* Core::setKitchenRoutingMode(const QVariant& mode) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QString>(270, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(mode)); });
+}
+
 SyncReply Core::setLocale(const QString& locale) {
   auto reply = api::set_locale(VeltoCore::current(), locale);
   if (reply.ok()) CoreBridge::instance().note_locale_changed();
@@ -1159,6 +1274,11 @@ SyncReply Core::setLocale(const QString& locale) {
 PendingReply* Core::setPushToken(const QString& token, const QString& locale, const QString& platform) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(272, &core, true, [&](WireWriter& w) { put(w, token); put(w, locale); put(w, platform); });
+}
+
+SyncReply Core::setTicketCustomer(const QString& ticket_id, const QVariant& customer_id) {
+  auto reply = api::set_ticket_customer(VeltoCore::current(), ticket_id, qml_optional<QString>(customer_id));
+  return SyncReply::of(reply);
 }
 
 PendingReply* Core::settleTicket(const QString& ticket_id, const QString& till_id, const QString& payment_method, const QVariant& amount_tendered, const QVariant& tip_amount, const QVariant& tip_payment_method, const QVariant& discount_id, const QVariant& discount_kind, const QVariant& discount_value, const QVariant& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const QVariant& approval, const QVariant& customer_id) {
@@ -1241,6 +1361,11 @@ SyncReply Core::syncOnTillOpenStatus() {
 SyncReply Core::syncStatus() {
   auto reply = api::sync_status(VeltoCore::current());
   return SyncReply::of(reply);
+}
+
+PendingReply* Core::tableHistory(const QString& table_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TableHistoryView>(291, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
 
 PendingReply* Core::takeDealNotices(const QVariant& table_id) {
@@ -1356,6 +1481,16 @@ PendingReply* Core::voidOrder(const QString& order_id, const QString& reason, co
 PendingReply* Core::voidOrderApproved(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory, const QVariant& approval) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(316, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, reason); put(w, qml_optional<QString>(note)); put(w, restore_inventory); put(w, qml_optional<ApprovalView>(approval)); });
+}
+
+PendingReply* Core::voidTicket(const QString& ticket_id, const QVariant& reason) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<bool>(317, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, qml_optional<QString>(reason)); });
+}
+
+PendingReply* Core::voidTicketLine(const QString& ticket_id, const QString& line_id, const QVariant& reason) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<bool>(318, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, line_id); put(w, qml_optional<QString>(reason)); });
 }
 
 SyncReply Core::wasteIngredients(const QString& query) {

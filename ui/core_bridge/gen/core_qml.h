@@ -30,6 +30,10 @@ class Core : public QObject {
   // (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* activateDevice(const QString& code);
 
+  // Sends the cart of the context to the kitchen as a further round of an open ticket and empties it.
+  // Refuses nobody signed in, a ticket not on this device ("ticket_id") and an empty cart.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* addTicketRound(const QVariant& table_id, const QString& ticket_id);
+
   // Which screen family the terminal needs now: device set-up, sign-in, open till, order or waiter
   // tickets, from the stored device settings and the session. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply appRoute();
@@ -147,6 +151,11 @@ class Core : public QObject {
   // its line. Refuses a line worth less than nothing.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartAdd(const QVariant& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor);
 
+  // Adds a combo with its picks as one cart line (a quantity below 1 adds 1) and returns the lines.
+  // Refuses a combo or pick its definition does not allow (validation, the rule's text) and a line worth
+  // less than nothing; the cart is unchanged then.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartAddCombo(const QVariant& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const QVariant& notes);
+
   // Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
   // lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
   // than nothing.
@@ -162,6 +171,11 @@ class Core : public QObject {
   // The bill so far of a table: the given amount already sent plus this cart's total, capped at the
   // largest 64-bit value instead of wrapping. Fails when the cart cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartBillSoFarMinor(const QVariant& table_id, qint64 so_far_minor);
+
+  // Empties one cart (lines, discount, deals, notes and kitchen notes, header, owner), handing back the
+  // held order it was resumed from; a table stays listed. Fails with the store's error, changing
+  // nothing.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClear(const QVariant& table_id);
 
   // Empties every cart of this terminal (walk-in and tables), handing back the held orders they were
   // resumed from. Fails with the store's error.
@@ -180,6 +194,11 @@ class Core : public QObject {
   // Clears the kitchen note of a line (a key without a note is fine). Fails with the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartClearLineKitchenNote(const QVariant& table_id, const QString& line_key);
 
+  // The draft that reproduces a combo line of the cart (its combo, quantity, note and picks) to edit in
+  // the combo sheet. Refuses a missing or non-combo line (validation "line" "that line is no longer in
+  // the cart").
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartComboDraft(const QVariant& table_id, const QString& line_key);
+
   // Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartDealSuggestions(const QVariant& table_id);
 
@@ -191,9 +210,22 @@ class Core : public QObject {
   // the store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartDiscountId(const QVariant& table_id);
 
+  // The whole cart as one kitchen chit: its record, the cart's kitchen note, the printer bytes for the
+  // brand at the device's paper, and a preview width_chars wide (16 to 96). Writes nothing; fails with
+  // the store's error.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartKitchenChit(const QVariant& table_id, const QVariant& table_label, const QVariant& ticket_ref, bool dine_in, quint32 width_chars, int brand);
+
   // The cart-wide kitchen note, or none when none is stored or it is blank. Fails with the store's
   // error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartKitchenNote(const QVariant& table_id);
+
+  // The chit of one cart line, routed to its kitchen station, with its preview, bytes and printer.
+  // Refuses a key no line has (validation "line_key" "cart line not found"). Writes nothing.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartLineChit(const QVariant& table_id, const QString& line_key, const QVariant& table_label, const QVariant& ticket_ref, bool dine_in, quint32 width_chars, int brand);
+
+  // As cart_line_chit, under the recipe heading with the dish's recipe lines and steps. Refuses a key no
+  // line has (validation "line_key" "cart line not found"). Writes nothing.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartLineRecipeChit(const QVariant& table_id, const QString& line_key, const QVariant& table_label, const QVariant& ticket_ref, bool dine_in, quint32 width_chars, int brand);
 
   // The cart's lines in cart order, each with its kitchen note; empty for a cart with no lines or lines
   // that do not read. Fails with the store's error.
@@ -218,6 +250,10 @@ class Core : public QObject {
   // store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartRemoveDeal(const QVariant& table_id, const QString& applied_deal_id);
 
+  // Puts a combo with its picks in place of the line with that key and returns the lines. Refuses what
+  // cart_add_combo refuses and a key no line has; the cart is unchanged then.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartReplaceCombo(const QVariant& table_id, const QString& line_key, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const QVariant& notes);
+
   // Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
   // the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
   // groups do not allow.
@@ -231,8 +267,9 @@ class Core : public QObject {
   // cart cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartRewardLines(const QVariant& table_id);
 
-  // Puts a preset discount on the cart by its id, replacing a manual discount and its approval (the id
-  // is not checked here). Fails with the store's error.
+  // Puts a preset discount on the cart by its id, replacing a manual discount and its approval; an empty
+  // id takes the discount off. Refuses an unknown preset (validation "discount_id") and one the user may
+  // not give without a manager (forbidden "discount").
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartSetDiscount(const QVariant& table_id, const QString& discount_id);
 
   // Sets the cart-wide kitchen note, trimmed; none or a blank note clears it. Fails with the store's
@@ -256,6 +293,10 @@ class Core : public QObject {
 
   // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cartStaffSummary(const QVariant& table_id);
+
+  // The ids of the tables whose cart has at least one line, in the order they were first used. Fails
+  // with the store's error.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartTables();
 
   // The cart's totals: lines and discount priced with the session's tax and service-charge settings
   // (zero rates when nobody is signed in). Fails when the cart cannot be read.
@@ -401,6 +442,10 @@ class Core : public QObject {
   // deny; an unknown kind is deny. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideDiscount(const QVariant& table_id, const QString& kind, const QVariant& preset_id, const QVariant& amount_minor, const QVariant& percent_bps);
 
+  // Whether the signed-in user may take an act on a held order ("allow", "needs_approval" or "deny",
+  // with the reason). Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply decideDraftAct(const QString& act, const QString& held_id);
+
   // The signed-in user's decision for an act on an order ("refunds.create", "orders.void") with its
   // amount: allow, needs approval or deny. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply decideOrderAct(const QString& act, const QString& order_id, const QVariant& amount_minor);
@@ -447,6 +492,10 @@ class Core : public QObject {
   // The environment name the core was created with, for the diagnostics sheet. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply environment();
 
+  // Opens a ticket with the cart of the context as its first round, sends it to the kitchen and empties
+  // the cart; answers the new ticket's id. Refuses nobody signed in and an empty cart.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* fireTicket(const QVariant& table_id, const QVariant& customer_name, const QVariant& notes, const QVariant& guest_count, const QVariant& booking_id, const QVariant& customer_id);
+
   // The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* floorLayout();
 
@@ -479,6 +528,10 @@ class Core : public QObject {
   // queued. Steps are not one transaction: a failure ends the call where it happened.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* fulfillTransfer(const QString& transfer_id, const QString& table_id);
 
+  // One open ticket: the synced copy, else one queued here, else the service's (online only, up to 5 s).
+  // Refuses nobody signed in; offline "this bill is not on this device yet".
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* getOpenTicket(const QString& ticket_id);
+
   // Whether the signed-in session grants the action on the resource, exactly as written. Before the
   // permissions are loaded a short table of defaults answers; false when nobody is signed in. Never
   // fails.
@@ -502,6 +555,30 @@ class Core : public QObject {
 
   // Whether the current language is written right to left (Arabic, Persian). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply isRtl();
+
+  // The meal draft of a configured item: the other slots' default picks, then the item's own (a quantity
+  // below 1 gives 1). Refuses an item with no meal (validation, the text of meal.target_invalid).
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* itemMealDraft(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const QVariant& note);
+
+  // Marks a kitchen line done and tells the other terminals. Refuses nobody signed in; fails when it
+  // cannot be queued.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsBump(const QString& line_id);
+
+  // The kitchen tickets to show, of one station or (none, or not a station id) of all. Refuses nobody
+  // signed in.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsList(const QVariant& station);
+
+  // The branch's kitchen stations, inactive ones too. Refuses nobody signed in and a session without a
+  // branch; may start a fetch that shows from the next call.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsListStations();
+
+  // Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
+  // when it cannot be queued.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsUnbump(const QString& line_id);
+
+  // One flat kitchen chit per printable line of a cart line (a combo gives one per pick), stamped now
+  // with the signed-in name; dine-in when a table label or ticket is given. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply kitchenChitsForLine(const CartLineView& line, const QVariant& table_label, const QVariant& ticket_ref);
 
   // The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
   // without a branch; other failures give none.
@@ -654,6 +731,9 @@ class Core : public QObject {
   // returns the cart's lines. Refuses a table cart (validation "table") and changes nothing then.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* markStaffDrink(const QVariant& table_id, const QString& line_key, const QString& note, const QVariant& approval);
 
+  // The meal offer of the plain item, or none. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply mealOffer(const QString& item_id);
+
   // The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply mealOfferFor(const QString& item_id, const QVariant& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
 
@@ -780,6 +860,10 @@ class Core : public QObject {
   // (validation "reason") and what preview_waste refuses.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* recordWaste(const WasteInput& input, const QVariant& approval);
 
+  // Asks for the bookings to be brought again soon, unless the branch's data is already pulled in full.
+  // Refuses nobody signed in and a session without a branch.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshBookings();
+
   // Fetches the catalog from the service as changes since the stored revision and stores it for the list
   // calls. Fails offline, without a session, or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshCatalog();
@@ -788,6 +872,10 @@ class Core : public QObject {
   // current, missing permissions; true. Unanswered counts one offline result and answers the session's
   // online flag. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshConnectivity();
+
+  // Asks for the floor plan to be brought again soon, unless the branch's data is already pulled in
+  // full. Refuses nobody signed in and a session without a branch.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* refreshFloor();
 
   // Fetches the acts flagged for a manager's review, stores them for pending_manager_actions and answers
   // how many. Fails offline or without a session.
@@ -822,6 +910,10 @@ class Core : public QObject {
   // Hands a held order back without finishing it, so another device may take it. Fails when it is not
   // found or the store cannot be written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* releaseDraft(const QString& held_id);
+
+  // Renames a held order (the name trimmed). Refuses nobody signed in, an unknown or closed held order
+  // and one being edited on another till.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* renameDraft(const QString& held_id, const QString& name);
 
   // The printer bytes of one kitchen chit in the current language, at the paper width of the device
   // settings (width_chars is not read), for the brand given. Never fails.
@@ -941,6 +1033,10 @@ class Core : public QObject {
   // store's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setDeviceStation(const QVariant& station_id);
 
+  // Changes the branch's kitchen routing mode on the service ("kds", "till", "both", "off" or none) and
+  // answers the mode in force. Refuses any other word; fails offline.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* setKitchenRoutingMode(const QVariant& mode);
+
   // Replaces the core's current language, used from then on by tr, the formatting calls and printed
   // texts. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply setLocale(const QString& locale);
@@ -949,6 +1045,10 @@ class Core : public QObject {
   // locale starting "ar", else English. Fails with validation token "empty push token" for a blank token
   // (nothing sent), or the request's error.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* setPushToken(const QString& token, const QString& locale, const QString& platform);
+
+  // Sets or clears the customer of an open ticket at once and tells the service. Refuses a user without
+  // "customers.attach" and a blank ticket id.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply setTicketCustomer(const QString& ticket_id, const QVariant& customer_id);
 
   // Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
   // approval and customer go into one local sale and are queued for the service. Answers the order id;
@@ -1019,6 +1119,10 @@ class Core : public QObject {
   // The current sync status (online, last pull, pending items, assets) without any network access. Never
   // fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply syncStatus();
+
+  // A table's past sittings and figures from the service (up to 5 s). Refuses a table id that is not a
+  // UUID; fails offline.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* tableHistory(const QString& table_id);
 
   // Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
   // is shown once. Never fails.
@@ -1110,6 +1214,14 @@ class Core : public QObject {
   // void_order with a manager's approval. Refuses what void_order refuses and an approval that does not
   // cover it.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidOrderApproved(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory, const QVariant& approval);
+
+  // Voids an open ticket through the service; true while the void waits to be sent. Refuses nobody
+  // signed in and a user denied "orders.void".
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidTicket(const QString& ticket_id, const QVariant& reason);
+
+  // Voids one line of an open ticket through the service; true while the void waits to be sent. Refuses
+  // nobody signed in and a user denied "orders.void".
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidTicketLine(const QString& ticket_id, const QString& line_id, const QVariant& reason);
 
   // The branch's active ingredients whose name contains the query (any case; all when empty), sorted by
   // name, with unit and allowed units. Refuses nobody signed in and a session without a branch.

@@ -435,6 +435,100 @@ bool get(WireReader& r, CartDiscountView& v) {
          get(r, v.approval_text);
 }
 
+void put(WireWriter& w, const KitchenSlipItem& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.modifiers);
+  put(w, v.note);
+  put(w, v.combo_label);
+  put(w, v.recipe);
+  put(w, v.steps);
+}
+bool get(WireReader& r, KitchenSlipItem& v) {
+  return get(r, v.name) &&
+         get(r, v.qty) &&
+         get(r, v.size_label) &&
+         get(r, v.modifiers) &&
+         get(r, v.note) &&
+         get(r, v.combo_label) &&
+         get(r, v.recipe) &&
+         get(r, v.steps);
+}
+
+void put(WireWriter& w, const KitchenSlip& v) {
+  put(w, v.table_label);
+  put(w, v.ticket_ref);
+  put(w, v.printed_at);
+  put(w, v.staff_name);
+  put(w, v.notes);
+  put(w, v.items);
+  put(w, v.service_mode);
+}
+bool get(WireReader& r, KitchenSlip& v) {
+  return get(r, v.table_label) &&
+         get(r, v.ticket_ref) &&
+         get(r, v.printed_at) &&
+         get(r, v.staff_name) &&
+         get(r, v.notes) &&
+         get(r, v.items) &&
+         get(r, v.service_mode);
+}
+
+void put(WireWriter& w, const ChitLineView& v) {
+  put(w, v.text);
+  put(w, v.center);
+  put(w, v.bold);
+  put(w, v.large);
+}
+bool get(WireReader& r, ChitLineView& v) {
+  return get(r, v.text) &&
+         get(r, v.center) &&
+         get(r, v.bold) &&
+         get(r, v.large);
+}
+
+void put(WireWriter& w, const CartKitchenChit& v) {
+  put(w, v.kitchen_slip);
+  put(w, v.kitchen_note);
+  put(w, v.bytes);
+  put(w, v.lines);
+}
+bool get(WireReader& r, CartKitchenChit& v) {
+  return get(r, v.kitchen_slip) &&
+         get(r, v.kitchen_note) &&
+         get(r, v.bytes) &&
+         get(r, v.lines);
+}
+
+void put(WireWriter& w, const ChitPrinterTarget& v) {
+  put(w, v.station_id);
+  put(w, v.station_name);
+  put(w, v.printer_host);
+  put(w, v.printer_port);
+  put(w, v.printer_brand);
+}
+bool get(WireReader& r, ChitPrinterTarget& v) {
+  return get(r, v.station_id) &&
+         get(r, v.station_name) &&
+         get(r, v.printer_host) &&
+         get(r, v.printer_port) &&
+         get(r, v.printer_brand);
+}
+
+void put(WireWriter& w, const CartLineChit& v) {
+  put(w, v.kitchen_slip);
+  put(w, v.lines);
+  put(w, v.bytes);
+  put(w, v.target);
+}
+bool get(WireReader& r, CartLineChit& v) {
+  return get(r, v.kitchen_slip) &&
+         get(r, v.lines) &&
+         get(r, v.bytes) &&
+         get(r, v.target);
+}
+
 void put(WireWriter& w, const CartOptionalView& v) {
   put(w, v.optional_field_id);
   put(w, v.name);
@@ -1405,6 +1499,80 @@ bool get(WireReader& r, ItemSizeView& v) {
          get(r, v.label) &&
          get(r, v.price_override_minor) &&
          get(r, v.is_active);
+}
+
+void put(WireWriter& w, const KdsComboTag& v) {
+  put(w, v.line_id);
+  put(w, v.name);
+}
+bool get(WireReader& r, KdsComboTag& v) {
+  return get(r, v.line_id) &&
+         get(r, v.name);
+}
+
+void put(WireWriter& w, const KdsLineView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.modifiers);
+  put(w, v.notes);
+  put(w, v.station_id);
+  put(w, v.station_name);
+  put(w, v.bumped);
+  put(w, v.combo);
+}
+bool get(WireReader& r, KdsLineView& v) {
+  return get(r, v.id) &&
+         get(r, v.name) &&
+         get(r, v.qty) &&
+         get(r, v.size_label) &&
+         get(r, v.modifiers) &&
+         get(r, v.notes) &&
+         get(r, v.station_id) &&
+         get(r, v.station_name) &&
+         get(r, v.bumped) &&
+         get(r, v.combo);
+}
+
+void put(WireWriter& w, const KdsStationView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.is_default);
+  put(w, v.is_active);
+  put(w, v.printer_brand);
+  put(w, v.printer_ip);
+  put(w, v.printer_port);
+}
+bool get(WireReader& r, KdsStationView& v) {
+  return get(r, v.id) &&
+         get(r, v.name) &&
+         get(r, v.is_default) &&
+         get(r, v.is_active) &&
+         get(r, v.printer_brand) &&
+         get(r, v.printer_ip) &&
+         get(r, v.printer_port);
+}
+
+void put(WireWriter& w, const KdsTicketView& v) {
+  put(w, v.id);
+  put(w, v.kitchen_ref);
+  put(w, v.table_label);
+  put(w, v.round_number);
+  put(w, v.source_type);
+  put(w, v.status);
+  put(w, v.created_at);
+  put(w, v.items);
+}
+bool get(WireReader& r, KdsTicketView& v) {
+  return get(r, v.id) &&
+         get(r, v.kitchen_ref) &&
+         get(r, v.table_label) &&
+         get(r, v.round_number) &&
+         get(r, v.source_type) &&
+         get(r, v.status) &&
+         get(r, v.created_at) &&
+         get(r, v.items);
 }
 
 void put(WireWriter& w, const KitchenChit& v) {
@@ -2715,6 +2883,58 @@ bool get(WireReader& r, SyncStatusView& v) {
          get(r, v.status_note);
 }
 
+void put(WireWriter& w, const TableSittingView& v) {
+  put(w, v.open_ticket_id);
+  put(w, v.ticket_ref);
+  put(w, v.opened_at);
+  put(w, v.seated_at);
+  put(w, v.closed_at);
+  put(w, v.minutes);
+  put(w, v.status);
+  put(w, v.customer_name);
+  put(w, v.guest_count);
+  put(w, v.order_number);
+  put(w, v.display_ref);
+  put(w, v.total_amount);
+}
+bool get(WireReader& r, TableSittingView& v) {
+  return get(r, v.open_ticket_id) &&
+         get(r, v.ticket_ref) &&
+         get(r, v.opened_at) &&
+         get(r, v.seated_at) &&
+         get(r, v.closed_at) &&
+         get(r, v.minutes) &&
+         get(r, v.status) &&
+         get(r, v.customer_name) &&
+         get(r, v.guest_count) &&
+         get(r, v.order_number) &&
+         get(r, v.display_ref) &&
+         get(r, v.total_amount);
+}
+
+void put(WireWriter& w, const TableHistoryView& v) {
+  put(w, v.table_id);
+  put(w, v.label);
+  put(w, v.sittings);
+  put(w, v.covers);
+  put(w, v.settled_count);
+  put(w, v.total_minor);
+  put(w, v.average_bill_minor);
+  put(w, v.average_minutes);
+  put(w, v.turns_per_day_x100);
+}
+bool get(WireReader& r, TableHistoryView& v) {
+  return get(r, v.table_id) &&
+         get(r, v.label) &&
+         get(r, v.sittings) &&
+         get(r, v.covers) &&
+         get(r, v.settled_count) &&
+         get(r, v.total_minor) &&
+         get(r, v.average_bill_minor) &&
+         get(r, v.average_minutes) &&
+         get(r, v.turns_per_day_x100);
+}
+
 void put(WireWriter& w, const TenderSummaryView& v) {
   put(w, v.due_minor);
   put(w, v.cash_due_minor);
@@ -2761,6 +2981,17 @@ bool get(WireReader& r, TicketBillView& v) {
          get(r, v.tax_inclusive) &&
          get(r, v.service_charge_taxable) &&
          get(r, v.waived_service_charge);
+}
+
+void put(WireWriter& w, const TicketFiredView& v) {
+  put(w, v.ticket_id);
+  put(w, v.notice);
+  put(w, v.queued);
+}
+bool get(WireReader& r, TicketFiredView& v) {
+  return get(r, v.ticket_id) &&
+         get(r, v.notice) &&
+         get(r, v.queued);
 }
 
 void put(WireWriter& w, const TicketView& v) {

@@ -439,6 +439,137 @@ struct CartDiscountView {
 void put(WireWriter& w, const CartDiscountView& v);
 bool get(WireReader& r, CartDiscountView& v);
 
+struct KitchenSlipItem {
+  Q_GADGET
+  QML_VALUE_TYPE(kitchenSlipItem)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(QList<QString> modifiers MEMBER modifiers)
+  Q_PROPERTY(QVariant note READ qml_note)
+  Q_PROPERTY(QVariant comboLabel READ qml_combo_label)
+  Q_PROPERTY(QList<QString> recipe MEMBER recipe)
+  Q_PROPERTY(QList<QString> steps MEMBER steps)
+ public:
+  QString name{};
+  qint64 qty{};
+  std::optional<QString> size_label{};
+  QList<QString> modifiers{};
+  std::optional<QString> note{};
+  std::optional<QString> combo_label{};
+  QList<QString> recipe{};
+  QList<QString> steps{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  QVariant qml_combo_label() const { return combo_label ? qml_value(*combo_label) : QVariant(); }
+  bool operator==(const KitchenSlipItem&) const = default;
+};
+void put(WireWriter& w, const KitchenSlipItem& v);
+bool get(WireReader& r, KitchenSlipItem& v);
+
+struct KitchenSlip {
+  Q_GADGET
+  QML_VALUE_TYPE(kitchenSlip)
+  Q_PROPERTY(QVariant tableLabel READ qml_table_label)
+  Q_PROPERTY(QVariant ticketRef READ qml_ticket_ref)
+  Q_PROPERTY(QString printedAt MEMBER printed_at)
+  Q_PROPERTY(QVariant staffName READ qml_staff_name)
+  Q_PROPERTY(QList<QString> notes MEMBER notes)
+  Q_PROPERTY(QList<KitchenSlipItem> items MEMBER items)
+  Q_PROPERTY(QVariant serviceMode READ qml_service_mode)
+ public:
+  std::optional<QString> table_label{};
+  std::optional<QString> ticket_ref{};
+  QString printed_at{};
+  std::optional<QString> staff_name{};
+  QList<QString> notes{};
+  QList<KitchenSlipItem> items{};
+  std::optional<QString> service_mode{};
+  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+  QVariant qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
+  QVariant qml_staff_name() const { return staff_name ? qml_value(*staff_name) : QVariant(); }
+  QVariant qml_service_mode() const { return service_mode ? qml_value(*service_mode) : QVariant(); }
+  bool operator==(const KitchenSlip&) const = default;
+};
+void put(WireWriter& w, const KitchenSlip& v);
+bool get(WireReader& r, KitchenSlip& v);
+
+struct ChitLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(chitLineView)
+  Q_PROPERTY(QString text MEMBER text)
+  Q_PROPERTY(bool center MEMBER center)
+  Q_PROPERTY(bool bold MEMBER bold)
+  Q_PROPERTY(bool large MEMBER large)
+ public:
+  QString text{};
+  bool center{};
+  bool bold{};
+  bool large{};
+  bool operator==(const ChitLineView&) const = default;
+};
+void put(WireWriter& w, const ChitLineView& v);
+bool get(WireReader& r, ChitLineView& v);
+
+struct CartKitchenChit {
+  Q_GADGET
+  QML_VALUE_TYPE(cartKitchenChit)
+  Q_PROPERTY(KitchenSlip kitchenSlip MEMBER kitchen_slip)
+  Q_PROPERTY(QVariant kitchenNote READ qml_kitchen_note)
+  Q_PROPERTY(QByteArray bytes MEMBER bytes)
+  Q_PROPERTY(QList<ChitLineView> lines MEMBER lines)
+ public:
+  KitchenSlip kitchen_slip{};
+  std::optional<QString> kitchen_note{};
+  QByteArray bytes{};
+  QList<ChitLineView> lines{};
+  QVariant qml_kitchen_note() const { return kitchen_note ? qml_value(*kitchen_note) : QVariant(); }
+  bool operator==(const CartKitchenChit&) const = default;
+};
+void put(WireWriter& w, const CartKitchenChit& v);
+bool get(WireReader& r, CartKitchenChit& v);
+
+struct ChitPrinterTarget {
+  Q_GADGET
+  QML_VALUE_TYPE(chitPrinterTarget)
+  Q_PROPERTY(QVariant stationId READ qml_station_id)
+  Q_PROPERTY(QVariant stationName READ qml_station_name)
+  Q_PROPERTY(QVariant printerHost READ qml_printer_host)
+  Q_PROPERTY(QVariant printerPort READ qml_printer_port)
+  Q_PROPERTY(QVariant printerBrand READ qml_printer_brand)
+ public:
+  std::optional<QString> station_id{};
+  std::optional<QString> station_name{};
+  std::optional<QString> printer_host{};
+  std::optional<quint16> printer_port{};
+  std::optional<QString> printer_brand{};
+  QVariant qml_station_id() const { return station_id ? qml_value(*station_id) : QVariant(); }
+  QVariant qml_station_name() const { return station_name ? qml_value(*station_name) : QVariant(); }
+  QVariant qml_printer_host() const { return printer_host ? qml_value(*printer_host) : QVariant(); }
+  QVariant qml_printer_port() const { return printer_port ? qml_value(*printer_port) : QVariant(); }
+  QVariant qml_printer_brand() const { return printer_brand ? qml_value(*printer_brand) : QVariant(); }
+  bool operator==(const ChitPrinterTarget&) const = default;
+};
+void put(WireWriter& w, const ChitPrinterTarget& v);
+bool get(WireReader& r, ChitPrinterTarget& v);
+
+struct CartLineChit {
+  Q_GADGET
+  QML_VALUE_TYPE(cartLineChit)
+  Q_PROPERTY(KitchenSlip kitchenSlip MEMBER kitchen_slip)
+  Q_PROPERTY(QList<ChitLineView> lines MEMBER lines)
+  Q_PROPERTY(QByteArray bytes MEMBER bytes)
+  Q_PROPERTY(ChitPrinterTarget target MEMBER target)
+ public:
+  KitchenSlip kitchen_slip{};
+  QList<ChitLineView> lines{};
+  QByteArray bytes{};
+  ChitPrinterTarget target{};
+  bool operator==(const CartLineChit&) const = default;
+};
+void put(WireWriter& w, const CartLineChit& v);
+bool get(WireReader& r, CartLineChit& v);
+
 struct CartOptionalView {
   Q_GADGET
   QML_VALUE_TYPE(cartOptionalView)
@@ -1714,6 +1845,106 @@ struct ItemSizeView {
 };
 void put(WireWriter& w, const ItemSizeView& v);
 bool get(WireReader& r, ItemSizeView& v);
+
+struct KdsComboTag {
+  Q_GADGET
+  QML_VALUE_TYPE(kdsComboTag)
+  Q_PROPERTY(QString lineId MEMBER line_id)
+  Q_PROPERTY(QString name MEMBER name)
+ public:
+  QString line_id{};
+  QString name{};
+  bool operator==(const KdsComboTag&) const = default;
+};
+void put(WireWriter& w, const KdsComboTag& v);
+bool get(WireReader& r, KdsComboTag& v);
+
+struct KdsLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(kdsLineView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint32 qty MEMBER qty)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(QList<QString> modifiers MEMBER modifiers)
+  Q_PROPERTY(QVariant notes READ qml_notes)
+  Q_PROPERTY(QVariant stationId READ qml_station_id)
+  Q_PROPERTY(QVariant stationName READ qml_station_name)
+  Q_PROPERTY(bool bumped MEMBER bumped)
+  Q_PROPERTY(QVariant combo READ qml_combo)
+ public:
+  QString id{};
+  QString name{};
+  qint32 qty{};
+  std::optional<QString> size_label{};
+  QList<QString> modifiers{};
+  std::optional<QString> notes{};
+  std::optional<QString> station_id{};
+  std::optional<QString> station_name{};
+  bool bumped{};
+  std::optional<KdsComboTag> combo{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  QVariant qml_station_id() const { return station_id ? qml_value(*station_id) : QVariant(); }
+  QVariant qml_station_name() const { return station_name ? qml_value(*station_name) : QVariant(); }
+  QVariant qml_combo() const { return combo ? qml_value(*combo) : QVariant(); }
+  bool operator==(const KdsLineView&) const = default;
+};
+void put(WireWriter& w, const KdsLineView& v);
+bool get(WireReader& r, KdsLineView& v);
+
+struct KdsStationView {
+  Q_GADGET
+  QML_VALUE_TYPE(kdsStationView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(bool isDefault MEMBER is_default)
+  Q_PROPERTY(bool isActive MEMBER is_active)
+  Q_PROPERTY(QVariant printerBrand READ qml_printer_brand)
+  Q_PROPERTY(QVariant printerIp READ qml_printer_ip)
+  Q_PROPERTY(QVariant printerPort READ qml_printer_port)
+ public:
+  QString id{};
+  QString name{};
+  bool is_default{};
+  bool is_active{};
+  std::optional<QString> printer_brand{};
+  std::optional<QString> printer_ip{};
+  std::optional<qint32> printer_port{};
+  QVariant qml_printer_brand() const { return printer_brand ? qml_value(*printer_brand) : QVariant(); }
+  QVariant qml_printer_ip() const { return printer_ip ? qml_value(*printer_ip) : QVariant(); }
+  QVariant qml_printer_port() const { return printer_port ? qml_value(*printer_port) : QVariant(); }
+  bool operator==(const KdsStationView&) const = default;
+};
+void put(WireWriter& w, const KdsStationView& v);
+bool get(WireReader& r, KdsStationView& v);
+
+struct KdsTicketView {
+  Q_GADGET
+  QML_VALUE_TYPE(kdsTicketView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QVariant kitchenRef READ qml_kitchen_ref)
+  Q_PROPERTY(QVariant tableLabel READ qml_table_label)
+  Q_PROPERTY(qint32 roundNumber MEMBER round_number)
+  Q_PROPERTY(QString sourceType MEMBER source_type)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(QString createdAt MEMBER created_at)
+  Q_PROPERTY(QList<KdsLineView> items MEMBER items)
+ public:
+  QString id{};
+  std::optional<QString> kitchen_ref{};
+  std::optional<QString> table_label{};
+  qint32 round_number{};
+  QString source_type{};
+  QString status{};
+  QString created_at{};
+  QList<KdsLineView> items{};
+  QVariant qml_kitchen_ref() const { return kitchen_ref ? qml_value(*kitchen_ref) : QVariant(); }
+  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+  bool operator==(const KdsTicketView&) const = default;
+};
+void put(WireWriter& w, const KdsTicketView& v);
+bool get(WireReader& r, KdsTicketView& v);
 
 struct KitchenChit {
   Q_GADGET
@@ -3405,6 +3636,72 @@ struct SyncStatusView {
 void put(WireWriter& w, const SyncStatusView& v);
 bool get(WireReader& r, SyncStatusView& v);
 
+struct TableSittingView {
+  Q_GADGET
+  QML_VALUE_TYPE(tableSittingView)
+  Q_PROPERTY(QString openTicketId MEMBER open_ticket_id)
+  Q_PROPERTY(QVariant ticketRef READ qml_ticket_ref)
+  Q_PROPERTY(QString openedAt MEMBER opened_at)
+  Q_PROPERTY(QString seatedAt MEMBER seated_at)
+  Q_PROPERTY(QVariant closedAt READ qml_closed_at)
+  Q_PROPERTY(qint64 minutes MEMBER minutes)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(QVariant customerName READ qml_customer_name)
+  Q_PROPERTY(QVariant guestCount READ qml_guest_count)
+  Q_PROPERTY(QVariant orderNumber READ qml_order_number)
+  Q_PROPERTY(QString displayRef MEMBER display_ref)
+  Q_PROPERTY(QVariant totalAmount READ qml_total_amount)
+ public:
+  QString open_ticket_id{};
+  std::optional<QString> ticket_ref{};
+  QString opened_at{};
+  QString seated_at{};
+  std::optional<QString> closed_at{};
+  qint64 minutes{};
+  QString status{};
+  std::optional<QString> customer_name{};
+  std::optional<qint32> guest_count{};
+  std::optional<QString> order_number{};
+  QString display_ref{};
+  std::optional<qint64> total_amount{};
+  QVariant qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
+  QVariant qml_closed_at() const { return closed_at ? qml_value(*closed_at) : QVariant(); }
+  QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
+  QVariant qml_guest_count() const { return guest_count ? qml_value(*guest_count) : QVariant(); }
+  QVariant qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
+  QVariant qml_total_amount() const { return total_amount ? qml_value(*total_amount) : QVariant(); }
+  bool operator==(const TableSittingView&) const = default;
+};
+void put(WireWriter& w, const TableSittingView& v);
+bool get(WireReader& r, TableSittingView& v);
+
+struct TableHistoryView {
+  Q_GADGET
+  QML_VALUE_TYPE(tableHistoryView)
+  Q_PROPERTY(QString tableId MEMBER table_id)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(QList<TableSittingView> sittings MEMBER sittings)
+  Q_PROPERTY(qint64 covers MEMBER covers)
+  Q_PROPERTY(qint64 settledCount MEMBER settled_count)
+  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
+  Q_PROPERTY(qint64 averageBillMinor MEMBER average_bill_minor)
+  Q_PROPERTY(qint64 averageMinutes MEMBER average_minutes)
+  Q_PROPERTY(qint64 turnsPerDayX100 MEMBER turns_per_day_x100)
+ public:
+  QString table_id{};
+  QString label{};
+  QList<TableSittingView> sittings{};
+  qint64 covers{};
+  qint64 settled_count{};
+  qint64 total_minor{};
+  qint64 average_bill_minor{};
+  qint64 average_minutes{};
+  qint64 turns_per_day_x100{};
+  bool operator==(const TableHistoryView&) const = default;
+};
+void put(WireWriter& w, const TableHistoryView& v);
+bool get(WireReader& r, TableHistoryView& v);
+
 struct TenderSummaryView {
   Q_GADGET
   QML_VALUE_TYPE(tenderSummaryView)
@@ -3460,6 +3757,22 @@ struct TicketBillView {
 };
 void put(WireWriter& w, const TicketBillView& v);
 bool get(WireReader& r, TicketBillView& v);
+
+struct TicketFiredView {
+  Q_GADGET
+  QML_VALUE_TYPE(ticketFiredView)
+  Q_PROPERTY(QString ticketId MEMBER ticket_id)
+  Q_PROPERTY(QVariant notice READ qml_notice)
+  Q_PROPERTY(bool queued MEMBER queued)
+ public:
+  QString ticket_id{};
+  std::optional<QString> notice{};
+  bool queued{};
+  QVariant qml_notice() const { return notice ? qml_value(*notice) : QVariant(); }
+  bool operator==(const TicketFiredView&) const = default;
+};
+void put(WireWriter& w, const TicketFiredView& v);
+bool get(WireReader& r, TicketFiredView& v);
 
 struct TicketView {
   Q_GADGET
@@ -4088,6 +4401,12 @@ struct CheckoutSplitList {
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::CheckoutSplit)
 };
+struct ChitLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::ChitLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ChitLineView)
+};
 struct CloseTillMethodViewList {
   Q_GADGET
   QML_FOREIGN(QList<velto::ui::core_bridge::CloseTillMethodView>)
@@ -4207,6 +4526,36 @@ struct ItemSizeViewList {
   QML_FOREIGN(QList<velto::ui::core_bridge::ItemSizeView>)
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::ItemSizeView)
+};
+struct KdsLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::KdsLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::KdsLineView)
+};
+struct KdsStationViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::KdsStationView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::KdsStationView)
+};
+struct KdsTicketViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::KdsTicketView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::KdsTicketView)
+};
+struct KitchenChitList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::KitchenChit>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::KitchenChit)
+};
+struct KitchenSlipItemList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::KitchenSlipItem>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::KitchenSlipItem)
 };
 struct LastItemAddonList {
   Q_GADGET
@@ -4441,6 +4790,12 @@ struct StaffDrinkDayViewList {
   QML_FOREIGN(QList<velto::ui::core_bridge::StaffDrinkDayView>)
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::StaffDrinkDayView)
+};
+struct TableSittingViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::TableSittingView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::TableSittingView)
 };
 struct TicketLineViewList {
   Q_GADGET

@@ -7,6 +7,10 @@ QFuture<Reply<BranchView>> activate_device(const CoreHandle& core, const QString
   return call_port<BranchView>(1, &core, true, [&](WireWriter& w) { put(w, code); });
 }
 
+QFuture<Reply<TicketFiredView>> add_ticket_round(const CoreHandle& core, const std::optional<QString>& table_id, const QString& ticket_id) {
+  return call_port<TicketFiredView>(2, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, ticket_id); });
+}
+
 Reply<CoreEnums::AppRoute> app_route(const CoreHandle& core) {
   return call_sync<CoreEnums::AppRoute>(3, &core, false, [&](WireWriter&) {});
 }
@@ -119,6 +123,10 @@ QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::
   return call_port<QList<CartLineView>>(31, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, item_id); put(w, name); put(w, unit_price_minor); });
 }
 
+QFuture<Reply<QList<CartLineView>>> cart_add_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes) {
+  return call_port<QList<CartLineView>>(32, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, combo_id); put(w, picks); put(w, qty); put(w, notes); });
+}
+
 QFuture<Reply<QList<CartLineView>>> cart_add_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes) {
   return call_port<QList<CartLineView>>(33, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, notes); });
 }
@@ -133,6 +141,10 @@ QFuture<Reply<QList<CartLineView>>> cart_apply_deal(const CoreHandle& core, cons
 
 QFuture<Reply<qint64>> cart_bill_so_far_minor(const CoreHandle& core, const std::optional<QString>& table_id, qint64 so_far_minor) {
   return call_port<qint64>(36, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, so_far_minor); });
+}
+
+QFuture<Reply<Unit>> cart_clear(const CoreHandle& core, const std::optional<QString>& table_id) {
+  return call_port<Unit>(37, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
 
 QFuture<Reply<Unit>> cart_clear_all(const CoreHandle& core) {
@@ -155,6 +167,10 @@ QFuture<Reply<Unit>> cart_clear_line_kitchen_note(const CoreHandle& core, const 
   return call_port<Unit>(42, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
 }
 
+QFuture<Reply<ComboDraft>> cart_combo_draft(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key) {
+  return call_port<ComboDraft>(43, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
+}
+
 Reply<QList<DealSuggestion>> cart_deal_suggestions(const CoreHandle& core, const std::optional<QString>& table_id) {
   return call_sync<QList<DealSuggestion>>(44, &core, false, [&](WireWriter& w) { put(w, table_id); });
 }
@@ -167,8 +183,20 @@ QFuture<Reply<std::optional<QString>>> cart_discount_id(const CoreHandle& core, 
   return call_port<std::optional<QString>>(46, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
 
+QFuture<Reply<CartKitchenChit>> cart_kitchen_chit(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref, bool dine_in, quint32 width_chars, CoreEnums::PrinterBrand brand) {
+  return call_port<CartKitchenChit>(47, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, table_label); put(w, ticket_ref); put(w, dine_in); put(w, width_chars); put(w, brand); });
+}
+
 QFuture<Reply<std::optional<QString>>> cart_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id) {
   return call_port<std::optional<QString>>(48, &core, true, [&](WireWriter& w) { put(w, table_id); });
+}
+
+QFuture<Reply<CartLineChit>> cart_line_chit(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref, bool dine_in, quint32 width_chars, CoreEnums::PrinterBrand brand) {
+  return call_port<CartLineChit>(49, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, table_label); put(w, ticket_ref); put(w, dine_in); put(w, width_chars); put(w, brand); });
+}
+
+QFuture<Reply<CartLineChit>> cart_line_recipe_chit(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref, bool dine_in, quint32 width_chars, CoreEnums::PrinterBrand brand) {
+  return call_port<CartLineChit>(50, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, table_label); put(w, ticket_ref); put(w, dine_in); put(w, width_chars); put(w, brand); });
 }
 
 QFuture<Reply<QList<CartLineView>>> cart_lines(const CoreHandle& core, const std::optional<QString>& table_id) {
@@ -193,6 +221,10 @@ QFuture<Reply<QList<CartLineView>>> cart_remove(const CoreHandle& core, const st
 
 QFuture<Reply<QList<CartLineView>>> cart_remove_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& applied_deal_id) {
   return call_port<QList<CartLineView>>(56, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, applied_deal_id); });
+}
+
+QFuture<Reply<QList<CartLineView>>> cart_replace_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes) {
+  return call_port<QList<CartLineView>>(57, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, combo_id); put(w, picks); put(w, qty); put(w, notes); });
 }
 
 QFuture<Reply<QList<CartLineView>>> cart_replace_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes) {
@@ -233,6 +265,10 @@ QFuture<Reply<QList<CartLineView>>> cart_set_qty(const CoreHandle& core, const s
 
 Reply<std::optional<CartStaffSummary>> cart_staff_summary(const CoreHandle& core, const std::optional<QString>& table_id) {
   return call_sync<std::optional<CartStaffSummary>>(67, &core, false, [&](WireWriter& w) { put(w, table_id); });
+}
+
+QFuture<Reply<QList<QString>>> cart_tables(const CoreHandle& core) {
+  return call_port<QList<QString>>(68, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<CartTotals>> cart_totals(const CoreHandle& core, const std::optional<QString>& table_id) {
@@ -379,6 +415,10 @@ Reply<ActDecisionView> decide_discount(const CoreHandle& core, const std::option
   return call_sync<ActDecisionView>(107, &core, false, [&](WireWriter& w) { put(w, table_id); put(w, kind); put(w, preset_id); put(w, amount_minor); put(w, percent_bps); });
 }
 
+Reply<ActDecisionView> decide_draft_act(const CoreHandle& core, const QString& act, const QString& held_id) {
+  return call_sync<ActDecisionView>(108, &core, false, [&](WireWriter& w) { put(w, act); put(w, held_id); });
+}
+
 Reply<ActDecisionView> decide_order_act(const CoreHandle& core, const QString& act, const QString& order_id, const std::optional<qint64>& amount_minor) {
   return call_sync<ActDecisionView>(109, &core, false, [&](WireWriter& w) { put(w, act); put(w, order_id); put(w, amount_minor); });
 }
@@ -423,6 +463,10 @@ Reply<QString> environment(const CoreHandle& core) {
   return call_sync<QString>(126, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<TicketFiredView>> fire_ticket(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& customer_name, const std::optional<QString>& notes, const std::optional<qint32>& guest_count, const std::optional<QString>& booking_id, const std::optional<QString>& customer_id) {
+  return call_port<TicketFiredView>(127, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, customer_name); put(w, notes); put(w, guest_count); put(w, booking_id); put(w, customer_id); });
+}
+
 QFuture<Reply<FloorLayoutView>> floor_layout(const CoreHandle& core) {
   return call_port<FloorLayoutView>(128, &core, true, [&](WireWriter&) {});
 }
@@ -455,6 +499,10 @@ QFuture<Reply<Unit>> fulfill_transfer(const CoreHandle& core, const QString& tra
   return call_port<Unit>(135, &core, true, [&](WireWriter& w) { put(w, transfer_id); put(w, table_id); });
 }
 
+QFuture<Reply<TicketView>> get_open_ticket(const CoreHandle& core, const QString& ticket_id) {
+  return call_port<TicketView>(136, &core, true, [&](WireWriter& w) { put(w, ticket_id); });
+}
+
 Reply<bool> has_permission(const CoreHandle& core, const QString& resource, const QString& action) {
   return call_sync<bool>(137, &core, false, [&](WireWriter& w) { put(w, resource); put(w, action); });
 }
@@ -477,6 +525,30 @@ Reply<bool> is_realtime_subscribed(const CoreHandle& core) {
 
 Reply<bool> is_rtl(const CoreHandle& core) {
   return call_sync<bool>(142, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<ComboDraft>> item_meal_draft(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& note) {
+  return call_port<ComboDraft>(143, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, note); });
+}
+
+QFuture<Reply<Unit>> kds_bump(const CoreHandle& core, const QString& line_id) {
+  return call_port<Unit>(144, &core, true, [&](WireWriter& w) { put(w, line_id); });
+}
+
+QFuture<Reply<QList<KdsTicketView>>> kds_list(const CoreHandle& core, const std::optional<QString>& station) {
+  return call_port<QList<KdsTicketView>>(145, &core, true, [&](WireWriter& w) { put(w, station); });
+}
+
+QFuture<Reply<QList<KdsStationView>>> kds_list_stations(const CoreHandle& core) {
+  return call_port<QList<KdsStationView>>(146, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> kds_unbump(const CoreHandle& core, const QString& line_id) {
+  return call_port<Unit>(148, &core, true, [&](WireWriter& w) { put(w, line_id); });
+}
+
+Reply<QList<KitchenChit>> kitchen_chits_for_line(const CoreHandle& core, const CartLineView& line, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref) {
+  return call_sync<QList<KitchenChit>>(149, &core, false, [&](WireWriter& w) { put(w, line); put(w, table_label); put(w, ticket_ref); });
 }
 
 QFuture<Reply<std::optional<QString>>> kitchen_routing_mode(const CoreHandle& core) {
@@ -639,6 +711,10 @@ QFuture<Reply<QList<CartLineView>>> mark_staff_drink(const CoreHandle& core, con
   return call_port<QList<CartLineView>>(192, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, note); put(w, approval); });
 }
 
+Reply<std::optional<MealOffer>> meal_offer(const CoreHandle& core, const QString& item_id) {
+  return call_sync<std::optional<MealOffer>>(193, &core, false, [&](WireWriter& w) { put(w, item_id); });
+}
+
 Reply<std::optional<MealOffer>> meal_offer_for(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
   return call_sync<std::optional<MealOffer>>(194, &core, false, [&](WireWriter& w) { put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); });
 }
@@ -763,12 +839,20 @@ QFuture<Reply<WasteRecordedView>> record_waste(const CoreHandle& core, const Was
   return call_port<WasteRecordedView>(227, &core, true, [&](WireWriter& w) { put(w, input); put(w, approval); });
 }
 
+QFuture<Reply<Unit>> refresh_bookings(const CoreHandle& core) {
+  return call_port<Unit>(228, &core, true, [&](WireWriter&) {});
+}
+
 QFuture<Reply<Unit>> refresh_catalog(const CoreHandle& core) {
   return call_port<Unit>(229, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<bool>> refresh_connectivity(const CoreHandle& core) {
   return call_port<bool>(230, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<Unit>> refresh_floor(const CoreHandle& core) {
+  return call_port<Unit>(231, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<quint32>> refresh_review_flags(const CoreHandle& core) {
@@ -801,6 +885,10 @@ QFuture<Reply<QList<RefundableLineView>>> refundable_lines(const CoreHandle& cor
 
 QFuture<Reply<Unit>> release_draft(const CoreHandle& core, const QString& held_id) {
   return call_port<Unit>(239, &core, true, [&](WireWriter& w) { put(w, held_id); });
+}
+
+QFuture<Reply<Unit>> rename_draft(const CoreHandle& core, const QString& held_id, const QString& name) {
+  return call_port<Unit>(240, &core, true, [&](WireWriter& w) { put(w, held_id); put(w, name); });
 }
 
 QFuture<Reply<QByteArray>> render_kitchen_chit(const CoreHandle& core, const KitchenChit& chit, quint32 width_chars, CoreEnums::PrinterBrand brand) {
@@ -915,12 +1003,20 @@ QFuture<Reply<Unit>> set_device_station(const CoreHandle& core, const std::optio
   return call_port<Unit>(269, &core, true, [&](WireWriter& w) { put(w, station_id); });
 }
 
+QFuture<Reply<QString>> set_kitchen_routing_mode(const CoreHandle& core, const std::optional<QString>& mode) {
+  return call_port<QString>(270, &core, true, [&](WireWriter& w) { put(w, mode); });
+}
+
 Reply<Unit> set_locale(const CoreHandle& core, const QString& locale) {
   return call_sync<Unit>(271, &core, false, [&](WireWriter& w) { put(w, locale); });
 }
 
 QFuture<Reply<Unit>> set_push_token(const CoreHandle& core, const QString& token, const QString& locale, const QString& platform) {
   return call_port<Unit>(272, &core, true, [&](WireWriter& w) { put(w, token); put(w, locale); put(w, platform); });
+}
+
+Reply<Unit> set_ticket_customer(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& customer_id) {
+  return call_sync<Unit>(273, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, customer_id); });
 }
 
 QFuture<Reply<std::optional<QString>>> settle_ticket(const CoreHandle& core, const QString& ticket_id, const QString& till_id, const QString& payment_method, const std::optional<qint64>& amount_tendered, const std::optional<qint64>& tip_amount, const std::optional<QString>& tip_payment_method, const std::optional<QString>& discount_id, const std::optional<QString>& discount_kind, const std::optional<double>& discount_value, const std::optional<QString>& loyalty_customer_id, const QList<CheckoutRedemption>& redemptions, const QList<CheckoutSplit>& payment_splits, bool waive_service_charge, const std::optional<ApprovalView>& approval, const std::optional<QString>& customer_id) {
@@ -989,6 +1085,10 @@ Reply<TillOpenSyncView> sync_on_till_open_status(const CoreHandle& core) {
 
 Reply<SyncStatusView> sync_status(const CoreHandle& core) {
   return call_sync<SyncStatusView>(290, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<TableHistoryView>> table_history(const CoreHandle& core, const QString& table_id) {
+  return call_port<TableHistoryView>(291, &core, true, [&](WireWriter& w) { put(w, table_id); });
 }
 
 QFuture<Reply<QList<QString>>> take_deal_notices(const CoreHandle& core, const std::optional<QString>& table_id) {
@@ -1081,6 +1181,14 @@ QFuture<Reply<Unit>> void_order(const CoreHandle& core, const QString& order_id,
 
 QFuture<Reply<Unit>> void_order_approved(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory, const std::optional<ApprovalView>& approval) {
   return call_port<Unit>(316, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, reason); put(w, note); put(w, restore_inventory); put(w, approval); });
+}
+
+QFuture<Reply<bool>> void_ticket(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& reason) {
+  return call_port<bool>(317, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, reason); });
+}
+
+QFuture<Reply<bool>> void_ticket_line(const CoreHandle& core, const QString& ticket_id, const QString& line_id, const std::optional<QString>& reason) {
+  return call_port<bool>(318, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, line_id); put(w, reason); });
 }
 
 Reply<QList<WasteIngredientView>> waste_ingredients(const CoreHandle& core, const QString& query) {

@@ -19,6 +19,11 @@ namespace velto::ui::core_bridge::api {
 // (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
 QFuture<Reply<BranchView>> activate_device(const CoreHandle& core, const QString& code);
 
+// 2 add_ticket_round (async, fails)
+// Sends the cart of the context to the kitchen as a further round of an open ticket and empties it.
+// Refuses nobody signed in, a ticket not on this device ("ticket_id") and an empty cart.
+QFuture<Reply<TicketFiredView>> add_ticket_round(const CoreHandle& core, const std::optional<QString>& table_id, const QString& ticket_id);
+
 // 3 app_route (sync)
 // Which screen family the terminal needs now: device set-up, sign-in, open till, order or waiter
 // tickets, from the stored device settings and the session. Never fails.
@@ -164,6 +169,12 @@ QFuture<Reply<Unit>> cancel_transfer(const CoreHandle& core, const QString& tran
 // its line. Refuses a line worth less than nothing.
 QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor);
 
+// 32 cart_add_combo (worker, fails)
+// Adds a combo with its picks as one cart line (a quantity below 1 adds 1) and returns the lines.
+// Refuses a combo or pick its definition does not allow (validation, the rule's text) and a line worth
+// less than nothing; the cart is unchanged then.
+QFuture<Reply<QList<CartLineView>>> cart_add_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes);
+
 // 33 cart_add_configured (worker, fails)
 // Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
 // lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
@@ -183,6 +194,12 @@ QFuture<Reply<QList<CartLineView>>> cart_apply_deal(const CoreHandle& core, cons
 // The bill so far of a table: the given amount already sent plus this cart's total, capped at the
 // largest 64-bit value instead of wrapping. Fails when the cart cannot be read.
 QFuture<Reply<qint64>> cart_bill_so_far_minor(const CoreHandle& core, const std::optional<QString>& table_id, qint64 so_far_minor);
+
+// 37 cart_clear (worker, fails)
+// Empties one cart (lines, discount, deals, notes and kitchen notes, header, owner), handing back the
+// held order it was resumed from; a table stays listed. Fails with the store's error, changing
+// nothing.
+QFuture<Reply<Unit>> cart_clear(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 38 cart_clear_all (worker, fails)
 // Empties every cart of this terminal (walk-in and tables), handing back the held orders they were
@@ -206,6 +223,12 @@ QFuture<Reply<Unit>> cart_clear_kitchen_note(const CoreHandle& core, const std::
 // Clears the kitchen note of a line (a key without a note is fine). Fails with the store's error.
 QFuture<Reply<Unit>> cart_clear_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
 
+// 43 cart_combo_draft (worker, fails)
+// The draft that reproduces a combo line of the cart (its combo, quantity, note and picks) to edit in
+// the combo sheet. Refuses a missing or non-combo line (validation "line" "that line is no longer in
+// the cart").
+QFuture<Reply<ComboDraft>> cart_combo_draft(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
+
 // 44 cart_deal_suggestions (sync)
 // Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none.
 Reply<QList<DealSuggestion>> cart_deal_suggestions(const CoreHandle& core, const std::optional<QString>& table_id);
@@ -220,10 +243,26 @@ QFuture<Reply<CartDiscountView>> cart_discount(const CoreHandle& core, const std
 // the store's error.
 QFuture<Reply<std::optional<QString>>> cart_discount_id(const CoreHandle& core, const std::optional<QString>& table_id);
 
+// 47 cart_kitchen_chit (worker, fails)
+// The whole cart as one kitchen chit: its record, the cart's kitchen note, the printer bytes for the
+// brand at the device's paper, and a preview width_chars wide (16 to 96). Writes nothing; fails with
+// the store's error.
+QFuture<Reply<CartKitchenChit>> cart_kitchen_chit(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref, bool dine_in, quint32 width_chars, CoreEnums::PrinterBrand brand);
+
 // 48 cart_kitchen_note (worker, fails)
 // The cart-wide kitchen note, or none when none is stored or it is blank. Fails with the store's
 // error.
 QFuture<Reply<std::optional<QString>>> cart_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id);
+
+// 49 cart_line_chit (worker, fails)
+// The chit of one cart line, routed to its kitchen station, with its preview, bytes and printer.
+// Refuses a key no line has (validation "line_key" "cart line not found"). Writes nothing.
+QFuture<Reply<CartLineChit>> cart_line_chit(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref, bool dine_in, quint32 width_chars, CoreEnums::PrinterBrand brand);
+
+// 50 cart_line_recipe_chit (worker, fails)
+// As cart_line_chit, under the recipe heading with the dish's recipe lines and steps. Refuses a key no
+// line has (validation "line_key" "cart line not found"). Writes nothing.
+QFuture<Reply<CartLineChit>> cart_line_recipe_chit(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref, bool dine_in, quint32 width_chars, CoreEnums::PrinterBrand brand);
 
 // 51 cart_lines (worker, fails)
 // The cart's lines in cart order, each with its kitchen note; empty for a cart with no lines or lines
@@ -254,6 +293,11 @@ QFuture<Reply<QList<CartLineView>>> cart_remove(const CoreHandle& core, const st
 // store's error.
 QFuture<Reply<QList<CartLineView>>> cart_remove_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& applied_deal_id);
 
+// 57 cart_replace_combo (worker, fails)
+// Puts a combo with its picks in place of the line with that key and returns the lines. Refuses what
+// cart_add_combo refuses and a key no line has; the cart is unchanged then.
+QFuture<Reply<QList<CartLineView>>> cart_replace_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes);
+
 // 58 cart_replace_configured (worker, fails)
 // Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
 // the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
@@ -271,8 +315,9 @@ QFuture<Reply<QList<CartLineView>>> cart_restore_removed(const CoreHandle& core,
 Reply<QList<RewardLineInput>> cart_reward_lines(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 61 cart_set_discount (worker, fails)
-// Puts a preset discount on the cart by its id, replacing a manual discount and its approval (the id
-// is not checked here). Fails with the store's error.
+// Puts a preset discount on the cart by its id, replacing a manual discount and its approval; an empty
+// id takes the discount off. Refuses an unknown preset (validation "discount_id") and one the user may
+// not give without a manager (forbidden "discount").
 QFuture<Reply<Unit>> cart_set_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& discount_id);
 
 // 62 cart_set_kitchen_note (worker, fails)
@@ -302,6 +347,11 @@ QFuture<Reply<QList<CartLineView>>> cart_set_qty(const CoreHandle& core, const s
 // 67 cart_staff_summary (sync)
 // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
 Reply<std::optional<CartStaffSummary>> cart_staff_summary(const CoreHandle& core, const std::optional<QString>& table_id);
+
+// 68 cart_tables (worker, fails)
+// The ids of the tables whose cart has at least one line, in the order they were first used. Fails
+// with the store's error.
+QFuture<Reply<QList<QString>>> cart_tables(const CoreHandle& core);
 
 // 69 cart_totals (worker, fails)
 // The cart's totals: lines and discount priced with the session's tax and service-charge settings
@@ -483,6 +533,11 @@ Reply<ActDecisionView> decide_bill_discount(const CoreHandle& core, const QStrin
 // deny; an unknown kind is deny. Never fails.
 Reply<ActDecisionView> decide_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps);
 
+// 108 decide_draft_act (sync)
+// Whether the signed-in user may take an act on a held order ("allow", "needs_approval" or "deny",
+// with the reason). Never fails.
+Reply<ActDecisionView> decide_draft_act(const CoreHandle& core, const QString& act, const QString& held_id);
+
 // 109 decide_order_act (sync)
 // The signed-in user's decision for an act on an order ("refunds.create", "orders.void") with its
 // amount: allow, needs approval or deny. Never fails.
@@ -540,6 +595,11 @@ QFuture<Reply<QList<CartLineView>>> edit_staff_drink_note(const CoreHandle& core
 // The environment name the core was created with, for the diagnostics sheet. Never fails.
 Reply<QString> environment(const CoreHandle& core);
 
+// 127 fire_ticket (async, fails)
+// Opens a ticket with the cart of the context as its first round, sends it to the kitchen and empties
+// the cart; answers the new ticket's id. Refuses nobody signed in and an empty cart.
+QFuture<Reply<TicketFiredView>> fire_ticket(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& customer_name, const std::optional<QString>& notes, const std::optional<qint32>& guest_count, const std::optional<QString>& booking_id, const std::optional<QString>& customer_id);
+
 // 128 floor_layout (worker, fails)
 // The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
 QFuture<Reply<FloorLayoutView>> floor_layout(const CoreHandle& core);
@@ -580,6 +640,11 @@ Reply<QString> format_time(const CoreHandle& core, const QString& stamp, CoreEnu
 // queued. Steps are not one transaction: a failure ends the call where it happened.
 QFuture<Reply<Unit>> fulfill_transfer(const CoreHandle& core, const QString& transfer_id, const QString& table_id);
 
+// 136 get_open_ticket (async, fails)
+// One open ticket: the synced copy, else one queued here, else the service's (online only, up to 5 s).
+// Refuses nobody signed in; offline "this bill is not on this device yet".
+QFuture<Reply<TicketView>> get_open_ticket(const CoreHandle& core, const QString& ticket_id);
+
 // 137 has_permission (sync)
 // Whether the signed-in session grants the action on the resource, exactly as written. Before the
 // permissions are loaded a short table of defaults answers; false when nobody is signed in. Never
@@ -609,6 +674,36 @@ Reply<bool> is_realtime_subscribed(const CoreHandle& core);
 // 142 is_rtl (sync)
 // Whether the current language is written right to left (Arabic, Persian). Never fails.
 Reply<bool> is_rtl(const CoreHandle& core);
+
+// 143 item_meal_draft (worker, fails)
+// The meal draft of a configured item: the other slots' default picks, then the item's own (a quantity
+// below 1 gives 1). Refuses an item with no meal (validation, the text of meal.target_invalid).
+QFuture<Reply<ComboDraft>> item_meal_draft(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& note);
+
+// 144 kds_bump (async, fails)
+// Marks a kitchen line done and tells the other terminals. Refuses nobody signed in; fails when it
+// cannot be queued.
+QFuture<Reply<Unit>> kds_bump(const CoreHandle& core, const QString& line_id);
+
+// 145 kds_list (async, fails)
+// The kitchen tickets to show, of one station or (none, or not a station id) of all. Refuses nobody
+// signed in.
+QFuture<Reply<QList<KdsTicketView>>> kds_list(const CoreHandle& core, const std::optional<QString>& station);
+
+// 146 kds_list_stations (async, fails)
+// The branch's kitchen stations, inactive ones too. Refuses nobody signed in and a session without a
+// branch; may start a fetch that shows from the next call.
+QFuture<Reply<QList<KdsStationView>>> kds_list_stations(const CoreHandle& core);
+
+// 148 kds_unbump (async, fails)
+// Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
+// when it cannot be queued.
+QFuture<Reply<Unit>> kds_unbump(const CoreHandle& core, const QString& line_id);
+
+// 149 kitchen_chits_for_line (sync)
+// One flat kitchen chit per printable line of a cart line (a combo gives one per pick), stamped now
+// with the signed-in name; dine-in when a table label or ticket is given. Never fails.
+Reply<QList<KitchenChit>> kitchen_chits_for_line(const CoreHandle& core, const CartLineView& line, const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref);
 
 // 150 kitchen_routing_mode (async, fails)
 // The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
@@ -801,6 +896,10 @@ QFuture<Reply<LoyaltyProgrammeView>> loyalty_settings(const CoreHandle& core);
 // returns the cart's lines. Refuses a table cart (validation "table") and changes nothing then.
 QFuture<Reply<QList<CartLineView>>> mark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note, const std::optional<ApprovalView>& approval);
 
+// 193 meal_offer (sync)
+// The meal offer of the plain item, or none. Never fails.
+Reply<std::optional<MealOffer>> meal_offer(const CoreHandle& core, const QString& item_id);
+
 // 194 meal_offer_for (sync)
 // The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.
 Reply<std::optional<MealOffer>> meal_offer_for(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
@@ -963,6 +1062,11 @@ QFuture<Reply<StaffDrinkRecordedView>> record_staff_drink(const CoreHandle& core
 // (validation "reason") and what preview_waste refuses.
 QFuture<Reply<WasteRecordedView>> record_waste(const CoreHandle& core, const WasteInput& input, const std::optional<ApprovalView>& approval);
 
+// 228 refresh_bookings (async, fails)
+// Asks for the bookings to be brought again soon, unless the branch's data is already pulled in full.
+// Refuses nobody signed in and a session without a branch.
+QFuture<Reply<Unit>> refresh_bookings(const CoreHandle& core);
+
 // 229 refresh_catalog (async, fails)
 // Fetches the catalog from the service as changes since the stored revision and stores it for the list
 // calls. Fails offline, without a session, or with the service's refusal.
@@ -973,6 +1077,11 @@ QFuture<Reply<Unit>> refresh_catalog(const CoreHandle& core);
 // current, missing permissions; true. Unanswered counts one offline result and answers the session's
 // online flag. Never fails.
 QFuture<Reply<bool>> refresh_connectivity(const CoreHandle& core);
+
+// 231 refresh_floor (async, fails)
+// Asks for the floor plan to be brought again soon, unless the branch's data is already pulled in
+// full. Refuses nobody signed in and a session without a branch.
+QFuture<Reply<Unit>> refresh_floor(const CoreHandle& core);
 
 // 232 refresh_review_flags (async, fails)
 // Fetches the acts flagged for a manager's review, stores them for pending_manager_actions and answers
@@ -1015,6 +1124,11 @@ QFuture<Reply<QList<RefundableLineView>>> refundable_lines(const CoreHandle& cor
 // Hands a held order back without finishing it, so another device may take it. Fails when it is not
 // found or the store cannot be written.
 QFuture<Reply<Unit>> release_draft(const CoreHandle& core, const QString& held_id);
+
+// 240 rename_draft (worker, fails)
+// Renames a held order (the name trimmed). Refuses nobody signed in, an unknown or closed held order
+// and one being edited on another till.
+QFuture<Reply<Unit>> rename_draft(const CoreHandle& core, const QString& held_id, const QString& name);
 
 // 241 render_kitchen_chit (worker)
 // The printer bytes of one kitchen chit in the current language, at the paper width of the device
@@ -1162,6 +1276,11 @@ QFuture<Reply<Unit>> set_device_scan_camera(const CoreHandle& core, const std::o
 // store's error.
 QFuture<Reply<Unit>> set_device_station(const CoreHandle& core, const std::optional<QString>& station_id);
 
+// 270 set_kitchen_routing_mode (async, fails)
+// Changes the branch's kitchen routing mode on the service ("kds", "till", "both", "off" or none) and
+// answers the mode in force. Refuses any other word; fails offline.
+QFuture<Reply<QString>> set_kitchen_routing_mode(const CoreHandle& core, const std::optional<QString>& mode);
+
 // 271 set_locale (sync)
 // Replaces the core's current language, used from then on by tr, the formatting calls and printed
 // texts. Never fails.
@@ -1172,6 +1291,11 @@ Reply<Unit> set_locale(const CoreHandle& core, const QString& locale);
 // locale starting "ar", else English. Fails with validation token "empty push token" for a blank token
 // (nothing sent), or the request's error.
 QFuture<Reply<Unit>> set_push_token(const CoreHandle& core, const QString& token, const QString& locale, const QString& platform);
+
+// 273 set_ticket_customer (sync, fails)
+// Sets or clears the customer of an open ticket at once and tells the service. Refuses a user without
+// "customers.attach" and a blank ticket id.
+Reply<Unit> set_ticket_customer(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& customer_id);
 
 // 274 settle_ticket (async, fails)
 // Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
@@ -1259,6 +1383,11 @@ Reply<TillOpenSyncView> sync_on_till_open_status(const CoreHandle& core);
 // The current sync status (online, last pull, pending items, assets) without any network access. Never
 // fails.
 Reply<SyncStatusView> sync_status(const CoreHandle& core);
+
+// 291 table_history (async, fails)
+// A table's past sittings and figures from the service (up to 5 s). Refuses a table id that is not a
+// UUID; fails offline.
+QFuture<Reply<TableHistoryView>> table_history(const CoreHandle& core, const QString& table_id);
 
 // 292 take_deal_notices (worker)
 // Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
@@ -1373,6 +1502,16 @@ QFuture<Reply<Unit>> void_order(const CoreHandle& core, const QString& order_id,
 // void_order with a manager's approval. Refuses what void_order refuses and an approval that does not
 // cover it.
 QFuture<Reply<Unit>> void_order_approved(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory, const std::optional<ApprovalView>& approval);
+
+// 317 void_ticket (async, fails)
+// Voids an open ticket through the service; true while the void waits to be sent. Refuses nobody
+// signed in and a user denied "orders.void".
+QFuture<Reply<bool>> void_ticket(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& reason);
+
+// 318 void_ticket_line (async, fails)
+// Voids one line of an open ticket through the service; true while the void waits to be sent. Refuses
+// nobody signed in and a user denied "orders.void".
+QFuture<Reply<bool>> void_ticket_line(const CoreHandle& core, const QString& ticket_id, const QString& line_id, const std::optional<QString>& reason);
 
 // 319 waste_ingredients (sync, fails)
 // The branch's active ingredients whose name contains the query (any case; all when empty), sorted by

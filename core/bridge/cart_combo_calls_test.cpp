@@ -1,0 +1,244 @@
+// The cart's combo, clear, table, meal and chit calls through the entry points on a core with a
+// generated menu: a combo line taken back into a draft and replaced with it stays byte for byte
+// the same, a cleared cart gives its held order back, the chit calls answer what the print wiring
+// builds, and refused arguments write nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/bridge/calls_test_fixture.h"
+#include "core/cart/cart_env.h"
+#include "core/cart/held_orders.h"
+#include "core/wiring/cart_wiring.h"
+#include "core/wiring/print_wiring.h"
+#include "testing/generated_catalog.h"
+
+namespace velto::bridge {
+namespace {
+
+using ::velto::api::PrinterBrand;
+using velto::testing::combo_id;
+using velto::testing::item_id;
+
+constexpr std::int32_t kCartAdd = 31, kCartAddCombo = 32, kCartClear = 37, kCartComboDraft = 43,
+                       kCartKitchenChit = 47, kCartLineChit = 49, kCartLineRecipeChit = 50, kCartLines = 51,
+                       kCartReplaceCombo = 57, kCartSetKitchenNote = 62, kCartTables = 68, kComboNewDraft = 90,
+                       kItemMealDraft = 143, kKitchenChitsForLine = 149, kMealOffer = 193;
+
+using Lines = std::vector<cart::CartLineView>;
+using OptText = std::optional<std::string>;
+
+class CartComboCallsTest : public testing::CallsFixture {
+ protected:
+  void SetUp() override {
+    velto::testing::CatalogShape shape;
+    shape.items = 40;
+    shape.modifier_groups = 0;
+    shape.combos = 3;
+    shape.first_slot_choices = 40;  // item 30's meal is combo 0, whose first slot offers it
+    ASSERT_TRUE(core->store().kv_set_batch(velto::testing::generate_catalog(shape).entries()));
+    session::SessionState state;
+    state.snapshot.user_id = "U1";
+    state.snapshot.display_name = "\u0645\u0646\u0649";  // an Arabic name on every chit
+    state.snapshot.branch_id = "11111111-1111-4111-8111-111111111111";
+    test::sign_in(*core, std::move(state));
+  }
+
+  std::string kv(std::string_view key) { return core->store().kv_get(key).value().value_or("<none>"); }
+  combos::ComboDraft new_draft(std::size_t n) {
+    auto draft = ok_value<std::optional<combos::ComboDraft>>(call(kComboNewDraft, args(combo_id(n))));
+    EXPECT_TRUE(draft.has_value());
+    return draft.value_or(combos::ComboDraft{});
+  }
+  Lines add_combo(const OptText& table, const combos::ComboDraft& d, std::int64_t qty, const OptText& note) {
+    const Bytes reply = call(kCartAddCombo, args(table, d.combo_id, d.picks, qty, note));
+    if (!reply.empty() && reply[0] == kReplyFailure) ADD_FAILURE() << error_of(reply).display();
+    return ok_value<Lines>(reply);
+  }
+};
+
+TEST_F(CartComboCallsTest, AComboLineDraftedAndReplacedStaysByteIdentical) {
+  const OptText table = std::string("T1");
+  const Lines added = add_combo(table, new_draft(1), 2, std::string("\u0628\u062f\u0648\u0646 \u062b\u0644\u062c"));
+  ASSERT_EQ(added.size(), 1u);
+  ASSERT_EQ(added[0].kind, "combo");
+  ASSERT_EQ(added[0].parts.size(), 3u);  // a three-part combo line
+  const std::string stored = kv("cart:lines@table:T1");
+
+  auto draft = ok_value<combos::ComboDraft>(call(kCartComboDraft, args(table, added[0].key)));
+  EXPECT_EQ(draft.combo_id, combo_id(1));
+  EXPECT_EQ(draft.line_key, added[0].key);
+  EXPECT_EQ(draft.quantity, 2);
+  EXPECT_EQ(draft.notes, added[0].notes);
+  ASSERT_EQ(draft.picks.size(), 3u);
+
+  const Lines replaced = ok_value<Lines>(
+      call(kCartReplaceCombo, args(table, added[0].key, draft.combo_id, draft.picks, draft.quantity, draft.notes)));
+  EXPECT_EQ(replaced, added);
+  EXPECT_EQ(kv("cart:lines@table:T1"), stored);
+
+  // A key no line has, and a line that is no combo: the line is gone for the sheet.
+  const Lines with_item = ok_value<Lines>(call(kCartAdd, args(table, item_id(5), std::string("x"), std::int64_t{1})));
+  ASSERT_EQ(with_item.size(), 2u);
+  for (const std::string& key : {std::string("no-such-line"), with_item[1].key}) {
+    EXPECT_EQ(error_of(call(kCartComboDraft, args(table, key))),
+              VeltoError::validation("line", "that line is no longer in the cart"))
+        << key;
+  }
+  // Replacing a line that is gone refuses and writes nothing.
+  const std::string before = kv("cart:lines@table:T1");
+  EXPECT_EQ(error_of(call(kCartReplaceCombo, args(table, std::string("no-such-line"), draft.combo_id, draft.picks,
+                                                   std::int64_t{1}, OptText())))
+                .field(),
+            "line");
+  EXPECT_EQ(kv("cart:lines@table:T1"), before);
+}
+
+TEST_F(CartComboCallsTest, ARefusedComboLeavesTheCartUnchanged) {
+  combos::ComboDraft draft = new_draft(1);
+  draft.picks.pop_back();  // a required slot left empty
+  const Bytes reply = call(kCartAddCombo, args(OptText(), draft.combo_id, draft.picks, std::int64_t{1}, OptText()));
+  EXPECT_EQ(error_of(reply).kind, ErrorKind::validation);
+  EXPECT_EQ(error_of(call(kCartAddCombo, args(OptText(), item_id(3), draft.picks, std::int64_t{1}, OptText()))).kind,
+            ErrorKind::validation);  // not a combo
+  EXPECT_EQ(kv("cart:lines"), "<none>");
+}
+
+TEST_F(CartComboCallsTest, ClearingACartGivesItsHeldOrderBackAndEmptiesItsNotes) {
+  const OptText t1 = std::string("T1"), t2 = std::string("T2");
+  add_combo(t1, new_draft(1), 1, OptText());
+  add_combo(t2, new_draft(2), 1, OptText());
+  ASSERT_EQ(call(kCartSetKitchenNote, args(t2, OptText("no onions"))), (Bytes{kReplyOk}));
+  // T2 was resumed from a held order this terminal holds.
+  const std::string device = cart_env(*core).device_id();
+  ASSERT_TRUE(core->store().kv_set("held:mirror", R"([{"id":"h1","branch_id":"b","status":"resumed","claimed_by_device":")" +
+                                                     device + R"(","revision":1}])"));
+  ASSERT_TRUE(core->store().kv_set("cart:meta@table:T2", R"({"draft_id":"h1"})"));
+
+  ASSERT_EQ(call(kCartClear, args(t2)), (Bytes{kReplyOk}));
+  EXPECT_EQ(kv("cart:lines@table:T2"), "[]");
+  EXPECT_EQ(kv("cart:kitchen_note@table:T2"), "");
+  EXPECT_EQ(kv("cart:kitchen_notes@table:T2"), "{}");
+  EXPECT_EQ(kv("cart:meta@table:T2"), "{}");
+  const auto held = cart::load_held_mirror(core->store()).value();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].status, "held");
+  EXPECT_EQ(held[0].claimed_by_device, std::nullopt);
+  EXPECT_EQ(ok_value<Lines>(call(kCartLines, args(t2))), Lines{});
+  EXPECT_EQ(ok_value<Lines>(call(kCartLines, args(t1))).size(), 1u);  // the other table keeps its line
+
+  // Both tables stay listed; only the one with a line is a table with a cart.
+  EXPECT_EQ(kv("cart:context_tables"), R"(["T1","T2"])");
+  EXPECT_EQ(ok_value<std::vector<std::string>>(call(kCartTables)), std::vector<std::string>{"T1"});
+}
+
+TEST_F(CartComboCallsTest, MealOffersAndDrafts) {
+  const auto offer = ok_value<std::optional<combos::MealOffer>>(call(kMealOffer, args(item_id(30))));
+  ASSERT_TRUE(offer.has_value());
+  EXPECT_EQ(offer->combo_id, combo_id(0));
+  EXPECT_EQ(ok_value<std::optional<combos::MealOffer>>(call(kMealOffer, args(item_id(1)))), std::nullopt);
+  EXPECT_EQ(ok_value<std::optional<combos::MealOffer>>(call(kMealOffer, args(std::string("nope")))), std::nullopt);
+
+  const auto draft = ok_value<combos::ComboDraft>(
+      call(kItemMealDraft, args(item_id(30), OptText("ONE_SIZE "), std::vector<rules::AddonSelection>{},
+                                std::vector<std::string>{}, std::int64_t{0}, OptText("extra hot"))));
+  EXPECT_EQ(draft.combo_id, combo_id(0));
+  EXPECT_EQ(draft.line_key, std::nullopt);
+  EXPECT_EQ(draft.quantity, 1);
+  EXPECT_EQ(draft.notes, OptText("extra hot"));
+  ASSERT_FALSE(draft.picks.empty());
+  EXPECT_EQ(draft.picks.back().menu_item_id, item_id(30));
+  EXPECT_EQ(draft.picks.back().size_label, std::nullopt);
+
+  const VeltoError no_meal = error_of(call(kItemMealDraft, args(item_id(1), OptText(), std::vector<rules::AddonSelection>{},
+                                                                std::vector<std::string>{}, std::int64_t{1}, OptText())));
+  EXPECT_EQ(no_meal.kind, ErrorKind::validation);
+  EXPECT_EQ(no_meal.field(), "");
+}
+
+TEST_F(CartComboCallsTest, ChitCallsAnswerThePrintWiringsBytesAtABoundedWidth) {
+  const OptText table = std::string("T1"), label = std::string("\u0637\u0627\u0648\u0644\u0629 1"),
+                ticket = std::string("A-7");
+  const Lines lines = add_combo(table, new_draft(1), 1, OptText());
+  for (const PrinterBrand brand : {PrinterBrand::epson, PrinterBrand::star}) {
+    const print::PrinterBrand print_brand =
+        brand == PrinterBrand::star ? print::PrinterBrand::star : print::PrinterBrand::epson;
+    // The largest width the wire carries counts as 96 columns.
+    const auto whole = ok_value<print::CartKitchenChit>(
+        call(kCartKitchenChit, args(table, label, ticket, true, std::uint32_t{4'294'967'295u}, brand)));
+    const auto direct = cart_kitchen_chit(*core, table, label, ticket, true, 96, print_brand).value();
+    EXPECT_EQ(whole.bytes, direct.bytes);
+    EXPECT_EQ(whole.lines, direct.lines);
+    EXPECT_EQ(whole.kitchen_slip, direct.kitchen_slip);
+    ASSERT_GE(whole.lines.size(), 2u);
+    bool has_rule = false;
+    for (const print::ChitLineView& line : whole.lines) has_rule |= line.text == std::string(96, '-');
+    EXPECT_TRUE(has_rule);
+
+    const auto one = ok_value<print::CartLineChit>(
+        call(kCartLineChit, args(table, lines[0].key, label, ticket, false, std::uint32_t{32}, brand)));
+    EXPECT_EQ(one, cart_line_chit(*core, table, lines[0].key, label, ticket, false, 32, print_brand).value());
+    const auto recipe = ok_value<print::CartLineChit>(
+        call(kCartLineRecipeChit, args(table, lines[0].key, label, ticket, false, std::uint32_t{32}, brand)));
+    EXPECT_EQ(recipe, cart_line_recipe_chit(*core, table, lines[0].key, label, ticket, false, 32, print_brand).value());
+    EXPECT_NE(recipe.bytes, one.bytes);
+  }
+  for (const std::int32_t number : {kCartLineChit, kCartLineRecipeChit}) {
+    EXPECT_EQ(error_of(call(number, args(table, std::string("nope"), label, ticket, true, std::uint32_t{32},
+                                         PrinterBrand::epson))),
+              VeltoError::validation("line_key", "cart line not found"));
+  }
+
+  const auto flat =
+      ok_value<std::vector<print::KitchenChit>>(call(kKitchenChitsForLine, args(lines[0], label, OptText())));
+  EXPECT_EQ(flat, kitchen_chits_for_line(*core, lines[0], label, std::nullopt));
+  EXPECT_EQ(flat.size(), 3u);  // one per pick
+  for (const print::KitchenChit& chit : flat) EXPECT_EQ(chit.service_mode, OptText("dine_in"));
+}
+
+TEST_F(CartComboCallsTest, BadArgumentsAreRefusedAndWriteNothing) {
+  const combos::ComboDraft draft = new_draft(1);
+  // A printer brand the wire does not know.
+  Bytes bad_brand = args(OptText(), OptText(), OptText(), true, std::uint32_t{32});
+  for (std::uint8_t b : {2, 0, 0, 0}) bad_brand.push_back(b);
+  EXPECT_EQ(call(kCartKitchenChit, bad_brand).at(0), 3);
+  // A pick count past the bytes that follow.
+  Bytes too_many = args(OptText(), draft.combo_id);
+  for (std::uint8_t b : {0x10, 0, 0, 0}) too_many.push_back(b);
+  const Bytes one_pick = args(draft.picks.at(0));
+  too_many.insert(too_many.end(), one_pick.begin(), one_pick.end());
+  EXPECT_EQ(call(kCartAddCombo, too_many).at(0), 3);
+  EXPECT_EQ(call(kCartClear, Bytes{7}).at(0), 3);  // an option flag that is neither 0 nor 1
+  EXPECT_EQ(kv("cart:lines"), "<none>");
+  EXPECT_EQ(kv("cart:context_tables"), "<none>");
+}
+
+// The chit records carry their printer bytes octet for octet: none, and a megabyte of every value.
+TEST(ChitRecordCodec, PrinterBytesRoundTripWhateverTheirOctets) {
+  std::string megabyte(1 << 20, '\0');
+  for (std::size_t i = 0; i < megabyte.size(); ++i) megabyte[i] = static_cast<char>(i * 7 % 256);
+  for (const std::string& bytes : {std::string(), megabyte}) {
+    print::CartLineChit line;
+    line.kitchen_slip.staff_name = "\u0645\u0646\u0649";
+    line.kitchen_slip.items.push_back({.name = "\u0644\u0627\u062a\u064a\u0647", .qty = 2});
+    line.bytes = bytes;
+    line.target.printer_port = 9100;
+    print::CartKitchenChit whole;
+    whole.kitchen_slip = line.kitchen_slip;
+    whole.bytes = bytes;
+    Writer w;
+    put(w, line);
+    put(w, whole);
+    const Bytes wire = w.take();
+    Reader r{std::span(wire)};
+    print::CartLineChit line_back;
+    print::CartKitchenChit whole_back;
+    ASSERT_TRUE(get(r, line_back) && get(r, whole_back) && r.at_end()) << r.error();
+    EXPECT_EQ(line_back, line);
+    EXPECT_EQ(whole_back, whole);
+  }
+}
+
+}  // namespace
+}  // namespace velto::bridge
