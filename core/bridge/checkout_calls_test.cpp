@@ -361,8 +361,11 @@ TEST_F(SearchOrdersTest, FirstPageListsTheUnconfirmedLocalSalesFirst) {
     for (int i = 0; i < 3; ++i) want.push_back(server_id(i));
     EXPECT_EQ(ids(page), want);
     EXPECT_EQ(page.total, 120u + c.local.size());
-    if (!c.query.empty()) EXPECT_EQ(last_query(), "branch_id=" + std::string(kBranch) + c.query);
-    if (c.query.empty()) EXPECT_NE(last_query().find(c.from ? "&from=" : "&to="), std::string::npos);
+    if (!c.query.empty()) {
+      EXPECT_EQ(last_query(), "branch_id=" + std::string(kBranch) + c.query);
+    } else {
+      EXPECT_NE(last_query().find(c.from ? "&from=" : "&to="), std::string::npos);
+    }
   }
 }
 
