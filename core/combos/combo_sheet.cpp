@@ -157,7 +157,7 @@ std::optional<ComboDetail> combo_detail(const ComboMenu& menu, std::string_view 
           sd.choices.push_back(unavailable(item->id, item->name, item->image_url));
           continue;
         }
-        const auto groups = recipe::item_modifier_groups(menu.menu, *item);
+        const auto& groups = recipe::menu_modifier_groups(menu.menu, *item);
         ComboChoiceDetail d;
         d.item_id = item->id;
         d.item_name = item->name;
