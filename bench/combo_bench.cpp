@@ -4,7 +4,8 @@
 //     the combo rules, the picks' modifier-group needs), beside rules::validate_combo on the same
 //     picks already prepared (the rules' own work);
 //   - combo_detail of a combo whose first slot offers 50 items, with 50 and with 500 menu add-ons:
-//     the time per candidate should not grow faster than the add-ons do;
+//     the time per candidate should not grow faster than the add-ons do; and the same on the first
+//     read of a menu, which builds every candidate's add-on groups (shown, no goal);
 //   - the bridge's combo_detail and meal_offer rows through core_dispatch_sync (the handle, the
 //     shared menu's load, the call and the reply's encoding), beside the same calls made directly
 //     on the core: the sheet binds them on every build, so they must answer within 2 ms.
@@ -138,6 +139,27 @@ void BM_ComboDetail(benchmark::State& state) {
   state.counters["addons"] = static_cast<double>(addons);
 }
 BENCHMARK(BM_ComboDetail)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The same detail on a copy of the menu made with the timer paused: a copy keeps nothing, so every
+// candidate's add-on groups are built over the whole add-on list, as on the first read after a
+// catalog pull (and as every read did before the menu kept them).
+void BM_ComboDetailFirstRead(benchmark::State& state) {
+  const auto addons = static_cast<std::size_t>(state.range(0));
+  MenuOnFile& m = detail_menu(addons);
+  const std::string id = velto::testing::combo_id(0);
+  const auto context = velto::load_sell_context(*m.core, m.menu->combos);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto fresh = std::make_unique<velto::menu::SharedMenu>(*m.menu);
+    state.ResumeTiming();
+    auto detail = velto::combos::combo_detail({*fresh, fresh->combos, fresh->meal_refs}, id, context, "en");
+    benchmark::DoNotOptimize(detail);
+    state.PauseTiming();
+    fresh.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ComboDetailFirstRead)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 // The handle of a detail menu's core, made once per core.
 std::uint64_t handle_of(std::size_t addons) {

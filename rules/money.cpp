@@ -325,4 +325,10 @@ std::optional<PricedBill> price_bill(const BillInput& input) {
   return out;
 }
 
+bool sale_tax_inclusive(std::int64_t subtotal_minor, std::int64_t discount_minor, std::int64_t service_charge_minor,
+                        std::int64_t delivery_fee_minor, std::int64_t tax_minor, std::int64_t total_minor) {
+  const i128 untaxed = i128{subtotal_minor} - discount_minor + service_charge_minor + delivery_fee_minor;
+  return tax_minor > 0 && untaxed == i128{total_minor};
+}
+
 }  // namespace velto::rules

@@ -109,6 +109,12 @@ BillAmounts tax_on_amount(std::int64_t amount_minor, const BillDiscount& discoun
 PricedLines price_bill_lines(std::span<const PriceLine> rows, const BillDiscount& discount,
                              const BillSettings& settings);
 
+// Whether a sale's figures carry their tax inside the prices: tax above 0 and subtotal - discount
+// + service charge + delivery fee equal to the total, the sum taken in 128 bits (a sum outside the
+// int64 range is never equal, so false). No rounding or tolerance.
+bool sale_tax_inclusive(std::int64_t subtotal_minor, std::int64_t discount_minor, std::int64_t service_charge_minor,
+                        std::int64_t delivery_fee_minor, std::int64_t tax_minor, std::int64_t total_minor);
+
 // ---- lines -------------------------------------------------------------------------------
 
 struct AddonPrice {

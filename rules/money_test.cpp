@@ -290,6 +290,33 @@ TEST(PriceBillTest, Examples) {
 
 // ---- properties ------------------------------------------------------------------------------
 
+// The tax is inside the prices only when the untaxed figures already make the total. Sums that
+// leave the int64 range are never equal: wrapped in 64 bits, the last two rows would read true.
+TEST(MoneyTest, SaleTaxInclusiveOnlyWhenTheTotalHoldsTheTax) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t subtotal, discount, service, delivery, tax, total;
+    bool inclusive;
+  };
+  const Case cases[] = {
+      {1000, 0, 0, 0, 140, 1000, true},
+      {1000, 100, 50, 25, 120, 975, true},
+      {1000, 0, 0, 0, 0, 1000, false},       // no tax
+      {1000, 0, 0, 0, 140, 1140, false},     // tax added on top
+      {1000, 0, 0, 0, -5, 1000, false},      // a negative tax is none
+      {kMax, kMax, kMax, kMax, kMax, kMax, false},
+      {kMax, -1, 0, 0, 1, kMin, false},      // kMax + 1 wraps to kMin
+      {kMax, 0, kMax, 2, 1, 0, false},       // 2^64 wraps to 0
+      {kMin, 0, kMax, 1, 1, 0, true},        // in range after all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.subtotal << " " << c.discount << " " << c.service << " " << c.delivery
+                                    << " " << c.tax << " " << c.total);
+    EXPECT_EQ(sale_tax_inclusive(c.subtotal, c.discount, c.service, c.delivery, c.tax, c.total), c.inclusive);
+  }
+}
+
 TEST(MoneyPropertyTest, SplitProRataAddsUp) {
   std::mt19937_64 rng(20250114);
   auto pick = [&](std::int64_t lo, std::int64_t hi) {

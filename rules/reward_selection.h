@@ -53,6 +53,8 @@ struct RewardTerms {
 struct RewardPick {
   std::uint32_t line_index = 0;
   std::int32_t units = 0;
+
+  bool operator==(const RewardPick&) const = default;
 };
 
 struct RewardGrant {

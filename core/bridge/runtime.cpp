@@ -84,7 +84,7 @@ std::mutex runtimes_mutex;
 Runtimes* make_runtimes(std::size_t workers, std::size_t capacity, std::unique_ptr<TaskRuntime> tasks) {
   auto* r = new Runtimes();
   r->workers = std::make_unique<WorkerPool>("velto-worker", workers, capacity, ThreadKind::worker);
-  r->tasks = tasks ? std::move(tasks) : std::make_unique<PoolRuntime>(logical_processors(), capacity);
+  r->tasks = tasks ? std::move(tasks) : std::make_unique<PoolRuntime>(async_runtime_threads(workers), capacity);
   return r;
 }
 
@@ -92,6 +92,8 @@ Runtimes* make_runtimes(std::size_t workers, std::size_t capacity, std::unique_p
 Runtimes* current_runtimes = nullptr;  // GUARDED_BY(runtimes_mutex) for replacement
 
 }  // namespace
+
+std::size_t async_runtime_threads(std::size_t processors) { return std::max(processors, kMinAsyncThreads); }
 
 Runtimes& runtimes() {
   std::lock_guard lock(runtimes_mutex);

@@ -77,16 +77,24 @@ class PoolRuntime final : public TaskRuntime {
 };
 
 // The bridge's pools: one worker thread per logical processor and a runtime, each queue bounded.
+// The runtime's bodies wait on the network (up to their time limits), so it has a thread per
+// processor but never fewer than kMinAsyncThreads: a charge must not queue behind two searches
+// and a catalog refresh on a two-core till.
 struct Runtimes {
   std::unique_ptr<WorkerPool> workers;
   std::unique_ptr<TaskRuntime> tasks;
 };
 Runtimes& runtimes();
-// Replaces the pools (the old ones run what they hold and stop first). For tests and for a host
-// that brings its own runtime; not while calls are being dispatched.
+// Replaces the pools (the old ones run what they hold and stop first): `worker_threads` workers
+// and, without `tasks`, the runtime a machine of that many processors gets. For tests and for a
+// host that brings its own runtime; not while calls are being dispatched.
 void replace_runtimes(std::size_t worker_threads, std::size_t queue_capacity,
                       std::unique_ptr<TaskRuntime> tasks = nullptr);
 
 inline constexpr std::size_t kQueueCapacity = 4096;
+inline constexpr std::size_t kMinAsyncThreads = 8;
+
+// The threads of the async runtime on a machine of `processors` logical processors.
+std::size_t async_runtime_threads(std::size_t processors);
 
 }  // namespace velto::bridge

@@ -88,7 +88,7 @@ TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
       {R"({"number": 326, "name": "zzz"})", "zzz: number 326 is outside 1..325"},
       {R"({"number": 30, "name": "cart_b"})", "cart_b: number 30 belongs to no function"},
       {R"({"number": 3, "name": "app_route2"})", "app_route2: number 3 is already app_route"},
-      {R"({"number": 16, "name": "zebra"})", "base_url (17) is not after zebra (16) in byte order"},
+      {R"({"number": 74, "name": "zebra"})", "category_style (75) is not after zebra (74) in byte order"},
       // A free number in its place in byte order (the manifest itself holds 298 till_wenra_on, the
       // one name out of byte order, before 299 till_figures_visible).
       {R"({"number": 305, "name": "till_stats"})", ""},

@@ -22,6 +22,7 @@
 #include "core/obs/report.h"
 #include "core/obs/report_event.h"
 #include "core/session/approval_use.h"
+#include "core/session/core_can.h"
 #include "core/session/op_stamp.h"
 #include "core/store/names.h"
 #include "core/store/op_views.h"
@@ -129,14 +130,6 @@ ledger::TicketBillView fallback_bill(const SettleContext& context, SettleTicketM
                                      input.waive_service_charge);
 }
 
-bool may_waive_service_charge(const session::SessionSlot& session) {
-  const auto state = session.state();
-  if (!state) return false;
-  return std::ranges::any_of(state->permissions, [](const api::UserPermissionItem& p) {
-    return p.resource == "orders" && p.action == "waive_service" && p.granted;
-  });
-}
-
 std::optional<Uuid> uuid_of(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   auto id = Uuid::parse(*text);
@@ -174,7 +167,7 @@ struct SettleStart {
 // Steps 1 to 5: the waiver's right, the till id, the redemptions, the methods offered and the
 // chosen method.
 Result<SettleStart> check_settle(const SettleContext& context, SettleTicketMemo& memo, const SettleTicketInput& input) {
-  if (input.waive_service_charge && !may_waive_service_charge(context.session)) {
+  if (input.waive_service_charge && !session::can_waive_service_charge(context.session)) {
     return fail(VeltoError::validation("waive_service_charge",
                                        "removing the service charge needs the waive service charge permission"));
   }

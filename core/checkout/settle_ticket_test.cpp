@@ -182,12 +182,16 @@ TEST_F(SettleTicketTest, RefusalsWriteNothing) {
     EXPECT_EQ(r.error().display(), c.error);
     EXPECT_EQ(count("SELECT (SELECT COUNT(*) FROM outbox) + (SELECT COUNT(*) FROM ledger_orders)"), 0);
   }
-  // The mirror images pass: the waiver with the right, legs that add up.
+  // A grant of a session whose permissions are not loaded yet does not count.
   core->session().update([](session::SessionState& s) {
+    s.snapshot.permissions_loaded = false;
     s.permissions.push_back(api::UserPermissionItem{"waive_service", true, "orders"});
   });
   auto in = input();
   in.waive_service_charge = true;
+  ASSERT_FALSE(settle(in));
+  // The mirror images pass: the waiver with the right, legs that add up.
+  core->session().update([](session::SessionState& s) { s.snapshot.permissions_loaded = true; });
   in.splits = {{std::string(kSettleCash), 600}, {std::string(kSettleCard), 400}};
   ASSERT_TRUE(settle(in));
   EXPECT_NE(settle_item()->find(R"("payment_splits":[{"amount":600,"method":"cash"},{"amount":400,"method":"card"}])"),

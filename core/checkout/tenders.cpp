@@ -33,6 +33,21 @@ TenderSummaryView tender_summary_of(const TenderFigures& f) {
   return v;
 }
 
+TenderSummaryView tender_summary_amounts(std::int64_t total_minor, std::int64_t tip_minor, bool tip_is_cash,
+                                         std::int64_t tendered_minor, std::span<const CheckoutSplit> legs_in,
+                                         bool total_is_final, bool adds_on_top) {
+  std::vector<std::pair<std::string, std::int64_t>> legs;
+  legs.reserve(legs_in.size());
+  for (const CheckoutSplit& leg : legs_in) legs.emplace_back(std::string(), leg.amount);
+  return tender_summary_of({.total_minor = total_minor,
+                            .tip_minor = tip_minor,
+                            .tip_is_cash = tip_is_cash,
+                            .tendered_minor = tendered_minor,
+                            .splits = legs,
+                            .whole_bill = total_is_final,
+                            .no_extras = adds_on_top});
+}
+
 std::vector<CashQuickTenderView> cash_quick_tenders_for(std::int64_t amount_due_minor, std::string_view currency_code) {
   std::vector<CashQuickTenderView> out;
   if (amount_due_minor <= 0) return out;

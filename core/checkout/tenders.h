@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/checkout/split_fill.h"
+
 namespace velto::checkout {
 
 struct TenderSummaryView {
@@ -53,6 +55,12 @@ struct TenderFigures {
 };
 
 TenderSummaryView tender_summary_of(const TenderFigures& figures);
+
+// tender_summary_of of the charge sheet's figures: the legs' amounts only (their method ids are not
+// read), the total final when `total_is_final`, something added on top when `adds_on_top`.
+TenderSummaryView tender_summary_amounts(std::int64_t total_minor, std::int64_t tip_minor, bool tip_is_cash,
+                                         std::int64_t tendered_minor, std::span<const CheckoutSplit> legs_in,
+                                         bool total_is_final, bool adds_on_top);
 
 struct CashQuickTenderView {
   std::int64_t amount_minor = 0;

@@ -204,7 +204,7 @@ std::vector<ComboPickNeed> resolve_combo_picks(std::span<const ComboPickInput> p
   for (const ComboPickInput& pick : picks) {
     const menu::MenuItemView* item = find_plain_item(menu, pick.menu_item_id);
     if (item == nullptr || !recipe::item_may_need_choice(menu, *item)) continue;
-    const auto groups = recipe::item_modifier_groups(menu, *item);
+    const auto& groups = recipe::menu_modifier_groups(menu, *item);
     const recipe::ModifierGroupView* need = first_group_need(groups, pick.addons, pick.optional_field_ids);
     if (need == nullptr) continue;
     std::string label = group_need_label(locale, need->name, rules::view_of(need->addon_type));

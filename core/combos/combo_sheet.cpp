@@ -1,6 +1,8 @@
 #include "core/combos/combo_sheet.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/wide_int.h"
@@ -61,6 +63,35 @@ void apply_violation(ComboQuoteView& quote, const rules::ComboViolation& violati
   quote.message = combo_violation_text(violation, definition, items, locale);
 }
 
+// choice_candidates of every choice of a combo, those that name an item read from one pass over
+// the menu (a scan per choice compared every item's id with the named one), the others scanned.
+class ChoiceCandidates {
+ public:
+  ChoiceCandidates(const menu::ComboDef& definition, std::span<const menu::MenuItemView> items) : items_(items) {
+    for (const menu::ComboSlotDef& slot : definition.slots) {
+      for (const rules::ComboChoice& c : slot.choices) {
+        if (c.menu_item_id) by_id_.try_emplace(*c.menu_item_id);
+      }
+    }
+    if (by_id_.empty()) return;
+    for (const menu::MenuItemView& item : items) {
+      if (!item.is_active || item.kind == "combo") continue;
+      auto named = by_id_.find(item.id);
+      if (named != by_id_.end()) named->second.push_back(&item);
+    }
+  }
+
+  std::vector<const menu::MenuItemView*> of(const rules::ComboChoice& choice) const {
+    if (!choice.menu_item_id) return choice_candidates(choice, items_);
+    auto named = by_id_.find(*choice.menu_item_id);
+    return named != by_id_.end() ? named->second : std::vector<const menu::MenuItemView*>{};
+  }
+
+ private:
+  std::span<const menu::MenuItemView> items_;
+  std::unordered_map<std::string_view, std::vector<const menu::MenuItemView*>> by_id_;
+};
+
 }  // namespace
 
 std::string combo_violation_text(const rules::ComboViolation& violation, const menu::ComboDef& definition,
@@ -114,6 +145,7 @@ std::optional<ComboDetail> combo_detail(const ComboMenu& menu, std::string_view 
   if (reason) {
     detail.reason = text_of_reason(*reason, locale);
   }
+  const ChoiceCandidates candidates_of(found->definition, menu.menu.items);
   for (std::size_t s = 0; s < found->definition.slots.size(); ++s) {
     const menu::ComboSlotDef& slot = found->definition.slots[s];
     const rules::ComboSlot& rslot = model.rules.slots[s];
@@ -133,7 +165,7 @@ std::optional<ComboDetail> combo_detail(const ComboMenu& menu, std::string_view 
       return d;
     };
     for (const rules::ComboChoice* choice : choices) {
-      const auto candidates = choice_candidates(*choice, menu.menu.items);
+      const auto candidates = candidates_of.of(*choice);
       if (candidates.empty()) {
         if (choice->menu_item_id && !shown.contains(*choice->menu_item_id)) {
           const auto named = std::find_if(slot.choice_names.begin(), slot.choice_names.end(),
@@ -157,7 +189,7 @@ std::optional<ComboDetail> combo_detail(const ComboMenu& menu, std::string_view 
           sd.choices.push_back(unavailable(item->id, item->name, item->image_url));
           continue;
         }
-        const auto groups = recipe::item_modifier_groups(menu.menu, *item);
+        const auto& groups = recipe::menu_modifier_groups(menu.menu, *item);
         ComboChoiceDetail d;
         d.item_id = item->id;
         d.item_name = item->name;

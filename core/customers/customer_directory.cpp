@@ -384,8 +384,12 @@ Result<std::vector<CustomerAddressView>> customer_addresses(const session::Sessi
   if (!snapshot || !snapshot->online) {
     return fail(VeltoError::offline(text::catalog_lookup(locale, "customers.addresses_offline")));
   }
+  // The id becomes a path segment: only a UUID, in its canonical form, is sent.
+  const auto id = Uuid::parse(customer_id);
+  if (!id) return fail(VeltoError::validation("customer_id", "not a customer id"));
+  const std::string canonical = id->to_string();
   auto addresses = net::bounded_server_call(
-      sleeper, [&](std::stop_token stop) { return cloud.customer_addresses(customer_id, std::move(stop)); });
+      sleeper, [&](std::stop_token stop) { return cloud.customer_addresses(canonical, std::move(stop)); });
   if (!addresses) return fail(std::move(addresses.error()));
   std::vector<CustomerAddressView> views;
   for (const api::CustomerAddress& a : *addresses) views.push_back(customer_address_view(a));

@@ -117,7 +117,8 @@ Result<std::optional<CustomerView>> order_customer(store::Store& store, const se
 CustomerAddressView customer_address_view(const api::CustomerAddress& address);
 
 // A customer's saved addresses from the service: "customers.addresses.view"; offline: offline
-// "customers.addresses_offline"; then the one fetch, bounded on `sleeper`, on the calling thread.
+// "customers.addresses_offline"; an id that is not a UUID: validation "customer_id", nothing sent;
+// then the one fetch for the id's canonical form, bounded on `sleeper`, on the calling thread.
 Result<std::vector<CustomerAddressView>> customer_addresses(const session::SessionSlot& session,
                                                             const api::CheckoutCloud& cloud, Sleeper& sleeper,
                                                             std::string_view locale, std::string_view customer_id);

@@ -6,6 +6,7 @@
 #include "base/wide_int.h"
 #include "core/ledger_ops/combo_lines.h"
 #include "core/menu/size_label.h"
+#include "core/orders/api_get_order.h"
 #include "core/text/catalog.h"
 #include "rules/catalog.h"
 
@@ -149,6 +150,14 @@ std::vector<api::ReceiptLineView> order_display_lines(const api::OrderFull& orde
     out.push_back(std::move(view));
   }
   return out;
+}
+
+Result<OrderDetailView> load_order_detail_view(store::Store& store, const session::SessionSlot& session,
+                                               const net::NetState& net, std::string_view order_id,
+                                               std::string_view locale, std::chrono::milliseconds limit) {
+  auto order = orders::api_get_order(store, session, net, order_id, limit);
+  if (!order) return fail(std::move(order.error()));
+  return order_detail_lines(*order, locale);
 }
 
 }  // namespace velto::ledger_ops

@@ -12,8 +12,13 @@
 // amount its line total; an optional field's amount is its price times the line's quantity (below
 // 1 counting as 1). `subtotal_before_deals` is `subtotal` plus the deal rows' amounts;
 // `created_at` keeps the record's offset ("+00:00" for UTC). Pure; sums saturated at 64 bits.
+//
+// load_order_detail_view: the order by orders::api_get_order (this terminal's copy, else the
+// service's while online), its error passed on unchanged, then order_detail_lines; the wait
+// happens on the caller's thread, never under the store lock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +27,20 @@
 
 #include "api/models/orders.h"
 #include "api/models/receipts.h"
+#include "base/error.h"
+#include "core/net/bounded_call.h"
+
+namespace velto::store {
+class Store;
+}  // namespace velto::store
+
+namespace velto::session {
+class SessionSlot;
+}  // namespace velto::session
+
+namespace velto::net {
+class NetState;
+}  // namespace velto::net
 
 namespace velto::ledger_ops {
 
@@ -64,6 +83,11 @@ std::vector<api::ReceiptModifierView> optional_modifier_views(const api::OrderIt
 std::vector<api::ReceiptDealView> order_deal_views(const api::OrderFull& order, std::string_view locale);
 
 OrderDetailView order_detail_lines(const api::OrderFull& order, std::string_view locale);
+
+Result<OrderDetailView> load_order_detail_view(store::Store& store, const session::SessionSlot& session,
+                                               const net::NetState& net, std::string_view order_id,
+                                               std::string_view locale,
+                                               std::chrono::milliseconds limit = net::kServerCallLimit);
 
 // The order's display lines as a fetched order's receipt (a delivery's detail among them) shows
 // them, in the order's order:

@@ -73,6 +73,8 @@ struct RewardBoardView {
   std::int32_t reward_units = 0;
   std::int64_t covered_minor = 0;
   std::optional<std::string> notice;
+
+  bool operator==(const RewardBoardView &) const = default;
 };
 
 // "loyalty.reward_cap_one" for 1, else "loyalty.reward_cap_many" with "{n}"

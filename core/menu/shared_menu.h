@@ -20,8 +20,8 @@
 //    7. the id indexes of the items and of the unified document's entries (index_menu_items).
 // A store failure or a text that is no JSON array fails steps 1 and 5 (internal "json: ..."); a
 // missing entry is an empty list. Nothing in a built menu changes afterwards, so any number of
-// threads read it without a lock (the item rule inputs it keeps are made on first use, each once,
-// behind their own once-flags).
+// threads read it without a lock (the item rule inputs and add-on groups it keeps are made on
+// first use, each once, behind their own once-flags).
 #pragma once
 
 #include <filesystem>
@@ -59,7 +59,8 @@ struct ItemIdHash {
 };
 
 // The item rule inputs over the menu's whole add-on list, kept once made (core/recipe/rule_inputs.h
-// makes them): the option views on first use, each item's view on the first use of that item. A
+// makes them): the option views on first use, each item's view on the first use of that item; and
+// each item's add-on groups on their first use (core/recipe/modifier_groups.h makes them). A
 // menu never changes once built, so what is kept never goes stale. Thread-safe. A copy of a menu
 // starts with nothing kept, so a menu put together by hand from another is read afresh.
 class RuleInputsCache {
@@ -95,10 +96,28 @@ class RuleInputsCache {
     return &slot.view;
   }
 
+  // The add-on groups of the item at `position` as the recipe layer makes them from this menu
+  // alone (a `T`; kept without naming its type, that layer sits above the menu), made by `make` on
+  // the first call for it; null when `position` is not below the count of the first call. Every
+  // call for one menu asks for the same `T`.
+  template <class T, class Make>
+  const T* item_groups(std::size_t position, std::size_t count, Make&& make) const {
+    std::call_once(state_->items_once, [&] {
+      state_->items = std::make_unique<ItemSlot[]>(count);
+      state_->item_count = count;
+    });
+    if (position >= state_->item_count) return nullptr;
+    ItemSlot& slot = state_->items[position];
+    std::call_once(slot.groups_once, [&] { slot.groups = std::make_shared<const T>(make()); });
+    return static_cast<const T*>(slot.groups.get());
+  }
+
  private:
   struct ItemSlot {
     std::once_flag once;
     rules::ItemView view;
+    std::once_flag groups_once;
+    std::shared_ptr<const void> groups;
   };
   struct State {
     std::once_flag options_once;

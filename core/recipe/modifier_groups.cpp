@@ -227,6 +227,12 @@ std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu
   return groups;
 }
 
+const std::vector<ModifierGroupView>& menu_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item) {
+  const auto position = static_cast<std::size_t>(&item - menu.items.data());
+  return *menu.rule_inputs.item_groups<std::vector<ModifierGroupView>>(
+      position, menu.items.size(), [&] { return item_modifier_groups(menu, item); });
+}
+
 Result<std::vector<ModifierGroupView>> list_item_modifier_groups(const menu::SharedMenu& menu, std::string_view item_id) {
   const menu::MenuItemView* item = find_menu_item(menu, item_id);
   if (item == nullptr) return std::unexpected(VeltoError::validation("item", "unknown item"));

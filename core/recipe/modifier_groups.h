@@ -116,6 +116,12 @@ std::vector<ModifierGroupView> unified_modifier_groups(std::span<const menu::Uni
 // menu's locale.
 std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item);
 
+// item_modifier_groups(menu, item) of `item`, an element of `menu.items`, without a copy: made once
+// per menu and item and kept in the menu (`SharedMenu::rule_inputs`), valid as long as the menu. A
+// menu never changes once built, so a pulled catalog, a new menu, is read afresh. Thread-safe. An
+// item that is no element of `menu.items` fails the precondition.
+const std::vector<ModifierGroupView>& menu_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item);
+
 // Whether some group of item_modifier_groups(menu, item) has a minimum above 0, read from the
 // minimums alone: of the catalog path, a group with `min` above 0; of the legacy path, a slot with
 // `min_selections` above 0 ("options" and the "type:" groups have none). Only such a group can

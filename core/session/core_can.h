@@ -1,6 +1,10 @@
 // core_can: whether the signed-in session holds a capability key ("reports.pos_metrics"):
 // no while nobody is signed in, else session_can (session_can.h) of a copy of the session.
 // Thread-safe: reads a copy of the session under its lock.
+//
+// can_waive_service_charge: a session is signed in, its permissions are loaded and they grant
+// "orders" / "waive_service"; no in every other case. The charge sheet's switch and the settle of
+// a ticket ask the same rule.
 #pragma once
 
 #include <string_view>
@@ -10,5 +14,7 @@
 namespace velto::session {
 
 bool core_can(const SessionSlot& session, std::string_view key);
+
+bool can_waive_service_charge(const SessionSlot& session);
 
 }  // namespace velto::session

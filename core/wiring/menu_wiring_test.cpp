@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "base/json/json.h"
+#include "core/combos/combo_sheet.h"
 #include "core/core_test_fixture.h"
 #include "core/menu/catalog_keys.h"
 #include "core/menu/menu_slot.h"
@@ -103,6 +104,67 @@ TEST_F(CatalogListsTest, AComboLeavesTheListWhenItsWindowClosesAndComesBackWhenI
   EXPECT_EQ(listed_combo_count(list_menu_items(*core).value()), 2u);
   clock.advance(std::chrono::hours(22));
   EXPECT_EQ(listed_combo_count(list_menu_items(*core).value()), 3u);
+}
+
+// The first combo's sheet as the sell screen asks for it, and the same read from a copy of the
+// core's menu, which has kept nothing yet.
+struct SheetReads {
+  combos::ComboDetail kept;
+  combos::ComboDetail fresh;
+};
+
+SheetReads first_combo_sheet(Core& core) {
+  const auto menu = load_menu_items(core).value();
+  const auto context = load_sell_context(core, *menu);
+  auto kept = combos::combo_detail({*menu, menu->combos, menu->meal_refs}, testing::combo_id(0), context, "en");
+  const menu::SharedMenu copy = *menu;
+  auto fresh = combos::combo_detail({copy, copy.combos, copy.meal_refs}, testing::combo_id(0), context, "en");
+  EXPECT_TRUE(kept && fresh);
+  return {kept.value_or(combos::ComboDetail{}), fresh.value_or(combos::ComboDetail{})};
+}
+
+TEST_F(CatalogListsTest, AComboSheetShowsThePulledMenusGroupsNeverTheOldOnes) {
+  // Every item has groups, the first of them without a default: required in one catalog (the
+  // sheet must ask for a choice), optional in the other (nothing left to choose).
+  const auto catalog = testing::generate_catalog({.items = 20, .modifier_groups = 40, .combos = 3, .categories = 4,
+                                                  .addons = 6, .deals = 0, .discounts = 0});
+  const auto replaced = [](std::string text, std::string_view from, std::string_view to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const std::string required = catalog.unified;
+  const std::string optional = replaced(replaced(required, R"("is_required":true)", R"("is_required":false)"),
+                                        R"("min":1,)", R"("min":0,)");
+  ASSERT_NE(optional, required);
+  ASSERT_TRUE(core->store().kv_set_batch(catalog.entries()));
+  const std::pair<std::string, std::string> pulls[] = {{required, optional}, {optional, required}};
+  for (const auto& [first, then] : pulls) {
+    SCOPED_TRACE(first == required ? "required, then optional" : "optional, then required");
+    ASSERT_TRUE(core->store().kv_set(menu::key::unified, first));
+    menu::invalidate_catalog_view(core->menu());
+    const SheetReads before = first_combo_sheet(*core);
+    EXPECT_EQ(first_combo_sheet(*core).kept, before.kept);  // read again from what the menu kept
+    ASSERT_TRUE(core->store().kv_set(menu::key::unified, then));
+    menu::invalidate_catalog_view(core->menu());
+    const SheetReads after = first_combo_sheet(*core);
+
+    EXPECT_EQ(before.kept, before.fresh);
+    EXPECT_EQ(after.kept, after.fresh);
+    ASSERT_FALSE(before.kept.slots.empty() || after.kept.slots.empty());
+    std::size_t offered = 0;
+    for (const SheetReads* read : {&before, &after}) {
+      const bool needed = (read == &before ? first : then) == required;
+      for (const combos::ComboChoiceDetail& choice : read->kept.slots[0].choices) {
+        if (!choice.available) continue;
+        ++offered;
+        EXPECT_TRUE(choice.has_options) << choice.item_id;
+        EXPECT_EQ(choice.needs_choice, needed) << choice.item_id;
+      }
+    }
+    EXPECT_GT(offered, 0u);
+  }
 }
 
 }  // namespace

@@ -10,11 +10,16 @@
 #include "core/core.h"
 #include "core/customers/customer_directory.h"
 #include "core/ledger_ops/order_act_context.h"
+#include "core/ledger_ops/order_detail_view.h"
+#include "core/ledger_ops/refundable_lines.h"
 #include "core/ledger_ops/order_refunds.h"
+#include "core/ledger_ops/order_search.h"
 #include "core/loyalty/loyalty_award.h"
 #include "core/loyalty/loyalty_lookup.h"
 #include "core/loyalty/loyalty_views.h"
+#include "core/loyalty/reward_board.h"
 #include "core/menu/payment_methods.h"
+#include "core/session/core_can.h"
 #include "core/session/order_act.h"
 #include "core/sync/scheduler.h"
 #include "core/wiring/cart_wiring.h"
@@ -22,6 +27,7 @@
 #include "core/wiring/loyalty_wiring.h"
 #include "core/wiring/ticket_bill_wiring.h"
 #include "core/wiring/till_wiring.h"
+#include "rules/money.h"
 
 namespace velto::bridge::api {
 
@@ -242,6 +248,64 @@ Result<void> void_order_approved(Core& core, std::string order_id, std::string r
                                  bool, std::optional<::velto::api::ApprovalView> approval) {
   return void_sale(core, checkout::VoidOrderInput{std::move(order_id), std::move(reason), std::move(note),
                                                   std::move(approval)});
+}
+
+Result<std::vector<checkout::PaymentMethodView>> available_payment_methods(Core& core) {
+  return checkout::branch_payment_methods(core.store(), core.current_locale(), payment_scope_ids(core));
+}
+
+bool can_waive_service_charge(Core& core) { return session::can_waive_service_charge(core.session()); }
+
+bool sale_tax_inclusive(Core&, std::int64_t subtotal_minor, std::int64_t discount_minor,
+                        std::int64_t service_charge_minor, std::int64_t delivery_fee_minor, std::int64_t tax_minor,
+                        std::int64_t total_minor) {
+  return rules::sale_tax_inclusive(subtotal_minor, discount_minor, service_charge_minor, delivery_fee_minor, tax_minor,
+                                   total_minor);
+}
+
+checkout::TenderSummaryView tender_summary(Core&, std::int64_t total_minor, std::int64_t tip_minor, bool tip_is_cash,
+                                           std::int64_t amount_tendered_minor,
+                                           std::vector<checkout::CheckoutSplit> splits, bool total_is_final,
+                                           bool adds_on_top) {
+  return checkout::tender_summary_amounts(total_minor, tip_minor, tip_is_cash, amount_tendered_minor, splits,
+                                          total_is_final, adds_on_top);
+}
+
+std::optional<std::string> loyalty_refusal_note(Core& core, std::string order_id) {
+  return loyalty::loyalty_refusal_notice(core.store(), core.current_locale(), order_id);
+}
+
+loyalty::RewardBoardView reward_board(Core& core, std::vector<cart::RewardLineInput> lines,
+                                      loyalty::LoyaltyScanView scan, std::vector<rules::RewardPick> picks) {
+  return loyalty::check_reward_lines(lines, scan, picks, core.current_locale());
+}
+
+std::vector<loyalty::CheckoutRedemption> reward_redemptions(Core&, std::vector<cart::RewardLineInput> lines,
+                                                            std::vector<rules::RewardPick> picks) {
+  return loyalty::reward_redemptions_for(lines, picks);
+}
+
+std::vector<rules::RewardPick> toggle_reward(Core& core, std::vector<cart::RewardLineInput> lines,
+                                             loyalty::LoyaltyScanView scan, std::vector<rules::RewardPick> picks,
+                                             std::uint32_t line_index) {
+  return loyalty::toggle_reward_pick(lines, scan, picks, line_index, core.current_locale());
+}
+
+Result<ledger_ops::OrderDetailView> order_detail(Core& core, std::string order_id) {
+  return ledger_ops::load_order_detail_view(core.store(), core.session(), core.net(), order_id, core.current_locale());
+}
+
+Result<std::vector<ledger_ops::RefundableLineView>> refundable_lines(Core& core, std::string order_id) {
+  return ledger_ops::order_for_refund(core.store(), core.session(), core.net(), order_id, core.current_locale());
+}
+
+Result<ledger_ops::OrderSearchPage> search_orders(Core& core, std::optional<std::string> status,
+                                                  std::optional<std::string> teller_name,
+                                                  std::optional<std::string> payment_method,
+                                                  std::optional<std::string> from, std::optional<std::string> to,
+                                                  std::uint32_t page) {
+  return ledger_ops::search_orders(core.store(), core.session(), core.net(), core.sleeper(),
+                                   {status, teller_name, payment_method, from, to, page});
 }
 
 }  // namespace velto::bridge::api

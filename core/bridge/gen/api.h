@@ -99,6 +99,12 @@ Result<bool> attach_customer(Core& core, std::string order_id, std::optional<std
 // names no one manager; a failed request leaves the actions open.
 Result<::velto::till_ops::BatchAuthorizeView> authorize_manager_actions(Core& core, std::string pin, std::vector<std::string> ids);
 
+// 16 available_payment_methods (worker): 37.101
+// The available payment methods of the cached catalog that the branch, the signed-in user and this
+// device all offer (a scope without an availability row offers every method), in the catalog's order,
+// labelled in the current language. Fails when the catalog or an availability row does not read.
+Result<std::vector<::velto::checkout::PaymentMethodView>> available_payment_methods(Core& core);
+
 // 17 base_url (sync): 42.202
 // The cloud service address the core was created with. Never fails.
 std::string base_url(Core& core);
@@ -151,6 +157,11 @@ bool can_record_staff_drink(Core& core);
 // Whether the signed-in user may record waste: true unless the session's decision for
 // "inventory.waste.record" is deny. Never fails.
 bool can_record_waste(Core& core);
+
+// 28 can_waive_service_charge (sync): 37.101
+// Whether the signed-in session may waive a sale's service charge: signed in, permissions loaded and
+// "orders" / "waive_service" granted; the settle of a ticket asks the same rule. Never fails.
+bool can_waive_service_charge(Core& core);
 
 // 29 cancel_transfer (worker): 38.109
 // Queues the cancellation of a table transfer (also one not in the local list; the service settles
@@ -875,6 +886,11 @@ Result<::velto::loyalty::LoyaltyScanView> loyalty_lookup(Core& core, std::option
 // branch, a bad id, and offline.
 Result<::velto::loyalty::LoyaltyScanView> loyalty_refresh(Core& core, std::string customer_id);
 
+// 190 loyalty_refusal_note (sync): 37.106
+// The notice of a sale whose reward the loyalty service refused after the sale (the service's reason
+// after the current language's lead-in); none when there is none or it cannot be read. Never fails.
+std::optional<std::string> loyalty_refusal_note(Core& core, std::string order_id);
+
 // 191 loyalty_settings (async): 37.106
 // The loyalty programme's settings, from the cache (defaults when missing; refreshed in the
 // background). Refuses only nobody signed in and a session without a branch.
@@ -917,6 +933,12 @@ Result<::velto::till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t op
 // 200 order_customer (sync): 37.105
 // The customer attached to an order (by server id or local key), or none. Refuses nobody signed in.
 Result<std::optional<::velto::customers::CustomerView>> order_customer(Core& core, std::string order_id);
+
+// 201 order_detail (async): 37.103
+// A past sale in detail (lines with add-ons and optionals in the current language, deals): this
+// terminal's copy, else the service's while online, then kept. Fails offline "this sale is not on this
+// device yet — open it once online", or with the look-up's error.
+Result<::velto::ledger_ops::OrderDetailView> order_detail(Core& core, std::string order_id);
 
 // 202 order_receipt_view (async): 37.103
 // The receipt of a sale, from the ledger or the service. Fails offline for a sale not on this device
@@ -1097,6 +1119,12 @@ Result<void> refund_order_approved(Core& core, std::string order_id, std::int64_
 // queued for the service. Fails with the refund check's refusal.
 Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::vector<::velto::checkout::RefundLinePick> lines, std::optional<::velto::api::ApprovalView> approval);
 
+// 238 refundable_lines (async): 37.104
+// The lines of a sale that can still be refunded (no combo parts, nothing of quantity 0), each with
+// what its refunds so far leave and its unit amount. Fails with the error of loading the sale or its
+// refunds.
+Result<std::vector<::velto::ledger_ops::RefundableLineView>> refundable_lines(Core& core, std::string order_id);
+
 // 239 release_draft (worker): 38.114
 // Hands a held order back without finishing it, so another device may take it. Fails when it is not
 // found or the store cannot be written.
@@ -1154,10 +1182,33 @@ std::optional<::velto::session::SessionSnapshot> restore_session_cached(Core& co
 // error (offline, refused).
 Result<void> retry_outbox(Core& core);
 
+// 251 reward_board (sync): 37.106
+// The reward board of a sale's lines for the member's scan: the picks the balance and the cap grant,
+// and per line its unit cost, picked units, whether one more fits or why not, and what it takes off
+// the bill. Pure. Never fails.
+::velto::loyalty::RewardBoardView reward_board(Core& core, std::vector<::velto::cart::RewardLineInput> lines, ::velto::loyalty::LoyaltyScanView scan, std::vector<::velto::rules::RewardPick> picks);
+
+// 252 reward_redemptions (sync): 37.106
+// The redemptions a sale's reward picks become, for checkout or a settle: each line's position (0 when
+// it has none) and ticket line id, and the units. Pure. Never fails.
+std::vector<::velto::loyalty::CheckoutRedemption> reward_redemptions(Core& core, std::vector<::velto::cart::RewardLineInput> lines, std::vector<::velto::rules::RewardPick> picks);
+
+// 253 sale_tax_inclusive (sync): 37.101
+// True when the tax is above 0 and subtotal - discount + service charge + delivery fee equals the
+// total (the tax sits inside the prices); summed without overflow, a sum outside 64 bits is false.
+// Never fails.
+bool sale_tax_inclusive(Core& core, std::int64_t subtotal_minor, std::int64_t discount_minor, std::int64_t service_charge_minor, std::int64_t delivery_fee_minor, std::int64_t tax_minor, std::int64_t total_minor);
+
 // 254 search_customers (sync): 37.105
 // Customers whose name or phone matches the query. Refuses a user without the customers capability
 // (forbidden), also when nobody is signed in.
 Result<std::vector<::velto::customers::CustomerView>> search_customers(Core& core, std::string query);
+
+// 255 search_orders (async): 37.103
+// A page of 50 of the branch's orders from the service (page 0 is 1; from/to only when they read as
+// times), this terminal's unconfirmed sales first on page 1 without a teller. Fails offline "searching
+// every till needs a connection", or "the server did not answer in time" after 5 s.
+Result<::velto::ledger_ops::OrderSearchPage> search_orders(Core& core, std::optional<std::string> status, std::optional<std::string> teller_name, std::optional<std::string> payment_method, std::optional<std::string> from, std::optional<std::string> to, std::uint32_t page);
 
 // 256 seat_booking (async): 38.110
 // Seats a booking, at the table when one is given. Fails when the booking cannot be found or the
@@ -1357,6 +1408,12 @@ std::vector<std::string> take_pay_out_notices(Core& core);
 // fails.
 std::vector<std::string> take_staff_drink_notices(Core& core, std::optional<std::string> table_id);
 
+// 295 tender_summary (sync): 37.101
+// The charge sheet's figures for the amounts entered: due with the tip, the cash due, change or short,
+// the split legs paid (legs below 1 count nothing; their method ids are not read) and left, the due
+// line's text key. Pure; sums saturate. Never fails.
+::velto::checkout::TenderSummaryView tender_summary(Core& core, std::int64_t total_minor, std::int64_t tip_minor, bool tip_is_cash, std::int64_t amount_tendered_minor, std::vector<::velto::checkout::CheckoutSplit> splits, bool total_is_final, bool adds_on_top);
+
 // 296 ticket_reward_lines (sync): 38.106
 // The lines of an open ticket a loyalty reward can apply to, ready for the loyalty calls. Never fails.
 std::vector<::velto::cart::RewardLineInput> ticket_reward_lines(Core& core, std::string ticket_id);
@@ -1401,6 +1458,11 @@ Result<::velto::till::TillReportView> till_report_for(Core& core, std::string ti
 // The statistics of a list of orders, for a user who holds "till.cash_spot_check"; anyone else (or
 // nobody signed in) is refused with forbidden "till" and the "spot.blind" text.
 Result<::velto::till_ops::TillStatsView> till_stats_checked(Core& core, std::vector<::velto::ledger_ops::OrderSummaryView> orders);
+
+// 307 toggle_reward (sync): 37.106
+// The picks after one tap on a line of the reward board: one more unit when the board allows it, else
+// the line's picks dropped; the picks kept as the board grants them. Pure. Never fails.
+std::vector<::velto::rules::RewardPick> toggle_reward(Core& core, std::vector<::velto::cart::RewardLineInput> lines, ::velto::loyalty::LoyaltyScanView scan, std::vector<::velto::rules::RewardPick> picks, std::uint32_t line_index);
 
 // 308 tr (sync): 34.206
 // The text of a catalog key in the current language; the key itself when there is no text for it.

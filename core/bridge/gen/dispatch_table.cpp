@@ -282,6 +282,16 @@ bool decode_15([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 16 available_payment_methods
+bool decode_16([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(16);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::available_payment_methods(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 17 base_url
 bool decode_17([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -420,6 +430,16 @@ bool decode_27([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(27);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::can_record_waste(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 28 can_waive_service_charge
+bool decode_28([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(28);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::can_waive_service_charge(core); });
     return ok_reply(result);
   };
   return true;
@@ -2587,6 +2607,19 @@ bool decode_189([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 190 loyalty_refusal_note
+bool decode_190([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(190);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_refusal_note(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 191 loyalty_settings
 bool decode_191([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -2725,6 +2758,19 @@ bool decode_200([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(200);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::order_customer(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 201 order_detail
+bool decode_201([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(201);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::order_detail(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;
@@ -3205,6 +3251,19 @@ bool decode_237([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 238 refundable_lines
+bool decode_238([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(238);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refundable_lines(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 239 release_draft
 bool decode_239([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -3390,6 +3449,69 @@ bool decode_249([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 251 reward_board
+bool decode_251([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::vector<::velto::cart::RewardLineInput> a0{};
+  r.set_context("argument 1 (lines)");
+  if (!get(r, a0)) return false;
+  ::velto::loyalty::LoyaltyScanView a1{};
+  r.set_context("argument 2 (scan)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::rules::RewardPick> a2{};
+  r.set_context("argument 3 (picks)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(251);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::reward_board(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 252 reward_redemptions
+bool decode_252([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::vector<::velto::cart::RewardLineInput> a0{};
+  r.set_context("argument 1 (lines)");
+  if (!get(r, a0)) return false;
+  std::vector<::velto::rules::RewardPick> a1{};
+  r.set_context("argument 2 (picks)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(252);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::reward_redemptions(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 253 sale_tax_inclusive
+bool decode_253([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (subtotal_minor)");
+  if (!get(r, a0)) return false;
+  std::int64_t a1{};
+  r.set_context("argument 2 (discount_minor)");
+  if (!get(r, a1)) return false;
+  std::int64_t a2{};
+  r.set_context("argument 3 (service_charge_minor)");
+  if (!get(r, a2)) return false;
+  std::int64_t a3{};
+  r.set_context("argument 4 (delivery_fee_minor)");
+  if (!get(r, a3)) return false;
+  std::int64_t a4{};
+  r.set_context("argument 5 (tax_minor)");
+  if (!get(r, a4)) return false;
+  std::int64_t a5{};
+  r.set_context("argument 6 (total_minor)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(253);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::sale_tax_inclusive(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 254 search_customers
 bool decode_254([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -3398,6 +3520,34 @@ bool decode_254([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(254);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::search_customers(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 255 search_orders
+bool decode_255([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (status)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (teller_name)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (payment_method)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (from)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (to)");
+  if (!get(r, a4)) return false;
+  std::uint32_t a5{};
+  r.set_context("argument 6 (page)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(255);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::search_orders(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
     return result_reply(result);
   };
   return true;
@@ -3988,6 +4138,37 @@ bool decode_294([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 295 tender_summary
+bool decode_295([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::int64_t a0{};
+  r.set_context("argument 1 (total_minor)");
+  if (!get(r, a0)) return false;
+  std::int64_t a1{};
+  r.set_context("argument 2 (tip_minor)");
+  if (!get(r, a1)) return false;
+  bool a2{};
+  r.set_context("argument 3 (tip_is_cash)");
+  if (!get(r, a2)) return false;
+  std::int64_t a3{};
+  r.set_context("argument 4 (amount_tendered_minor)");
+  if (!get(r, a3)) return false;
+  std::vector<::velto::checkout::CheckoutSplit> a4{};
+  r.set_context("argument 5 (splits)");
+  if (!get(r, a4)) return false;
+  bool a5{};
+  r.set_context("argument 6 (total_is_final)");
+  if (!get(r, a5)) return false;
+  bool a6{};
+  r.set_context("argument 7 (adds_on_top)");
+  if (!get(r, a6)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
+    note_body(295);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::tender_summary(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 296 ticket_reward_lines
 bool decode_296([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -4089,6 +4270,28 @@ bool decode_306([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(306);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_stats_checked(core, std::move(a0)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 307 toggle_reward
+bool decode_307([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::vector<::velto::cart::RewardLineInput> a0{};
+  r.set_context("argument 1 (lines)");
+  if (!get(r, a0)) return false;
+  ::velto::loyalty::LoyaltyScanView a1{};
+  r.set_context("argument 2 (scan)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::rules::RewardPick> a2{};
+  r.set_context("argument 3 (picks)");
+  if (!get(r, a2)) return false;
+  std::uint32_t a3{};
+  r.set_context("argument 4 (line_index)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(307);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::toggle_reward(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return ok_reply(result);
   };
   return true;
 }
@@ -4373,6 +4576,7 @@ constexpr FunctionRow kRows[] = {
     {13, "assign_draft_table", Mode::worker, true, true, &decode_13},
     {14, "attach_customer", Mode::sync, true, true, &decode_14},
     {15, "authorize_manager_actions", Mode::async, true, true, &decode_15},
+    {16, "available_payment_methods", Mode::worker, true, true, &decode_16},
     {17, "base_url", Mode::sync, true, false, &decode_17},
     {18, "bill_discount_preview", Mode::sync, true, false, &decode_18},
     {19, "bill_with_rewards", Mode::sync, true, true, &decode_19},
@@ -4384,6 +4588,7 @@ constexpr FunctionRow kRows[] = {
     {25, "can_ask_manager", Mode::sync, true, false, &decode_25},
     {26, "can_record_staff_drink", Mode::sync, true, false, &decode_26},
     {27, "can_record_waste", Mode::sync, true, false, &decode_27},
+    {28, "can_waive_service_charge", Mode::sync, true, false, &decode_28},
     {29, "cancel_transfer", Mode::worker, true, true, &decode_29},
     {31, "cart_add", Mode::worker, true, true, &decode_31},
     {32, "cart_add_combo", Mode::worker, true, true, &decode_32},
@@ -4530,6 +4735,7 @@ constexpr FunctionRow kRows[] = {
     {187, "loyalty_award_window_open", Mode::sync, true, false, &decode_187},
     {188, "loyalty_lookup", Mode::async, true, true, &decode_188},
     {189, "loyalty_refresh", Mode::async, true, true, &decode_189},
+    {190, "loyalty_refusal_note", Mode::sync, true, false, &decode_190},
     {191, "loyalty_settings", Mode::async, true, true, &decode_191},
     {192, "mark_staff_drink", Mode::worker, true, true, &decode_192},
     {193, "meal_offer", Mode::sync, true, false, &decode_193},
@@ -4539,6 +4745,7 @@ constexpr FunctionRow kRows[] = {
     {197, "no_show_booking", Mode::worker, true, true, &decode_197},
     {199, "open_till", Mode::async, true, true, &decode_199},
     {200, "order_customer", Mode::sync, true, true, &decode_200},
+    {201, "order_detail", Mode::async, true, true, &decode_201},
     {202, "order_receipt_view", Mode::async, true, true, &decode_202},
     {203, "org_logo_local_path", Mode::sync, true, false, &decode_203},
     {204, "org_logo_url", Mode::worker, true, false, &decode_204},
@@ -4573,6 +4780,7 @@ constexpr FunctionRow kRows[] = {
     {235, "refund_order", Mode::async, true, true, &decode_235},
     {236, "refund_order_approved", Mode::async, true, true, &decode_236},
     {237, "refund_order_lines_approved", Mode::async, true, true, &decode_237},
+    {238, "refundable_lines", Mode::async, true, true, &decode_238},
     {239, "release_draft", Mode::worker, true, true, &decode_239},
     {240, "rename_draft", Mode::worker, true, true, &decode_240},
     {241, "render_kitchen_chit", Mode::worker, true, false, &decode_241},
@@ -4584,7 +4792,11 @@ constexpr FunctionRow kRows[] = {
     {247, "restore_session", Mode::worker, true, false, &decode_247},
     {248, "restore_session_cached", Mode::sync, true, false, &decode_248},
     {249, "retry_outbox", Mode::async, true, true, &decode_249},
+    {251, "reward_board", Mode::sync, true, false, &decode_251},
+    {252, "reward_redemptions", Mode::sync, true, false, &decode_252},
+    {253, "sale_tax_inclusive", Mode::sync, true, false, &decode_253},
     {254, "search_customers", Mode::sync, true, true, &decode_254},
+    {255, "search_orders", Mode::async, true, true, &decode_255},
     {256, "seat_booking", Mode::async, true, true, &decode_256},
     {257, "seat_table", Mode::async, true, true, &decode_257},
     {258, "send_to_printer", Mode::async, true, true, &decode_258},
@@ -4624,6 +4836,7 @@ constexpr FunctionRow kRows[] = {
     {292, "take_deal_notices", Mode::worker, true, false, &decode_292},
     {293, "take_pay_out_notices", Mode::sync, true, false, &decode_293},
     {294, "take_staff_drink_notices", Mode::sync, true, false, &decode_294},
+    {295, "tender_summary", Mode::sync, true, false, &decode_295},
     {296, "ticket_reward_lines", Mode::sync, true, false, &decode_296},
     {297, "till_cash_sales_minor", Mode::sync, true, false, &decode_297},
     {298, "till_wenra_on", Mode::sync, true, false, &decode_298},
@@ -4633,6 +4846,7 @@ constexpr FunctionRow kRows[] = {
     {302, "till_report", Mode::async, true, true, &decode_302},
     {303, "till_report_for", Mode::async, true, true, &decode_303},
     {306, "till_stats_checked", Mode::worker, true, true, &decode_306},
+    {307, "toggle_reward", Mode::sync, true, false, &decode_307},
     {308, "tr", Mode::sync, true, false, &decode_308},
     {309, "unlock_offline", Mode::worker, true, true, &decode_309},
     {310, "unmark_staff_drink", Mode::worker, true, true, &decode_310},
@@ -4656,6 +4870,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xBE38C4E0u; }
+std::uint32_t manifest_hash() { return 0xA4C0F12Eu; }
 
 }  // namespace velto::bridge

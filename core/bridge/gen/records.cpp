@@ -2665,6 +2665,314 @@ bool get(Reader& r, ::velto::checkout::CheckoutInput& v) {
   return true;
 }
 
+// TenderSummaryView
+static_assert(std::is_same_v<decltype(::velto::checkout::TenderSummaryView::total_minor), std::int64_t>, "TenderSummaryView.due_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::TenderSummaryView::cash_due_minor), std::int64_t>, "TenderSummaryView.cash_due_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::TenderSummaryView::change_minor), std::int64_t>, "TenderSummaryView.change_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::TenderSummaryView::short_minor), std::int64_t>, "TenderSummaryView.short_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::TenderSummaryView::split_paid_minor), std::int64_t>, "TenderSummaryView.split_paid_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::TenderSummaryView::split_left_minor), std::int64_t>, "TenderSummaryView.split_remaining_minor");
+static_assert(std::is_same_v<decltype(::velto::checkout::TenderSummaryView::label_key), std::string>, "TenderSummaryView.due_label_key");
+static_assert(std::is_same_v<decltype(::velto::checkout::TenderSummaryView::is_subtotal), bool>, "TenderSummaryView.is_subtotal");
+static_assert(std::is_same_v<decltype(::velto::checkout::TenderSummaryView::is_final), bool>, "TenderSummaryView.change_is_final");
+struct MirrorOfTenderSummaryView {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::int64_t m5;
+  std::string m6;
+  bool m7;
+  bool m8;
+};
+static_assert(lists_every_member<::velto::checkout::TenderSummaryView>(9, sizeof(MirrorOfTenderSummaryView)),
+              "TenderSummaryView has members the manifest does not list");
+void put(Writer& w, const ::velto::checkout::TenderSummaryView& v) {
+  put(w, v.total_minor);
+  put(w, v.cash_due_minor);
+  put(w, v.change_minor);
+  put(w, v.short_minor);
+  put(w, v.split_paid_minor);
+  put(w, v.split_left_minor);
+  put(w, v.label_key);
+  put(w, v.is_subtotal);
+  put(w, v.is_final);
+}
+bool get(Reader& r, ::velto::checkout::TenderSummaryView& v) {
+  if (!get(r, v.total_minor)) return false;
+  if (!get(r, v.cash_due_minor)) return false;
+  if (!get(r, v.change_minor)) return false;
+  if (!get(r, v.short_minor)) return false;
+  if (!get(r, v.split_paid_minor)) return false;
+  if (!get(r, v.split_left_minor)) return false;
+  if (!get(r, v.label_key)) return false;
+  if (!get(r, v.is_subtotal)) return false;
+  if (!get(r, v.is_final)) return false;
+  return true;
+}
+
+// RewardPick
+static_assert(std::is_same_v<decltype(::velto::rules::RewardPick::line_index), std::uint32_t>, "RewardPick.line_index");
+static_assert(std::is_same_v<decltype(::velto::rules::RewardPick::units), std::int32_t>, "RewardPick.units");
+struct MirrorOfRewardPick {
+  std::uint32_t m0;
+  std::int32_t m1;
+};
+static_assert(lists_every_member<::velto::rules::RewardPick>(2, sizeof(MirrorOfRewardPick)),
+              "RewardPick has members the manifest does not list");
+void put(Writer& w, const ::velto::rules::RewardPick& v) {
+  put(w, v.line_index);
+  put(w, v.units);
+}
+bool get(Reader& r, ::velto::rules::RewardPick& v) {
+  if (!get(r, v.line_index)) return false;
+  if (!get(r, v.units)) return false;
+  return true;
+}
+
+// RewardLineState
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardLineState::line_index), std::uint32_t>, "RewardLineState.line_index");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardLineState::offerable), bool>, "RewardLineState.eligible");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardLineState::cost), std::int64_t>, "RewardLineState.cost");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardLineState::units), std::int32_t>, "RewardLineState.picked_units");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardLineState::can_add), bool>, "RewardLineState.can_add");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardLineState::reason), std::optional<std::string>>, "RewardLineState.reason");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardLineState::covered_minor), std::int64_t>, "RewardLineState.cover_minor");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardLineState::cost_label), std::string>, "RewardLineState.cost_label");
+struct MirrorOfRewardLineState {
+  std::uint32_t m0;
+  bool m1;
+  std::int64_t m2;
+  std::int32_t m3;
+  bool m4;
+  std::optional<std::string> m5;
+  std::int64_t m6;
+  std::string m7;
+};
+static_assert(lists_every_member<::velto::loyalty::RewardLineState>(8, sizeof(MirrorOfRewardLineState)),
+              "RewardLineState has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::RewardLineState& v) {
+  put(w, v.line_index);
+  put(w, v.offerable);
+  put(w, v.cost);
+  put(w, v.units);
+  put(w, v.can_add);
+  put(w, v.reason);
+  put(w, v.covered_minor);
+  put(w, v.cost_label);
+}
+bool get(Reader& r, ::velto::loyalty::RewardLineState& v) {
+  if (!get(r, v.line_index)) return false;
+  if (!get(r, v.offerable)) return false;
+  if (!get(r, v.cost)) return false;
+  if (!get(r, v.units)) return false;
+  if (!get(r, v.can_add)) return false;
+  if (!get(r, v.reason)) return false;
+  if (!get(r, v.covered_minor)) return false;
+  if (!get(r, v.cost_label)) return false;
+  return true;
+}
+
+// RewardBoardView
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardBoardView::lines), std::vector<::velto::loyalty::RewardLineState>>, "RewardBoardView.lines");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardBoardView::picks), std::vector<::velto::rules::RewardPick>>, "RewardBoardView.picks");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardBoardView::points_used), std::int64_t>, "RewardBoardView.points_spent");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardBoardView::points_left), std::int64_t>, "RewardBoardView.points_left");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardBoardView::reward_units), std::int32_t>, "RewardBoardView.reward_units");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardBoardView::covered_minor), std::int64_t>, "RewardBoardView.cover_minor");
+static_assert(std::is_same_v<decltype(::velto::loyalty::RewardBoardView::notice), std::optional<std::string>>, "RewardBoardView.notice");
+struct MirrorOfRewardBoardView {
+  std::vector<::velto::loyalty::RewardLineState> m0;
+  std::vector<::velto::rules::RewardPick> m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int32_t m4;
+  std::int64_t m5;
+  std::optional<std::string> m6;
+};
+static_assert(lists_every_member<::velto::loyalty::RewardBoardView>(7, sizeof(MirrorOfRewardBoardView)),
+              "RewardBoardView has members the manifest does not list");
+void put(Writer& w, const ::velto::loyalty::RewardBoardView& v) {
+  put(w, v.lines);
+  put(w, v.picks);
+  put(w, v.points_used);
+  put(w, v.points_left);
+  put(w, v.reward_units);
+  put(w, v.covered_minor);
+  put(w, v.notice);
+}
+bool get(Reader& r, ::velto::loyalty::RewardBoardView& v) {
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.picks)) return false;
+  if (!get(r, v.points_used)) return false;
+  if (!get(r, v.points_left)) return false;
+  if (!get(r, v.reward_units)) return false;
+  if (!get(r, v.covered_minor)) return false;
+  if (!get(r, v.notice)) return false;
+  return true;
+}
+
+// OrderDetailLineView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailLineView::name), std::string>, "OrderDetailLineView.name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailLineView::quantity), std::int64_t>, "OrderDetailLineView.qty");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailLineView::size_label), std::optional<std::string>>, "OrderDetailLineView.size_label");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailLineView::amount), std::int64_t>, "OrderDetailLineView.line_total_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailLineView::addons), std::vector<::velto::api::ReceiptModifierView>>, "OrderDetailLineView.addons");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailLineView::optionals), std::vector<::velto::api::ReceiptModifierView>>, "OrderDetailLineView.optionals");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailLineView::line_kind), std::string>, "OrderDetailLineView.kind");
+struct MirrorOfOrderDetailLineView {
+  std::string m0;
+  std::int64_t m1;
+  std::optional<std::string> m2;
+  std::int64_t m3;
+  std::vector<::velto::api::ReceiptModifierView> m4;
+  std::vector<::velto::api::ReceiptModifierView> m5;
+  std::string m6;
+};
+static_assert(lists_every_member<::velto::ledger_ops::OrderDetailLineView>(7, sizeof(MirrorOfOrderDetailLineView)),
+              "OrderDetailLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::OrderDetailLineView& v) {
+  put(w, v.name);
+  put(w, v.quantity);
+  put(w, v.size_label);
+  put(w, v.amount);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.line_kind);
+}
+bool get(Reader& r, ::velto::ledger_ops::OrderDetailLineView& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.amount)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optionals)) return false;
+  if (!get(r, v.line_kind)) return false;
+  return true;
+}
+
+// OrderDetailView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailView::id), std::string>, "OrderDetailView.order_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailView::order_number), std::optional<std::int32_t>>, "OrderDetailView.order_number");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailView::status), std::string>, "OrderDetailView.status");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailView::payment_method), std::string>, "OrderDetailView.payment_method");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailView::subtotal), std::int64_t>, "OrderDetailView.subtotal_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailView::subtotal_before_deals), std::int64_t>, "OrderDetailView.gross_subtotal_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailView::discount_amount), std::int64_t>, "OrderDetailView.discount_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailView::tax_amount), std::int64_t>, "OrderDetailView.tax_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailView::total_amount), std::int64_t>, "OrderDetailView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailView::created_at), std::string>, "OrderDetailView.created_at");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailView::lines), std::vector<::velto::ledger_ops::OrderDetailLineView>>, "OrderDetailView.lines");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderDetailView::deals), std::vector<::velto::api::ReceiptDealView>>, "OrderDetailView.deals");
+struct MirrorOfOrderDetailView {
+  std::string m0;
+  std::optional<std::int32_t> m1;
+  std::string m2;
+  std::string m3;
+  std::int64_t m4;
+  std::int64_t m5;
+  std::int64_t m6;
+  std::int64_t m7;
+  std::int64_t m8;
+  std::string m9;
+  std::vector<::velto::ledger_ops::OrderDetailLineView> m10;
+  std::vector<::velto::api::ReceiptDealView> m11;
+};
+static_assert(lists_every_member<::velto::ledger_ops::OrderDetailView>(12, sizeof(MirrorOfOrderDetailView)),
+              "OrderDetailView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::OrderDetailView& v) {
+  put(w, v.id);
+  put(w, v.order_number);
+  put(w, v.status);
+  put(w, v.payment_method);
+  put(w, v.subtotal);
+  put(w, v.subtotal_before_deals);
+  put(w, v.discount_amount);
+  put(w, v.tax_amount);
+  put(w, v.total_amount);
+  put(w, v.created_at);
+  put(w, v.lines);
+  put(w, v.deals);
+}
+bool get(Reader& r, ::velto::ledger_ops::OrderDetailView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.order_number)) return false;
+  if (!get(r, v.status)) return false;
+  if (!get(r, v.payment_method)) return false;
+  if (!get(r, v.subtotal)) return false;
+  if (!get(r, v.subtotal_before_deals)) return false;
+  if (!get(r, v.discount_amount)) return false;
+  if (!get(r, v.tax_amount)) return false;
+  if (!get(r, v.total_amount)) return false;
+  if (!get(r, v.created_at)) return false;
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.deals)) return false;
+  return true;
+}
+
+// RefundableLineView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::order_item_id), std::string>, "RefundableLineView.order_item_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::item_name), std::string>, "RefundableLineView.name");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::size_label), std::optional<std::string>>, "RefundableLineView.size_label");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::quantity), std::int32_t>, "RefundableLineView.quantity");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::refundable_quantity), std::int32_t>, "RefundableLineView.refundable_quantity");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::unit_price), std::int64_t>, "RefundableLineView.unit_amount_minor");
+struct MirrorOfRefundableLineView {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::int32_t m3;
+  std::int32_t m4;
+  std::int64_t m5;
+};
+static_assert(lists_every_member<::velto::ledger_ops::RefundableLineView>(6, sizeof(MirrorOfRefundableLineView)),
+              "RefundableLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::RefundableLineView& v) {
+  put(w, v.order_item_id);
+  put(w, v.item_name);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.refundable_quantity);
+  put(w, v.unit_price);
+}
+bool get(Reader& r, ::velto::ledger_ops::RefundableLineView& v) {
+  if (!get(r, v.order_item_id)) return false;
+  if (!get(r, v.item_name)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.refundable_quantity)) return false;
+  if (!get(r, v.unit_price)) return false;
+  return true;
+}
+
+// OrderSearchPage
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSearchPage::orders), std::vector<::velto::ledger_ops::OrderSummaryView>>, "OrderSearchPage.orders");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSearchPage::page), std::uint32_t>, "OrderSearchPage.page");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSearchPage::total), std::uint32_t>, "OrderSearchPage.total");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSearchPage::has_more), bool>, "OrderSearchPage.has_more");
+struct MirrorOfOrderSearchPage {
+  std::vector<::velto::ledger_ops::OrderSummaryView> m0;
+  std::uint32_t m1;
+  std::uint32_t m2;
+  bool m3;
+};
+static_assert(lists_every_member<::velto::ledger_ops::OrderSearchPage>(4, sizeof(MirrorOfOrderSearchPage)),
+              "OrderSearchPage has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::OrderSearchPage& v) {
+  put(w, v.orders);
+  put(w, v.page);
+  put(w, v.total);
+  put(w, v.has_more);
+}
+bool get(Reader& r, ::velto::ledger_ops::OrderSearchPage& v) {
+  if (!get(r, v.orders)) return false;
+  if (!get(r, v.page)) return false;
+  if (!get(r, v.total)) return false;
+  if (!get(r, v.has_more)) return false;
+  return true;
+}
+
 // ApprovalView
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::id), std::string>, "ApprovalView.id");
 static_assert(std::is_same_v<decltype(::velto::api::ApprovalView::capability), std::string>, "ApprovalView.capability");

@@ -36,6 +36,11 @@
 #include "api/models/receipts.h"
 #include "core/checkout/checkout_input.h"
 #include "core/checkout/order_receipt.h"
+#include "core/loyalty/reward_board.h"
+#include "core/ledger_ops/order_detail_view.h"
+#include "core/ledger_ops/refundable_lines.h"
+#include "rules/reward_selection.h"
+#include "core/ledger_ops/order_search.h"
 #include "api/models/order_requests.h"
 #include "api/models/printer_brand.h"
 #include "core/print/time_format.h"
@@ -243,6 +248,22 @@ void put(Writer& w, const ::velto::api::ReceiptView& v);
 bool get(Reader& r, ::velto::api::ReceiptView& v);
 void put(Writer& w, const ::velto::checkout::CheckoutInput& v);
 bool get(Reader& r, ::velto::checkout::CheckoutInput& v);
+void put(Writer& w, const ::velto::checkout::TenderSummaryView& v);
+bool get(Reader& r, ::velto::checkout::TenderSummaryView& v);
+void put(Writer& w, const ::velto::rules::RewardPick& v);
+bool get(Reader& r, ::velto::rules::RewardPick& v);
+void put(Writer& w, const ::velto::loyalty::RewardLineState& v);
+bool get(Reader& r, ::velto::loyalty::RewardLineState& v);
+void put(Writer& w, const ::velto::loyalty::RewardBoardView& v);
+bool get(Reader& r, ::velto::loyalty::RewardBoardView& v);
+void put(Writer& w, const ::velto::ledger_ops::OrderDetailLineView& v);
+bool get(Reader& r, ::velto::ledger_ops::OrderDetailLineView& v);
+void put(Writer& w, const ::velto::ledger_ops::OrderDetailView& v);
+bool get(Reader& r, ::velto::ledger_ops::OrderDetailView& v);
+void put(Writer& w, const ::velto::ledger_ops::RefundableLineView& v);
+bool get(Reader& r, ::velto::ledger_ops::RefundableLineView& v);
+void put(Writer& w, const ::velto::ledger_ops::OrderSearchPage& v);
+bool get(Reader& r, ::velto::ledger_ops::OrderSearchPage& v);
 void put(Writer& w, const ::velto::api::ApprovalView& v);
 bool get(Reader& r, ::velto::api::ApprovalView& v);
 void put(Writer& w, const ::velto::session::ActDecisionView& v);

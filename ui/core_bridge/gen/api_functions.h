@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xBE38C4E0u;
+inline constexpr std::uint32_t kContentHash = 0xA4C0F12Eu;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -35,6 +35,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {13, "assign_draft_table", CallMode::port, true, true},
     {14, "attach_customer", CallMode::sync, true, true},
     {15, "authorize_manager_actions", CallMode::port, true, true},
+    {16, "available_payment_methods", CallMode::port, true, true},
     {17, "base_url", CallMode::sync, true, false},
     {18, "bill_discount_preview", CallMode::sync, true, false},
     {19, "bill_with_rewards", CallMode::sync, true, true},
@@ -46,6 +47,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {25, "can_ask_manager", CallMode::sync, true, false},
     {26, "can_record_staff_drink", CallMode::sync, true, false},
     {27, "can_record_waste", CallMode::sync, true, false},
+    {28, "can_waive_service_charge", CallMode::sync, true, false},
     {29, "cancel_transfer", CallMode::port, true, true},
     {31, "cart_add", CallMode::port, true, true},
     {32, "cart_add_combo", CallMode::port, true, true},
@@ -192,6 +194,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {187, "loyalty_award_window_open", CallMode::sync, true, false},
     {188, "loyalty_lookup", CallMode::port, true, true},
     {189, "loyalty_refresh", CallMode::port, true, true},
+    {190, "loyalty_refusal_note", CallMode::sync, true, false},
     {191, "loyalty_settings", CallMode::port, true, true},
     {192, "mark_staff_drink", CallMode::port, true, true},
     {193, "meal_offer", CallMode::sync, true, false},
@@ -201,6 +204,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {197, "no_show_booking", CallMode::port, true, true},
     {199, "open_till", CallMode::port, true, true},
     {200, "order_customer", CallMode::sync, true, true},
+    {201, "order_detail", CallMode::port, true, true},
     {202, "order_receipt_view", CallMode::port, true, true},
     {203, "org_logo_local_path", CallMode::sync, true, false},
     {204, "org_logo_url", CallMode::port, true, false},
@@ -235,6 +239,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {235, "refund_order", CallMode::port, true, true},
     {236, "refund_order_approved", CallMode::port, true, true},
     {237, "refund_order_lines_approved", CallMode::port, true, true},
+    {238, "refundable_lines", CallMode::port, true, true},
     {239, "release_draft", CallMode::port, true, true},
     {240, "rename_draft", CallMode::port, true, true},
     {241, "render_kitchen_chit", CallMode::port, true, false},
@@ -246,7 +251,11 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {247, "restore_session", CallMode::port, true, false},
     {248, "restore_session_cached", CallMode::sync, true, false},
     {249, "retry_outbox", CallMode::port, true, true},
+    {251, "reward_board", CallMode::sync, true, false},
+    {252, "reward_redemptions", CallMode::sync, true, false},
+    {253, "sale_tax_inclusive", CallMode::sync, true, false},
     {254, "search_customers", CallMode::sync, true, true},
+    {255, "search_orders", CallMode::port, true, true},
     {256, "seat_booking", CallMode::port, true, true},
     {257, "seat_table", CallMode::port, true, true},
     {258, "send_to_printer", CallMode::port, true, true},
@@ -286,6 +295,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {292, "take_deal_notices", CallMode::port, true, false},
     {293, "take_pay_out_notices", CallMode::sync, true, false},
     {294, "take_staff_drink_notices", CallMode::sync, true, false},
+    {295, "tender_summary", CallMode::sync, true, false},
     {296, "ticket_reward_lines", CallMode::sync, true, false},
     {297, "till_cash_sales_minor", CallMode::sync, true, false},
     {298, "till_wenra_on", CallMode::sync, true, false},
@@ -295,6 +305,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {302, "till_report", CallMode::port, true, true},
     {303, "till_report_for", CallMode::port, true, true},
     {306, "till_stats_checked", CallMode::port, true, true},
+    {307, "toggle_reward", CallMode::sync, true, false},
     {308, "tr", CallMode::sync, true, false},
     {309, "unlock_offline", CallMode::port, true, true},
     {310, "unmark_staff_drink", CallMode::port, true, true},

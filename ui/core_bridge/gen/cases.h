@@ -3340,6 +3340,119 @@ inline OpenTillOutcome sample_OpenTillOutcome(int k) {
   return v;
 }
 
+inline ReceiptModifierView sample_ReceiptModifierView(int k) {
+  ReceiptModifierView v;
+  if (k == 0) {
+    v.name = QString();
+    v.price_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.price_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.price_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline OrderDetailLineView sample_OrderDetailLineView(int k) {
+  OrderDetailLineView v;
+  if (k == 0) {
+    v.name = QString();
+    v.qty = std::numeric_limits<qint64>::min();
+    v.size_label = std::nullopt;
+    v.line_total_minor = std::numeric_limits<qint64>::min();
+    v.addons = QList<ReceiptModifierView>{};
+    v.optionals = QList<ReceiptModifierView>{};
+    v.kind = QString();
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = qint64{-1};
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.line_total_minor = qint64{-1};
+    v.addons = QList<ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.optionals = QList<ReceiptModifierView>{sample_ReceiptModifierView(1)};
+    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<qint64>::max();
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.line_total_minor = std::numeric_limits<qint64>::max();
+    v.addons = QList<ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.optionals = QList<ReceiptModifierView>{sample_ReceiptModifierView(0), sample_ReceiptModifierView(1), sample_ReceiptModifierView(2)};
+    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline ReceiptDealView sample_ReceiptDealView(int k) {
+  ReceiptDealView v;
+  if (k == 0) {
+    v.name = QString();
+    v.discount_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.discount_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.discount_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline OrderDetailView sample_OrderDetailView(int k) {
+  OrderDetailView v;
+  if (k == 0) {
+    v.order_id = QString();
+    v.order_number = std::nullopt;
+    v.status = QString();
+    v.payment_method = QString();
+    v.subtotal_minor = std::numeric_limits<qint64>::min();
+    v.gross_subtotal_minor = std::numeric_limits<qint64>::min();
+    v.discount_minor = std::numeric_limits<qint64>::min();
+    v.tax_minor = std::numeric_limits<qint64>::min();
+    v.total_minor = std::numeric_limits<qint64>::min();
+    v.created_at = QString();
+    v.lines = QList<OrderDetailLineView>{};
+    v.deals = QList<ReceiptDealView>{};
+  }
+  else if (k == 1) {
+    v.order_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_number = std::optional<qint32>(qint32{-1});
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.payment_method = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.subtotal_minor = qint64{-1};
+    v.gross_subtotal_minor = qint64{-1};
+    v.discount_minor = qint64{-1};
+    v.tax_minor = qint64{-1};
+    v.total_minor = qint64{-1};
+    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.lines = QList<OrderDetailLineView>{sample_OrderDetailLineView(1)};
+    v.deals = QList<ReceiptDealView>{sample_ReceiptDealView(1)};
+  }
+  else if (k == 2) {
+    v.order_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_number = std::optional<qint32>(std::numeric_limits<qint32>::max());
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.payment_method = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.subtotal_minor = std::numeric_limits<qint64>::max();
+    v.gross_subtotal_minor = std::numeric_limits<qint64>::max();
+    v.discount_minor = std::numeric_limits<qint64>::max();
+    v.tax_minor = std::numeric_limits<qint64>::max();
+    v.total_minor = std::numeric_limits<qint64>::max();
+    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.lines = QList<OrderDetailLineView>{sample_OrderDetailLineView(0), sample_OrderDetailLineView(1), sample_OrderDetailLineView(2)};
+    v.deals = QList<ReceiptDealView>{sample_ReceiptDealView(0), sample_ReceiptDealView(1), sample_ReceiptDealView(2)};
+  }
+  return v;
+}
+
 inline RefundLineView sample_RefundLineView(int k) {
   RefundLineView v;
   if (k == 0) {
@@ -3494,6 +3607,29 @@ inline OrderSummaryView sample_OrderSummaryView(int k) {
     v.price_flagged = true;
     v.order_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.display_number = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline OrderSearchPage sample_OrderSearchPage(int k) {
+  OrderSearchPage v;
+  if (k == 0) {
+    v.orders = QList<OrderSummaryView>{};
+    v.page = quint32{0};
+    v.total = quint32{0};
+    v.has_more = false;
+  }
+  else if (k == 1) {
+    v.orders = QList<OrderSummaryView>{sample_OrderSummaryView(1)};
+    v.page = quint32{1};
+    v.total = quint32{1};
+    v.has_more = true;
+  }
+  else if (k == 2) {
+    v.orders = QList<OrderSummaryView>{sample_OrderSummaryView(0), sample_OrderSummaryView(1), sample_OrderSummaryView(2)};
+    v.page = std::numeric_limits<quint32>::max();
+    v.total = std::numeric_limits<quint32>::max();
+    v.has_more = true;
   }
   return v;
 }
@@ -3677,40 +3813,6 @@ inline RealtimeEvent sample_RealtimeEvent(int k) {
   else if (k == 2) {
     v.event_type = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.data = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-  }
-  return v;
-}
-
-inline ReceiptDealView sample_ReceiptDealView(int k) {
-  ReceiptDealView v;
-  if (k == 0) {
-    v.name = QString();
-    v.discount_minor = std::numeric_limits<qint64>::min();
-  }
-  else if (k == 1) {
-    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.discount_minor = qint64{-1};
-  }
-  else if (k == 2) {
-    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.discount_minor = std::numeric_limits<qint64>::max();
-  }
-  return v;
-}
-
-inline ReceiptModifierView sample_ReceiptModifierView(int k) {
-  ReceiptModifierView v;
-  if (k == 0) {
-    v.name = QString();
-    v.price_minor = std::numeric_limits<qint64>::min();
-  }
-  else if (k == 1) {
-    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.price_minor = qint64{-1};
-  }
-  else if (k == 2) {
-    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.price_minor = std::numeric_limits<qint64>::max();
   }
   return v;
 }
@@ -4050,6 +4152,119 @@ inline RefundMethodPlan sample_RefundMethodPlan(int k) {
     v.choices = QList<PaymentMethodChoice>{sample_PaymentMethodChoice(0), sample_PaymentMethodChoice(1), sample_PaymentMethodChoice(2)};
     v.default_method = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.other_shift = true;
+  }
+  return v;
+}
+
+inline RefundableLineView sample_RefundableLineView(int k) {
+  RefundableLineView v;
+  if (k == 0) {
+    v.order_item_id = QString();
+    v.name = QString();
+    v.size_label = std::nullopt;
+    v.quantity = std::numeric_limits<qint32>::min();
+    v.refundable_quantity = std::numeric_limits<qint32>::min();
+    v.unit_amount_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.order_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = qint32{-1};
+    v.refundable_quantity = qint32{-1};
+    v.unit_amount_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.order_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<qint32>::max();
+    v.refundable_quantity = std::numeric_limits<qint32>::max();
+    v.unit_amount_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline RewardLineState sample_RewardLineState(int k) {
+  RewardLineState v;
+  if (k == 0) {
+    v.line_index = quint32{0};
+    v.eligible = false;
+    v.cost = std::numeric_limits<qint64>::min();
+    v.picked_units = std::numeric_limits<qint32>::min();
+    v.can_add = false;
+    v.reason = std::nullopt;
+    v.cover_minor = std::numeric_limits<qint64>::min();
+    v.cost_label = QString();
+  }
+  else if (k == 1) {
+    v.line_index = quint32{1};
+    v.eligible = true;
+    v.cost = qint64{-1};
+    v.picked_units = qint32{-1};
+    v.can_add = true;
+    v.reason = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.cover_minor = qint64{-1};
+    v.cost_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.line_index = std::numeric_limits<quint32>::max();
+    v.eligible = true;
+    v.cost = std::numeric_limits<qint64>::max();
+    v.picked_units = std::numeric_limits<qint32>::max();
+    v.can_add = true;
+    v.reason = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.cover_minor = std::numeric_limits<qint64>::max();
+    v.cost_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline RewardPick sample_RewardPick(int k) {
+  RewardPick v;
+  if (k == 0) {
+    v.line_index = quint32{0};
+    v.units = std::numeric_limits<qint32>::min();
+  }
+  else if (k == 1) {
+    v.line_index = quint32{1};
+    v.units = qint32{-1};
+  }
+  else if (k == 2) {
+    v.line_index = std::numeric_limits<quint32>::max();
+    v.units = std::numeric_limits<qint32>::max();
+  }
+  return v;
+}
+
+inline RewardBoardView sample_RewardBoardView(int k) {
+  RewardBoardView v;
+  if (k == 0) {
+    v.lines = QList<RewardLineState>{};
+    v.picks = QList<RewardPick>{};
+    v.points_spent = std::numeric_limits<qint64>::min();
+    v.points_left = std::numeric_limits<qint64>::min();
+    v.reward_units = std::numeric_limits<qint32>::min();
+    v.cover_minor = std::numeric_limits<qint64>::min();
+    v.notice = std::nullopt;
+  }
+  else if (k == 1) {
+    v.lines = QList<RewardLineState>{sample_RewardLineState(1)};
+    v.picks = QList<RewardPick>{sample_RewardPick(1)};
+    v.points_spent = qint64{-1};
+    v.points_left = qint64{-1};
+    v.reward_units = qint32{-1};
+    v.cover_minor = qint64{-1};
+    v.notice = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.lines = QList<RewardLineState>{sample_RewardLineState(0), sample_RewardLineState(1), sample_RewardLineState(2)};
+    v.picks = QList<RewardPick>{sample_RewardPick(0), sample_RewardPick(1), sample_RewardPick(2)};
+    v.points_spent = std::numeric_limits<qint64>::max();
+    v.points_left = std::numeric_limits<qint64>::max();
+    v.reward_units = std::numeric_limits<qint32>::max();
+    v.cover_minor = std::numeric_limits<qint64>::max();
+    v.notice = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
   }
   return v;
 }
@@ -4517,6 +4732,44 @@ inline TableHistoryView sample_TableHistoryView(int k) {
     v.average_bill_minor = std::numeric_limits<qint64>::max();
     v.average_minutes = std::numeric_limits<qint64>::max();
     v.turns_per_day_x100 = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline TenderSummaryView sample_TenderSummaryView(int k) {
+  TenderSummaryView v;
+  if (k == 0) {
+    v.due_minor = std::numeric_limits<qint64>::min();
+    v.cash_due_minor = std::numeric_limits<qint64>::min();
+    v.change_minor = std::numeric_limits<qint64>::min();
+    v.short_minor = std::numeric_limits<qint64>::min();
+    v.split_paid_minor = std::numeric_limits<qint64>::min();
+    v.split_remaining_minor = std::numeric_limits<qint64>::min();
+    v.due_label_key = QString();
+    v.is_subtotal = false;
+    v.change_is_final = false;
+  }
+  else if (k == 1) {
+    v.due_minor = qint64{-1};
+    v.cash_due_minor = qint64{-1};
+    v.change_minor = qint64{-1};
+    v.short_minor = qint64{-1};
+    v.split_paid_minor = qint64{-1};
+    v.split_remaining_minor = qint64{-1};
+    v.due_label_key = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_subtotal = true;
+    v.change_is_final = true;
+  }
+  else if (k == 2) {
+    v.due_minor = std::numeric_limits<qint64>::max();
+    v.cash_due_minor = std::numeric_limits<qint64>::max();
+    v.change_minor = std::numeric_limits<qint64>::max();
+    v.short_minor = std::numeric_limits<qint64>::max();
+    v.split_paid_minor = std::numeric_limits<qint64>::max();
+    v.split_remaining_minor = std::numeric_limits<qint64>::max();
+    v.due_label_key = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_subtotal = true;
+    v.change_is_final = true;
   }
   return v;
 }
@@ -5385,18 +5638,21 @@ inline std::vector<RecordCase> record_cases() {
       {"ModifierGroupView", [](int k) { return encode(sample_ModifierGroupView(k)); }, &reencode<ModifierGroupView>},
       {"TillElsewhereView", [](int k) { return encode(sample_TillElsewhereView(k)); }, &reencode<TillElsewhereView>},
       {"OpenTillOutcome", [](int k) { return encode(sample_OpenTillOutcome(k)); }, &reencode<OpenTillOutcome>},
+      {"ReceiptModifierView", [](int k) { return encode(sample_ReceiptModifierView(k)); }, &reencode<ReceiptModifierView>},
+      {"OrderDetailLineView", [](int k) { return encode(sample_OrderDetailLineView(k)); }, &reencode<OrderDetailLineView>},
+      {"ReceiptDealView", [](int k) { return encode(sample_ReceiptDealView(k)); }, &reencode<ReceiptDealView>},
+      {"OrderDetailView", [](int k) { return encode(sample_OrderDetailView(k)); }, &reencode<OrderDetailView>},
       {"RefundLineView", [](int k) { return encode(sample_RefundLineView(k)); }, &reencode<RefundLineView>},
       {"RefundView", [](int k) { return encode(sample_RefundView(k)); }, &reencode<RefundView>},
       {"OrderRefundsView", [](int k) { return encode(sample_OrderRefundsView(k)); }, &reencode<OrderRefundsView>},
       {"OrderSummaryView", [](int k) { return encode(sample_OrderSummaryView(k)); }, &reencode<OrderSummaryView>},
+      {"OrderSearchPage", [](int k) { return encode(sample_OrderSearchPage(k)); }, &reencode<OrderSearchPage>},
       {"OutboxItemView", [](int k) { return encode(sample_OutboxItemView(k)); }, &reencode<OutboxItemView>},
       {"PaymentMethodChoice", [](int k) { return encode(sample_PaymentMethodChoice(k)); }, &reencode<PaymentMethodChoice>},
       {"PaymentMethodView", [](int k) { return encode(sample_PaymentMethodView(k)); }, &reencode<PaymentMethodView>},
       {"PosMetricsView", [](int k) { return encode(sample_PosMetricsView(k)); }, &reencode<PosMetricsView>},
       {"RealtimeConnectionChanged", [](int k) { return encode(sample_RealtimeConnectionChanged(k)); }, &reencode<RealtimeConnectionChanged>},
       {"RealtimeEvent", [](int k) { return encode(sample_RealtimeEvent(k)); }, &reencode<RealtimeEvent>},
-      {"ReceiptDealView", [](int k) { return encode(sample_ReceiptDealView(k)); }, &reencode<ReceiptDealView>},
-      {"ReceiptModifierView", [](int k) { return encode(sample_ReceiptModifierView(k)); }, &reencode<ReceiptModifierView>},
       {"ReceiptPartView", [](int k) { return encode(sample_ReceiptPartView(k)); }, &reencode<ReceiptPartView>},
       {"ReceiptLineView", [](int k) { return encode(sample_ReceiptLineView(k)); }, &reencode<ReceiptLineView>},
       {"ReceiptPaymentView", [](int k) { return encode(sample_ReceiptPaymentView(k)); }, &reencode<ReceiptPaymentView>},
@@ -5406,6 +5662,10 @@ inline std::vector<RecordCase> record_cases() {
       {"ReconfigureReadinessView", [](int k) { return encode(sample_ReconfigureReadinessView(k)); }, &reencode<ReconfigureReadinessView>},
       {"RefundLinePick", [](int k) { return encode(sample_RefundLinePick(k)); }, &reencode<RefundLinePick>},
       {"RefundMethodPlan", [](int k) { return encode(sample_RefundMethodPlan(k)); }, &reencode<RefundMethodPlan>},
+      {"RefundableLineView", [](int k) { return encode(sample_RefundableLineView(k)); }, &reencode<RefundableLineView>},
+      {"RewardLineState", [](int k) { return encode(sample_RewardLineState(k)); }, &reencode<RewardLineState>},
+      {"RewardPick", [](int k) { return encode(sample_RewardPick(k)); }, &reencode<RewardPick>},
+      {"RewardBoardView", [](int k) { return encode(sample_RewardBoardView(k)); }, &reencode<RewardBoardView>},
       {"RewardLineInput", [](int k) { return encode(sample_RewardLineInput(k)); }, &reencode<RewardLineInput>},
       {"SessionSnapshot", [](int k) { return encode(sample_SessionSnapshot(k)); }, &reencode<SessionSnapshot>},
       {"SpotViewLineView", [](int k) { return encode(sample_SpotViewLineView(k)); }, &reencode<SpotViewLineView>},
@@ -5419,6 +5679,7 @@ inline std::vector<RecordCase> record_cases() {
       {"SyncStatusView", [](int k) { return encode(sample_SyncStatusView(k)); }, &reencode<SyncStatusView>},
       {"TableSittingView", [](int k) { return encode(sample_TableSittingView(k)); }, &reencode<TableSittingView>},
       {"TableHistoryView", [](int k) { return encode(sample_TableHistoryView(k)); }, &reencode<TableHistoryView>},
+      {"TenderSummaryView", [](int k) { return encode(sample_TenderSummaryView(k)); }, &reencode<TenderSummaryView>},
       {"TicketBillView", [](int k) { return encode(sample_TicketBillView(k)); }, &reencode<TicketBillView>},
       {"TicketFiredView", [](int k) { return encode(sample_TicketFiredView(k)); }, &reencode<TicketFiredView>},
       {"TicketView", [](int k) { return encode(sample_TicketView(k)); }, &reencode<TicketView>},

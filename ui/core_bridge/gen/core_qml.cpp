@@ -90,6 +90,11 @@ PendingReply* Core::authorizeManagerActions(const QString& pin, const QList<QStr
   return PendingReply::call<BatchAuthorizeView>(15, &core, true, [&](WireWriter& w) { put(w, pin); put(w, ids); });
 }
 
+PendingReply* Core::availablePaymentMethods() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<PaymentMethodView>>(16, &core, true, [&](WireWriter&) {});
+}
+
 SyncReply Core::baseUrl() {
   auto reply = api::base_url(VeltoCore::current());
   return SyncReply::of(reply);
@@ -142,6 +147,11 @@ SyncReply Core::canRecordStaffDrink() {
 
 SyncReply Core::canRecordWaste() {
   auto reply = api::can_record_waste(VeltoCore::current());
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::canWaiveServiceCharge() {
+  auto reply = api::can_waive_service_charge(VeltoCore::current());
   return SyncReply::of(reply);
 }
 
@@ -875,6 +885,11 @@ PendingReply* Core::loyaltyRefresh(const QString& customer_id) {
   return PendingReply::call<LoyaltyScanView>(189, &core, true, [&](WireWriter& w) { put(w, customer_id); });
 }
 
+SyncReply Core::loyaltyRefusalNote(const QString& order_id) {
+  auto reply = api::loyalty_refusal_note(VeltoCore::current(), order_id);
+  return SyncReply::of(reply);
+}
+
 PendingReply* Core::loyaltySettings() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<LoyaltyProgrammeView>(191, &core, true, [&](WireWriter&) {});
@@ -913,6 +928,11 @@ PendingReply* Core::openTill(qint64 opening_cash_minor, const QVariant& reason) 
 SyncReply Core::orderCustomer(const QString& order_id) {
   auto reply = api::order_customer(VeltoCore::current(), order_id);
   return SyncReply::of(reply);
+}
+
+PendingReply* Core::orderDetail(const QString& order_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<OrderDetailView>(201, &core, true, [&](WireWriter& w) { put(w, order_id); });
 }
 
 PendingReply* Core::orderReceiptView(const QString& order_id) {
@@ -1085,6 +1105,11 @@ PendingReply* Core::refundOrderLinesApproved(const QString& order_id, qint64 amo
   return PendingReply::call<Unit>(237, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, amount_minor); put(w, method); put(w, reason); put(w, qml_optional<QString>(note)); put(w, lines); put(w, qml_optional<ApprovalView>(approval)); });
 }
 
+PendingReply* Core::refundableLines(const QString& order_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<QList<RefundableLineView>>(238, &core, true, [&](WireWriter& w) { put(w, order_id); });
+}
+
 PendingReply* Core::releaseDraft(const QString& held_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(239, &core, true, [&](WireWriter& w) { put(w, held_id); });
@@ -1140,9 +1165,29 @@ PendingReply* Core::retryOutbox() {
   return PendingReply::call<Unit>(249, &core, true, [&](WireWriter&) {});
 }
 
+SyncReply Core::rewardBoard(const QList<RewardLineInput>& lines, const LoyaltyScanView& scan, const QList<RewardPick>& picks) {
+  auto reply = api::reward_board(VeltoCore::current(), lines, scan, picks);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::rewardRedemptions(const QList<RewardLineInput>& lines, const QList<RewardPick>& picks) {
+  auto reply = api::reward_redemptions(VeltoCore::current(), lines, picks);
+  return SyncReply::of(reply);
+}
+
+SyncReply Core::saleTaxInclusive(qint64 subtotal_minor, qint64 discount_minor, qint64 service_charge_minor, qint64 delivery_fee_minor, qint64 tax_minor, qint64 total_minor) {
+  auto reply = api::sale_tax_inclusive(VeltoCore::current(), subtotal_minor, discount_minor, service_charge_minor, delivery_fee_minor, tax_minor, total_minor);
+  return SyncReply::of(reply);
+}
+
 SyncReply Core::searchCustomers(const QString& query) {
   auto reply = api::search_customers(VeltoCore::current(), query);
   return SyncReply::of(reply);
+}
+
+PendingReply* Core::searchOrders(const QVariant& status, const QVariant& teller_name, const QVariant& payment_method, const QVariant& from, const QVariant& to, quint32 page) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<OrderSearchPage>(255, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(status)); put(w, qml_optional<QString>(teller_name)); put(w, qml_optional<QString>(payment_method)); put(w, qml_optional<QString>(from)); put(w, qml_optional<QString>(to)); put(w, page); });
 }
 
 PendingReply* Core::seatBooking(const QString& booking_id, const QVariant& table_id) {
@@ -1338,6 +1383,11 @@ SyncReply Core::takeStaffDrinkNotices(const QVariant& table_id) {
   return SyncReply::of(reply);
 }
 
+SyncReply Core::tenderSummary(qint64 total_minor, qint64 tip_minor, bool tip_is_cash, qint64 amount_tendered_minor, const QList<CheckoutSplit>& splits, bool total_is_final, bool adds_on_top) {
+  auto reply = api::tender_summary(VeltoCore::current(), total_minor, tip_minor, tip_is_cash, amount_tendered_minor, splits, total_is_final, adds_on_top);
+  return SyncReply::of(reply);
+}
+
 SyncReply Core::ticketRewardLines(const QString& ticket_id) {
   auto reply = api::ticket_reward_lines(VeltoCore::current(), ticket_id);
   return SyncReply::of(reply);
@@ -1381,6 +1431,11 @@ PendingReply* Core::tillReportFor(const QString& till_id) {
 PendingReply* Core::tillStatsChecked(const QList<OrderSummaryView>& orders) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<TillStatsView>(306, &core, true, [&](WireWriter& w) { put(w, orders); });
+}
+
+SyncReply Core::toggleReward(const QList<RewardLineInput>& lines, const LoyaltyScanView& scan, const QList<RewardPick>& picks, quint32 line_index) {
+  auto reply = api::toggle_reward(VeltoCore::current(), lines, scan, picks, line_index);
+  return SyncReply::of(reply);
 }
 
 SyncReply Core::tr(const QString& key) {

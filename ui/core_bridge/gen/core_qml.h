@@ -91,6 +91,11 @@ class Core : public QObject {
   // names no one manager; a failed request leaves the actions open.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* authorizeManagerActions(const QString& pin, const QList<QString>& ids);
 
+  // The available payment methods of the cached catalog that the branch, the signed-in user and this
+  // device all offer (a scope without an availability row offers every method), in the catalog's order,
+  // labelled in the current language. Fails when the catalog or an availability row does not read.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* availablePaymentMethods();
+
   // The cloud service address the core was created with. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply baseUrl();
 
@@ -132,6 +137,10 @@ class Core : public QObject {
   // Whether the signed-in user may record waste: true unless the session's decision for
   // "inventory.waste.record" is deny. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply canRecordWaste();
+
+  // Whether the signed-in session may waive a sale's service charge: signed in, permissions loaded and
+  // "orders" / "waive_service" granted; the settle of a ticket asks the same rule. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply canWaiveServiceCharge();
 
   // Queues the cancellation of a table transfer (also one not in the local list; the service settles
   // it). Fails with the store's error.
@@ -710,6 +719,10 @@ class Core : public QObject {
   // branch, a bad id, and offline.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltyRefresh(const QString& customer_id);
 
+  // The notice of a sale whose reward the loyalty service refused after the sale (the service's reason
+  // after the current language's lead-in); none when there is none or it cannot be read. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply loyaltyRefusalNote(const QString& order_id);
+
   // The loyalty programme's settings, from the cache (defaults when missing; refreshed in the
   // background). Refuses only nobody signed in and a session without a branch.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* loyaltySettings();
@@ -738,6 +751,11 @@ class Core : public QObject {
 
   // The customer attached to an order (by server id or local key), or none. Refuses nobody signed in.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply orderCustomer(const QString& order_id);
+
+  // A past sale in detail (lines with add-ons and optionals in the current language, deals): this
+  // terminal's copy, else the service's while online, then kept. Fails offline "this sale is not on this
+  // device yet — open it once online", or with the look-up's error.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* orderDetail(const QString& order_id);
 
   // The receipt of a sale, from the ledger or the service. Fails offline for a sale not on this device
   // yet.
@@ -884,6 +902,11 @@ class Core : public QObject {
   // queued for the service. Fails with the refund check's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundOrderLinesApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QList<RefundLinePick>& lines, const QVariant& approval);
 
+  // The lines of a sale that can still be refunded (no combo parts, nothing of quantity 0), each with
+  // what its refunds so far leave and its unit amount. Fails with the error of loading the sale or its
+  // refunds.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundableLines(const QString& order_id);
+
   // Hands a held order back without finishing it, so another device may take it. Fails when it is not
   // found or the store cannot be written.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* releaseDraft(const QString& held_id);
@@ -930,9 +953,28 @@ class Core : public QObject {
   // error (offline, refused).
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* retryOutbox();
 
+  // The reward board of a sale's lines for the member's scan: the picks the balance and the cap grant,
+  // and per line its unit cost, picked units, whether one more fits or why not, and what it takes off
+  // the bill. Pure. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply rewardBoard(const QList<RewardLineInput>& lines, const LoyaltyScanView& scan, const QList<RewardPick>& picks);
+
+  // The redemptions a sale's reward picks become, for checkout or a settle: each line's position (0 when
+  // it has none) and ticket line id, and the units. Pure. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply rewardRedemptions(const QList<RewardLineInput>& lines, const QList<RewardPick>& picks);
+
+  // True when the tax is above 0 and subtotal - discount + service charge + delivery fee equals the
+  // total (the tax sits inside the prices); summed without overflow, a sum outside 64 bits is false.
+  // Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply saleTaxInclusive(qint64 subtotal_minor, qint64 discount_minor, qint64 service_charge_minor, qint64 delivery_fee_minor, qint64 tax_minor, qint64 total_minor);
+
   // Customers whose name or phone matches the query. Refuses a user without the customers capability
   // (forbidden), also when nobody is signed in.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply searchCustomers(const QString& query);
+
+  // A page of 50 of the branch's orders from the service (page 0 is 1; from/to only when they read as
+  // times), this terminal's unconfirmed sales first on page 1 without a teller. Fails offline "searching
+  // every till needs a connection", or "the server did not answer in time" after 5 s.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* searchOrders(const QVariant& status, const QVariant& teller_name, const QVariant& payment_method, const QVariant& from, const QVariant& to, quint32 page);
 
   // Seats a booking, at the table when one is given. Fails when the booking cannot be found or the
   // change cannot be queued.
@@ -1093,6 +1135,11 @@ class Core : public QObject {
   // fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply takeStaffDrinkNotices(const QVariant& table_id);
 
+  // The charge sheet's figures for the amounts entered: due with the tip, the cash due, change or short,
+  // the split legs paid (legs below 1 count nothing; their method ids are not read) and left, the due
+  // line's text key. Pure; sums saturate. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply tenderSummary(qint64 total_minor, qint64 tip_minor, bool tip_is_cash, qint64 amount_tendered_minor, const QList<CheckoutSplit>& splits, bool total_is_final, bool adds_on_top);
+
   // The lines of an open ticket a loyalty reward can apply to, ready for the loyalty calls. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply ticketRewardLines(const QString& ticket_id);
 
@@ -1128,6 +1175,10 @@ class Core : public QObject {
   // The statistics of a list of orders, for a user who holds "till.cash_spot_check"; anyone else (or
   // nobody signed in) is refused with forbidden "till" and the "spot.blind" text.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillStatsChecked(const QList<OrderSummaryView>& orders);
+
+  // The picks after one tap on a line of the reward board: one more unit when the board allows it, else
+  // the line's picks dropped; the picks kept as the board grants them. Pure. Never fails.
+  Q_INVOKABLE velto::ui::core_bridge::SyncReply toggleReward(const QList<RewardLineInput>& lines, const LoyaltyScanView& scan, const QList<RewardPick>& picks, quint32 line_index);
 
   // The text of a catalog key in the current language; the key itself when there is no text for it.
   // Never fails.

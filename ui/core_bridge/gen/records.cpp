@@ -2100,6 +2100,72 @@ bool get(WireReader& r, OpenTillOutcome& v) {
          get(r, v.already_open);
 }
 
+void put(WireWriter& w, const ReceiptModifierView& v) {
+  put(w, v.name);
+  put(w, v.price_minor);
+}
+bool get(WireReader& r, ReceiptModifierView& v) {
+  return get(r, v.name) &&
+         get(r, v.price_minor);
+}
+
+void put(WireWriter& w, const OrderDetailLineView& v) {
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.size_label);
+  put(w, v.line_total_minor);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.kind);
+}
+bool get(WireReader& r, OrderDetailLineView& v) {
+  return get(r, v.name) &&
+         get(r, v.qty) &&
+         get(r, v.size_label) &&
+         get(r, v.line_total_minor) &&
+         get(r, v.addons) &&
+         get(r, v.optionals) &&
+         get(r, v.kind);
+}
+
+void put(WireWriter& w, const ReceiptDealView& v) {
+  put(w, v.name);
+  put(w, v.discount_minor);
+}
+bool get(WireReader& r, ReceiptDealView& v) {
+  return get(r, v.name) &&
+         get(r, v.discount_minor);
+}
+
+void put(WireWriter& w, const OrderDetailView& v) {
+  put(w, v.order_id);
+  put(w, v.order_number);
+  put(w, v.status);
+  put(w, v.payment_method);
+  put(w, v.subtotal_minor);
+  put(w, v.gross_subtotal_minor);
+  put(w, v.discount_minor);
+  put(w, v.tax_minor);
+  put(w, v.total_minor);
+  put(w, v.created_at);
+  put(w, v.lines);
+  put(w, v.deals);
+}
+bool get(WireReader& r, OrderDetailView& v) {
+  return get(r, v.order_id) &&
+         get(r, v.order_number) &&
+         get(r, v.status) &&
+         get(r, v.payment_method) &&
+         get(r, v.subtotal_minor) &&
+         get(r, v.gross_subtotal_minor) &&
+         get(r, v.discount_minor) &&
+         get(r, v.tax_minor) &&
+         get(r, v.total_minor) &&
+         get(r, v.created_at) &&
+         get(r, v.lines) &&
+         get(r, v.deals);
+}
+
 void put(WireWriter& w, const RefundLineView& v) {
   put(w, v.order_item_id);
   put(w, v.item_name);
@@ -2194,6 +2260,19 @@ bool get(WireReader& r, OrderSummaryView& v) {
          get(r, v.price_flagged) &&
          get(r, v.order_ref) &&
          get(r, v.display_number);
+}
+
+void put(WireWriter& w, const OrderSearchPage& v) {
+  put(w, v.orders);
+  put(w, v.page);
+  put(w, v.total);
+  put(w, v.has_more);
+}
+bool get(WireReader& r, OrderSearchPage& v) {
+  return get(r, v.orders) &&
+         get(r, v.page) &&
+         get(r, v.total) &&
+         get(r, v.has_more);
 }
 
 void put(WireWriter& w, const OutboxItemView& v) {
@@ -2302,24 +2381,6 @@ void put(WireWriter& w, const RealtimeEvent& v) {
 bool get(WireReader& r, RealtimeEvent& v) {
   return get(r, v.event_type) &&
          get(r, v.data);
-}
-
-void put(WireWriter& w, const ReceiptDealView& v) {
-  put(w, v.name);
-  put(w, v.discount_minor);
-}
-bool get(WireReader& r, ReceiptDealView& v) {
-  return get(r, v.name) &&
-         get(r, v.discount_minor);
-}
-
-void put(WireWriter& w, const ReceiptModifierView& v) {
-  put(w, v.name);
-  put(w, v.price_minor);
-}
-bool get(WireReader& r, ReceiptModifierView& v) {
-  return get(r, v.name) &&
-         get(r, v.price_minor);
 }
 
 void put(WireWriter& w, const ReceiptPartView& v) {
@@ -2525,6 +2586,72 @@ bool get(WireReader& r, RefundMethodPlan& v) {
   return get(r, v.choices) &&
          get(r, v.default_method) &&
          get(r, v.other_shift);
+}
+
+void put(WireWriter& w, const RefundableLineView& v) {
+  put(w, v.order_item_id);
+  put(w, v.name);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.refundable_quantity);
+  put(w, v.unit_amount_minor);
+}
+bool get(WireReader& r, RefundableLineView& v) {
+  return get(r, v.order_item_id) &&
+         get(r, v.name) &&
+         get(r, v.size_label) &&
+         get(r, v.quantity) &&
+         get(r, v.refundable_quantity) &&
+         get(r, v.unit_amount_minor);
+}
+
+void put(WireWriter& w, const RewardLineState& v) {
+  put(w, v.line_index);
+  put(w, v.eligible);
+  put(w, v.cost);
+  put(w, v.picked_units);
+  put(w, v.can_add);
+  put(w, v.reason);
+  put(w, v.cover_minor);
+  put(w, v.cost_label);
+}
+bool get(WireReader& r, RewardLineState& v) {
+  return get(r, v.line_index) &&
+         get(r, v.eligible) &&
+         get(r, v.cost) &&
+         get(r, v.picked_units) &&
+         get(r, v.can_add) &&
+         get(r, v.reason) &&
+         get(r, v.cover_minor) &&
+         get(r, v.cost_label);
+}
+
+void put(WireWriter& w, const RewardPick& v) {
+  put(w, v.line_index);
+  put(w, v.units);
+}
+bool get(WireReader& r, RewardPick& v) {
+  return get(r, v.line_index) &&
+         get(r, v.units);
+}
+
+void put(WireWriter& w, const RewardBoardView& v) {
+  put(w, v.lines);
+  put(w, v.picks);
+  put(w, v.points_spent);
+  put(w, v.points_left);
+  put(w, v.reward_units);
+  put(w, v.cover_minor);
+  put(w, v.notice);
+}
+bool get(WireReader& r, RewardBoardView& v) {
+  return get(r, v.lines) &&
+         get(r, v.picks) &&
+         get(r, v.points_spent) &&
+         get(r, v.points_left) &&
+         get(r, v.reward_units) &&
+         get(r, v.cover_minor) &&
+         get(r, v.notice);
 }
 
 void put(WireWriter& w, const RewardLineInput& v) {
@@ -2806,6 +2933,29 @@ bool get(WireReader& r, TableHistoryView& v) {
          get(r, v.average_bill_minor) &&
          get(r, v.average_minutes) &&
          get(r, v.turns_per_day_x100);
+}
+
+void put(WireWriter& w, const TenderSummaryView& v) {
+  put(w, v.due_minor);
+  put(w, v.cash_due_minor);
+  put(w, v.change_minor);
+  put(w, v.short_minor);
+  put(w, v.split_paid_minor);
+  put(w, v.split_remaining_minor);
+  put(w, v.due_label_key);
+  put(w, v.is_subtotal);
+  put(w, v.change_is_final);
+}
+bool get(WireReader& r, TenderSummaryView& v) {
+  return get(r, v.due_minor) &&
+         get(r, v.cash_due_minor) &&
+         get(r, v.change_minor) &&
+         get(r, v.short_minor) &&
+         get(r, v.split_paid_minor) &&
+         get(r, v.split_remaining_minor) &&
+         get(r, v.due_label_key) &&
+         get(r, v.is_subtotal) &&
+         get(r, v.change_is_final);
 }
 
 void put(WireWriter& w, const TicketBillView& v) {

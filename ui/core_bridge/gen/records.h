@@ -2637,6 +2637,90 @@ struct OpenTillOutcome {
 void put(WireWriter& w, const OpenTillOutcome& v);
 bool get(WireReader& r, OpenTillOutcome& v);
 
+struct ReceiptModifierView {
+  Q_GADGET
+  QML_VALUE_TYPE(receiptModifierView)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 priceMinor MEMBER price_minor)
+ public:
+  QString name{};
+  qint64 price_minor{};
+  bool operator==(const ReceiptModifierView&) const = default;
+};
+void put(WireWriter& w, const ReceiptModifierView& v);
+bool get(WireReader& r, ReceiptModifierView& v);
+
+struct OrderDetailLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(orderDetailLineView)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(qint64 lineTotalMinor MEMBER line_total_minor)
+  Q_PROPERTY(QList<ReceiptModifierView> addons MEMBER addons)
+  Q_PROPERTY(QList<ReceiptModifierView> optionals MEMBER optionals)
+  Q_PROPERTY(QString kind MEMBER kind)
+ public:
+  QString name{};
+  qint64 qty{};
+  std::optional<QString> size_label{};
+  qint64 line_total_minor{};
+  QList<ReceiptModifierView> addons{};
+  QList<ReceiptModifierView> optionals{};
+  QString kind{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  bool operator==(const OrderDetailLineView&) const = default;
+};
+void put(WireWriter& w, const OrderDetailLineView& v);
+bool get(WireReader& r, OrderDetailLineView& v);
+
+struct ReceiptDealView {
+  Q_GADGET
+  QML_VALUE_TYPE(receiptDealView)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 discountMinor MEMBER discount_minor)
+ public:
+  QString name{};
+  qint64 discount_minor{};
+  bool operator==(const ReceiptDealView&) const = default;
+};
+void put(WireWriter& w, const ReceiptDealView& v);
+bool get(WireReader& r, ReceiptDealView& v);
+
+struct OrderDetailView {
+  Q_GADGET
+  QML_VALUE_TYPE(orderDetailView)
+  Q_PROPERTY(QString orderId MEMBER order_id)
+  Q_PROPERTY(QVariant orderNumber READ qml_order_number)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(QString paymentMethod MEMBER payment_method)
+  Q_PROPERTY(qint64 subtotalMinor MEMBER subtotal_minor)
+  Q_PROPERTY(qint64 grossSubtotalMinor MEMBER gross_subtotal_minor)
+  Q_PROPERTY(qint64 discountMinor MEMBER discount_minor)
+  Q_PROPERTY(qint64 taxMinor MEMBER tax_minor)
+  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
+  Q_PROPERTY(QString createdAt MEMBER created_at)
+  Q_PROPERTY(QList<OrderDetailLineView> lines MEMBER lines)
+  Q_PROPERTY(QList<ReceiptDealView> deals MEMBER deals)
+ public:
+  QString order_id{};
+  std::optional<qint32> order_number{};
+  QString status{};
+  QString payment_method{};
+  qint64 subtotal_minor{};
+  qint64 gross_subtotal_minor{};
+  qint64 discount_minor{};
+  qint64 tax_minor{};
+  qint64 total_minor{};
+  QString created_at{};
+  QList<OrderDetailLineView> lines{};
+  QList<ReceiptDealView> deals{};
+  QVariant qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
+  bool operator==(const OrderDetailView&) const = default;
+};
+void put(WireWriter& w, const OrderDetailView& v);
+bool get(WireReader& r, OrderDetailView& v);
+
 struct RefundLineView {
   Q_GADGET
   QML_VALUE_TYPE(refundLineView)
@@ -2753,6 +2837,23 @@ struct OrderSummaryView {
 };
 void put(WireWriter& w, const OrderSummaryView& v);
 bool get(WireReader& r, OrderSummaryView& v);
+
+struct OrderSearchPage {
+  Q_GADGET
+  QML_VALUE_TYPE(orderSearchPage)
+  Q_PROPERTY(QList<OrderSummaryView> orders MEMBER orders)
+  Q_PROPERTY(quint32 page MEMBER page)
+  Q_PROPERTY(quint32 total MEMBER total)
+  Q_PROPERTY(bool hasMore MEMBER has_more)
+ public:
+  QList<OrderSummaryView> orders{};
+  quint32 page{};
+  quint32 total{};
+  bool has_more{};
+  bool operator==(const OrderSearchPage&) const = default;
+};
+void put(WireWriter& w, const OrderSearchPage& v);
+bool get(WireReader& r, OrderSearchPage& v);
 
 struct OutboxItemView {
   Q_GADGET
@@ -2888,32 +2989,6 @@ struct RealtimeEvent {
 };
 void put(WireWriter& w, const RealtimeEvent& v);
 bool get(WireReader& r, RealtimeEvent& v);
-
-struct ReceiptDealView {
-  Q_GADGET
-  QML_VALUE_TYPE(receiptDealView)
-  Q_PROPERTY(QString name MEMBER name)
-  Q_PROPERTY(qint64 discountMinor MEMBER discount_minor)
- public:
-  QString name{};
-  qint64 discount_minor{};
-  bool operator==(const ReceiptDealView&) const = default;
-};
-void put(WireWriter& w, const ReceiptDealView& v);
-bool get(WireReader& r, ReceiptDealView& v);
-
-struct ReceiptModifierView {
-  Q_GADGET
-  QML_VALUE_TYPE(receiptModifierView)
-  Q_PROPERTY(QString name MEMBER name)
-  Q_PROPERTY(qint64 priceMinor MEMBER price_minor)
- public:
-  QString name{};
-  qint64 price_minor{};
-  bool operator==(const ReceiptModifierView&) const = default;
-};
-void put(WireWriter& w, const ReceiptModifierView& v);
-bool get(WireReader& r, ReceiptModifierView& v);
 
 struct ReceiptPartView {
   Q_GADGET
@@ -3183,6 +3258,91 @@ struct RefundMethodPlan {
 };
 void put(WireWriter& w, const RefundMethodPlan& v);
 bool get(WireReader& r, RefundMethodPlan& v);
+
+struct RefundableLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(refundableLineView)
+  Q_PROPERTY(QString orderItemId MEMBER order_item_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(qint32 quantity MEMBER quantity)
+  Q_PROPERTY(qint32 refundableQuantity MEMBER refundable_quantity)
+  Q_PROPERTY(qint64 unitAmountMinor MEMBER unit_amount_minor)
+ public:
+  QString order_item_id{};
+  QString name{};
+  std::optional<QString> size_label{};
+  qint32 quantity{};
+  qint32 refundable_quantity{};
+  qint64 unit_amount_minor{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  bool operator==(const RefundableLineView&) const = default;
+};
+void put(WireWriter& w, const RefundableLineView& v);
+bool get(WireReader& r, RefundableLineView& v);
+
+struct RewardLineState {
+  Q_GADGET
+  QML_VALUE_TYPE(rewardLineState)
+  Q_PROPERTY(quint32 lineIndex MEMBER line_index)
+  Q_PROPERTY(bool eligible MEMBER eligible)
+  Q_PROPERTY(qint64 cost MEMBER cost)
+  Q_PROPERTY(qint32 pickedUnits MEMBER picked_units)
+  Q_PROPERTY(bool canAdd MEMBER can_add)
+  Q_PROPERTY(QVariant reason READ qml_reason)
+  Q_PROPERTY(qint64 coverMinor MEMBER cover_minor)
+  Q_PROPERTY(QString costLabel MEMBER cost_label)
+ public:
+  quint32 line_index{};
+  bool eligible{};
+  qint64 cost{};
+  qint32 picked_units{};
+  bool can_add{};
+  std::optional<QString> reason{};
+  qint64 cover_minor{};
+  QString cost_label{};
+  QVariant qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
+  bool operator==(const RewardLineState&) const = default;
+};
+void put(WireWriter& w, const RewardLineState& v);
+bool get(WireReader& r, RewardLineState& v);
+
+struct RewardPick {
+  Q_GADGET
+  QML_VALUE_TYPE(rewardPick)
+  Q_PROPERTY(quint32 lineIndex MEMBER line_index)
+  Q_PROPERTY(qint32 units MEMBER units)
+ public:
+  quint32 line_index{};
+  qint32 units{};
+  bool operator==(const RewardPick&) const = default;
+};
+void put(WireWriter& w, const RewardPick& v);
+bool get(WireReader& r, RewardPick& v);
+
+struct RewardBoardView {
+  Q_GADGET
+  QML_VALUE_TYPE(rewardBoardView)
+  Q_PROPERTY(QList<RewardLineState> lines MEMBER lines)
+  Q_PROPERTY(QList<RewardPick> picks MEMBER picks)
+  Q_PROPERTY(qint64 pointsSpent MEMBER points_spent)
+  Q_PROPERTY(qint64 pointsLeft MEMBER points_left)
+  Q_PROPERTY(qint32 rewardUnits MEMBER reward_units)
+  Q_PROPERTY(qint64 coverMinor MEMBER cover_minor)
+  Q_PROPERTY(QVariant notice READ qml_notice)
+ public:
+  QList<RewardLineState> lines{};
+  QList<RewardPick> picks{};
+  qint64 points_spent{};
+  qint64 points_left{};
+  qint32 reward_units{};
+  qint64 cover_minor{};
+  std::optional<QString> notice{};
+  QVariant qml_notice() const { return notice ? qml_value(*notice) : QVariant(); }
+  bool operator==(const RewardBoardView&) const = default;
+};
+void put(WireWriter& w, const RewardBoardView& v);
+bool get(WireReader& r, RewardBoardView& v);
 
 struct RewardLineInput {
   Q_GADGET
@@ -3541,6 +3701,33 @@ struct TableHistoryView {
 };
 void put(WireWriter& w, const TableHistoryView& v);
 bool get(WireReader& r, TableHistoryView& v);
+
+struct TenderSummaryView {
+  Q_GADGET
+  QML_VALUE_TYPE(tenderSummaryView)
+  Q_PROPERTY(qint64 dueMinor MEMBER due_minor)
+  Q_PROPERTY(qint64 cashDueMinor MEMBER cash_due_minor)
+  Q_PROPERTY(qint64 changeMinor MEMBER change_minor)
+  Q_PROPERTY(qint64 shortMinor MEMBER short_minor)
+  Q_PROPERTY(qint64 splitPaidMinor MEMBER split_paid_minor)
+  Q_PROPERTY(qint64 splitRemainingMinor MEMBER split_remaining_minor)
+  Q_PROPERTY(QString dueLabelKey MEMBER due_label_key)
+  Q_PROPERTY(bool isSubtotal MEMBER is_subtotal)
+  Q_PROPERTY(bool changeIsFinal MEMBER change_is_final)
+ public:
+  qint64 due_minor{};
+  qint64 cash_due_minor{};
+  qint64 change_minor{};
+  qint64 short_minor{};
+  qint64 split_paid_minor{};
+  qint64 split_remaining_minor{};
+  QString due_label_key{};
+  bool is_subtotal{};
+  bool change_is_final{};
+  bool operator==(const TenderSummaryView&) const = default;
+};
+void put(WireWriter& w, const TenderSummaryView& v);
+bool get(WireReader& r, TenderSummaryView& v);
 
 struct TicketBillView {
   Q_GADGET
@@ -4460,6 +4647,12 @@ struct OptionalFieldViewList {
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::OptionalFieldView)
 };
+struct OrderDetailLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::OrderDetailLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::OrderDetailLineView)
+};
 struct OrderSummaryViewList {
   Q_GADGET
   QML_FOREIGN(QList<velto::ui::core_bridge::OrderSummaryView>)
@@ -4562,11 +4755,29 @@ struct RefundViewList {
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::RefundView)
 };
+struct RefundableLineViewList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::RefundableLineView>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::RefundableLineView)
+};
 struct RewardLineInputList {
   Q_GADGET
   QML_FOREIGN(QList<velto::ui::core_bridge::RewardLineInput>)
   QML_ANONYMOUS
   QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::RewardLineInput)
+};
+struct RewardLineStateList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::RewardLineState>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::RewardLineState)
+};
+struct RewardPickList {
+  Q_GADGET
+  QML_FOREIGN(QList<velto::ui::core_bridge::RewardPick>)
+  QML_ANONYMOUS
+  QML_SEQUENTIAL_CONTAINER(velto::ui::core_bridge::RewardPick)
 };
 struct SpotViewLineViewList {
   Q_GADGET

@@ -63,6 +63,10 @@ QFuture<Reply<BatchAuthorizeView>> authorize_manager_actions(const CoreHandle& c
   return call_port<BatchAuthorizeView>(15, &core, true, [&](WireWriter& w) { put(w, pin); put(w, ids); });
 }
 
+QFuture<Reply<QList<PaymentMethodView>>> available_payment_methods(const CoreHandle& core) {
+  return call_port<QList<PaymentMethodView>>(16, &core, true, [&](WireWriter&) {});
+}
+
 Reply<QString> base_url(const CoreHandle& core) {
   return call_sync<QString>(17, &core, false, [&](WireWriter&) {});
 }
@@ -105,6 +109,10 @@ Reply<bool> can_record_staff_drink(const CoreHandle& core) {
 
 Reply<bool> can_record_waste(const CoreHandle& core) {
   return call_sync<bool>(27, &core, false, [&](WireWriter&) {});
+}
+
+Reply<bool> can_waive_service_charge(const CoreHandle& core) {
+  return call_sync<bool>(28, &core, false, [&](WireWriter&) {});
 }
 
 QFuture<Reply<Unit>> cancel_transfer(const CoreHandle& core, const QString& transfer_id) {
@@ -691,6 +699,10 @@ QFuture<Reply<LoyaltyScanView>> loyalty_refresh(const CoreHandle& core, const QS
   return call_port<LoyaltyScanView>(189, &core, true, [&](WireWriter& w) { put(w, customer_id); });
 }
 
+Reply<std::optional<QString>> loyalty_refusal_note(const CoreHandle& core, const QString& order_id) {
+  return call_sync<std::optional<QString>>(190, &core, false, [&](WireWriter& w) { put(w, order_id); });
+}
+
 QFuture<Reply<LoyaltyProgrammeView>> loyalty_settings(const CoreHandle& core) {
   return call_port<LoyaltyProgrammeView>(191, &core, true, [&](WireWriter&) {});
 }
@@ -725,6 +737,10 @@ QFuture<Reply<OpenTillOutcome>> open_till(const CoreHandle& core, qint64 opening
 
 Reply<std::optional<CustomerView>> order_customer(const CoreHandle& core, const QString& order_id) {
   return call_sync<std::optional<CustomerView>>(200, &core, true, [&](WireWriter& w) { put(w, order_id); });
+}
+
+QFuture<Reply<OrderDetailView>> order_detail(const CoreHandle& core, const QString& order_id) {
+  return call_port<OrderDetailView>(201, &core, true, [&](WireWriter& w) { put(w, order_id); });
 }
 
 QFuture<Reply<ReceiptView>> order_receipt_view(const CoreHandle& core, const QString& order_id) {
@@ -863,6 +879,10 @@ QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const Q
   return call_port<Unit>(237, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, amount_minor); put(w, method); put(w, reason); put(w, note); put(w, lines); put(w, approval); });
 }
 
+QFuture<Reply<QList<RefundableLineView>>> refundable_lines(const CoreHandle& core, const QString& order_id) {
+  return call_port<QList<RefundableLineView>>(238, &core, true, [&](WireWriter& w) { put(w, order_id); });
+}
+
 QFuture<Reply<Unit>> release_draft(const CoreHandle& core, const QString& held_id) {
   return call_port<Unit>(239, &core, true, [&](WireWriter& w) { put(w, held_id); });
 }
@@ -907,8 +927,24 @@ QFuture<Reply<Unit>> retry_outbox(const CoreHandle& core) {
   return call_port<Unit>(249, &core, true, [&](WireWriter&) {});
 }
 
+Reply<RewardBoardView> reward_board(const CoreHandle& core, const QList<RewardLineInput>& lines, const LoyaltyScanView& scan, const QList<RewardPick>& picks) {
+  return call_sync<RewardBoardView>(251, &core, false, [&](WireWriter& w) { put(w, lines); put(w, scan); put(w, picks); });
+}
+
+Reply<QList<CheckoutRedemption>> reward_redemptions(const CoreHandle& core, const QList<RewardLineInput>& lines, const QList<RewardPick>& picks) {
+  return call_sync<QList<CheckoutRedemption>>(252, &core, false, [&](WireWriter& w) { put(w, lines); put(w, picks); });
+}
+
+Reply<bool> sale_tax_inclusive(const CoreHandle& core, qint64 subtotal_minor, qint64 discount_minor, qint64 service_charge_minor, qint64 delivery_fee_minor, qint64 tax_minor, qint64 total_minor) {
+  return call_sync<bool>(253, &core, false, [&](WireWriter& w) { put(w, subtotal_minor); put(w, discount_minor); put(w, service_charge_minor); put(w, delivery_fee_minor); put(w, tax_minor); put(w, total_minor); });
+}
+
 Reply<QList<CustomerView>> search_customers(const CoreHandle& core, const QString& query) {
   return call_sync<QList<CustomerView>>(254, &core, true, [&](WireWriter& w) { put(w, query); });
+}
+
+QFuture<Reply<OrderSearchPage>> search_orders(const CoreHandle& core, const std::optional<QString>& status, const std::optional<QString>& teller_name, const std::optional<QString>& payment_method, const std::optional<QString>& from, const std::optional<QString>& to, quint32 page) {
+  return call_port<OrderSearchPage>(255, &core, true, [&](WireWriter& w) { put(w, status); put(w, teller_name); put(w, payment_method); put(w, from); put(w, to); put(w, page); });
 }
 
 QFuture<Reply<Unit>> seat_booking(const CoreHandle& core, const QString& booking_id, const std::optional<QString>& table_id) {
@@ -1067,6 +1103,10 @@ Reply<QList<QString>> take_staff_drink_notices(const CoreHandle& core, const std
   return call_sync<QList<QString>>(294, &core, false, [&](WireWriter& w) { put(w, table_id); });
 }
 
+Reply<TenderSummaryView> tender_summary(const CoreHandle& core, qint64 total_minor, qint64 tip_minor, bool tip_is_cash, qint64 amount_tendered_minor, const QList<CheckoutSplit>& splits, bool total_is_final, bool adds_on_top) {
+  return call_sync<TenderSummaryView>(295, &core, false, [&](WireWriter& w) { put(w, total_minor); put(w, tip_minor); put(w, tip_is_cash); put(w, amount_tendered_minor); put(w, splits); put(w, total_is_final); put(w, adds_on_top); });
+}
+
 Reply<QList<RewardLineInput>> ticket_reward_lines(const CoreHandle& core, const QString& ticket_id) {
   return call_sync<QList<RewardLineInput>>(296, &core, false, [&](WireWriter& w) { put(w, ticket_id); });
 }
@@ -1101,6 +1141,10 @@ QFuture<Reply<TillReportView>> till_report_for(const CoreHandle& core, const QSt
 
 QFuture<Reply<TillStatsView>> till_stats_checked(const CoreHandle& core, const QList<OrderSummaryView>& orders) {
   return call_port<TillStatsView>(306, &core, true, [&](WireWriter& w) { put(w, orders); });
+}
+
+Reply<QList<RewardPick>> toggle_reward(const CoreHandle& core, const QList<RewardLineInput>& lines, const LoyaltyScanView& scan, const QList<RewardPick>& picks, quint32 line_index) {
+  return call_sync<QList<RewardPick>>(307, &core, false, [&](WireWriter& w) { put(w, lines); put(w, scan); put(w, picks); put(w, line_index); });
 }
 
 Reply<QString> tr(const CoreHandle& core, const QString& key) {

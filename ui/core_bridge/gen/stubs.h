@@ -94,6 +94,12 @@ Reply<bool> attach_customer(const CoreHandle& core, const QString& order_id, con
 // names no one manager; a failed request leaves the actions open.
 QFuture<Reply<BatchAuthorizeView>> authorize_manager_actions(const CoreHandle& core, const QString& pin, const QList<QString>& ids);
 
+// 16 available_payment_methods (worker, fails)
+// The available payment methods of the cached catalog that the branch, the signed-in user and this
+// device all offer (a scope without an availability row offers every method), in the catalog's order,
+// labelled in the current language. Fails when the catalog or an availability row does not read.
+QFuture<Reply<QList<PaymentMethodView>>> available_payment_methods(const CoreHandle& core);
+
 // 17 base_url (sync)
 // The cloud service address the core was created with. Never fails.
 Reply<QString> base_url(const CoreHandle& core);
@@ -146,6 +152,11 @@ Reply<bool> can_record_staff_drink(const CoreHandle& core);
 // Whether the signed-in user may record waste: true unless the session's decision for
 // "inventory.waste.record" is deny. Never fails.
 Reply<bool> can_record_waste(const CoreHandle& core);
+
+// 28 can_waive_service_charge (sync)
+// Whether the signed-in session may waive a sale's service charge: signed in, permissions loaded and
+// "orders" / "waive_service" granted; the settle of a ticket asks the same rule. Never fails.
+Reply<bool> can_waive_service_charge(const CoreHandle& core);
 
 // 29 cancel_transfer (worker, fails)
 // Queues the cancellation of a table transfer (also one not in the local list; the service settles
@@ -870,6 +881,11 @@ QFuture<Reply<LoyaltyScanView>> loyalty_lookup(const CoreHandle& core, const std
 // branch, a bad id, and offline.
 QFuture<Reply<LoyaltyScanView>> loyalty_refresh(const CoreHandle& core, const QString& customer_id);
 
+// 190 loyalty_refusal_note (sync)
+// The notice of a sale whose reward the loyalty service refused after the sale (the service's reason
+// after the current language's lead-in); none when there is none or it cannot be read. Never fails.
+Reply<std::optional<QString>> loyalty_refusal_note(const CoreHandle& core, const QString& order_id);
+
 // 191 loyalty_settings (async, fails)
 // The loyalty programme's settings, from the cache (defaults when missing; refreshed in the
 // background). Refuses only nobody signed in and a session without a branch.
@@ -912,6 +928,12 @@ QFuture<Reply<OpenTillOutcome>> open_till(const CoreHandle& core, qint64 opening
 // 200 order_customer (sync, fails)
 // The customer attached to an order (by server id or local key), or none. Refuses nobody signed in.
 Reply<std::optional<CustomerView>> order_customer(const CoreHandle& core, const QString& order_id);
+
+// 201 order_detail (async, fails)
+// A past sale in detail (lines with add-ons and optionals in the current language, deals): this
+// terminal's copy, else the service's while online, then kept. Fails offline "this sale is not on this
+// device yet — open it once online", or with the look-up's error.
+QFuture<Reply<OrderDetailView>> order_detail(const CoreHandle& core, const QString& order_id);
 
 // 202 order_receipt_view (async, fails)
 // The receipt of a sale, from the ledger or the service. Fails offline for a sale not on this device
@@ -1092,6 +1114,12 @@ QFuture<Reply<Unit>> refund_order_approved(const CoreHandle& core, const QString
 // queued for the service. Fails with the refund check's refusal.
 QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const std::optional<QString>& note, const QList<RefundLinePick>& lines, const std::optional<ApprovalView>& approval);
 
+// 238 refundable_lines (async, fails)
+// The lines of a sale that can still be refunded (no combo parts, nothing of quantity 0), each with
+// what its refunds so far leave and its unit amount. Fails with the error of loading the sale or its
+// refunds.
+QFuture<Reply<QList<RefundableLineView>>> refundable_lines(const CoreHandle& core, const QString& order_id);
+
 // 239 release_draft (worker, fails)
 // Hands a held order back without finishing it, so another device may take it. Fails when it is not
 // found or the store cannot be written.
@@ -1149,10 +1177,33 @@ Reply<std::optional<SessionSnapshot>> restore_session_cached(const CoreHandle& c
 // error (offline, refused).
 QFuture<Reply<Unit>> retry_outbox(const CoreHandle& core);
 
+// 251 reward_board (sync)
+// The reward board of a sale's lines for the member's scan: the picks the balance and the cap grant,
+// and per line its unit cost, picked units, whether one more fits or why not, and what it takes off
+// the bill. Pure. Never fails.
+Reply<RewardBoardView> reward_board(const CoreHandle& core, const QList<RewardLineInput>& lines, const LoyaltyScanView& scan, const QList<RewardPick>& picks);
+
+// 252 reward_redemptions (sync)
+// The redemptions a sale's reward picks become, for checkout or a settle: each line's position (0 when
+// it has none) and ticket line id, and the units. Pure. Never fails.
+Reply<QList<CheckoutRedemption>> reward_redemptions(const CoreHandle& core, const QList<RewardLineInput>& lines, const QList<RewardPick>& picks);
+
+// 253 sale_tax_inclusive (sync)
+// True when the tax is above 0 and subtotal - discount + service charge + delivery fee equals the
+// total (the tax sits inside the prices); summed without overflow, a sum outside 64 bits is false.
+// Never fails.
+Reply<bool> sale_tax_inclusive(const CoreHandle& core, qint64 subtotal_minor, qint64 discount_minor, qint64 service_charge_minor, qint64 delivery_fee_minor, qint64 tax_minor, qint64 total_minor);
+
 // 254 search_customers (sync, fails)
 // Customers whose name or phone matches the query. Refuses a user without the customers capability
 // (forbidden), also when nobody is signed in.
 Reply<QList<CustomerView>> search_customers(const CoreHandle& core, const QString& query);
+
+// 255 search_orders (async, fails)
+// A page of 50 of the branch's orders from the service (page 0 is 1; from/to only when they read as
+// times), this terminal's unconfirmed sales first on page 1 without a teller. Fails offline "searching
+// every till needs a connection", or "the server did not answer in time" after 5 s.
+QFuture<Reply<OrderSearchPage>> search_orders(const CoreHandle& core, const std::optional<QString>& status, const std::optional<QString>& teller_name, const std::optional<QString>& payment_method, const std::optional<QString>& from, const std::optional<QString>& to, quint32 page);
 
 // 256 seat_booking (async, fails)
 // Seats a booking, at the table when one is given. Fails when the booking cannot be found or the
@@ -1352,6 +1403,12 @@ Reply<QList<QString>> take_pay_out_notices(const CoreHandle& core);
 // fails.
 Reply<QList<QString>> take_staff_drink_notices(const CoreHandle& core, const std::optional<QString>& table_id);
 
+// 295 tender_summary (sync)
+// The charge sheet's figures for the amounts entered: due with the tip, the cash due, change or short,
+// the split legs paid (legs below 1 count nothing; their method ids are not read) and left, the due
+// line's text key. Pure; sums saturate. Never fails.
+Reply<TenderSummaryView> tender_summary(const CoreHandle& core, qint64 total_minor, qint64 tip_minor, bool tip_is_cash, qint64 amount_tendered_minor, const QList<CheckoutSplit>& splits, bool total_is_final, bool adds_on_top);
+
 // 296 ticket_reward_lines (sync)
 // The lines of an open ticket a loyalty reward can apply to, ready for the loyalty calls. Never fails.
 Reply<QList<RewardLineInput>> ticket_reward_lines(const CoreHandle& core, const QString& ticket_id);
@@ -1396,6 +1453,11 @@ QFuture<Reply<TillReportView>> till_report_for(const CoreHandle& core, const QSt
 // The statistics of a list of orders, for a user who holds "till.cash_spot_check"; anyone else (or
 // nobody signed in) is refused with forbidden "till" and the "spot.blind" text.
 QFuture<Reply<TillStatsView>> till_stats_checked(const CoreHandle& core, const QList<OrderSummaryView>& orders);
+
+// 307 toggle_reward (sync)
+// The picks after one tap on a line of the reward board: one more unit when the board allows it, else
+// the line's picks dropped; the picks kept as the board grants them. Pure. Never fails.
+Reply<QList<RewardPick>> toggle_reward(const CoreHandle& core, const QList<RewardLineInput>& lines, const LoyaltyScanView& scan, const QList<RewardPick>& picks, quint32 line_index);
 
 // 308 tr (sync)
 // The text of a catalog key in the current language; the key itself when there is no text for it.
