@@ -13,6 +13,7 @@
 #include "core/till_ops/reconciliation.h"
 #include "core/till_ops/till_stats.h"
 #include "core/wiring/attendance_wiring.h"
+#include "core/wiring/outbox_wiring.h"
 
 namespace velto::bridge::api {
 
@@ -115,6 +116,8 @@ Result<till_ops::CashMovementView> record_expense_advance(Core& core, std::int64
 Result<std::uint32_t> refresh_review_flags(Core& core) { return velto::refresh_review_flags(core); }
 
 Result<std::optional<till::TillView>> refresh_till(Core& core) { return velto::refresh_till(core); }
+
+Result<std::uint32_t> retry_till_outbox(Core& core, std::string till_id) { return velto::retry_till_outbox(core, till_id); }
 
 Result<std::int64_t> suggested_opening_cash_minor(Core& core) { return checkout::suggested_opening_cash_minor(core.store()); }
 

@@ -543,16 +543,46 @@ Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core
 // nothing sent) and the service's errors.
 Result<::velto::delivery::DeliveryOrderView> delivery_advance(Core& core, std::string order_id, std::string current_status);
 
+// 111 delivery_cancel (async)
+// Cancels (or turns down) a delivery order on the service, with a reason (none or blank: null) and
+// whether its stock goes back; returns the order as the service answers. Refuses an id that is not a
+// UUID (nothing sent), offline, or the service's refusal.
+Result<::velto::delivery::DeliveryOrderView> delivery_cancel(Core& core, std::string order_id, std::optional<std::string> reason, bool restore_inventory);
+
 // 112 delivery_finalize (async): 39.103
 // Turns a settled delivery order into a sale on this terminal's open till: sends the service the
 // payment method and the till; answers the sale's order id, reference and any warnings. Fails offline,
 // without a session, or with the service's refusal.
 Result<::velto::delivery::DeliveryFinalizeView> delivery_finalize(Core& core, std::string order_id, std::string payment_method_id);
 
+// 113 delivery_order_detail (async)
+// One delivery order: from the synced rows when held (no request), else fetched from the service and
+// not stored. Fails without a session, with an id that is not a UUID, or offline for an order not
+// held.
+Result<::velto::delivery::DeliveryOrderView> delivery_order_detail(Core& core, std::string order_id);
+
+// 114 delivery_set_accepting (async)
+// Sets one channel's intake ("in_mall"/"outside"; "auto", "open", "closed") on the service and keeps
+// the settings it answers; nothing is kept on failure. Fails without a session, offline, or with the
+// service's refusal.
+Result<::velto::delivery::DeliverySettingsView> delivery_set_accepting(Core& core, std::string channel, std::string mode);
+
+// 115 delivery_set_prep_time (async)
+// Gives a delivery order extra preparation minutes on the service; returns the order as the service
+// answers. Refuses an id that is not a UUID or minutes above 2147483647 (nothing sent), offline, or
+// the service's refusal.
+Result<::velto::delivery::DeliveryOrderView> delivery_set_prep_time(Core& core, std::string order_id, std::uint32_t minutes);
+
 // 116 delivery_set_status (async): 39.102
 // Asks the service to put a delivery order into the given status and returns the order as the service
 // answers. Fails offline, without a session, or with the service's refusal.
 Result<::velto::delivery::DeliveryOrderView> delivery_set_status(Core& core, std::string order_id, std::string status);
+
+// 117 delivery_settings (async)
+// The branch's delivery settings from the synced row, else the cached copy (which may start one
+// background fetch), else the defaults; never waits on the network. Fails without a session or a
+// branch.
+Result<::velto::delivery::DeliverySettingsView> delivery_settings(Core& core);
 
 // 118 device_code (sync): 34.203
 // The terminal's short device code, the one its order numbers carry: the first read makes and stores
@@ -1153,6 +1183,11 @@ std::optional<::velto::session::SessionSnapshot> restore_session_cached(Core& co
 // One pass of the outbox drain now; dead items are put back as due first. Fails with the drain's own
 // error (offline, refused).
 Result<void> retry_outbox(Core& core);
+
+// 250 retry_till_outbox (async)
+// Gives one till's dead outbox commands a fresh start and runs one replay pass; answers how many were
+// revived (the pass's own outcome is not reported). Fails only when the store cannot be written.
+Result<std::uint32_t> retry_till_outbox(Core& core, std::string till_id);
 
 // 254 search_customers (sync): 37.105
 // Customers whose name or phone matches the query. Refuses a user without the customers capability

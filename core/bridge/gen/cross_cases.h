@@ -188,6 +188,8 @@ inline std::vector<CrossCase> cross_cases() {
        [](int k, const Bytes& b, std::string& why) { return matches(sample_DeliveryOrderView(k), b, why); }},
       {"DeliveryFinalizeView", [](int k) { Writer w; put(w, sample_DeliveryFinalizeView(k)); return w.take(); },
        [](int k, const Bytes& b, std::string& why) { return matches(sample_DeliveryFinalizeView(k), b, why); }},
+      {"DeliverySettingsView", [](int k) { Writer w; put(w, sample_DeliverySettingsView(k)); return w.take(); },
+       [](int k, const Bytes& b, std::string& why) { return matches(sample_DeliverySettingsView(k), b, why); }},
       {"DatePickerChromeView", [](int k) { Writer w; put(w, sample_DatePickerChromeView(k)); return w.take(); },
        [](int k, const Bytes& b, std::string& why) { return matches(sample_DatePickerChromeView(k), b, why); }},
       {"KitchenChit", [](int k) { Writer w; put(w, sample_KitchenChit(k)); return w.take(); },

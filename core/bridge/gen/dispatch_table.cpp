@@ -1667,6 +1667,25 @@ bool decode_110([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 111 delivery_cancel
+bool decode_111([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (reason)");
+  if (!get(r, a1)) return false;
+  bool a2{};
+  r.set_context("argument 3 (restore_inventory)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(111);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_cancel(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 112 delivery_finalize
 bool decode_112([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1683,6 +1702,51 @@ bool decode_112([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 113 delivery_order_detail
+bool decode_113([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(113);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_order_detail(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 114 delivery_set_accepting
+bool decode_114([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (channel)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (mode)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(114);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_set_accepting(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 115 delivery_set_prep_time
+bool decode_115([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::uint32_t a1{};
+  r.set_context("argument 2 (minutes)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(115);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_set_prep_time(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 116 delivery_set_status
 bool decode_116([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1694,6 +1758,16 @@ bool decode_116([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(116);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_set_status(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 117 delivery_settings
+bool decode_117([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(117);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_settings(core); });
     return result_reply(result);
   };
   return true;
@@ -3390,6 +3464,19 @@ bool decode_249([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 250 retry_till_outbox
+bool decode_250([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(250);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::retry_till_outbox(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 254 search_customers
 bool decode_254([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -4462,8 +4549,13 @@ constexpr FunctionRow kRows[] = {
     {108, "decide_draft_act", Mode::sync, true, false, &decode_108},
     {109, "decide_order_act", Mode::sync, true, false, &decode_109},
     {110, "delivery_advance", Mode::async, true, true, &decode_110},
+    {111, "delivery_cancel", Mode::async, true, true, &decode_111},
     {112, "delivery_finalize", Mode::async, true, true, &decode_112},
+    {113, "delivery_order_detail", Mode::async, true, true, &decode_113},
+    {114, "delivery_set_accepting", Mode::async, true, true, &decode_114},
+    {115, "delivery_set_prep_time", Mode::async, true, true, &decode_115},
     {116, "delivery_set_status", Mode::async, true, true, &decode_116},
+    {117, "delivery_settings", Mode::async, true, true, &decode_117},
     {118, "device_code", Mode::sync, true, false, &decode_118},
     {119, "device_config", Mode::sync, true, false, &decode_119},
     {121, "discard_draft", Mode::worker, true, true, &decode_121},
@@ -4584,6 +4676,7 @@ constexpr FunctionRow kRows[] = {
     {247, "restore_session", Mode::worker, true, false, &decode_247},
     {248, "restore_session_cached", Mode::sync, true, false, &decode_248},
     {249, "retry_outbox", Mode::async, true, true, &decode_249},
+    {250, "retry_till_outbox", Mode::async, true, true, &decode_250},
     {254, "search_customers", Mode::sync, true, true, &decode_254},
     {256, "seat_booking", Mode::async, true, true, &decode_256},
     {257, "seat_table", Mode::async, true, true, &decode_257},
@@ -4656,6 +4749,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xBE38C4E0u; }
+std::uint32_t manifest_hash() { return 0x14D7A22Eu; }
 
 }  // namespace velto::bridge

@@ -2977,6 +2977,41 @@ bool get(Reader& r, ::velto::delivery::DeliveryFinalizeView& v) {
   return true;
 }
 
+// DeliverySettingsView
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliverySettingsView::in_mall_enabled), bool>, "DeliverySettingsView.in_mall_enabled");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliverySettingsView::in_mall_override), std::string>, "DeliverySettingsView.in_mall_override");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliverySettingsView::in_mall_fee), std::int64_t>, "DeliverySettingsView.in_mall_fee");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliverySettingsView::outside_enabled), bool>, "DeliverySettingsView.outside_enabled");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliverySettingsView::outside_override), std::string>, "DeliverySettingsView.outside_override");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliverySettingsView::prep_time_minutes), std::int64_t>, "DeliverySettingsView.prep_time_minutes");
+struct MirrorOfDeliverySettingsView {
+  bool m0;
+  std::string m1;
+  std::int64_t m2;
+  bool m3;
+  std::string m4;
+  std::int64_t m5;
+};
+static_assert(lists_every_member<::velto::delivery::DeliverySettingsView>(6, sizeof(MirrorOfDeliverySettingsView)),
+              "DeliverySettingsView has members the manifest does not list");
+void put(Writer& w, const ::velto::delivery::DeliverySettingsView& v) {
+  put(w, v.in_mall_enabled);
+  put(w, v.in_mall_override);
+  put(w, v.in_mall_fee);
+  put(w, v.outside_enabled);
+  put(w, v.outside_override);
+  put(w, v.prep_time_minutes);
+}
+bool get(Reader& r, ::velto::delivery::DeliverySettingsView& v) {
+  if (!get(r, v.in_mall_enabled)) return false;
+  if (!get(r, v.in_mall_override)) return false;
+  if (!get(r, v.in_mall_fee)) return false;
+  if (!get(r, v.outside_enabled)) return false;
+  if (!get(r, v.outside_override)) return false;
+  if (!get(r, v.prep_time_minutes)) return false;
+  return true;
+}
+
 // DatePickerChromeView
 static_assert(std::is_same_v<decltype(::velto::print::DatePickerChromeView::today), std::string>, "DatePickerChromeView.today");
 static_assert(std::is_same_v<decltype(::velto::print::DatePickerChromeView::first_weekday), std::int32_t>, "DatePickerChromeView.first_weekday");

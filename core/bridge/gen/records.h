@@ -46,6 +46,7 @@
 #include "core/delivery/delivery_order_view.h"
 #include "core/delivery/delivery_calls.h"
 #include "core/feeds/delivery_feed.h"
+#include "core/wiring/delivery_wiring.h"
 #include "core/print/stamp_format.h"
 #include "core/print/kitchen_chit.h"
 #include "core/core.h"
@@ -259,6 +260,8 @@ void put(Writer& w, const ::velto::delivery::DeliveryOrderView& v);
 bool get(Reader& r, ::velto::delivery::DeliveryOrderView& v);
 void put(Writer& w, const ::velto::delivery::DeliveryFinalizeView& v);
 bool get(Reader& r, ::velto::delivery::DeliveryFinalizeView& v);
+void put(Writer& w, const ::velto::delivery::DeliverySettingsView& v);
+bool get(Reader& r, ::velto::delivery::DeliverySettingsView& v);
 void put(Writer& w, const ::velto::print::DatePickerChromeView& v);
 bool get(Reader& r, ::velto::print::DatePickerChromeView& v);
 void put(Writer& w, const ::velto::print::KitchenChit& v);

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xBE38C4E0u;
+inline constexpr std::uint32_t kContentHash = 0x14D7A22Eu;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -124,8 +124,13 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {108, "decide_draft_act", CallMode::sync, true, false},
     {109, "decide_order_act", CallMode::sync, true, false},
     {110, "delivery_advance", CallMode::port, true, true},
+    {111, "delivery_cancel", CallMode::port, true, true},
     {112, "delivery_finalize", CallMode::port, true, true},
+    {113, "delivery_order_detail", CallMode::port, true, true},
+    {114, "delivery_set_accepting", CallMode::port, true, true},
+    {115, "delivery_set_prep_time", CallMode::port, true, true},
     {116, "delivery_set_status", CallMode::port, true, true},
+    {117, "delivery_settings", CallMode::port, true, true},
     {118, "device_code", CallMode::sync, true, false},
     {119, "device_config", CallMode::sync, true, false},
     {121, "discard_draft", CallMode::port, true, true},
@@ -246,6 +251,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {247, "restore_session", CallMode::port, true, false},
     {248, "restore_session_cached", CallMode::sync, true, false},
     {249, "retry_outbox", CallMode::port, true, true},
+    {250, "retry_till_outbox", CallMode::port, true, true},
     {254, "search_customers", CallMode::sync, true, true},
     {256, "seat_booking", CallMode::port, true, true},
     {257, "seat_table", CallMode::port, true, true},

@@ -1906,6 +1906,35 @@ inline DeliveryOrderView sample_DeliveryOrderView(int k) {
   return v;
 }
 
+inline DeliverySettingsView sample_DeliverySettingsView(int k) {
+  DeliverySettingsView v;
+  if (k == 0) {
+    v.in_mall_enabled = false;
+    v.in_mall_override = QString();
+    v.in_mall_fee = std::numeric_limits<qint64>::min();
+    v.outside_enabled = false;
+    v.outside_override = QString();
+    v.prep_time_minutes = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.in_mall_enabled = true;
+    v.in_mall_override = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.in_mall_fee = qint64{-1};
+    v.outside_enabled = true;
+    v.outside_override = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.prep_time_minutes = qint64{-1};
+  }
+  else if (k == 2) {
+    v.in_mall_enabled = true;
+    v.in_mall_override = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.in_mall_fee = std::numeric_limits<qint64>::max();
+    v.outside_enabled = true;
+    v.outside_override = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.prep_time_minutes = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
 inline DeviceConfigView sample_DeviceConfigView(int k) {
   DeviceConfigView v;
   if (k == 0) {
@@ -5337,6 +5366,7 @@ inline std::vector<RecordCase> record_cases() {
       {"DeliveryFinalizeView", [](int k) { return encode(sample_DeliveryFinalizeView(k)); }, &reencode<DeliveryFinalizeView>},
       {"TicketLineView", [](int k) { return encode(sample_TicketLineView(k)); }, &reencode<TicketLineView>},
       {"DeliveryOrderView", [](int k) { return encode(sample_DeliveryOrderView(k)); }, &reencode<DeliveryOrderView>},
+      {"DeliverySettingsView", [](int k) { return encode(sample_DeliverySettingsView(k)); }, &reencode<DeliverySettingsView>},
       {"DeviceConfigView", [](int k) { return encode(sample_DeviceConfigView(k)); }, &reencode<DeviceConfigView>},
       {"DiagLogView", [](int k) { return encode(sample_DiagLogView(k)); }, &reencode<DiagLogView>},
       {"DiscountView", [](int k) { return encode(sample_DiscountView(k)); }, &reencode<DiscountView>},

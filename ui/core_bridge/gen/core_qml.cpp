@@ -535,14 +535,39 @@ PendingReply* Core::deliveryAdvance(const QString& order_id, const QString& curr
   return PendingReply::call<DeliveryOrderView>(110, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, current_status); });
 }
 
+PendingReply* Core::deliveryCancel(const QString& order_id, const QVariant& reason, bool restore_inventory) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliveryOrderView>(111, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, qml_optional<QString>(reason)); put(w, restore_inventory); });
+}
+
 PendingReply* Core::deliveryFinalize(const QString& order_id, const QString& payment_method_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<DeliveryFinalizeView>(112, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, payment_method_id); });
 }
 
+PendingReply* Core::deliveryOrderDetail(const QString& order_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliveryOrderView>(113, &core, true, [&](WireWriter& w) { put(w, order_id); });
+}
+
+PendingReply* Core::deliverySetAccepting(const QString& channel, const QString& mode) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliverySettingsView>(114, &core, true, [&](WireWriter& w) { put(w, channel); put(w, mode); });
+}
+
+PendingReply* Core::deliverySetPrepTime(const QString& order_id, quint32 minutes) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliveryOrderView>(115, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, minutes); });
+}
+
 PendingReply* Core::deliverySetStatus(const QString& order_id, const QString& status) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<DeliveryOrderView>(116, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, status); });
+}
+
+PendingReply* Core::deliverySettings() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliverySettingsView>(117, &core, true, [&](WireWriter&) {});
 }
 
 SyncReply Core::deviceCode() {
@@ -1138,6 +1163,11 @@ SyncReply Core::restoreSessionCached() {
 PendingReply* Core::retryOutbox() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(249, &core, true, [&](WireWriter&) {});
+}
+
+PendingReply* Core::retryTillOutbox(const QString& till_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<quint32>(250, &core, true, [&](WireWriter& w) { put(w, till_id); });
 }
 
 SyncReply Core::searchCustomers(const QString& query) {

@@ -446,14 +446,39 @@ class Core : public QObject {
   // nothing sent) and the service's errors.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryAdvance(const QString& order_id, const QString& current_status);
 
+  // Cancels (or turns down) a delivery order on the service, with a reason (none or blank: null) and
+  // whether its stock goes back; returns the order as the service answers. Refuses an id that is not a
+  // UUID (nothing sent), offline, or the service's refusal.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryCancel(const QString& order_id, const QVariant& reason, bool restore_inventory);
+
   // Turns a settled delivery order into a sale on this terminal's open till: sends the service the
   // payment method and the till; answers the sale's order id, reference and any warnings. Fails offline,
   // without a session, or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryFinalize(const QString& order_id, const QString& payment_method_id);
 
+  // One delivery order: from the synced rows when held (no request), else fetched from the service and
+  // not stored. Fails without a session, with an id that is not a UUID, or offline for an order not
+  // held.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryOrderDetail(const QString& order_id);
+
+  // Sets one channel's intake ("in_mall"/"outside"; "auto", "open", "closed") on the service and keeps
+  // the settings it answers; nothing is kept on failure. Fails without a session, offline, or with the
+  // service's refusal.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliverySetAccepting(const QString& channel, const QString& mode);
+
+  // Gives a delivery order extra preparation minutes on the service; returns the order as the service
+  // answers. Refuses an id that is not a UUID or minutes above 2147483647 (nothing sent), offline, or
+  // the service's refusal.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliverySetPrepTime(const QString& order_id, quint32 minutes);
+
   // Asks the service to put a delivery order into the given status and returns the order as the service
   // answers. Fails offline, without a session, or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliverySetStatus(const QString& order_id, const QString& status);
+
+  // The branch's delivery settings from the synced row, else the cached copy (which may start one
+  // background fetch), else the defaults; never waits on the network. Fails without a session or a
+  // branch.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliverySettings();
 
   // The terminal's short device code, the one its order numbers carry: the first read makes and stores
   // one when none is stored. Never fails.
@@ -929,6 +954,10 @@ class Core : public QObject {
   // One pass of the outbox drain now; dead items are put back as due first. Fails with the drain's own
   // error (offline, refused).
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* retryOutbox();
+
+  // Gives one till's dead outbox commands a fresh start and runs one replay pass; answers how many were
+  // revived (the pass's own outcome is not reported). Fails only when the store cannot be written.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* retryTillOutbox(const QString& till_id);
 
   // Customers whose name or phone matches the query. Refuses a user without the customers capability
   // (forbidden), also when nobody is signed in.

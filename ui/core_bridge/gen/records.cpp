@@ -1256,6 +1256,23 @@ bool get(WireReader& r, DeliveryOrderView& v) {
          get(r, v.contact_override);
 }
 
+void put(WireWriter& w, const DeliverySettingsView& v) {
+  put(w, v.in_mall_enabled);
+  put(w, v.in_mall_override);
+  put(w, v.in_mall_fee);
+  put(w, v.outside_enabled);
+  put(w, v.outside_override);
+  put(w, v.prep_time_minutes);
+}
+bool get(WireReader& r, DeliverySettingsView& v) {
+  return get(r, v.in_mall_enabled) &&
+         get(r, v.in_mall_override) &&
+         get(r, v.in_mall_fee) &&
+         get(r, v.outside_enabled) &&
+         get(r, v.outside_override) &&
+         get(r, v.prep_time_minutes);
+}
+
 void put(WireWriter& w, const DeviceConfigView& v) {
   put(w, v.branch_id);
   put(w, v.branch_name);

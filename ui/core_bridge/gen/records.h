@@ -1514,6 +1514,27 @@ struct DeliveryOrderView {
 void put(WireWriter& w, const DeliveryOrderView& v);
 bool get(WireReader& r, DeliveryOrderView& v);
 
+struct DeliverySettingsView {
+  Q_GADGET
+  QML_VALUE_TYPE(deliverySettingsView)
+  Q_PROPERTY(bool inMallEnabled MEMBER in_mall_enabled)
+  Q_PROPERTY(QString inMallOverride MEMBER in_mall_override)
+  Q_PROPERTY(qint64 inMallFee MEMBER in_mall_fee)
+  Q_PROPERTY(bool outsideEnabled MEMBER outside_enabled)
+  Q_PROPERTY(QString outsideOverride MEMBER outside_override)
+  Q_PROPERTY(qint64 prepTimeMinutes MEMBER prep_time_minutes)
+ public:
+  bool in_mall_enabled{};
+  QString in_mall_override{};
+  qint64 in_mall_fee{};
+  bool outside_enabled{};
+  QString outside_override{};
+  qint64 prep_time_minutes{};
+  bool operator==(const DeliverySettingsView&) const = default;
+};
+void put(WireWriter& w, const DeliverySettingsView& v);
+bool get(WireReader& r, DeliverySettingsView& v);
+
 struct DeviceConfigView {
   Q_GADGET
   QML_VALUE_TYPE(deviceConfigView)

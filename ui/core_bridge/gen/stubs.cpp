@@ -419,12 +419,32 @@ QFuture<Reply<DeliveryOrderView>> delivery_advance(const CoreHandle& core, const
   return call_port<DeliveryOrderView>(110, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, current_status); });
 }
 
+QFuture<Reply<DeliveryOrderView>> delivery_cancel(const CoreHandle& core, const QString& order_id, const std::optional<QString>& reason, bool restore_inventory) {
+  return call_port<DeliveryOrderView>(111, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, reason); put(w, restore_inventory); });
+}
+
 QFuture<Reply<DeliveryFinalizeView>> delivery_finalize(const CoreHandle& core, const QString& order_id, const QString& payment_method_id) {
   return call_port<DeliveryFinalizeView>(112, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, payment_method_id); });
 }
 
+QFuture<Reply<DeliveryOrderView>> delivery_order_detail(const CoreHandle& core, const QString& order_id) {
+  return call_port<DeliveryOrderView>(113, &core, true, [&](WireWriter& w) { put(w, order_id); });
+}
+
+QFuture<Reply<DeliverySettingsView>> delivery_set_accepting(const CoreHandle& core, const QString& channel, const QString& mode) {
+  return call_port<DeliverySettingsView>(114, &core, true, [&](WireWriter& w) { put(w, channel); put(w, mode); });
+}
+
+QFuture<Reply<DeliveryOrderView>> delivery_set_prep_time(const CoreHandle& core, const QString& order_id, quint32 minutes) {
+  return call_port<DeliveryOrderView>(115, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, minutes); });
+}
+
 QFuture<Reply<DeliveryOrderView>> delivery_set_status(const CoreHandle& core, const QString& order_id, const QString& status) {
   return call_port<DeliveryOrderView>(116, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, status); });
+}
+
+QFuture<Reply<DeliverySettingsView>> delivery_settings(const CoreHandle& core) {
+  return call_port<DeliverySettingsView>(117, &core, true, [&](WireWriter&) {});
 }
 
 Reply<QString> device_code(const CoreHandle& core) {
@@ -905,6 +925,10 @@ Reply<std::optional<SessionSnapshot>> restore_session_cached(const CoreHandle& c
 
 QFuture<Reply<Unit>> retry_outbox(const CoreHandle& core) {
   return call_port<Unit>(249, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<quint32>> retry_till_outbox(const CoreHandle& core, const QString& till_id) {
+  return call_port<quint32>(250, &core, true, [&](WireWriter& w) { put(w, till_id); });
 }
 
 Reply<QList<CustomerView>> search_customers(const CoreHandle& core, const QString& query) {

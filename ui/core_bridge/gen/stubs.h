@@ -538,16 +538,46 @@ Reply<ActDecisionView> decide_order_act(const CoreHandle& core, const QString& a
 // nothing sent) and the service's errors.
 QFuture<Reply<DeliveryOrderView>> delivery_advance(const CoreHandle& core, const QString& order_id, const QString& current_status);
 
+// 111 delivery_cancel (async, fails)
+// Cancels (or turns down) a delivery order on the service, with a reason (none or blank: null) and
+// whether its stock goes back; returns the order as the service answers. Refuses an id that is not a
+// UUID (nothing sent), offline, or the service's refusal.
+QFuture<Reply<DeliveryOrderView>> delivery_cancel(const CoreHandle& core, const QString& order_id, const std::optional<QString>& reason, bool restore_inventory);
+
 // 112 delivery_finalize (async, fails)
 // Turns a settled delivery order into a sale on this terminal's open till: sends the service the
 // payment method and the till; answers the sale's order id, reference and any warnings. Fails offline,
 // without a session, or with the service's refusal.
 QFuture<Reply<DeliveryFinalizeView>> delivery_finalize(const CoreHandle& core, const QString& order_id, const QString& payment_method_id);
 
+// 113 delivery_order_detail (async, fails)
+// One delivery order: from the synced rows when held (no request), else fetched from the service and
+// not stored. Fails without a session, with an id that is not a UUID, or offline for an order not
+// held.
+QFuture<Reply<DeliveryOrderView>> delivery_order_detail(const CoreHandle& core, const QString& order_id);
+
+// 114 delivery_set_accepting (async, fails)
+// Sets one channel's intake ("in_mall"/"outside"; "auto", "open", "closed") on the service and keeps
+// the settings it answers; nothing is kept on failure. Fails without a session, offline, or with the
+// service's refusal.
+QFuture<Reply<DeliverySettingsView>> delivery_set_accepting(const CoreHandle& core, const QString& channel, const QString& mode);
+
+// 115 delivery_set_prep_time (async, fails)
+// Gives a delivery order extra preparation minutes on the service; returns the order as the service
+// answers. Refuses an id that is not a UUID or minutes above 2147483647 (nothing sent), offline, or
+// the service's refusal.
+QFuture<Reply<DeliveryOrderView>> delivery_set_prep_time(const CoreHandle& core, const QString& order_id, quint32 minutes);
+
 // 116 delivery_set_status (async, fails)
 // Asks the service to put a delivery order into the given status and returns the order as the service
 // answers. Fails offline, without a session, or with the service's refusal.
 QFuture<Reply<DeliveryOrderView>> delivery_set_status(const CoreHandle& core, const QString& order_id, const QString& status);
+
+// 117 delivery_settings (async, fails)
+// The branch's delivery settings from the synced row, else the cached copy (which may start one
+// background fetch), else the defaults; never waits on the network. Fails without a session or a
+// branch.
+QFuture<Reply<DeliverySettingsView>> delivery_settings(const CoreHandle& core);
 
 // 118 device_code (sync)
 // The terminal's short device code, the one its order numbers carry: the first read makes and stores
@@ -1148,6 +1178,11 @@ Reply<std::optional<SessionSnapshot>> restore_session_cached(const CoreHandle& c
 // One pass of the outbox drain now; dead items are put back as due first. Fails with the drain's own
 // error (offline, refused).
 QFuture<Reply<Unit>> retry_outbox(const CoreHandle& core);
+
+// 250 retry_till_outbox (async, fails)
+// Gives one till's dead outbox commands a fresh start and runs one replay pass; answers how many were
+// revived (the pass's own outcome is not reported). Fails only when the store cannot be written.
+QFuture<Reply<quint32>> retry_till_outbox(const CoreHandle& core, const QString& till_id);
 
 // 254 search_customers (sync, fails)
 // Customers whose name or phone matches the query. Refuses a user without the customers capability
