@@ -13,6 +13,12 @@
 #include "core/store/outbox_queries.h"
 #include "core/store/store.h"
 #include "core/store/sync_rows.h"
+#include "core/ledger/ledger_test_fixture.h"
+#include "core/ledger/writer.h"
+#include "core/store/store_tx.h"
+#include "core/till/cash_spot.h"
+#include "core/wiring/pull_wiring.h"
+#include "core/wiring/synced_lists_wiring.h"
 
 namespace velto::bridge::queue_till_calls_test {
 namespace {
@@ -20,6 +26,9 @@ namespace {
 using velto::testing::Reply;
 using OptText = std::optional<std::string>;
 
+constexpr std::int32_t kCashSpotView = 74, kOpenBillsNotice = 198, kTillStats = 305, kKdsListSynced = 147,
+                       kListDeliveryOrdersSynced = 166, kListOpenTicketsSynced = 173, kListTillOrdersSynced = 179,
+                       kTillReportSynced = 304;
 constexpr std::int32_t kDeliveryCancel = 111, kDeliveryOrderDetail = 113, kDeliverySetAccepting = 114,
                        kDeliverySetPrepTime = 115, kDeliverySettings = 117, kRetryTillOutbox = 250;
 
@@ -236,6 +245,15 @@ TEST_F(QueueTillCallsTest, ArgumentsThatDoNotReadAreRefusedAndSendNothing) {
       {kDeliverySetPrepTime, args(id, std::uint16_t{25})},  // two bytes short
       {kDeliverySettings, Bytes{0}},                        // a byte too many
       {kRetryTillOutbox, {}},
+      {kCashSpotView, {}},                  // no presence byte
+      {kCashSpotView, args(true)},          // an approval announced, none given
+      {kTillStats, args(std::int32_t{1})},  // one order announced, none given
+      {kListDeliveryOrdersSynced, args(true)},
+      {kKdsListSynced, {}},
+      {kOpenBillsNotice, Bytes{0}},
+      {kListOpenTicketsSynced, Bytes{0}},
+      {kListTillOrdersSynced, Bytes{0}},
+      {kTillReportSynced, Bytes{0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
@@ -245,6 +263,196 @@ TEST_F(QueueTillCallsTest, ArgumentsThatDoNotReadAreRefusedAndSendNothing) {
   }
   EXPECT_TRUE(cloud.requests().empty());
   EXPECT_EQ(row(), stored_row);
+}
+
+// The till side: an open till "T1" of the branch on this terminal, a teller without the cash spot
+// check unless a test grants it.
+class TillCallsTest : public QueueTillCallsTest {
+ protected:
+  void SetUp() override {
+    QueueTillCallsTest::SetUp();
+    put(ledger::kTill, "T1",
+        R"({"id":"T1","branch_id":")" + std::string(kBranch) +
+            R"(","status":"open","opened_at":"2024-07-15T08:00:00Z","teller_id":"u1","teller_name":"Mona",)"
+            R"("opening_cash":400})");
+    ASSERT_TRUE(core->store().kv_set("till:active_user", "u1"));
+    ASSERT_TRUE(core->store().kv_set("device_till:u1", "T1"));
+    cloud.set_reply("GET", "/tills/T1/report", Reply{.status = 503, .body = "{}"});
+  }
+  void put(std::string_view kind, std::string_view key, const std::string& raw) {
+    auto written = store::write_in_store_tx(core->store(), [&](const store::StoreLock& locked, std::vector<std::string>&) {
+      return ledger::ledger_upsert(ledger::LedgerConn{locked.conn(), locked.clock()}, kind, key, ledger::test::j(raw),
+                                   ledger::LedgerWriteOrigin::Local());
+    });
+    ASSERT_TRUE(written);
+  }
+  void sign_in_with(std::vector<std::string> capabilities, bool online = true) {
+    session::SessionState state;
+    state.snapshot.user_id = "u1";
+    state.snapshot.branch_id = std::string(kBranch);
+    state.snapshot.online = online;
+    state.authz = session::AuthzGrants{.capabilities = std::move(capabilities)};
+    test::sign_in(*core, std::move(state));
+  }
+  ::velto::api::ApprovalView stored_approval(std::string id) {
+    ::velto::api::ApprovalView approval{.id = std::move(id), .capability = "till.cash_spot_check", .approver_id = "m1",
+                                        .approver_name = "Manager"};
+    EXPECT_TRUE(core->store().kv_set("cash_spot:approval:" + approval.id, json::to_json(approval)));
+    return approval;
+  }
+  // The report asked with an approval (the till's history fill, on its own task, asks without one).
+  std::vector<velto::testing::Request> report_requests() {
+    std::vector<velto::testing::Request> out;
+    for (auto& r : cloud.requests()) {
+      if (r.path == "/tills/T1/report" && r.header("x-velto-approval")) out.push_back(std::move(r));
+    }
+    return out;
+  }
+  std::int64_t spot_views() {
+    auto locked = core->store().store_lock();
+    return locked.conn().query_one<std::int64_t>("SELECT COUNT(*) FROM ledger_spot_views").value();
+  }
+  void put_ticket(std::string_view id, const DateTime& opened_at, std::string_view status = "open") {
+    const std::string data =
+        R"({"branch_id":")" + std::string(kBranchLower) + R"(","id":")" + std::string(id) +
+        R"(","items":[],"opened_at":")" + opened_at.to_rfc3339() +
+        R"(","opened_by":"5e11e500-0000-4000-8000-000000000001","status":")" + std::string(status) +
+        R"(","subtotal":1500})";
+    auto locked = core->store().store_lock();
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES('open_ticket', ?1, ?2, 1, ?3)", id, kBranch, data));
+  }
+};
+
+TEST_F(TillCallsTest, AHolderLooksWithoutSpendingAndATellersApprovalOpensOneLook) {
+  // A holder: the approval handed along stays, and offline nothing is asked.
+  sign_in_with({"till.cash_spot_check"}, false);
+  const auto kept = stored_approval("a-keep");
+  auto look = ok_value<ledger_ops::CashSpotView>(call(kCashSpotView, args(std::optional(kept))));
+  EXPECT_EQ(look.expected_cash_minor, 400);
+  EXPECT_EQ(look.report.opening_cash, 400);
+  ASSERT_EQ(look.lines.size(), 1u);
+  EXPECT_EQ(look.lines[0].id, look.id);
+  EXPECT_NE(kv("cash_spot:approval:a-keep"), "<none>");
+  EXPECT_TRUE(report_requests().empty());
+
+  // A teller with a fitting approval, online: one look, the report asked with the approval.
+  sign_in_with({});
+  const auto approval = stored_approval("a-once");
+  auto second = ok_value<ledger_ops::CashSpotView>(call(kCashSpotView, args(std::optional(approval))));
+  EXPECT_EQ(second.lines.size(), 2u);
+  EXPECT_EQ(kv("cash_spot:approval:a-once"), "<none>");
+  const auto reports = report_requests();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(*json::parse(*reports[0].header("x-velto-approval")).value().find("id")->as_string(), "a-once");
+
+  // The same approval again, none, or one whose entry names another approver: refused before any
+  // request, nothing recorded.
+  cloud.clear_log();
+  auto other = stored_approval("a-other");
+  other.approver_id = "m2";
+  for (const std::optional<::velto::api::ApprovalView>& given :
+       {std::optional(approval), std::optional<::velto::api::ApprovalView>(), std::optional(other)}) {
+    const VeltoError refused = error_of(call(kCashSpotView, args(given)));
+    EXPECT_EQ(refused.kind, ErrorKind::forbidden);
+    EXPECT_EQ(refused, till::spot_needs_pin_refusal(core->current_locale()));
+  }
+  EXPECT_TRUE(report_requests().empty());
+  EXPECT_EQ(spot_views(), 2);
+  EXPECT_NE(kv("cash_spot:approval:a-other"), "<none>");  // not spent
+}
+
+TEST_F(TillCallsTest, OldBillsAreToldByTheClockWithTheServersSkew) {
+  sign_in_with({});
+  EXPECT_EQ(ok_value<std::optional<till::OpenBillsNoticeView>>(call(kOpenBillsNotice)), std::nullopt);
+
+  // The service runs an hour ahead: a bill it opened four of its hours ago is old (threshold 3),
+  // though the terminal's own clock makes it three hours old.
+  const std::int64_t now = clock.now_unix_nanos();
+  constexpr std::int64_t kHour = 3'600'000'000'000;
+  core->clock_skew()->store(3600);
+  put_ticket("66666666-6666-4666-8666-000000000001", DateTime::from_unix_nanos(now + kHour - 4 * kHour));
+  put_ticket("66666666-6666-4666-8666-000000000002", DateTime::from_unix_nanos(now), "Open");  // not "open"
+  auto notice = ok_value<std::optional<till::OpenBillsNoticeView>>(call(kOpenBillsNotice));
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->open_bills_count, 1);
+  EXPECT_EQ(notice->open_bills_amount_minor, 1500);
+  EXPECT_EQ(notice->old_bill_hours, 3);
+  EXPECT_EQ(notice->old_bills_count, 1);
+  EXPECT_EQ(notice->since, std::nullopt);
+
+  // An hour behind: three and a half hours by the terminal's clock, two and a half by the service's.
+  core->clock_skew()->store(-3600);
+  auto behind = ok_value<std::optional<till::OpenBillsNoticeView>>(call(kOpenBillsNotice));
+  ASSERT_TRUE(behind);
+  EXPECT_EQ(behind->old_bills_count, 0);
+
+  test::sign_out(*core);
+  EXPECT_EQ(error_of(call(kOpenBillsNotice)), VeltoError::unauthenticated("not signed in"));
+}
+
+TEST_F(TillCallsTest, TillStatsSkipOnlyVoidedAndSaturate) {
+  auto order = [](std::int64_t total, std::string status) {
+    ledger_ops::OrderSummaryView o;
+    o.total_amount = total;
+    o.status = std::move(status);
+    return o;
+  };
+  using Orders = std::vector<ledger_ops::OrderSummaryView>;
+  struct Case {
+    Orders orders;
+    till_ops::TillStatsView stats;
+  } cases[] = {
+      {{order(1000, "paid"), order(500, "voided"), order(300, "Voided")}, {1300, 2}},
+      {{}, {0, 0}},
+      {{order(INT64_MAX, "paid"), order(1, "paid")}, {INT64_MAX, 2}},
+      {{order(INT64_MIN, "paid"), order(-1, "refunded"), order(INT64_MAX, "voided")}, {INT64_MIN, 2}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ok_value<till_ops::TillStatsView>(call(kTillStats, args(c.orders))), c.stats);
+  }
+  test::sign_out(*core);  // unguarded
+  EXPECT_EQ(ok_value<till_ops::TillStatsView>(call(kTillStats, args(cases[0].orders))), cases[0].stats);
+}
+
+TEST_F(TillCallsTest, SyncedListsCountTheCommandsThatChangeThemAndShareTheStatusFreshness) {
+  sign_in_with({"till.cash_spot_check"});
+  cloud.set_reply("POST", "/sync/replay", Reply{.status = 503, .body = R"({"error":"busy"})"});
+  auto queue = [&](std::string id, std::string op, bool dead) {
+    store::NewOutboxEntry entry{.id = id, .op_type = op, .idempotency_key = id, .payload = "{}",
+                                .event_at = "2024-05-01T07:00:00Z"};
+    auto seq = store::outbox_enqueue(core->store(), entry);
+    ASSERT_TRUE(seq);
+    if (dead) ASSERT_TRUE(store::outbox_mark_dead(core->store(), *seq, "refused"));
+  };
+  queue("q1", "ticket_add_round", false);
+  queue("q2", "void_ticket_line", true);
+  queue("q3", "cash_movement", false);
+  queue("q4", "refund_order", true);
+  queue("q5", "bump_kitchen", true);
+
+  const sync::FreshnessView freshness = sync_status(*core).freshness;
+  auto tickets = ok_value<SyncedOpenTickets>(call(kListOpenTicketsSynced));
+  EXPECT_EQ(tickets.sync, (sync::SyncMetaView{freshness, 1, 1}));
+  auto kitchen = ok_value<SyncedKdsTickets>(call(kKdsListSynced, args(OptText())));
+  EXPECT_EQ(kitchen.sync, (sync::SyncMetaView{freshness, 1, 2}));
+  // No queued command changes the delivery orders: the list alone.
+  auto orders = ok_value<SyncedDeliveryOrders>(call(kListDeliveryOrdersSynced, args(OptText("received"))));
+  ASSERT_EQ(orders.orders.size(), 1u);
+  EXPECT_EQ(orders.freshness, freshness);
+  EXPECT_EQ(std::pair(orders.queued, orders.dead), std::pair(0u, 0u));
+  auto report = ok_value<SyncedTillReport>(call(kTillReportSynced));
+  EXPECT_EQ(report.report.opening_cash, 400);
+  EXPECT_EQ(std::pair(report.queued, report.dead), std::pair(1u, 1u));
+  auto till_orders = ok_value<SyncedTillOrders>(call(kListTillOrdersSynced));
+  EXPECT_EQ(std::pair(till_orders.queued, till_orders.dead), std::pair(1u, 1u));
+
+  // The till report stays blind to a teller; signed out, the lists refuse before counting.
+  sign_in_with({});
+  EXPECT_EQ(error_of(call(kTillReportSynced)).kind, ErrorKind::forbidden);
+  test::sign_out(*core);
+  EXPECT_EQ(error_of(call(kListDeliveryOrdersSynced, args(OptText()))), VeltoError::unauthenticated("not signed in"));
+  EXPECT_EQ(error_of(call(kListOpenTicketsSynced)).kind, ErrorKind::unauthenticated);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
       {R"({"number": 16, "name": "zebra"})", "base_url (17) is not after zebra (16) in byte order"},
       // A free number in its place in byte order (the manifest itself holds 298 till_wenra_on, the
       // one name out of byte order, before 299 till_figures_visible).
-      {R"({"number": 305, "name": "till_stats"})", ""},
+      {R"({"number": 307, "name": "tills_zz"})", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
@@ -112,20 +112,20 @@ TEST_F(GeneratorTest, RefusesARowWithoutAFittingDoc) {
     std::string doc;    // the row's "doc" member, as JSON; empty: no member
     std::string error;  // empty: accepted
   } cases[] = {
-      {"", "till_stats: no doc"},
-      {R"("")", "till_stats: no doc"},
-      {R"("   ")", "till_stats: no doc"},
-      {"7", "till_stats: no doc"},
-      {R"("ends the comment */ here")", "till_stats: a doc is plain text on one line"},
-      {R"("a line that goes on \\")", "till_stats: a doc is plain text on one line"},
-      {R"("two\nlines")", "till_stats: a doc is plain text on one line"},
-      {"\"" + line + " " + line + " " + line + " " + line + "\"", "till_stats: the doc takes 4 lines"},
+      {"", "tills_zz: no doc"},
+      {R"("")", "tills_zz: no doc"},
+      {R"("   ")", "tills_zz: no doc"},
+      {"7", "tills_zz: no doc"},
+      {R"("ends the comment */ here")", "tills_zz: a doc is plain text on one line"},
+      {R"("a line that goes on \\")", "tills_zz: a doc is plain text on one line"},
+      {R"("two\nlines")", "tills_zz: a doc is plain text on one line"},
+      {"\"" + line + " " + line + " " + line + " " + line + "\"", "tills_zz: the doc takes 4 lines"},
       {"\"" + line + " " + line + " " + line + "\"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.doc);
     write("core/bridge/manifest/zz.json",
-          R"({"functions": [{"number": 305, "name": "till_stats", "mode": "sync", "fails": false, "args": [], )"
+          R"({"functions": [{"number": 307, "name": "tills_zz", "mode": "sync", "fails": false, "args": [], )"
           R"("result": "bool")" + (c.doc.empty() ? std::string() : ", \"doc\": " + c.doc) + "}]}");
     expect_check_fails(c.error);
   }

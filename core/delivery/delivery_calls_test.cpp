@@ -144,7 +144,8 @@ TEST_F(DeliveryCallsTest, CancelSendsBothKeysAndABlankReasonAsNull) {
       {"   ", true, R"({"reason":null,"restore_inventory":true})"},
       {"\u3000\t", false, R"({"reason":null,"restore_inventory":false})"},
       {" late ", false, R"({"reason":" late ","restore_inventory":false})"},
-      {"say \"no\" \u0644\u0627", true, R"({"reason":"say \"no\" \u0644\u0627","restore_inventory":true})"},
+      // Escaped as JSON escapes, the Arabic as it is (UTF-8).
+      {"say \"no\" \u0644\u0627", true, R"({"reason":"say \"no\" )" "\u0644\u0627" R"(","restore_inventory":true})"},
   };
   cloud.set_reply("POST", path, Reply{.body = order_text(R"({"status":"cancelled"})")});
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // Bodies of the delivery calls.
 #include "core/bridge/gen/api.h"
 #include "core/core.h"
+#include "core/wiring/synced_lists_wiring.h"
 #include "core/feeds/delivery_feed.h"
 #include "core/wiring/delivery_wiring.h"
 
@@ -39,6 +40,10 @@ Result<delivery::DeliverySettingsView> delivery_settings(Core& core) { return ve
 
 Result<std::vector<delivery::DeliveryOrderView>> list_delivery_orders(Core& core, std::optional<std::string> statuses) {
   return feeds::read_delivery_orders(core.store(), core.session(), statuses, core.current_locale());
+}
+
+Result<SyncedDeliveryOrders> list_delivery_orders_synced(Core& core, std::optional<std::string> statuses) {
+  return velto::list_delivery_orders_synced(core, statuses);
 }
 
 }  // namespace velto::bridge::api

@@ -372,6 +372,12 @@ std::vector<::velto::checkout::CashQuickTenderView> cash_quick_tenders(Core& cor
 // first (approve_cash_spot). Never fails.
 ::velto::session::ActDecisionView cash_spot_access(Core& core);
 
+// 74 cash_spot_view (async)
+// Opens the spot check of this terminal's open till: records the look and answers its id, the till's
+// report, expected cash, method figures and every look. Needs "till.cash_spot_check" or a fitting
+// one-time approval (spent); a refusal sends nothing.
+Result<::velto::ledger_ops::CashSpotView> cash_spot_view(Core& core, std::optional<::velto::api::ApprovalView> approval);
+
 // 75 category_style (sync): 36.104
 // The colour and icon style for a menu category name, for a dark or light theme. Depends on the two
 // arguments alone, so it may be cached. Never fails.
@@ -719,6 +725,11 @@ Result<std::vector<::velto::tables::KdsTicketView>> kds_list(Core& core, std::op
 // branch; may start a fetch that shows from the next call.
 Result<std::vector<::velto::feeds::KdsStationView>> kds_list_stations(Core& core);
 
+// 147 kds_list_synced (async)
+// What kds_list gives, with how fresh the synced data is and how many kitchen commands still wait or
+// are dead in the outbox. Refuses nobody signed in.
+Result<::velto::SyncedKdsTickets> kds_list_synced(Core& core, std::optional<std::string> station);
+
 // 148 kds_unbump (async): 38.113
 // Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
 // when it cannot be queued.
@@ -803,6 +814,11 @@ Result<std::vector<::velto::menu::CategoryView>> list_categories(Core& core);
 // rows cannot be read.
 Result<std::vector<::velto::delivery::DeliveryOrderView>> list_delivery_orders(Core& core, std::optional<std::string> statuses);
 
+// 166 list_delivery_orders_synced (async)
+// What list_delivery_orders gives for the same filter, with how fresh the synced data is and how many
+// commands that change delivery orders still wait or are dead in the outbox.
+Result<::velto::SyncedDeliveryOrders> list_delivery_orders_synced(Core& core, std::optional<std::string> statuses);
+
 // 167 list_discounts (worker): 36.104
 // The preset discounts of the cached catalog; empty when there are none. Fails when the catalog cannot
 // be read.
@@ -832,6 +848,11 @@ Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
 // Fails without a session or when the rows cannot be read.
 Result<std::vector<::velto::ledger::TicketView>> list_open_tickets(Core& core);
 
+// 173 list_open_tickets_synced (async)
+// What list_open_tickets gives, with how fresh the synced data is and how many commands that change
+// open tickets still wait or are dead in the outbox. Fails as list_open_tickets does.
+Result<::velto::SyncedOpenTickets> list_open_tickets_synced(Core& core);
+
 // 174 list_order_refunds (async): 37.104
 // The refunds of a sale, with this device's still-queued ones marked queued. Fails offline for a sale
 // only on the server.
@@ -855,6 +876,11 @@ Result<std::vector<::velto::checkout::PaymentMethodView>> list_payment_methods(C
 // 178 list_till_orders (async): 40.205
 // The orders of the terminal's current till from the local ledger. Fails without a current till.
 Result<std::vector<::velto::ledger_ops::OrderSummaryView>> list_till_orders(Core& core);
+
+// 179 list_till_orders_synced (async)
+// What list_till_orders gives, with how fresh the synced data is and how many commands that change
+// tills, orders, cash movements or refunds still wait or are dead. Fails without a current till.
+Result<::velto::SyncedTillOrders> list_till_orders_synced(Core& core);
 
 // 180 list_till_refunds (async): 37.104
 // The refunds of a till, with their totals (zeros and an empty list when there are none). Fails with
@@ -937,6 +963,12 @@ Result<std::shared_ptr<Core>> new_bridge(::velto::VeltoConfig config);
 // 197 no_show_booking (worker): 38.110
 // Marks a booking as not come. Fails when the booking cannot be found or the change cannot be queued.
 Result<void> no_show_booking(Core& core, std::string booking_id);
+
+// 198 open_bills_notice (async)
+// How many of the branch's bills are open, their total, the oldest, how many are older than the
+// branch's threshold, and the seated tables; none when no bill is open. Reads locally; fails without a
+// session or a branch.
+Result<std::optional<::velto::till::OpenBillsNoticeView>> open_bills_notice(Core& core);
 
 // 199 open_till (async): 40.203
 // Opens the signed-in teller's till on this terminal with the opening cash; send the reason only when
@@ -1431,6 +1463,16 @@ Result<::velto::till::TillReportView> till_report(Core& core);
 // The report of the named till from the local ledger. A blind report is refused (forbidden) to a user
 // without "till.cash_spot_check".
 Result<::velto::till::TillReportView> till_report_for(Core& core, std::string till_id);
+
+// 304 till_report_synced (async)
+// What till_report gives, with how fresh the synced data is and how many commands that change tills,
+// orders, cash movements or refunds still wait or are dead. Refused as till_report is.
+Result<::velto::SyncedTillReport> till_report_synced(Core& core);
+
+// 305 till_stats (worker)
+// The sales total and count of a list of orders, every order but those whose status is exactly
+// "voided"; the sum saturates. Unguarded; never fails.
+::velto::till_ops::TillStatsView till_stats(Core& core, std::vector<::velto::ledger_ops::OrderSummaryView> orders);
 
 // 306 till_stats_checked (worker): 40.205
 // The statistics of a list of orders, for a user who holds "till.cash_spot_check"; anyone else (or

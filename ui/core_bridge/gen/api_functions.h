@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x14D7A22Eu;
+inline constexpr std::uint32_t kContentHash = 0xCD78689Cu;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -90,6 +90,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {71, "cash_drawer_kick", CallMode::port, true, false},
     {72, "cash_quick_tenders", CallMode::sync, true, false},
     {73, "cash_spot_access", CallMode::sync, true, false},
+    {74, "cash_spot_view", CallMode::port, true, true},
     {75, "category_style", CallMode::sync, true, false},
     {76, "check_till_elsewhere", CallMode::port, true, true},
     {77, "checkout", CallMode::port, true, true},
@@ -158,6 +159,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {144, "kds_bump", CallMode::port, true, true},
     {145, "kds_list", CallMode::port, true, true},
     {146, "kds_list_stations", CallMode::port, true, true},
+    {147, "kds_list_synced", CallMode::port, true, true},
     {148, "kds_unbump", CallMode::port, true, true},
     {149, "kitchen_chits_for_line", CallMode::sync, true, false},
     {150, "kitchen_routing_mode", CallMode::port, true, true},
@@ -176,17 +178,20 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {163, "list_cash_movements", CallMode::port, true, true},
     {164, "list_categories", CallMode::port, true, true},
     {165, "list_delivery_orders", CallMode::port, true, true},
+    {166, "list_delivery_orders_synced", CallMode::port, true, true},
     {167, "list_discounts", CallMode::port, true, true},
     {168, "list_drafts", CallMode::port, true, true},
     {169, "list_item_addons", CallMode::port, true, true},
     {170, "list_item_modifier_groups", CallMode::port, true, true},
     {171, "list_menu_items", CallMode::port, true, true},
     {172, "list_open_tickets", CallMode::port, true, true},
+    {173, "list_open_tickets_synced", CallMode::port, true, true},
     {174, "list_order_refunds", CallMode::port, true, true},
     {175, "list_orders_for_till", CallMode::port, true, true},
     {176, "list_outbox", CallMode::port, true, true},
     {177, "list_payment_methods", CallMode::port, true, true},
     {178, "list_till_orders", CallMode::port, true, true},
+    {179, "list_till_orders_synced", CallMode::port, true, true},
     {180, "list_till_refunds", CallMode::port, true, true},
     {181, "list_tills", CallMode::port, true, true},
     {182, "list_transfer_queue", CallMode::port, true, true},
@@ -204,6 +209,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {195, "mirror_table_status", CallMode::port, true, true},
     {196, "new", CallMode::port, false, true},
     {197, "no_show_booking", CallMode::port, true, true},
+    {198, "open_bills_notice", CallMode::port, true, true},
     {199, "open_till", CallMode::port, true, true},
     {200, "order_customer", CallMode::sync, true, true},
     {202, "order_receipt_view", CallMode::port, true, true},
@@ -300,6 +306,8 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {301, "till_punch", CallMode::port, true, true},
     {302, "till_report", CallMode::port, true, true},
     {303, "till_report_for", CallMode::port, true, true},
+    {304, "till_report_synced", CallMode::port, true, true},
+    {305, "till_stats", CallMode::port, true, false},
     {306, "till_stats_checked", CallMode::port, true, true},
     {308, "tr", CallMode::sync, true, false},
     {309, "unlock_offline", CallMode::port, true, true},

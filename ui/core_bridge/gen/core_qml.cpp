@@ -365,6 +365,11 @@ SyncReply Core::cashSpotAccess() {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::cashSpotView(const QVariant& approval) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CashSpotView>(74, &core, true, [&](WireWriter& w) { put(w, qml_optional<ApprovalView>(approval)); });
+}
+
 SyncReply Core::categoryStyle(const QString& name, bool dark) {
   auto reply = api::category_style(VeltoCore::current(), name, dark);
   return SyncReply::of(reply);
@@ -705,6 +710,11 @@ PendingReply* Core::kdsListStations() {
   return PendingReply::call<QList<KdsStationView>>(146, &core, true, [&](WireWriter&) {});
 }
 
+PendingReply* Core::kdsListSynced(const QVariant& station) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SyncedKdsTickets>(147, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(station)); });
+}
+
 PendingReply* Core::kdsUnbump(const QString& line_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(148, &core, true, [&](WireWriter& w) { put(w, line_id); });
@@ -795,6 +805,11 @@ PendingReply* Core::listDeliveryOrders(const QVariant& statuses) {
   return PendingReply::call<QList<DeliveryOrderView>>(165, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(statuses)); });
 }
 
+PendingReply* Core::listDeliveryOrdersSynced(const QVariant& statuses) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SyncedDeliveryOrders>(166, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(statuses)); });
+}
+
 PendingReply* Core::listDiscounts() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<QList<DiscountView>>(167, &core, true, [&](WireWriter&) {});
@@ -825,6 +840,11 @@ PendingReply* Core::listOpenTickets() {
   return PendingReply::call<QList<TicketView>>(172, &core, true, [&](WireWriter&) {});
 }
 
+PendingReply* Core::listOpenTicketsSynced() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SyncedOpenTickets>(173, &core, true, [&](WireWriter&) {});
+}
+
 PendingReply* Core::listOrderRefunds(const QString& order_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<OrderRefundsView>(174, &core, true, [&](WireWriter& w) { put(w, order_id); });
@@ -848,6 +868,11 @@ PendingReply* Core::listPaymentMethods() {
 PendingReply* Core::listTillOrders() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<QList<OrderSummaryView>>(178, &core, true, [&](WireWriter&) {});
+}
+
+PendingReply* Core::listTillOrdersSynced() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SyncedTillOrders>(179, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listTillRefunds(const QString& till_id) {
@@ -928,6 +953,11 @@ PendingReply* Core::mirrorTableStatus(const QString& table_id, const QString& st
 PendingReply* Core::noShowBooking(const QString& booking_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(197, &core, true, [&](WireWriter& w) { put(w, booking_id); });
+}
+
+PendingReply* Core::openBillsNotice() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<std::optional<OpenBillsNoticeView>>(198, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::openTill(qint64 opening_cash_minor, const QVariant& reason) {
@@ -1406,6 +1436,16 @@ PendingReply* Core::tillReport() {
 PendingReply* Core::tillReportFor(const QString& till_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<TillReportView>(303, &core, true, [&](WireWriter& w) { put(w, till_id); });
+}
+
+PendingReply* Core::tillReportSynced() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SyncedTillReport>(304, &core, true, [&](WireWriter&) {});
+}
+
+PendingReply* Core::tillStats(const QList<OrderSummaryView>& orders) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TillStatsView>(305, &core, false, [&](WireWriter& w) { put(w, orders); });
 }
 
 PendingReply* Core::tillStatsChecked(const QList<OrderSummaryView>& orders) {

@@ -309,6 +309,11 @@ class Core : public QObject {
   // first (approve_cash_spot). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cashSpotAccess();
 
+  // Opens the spot check of this terminal's open till: records the look and answers its id, the till's
+  // report, expected cash, method figures and every look. Needs "till.cash_spot_check" or a fitting
+  // one-time approval (spent); a refusal sends nothing.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cashSpotView(const QVariant& approval);
+
   // The colour and icon style for a menu category name, for a dark or light theme. Depends on the two
   // arguments alone, so it may be cached. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply categoryStyle(const QString& name, bool dark);
@@ -588,6 +593,10 @@ class Core : public QObject {
   // branch; may start a fetch that shows from the next call.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsListStations();
 
+  // What kds_list gives, with how fresh the synced data is and how many kitchen commands still wait or
+  // are dead in the outbox. Refuses nobody signed in.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsListSynced(const QVariant& station);
+
   // Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
   // when it cannot be queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsUnbump(const QString& line_id);
@@ -654,6 +663,10 @@ class Core : public QObject {
   // rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDeliveryOrders(const QVariant& statuses);
 
+  // What list_delivery_orders gives for the same filter, with how fresh the synced data is and how many
+  // commands that change delivery orders still wait or are dead in the outbox.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDeliveryOrdersSynced(const QVariant& statuses);
+
   // The preset discounts of the cached catalog; empty when there are none. Fails when the catalog cannot
   // be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDiscounts();
@@ -677,6 +690,10 @@ class Core : public QObject {
   // Fails without a session or when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOpenTickets();
 
+  // What list_open_tickets gives, with how fresh the synced data is and how many commands that change
+  // open tickets still wait or are dead in the outbox. Fails as list_open_tickets does.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOpenTicketsSynced();
+
   // The refunds of a sale, with this device's still-queued ones marked queued. Fails offline for a sale
   // only on the server.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOrderRefunds(const QString& order_id);
@@ -695,6 +712,10 @@ class Core : public QObject {
 
   // The orders of the terminal's current till from the local ledger. Fails without a current till.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTillOrders();
+
+  // What list_till_orders gives, with how fresh the synced data is and how many commands that change
+  // tills, orders, cash movements or refunds still wait or are dead. Fails without a current till.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTillOrdersSynced();
 
   // The refunds of a till, with their totals (zeros and an empty list when there are none). Fails with
   // the store's error.
@@ -755,6 +776,11 @@ class Core : public QObject {
 
   // Marks a booking as not come. Fails when the booking cannot be found or the change cannot be queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* noShowBooking(const QString& booking_id);
+
+  // How many of the branch's bills are open, their total, the oldest, how many are older than the
+  // branch's threshold, and the seated tables; none when no bill is open. Reads locally; fails without a
+  // session or a branch.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* openBillsNotice();
 
   // Opens the signed-in teller's till on this terminal with the opening cash; send the reason only when
   // that differs from the suggested amount. Fails with the till check's refusal (nobody signed in, a
@@ -1153,6 +1179,14 @@ class Core : public QObject {
   // The report of the named till from the local ledger. A blind report is refused (forbidden) to a user
   // without "till.cash_spot_check".
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillReportFor(const QString& till_id);
+
+  // What till_report gives, with how fresh the synced data is and how many commands that change tills,
+  // orders, cash movements or refunds still wait or are dead. Refused as till_report is.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillReportSynced();
+
+  // The sales total and count of a list of orders, every order but those whose status is exactly
+  // "voided"; the sum saturates. Unguarded; never fails.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillStats(const QList<OrderSummaryView>& orders);
 
   // The statistics of a list of orders, for a user who holds "till.cash_spot_check"; anyone else (or
   // nobody signed in) is refused with forbidden "till" and the "spot.blind" text.

@@ -283,6 +283,10 @@ Reply<ActDecisionView> cash_spot_access(const CoreHandle& core) {
   return call_sync<ActDecisionView>(73, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<CashSpotView>> cash_spot_view(const CoreHandle& core, const std::optional<ApprovalView>& approval) {
+  return call_port<CashSpotView>(74, &core, true, [&](WireWriter& w) { put(w, approval); });
+}
+
 Reply<CatStyleView> category_style(const CoreHandle& core, const QString& name, bool dark) {
   return call_sync<CatStyleView>(75, &core, false, [&](WireWriter& w) { put(w, name); put(w, dark); });
 }
@@ -555,6 +559,10 @@ QFuture<Reply<QList<KdsStationView>>> kds_list_stations(const CoreHandle& core) 
   return call_port<QList<KdsStationView>>(146, &core, true, [&](WireWriter&) {});
 }
 
+QFuture<Reply<SyncedKdsTickets>> kds_list_synced(const CoreHandle& core, const std::optional<QString>& station) {
+  return call_port<SyncedKdsTickets>(147, &core, true, [&](WireWriter& w) { put(w, station); });
+}
+
 QFuture<Reply<Unit>> kds_unbump(const CoreHandle& core, const QString& line_id) {
   return call_port<Unit>(148, &core, true, [&](WireWriter& w) { put(w, line_id); });
 }
@@ -627,6 +635,10 @@ QFuture<Reply<QList<DeliveryOrderView>>> list_delivery_orders(const CoreHandle& 
   return call_port<QList<DeliveryOrderView>>(165, &core, true, [&](WireWriter& w) { put(w, statuses); });
 }
 
+QFuture<Reply<SyncedDeliveryOrders>> list_delivery_orders_synced(const CoreHandle& core, const std::optional<QString>& statuses) {
+  return call_port<SyncedDeliveryOrders>(166, &core, true, [&](WireWriter& w) { put(w, statuses); });
+}
+
 QFuture<Reply<QList<DiscountView>>> list_discounts(const CoreHandle& core) {
   return call_port<QList<DiscountView>>(167, &core, true, [&](WireWriter&) {});
 }
@@ -651,6 +663,10 @@ QFuture<Reply<QList<TicketView>>> list_open_tickets(const CoreHandle& core) {
   return call_port<QList<TicketView>>(172, &core, true, [&](WireWriter&) {});
 }
 
+QFuture<Reply<SyncedOpenTickets>> list_open_tickets_synced(const CoreHandle& core) {
+  return call_port<SyncedOpenTickets>(173, &core, true, [&](WireWriter&) {});
+}
+
 QFuture<Reply<OrderRefundsView>> list_order_refunds(const CoreHandle& core, const QString& order_id) {
   return call_port<OrderRefundsView>(174, &core, true, [&](WireWriter& w) { put(w, order_id); });
 }
@@ -669,6 +685,10 @@ QFuture<Reply<QList<PaymentMethodView>>> list_payment_methods(const CoreHandle& 
 
 QFuture<Reply<QList<OrderSummaryView>>> list_till_orders(const CoreHandle& core) {
   return call_port<QList<OrderSummaryView>>(178, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<SyncedTillOrders>> list_till_orders_synced(const CoreHandle& core) {
+  return call_port<SyncedTillOrders>(179, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<TillRefundsView>> list_till_refunds(const CoreHandle& core, const QString& till_id) {
@@ -737,6 +757,10 @@ QFuture<Reply<CoreHandle>> new_core(const VeltoConfig& config) {
 
 QFuture<Reply<Unit>> no_show_booking(const CoreHandle& core, const QString& booking_id) {
   return call_port<Unit>(197, &core, true, [&](WireWriter& w) { put(w, booking_id); });
+}
+
+QFuture<Reply<std::optional<OpenBillsNoticeView>>> open_bills_notice(const CoreHandle& core) {
+  return call_port<std::optional<OpenBillsNoticeView>>(198, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<OpenTillOutcome>> open_till(const CoreHandle& core, qint64 opening_cash_minor, const std::optional<QString>& reason) {
@@ -1121,6 +1145,14 @@ QFuture<Reply<TillReportView>> till_report(const CoreHandle& core) {
 
 QFuture<Reply<TillReportView>> till_report_for(const CoreHandle& core, const QString& till_id) {
   return call_port<TillReportView>(303, &core, true, [&](WireWriter& w) { put(w, till_id); });
+}
+
+QFuture<Reply<SyncedTillReport>> till_report_synced(const CoreHandle& core) {
+  return call_port<SyncedTillReport>(304, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<TillStatsView>> till_stats(const CoreHandle& core, const QList<OrderSummaryView>& orders) {
+  return call_port<TillStatsView>(305, &core, false, [&](WireWriter& w) { put(w, orders); });
 }
 
 QFuture<Reply<TillStatsView>> till_stats_checked(const CoreHandle& core, const QList<OrderSummaryView>& orders) {
