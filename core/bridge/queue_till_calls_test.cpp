@@ -216,7 +216,9 @@ TEST_F(QueueTillCallsTest, RetryRevivesOnlyTheTillsDeadItemsAndAnswersTheirCount
                                 .event_at = "2024-05-01T07:00:00Z", .till_id = till};
     auto seq = store::outbox_enqueue(core->store(), entry);
     ASSERT_TRUE(seq);
-    if (dead) ASSERT_TRUE(store::outbox_mark_dead(core->store(), *seq, "refused"));
+    if (dead) {
+      ASSERT_TRUE(store::outbox_mark_dead(core->store(), *seq, "refused"));
+    }
   };
   queue("a1", "T1", true);
   queue("a2", "T1", true);
@@ -423,7 +425,9 @@ TEST_F(TillCallsTest, SyncedListsCountTheCommandsThatChangeThemAndShareTheStatus
                                 .event_at = "2024-05-01T07:00:00Z"};
     auto seq = store::outbox_enqueue(core->store(), entry);
     ASSERT_TRUE(seq);
-    if (dead) ASSERT_TRUE(store::outbox_mark_dead(core->store(), *seq, "refused"));
+    if (dead) {
+      ASSERT_TRUE(store::outbox_mark_dead(core->store(), *seq, "refused"));
+    }
   };
   queue("q1", "ticket_add_round", false);
   queue("q2", "void_ticket_line", true);
