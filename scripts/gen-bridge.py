@@ -326,7 +326,7 @@ def gen_api(m):
            '#include "base/error.h"\n#include "core/bridge/gen/records.h"\n\n',
            "namespace velto {\nclass Core;\n}  // namespace velto\n\nnamespace velto::bridge::api {\n\n"]
     for fn in m.functions:
-        out.append(f"\n// {fn['number']} {fn['name']} ({fn['mode']}): {fn.get('part', '')}\n")
+        out.append(f"\n// {fn['number']} {fn['name']} ({fn['mode']})\n")
         out.append(doc_comment(fn))
         out.append(f"{result_cpp(m, fn)} {cpp_name(fn)}({arg_sig(m, fn)});\n")
     out.append("\n}  // namespace velto::bridge::api\n")

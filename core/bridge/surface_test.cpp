@@ -88,10 +88,10 @@ TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
       {R"({"number": 326, "name": "zzz"})", "zzz: number 326 is outside 1..325"},
       {R"({"number": 30, "name": "cart_b"})", "cart_b: number 30 belongs to no function"},
       {R"({"number": 3, "name": "app_route2"})", "app_route2: number 3 is already app_route"},
-      {R"({"number": 74, "name": "zebra"})", "category_style (75) is not after zebra (74) in byte order"},
-      // A free number in its place in byte order (the manifest itself holds 298 till_wenra_on, the
-      // one name out of byte order, before 299 till_figures_visible).
-      {R"({"number": 305, "name": "till_stats"})", ""},
+      {R"({"number": 210, "name": "zebra"})", "pos_metrics (212) is not after zebra (210) in byte order"},
+      // A free number in its place in byte order, between 103 date_picker_chrome and 106
+      // decide_bill_discount.
+      {R"({"number": 104, "name": "date_zz"})", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
@@ -112,20 +112,20 @@ TEST_F(GeneratorTest, RefusesARowWithoutAFittingDoc) {
     std::string doc;    // the row's "doc" member, as JSON; empty: no member
     std::string error;  // empty: accepted
   } cases[] = {
-      {"", "till_stats: no doc"},
-      {R"("")", "till_stats: no doc"},
-      {R"("   ")", "till_stats: no doc"},
-      {"7", "till_stats: no doc"},
-      {R"("ends the comment */ here")", "till_stats: a doc is plain text on one line"},
-      {R"("a line that goes on \\")", "till_stats: a doc is plain text on one line"},
-      {R"("two\nlines")", "till_stats: a doc is plain text on one line"},
-      {"\"" + line + " " + line + " " + line + " " + line + "\"", "till_stats: the doc takes 4 lines"},
+      {"", "date_zz: no doc"},
+      {R"("")", "date_zz: no doc"},
+      {R"("   ")", "date_zz: no doc"},
+      {"7", "date_zz: no doc"},
+      {R"("ends the comment */ here")", "date_zz: a doc is plain text on one line"},
+      {R"("a line that goes on \\")", "date_zz: a doc is plain text on one line"},
+      {R"("two\nlines")", "date_zz: a doc is plain text on one line"},
+      {"\"" + line + " " + line + " " + line + " " + line + "\"", "date_zz: the doc takes 4 lines"},
       {"\"" + line + " " + line + " " + line + "\"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.doc);
     write("core/bridge/manifest/zz.json",
-          R"({"functions": [{"number": 305, "name": "till_stats", "mode": "sync", "fails": false, "args": [], )"
+          R"({"functions": [{"number": 104, "name": "date_zz", "mode": "sync", "fails": false, "args": [], )"
           R"("result": "bool")" + (c.doc.empty() ? std::string() : ", \"doc\": " + c.doc) + "}]}");
     expect_check_fails(c.error);
   }

@@ -1,7 +1,13 @@
-// The status steps and the finalise of a delivery order: straight calls to the cloud service,
-// never queued (offline they fail). A reply that reads is merged into the order's synced row
-// (patch_delivery_row; its failure is not the call's) before the answer is built; a failure of
+// The status steps, the cancel, the extra preparation time and the finalise of a delivery order,
+// the fetch of one order and the switch of a channel's intake: straight calls to the cloud
+// service, never queued (offline they fail). A reply that reads is merged into the order's synced
+// row (patch_delivery_row; its failure is not the call's) before the answer is built; a failure of
 // any kind stores nothing.
+//
+// Every call that names an order first reads its id as a UUID (the ids the service gives are
+// UUIDs): any other text is validation "order_id" "bad order id" and nothing is sent, so no id
+// ("..", "a/b") can reach another path of the service. The id goes out in lower-case hyphenated
+// form.
 //
 // advance_delivery_status: the caller's status word, compared whole and byte for byte:
 //   received -> confirmed -> preparing -> ready -> out_for_delivery; anything else is
@@ -16,6 +22,17 @@
 // in lower-case hyphenated form. The terminal makes nothing of its own for the sale (no ledger
 // row, outbox item or receipt): the cloud service makes it, once, and refuses a second finalise.
 //
+// cancel_delivery_order sends {"reason":R,"restore_inventory":B}: R the reason untouched, or null
+// when there is none or it is only white space. set_delivery_prep_time sends
+// {"extra_prep_minutes":N}; N above 2147483647 (the service reads a signed 32-bit number) is
+// validation "extra_prep_minutes" "amount is out of range" and nothing is sent.
+// fetch_delivery_order (an order this terminal does not hold) answers the view of the server's
+// order and stores nothing. set_delivery_accepting sends {"branch_id":..,"channel":..,"mode":..}
+// (the branch in lower-case hyphenated form; a branch id that is not a UUID is validation
+// "branch_id" "bad branch id", nothing sent; channel and mode as given) and, only after the
+// service answered with settings that read, hands them as JSON to `keep` before answering their
+// view.
+//
 // Calls for one order id run one at a time in this process, so two finalises (or a finalise
 // and a status step) of one order reach the service one after the other. Failures: the
 // frame's, through net::api_error_to_core (offline or transient; classify_api_error of the
@@ -24,12 +41,15 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
+#include "base/json/json.h"
 #include "core/delivery/delivery_order_view.h"
 #include "core/net/bounded_call.h"
 
@@ -70,5 +90,17 @@ Result<DeliveryOrderView> advance_delivery_status(const DeliveryCallContext& con
                                                   std::string_view current_status);
 Result<DeliveryFinalizeView> post_delivery_finalize(const DeliveryCallContext& context, std::string_view order_id,
                                                     std::string_view payment_method_id);
+Result<DeliveryOrderView> cancel_delivery_order(const DeliveryCallContext& context, std::string_view order_id,
+                                                const std::optional<std::string>& reason, bool restore_inventory);
+Result<DeliveryOrderView> set_delivery_prep_time(const DeliveryCallContext& context, std::string_view order_id,
+                                                 std::uint32_t extra_minutes);
+Result<DeliveryOrderView> fetch_delivery_order(const DeliveryCallContext& context, std::string_view order_id);
+Result<DeliverySettingsView> set_delivery_accepting(const DeliveryCallContext& context, std::string_view branch_id,
+                                                    std::string_view channel, std::string_view mode,
+                                                    const std::function<void(const json::Value&)>& keep);
+
+// The settings answer from a stored section (synced or cached; none: the defaults), with
+// kv "cache:delivery_prep_minutes" set to its preparation minutes (a failed write is dropped).
+DeliverySettingsView delivery_settings_answer(store::Store& store, const std::optional<json::Value>& section);
 
 }  // namespace velto::delivery

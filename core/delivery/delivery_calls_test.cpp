@@ -111,14 +111,76 @@ TEST_F(DeliveryCallsTest, StepsSendTheNextStatusAndMergeTheReplyIntoTheRow) {
   EXPECT_EQ(cloud.requests()[0].body, R"({"status":"de\"li\\vered"})");
 }
 
-TEST_F(DeliveryCallsTest, TheOrderIdIsFormEncodedIntoThePath) {
-  cloud.script("POST", "/delivery-orders/a+b%2Fc/status", Reply{.body = order_text()});
-  cloud.script("POST", "/delivery-orders/a+b%2Fc/finalize", Reply{.body = finalize_reply()});
-  EXPECT_TRUE(post_delivery_status(context(), "a b/c", "confirmed"));
-  EXPECT_TRUE(post_delivery_finalize(context(), "a b/c", kCashId));
-  ASSERT_EQ(cloud.requests().size(), 2u);
-  EXPECT_EQ(cloud.requests()[0].path, "/delivery-orders/a+b%2Fc/status");
-  EXPECT_EQ(cloud.requests()[1].path, "/delivery-orders/a+b%2Fc/finalize");
+TEST_F(DeliveryCallsTest, AnOrderIdThatIsNoUuidIsRefusedBeforeAnyRequest) {
+  // Form encoding keeps "." as it is: ".." would be a path step on the service.
+  for (std::string_view id : {"..", ".", "a b/c", "", " d0d0d0d0-d0d0-4d0d-8d0d-d0d0d0d0d0d0"}) {
+    SCOPED_TRACE(id);
+    const std::string refusal = "invalid: order_id: bad order id";
+    EXPECT_EQ(post_delivery_status(context(), id, "confirmed").error().display(), refusal);
+    EXPECT_EQ(advance_delivery_status(context(), id, "received").error().display(), refusal);
+    EXPECT_EQ(post_delivery_finalize(context(), id, kCashId).error().display(), refusal);
+    EXPECT_EQ(cancel_delivery_order(context(), id, std::nullopt, true).error().display(), refusal);
+    EXPECT_EQ(set_delivery_prep_time(context(), id, 10).error().display(), refusal);
+    EXPECT_EQ(fetch_delivery_order(context(), id).error().display(), refusal);
+  }
+  EXPECT_TRUE(cloud.requests().empty());
+  EXPECT_EQ(row(), stored_row);
+
+  // A UUID in another form goes out in the service's own (lower-case, hyphenated).
+  cloud.script("POST", status_path(), Reply{.body = order_text()});
+  EXPECT_TRUE(post_delivery_status(context(), "D0D0D0D0-D0D0-4D0D-8D0D-D0D0D0D0D0D0", "confirmed"));
+  ASSERT_EQ(cloud.requests().size(), 1u);
+  EXPECT_EQ(cloud.requests()[0].path, status_path());
+}
+
+TEST_F(DeliveryCallsTest, CancelSendsBothKeysAndABlankReasonAsNull) {
+  const std::string path = "/delivery-orders/" + std::string(test::kOrderId) + "/cancel";
+  struct Case {
+    std::optional<std::string> reason;
+    bool restore;
+    std::string_view body;
+  } cases[] = {
+      {std::nullopt, true, R"({"reason":null,"restore_inventory":true})"},
+      {"   ", true, R"({"reason":null,"restore_inventory":true})"},
+      {"\u3000\t", false, R"({"reason":null,"restore_inventory":false})"},
+      {" late ", false, R"({"reason":" late ","restore_inventory":false})"},
+      // Escaped as JSON escapes, the Arabic as it is (UTF-8).
+      {"say \"no\" \u0644\u0627", true, R"({"reason":"say \"no\" )" "\u0644\u0627" R"(","restore_inventory":true})"},
+  };
+  cloud.set_reply("POST", path, Reply{.body = order_text(R"({"status":"cancelled"})")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    cloud.clear_log();
+    auto view = cancel_delivery_order(context(), test::kOrderId, c.reason, c.restore);
+    ASSERT_TRUE(view) << view.error().display();
+    EXPECT_EQ(view->status, "cancelled");
+    ASSERT_EQ(cloud.requests().size(), 1u);
+    EXPECT_EQ(cloud.requests()[0].body, c.body);
+    EXPECT_EQ(cloud.requests()[0].header("content-type"), "application/json");
+  }
+  EXPECT_EQ(*test::parse_json(row()).find("status")->as_string(), "cancelled");
+}
+
+TEST_F(DeliveryCallsTest, PrepMinutesThatASigned32BitNumberCannotHoldAreRefused) {
+  const std::string path = "/delivery-orders/" + std::string(test::kOrderId) + "/prep-time";
+  cloud.set_reply("POST", path, Reply{.body = order_text(R"({"extra_prep_minutes":25})")});
+  for (std::uint32_t minutes : {2147483648u, 4294967295u}) {
+    auto refused = set_delivery_prep_time(context(), test::kOrderId, minutes);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), VeltoError::validation("extra_prep_minutes", "amount is out of range"));
+  }
+  EXPECT_TRUE(cloud.requests().empty());
+  EXPECT_EQ(row(), stored_row);
+  // The largest that fits, and 0, go out as they are.
+  for (auto [minutes, body] : {std::pair{2147483647u, R"({"extra_prep_minutes":2147483647})"},
+                               std::pair{0u, R"({"extra_prep_minutes":0})"}}) {
+    cloud.clear_log();
+    auto view = set_delivery_prep_time(context(), test::kOrderId, minutes);
+    ASSERT_TRUE(view) << view.error().display();
+    ASSERT_EQ(cloud.requests().size(), 1u);
+    EXPECT_EQ(cloud.requests()[0].body, body);
+  }
+  EXPECT_EQ(test::parse_json(row()).find("extra_prep_minutes")->as_i64(), 25);
 }
 
 TEST_F(DeliveryCallsTest, FinaliseSendsTheMethodsNameAndTheTillInCanonicalFormAndMakesNoSaleHere) {

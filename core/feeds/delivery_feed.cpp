@@ -58,4 +58,21 @@ Result<std::vector<delivery::DeliveryOrderView>> read_delivery_orders(store::Sto
   return views;
 }
 
+Result<std::optional<delivery::DeliveryOrderView>> find_delivery_order(store::Store& store,
+                                                                      const session::SessionSlot& session,
+                                                                      std::string_view order_id,
+                                                                      std::string_view locale) {
+  auto branch = feed_branch_id(session);
+  if (!branch) return fail(std::move(branch.error()));
+  auto row = store::sync_row_by_id(store, *branch, delivery::kDeliveryRowType, order_id);
+  if (!row || !*row) return std::optional<delivery::DeliveryOrderView>();
+  auto order = delivery::delivery_order_from_row(std::move(**row));
+  if (!order) return std::optional<delivery::DeliveryOrderView>();
+  const std::int64_t minutes = delivery::branch_delivery_prep_minutes(store, *branch);
+  delivery::DeliveryOrderView view = delivery::delivery_payment_label(
+      store, delivery::delivery_order_view(std::move(*order), locale, minutes), locale);
+  if (view.id != order_id) return std::optional<delivery::DeliveryOrderView>();
+  return std::optional(std::move(view));
+}
+
 }  // namespace velto::feeds

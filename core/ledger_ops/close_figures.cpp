@@ -11,6 +11,7 @@
 #include "core/store/names.h"
 #include "core/store/store.h"
 #include "core/store/sync_rows.h"
+#include "core/tables/open_tickets.h"
 #include "core/till/open_bills_notice.h"
 
 namespace velto::ledger_ops {
@@ -59,6 +60,23 @@ std::optional<api::OpenBillsNotice> open_bills_at_close(store::Store& store, std
   }
   return till::build_open_bills_notice(bills, seated_tables, session::old_bill_hours(store, branch_id), std::nullopt,
                                        now);
+}
+
+std::optional<till::OpenBillsNoticeView> open_bills_notice(store::Store& store, const session::SessionSlot& session,
+                                                           std::string_view branch_id, std::string_view lan_device_id,
+                                                           const DateTime& now_with_skew) {
+  std::vector<till::OpenBill> bills;
+  for (const api::OpenTicketView& ticket : tables::cached_open_tickets(store, session)) {
+    if (ticket.status != "open") continue;
+    bills.push_back(till::OpenBill{.opened_at = ticket.opened_at.to_rfc3339(), .amount = ticket.subtotal});
+  }
+  if (bills.empty()) return std::nullopt;
+  std::int64_t seated = 0;
+  if (auto layout = floor_layout_view(store, lan_device_id)) seated = seated_table_count(*layout);
+  auto notice = till::build_open_bills_notice(bills, seated, session::old_bill_hours(store, branch_id), std::nullopt,
+                                              now_with_skew);
+  if (!notice) return std::nullopt;
+  return till::open_bills_notice_view(*notice);
 }
 
 Result<CloseTillPreviewView> till_close_figures(const CloseFiguresContext& cx) {

@@ -38,7 +38,9 @@
 #include "core/ledger_ops/till_fill.h"
 #include "core/menu/payment_methods.h"
 #include "core/till/current_till.h"
+#include "core/session/session.h"
 #include "core/till/local_till_report.h"
+#include "core/till/open_bills_notice.h"
 
 namespace velto::store {
 class Store;
@@ -92,6 +94,15 @@ Result<std::optional<CloseMethodFigures>> close_method_figures(store::Store& sto
 Result<std::int64_t> count_other_open_tills(store::Store& store, std::string_view branch_id, std::string_view till_id);
 
 // The branch's open bills as a notice, none when no ticket is open; never fails.
+// The open-bills notice of a till screen: the branch's cached open tickets whose status is exactly
+// "open" (tables::cached_open_tickets, each with its opening time and subtotal), the seated tables
+// of the floor (a failure counts as 0) and the branch's old_bill_hours; bills are old before
+// `now` - the hours, `now` being the clock with the server's skew, as the tickets' times are the
+// service's. None without an open bill, whatever the tables.
+std::optional<till::OpenBillsNoticeView> open_bills_notice(store::Store& store, const session::SessionSlot& session,
+                                                           std::string_view branch_id, std::string_view lan_device_id,
+                                                           const DateTime& now_with_skew);
+
 std::optional<api::OpenBillsNotice> open_bills_at_close(store::Store& store, std::string_view branch_id,
                                                         std::int64_t seated_tables, const DateTime& now);
 

@@ -37,6 +37,16 @@ api::ApiResult<api::TillReportResponse> fetch_till_report(const net::NetState& n
   return api::GetTillReport(net.api_configuration(), till_id, approval, std::move(stop));
 }
 
+void refresh_till_report_with_approval(store::Store& store, const net::NetState& net, Sleeper& sleeper,
+                                       std::string_view till_id, const api::ApprovalView& approval) {
+  auto report = net::bounded_server_call(sleeper, [&](std::stop_token stop) {
+    return fetch_till_report(net, till_id, approval, std::move(stop));
+  });
+  if (!report) return;
+  if (report->timezone) print::save_branch_tz(store, *report->timezone);
+  if (till_reports_put(store, till_id, *report)) store.publish_view_change(store::view::tills);
+}
+
 json::Value write_order_json(const api::Order& order, std::string_view till_id) {
   json::Value v = api::write_order_json(order);
   v.set("till_id", json::Value(std::string(till_id)));

@@ -67,6 +67,12 @@ api::ApiResult<api::TillReportResponse> fetch_till_report(const net::NetState& n
                                                           const std::optional<api::ApprovalView>& approval,
                                                           std::stop_token stop = {});
 
+// The till's report fetched with a manager's approval (a cash spot look), under the core's call
+// limit counted on `sleeper`, and kept as the fill keeps it: its zone, the cached report, "tills"
+// published. A failure is dropped: the look goes on with the local figures.
+void refresh_till_report_with_approval(store::Store& store, const net::NetState& net, Sleeper& sleeper,
+                                       std::string_view till_id, const api::ApprovalView& approval);
+
 // The ledger JSON of a server order of the filled till: the order's own JSON with "till_id" set.
 json::Value write_order_json(const api::Order& order, std::string_view till_id);
 

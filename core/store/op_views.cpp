@@ -1,5 +1,6 @@
 #include "core/store/op_views.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/store/names.h"
@@ -55,6 +56,22 @@ std::vector<std::string> views_for_op_type(std::string_view op_type) {
       out.emplace_back(v);
     }
     break;
+  }
+  return out;
+}
+
+std::optional<std::vector<std::string_view>> op_types_changing(std::span<const std::string_view> views) {
+  const auto named = [&](std::string_view v) { return std::find(views.begin(), views.end(), v) != views.end(); };
+  if (named(view::outbox)) return std::nullopt;
+  std::vector<std::string_view> out;
+  for (const auto& entry : kOpViews) {
+    for (auto v : entry.views) {
+      if (v.empty()) break;
+      if (named(v)) {
+        out.push_back(entry.op_type);
+        break;
+      }
+    }
   }
   return out;
 }

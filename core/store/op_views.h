@@ -6,6 +6,8 @@
 // command types here as they are built.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,5 +15,9 @@
 namespace velto::store {
 
 std::vector<std::string> views_for_op_type(std::string_view op_type);
+
+// The other way round: the operation types whose commands change any of `views`, in the table's
+// order; none (every type) when `views` names "outbox", which every command changes.
+std::optional<std::vector<std::string_view>> op_types_changing(std::span<const std::string_view> views);
 
 }  // namespace velto::store

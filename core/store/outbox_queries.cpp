@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "base/json/json.h"
+
 namespace velto::store {
 
 namespace {
@@ -261,6 +263,26 @@ Result<std::vector<std::pair<std::string, std::string>>> outbox_open_entities(St
       "SELECT entity_type, entity_id FROM outbox WHERE status IN ('pending','inflight','dead') "
       "AND entity_type IS NOT NULL AND entity_id IS NOT NULL");
   return text_pairs(std::move(rows));
+}
+
+Result<OpenCounts> outbox_open_counts_of(Store& store, const std::optional<std::vector<std::string_view>>& op_types) {
+  if (op_types && op_types->empty()) return OpenCounts{};
+  auto locked = store.store_lock();
+  auto n = op_types ? [&] {
+    // The types travel as one bound JSON array: the statement's text stays one.
+    json::Array names;
+    for (std::string_view t : *op_types) names.emplace_back(std::string(t));
+    return locked.conn().query_one<std::int64_t, std::int64_t>(
+        "SELECT COALESCE(SUM(status<>'dead'), 0), COALESCE(SUM(status='dead'), 0) FROM outbox "
+        "WHERE status IN ('pending','inflight','dead') AND op_type IN (SELECT value FROM json_each(?1))",
+        json::to_string(json::Value(std::move(names))));
+  }()
+                    : locked.conn().query_one<std::int64_t, std::int64_t>(
+                          "SELECT COALESCE(SUM(status<>'dead'), 0), COALESCE(SUM(status='dead'), 0) FROM outbox "
+                          "WHERE status IN ('pending','inflight','dead')");
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
+  const auto& [queued, dead] = *n;
+  return OpenCounts{cut_count(queued), cut_count(dead)};
 }
 
 Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(Store& store) {

@@ -82,6 +82,13 @@ Result<std::uint32_t> outbox_dead_count(Store& store);
 // (entity_type, entity_id) of every open item that names both, in no particular order; the
 // entities whose rows a queued command still owns.
 Result<std::vector<std::pair<std::string, std::string>>> outbox_open_entities(Store& store);
+// The open items (pending or inflight; dead) of the given operation types (none: of every type),
+// counted in one statement over the status index.
+struct OpenCounts {
+  std::uint32_t queued = 0;  // pending or inflight
+  std::uint32_t dead = 0;
+};
+Result<OpenCounts> outbox_open_counts_of(Store& store, const std::optional<std::vector<std::string_view>>& op_types);
 
 // (id, op_type) of every pending or inflight item held back by a dead item: its dependency is
 // dead, or an earlier item of its till is a dead opening of the till.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/assets/asset_refs.h"
+#include "core/store/op_views.h"
 #include "core/store/outbox_queries.h"
 #include "core/text/decimal_int.h"
 #include "core/store/names.h"
@@ -93,6 +94,36 @@ AssetSyncView asset_status(const SyncStatusBoard& board, store::Store& store, st
   return view;
 }
 
+namespace {
+
+FreshnessView branch_verdict_of(const SyncReportContext& cx, const std::string& branch, bool has_full_pull) {
+  return branch_freshness({.row = read_stream_status(cx.store, "branch:" + branch),
+                           .has_full_pull = has_full_pull,
+                           .newer_build = cx.store.future_schema(),
+                           .realtime_connected = cx.realtime_connected,
+                           .now_ms = cx.store.clock().now_unix_millis()});
+}
+
+}  // namespace
+
+FreshnessView sync_freshness(const SyncReportContext& cx) {
+  const auto session = cx.session.snapshot();
+  const std::string branch = session && session->branch_id ? *session->branch_id : std::string();
+  const bool has_full_pull = kv_or_none(cx.store, "sync:last_full_at:" + branch).has_value();
+  return overall_freshness(branch_verdict_of(cx, branch, has_full_pull), catalog_stream_freshness(cx.store, branch));
+}
+
+SyncMetaView count_queued_ops_for_types(const SyncReportContext& cx, std::span<const std::string_view> views,
+                                        OpTypesOf types_of) {
+  if (types_of == nullptr) types_of = &store::op_types_changing;
+  SyncMetaView out{.freshness = sync_freshness(cx)};
+  if (auto counts = store::outbox_open_counts_of(cx.store, types_of(views))) {
+    out.pending_count = counts->queued;
+    out.dead_count = counts->dead;
+  }
+  return out;
+}
+
 SyncStatusView sync_status_report(const SyncReportContext& cx) {
   return cx.board.with_note([&](const std::string& word, const PullNote& note) {
     SyncStatusView out;
@@ -115,14 +146,8 @@ SyncStatusView sync_status_report(const SyncReportContext& cx) {
       out.close_blocked = std::ranges::any_of(
           *blocked, [](const auto& item) { return item.second == store::op::close_shift || item.second == store::op::close_till; });
     }
-    const FreshnessView branch_verdict =
-        branch_freshness({.row = read_stream_status(cx.store, "branch:" + branch),
-                          .has_full_pull = out.last_full_at.has_value(),
-                          .newer_build = cx.store.future_schema(),
-                          .realtime_connected = cx.realtime_connected,
-                          .now_ms = cx.store.clock().now_unix_millis()});
     out.catalog_freshness = catalog_stream_freshness(cx.store, branch);
-    out.freshness = overall_freshness(branch_verdict, out.catalog_freshness);
+    out.freshness = overall_freshness(branch_verdict_of(cx, branch, out.last_full_at.has_value()), out.catalog_freshness);
     out.notes = note.notes;
     out.note_detail = note.note_detail;
     return out;

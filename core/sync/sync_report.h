@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,5 +102,23 @@ struct SyncReportContext {
   bool realtime_connected = false;
 };
 SyncStatusView sync_status_report(const SyncReportContext& cx);
+// The report's `freshness` alone, read the same way.
+FreshnessView sync_freshness(const SyncReportContext& cx);
+
+// How fresh a synced list is and how many of the commands that change it still wait: the
+// report's freshness, and the open outbox items whose operation type changes any of `views`
+// (store::op_types_changing, the reverse of views_for_op_type), each counted once, dead under
+// `dead_count`, pending or inflight under `pending_count`. One read of the open items; an outbox
+// that cannot be read counts as empty. `types_of` stands for op_types_changing (a test gives its
+// own).
+struct SyncMetaView {
+  FreshnessView freshness;
+  std::uint32_t pending_count = 0;
+  std::uint32_t dead_count = 0;
+  bool operator==(const SyncMetaView&) const = default;
+};
+using OpTypesOf = std::optional<std::vector<std::string_view>> (*)(std::span<const std::string_view> views);
+SyncMetaView count_queued_ops_for_types(const SyncReportContext& cx, std::span<const std::string_view> views,
+                                        OpTypesOf types_of = nullptr);
 
 }  // namespace velto::sync

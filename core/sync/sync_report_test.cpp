@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ledger/ledger_test_fixture.h"
+#include "core/store/op_views.h"
 
 namespace velto::sync {
 namespace {
@@ -131,6 +132,48 @@ TEST_F(StreamRowsTest, TheReportReadsTheCursorTheOutboxAndBothStreams) {
   // Branch fresh, catalog stale: the catalog's verdict is the overall one.
   EXPECT_EQ(r.catalog_freshness, (FreshnessView{"stale", "decode", std::nullopt, "sync.freshness_stale"}));
   EXPECT_EQ(r.freshness, r.catalog_freshness);
+}
+
+// A command type that changes the delivery view, for the count alone (no such command is queued
+// by the terminal yet); the rest as the terminal maps them.
+std::optional<std::vector<std::string_view>> planted_types(std::span<const std::string_view> views) {
+  auto types = store::op_types_changing(views);
+  if (types && std::ranges::find(views, "delivery") != views.end()) types->push_back("delivery_note");
+  return types;
+}
+
+TEST_F(StreamRowsTest, QueuedCommandsAreCountedOnceForTheViewsTheyChange) {
+  session::SessionSlot session;
+  SyncStatusBoard board;
+  clock.set_wall(kReportNow * 1'000'000);
+  session::SessionState state;
+  state.snapshot.branch_id = "b1";
+  session.set(state);
+  const SyncReportContext cx{.board = board, .session = session, .store = *store};
+  queue("d1", "delivery_note", "x", "d1", "{}", "pending", "T1");
+  queue("d2", "delivery_note", "x", "d2", "{}", "dead", "T1");
+  queue("r1", "refund_order", "refund", "r1", "{}", "inflight", "T1");  // refunds, orders and tills
+  queue("v1", "void_order", "order", "v1", "{}", "dead", "T1");
+  queue("a1", "create_order", "order", "a1", "{}", "acked", "T1");  // no longer open
+  struct Case {
+    std::vector<std::string_view> views;
+    std::uint32_t pending, dead;
+  } cases[] = {
+      {{"delivery"}, 1, 1},
+      {{"tills", "orders", "cash_movements", "refunds"}, 1, 1},
+      {{"refunds"}, 1, 0},
+      {{"kitchen"}, 0, 0},
+      {{}, 0, 0},
+      {{"outbox"}, 2, 2},  // every command changes the outbox
+  };
+  for (const Case& c : cases) {
+    const SyncMetaView meta = count_queued_ops_for_types(cx, c.views, &planted_types);
+    EXPECT_EQ(std::pair(meta.pending_count, meta.dead_count), std::pair(c.pending, c.dead)) << c.views.size();
+    EXPECT_EQ(meta.freshness, sync_status_report(cx).freshness);
+  }
+  // An outbox that cannot be read counts as empty.
+  exec("DROP TABLE outbox");
+  EXPECT_EQ(count_queued_ops_for_types(cx, cases[0].views, &planted_types).dead_count, 0u);
 }
 
 }  // namespace

@@ -126,6 +126,20 @@ Result<void> consume_cash_spot_approval(const session::SessionSlot& session, sto
   });
 }
 
+Result<void> cash_spot_access_fits(const session::SessionSlot& session, store::Store& store, std::string_view locale,
+                                   const std::optional<api::ApprovalView>& approval) {
+  if (can_cash_spot_check(session)) return {};
+  if (!approval) return fail(spot_needs_pin_refusal(locale));
+  auto stored = store.kv_get(std::string(kCashSpotApprovalPrefix) + approval->id);
+  if (!stored) return fail(std::move(stored.error()));
+  if (!*stored) return fail(spot_needs_pin_refusal(locale));
+  auto kept = json::from_json<api::ApprovalView>(**stored);
+  if (!kept || kept->capability != kCashSpotCapability || kept->approver_id != approval->approver_id) {
+    return fail(spot_needs_pin_refusal(locale));
+  }
+  return {};
+}
+
 Result<void> blind_report_refusal(const session::SessionSlot& session, std::string_view locale, bool till_is_open) {
   if (till_is_open && !can_cash_spot_check(session)) return fail(spot_blind_refusal(locale));
   return {};

@@ -76,6 +76,11 @@ Result<api::ApprovalView> approve_cash_spot(const session::SessionSlot& session,
 Result<void> consume_cash_spot_approval(const session::SessionSlot& session, store::Store& store,
                                         std::string_view locale, const std::optional<api::ApprovalView>& approval);
 
+// The gate decided without spending anything: passes a holder of the capability, else an
+// approval whose kv entry is there and fits (as above); the entry stays. A look checks again when
+// it takes the entry, so of two callers presenting one approval only one still gets the look.
+Result<void> cash_spot_access_fits(const session::SessionSlot& session, store::Store& store, std::string_view locale,
+                                   const std::optional<api::ApprovalView>& approval);
 // Refuses a report of a till that is still open to someone without the capability.
 Result<void> blind_report_refusal(const session::SessionSlot& session, std::string_view locale, bool till_is_open);
 

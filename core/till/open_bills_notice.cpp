@@ -34,4 +34,15 @@ std::optional<api::OpenBillsNotice> build_open_bills_notice(std::span<const Open
   return n;
 }
 
+OpenBillsNoticeView open_bills_notice_view(const api::OpenBillsNotice& notice) {
+  OpenBillsNoticeView view{.open_bills_count = notice.open_bills_count,
+                           .open_bills_amount_minor = notice.open_bills_amount,
+                           .old_bills_count = notice.old_bills_count,
+                           .old_bill_hours = notice.old_bill_hours,
+                           .seated_tables_count = notice.seated_tables_count};
+  if (notice.oldest_opened_at) view.oldest_opened_at = notice.oldest_opened_at->to_rfc3339();
+  if (notice.since) view.since = notice.since->to_rfc3339();
+  return view;
+}
+
 }  // namespace velto::till

@@ -22,6 +22,21 @@ struct OpenBill {
   std::int64_t amount = 0;
 };
 
+// The notice as a till screen shows it: times as RFC 3339 text in the offset they were read with.
+struct OpenBillsNoticeView {
+  std::int64_t open_bills_count = 0;
+  std::int64_t open_bills_amount_minor = 0;
+  std::optional<std::string> oldest_opened_at;
+  std::int64_t old_bills_count = 0;
+  std::int64_t old_bill_hours = 0;
+  std::int64_t seated_tables_count = 0;
+  std::optional<std::string> since;
+
+  bool operator==(const OpenBillsNoticeView&) const = default;
+};
+
+OpenBillsNoticeView open_bills_notice_view(const api::OpenBillsNotice& notice);
+
 std::optional<api::OpenBillsNotice> build_open_bills_notice(std::span<const OpenBill> bills,
                                                             std::int64_t seated_tables, std::int64_t old_bill_hours,
                                                             const std::optional<DateTime>& since, const DateTime& now);

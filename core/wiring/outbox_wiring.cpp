@@ -3,6 +3,7 @@
 #include "core/checkout/order_request_pieces.h"
 #include "core/core.h"
 #include "core/session/device_code.h"
+#include "core/store/outbox.h"
 #include "core/sync/event_publisher.h"
 
 namespace velto {
@@ -17,6 +18,13 @@ Result<void> flush_outbox(Core& core) { return core.outbox_drain().flush(drain_v
 
 void publish_events(Core& core, std::vector<std::string> ids) {
   core.publisher().publish(std::move(ids), drain_values(core));
+}
+
+Result<std::uint32_t> retry_till_outbox(Core& core, std::string_view till_id) {
+  auto revived = store::outbox_revive_dead_for_till(core.store(), till_id);
+  if (!revived) return fail(std::move(revived.error()));
+  (void)flush_outbox(core);
+  return *revived;
 }
 
 }  // namespace velto

@@ -4,7 +4,9 @@
 // kick, the event publisher and the tests all drain through here.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -22,5 +24,9 @@ Result<void> flush_outbox(Core& core);
 // After a local command committed: the core's event publisher drains once and announces the
 // listed items still queued (sync/event_publisher.h). Never waits.
 void publish_events(Core& core, std::vector<std::string> ids);
+// One till's dead items back to pending with a clean slate (store::outbox_revive_dead_for_till,
+// the id as given), then one pass of the drain, waited for; the number revived. The pass's outcome
+// (offline, refused, failed) is not the answer's: only a failed revive fails, and then no pass runs.
+Result<std::uint32_t> retry_till_outbox(Core& core, std::string_view till_id);
 
 }  // namespace velto

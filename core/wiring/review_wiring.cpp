@@ -6,7 +6,9 @@
 #include "core/net/net_state.h"
 #include "core/sync/scheduler.h"
 #include "core/till/current_till.h"
+#include "core/ledger_ops/till_history_fill.h"
 #include "core/wiring/menu_wiring.h"
+#include "core/wiring/till_wiring.h"
 
 namespace velto {
 
@@ -40,6 +42,30 @@ Result<till::SpotLook> record_cash_spot_look(Core& core, const std::optional<api
   auto look = till::record_cash_spot_look(spot_env(core), *till, approval);
   if (look) core.scheduler().request_sync_soon();
   return look;
+}
+
+Result<ledger_ops::CashSpotView> cash_spot_view(Core& core, const std::optional<api::ApprovalView>& approval) {
+  auto figures = till_close_figures(core);
+  if (!figures) return fail(std::move(figures.error()));
+  const std::string locale = core.current_locale();
+  if (auto allowed = till::cash_spot_access_fits(core.session(), core.store(), locale, approval); !allowed) {
+    return fail(std::move(allowed.error()));
+  }
+  const auto session = core.session().snapshot();
+  if (approval && session && session->online) {
+    ledger_ops::refresh_till_report_with_approval(core.store(), core.net(), core.sleeper(), figures->till.id,
+                                                  *approval);
+  }
+  auto report = till_report_local(core);
+  if (!report) return fail(std::move(report.error()));
+  auto look = till::record_cash_spot_look(spot_env(core), figures->till, approval);
+  if (!look) return fail(std::move(look.error()));
+  core.scheduler().request_sync_soon();
+  return ledger_ops::CashSpotView{.id = std::move(look->view_id),
+                                  .report = std::move(*report),
+                                  .expected_cash_minor = figures->expected_cash,
+                                  .methods = std::move(figures->methods),
+                                  .lines = std::move(look->views)};
 }
 
 Result<till::SpotViewLineView> record_cash_spot_print(Core& core, std::string_view view_id) {

@@ -21,6 +21,7 @@
 #include "core/store/store.h"
 #include "core/sync/scheduler.h"
 #include "core/sync/sync_status.h"
+#include "core/till_ops/till_context.h"
 #include "core/wiring/settle_wiring.h"
 
 namespace velto {
@@ -89,6 +90,13 @@ Result<till::TillReportView> till_report_local(Core& core) {
                                                        payment_label(core));
   release_free_heap();  // the till's records it read are freed
   return report;
+}
+
+Result<std::optional<till::OpenBillsNoticeView>> open_bills_notice(Core& core) {
+  auto context = till_ops::till_session_context(core.session());
+  if (!context) return fail(std::move(context.error()));
+  return ledger_ops::open_bills_notice(core.store(), core.session(), context->branch_id, core.lan_device_id(),
+                                       core.now_with_clock_skew());
 }
 
 Result<ledger_ops::CloseTillPreviewView> till_close_figures(Core& core) {

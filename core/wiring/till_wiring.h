@@ -73,6 +73,9 @@ void fetch_branch_tills(Core& core, std::string_view branch_id);
 Result<till::TillReportView> till_report_local(Core& core);
 
 Result<ledger_ops::CloseTillPreviewView> till_close_figures(Core& core);
+// The open-bills notice (ledger_ops::open_bills_notice) of the signed-in branch, old bills told by
+// the clock with the server's skew; the till context's refusals first.
+Result<std::optional<till::OpenBillsNoticeView>> open_bills_notice(Core& core);
 
 // ---- the till acts ----
 

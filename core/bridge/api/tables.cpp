@@ -4,6 +4,7 @@
 #include "core/checkout/split_fill.h"
 #include "core/checkout/ticket_customer.h"
 #include "core/core.h"
+#include "core/wiring/synced_lists_wiring.h"
 #include "core/feeds/arrivals.h"
 #include "core/feeds/open_ticket_feed.h"
 #include "core/wiring/floor_wiring.h"
@@ -114,6 +115,12 @@ Result<std::vector<feeds::BookingView>> list_arrivals(Core& core) {
 }
 
 Result<std::vector<cart::DraftView>> list_drafts(Core& core) { return velto::list_drafts(core); }
+
+Result<SyncedKdsTickets> kds_list_synced(Core& core, std::optional<std::string> station) {
+  return velto::kds_list_synced(core, station);
+}
+
+Result<SyncedOpenTickets> list_open_tickets_synced(Core& core) { return velto::list_open_tickets_synced(core); }
 
 Result<std::vector<ledger::TicketView>> list_open_tickets(Core& core) {
   return feeds::read_open_tickets(core.store(), core.session());

@@ -2,6 +2,7 @@
 #include "core/bridge/gen/api.h"
 #include "core/checkout/payment_method_views.h"
 #include "core/core.h"
+#include "core/wiring/synced_lists_wiring.h"
 #include "core/ledger_ops/branch_tills.h"
 #include "core/ledger_ops/cash_movements.h"
 #include "core/ledger_ops/order_summaries.h"
@@ -13,6 +14,7 @@
 #include "core/till_ops/reconciliation.h"
 #include "core/till_ops/till_stats.h"
 #include "core/wiring/attendance_wiring.h"
+#include "core/wiring/outbox_wiring.h"
 
 namespace velto::bridge::api {
 
@@ -21,6 +23,10 @@ Result<::velto::api::ApprovalView> approve_cash_spot(Core& core, std::string pin
 }
 
 Result<std::vector<till_ops::BranchOpenTillView>> branch_open_tills(Core& core) { return velto::branch_open_tills(core); }
+
+Result<ledger_ops::CashSpotView> cash_spot_view(Core& core, std::optional<::velto::api::ApprovalView> approval) {
+  return velto::cash_spot_view(core, approval);
+}
 
 session::ActDecisionView cash_spot_access(Core& core) {
   return till::cash_spot_access(core.session(), core.current_locale());
@@ -84,6 +90,8 @@ Result<std::vector<ledger_ops::OrderSummaryView>> list_till_orders(Core& core) {
   return ledger_ops::till_orders_local(core.store(), [&core](std::string_view till_id) { ensure_till_ledger(core, till_id); });
 }
 
+Result<SyncedTillOrders> list_till_orders_synced(Core& core) { return velto::list_till_orders_synced(core); }
+
 Result<std::vector<ledger_ops::TillSummaryView>> list_tills(Core& core) {
   auto branch = core.session_branch_id();
   if (!branch) return fail(branch.error());
@@ -103,6 +111,8 @@ Result<till_ops::CashMovementView> record_cash_movement(Core& core, std::int64_t
       core, till_ops::CashMovementInput{amount_minor, std::move(note), std::move(kind), std::move(corrects_id), std::nullopt});
 }
 
+Result<std::optional<till::OpenBillsNoticeView>> open_bills_notice(Core& core) { return velto::open_bills_notice(core); }
+
 Result<till::SpotViewLineView> record_cash_spot_print(Core& core, std::string view_id) {
   return velto::record_cash_spot_print(core, view_id);
 }
@@ -115,6 +125,8 @@ Result<till_ops::CashMovementView> record_expense_advance(Core& core, std::int64
 Result<std::uint32_t> refresh_review_flags(Core& core) { return velto::refresh_review_flags(core); }
 
 Result<std::optional<till::TillView>> refresh_till(Core& core) { return velto::refresh_till(core); }
+
+Result<std::uint32_t> retry_till_outbox(Core& core, std::string till_id) { return velto::retry_till_outbox(core, till_id); }
 
 Result<std::int64_t> suggested_opening_cash_minor(Core& core) { return checkout::suggested_opening_cash_minor(core.store()); }
 
@@ -160,6 +172,10 @@ Result<till::TillReportView> till_report_for(Core& core, std::string till_id) {
   if (!*report) return fail(VeltoError::validation("till", "this till is not on this device yet"));
   return unless_blind(core, std::move(**report));
 }
+
+Result<SyncedTillReport> till_report_synced(Core& core) { return velto::till_report_synced(core); }
+
+till_ops::TillStatsView till_stats(Core&, std::vector<ledger_ops::OrderSummaryView> orders) { return till_ops::till_stats(orders); }
 
 Result<till_ops::TillStatsView> till_stats_checked(Core& core, std::vector<ledger_ops::OrderSummaryView> orders) {
   return till_ops::till_stats_checked(core.session(), core.current_locale(), std::move(orders));

@@ -18,1535 +18,1612 @@ class Core;
 namespace velto::bridge::api {
 
 
-// 1 activate_device (async): 34.201
+// 1 activate_device (async)
 // Enrols this terminal by its 8-digit activation code (other characters dropped) and binds the branch
 // the service names, answered. Fails with validation activation_code "activation code not valid"
 // (wrong digit count: nothing sent; unknown code); stores credential and branch together or neither.
 Result<::velto::session::BranchView> activate_device(Core& core, std::string code);
 
-// 2 add_ticket_round (async): 38.102
+// 2 add_ticket_round (async)
 // Sends the cart of the context to the kitchen as a further round of an open ticket and empties it.
 // Refuses nobody signed in, a ticket not on this device ("ticket_id") and an empty cart.
 Result<::velto::tables::TicketFiredView> add_ticket_round(Core& core, std::optional<std::string> table_id, std::string ticket_id);
 
-// 3 app_route (sync): 34.201
+// 3 app_route (sync)
 // Which screen family the terminal needs now: device set-up, sign-in, open till, order or waiter
 // tickets, from the stored device settings and the session. Never fails.
 ::velto::session::AppRoute app_route(Core& core);
 
-// 4 apply_discount (worker): 36.102
+// 4 apply_discount (worker)
 // Puts a discount on the cart: a preset by id, or a manual amount or percent, with an approval where
 // the user needs one. Refuses an unknown preset or kind (validation) and a decision that is not met
 // (forbidden "discount"); nothing is written then.
 Result<void> apply_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps, std::optional<::velto::api::ApprovalView> approval);
 
-// 5 approve (worker): 34.201
+// 5 approve (worker)
 // A manager's PIN approval of one capability, checked offline against the cached staff bundle and the
 // manager's grants (amount and age limits, own records). Refuses an unknown capability, nobody signed
 // in, an unknown or shared PIN, the signed-in person's own PIN, a grant that does not allow it.
 Result<::velto::api::ApprovalView> approve(Core& core, std::string pin, std::string capability, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> age_minutes, std::optional<bool> own);
 
-// 6 approve_bill_discount (worker): 37.102
+// 6 approve_bill_discount (worker)
 // A manager's PIN approval of a discount on an open ticket's bill, to pass to settle_ticket. Fails
 // with the approval check's error (unknown PIN, grant missing or over its limit).
 Result<::velto::api::ApprovalView> approve_bill_discount(Core& core, std::string pin, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
 
-// 7 approve_cash_spot (worker): 40.206
+// 7 approve_cash_spot (worker)
 // A manager's PIN approval of "till.cash_spot_check", to pass to cash_spot_view. Fails with the
 // approval check's error; stores nothing.
 Result<::velto::api::ApprovalView> approve_cash_spot(Core& core, std::string pin);
 
-// 8 approve_discount (worker): 37.102
+// 8 approve_discount (worker)
 // A manager's PIN approval of a cart discount of the kind (preset, amount or percent), to pass to
 // apply_discount. Refuses an unknown kind (validation "kind") and what the approval check refuses.
 Result<::velto::api::ApprovalView> approve_discount(Core& core, std::string pin, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
 
-// 9 approve_draft_act (worker): 38.115
+// 9 approve_draft_act (worker)
 // A manager's PIN approval of an act on a held order. Refuses "resume", which needs no approval, and
 // what the approval check refuses.
 Result<::velto::api::ApprovalView> approve_draft_act(Core& core, std::string pin, std::string act, std::string held_id);
 
-// 10 approve_order_act (worker): 37.102
+// 10 approve_order_act (worker)
 // A manager's PIN approval of an act on an order ("refunds.create", "orders.void"), with its amount,
 // for the approved refund and void calls. Fails when no approval can be given.
 Result<::velto::api::ApprovalView> approve_order_act(Core& core, std::string pin, std::string act, std::string order_id, std::optional<std::int64_t> amount_minor);
 
-// 11 approve_staff_drink (worker): 41.102
+// 11 approve_staff_drink (worker)
 // A manager's PIN approval for recording a staff drink, to pass to record_staff_drink or
 // mark_staff_drink. Fails with the approval check's error (unknown PIN, grant missing); stores
 // nothing.
 Result<::velto::api::ApprovalView> approve_staff_drink(Core& core, std::string pin);
 
-// 12 approve_waste (worker): 41.103
+// 12 approve_waste (worker)
 // Works out the waste's value as preview_waste does, then a manager's PIN approval of
 // "inventory.waste.record" at that value, to pass to record_waste. Fails with the preview's or the
 // approval check's error.
 Result<::velto::api::ApprovalView> approve_waste(Core& core, std::string pin, ::velto::waste::WasteInput input);
 
-// 13 assign_draft_table (worker): 38.114
+// 13 assign_draft_table (worker)
 // Puts a held order on a table, or takes it off with none (the table becomes free and its release is
 // queued). Fails when the held order or table is not found or the store cannot be written.
 Result<void> assign_draft_table(Core& core, std::string held_id, std::optional<std::string> table_id);
 
-// 14 attach_customer (sync): 37.105
+// 14 attach_customer (sync)
 // Attaches a customer to an order (none detaches) and queues the change. Refuses a blank order id
 // (validation "order_id") and a user without the customers capability (forbidden).
 Result<bool> attach_customer(Core& core, std::string order_id, std::optional<std::string> customer_id);
 
-// 15 authorize_manager_actions (async): 41.105
+// 15 authorize_manager_actions (async)
 // A manager's PIN approves the listed pending actions with the service in one request; answers which
 // went through. Fails offline or with nobody signed in ("review.needs_connection") and when the PIN
 // names no one manager; a failed request leaves the actions open.
 Result<::velto::till_ops::BatchAuthorizeView> authorize_manager_actions(Core& core, std::string pin, std::vector<std::string> ids);
 
-// 16 available_payment_methods (worker): 37.101
+// 16 available_payment_methods (worker)
 // The available payment methods of the cached catalog that the branch, the signed-in user and this
 // device all offer (a scope without an availability row offers every method), in the catalog's order,
 // labelled in the current language. Fails when the catalog or an availability row does not read.
 Result<std::vector<::velto::checkout::PaymentMethodView>> available_payment_methods(Core& core);
 
-// 17 base_url (sync): 42.202
+// 17 base_url (sync)
 // The cloud service address the core was created with. Never fails.
 std::string base_url(Core& core);
 
-// 18 bill_discount_preview (sync): 37.101
+// 18 bill_discount_preview (sync)
 // What a discount would take off an open ticket's bill, and the bill after it. Never fails.
 ::velto::checkout::BillDiscountPreview bill_discount_preview(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
 
-// 19 bill_with_rewards (sync): 37.101
+// 19 bill_with_rewards (sync)
 // An open ticket's bill with loyalty redemptions, a discount and the service-charge waiver applied;
 // none when there is no such ticket. Fails when the ticket cannot be read.
 Result<std::optional<::velto::ledger::TicketBillView>> bill_with_rewards(Core& core, std::string ticket_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions, std::optional<std::string> discount_type, std::optional<double> discount_value, bool waive_service);
 
-// 20 branch_open_tills (async): 40.203
+// 20 branch_open_tills (async)
 // The tills open in the branch, from the ledger rows and the tills live LAN peers announce, one entry
 // per till. Fails without a session.
 Result<std::vector<::velto::till_ops::BranchOpenTillView>> branch_open_tills(Core& core);
 
-// 21 branch_people (async): 41.104
+// 21 branch_people (async)
 // The staff of the signed-in branch from the service (id and name). Fails without a session, offline,
 // or with the service's refusal.
 Result<std::vector<::velto::staff::BranchPersonView>> branch_people(Core& core);
 
-// 22 branch_timezone (sync): 34.206
+// 22 branch_timezone (sync)
 // The branch's time zone name as stored ("branch_tz"), or "Africa/Cairo" when none is stored or the
 // name is unknown. Never fails.
 std::string branch_timezone(Core& core);
 
-// 23 can (sync): 34.201
+// 23 can (sync)
 // Whether the signed-in session may do the act named by a capability key outright. False when nobody
 // is signed in or the key is unknown. Never fails.
 bool can(Core& core, std::string capability);
 
-// 24 can_apply_deals (sync): 34.201
+// 24 can_apply_deals (sync)
 // Whether the signed-in session may apply deals ("orders.deals.apply") without asking anyone; false
 // when it needs approval or is denied. Never fails.
 bool can_apply_deals(Core& core);
 
-// 25 can_ask_manager (sync): 34.201
+// 25 can_ask_manager (sync)
 // Whether a manager may be asked to approve the capability: true only when someone is signed in with
 // snapshot grants that lack it and the key is on the session's ask-manager list. False for an unknown
 // key. Never fails.
 bool can_ask_manager(Core& core, std::string capability);
 
-// 26 can_record_staff_drink (sync): 41.102
+// 26 can_record_staff_drink (sync)
 // Whether the signed-in user may record a staff drink now (with or without a manager). Never fails.
 bool can_record_staff_drink(Core& core);
 
-// 27 can_record_waste (sync): 41.103
+// 27 can_record_waste (sync)
 // Whether the signed-in user may record waste: true unless the session's decision for
 // "inventory.waste.record" is deny. Never fails.
 bool can_record_waste(Core& core);
 
-// 28 can_waive_service_charge (sync): 37.101
+// 28 can_waive_service_charge (sync)
 // Whether the signed-in session may waive a sale's service charge: signed in, permissions loaded and
 // "orders" / "waive_service" granted; the settle of a ticket asks the same rule. Never fails.
 bool can_waive_service_charge(Core& core);
 
-// 29 cancel_transfer (worker): 38.109
+// 29 cancel_transfer (worker)
 // Queues the cancellation of a table transfer (also one not in the local list; the service settles
 // it). Fails with the store's error.
 Result<void> cancel_transfer(Core& core, std::string transfer_id);
 
-// 31 cart_add (worker): 36.101
+// 31 cart_add (worker)
 // Adds one of a menu item to the cart (its default configuration at the catalog's price; the given
 // name and price only when the catalog lacks it) and returns the lines; the same item again adds to
 // its line. Refuses a line worth less than nothing.
 Result<std::vector<::velto::cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id, std::string name, std::int64_t unit_price_minor);
 
-// 32 cart_add_combo (worker): 36.101
+// 32 cart_add_combo (worker)
 // Adds a combo with its picks as one cart line (a quantity below 1 adds 1) and returns the lines.
 // Refuses a combo or pick its definition does not allow (validation, the rule's text) and a line worth
 // less than nothing; the cart is unchanged then.
 Result<std::vector<::velto::cart::CartLineView>> cart_add_combo(Core& core, std::optional<std::string> table_id, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty, std::optional<std::string> notes);
 
-// 33 cart_add_configured (worker): 36.101
+// 33 cart_add_configured (worker)
 // Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
 // lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
 // than nothing.
 Result<std::vector<::velto::cart::CartLineView>> cart_add_configured(Core& core, std::optional<std::string> table_id, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
 
-// 34 cart_applied_deals (sync): 36.102
+// 34 cart_applied_deals (sync)
 // The deals applied to the cart. Never fails: a cart that does not read has none.
 std::vector<::velto::cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<std::string> table_id);
 
-// 35 cart_apply_deal (worker): 36.102
+// 35 cart_apply_deal (worker)
 // Applies a deal to the cart and returns its lines. Refuses a session not allowed "orders.deals.apply"
 // (forbidden "deal"), and a deal that is unknown or does not fit the cart.
 Result<std::vector<::velto::cart::CartLineView>> cart_apply_deal(Core& core, std::optional<std::string> table_id, std::string deal_id);
 
-// 36 cart_bill_so_far_minor (worker): 36.202
+// 36 cart_bill_so_far_minor (worker)
 // The bill so far of a table: the given amount already sent plus this cart's total, capped at the
 // largest 64-bit value instead of wrapping. Fails when the cart cannot be read.
 Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::string> table_id, std::int64_t so_far_minor);
 
-// 37 cart_clear (worker): 36.101
+// 37 cart_clear (worker)
 // Empties one cart (lines, discount, deals, notes and kitchen notes, header, owner), handing back the
 // held order it was resumed from; a table stays listed. Fails with the store's error, changing
 // nothing.
 Result<void> cart_clear(Core& core, std::optional<std::string> table_id);
 
-// 38 cart_clear_all (worker): 36.101
+// 38 cart_clear_all (worker)
 // Empties every cart of this terminal (walk-in and tables), handing back the held orders they were
 // resumed from. Fails with the store's error.
 Result<void> cart_clear_all(Core& core);
 
-// 39 cart_clear_all_kitchen_notes (worker): 36.204
+// 39 cart_clear_all_kitchen_notes (worker)
 // Clears the cart's kitchen note and every line's kitchen note; other carts keep theirs. Fails with
 // the store's error.
 Result<void> cart_clear_all_kitchen_notes(Core& core, std::optional<std::string> table_id);
 
-// 40 cart_clear_discount (worker): 36.202
+// 40 cart_clear_discount (worker)
 // Takes the discount (preset or manual, and its approval) off the cart. Fails with the store's error.
 Result<void> cart_clear_discount(Core& core, std::optional<std::string> table_id);
 
-// 41 cart_clear_kitchen_note (worker): 36.101
+// 41 cart_clear_kitchen_note (worker)
 // Clears the cart-wide kitchen note. Fails with the store's error.
 Result<void> cart_clear_kitchen_note(Core& core, std::optional<std::string> table_id);
 
-// 42 cart_clear_line_kitchen_note (worker): 36.101
+// 42 cart_clear_line_kitchen_note (worker)
 // Clears the kitchen note of a line (a key without a note is fine). Fails with the store's error.
 Result<void> cart_clear_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key);
 
-// 43 cart_combo_draft (worker): 36.105
+// 43 cart_combo_draft (worker)
 // The draft that reproduces a combo line of the cart (its combo, quantity, note and picks) to edit in
 // the combo sheet. Refuses a missing or non-combo line (validation "line" "that line is no longer in
 // the cart").
 Result<::velto::combos::ComboDraft> cart_combo_draft(Core& core, std::optional<std::string> table_id, std::string line_key);
 
-// 44 cart_deal_suggestions (sync): 36.102
+// 44 cart_deal_suggestions (sync)
 // Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none.
 std::vector<::velto::cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id);
 
-// 45 cart_discount (worker): 36.102
+// 45 cart_discount (worker)
 // The cart's discount: kind (empty when none), preset id or manual amount or percent, and the amount
 // it takes off the bill. Fails when the cart cannot be read.
 Result<::velto::cart::CartDiscountView> cart_discount(Core& core, std::optional<std::string> table_id);
 
-// 46 cart_discount_id (worker): 36.102
+// 46 cart_discount_id (worker)
 // The id of the cart's preset discount, or none (a manual discount is not reported here). Fails with
 // the store's error.
 Result<std::optional<std::string>> cart_discount_id(Core& core, std::optional<std::string> table_id);
 
-// 47 cart_kitchen_chit (worker): 36.102
+// 47 cart_kitchen_chit (worker)
 // The whole cart as one kitchen chit: its record, the cart's kitchen note, the printer bytes for the
 // brand at the device's paper, and a preview width_chars wide (16 to 96). Writes nothing; fails with
 // the store's error.
 Result<::velto::print::CartKitchenChit> cart_kitchen_chit(Core& core, std::optional<std::string> table_id, std::optional<std::string> table_label, std::optional<std::string> ticket_ref, bool dine_in, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
 
-// 48 cart_kitchen_note (worker): 36.101
+// 48 cart_kitchen_note (worker)
 // The cart-wide kitchen note, or none when none is stored or it is blank. Fails with the store's
 // error.
 Result<std::optional<std::string>> cart_kitchen_note(Core& core, std::optional<std::string> table_id);
 
-// 49 cart_line_chit (worker): 36.102
+// 49 cart_line_chit (worker)
 // The chit of one cart line, routed to its kitchen station, with its preview, bytes and printer.
 // Refuses a key no line has (validation "line_key" "cart line not found"). Writes nothing.
 Result<::velto::print::CartLineChit> cart_line_chit(Core& core, std::optional<std::string> table_id, std::string line_key, std::optional<std::string> table_label, std::optional<std::string> ticket_ref, bool dine_in, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
 
-// 50 cart_line_recipe_chit (worker): 36.102
+// 50 cart_line_recipe_chit (worker)
 // As cart_line_chit, under the recipe heading with the dish's recipe lines and steps. Refuses a key no
 // line has (validation "line_key" "cart line not found"). Writes nothing.
 Result<::velto::print::CartLineChit> cart_line_recipe_chit(Core& core, std::optional<std::string> table_id, std::string line_key, std::optional<std::string> table_label, std::optional<std::string> ticket_ref, bool dine_in, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
 
-// 51 cart_lines (worker): 36.101
+// 51 cart_lines (worker)
 // The cart's lines in cart order, each with its kitchen note; empty for a cart with no lines or lines
 // that do not read. Fails with the store's error.
 Result<std::vector<::velto::cart::CartLineView>> cart_lines(Core& core, std::optional<std::string> table_id);
 
-// 52 cart_make_it_a_meal (worker): 36.105
+// 52 cart_make_it_a_meal (worker)
 // A combo draft that turns the line into its meal, to open in the combo sheet. Fails when the line or
 // its meal offer is not found.
 Result<::velto::combos::ComboDraft> cart_make_it_a_meal(Core& core, std::optional<std::string> table_id, std::string line_key);
 
-// 53 cart_meta (worker): 36.101
+// 53 cart_meta (worker)
 // The cart's header (name, customer, table and draft details); the empty header when none is stored or
 // it does not read. Fails with the store's error.
 Result<::velto::cart::CartMeta> cart_meta(Core& core, std::optional<std::string> table_id);
 
-// 54 cart_note (worker): 36.101
+// 54 cart_note (worker)
 // The cart's order note, or none when none is stored or it is blank. Fails with the store's error.
 Result<std::optional<std::string>> cart_note(Core& core, std::optional<std::string> table_id);
 
-// 55 cart_remove (worker): 36.101
+// 55 cart_remove (worker)
 // Removes every line with the key and returns the cart's lines; the removed lines are kept for
 // cart_restore_removed. Fails with the store's error.
 Result<std::vector<::velto::cart::CartLineView>> cart_remove(Core& core, std::optional<std::string> table_id, std::string line_key);
 
-// 56 cart_remove_deal (worker): 36.102
+// 56 cart_remove_deal (worker)
 // Takes an applied deal off the cart and returns the lines as they are without it. Fails with the
 // store's error.
 Result<std::vector<::velto::cart::CartLineView>> cart_remove_deal(Core& core, std::optional<std::string> table_id, std::string applied_deal_id);
 
-// 57 cart_replace_combo (worker): 36.101
+// 57 cart_replace_combo (worker)
 // Puts a combo with its picks in place of the line with that key and returns the lines. Refuses what
 // cart_add_combo refuses and a key no line has; the cart is unchanged then.
 Result<std::vector<::velto::cart::CartLineView>> cart_replace_combo(Core& core, std::optional<std::string> table_id, std::string line_key, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty, std::optional<std::string> notes);
 
-// 58 cart_replace_configured (worker): 36.101
+// 58 cart_replace_configured (worker)
 // Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
 // the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
 // groups do not allow.
 Result<std::vector<::velto::cart::CartLineView>> cart_replace_configured(Core& core, std::optional<std::string> table_id, std::string line_key, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
 
-// 59 cart_restore_removed (worker): 36.101
+// 59 cart_restore_removed (worker)
 // Puts back the lines the last cart_remove took out and returns the cart's lines (a quantity set to 0
 // is not kept). Fails with the store's error.
 Result<std::vector<::velto::cart::CartLineView>> cart_restore_removed(Core& core, std::optional<std::string> table_id);
 
-// 60 cart_reward_lines (sync): 36.101
+// 60 cart_reward_lines (sync)
 // The cart's lines as loyalty reward candidates, in cart order, for the loyalty calls. Fails when the
 // cart cannot be read.
 Result<std::vector<::velto::cart::RewardLineInput>> cart_reward_lines(Core& core, std::optional<std::string> table_id);
 
-// 61 cart_set_discount (worker): 36.102
+// 61 cart_set_discount (worker)
 // Puts a preset discount on the cart by its id, replacing a manual discount and its approval; an empty
 // id takes the discount off. Refuses an unknown preset (validation "discount_id") and one the user may
 // not give without a manager (forbidden "discount").
 Result<void> cart_set_discount(Core& core, std::optional<std::string> table_id, std::string discount_id);
 
-// 62 cart_set_kitchen_note (worker): 36.101
+// 62 cart_set_kitchen_note (worker)
 // Sets the cart-wide kitchen note, trimmed; none or a blank note clears it. Fails with the store's
 // error.
 Result<void> cart_set_kitchen_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
 
-// 63 cart_set_line_kitchen_note (worker): 36.101
+// 63 cart_set_line_kitchen_note (worker)
 // Sets the kitchen note of a line key, trimmed (none or blank clears it); a key no line has yet is
 // kept for a later line. Fails with the store's error.
 Result<void> cart_set_line_kitchen_note(Core& core, std::optional<std::string> table_id, std::string line_key, std::optional<std::string> note);
 
-// 64 cart_set_meta (worker): 36.101
+// 64 cart_set_meta (worker)
 // Stores the cart's header whole, except its draft id, which stays as stored. Fails with the store's
 // error.
 Result<void> cart_set_meta(Core& core, std::optional<std::string> table_id, ::velto::cart::CartMeta meta);
 
-// 65 cart_set_note (worker): 36.101
+// 65 cart_set_note (worker)
 // Sets the cart's order note, trimmed; none or a blank note clears it. Fails with the store's error.
 Result<void> cart_set_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
 
-// 66 cart_set_qty (worker): 36.101
+// 66 cart_set_qty (worker)
 // Sets the quantity of the line with the key and returns the cart's lines; 0 or below removes the line
 // (not kept for restoring). Fails with the store's error.
 Result<std::vector<::velto::cart::CartLineView>> cart_set_qty(Core& core, std::optional<std::string> table_id, std::string line_key, std::int64_t qty);
 
-// 67 cart_staff_summary (sync): 41.101
+// 67 cart_staff_summary (sync)
 // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
 std::optional<::velto::cart::CartStaffSummary> cart_staff_summary(Core& core, std::optional<std::string> table_id);
 
-// 68 cart_tables (worker): 36.101
+// 68 cart_tables (worker)
 // The ids of the tables whose cart has at least one line, in the order they were first used. Fails
 // with the store's error.
 Result<std::vector<std::string>> cart_tables(Core& core);
 
-// 69 cart_totals (worker): 36.101
+// 69 cart_totals (worker)
 // The cart's totals: lines and discount priced with the session's tax and service-charge settings
 // (zero rates when nobody is signed in). Fails when the cart cannot be read.
 Result<::velto::cart::CartTotals> cart_totals(Core& core, std::optional<std::string> table_id);
 
-// 70 cart_totals_with_rewards (sync): 36.202
+// 70 cart_totals_with_rewards (sync)
 // The cart's totals with loyalty redemptions applied (units cut to the line's quantity, the later of
 // two for one line counts). Fails when the cart cannot be read.
 Result<::velto::cart::CartTotals> cart_totals_with_rewards(Core& core, std::optional<std::string> table_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions);
 
-// 71 cash_drawer_kick (worker): 34.205
+// 71 cash_drawer_kick (worker)
 // The bytes that open the cash drawer through the receipt printer, for the printer brand given (star:
 // one BEL byte; epson: the ESC p pulse). Send them with send_to_printer. Never fails.
 ::velto::bridge::Bytes cash_drawer_kick(Core& core, ::velto::api::PrinterBrand brand);
 
-// 72 cash_quick_tenders (sync): 37.101
+// 72 cash_quick_tenders (sync)
 // Round cash amounts to offer as quick tenders for a total; empty for a total of 0 or below or above
 // 2000 major units. Never fails.
 std::vector<::velto::checkout::CashQuickTenderView> cash_quick_tenders(Core& core, std::int64_t total_minor, std::string currency_code);
 
-// 73 cash_spot_access (sync): 40.206
+// 73 cash_spot_access (sync)
 // The signed-in user's decision for a cash spot check: allow (call cash_spot_view), or ask a manager
 // first (approve_cash_spot). Never fails.
 ::velto::session::ActDecisionView cash_spot_access(Core& core);
 
-// 75 category_style (sync): 36.104
+// 74 cash_spot_view (async)
+// Opens the spot check of this terminal's open till: records the look and answers its id, the till's
+// report, expected cash, method figures and every look. Needs "till.cash_spot_check" or a fitting
+// one-time approval (spent); a refusal sends nothing.
+Result<::velto::ledger_ops::CashSpotView> cash_spot_view(Core& core, std::optional<::velto::api::ApprovalView> approval);
+
+// 75 category_style (sync)
 // The colour and icon style for a menu category name, for a dark or light theme. Depends on the two
 // arguments alone, so it may be cached. Never fails.
 ::velto::menu::CatStyleView category_style(Core& core, std::string name, bool dark);
 
-// 76 check_till_elsewhere (async): 40.203
+// 76 check_till_elsewhere (async)
 // The signed-in teller's till that is open on another terminal, or none. Fails without a session.
 Result<std::optional<::velto::till_ops::TillElsewhereView>> check_till_elsewhere(Core& core);
 
-// 77 checkout (async): 37.101
+// 77 checkout (async)
 // Charges the cart: a sale in the local ledger, queued for the service, with the loyalty check and LAN
 // announcements; answers the receipt. Holds the core for its whole run; fails with the sale's refusal
 // (till, session, approval, payment).
 Result<::velto::api::ReceiptView> checkout(Core& core, std::optional<std::string> table_id, ::velto::checkout::CheckoutInput input);
 
-// 78 classify_loyalty_input (sync): 37.106
+// 78 classify_loyalty_input (sync)
 // Whether a scanned or typed text is a loyalty card token, a phone number, or still partial. Never
 // fails.
 ::velto::loyalty::LoyaltyScanInput classify_loyalty_input(Core& core, std::string text);
 
-// 79 clear_device_config (worker): 34.203
+// 79 clear_device_config (worker)
 // Forgets the whole device configuration: branch, station, printers, LAN hub and scan camera gone,
 // both receipt options shown again. The device code and LAN device id stay. Fails only with the
 // store's error.
 Result<void> clear_device_config(Core& core);
 
-// 80 clear_logs (worker): 35.103
+// 80 clear_logs (worker)
 // Removes every entry of the diagnostics event log. Never fails.
 void clear_logs(Core& core);
 
-// 81 clear_push_token (async): 35.103
+// 81 clear_push_token (async)
 // Withdraws this terminal's push-messaging token from the service (DELETE /push/token). A blank token
 // succeeds without a request; a failed request is its error unchanged.
 Result<void> clear_push_token(Core& core, std::string token);
 
-// 82 clear_table (async): 38.107
+// 82 clear_table (async)
 // Marks a table cleared after service, ready for the next party. Fails when the change cannot be
 // queued.
 Result<void> clear_table(Core& core, std::string table_id);
 
-// 83 clock_skew_minutes (sync): 35.101
+// 83 clock_skew_minutes (sync)
 // How far the service's clock is ahead of this terminal's, in whole minutes (negative when behind),
 // between -2880 and 2880. Never fails.
 std::int32_t clock_skew_minutes(Core& core);
 
-// 84 close_count_check (sync): 40.202
+// 84 close_count_check (sync)
 // Compares the counted cash with the expected amount: the difference, its status, and whether it
 // differs; pending when nothing is counted. Never fails.
 ::velto::till_ops::CloseCountCheck close_count_check(Core& core, std::int64_t expected_minor, std::optional<std::int64_t> counted_minor);
 
-// 85 close_figures (async): 40.202
+// 85 close_figures (async)
 // The figures of the till closing; a blind till's figures need an approval. Fails with the closing's
 // refusal.
 Result<::velto::ledger_ops::CloseTillPreviewView> close_figures(Core& core, std::optional<::velto::api::ApprovalView> approval);
 
-// 86 close_preflight (sync): 40.202
+// 86 close_preflight (sync)
 // What the till closing must know first: what still stands in its way on this terminal. Never fails.
 ::velto::till_ops::ClosePreflightView close_preflight(Core& core);
 
-// 87 close_till (async): 40.202
+// 87 close_till (async)
 // Closes the current till with the counted cash, a note on the difference and the reconciliation by
 // method; held orders must be settled unless allow_held_open. Refuses a till that is not open or not
 // this user's.
 Result<::velto::till_ops::CloseTillOutcomeView> close_till(Core& core, std::int64_t counted_minor, std::optional<std::string> cash_note, std::vector<::velto::till_ops::ReconciliationEntry> reconciliation, bool allow_held_open);
 
-// 88 close_till_preview (async): 40.202
+// 88 close_till_preview (async)
 // The closing preview of the current till: the figures and what still blocks it. Fails without an open
 // till.
 Result<::velto::ledger_ops::CloseTillPreviewView> close_till_preview(Core& core);
 
-// 89 combo_detail (sync): 36.105
+// 89 combo_detail (sync)
 // A combo's name, whether it can be sold now (and why not) and its slots with their rules and choices;
 // none when it is not in the catalog. Never fails.
 std::optional<::velto::combos::ComboDetail> combo_detail(Core& core, std::string combo_id);
 
-// 90 combo_new_draft (sync): 36.105
+// 90 combo_new_draft (sync)
 // A new draft for a combo: quantity 1, the slots' default picks; none when it is not in the catalog.
 // Never fails.
 std::optional<::velto::combos::ComboDraft> combo_new_draft(Core& core, std::string combo_id);
 
-// 91 combo_one_tap_draft (sync): 36.105
+// 91 combo_one_tap_draft (sync)
 // A ready draft for a combo that can be added in one tap, or none when it needs choices or is not in
 // the catalog. Never fails.
 std::optional<::velto::combos::ComboDraft> combo_one_tap_draft(Core& core, std::string combo_id);
 
-// 92 combo_quote (worker): 36.105
+// 92 combo_quote (worker)
 // The price of a combo draft and, when the picks break a slot's rules or leave a required choice open,
 // the error code and message. Fails when the combo is not in the catalog.
 Result<::velto::combos::ComboQuoteView> combo_quote(Core& core, std::optional<std::string> table_id, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty);
 
-// 93 complete_draft (worker): 38.114
+// 93 complete_draft (worker)
 // Finishes a held order once its sale was charged and frees its table; a held order claimed by another
 // device is left unchanged. Fails with the store's error.
 Result<void> complete_draft(Core& core, std::string held_id, std::optional<std::string> table_id);
 
-// 94 compute_recipe (worker): 36.105
+// 94 compute_recipe (worker)
 // The ingredients a configured item takes (size, add-ons, options), one line per ingredient. Fails for
 // an unknown item or when the recipes cannot be read.
 Result<std::vector<::velto::recipe::ComputedRecipeLineView>> compute_recipe(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 
-// 95 create_customer (sync): 37.105
+// 95 create_customer (sync)
 // Creates a customer with a name (cut to 120 characters) and an optional phone, and queues it. Refuses
 // a blank name, a phone that does not normalise, and a user without the customers capability.
 Result<::velto::customers::CustomerView> create_customer(Core& core, std::string name, std::optional<std::string> phone);
 
-// 96 create_transfer (worker): 38.109
+// 96 create_transfer (worker)
 // Queues a transfer of a party (ticket or held order) to another section or table, with a note.
 // Refuses a missing or wrong target and a party that already has a waiting transfer; nothing is
 // written then.
 Result<void> create_transfer(Core& core, std::string occupant_kind, std::string occupant_id, std::optional<std::string> target_section_id, std::optional<std::string> target_table_id, std::optional<std::string> note);
 
-// 97 currency_label (sync): 34.206
+// 97 currency_label (sync)
 // A currency code's label: trimmed and upper-cased, or its Arabic label under an Arabic language
 // ("ar", "ar-EG", not "arb") for the eight Arab currencies. Never fails.
 std::string currency_label(Core& core, std::string currency_code);
 
-// 98 current_session (sync): 34.201
+// 98 current_session (sync)
 // A copy of the signed-in session, or none when nobody is signed in. Never fails; cheap enough to read
 // on every screen.
 std::optional<::velto::session::SessionSnapshot> current_session(Core& core);
 
-// 99 current_till_view (worker): 40.203
+// 99 current_till_view (worker)
 // The terminal's current till as stored, or none. Fails with the store's error.
 Result<std::optional<::velto::till::TillView>> current_till_view(Core& core);
 
-// 100 customer_addresses (async): 37.105
+// 100 customer_addresses (async)
 // A customer's delivery addresses from the service, never a partial list. Fails offline, without the
 // capability (forbidden), or with the service's refusal.
 Result<std::vector<::velto::customers::CustomerAddressView>> customer_addresses(Core& core, std::string customer_id);
 
-// 101 customer_by_id (sync): 37.105
+// 101 customer_by_id (sync)
 // A customer by id, or none; without "customers.view" the full phone is left out. Refuses nobody
 // signed in.
 Result<std::optional<::velto::customers::CustomerView>> customer_by_id(Core& core, std::string customer_id);
 
-// 102 customer_for_member (sync): 37.105
+// 102 customer_for_member (sync)
 // The customer of a loyalty member, or none; without "customers.view" the full phone is left out.
 // Refuses nobody signed in.
 Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core& core, std::string member_id);
 
-// 103 date_picker_chrome (sync): 34.206
+// 103 date_picker_chrome (sync)
 // What the date range picker draws: today in the branch's time zone, the week from Saturday, the
 // weekday and month names, in English or Arabic by the current language. Never fails.
 ::velto::print::DatePickerChromeView date_picker_chrome(Core& core);
 
-// 106 decide_bill_discount (sync): 37.102
+// 106 decide_bill_discount (sync)
 // The signed-in user's decision for a discount on an open ticket's bill: allow, needs approval (with
 // why) or deny. Never fails.
 ::velto::session::ActDecisionView decide_bill_discount(Core& core, std::string ticket_id, std::optional<std::string> preset_id, std::optional<std::string> discount_type, std::optional<double> discount_value);
 
-// 107 decide_discount (sync): 37.102
+// 107 decide_discount (sync)
 // The signed-in user's decision for a cart discount of the kind: allow, needs approval (with why) or
 // deny; an unknown kind is deny. Never fails.
 ::velto::session::ActDecisionView decide_discount(Core& core, std::optional<std::string> table_id, std::string kind, std::optional<std::string> preset_id, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> percent_bps);
 
-// 108 decide_draft_act (sync): 38.115
+// 108 decide_draft_act (sync)
 // Whether the signed-in user may take an act on a held order ("allow", "needs_approval" or "deny",
 // with the reason). Never fails.
 ::velto::session::ActDecisionView decide_draft_act(Core& core, std::string act, std::string held_id);
 
-// 109 decide_order_act (sync): 37.102
+// 109 decide_order_act (sync)
 // The signed-in user's decision for an act on an order ("refunds.create", "orders.void") with its
 // amount: allow, needs approval or deny. Never fails.
 ::velto::session::ActDecisionView decide_order_act(Core& core, std::string act, std::string order_id, std::optional<std::int64_t> amount_minor);
 
-// 110 delivery_advance (async): 39.102
+// 110 delivery_advance (async)
 // Moves a delivery order on to the status after the given current one by asking the service for it;
 // returns the order as the service answers. Refuses a status with no next step (validation "status",
 // nothing sent) and the service's errors.
 Result<::velto::delivery::DeliveryOrderView> delivery_advance(Core& core, std::string order_id, std::string current_status);
 
-// 112 delivery_finalize (async): 39.103
+// 111 delivery_cancel (async)
+// Cancels (or turns down) a delivery order on the service, with a reason (none or blank: null) and
+// whether its stock goes back; returns the order as the service answers. Refuses an id that is not a
+// UUID (nothing sent), offline, or the service's refusal.
+Result<::velto::delivery::DeliveryOrderView> delivery_cancel(Core& core, std::string order_id, std::optional<std::string> reason, bool restore_inventory);
+
+// 112 delivery_finalize (async)
 // Turns a settled delivery order into a sale on this terminal's open till: sends the service the
 // payment method and the till; answers the sale's order id, reference and any warnings. Fails offline,
 // without a session, or with the service's refusal.
 Result<::velto::delivery::DeliveryFinalizeView> delivery_finalize(Core& core, std::string order_id, std::string payment_method_id);
 
-// 116 delivery_set_status (async): 39.102
+// 113 delivery_order_detail (async)
+// One delivery order: from the synced rows when held (no request), else fetched from the service and
+// not stored. Fails without a session, with an id that is not a UUID, or offline for an order not
+// held.
+Result<::velto::delivery::DeliveryOrderView> delivery_order_detail(Core& core, std::string order_id);
+
+// 114 delivery_set_accepting (async)
+// Sets one channel's intake ("in_mall"/"outside"; "auto", "open", "closed") on the service and keeps
+// the settings it answers; nothing is kept on failure. Fails without a session, offline, or with the
+// service's refusal.
+Result<::velto::delivery::DeliverySettingsView> delivery_set_accepting(Core& core, std::string channel, std::string mode);
+
+// 115 delivery_set_prep_time (async)
+// Gives a delivery order extra preparation minutes on the service; returns the order as the service
+// answers. Refuses an id that is not a UUID or minutes above 2147483647 (nothing sent), offline, or
+// the service's refusal.
+Result<::velto::delivery::DeliveryOrderView> delivery_set_prep_time(Core& core, std::string order_id, std::uint32_t minutes);
+
+// 116 delivery_set_status (async)
 // Asks the service to put a delivery order into the given status and returns the order as the service
 // answers. Fails offline, without a session, or with the service's refusal.
 Result<::velto::delivery::DeliveryOrderView> delivery_set_status(Core& core, std::string order_id, std::string status);
 
-// 118 device_code (sync): 34.203
+// 117 delivery_settings (async)
+// The branch's delivery settings from the synced row, else the cached copy (which may start one
+// background fetch), else the defaults; never waits on the network. Fails without a session or a
+// branch.
+Result<::velto::delivery::DeliverySettingsView> delivery_settings(Core& core);
+
+// 118 device_code (sync)
 // The terminal's short device code, the one its order numbers carry: the first read makes and stores
 // one when none is stored. Never fails.
 std::string device_code(Core& core);
 
-// 119 device_config (sync): 34.203
+// 119 device_config (sync)
 // The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
 // whether the terminal is bound. Never fails.
 ::velto::session::DeviceConfigView device_config(Core& core);
 
-// 121 discard_draft (worker): 38.114
+// 121 discard_draft (worker)
 // Discards a held order and frees the table it held; another person's needs an approval. Fails when
 // the held order is not found or the approval is missing.
 Result<void> discard_draft(Core& core, std::string held_id, std::optional<::velto::api::ApprovalView> approval);
 
-// 122 discard_outbox_item (worker): 35.101
+// 122 discard_outbox_item (worker)
 // Removes a dead outbox item and the local rows only it stood for, in one transaction. False, changing
 // nothing, when no dead item has that id (pending, in flight and sent items are never removed). Fails
 // with the store's error.
 Result<bool> discard_outbox_item(Core& core, std::string outbox_id);
 
-// 123 drop_staff_marks_for_bill (sync): 41.101
+// 123 drop_staff_marks_for_bill (sync)
 // Takes the staff-drink marks off the cart's lines before the bill is charged as an ordinary sale;
 // answers a notice per line, also kept for take_staff_drink_notices. Never fails.
 std::vector<std::string> drop_staff_marks_for_bill(Core& core, std::optional<std::string> table_id);
 
-// 124 edit_staff_drink_note (worker): 41.101
+// 124 edit_staff_drink_note (worker)
 // Changes the note of a line marked as a staff drink and returns the cart's lines. Refuses a blank
 // note (validation "note") and a line that is not marked.
 Result<std::vector<::velto::cart::CartLineView>> edit_staff_drink_note(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note);
 
-// 126 environment (sync): 42.202
+// 126 environment (sync)
 // The environment name the core was created with, for the diagnostics sheet. Never fails.
 std::string environment(Core& core);
 
-// 127 fire_ticket (async): 38.102
+// 127 fire_ticket (async)
 // Opens a ticket with the cart of the context as its first round, sends it to the kitchen and empties
 // the cart; answers the new ticket's id. Refuses nobody signed in and an empty cart.
 Result<::velto::tables::TicketFiredView> fire_ticket(Core& core, std::optional<std::string> table_id, std::optional<std::string> customer_name, std::optional<std::string> notes, std::optional<std::int32_t> guest_count, std::optional<std::string> booking_id, std::optional<std::string> customer_id);
 
-// 128 floor_layout (worker): 38.107
+// 128 floor_layout (worker)
 // The floor plan: sections and every active table with its state. Fails when the rows cannot be read.
 Result<::velto::ledger_ops::FloorLayoutView> floor_layout(Core& core);
 
-// 129 force_close_till (async): 40.201
+// 129 force_close_till (async)
 // Closes another till of the branch by force, with the reason recorded. Fails with the close check's
 // refusal or the store's error.
 Result<void> force_close_till(Core& core, std::string till_id, std::string reason);
 
-// 130 format_elapsed (sync): 34.206
+// 130 format_elapsed (sync)
 // A duration as a compact text in the current language: "45m", "2h 05m", "3d 04h"; below 0 counts as
 // 0. Never fails.
 std::string format_elapsed(Core& core, std::int64_t seconds);
 
-// 131 format_elapsed_since (sync): 34.206
+// 131 format_elapsed_since (sync)
 // How long ago the RFC 3339 time was, as a compact text ("10m"), counted from now with the service's
 // clock skew; "0m" for a text that is not such a time. Never fails.
 std::string format_elapsed_since(Core& core, std::string since);
 
-// 132 format_money (sync): 34.206
+// 132 format_money (sync)
 // An amount in minor units as text in the current language with the currency's label; a negative
 // amount starts with U+2212, a positive one with "+" only when plus_sign is set. Never fails.
 std::string format_money(Core& core, std::int64_t amount_minor, std::string currency_code, bool plus_sign);
 
-// 133 format_stamp (sync): 42.202
+// 133 format_stamp (sync)
 // A record's RFC 3339 time in the branch's time zone against today: the time alone today, else with
 // the day and month (and the year when not this one). A text that does not parse comes back unchanged.
 // Never fails.
 std::string format_stamp(Core& core, std::string stamp);
 
-// 134 format_time (sync): 34.206
+// 134 format_time (sync)
 // A stored timestamp shown in the branch's time zone and the current language in the given style; a
 // text that does not parse comes back unchanged. Never fails.
 std::string format_time(Core& core, std::string stamp, ::velto::print::TimeStyle style);
 
-// 135 fulfill_transfer (async): 38.109
+// 135 fulfill_transfer (async)
 // Carries out a table transfer: the party moves to the table and the transfer is marked fulfilled and
 // queued. Steps are not one transaction: a failure ends the call where it happened.
 Result<void> fulfill_transfer(Core& core, std::string transfer_id, std::string table_id);
 
-// 136 get_open_ticket (async): 38.104
+// 136 get_open_ticket (async)
 // One open ticket: the synced copy, else one queued here, else the service's (online only, up to 5 s).
 // Refuses nobody signed in; offline "this bill is not on this device yet".
 Result<::velto::ledger::TicketView> get_open_ticket(Core& core, std::string ticket_id);
 
-// 137 has_permission (sync): 34.201
+// 137 has_permission (sync)
 // Whether the signed-in session grants the action on the resource, exactly as written. Before the
 // permissions are loaded a short table of defaults answers; false when nobody is signed in. Never
 // fails.
 bool has_permission(Core& core, std::string resource, std::string action);
 
-// 138 hold_cart (worker): 38.115
+// 138 hold_cart (worker)
 // Parks the cart as a held order under the name (a table cart on its table) and empties the cart; a
 // walk-in cart queues no floor command. Fails when the cart cannot be read or written.
 Result<void> hold_cart(Core& core, std::optional<std::string> table_id, std::string name, std::optional<std::string> held_id, std::optional<std::string> started_at);
 
-// 139 hold_cart_on_table (worker): 38.115
+// 139 hold_cart_on_table (worker)
 // Parks the cart as a held order on the target table (none: no table) and empties the cart; answers
 // true when that table was already taken. Fails when the cart cannot be read or written.
 Result<bool> hold_cart_on_table(Core& core, std::optional<std::string> table_id, std::string name, std::optional<std::string> held_id, std::optional<std::string> started_at, std::optional<std::string> target_table_id);
 
-// 140 is_authz_loaded (sync): 34.201
+// 140 is_authz_loaded (sync)
 // Whether someone is signed in (it does not look at the permission snapshot: true right after an
 // offline unlock). Never fails.
 bool is_authz_loaded(Core& core);
 
-// 141 is_realtime_subscribed (sync): 35.105
+// 141 is_realtime_subscribed (sync)
 // Whether a realtime task is registered (also one that has ended and is not yet cleared by
 // start_realtime or unsubscribe_realtime). Never fails.
 bool is_realtime_subscribed(Core& core);
 
-// 142 is_rtl (sync): 34.206
+// 142 is_rtl (sync)
 // Whether the current language is written right to left (Arabic, Persian). Never fails.
 bool is_rtl(Core& core);
 
-// 143 item_meal_draft (worker): 36.105
+// 143 item_meal_draft (worker)
 // The meal draft of a configured item: the other slots' default picks, then the item's own (a quantity
 // below 1 gives 1). Refuses an item with no meal (validation, the text of meal.target_invalid).
 Result<::velto::combos::ComboDraft> item_meal_draft(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> note);
 
-// 144 kds_bump (async): 38.113
+// 144 kds_bump (async)
 // Marks a kitchen line done and tells the other terminals. Refuses nobody signed in; fails when it
 // cannot be queued.
 Result<void> kds_bump(Core& core, std::string line_id);
 
-// 145 kds_list (async): 38.112
+// 145 kds_list (async)
 // The kitchen tickets to show, of one station or (none, or not a station id) of all. Refuses nobody
 // signed in.
 Result<std::vector<::velto::tables::KdsTicketView>> kds_list(Core& core, std::optional<std::string> station);
 
-// 146 kds_list_stations (async): 38.112
+// 146 kds_list_stations (async)
 // The branch's kitchen stations, inactive ones too. Refuses nobody signed in and a session without a
 // branch; may start a fetch that shows from the next call.
 Result<std::vector<::velto::feeds::KdsStationView>> kds_list_stations(Core& core);
 
-// 148 kds_unbump (async): 38.113
+// 147 kds_list_synced (async)
+// What kds_list gives, with how fresh the synced data is and how many kitchen commands still wait or
+// are dead in the outbox. Refuses nobody signed in.
+Result<::velto::SyncedKdsTickets> kds_list_synced(Core& core, std::optional<std::string> station);
+
+// 148 kds_unbump (async)
 // Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
 // when it cannot be queued.
 Result<void> kds_unbump(Core& core, std::string line_id);
 
-// 149 kitchen_chits_for_line (sync): 36.204
+// 149 kitchen_chits_for_line (sync)
 // One flat kitchen chit per printable line of a cart line (a combo gives one per pick), stamped now
 // with the signed-in name; dine-in when a table label or ticket is given. Never fails.
 std::vector<::velto::print::KitchenChit> kitchen_chits_for_line(Core& core, ::velto::cart::CartLineView line, std::optional<std::string> table_label, std::optional<std::string> ticket_ref);
 
-// 150 kitchen_routing_mode (async): 38.111
+// 150 kitchen_routing_mode (async)
 // The branch's kitchen routing mode, or none when not known. Refuses nobody signed in and a session
 // without a branch; other failures give none.
 Result<std::optional<std::string>> kitchen_routing_mode(Core& core);
 
-// 151 lan_active (sync): 35.106
+// 151 lan_active (sync)
 // Whether the LAN service is running. Never fails.
 bool lan_active(Core& core);
 
-// 152 lan_advert (sync): 35.106
+// 152 lan_advert (sync)
 // What this terminal announces on the LAN, or none while the LAN service is not running. Never fails.
 std::optional<::velto::lan::LanAdvertView> lan_advert(Core& core);
 
-// 153 lan_has_peers (sync): 35.106
+// 153 lan_has_peers (sync)
 // Whether a live LAN peer announces an open shift or till; false while the LAN service is not running.
 // Never fails.
 bool lan_has_peers(Core& core);
 
-// 154 lan_note_peer (sync): 35.106
+// 154 lan_note_peer (sync)
 // Reports a peer found by the platform's discovery to the LAN service; true when it takes it, false
 // when the service is not running or rejects the report. Never fails.
 bool lan_note_peer(Core& core, std::string device_id, std::string branch_id, std::string host, std::uint16_t tcp_port, std::string role, std::optional<std::string> station_id, std::optional<std::string> device_code);
 
-// 155 lan_peer_count (sync): 35.106
+// 155 lan_peer_count (sync)
 // The live LAN peers plus the manual peers; 0 while the LAN service is not running. Never fails.
 std::uint32_t lan_peer_count(Core& core);
 
-// 156 lan_start (async): 35.106
+// 156 lan_start (async)
 // Starts the LAN service (discovery and peer sync) and records the outcome as the last LAN error; a
 // start while it runs changes nothing. Fails with the start's error.
 Result<void> lan_start(Core& core);
 
-// 157 lan_status (sync): 35.106
+// 157 lan_status (sync)
 // The LAN service's state as one view (running, peers, last error). Never fails.
 ::velto::LanStatusView lan_status(Core& core);
 
-// 158 lan_stop (worker): 35.106
+// 158 lan_stop (worker)
 // Stops the LAN service and its discovery; does nothing when it is not running. Never fails.
 void lan_stop(Core& core);
 
-// 159 last_item_config (sync): 36.104
+// 159 last_item_config (sync)
 // How the item was configured when it was last sold here, or none. Never fails.
 std::optional<::velto::ledger_ops::LastItemConfig> last_item_config(Core& core, std::string item_id);
 
-// 160 list_addon_items (worker): 36.104
+// 160 list_addon_items (worker)
 // Every add-on of the catalog, in catalog order. Fails when the cached catalog cannot be read.
 Result<std::vector<::velto::menu::AddonItemView>> list_addon_items(Core& core);
 
-// 161 list_arrivals (worker): 38.110
+// 161 list_arrivals (worker)
 // The bookings guests are expected for or are seated under. Fails when the rows cannot be read.
 Result<std::vector<::velto::feeds::BookingView>> list_arrivals(Core& core);
 
-// 162 list_branches (async): 34.201
+// 162 list_branches (async)
 // The active branches of the signed-in session's organisation, in the service's order, for binding
 // this device. Fails with unauthenticated "not signed in", validation org_id "session has no org"
 // (nothing sent), offline "the server did not answer in time" after 5 s, or the service's error.
 Result<std::vector<::velto::session::BranchView>> list_branches(Core& core);
 
-// 163 list_cash_movements (async): 40.206
+// 163 list_cash_movements (async)
 // The cash movements of the terminal's current till from the local ledger. Fails without a current
 // till.
 Result<std::vector<::velto::ledger_ops::CashMovementView>> list_cash_movements(Core& core);
 
-// 164 list_categories (worker): 36.104
+// 164 list_categories (worker)
 // The categories of the cached catalog, in catalog order. Reads locally (refresh_catalog fetches);
 // fails when the catalog cannot be read.
 Result<std::vector<::velto::menu::CategoryView>> list_categories(Core& core);
 
-// 165 list_delivery_orders (async): 39.101
+// 165 list_delivery_orders (async)
 // The delivery orders held in this terminal's synced rows, optionally only those whose status is in a
 // comma-separated list ("received,confirmed,..."). Reads locally; fails without a session or when the
 // rows cannot be read.
 Result<std::vector<::velto::delivery::DeliveryOrderView>> list_delivery_orders(Core& core, std::optional<std::string> statuses);
 
-// 167 list_discounts (worker): 36.104
+// 166 list_delivery_orders_synced (async)
+// What list_delivery_orders gives for the same filter, with how fresh the synced data is and how many
+// commands that change delivery orders still wait or are dead in the outbox.
+Result<::velto::SyncedDeliveryOrders> list_delivery_orders_synced(Core& core, std::optional<std::string> statuses);
+
+// 167 list_discounts (worker)
 // The preset discounts of the cached catalog; empty when there are none. Fails when the catalog cannot
 // be read.
 Result<std::vector<::velto::menu::DiscountView>> list_discounts(Core& core);
 
-// 168 list_drafts (worker): 38.114
+// 168 list_drafts (worker)
 // The held orders of this branch (with any older drafts still stored); empty when there are none.
 // Fails when the rows cannot be read.
 Result<std::vector<::velto::cart::DraftView>> list_drafts(Core& core);
 
-// 169 list_item_addons (worker): 36.104
+// 169 list_item_addons (worker)
 // The add-ons a menu item offers, with their prices. Fails when the catalog cannot be read.
 Result<std::vector<::velto::recipe::ItemAddonView>> list_item_addons(Core& core, std::string item_id);
 
-// 170 list_item_modifier_groups (worker): 36.104
+// 170 list_item_modifier_groups (worker)
 // The modifier groups of a menu item with their choices and rules. Refuses an item the catalog does
 // not hold (validation "item").
 Result<std::vector<::velto::recipe::ModifierGroupView>> list_item_modifier_groups(Core& core, std::string item_id);
 
-// 171 list_menu_items (worker): 36.104
+// 171 list_menu_items (worker)
 // The menu items of the cached catalog in catalog order (combo items only while their combo is
 // available). Fails when the catalog cannot be read.
 Result<std::vector<::velto::menu::MenuItemView>> list_menu_items(Core& core);
 
-// 172 list_open_tickets (async): 38.104
+// 172 list_open_tickets (async)
 // Every open ticket of the branch, from the synced rows and the ticket commands still queued here.
 // Fails without a session or when the rows cannot be read.
 Result<std::vector<::velto::ledger::TicketView>> list_open_tickets(Core& core);
 
-// 174 list_order_refunds (async): 37.104
+// 173 list_open_tickets_synced (async)
+// What list_open_tickets gives, with how fresh the synced data is and how many commands that change
+// open tickets still wait or are dead in the outbox. Fails as list_open_tickets does.
+Result<::velto::SyncedOpenTickets> list_open_tickets_synced(Core& core);
+
+// 174 list_order_refunds (async)
 // The refunds of a sale, with this device's still-queued ones marked queued. Fails offline for a sale
 // only on the server.
 Result<::velto::ledger_ops::OrderRefundsView> list_order_refunds(Core& core, std::string order_id);
 
-// 175 list_orders_for_till (async): 40.205
+// 175 list_orders_for_till (async)
 // The orders of the named till from the local ledger, after its history is fetched from the service
 // when the ledger lacks rows and the terminal is online. Fails with the store's error.
 Result<std::vector<::velto::ledger_ops::OrderSummaryView>> list_orders_for_till(Core& core, std::string till_id);
 
-// 176 list_outbox (worker): 35.101
+// 176 list_outbox (worker)
 // The queued outbox items that are pending, in flight or dead, in queue order; held marks one waiting
 // behind a dead item. Fails with the store's error.
 Result<std::vector<::velto::sync::OutboxItemView>> list_outbox(Core& core);
 
-// 177 list_payment_methods (worker): 37.101
+// 177 list_payment_methods (worker)
 // The payment methods of the cached catalog that are available now. Fails when the catalog or an
 // availability row cannot be read.
 Result<std::vector<::velto::checkout::PaymentMethodView>> list_payment_methods(Core& core);
 
-// 178 list_till_orders (async): 40.205
+// 178 list_till_orders (async)
 // The orders of the terminal's current till from the local ledger. Fails without a current till.
 Result<std::vector<::velto::ledger_ops::OrderSummaryView>> list_till_orders(Core& core);
 
-// 180 list_till_refunds (async): 37.104
+// 179 list_till_orders_synced (async)
+// What list_till_orders gives, with how fresh the synced data is and how many commands that change
+// tills, orders, cash movements or refunds still wait or are dead. Fails without a current till.
+Result<::velto::SyncedTillOrders> list_till_orders_synced(Core& core);
+
+// 180 list_till_refunds (async)
 // The refunds of a till, with their totals (zeros and an empty list when there are none). Fails with
 // the store's error.
 Result<::velto::ledger_ops::TillRefundsView> list_till_refunds(Core& core, std::string till_id);
 
-// 181 list_tills (async): 40.205
+// 181 list_tills (async)
 // The tills of the signed-in user's branch from the local ledger. Fails without a session.
 Result<std::vector<::velto::ledger_ops::TillSummaryView>> list_tills(Core& core);
 
-// 182 list_transfer_queue (worker): 38.109
+// 182 list_transfer_queue (worker)
 // The table transfers waiting, in stored order. Fails when the rows cannot be read.
 Result<std::vector<::velto::tables::TransferQueueView>> list_transfer_queue(Core& core);
 
-// 183 locale (sync): 34.206
+// 183 locale (sync)
 // The core's current language tag. Never fails.
 std::string locale(Core& core);
 
-// 184 login (async): 34.201
+// 184 login (async)
 // Online sign-in only, without a time bound (PIN with branch, or e-mail and password); then
 // permissions and the offline staff bundle are fetched and the session stored. The service's refusals
 // come back with a "login.*" key as text; a throttled PIN sets the block pin_wait_seconds shows.
 Result<::velto::session::SessionSnapshot> login(Core& core, ::velto::net::LoginRequest request);
 
-// 185 logout (worker): 34.201
+// 185 logout (worker)
 // Ends the session here: carts holding lines are parked as held orders, token, session and staff
 // credential dropped, realtime stopped. With discard_outbox only the items the service acknowledged go
 // (unsent ones are kept). Fails only when that clearing fails; the session has ended by then.
 Result<void> logout(Core& core, bool discard_outbox);
 
-// 186 loyalty_award (async): 37.106
+// 186 loyalty_award (async)
 // Adds loyalty points for a sale by card token or phone, within 24 hours of the sale. Refuses a sale
 // too old or missing, no token or phone, a session without a usable branch, and the service's errors.
 Result<::velto::loyalty::LoyaltyAwardOutcome> loyalty_award(Core& core, std::optional<std::string> order_id, std::optional<std::string> order_key, std::string sold_at, std::optional<std::string> token, std::optional<std::string> phone, std::optional<std::string> customer_id);
 
-// 187 loyalty_award_window_open (sync): 37.106
+// 187 loyalty_award_window_open (sync)
 // Whether a sale is still within the 24 hours in which points may be added (false for a future or
 // unreadable time). Never fails.
 bool loyalty_award_window_open(Core& core, std::string sold_at, std::string now);
 
-// 188 loyalty_lookup (async): 37.106
+// 188 loyalty_lookup (async)
 // A loyalty member's balance and rewards by card token or phone, from the service. Refuses nobody
 // signed in, no branch, no token or phone, and offline.
 Result<::velto::loyalty::LoyaltyScanView> loyalty_lookup(Core& core, std::optional<std::string> token, std::optional<std::string> phone);
 
-// 189 loyalty_refresh (async): 37.106
+// 189 loyalty_refresh (async)
 // A loyalty member's balance and rewards fetched again by customer id. Refuses nobody signed in, no
 // branch, a bad id, and offline.
 Result<::velto::loyalty::LoyaltyScanView> loyalty_refresh(Core& core, std::string customer_id);
 
-// 190 loyalty_refusal_note (sync): 37.106
+// 190 loyalty_refusal_note (sync)
 // The notice of a sale whose reward the loyalty service refused after the sale (the service's reason
 // after the current language's lead-in); none when there is none or it cannot be read. Never fails.
 std::optional<std::string> loyalty_refusal_note(Core& core, std::string order_id);
 
-// 191 loyalty_settings (async): 37.106
+// 191 loyalty_settings (async)
 // The loyalty programme's settings, from the cache (defaults when missing; refreshed in the
 // background). Refuses only nobody signed in and a session without a branch.
 Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
 
-// 192 mark_staff_drink (worker): 41.101
+// 192 mark_staff_drink (worker)
 // Marks a walk-in cart line as a staff drink with a note (and an approval where one is needed) and
 // returns the cart's lines. Refuses a table cart (validation "table") and changes nothing then.
 Result<std::vector<::velto::cart::CartLineView>> mark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note, std::optional<::velto::api::ApprovalView> approval);
 
-// 193 meal_offer (sync): 36.105
+// 193 meal_offer (sync)
 // The meal offer of the plain item, or none. Never fails.
 std::optional<::velto::combos::MealOffer> meal_offer(Core& core, std::string item_id);
 
-// 194 meal_offer_for (sync): 36.105
+// 194 meal_offer_for (sync)
 // The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.
 std::optional<::velto::combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 
-// 195 mirror_table_status (worker): 38.107
+// 195 mirror_table_status (worker)
 // Writes a table status decided here into the local cache without telling the service. Fails with the
 // store's error.
 Result<void> mirror_table_status(Core& core, std::string table_id, std::string status);
 
-// 196 new (worker): 34.201
+// 196 new (worker)
 // Creates the single core object of the process from the configuration (store path, service address,
 // language) and returns its handle. Call once, before anything else; fails with the error of a store
 // or network client that cannot be set up.
 Result<std::shared_ptr<Core>> new_bridge(::velto::VeltoConfig config);
 
-// 197 no_show_booking (worker): 38.110
+// 197 no_show_booking (worker)
 // Marks a booking as not come. Fails when the booking cannot be found or the change cannot be queued.
 Result<void> no_show_booking(Core& core, std::string booking_id);
 
-// 199 open_till (async): 40.203
+// 198 open_bills_notice (async)
+// How many of the branch's bills are open, their total, the oldest, how many are older than the
+// branch's threshold, and the seated tables; none when no bill is open. Reads locally; fails without a
+// session or a branch.
+Result<std::optional<::velto::till::OpenBillsNoticeView>> open_bills_notice(Core& core);
+
+// 199 open_till (async)
 // Opens the signed-in teller's till on this terminal with the opening cash; send the reason only when
 // that differs from the suggested amount. Fails with the till check's refusal (nobody signed in, a
 // till already open).
 Result<::velto::till_ops::OpenTillOutcome> open_till(Core& core, std::int64_t opening_cash_minor, std::optional<std::string> reason);
 
-// 200 order_customer (sync): 37.105
+// 200 order_customer (sync)
 // The customer attached to an order (by server id or local key), or none. Refuses nobody signed in.
 Result<std::optional<::velto::customers::CustomerView>> order_customer(Core& core, std::string order_id);
 
-// 201 order_detail (async): 37.103
+// 201 order_detail (async)
 // A past sale in detail (lines with add-ons and optionals in the current language, deals): this
 // terminal's copy, else the service's while online, then kept. Fails offline "this sale is not on this
 // device yet — open it once online", or with the look-up's error.
 Result<::velto::ledger_ops::OrderDetailView> order_detail(Core& core, std::string order_id);
 
-// 202 order_receipt_view (async): 37.103
+// 202 order_receipt_view (async)
 // The receipt of a sale, from the ledger or the service. Fails offline for a sale not on this device
 // yet.
 Result<::velto::api::ReceiptView> order_receipt_view(Core& core, std::string order_id);
 
-// 203 org_logo_local_path (sync): 34.206
+// 203 org_logo_local_path (sync)
 // The path of the downloaded copy of the organisation's logo, or none until it is in the image cache
 // (nothing is downloaded here). Never fails.
 std::optional<std::string> org_logo_local_path(Core& core);
 
-// 204 org_logo_url (worker): 34.206
+// 204 org_logo_url (worker)
 // The organisation logo's address as the last sign-in stored it; none when none is stored, it is empty
 // or the store does not read. Never fails.
 std::optional<std::string> org_logo_url(Core& core);
 
-// 205 own_open_till (sync): 40.203
+// 205 own_open_till (sync)
 // The current till when it is open and belongs to the signed-in teller; none otherwise (also for the
 // kitchen and waiter roles). Never fails.
 std::optional<::velto::till::TillView> own_open_till(Core& core);
 
-// 206 payment_method_label (sync): 37.101
+// 206 payment_method_label (sync)
 // The label of a payment method code in the current language (from the catalog, a text key, or the
 // code made readable). Never fails.
 std::string payment_method_label(Core& core, std::string code);
 
-// 207 pending_manager_actions (sync): 41.105
+// 207 pending_manager_actions (sync)
 // The actions waiting for a manager's review on this terminal, as stored by refresh_review_flags.
 // Reads locally; never fails.
 ::velto::till_ops::ManagerActionsView pending_manager_actions(Core& core);
 
-// 208 pending_outbox_count (worker): 35.101
+// 208 pending_outbox_count (worker)
 // How many outbox items are pending or in flight (dead ones are not counted). Fails with the store's
 // error.
 Result<std::uint32_t> pending_outbox_count(Core& core);
 
-// 209 pin_wait_seconds (sync): 34.201
+// 209 pin_wait_seconds (sync)
 // Seconds left of the PIN block a throttled online PIN sign-in left behind: 0 when there is none or it
 // is past, at most 330. Offline sign-in neither sets nor reads it. Never fails.
 std::uint32_t pin_wait_seconds(Core& core);
 
-// 212 pos_metrics (async): 41.106
+// 212 pos_metrics (async)
 // The sales figures of a preset period (or from..to days): the service's report when online, else
 // worked out from this terminal's ledger (source says which, with an offline note). Fails without a
 // session or for an unknown preset or bad days.
 Result<::velto::metrics::PosMetricsView> pos_metrics(Core& core, std::string preset, std::optional<std::string> from, std::optional<std::string> to);
 
-// 213 pos_metrics_presets (sync): 41.106
+// 213 pos_metrics_presets (sync)
 // The six period presets of the metrics screen (today, yesterday, this week, this month, last 7 days,
 // custom) with their labels in the current language. Never fails.
 std::vector<::velto::metrics::MetricsPresetView> pos_metrics_presets(Core& core);
 
-// 214 preview_configured_line (worker): 36.105
+// 214 preview_configured_line (worker)
 // The price and parts of a configured item before it is added (quantity below 1 previews 1; an unknown
 // size prices at the base). Fails for an unknown item.
 Result<::velto::cart::LinePreviewView> preview_configured_line(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty);
 
-// 215 preview_staff_drink (sync): 41.102
+// 215 preview_staff_drink (sync)
 // What recording this staff drink would do: whether it is allowed, the refusal and its translated text
 // (a note required and the like), and whether it can be recorded. Reads only; fails when the rows
 // cannot be read.
 Result<::velto::staff::StaffDrinkPreviewView> preview_staff_drink(Core& core, ::velto::staff::StaffDrinkInput input);
 
-// 216 preview_waste (sync): 41.103
+// 216 preview_waste (sync)
 // The stock lines, value and decision a waste entry would give (a menu item through its recipe, an
 // ingredient directly). Reads only; refuses an input it cannot work out (no quantity, fractional units
 // and the like) with translated validation texts.
 Result<::velto::waste::WastePreviewView> preview_waste(Core& core, ::velto::waste::WasteInput input);
 
-// 217 print_bytes (async): 34.205
+// 217 print_bytes (async)
 // Sends the bytes to the network printer of the device settings (its host, and its port or 9100) as
 // send_to_printer does; the transport setting is not read. Refuses with validation "printer" when no
 // printer host is stored, sending nothing.
 Result<void> print_bytes(Core& core, ::velto::bridge::Bytes bytes);
 
-// 218 probe_connectivity (async): 35.101
+// 218 probe_connectivity (async)
 // Whether the service's health endpoint answers (any status); an answer keeps its clock skew, marks
 // the session reachable and makes never-tried outbox items due. Never fails: no answer is false.
 bool probe_connectivity(Core& core);
 
-// 219 receipt_footer (sync): 34.205
+// 219 receipt_footer (sync)
 // The line that ends every printed receipt: the organisation's receipt footer trimmed when it has
 // text, else the thank-you text of the current language. Never fails.
 std::string receipt_footer(Core& core);
 
-// 220 recent_logs (worker): 35.103
+// 220 recent_logs (worker)
 // The newest diagnostics log entries, at most 200, newest first. Never fails.
 std::vector<::velto::sync::DiagLogView> recent_logs(Core& core);
 
-// 221 reconfigure_push_now (async): 34.203
+// 221 reconfigure_push_now (async)
 // Pushes everything to the service now (probe, drain, pull, drain again), keeps the outcome for five
 // minutes and answers the reconfiguration readiness with it: offline when the service did not answer,
 // unconfirmed when the pull failed. Never fails.
 ::velto::session::ReconfigureReadinessView reconfigure_push_now(Core& core);
 
-// 222 reconfigure_readiness (sync): 34.203
+// 222 reconfigure_readiness (sync)
 // Whether the terminal may be moved to another branch now and, if not, the blockers (unsent items, an
 // open till and the like). A failure of the check itself is a not-ready answer; never fails.
 ::velto::session::ReconfigureReadinessView reconfigure_readiness(Core& core);
 
-// 223 record_cash_movement (async): 40.206
+// 223 record_cash_movement (async)
 // Records a cash movement of the current till (a ledger row and one outbox item): negative takes cash
 // out; kind is the word chosen, corrects_id the movement reversed. Refuses amount 0 ("amount") and an
 // empty note ("note").
 Result<::velto::till_ops::CashMovementView> record_cash_movement(Core& core, std::int64_t amount_minor, std::string note, std::optional<std::string> kind, std::optional<std::string> corrects_id);
 
-// 224 record_cash_spot_print (async): 40.206
+// 224 record_cash_spot_print (async)
 // Marks the cash spot view as printed and records the change. Fails when the view is not found.
 Result<::velto::till::SpotViewLineView> record_cash_spot_print(Core& core, std::string view_id);
 
-// 225 record_expense_advance (async): 40.206
+// 225 record_expense_advance (async)
 // Records cash paid out of the drawer to a member of staff as an advance on expenses (a pay-out of the
 // amount, tagged with the person). Fails with the cash movement's refusal (amount, note, no open
 // till).
 Result<::velto::till_ops::CashMovementView> record_expense_advance(Core& core, std::int64_t amount_minor, std::string note, std::string advance_to);
 
-// 226 record_staff_drink (async): 41.102
+// 226 record_staff_drink (async)
 // Records a staff drink for the signed-in user against the pool (quantity 0 counts as 1), with an
 // approval where the pool needs one; answers what was recorded. Refuses what preview_staff_drink
 // refuses and a missing or wrong approval.
 Result<::velto::staff::StaffDrinkRecordedView> record_staff_drink(Core& core, ::velto::staff::StaffDrinkInput input, std::optional<::velto::api::ApprovalView> approval);
 
-// 227 record_waste (worker): 41.103
+// 227 record_waste (worker)
 // Records a waste entry and takes its stock out; a needs-approval decision needs an approval of
 // "inventory.waste.record" covering its value. Refuses a reason that is not one of waste_reasons
 // (validation "reason") and what preview_waste refuses.
 Result<::velto::waste::WasteRecordedView> record_waste(Core& core, ::velto::waste::WasteInput input, std::optional<::velto::api::ApprovalView> approval);
 
-// 228 refresh_bookings (async): 38.110
+// 228 refresh_bookings (async)
 // Asks for the bookings to be brought again soon, unless the branch's data is already pulled in full.
 // Refuses nobody signed in and a session without a branch.
 Result<void> refresh_bookings(Core& core);
 
-// 229 refresh_catalog (async): 36.104
+// 229 refresh_catalog (async)
 // Fetches the catalog from the service as changes since the stored revision and stores it for the list
 // calls. Fails offline, without a session, or with the service's refusal.
 Result<void> refresh_catalog(Core& core);
 
-// 230 refresh_connectivity (async): 35.101
+// 230 refresh_connectivity (async)
 // Probes the service; answered: skew, token, outbox, a pull unless realtime or the sync loop keep rows
 // current, missing permissions; true. Unanswered counts one offline result and answers the session's
 // online flag. Never fails.
 bool refresh_connectivity(Core& core);
 
-// 231 refresh_floor (async): 38.107
+// 231 refresh_floor (async)
 // Asks for the floor plan to be brought again soon, unless the branch's data is already pulled in
 // full. Refuses nobody signed in and a session without a branch.
 Result<void> refresh_floor(Core& core);
 
-// 232 refresh_review_flags (async): 40.204
+// 232 refresh_review_flags (async)
 // Fetches the acts flagged for a manager's review, stores them for pending_manager_actions and answers
 // how many. Fails offline or without a session.
 Result<std::uint32_t> refresh_review_flags(Core& core);
 
-// 233 refresh_till (async): 40.203
+// 233 refresh_till (async)
 // Re-establishes this terminal's till for the signed-in teller from the branch's rows and returns it,
 // or none. Fails without a session.
 Result<std::optional<::velto::till::TillView>> refresh_till(Core& core);
 
-// 234 refund_method_plan (sync): 37.104
+// 234 refund_method_plan (sync)
 // Which refund methods a sale allows and which is the default, from its payment method and time. Fails
 // when the catalog cannot be read.
 Result<::velto::checkout::RefundMethodPlan> refund_method_plan(Core& core, std::string sale_payment_method, std::string sale_created_at);
 
-// 235 refund_order (async): 37.104
+// 235 refund_order (async)
 // Refunds an amount of a sale (no lines) by the method, with reason and note, queued for the service;
 // with a current till and a synced sale it works offline. Fails with the refund check's refusal (till,
 // amount, rights).
 Result<void> refund_order(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note);
 
-// 236 refund_order_approved (async): 37.104
+// 236 refund_order_approved (async)
 // refund_order with a manager's approval. Refuses what refund_order refuses and an approval that does
 // not cover it.
 Result<void> refund_order_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::optional<::velto::api::ApprovalView> approval);
 
-// 237 refund_order_lines_approved (async): 37.104
+// 237 refund_order_lines_approved (async)
 // Refunds picked lines of a sale (all quantities 0: a money-only refund), with an optional approval,
 // queued for the service. Fails with the refund check's refusal.
 Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::int64_t amount_minor, std::string method, std::string reason, std::optional<std::string> note, std::vector<::velto::checkout::RefundLinePick> lines, std::optional<::velto::api::ApprovalView> approval);
 
-// 238 refundable_lines (async): 37.104
+// 238 refundable_lines (async)
 // The lines of a sale that can still be refunded (no combo parts, nothing of quantity 0), each with
 // what its refunds so far leave and its unit amount. Fails with the error of loading the sale or its
 // refunds.
 Result<std::vector<::velto::ledger_ops::RefundableLineView>> refundable_lines(Core& core, std::string order_id);
 
-// 239 release_draft (worker): 38.114
+// 239 release_draft (worker)
 // Hands a held order back without finishing it, so another device may take it. Fails when it is not
 // found or the store cannot be written.
 Result<void> release_draft(Core& core, std::string held_id);
 
-// 240 rename_draft (worker): 38.114
+// 240 rename_draft (worker)
 // Renames a held order (the name trimmed). Refuses nobody signed in, an unknown or closed held order
 // and one being edited on another till.
 Result<void> rename_draft(Core& core, std::string held_id, std::string name);
 
-// 241 render_kitchen_chit (worker): 34.205
+// 241 render_kitchen_chit (worker)
 // The printer bytes of one kitchen chit in the current language, at the paper width of the device
 // settings (width_chars is not read), for the brand given. Never fails.
 ::velto::bridge::Bytes render_kitchen_chit(Core& core, ::velto::print::KitchenChit chit, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
 
-// 242 render_order_receipt (async): 34.205
+// 242 render_order_receipt (async)
 // The receipt of a past sale by order id (held here, or fetched from the service), rendered as
 // render_receipt does. Fails with the error of loading the order: offline, unknown to the service, a
 // store failure.
 Result<::velto::bridge::Bytes> render_order_receipt(Core& core, std::string order_id, std::string heading, std::string currency, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
 
-// 243 render_receipt (worker): 34.205
+// 243 render_receipt (worker)
 // The printer bytes of a receipt: the heading on top (blank prints the product name), amounts with the
 // currency label, in the current language at the paper width of the device settings (width_chars is
 // not read). Never fails.
 ::velto::bridge::Bytes render_receipt(Core& core, ::velto::api::ReceiptView receipt, std::string heading, std::string currency, std::uint32_t width_chars, ::velto::api::PrinterBrand brand);
 
-// 244 render_till_report (worker): 34.205
+// 244 render_till_report (worker)
 // The printer bytes of a till report stamped with the time now, with the orders in the order given;
 // the heading and width_chars are not printed or read. Never fails.
 ::velto::bridge::Bytes render_till_report(Core& core, ::velto::till::TillReportView report, std::string heading, std::string currency, std::uint32_t width_chars, ::velto::api::PrinterBrand brand, std::vector<::velto::ledger_ops::OrderSummaryView> orders);
 
-// 245 repair_assets (async): 34.206
+// 245 repair_assets (async)
 // Checks every downloaded asset file against its hash, forgets the broken ones, downloads again and
 // answers the asset download status. Fails when the repair cannot read or write the store.
 Result<::velto::sync::AssetSyncView> repair_assets(Core& core);
 
-// 246 restore_draft (worker): 38.114
+// 246 restore_draft (worker)
 // Loads a held order into the cart of the table (none: walk-in) and returns the cart's lines. Fails
 // when the held order is not found or claimed elsewhere.
 Result<std::vector<::velto::cart::CartLineView>> restore_draft(Core& core, std::optional<std::string> table_id, std::string held_id);
 
-// 247 restore_session (worker): 34.201
+// 247 restore_session (worker)
 // Adopts a session from the bytes of a stored session blob and returns it; none (the current session
 // and the stored blob left as they were) when the bytes are not such a document. Never fails.
 std::optional<::velto::session::SessionSnapshot> restore_session(Core& core, ::velto::bridge::Bytes blob);
 
-// 248 restore_session_cached (sync): 34.201
+// 248 restore_session_cached (sync)
 // Restores the session this terminal stored when it was signed in last; none when nothing is stored or
 // it does not read. Never fails; called once at start-up.
 std::optional<::velto::session::SessionSnapshot> restore_session_cached(Core& core);
 
-// 249 retry_outbox (async): 35.101
+// 249 retry_outbox (async)
 // One pass of the outbox drain now; dead items are put back as due first. Fails with the drain's own
 // error (offline, refused).
 Result<void> retry_outbox(Core& core);
 
-// 251 reward_board (sync): 37.106
+// 250 retry_till_outbox (async)
+// Gives one till's dead outbox commands a fresh start and runs one replay pass; answers how many were
+// revived (the pass's own outcome is not reported). Fails only when the store cannot be written.
+Result<std::uint32_t> retry_till_outbox(Core& core, std::string till_id);
+
+// 251 reward_board (sync)
 // The reward board of a sale's lines for the member's scan: the picks the balance and the cap grant,
 // and per line its unit cost, picked units, whether one more fits or why not, and what it takes off
 // the bill. Pure. Never fails.
 ::velto::loyalty::RewardBoardView reward_board(Core& core, std::vector<::velto::cart::RewardLineInput> lines, ::velto::loyalty::LoyaltyScanView scan, std::vector<::velto::rules::RewardPick> picks);
 
-// 252 reward_redemptions (sync): 37.106
+// 252 reward_redemptions (sync)
 // The redemptions a sale's reward picks become, for checkout or a settle: each line's position (0 when
 // it has none) and ticket line id, and the units. Pure. Never fails.
 std::vector<::velto::loyalty::CheckoutRedemption> reward_redemptions(Core& core, std::vector<::velto::cart::RewardLineInput> lines, std::vector<::velto::rules::RewardPick> picks);
 
-// 253 sale_tax_inclusive (sync): 37.101
+// 253 sale_tax_inclusive (sync)
 // True when the tax is above 0 and subtotal - discount + service charge + delivery fee equals the
 // total (the tax sits inside the prices); summed without overflow, a sum outside 64 bits is false.
 // Never fails.
 bool sale_tax_inclusive(Core& core, std::int64_t subtotal_minor, std::int64_t discount_minor, std::int64_t service_charge_minor, std::int64_t delivery_fee_minor, std::int64_t tax_minor, std::int64_t total_minor);
 
-// 254 search_customers (sync): 37.105
+// 254 search_customers (sync)
 // Customers whose name or phone matches the query. Refuses a user without the customers capability
 // (forbidden), also when nobody is signed in.
 Result<std::vector<::velto::customers::CustomerView>> search_customers(Core& core, std::string query);
 
-// 255 search_orders (async): 37.103
+// 255 search_orders (async)
 // A page of 50 of the branch's orders from the service (page 0 is 1; from/to only when they read as
 // times), this terminal's unconfirmed sales first on page 1 without a teller. Fails offline "searching
 // every till needs a connection", or "the server did not answer in time" after 5 s.
 Result<::velto::ledger_ops::OrderSearchPage> search_orders(Core& core, std::optional<std::string> status, std::optional<std::string> teller_name, std::optional<std::string> payment_method, std::optional<std::string> from, std::optional<std::string> to, std::uint32_t page);
 
-// 256 seat_booking (async): 38.110
+// 256 seat_booking (async)
 // Seats a booking, at the table when one is given. Fails when the booking cannot be found or the
 // change cannot be queued.
 Result<void> seat_booking(Core& core, std::string booking_id, std::optional<std::string> table_id);
 
-// 257 seat_table (async): 38.107
+// 257 seat_table (async)
 // Seats a party at a table, with its size when given, and queues the change. Fails when the table
 // cannot be found in this branch or the change cannot be queued.
 Result<void> seat_table(Core& core, std::string table_id, std::optional<std::int32_t> party_size);
 
-// 258 send_to_printer (async): 34.205
+// 258 send_to_printer (async)
 // Sends the bytes to a network printer by raw TCP, trying up to three times (about 12.6 s in all
 // against an address that never answers). Refuses a host that is no printer address and port 0
 // (validation); a failure to connect or write is transient.
 Result<void> send_to_printer(Core& core, std::string host, std::uint16_t port, ::velto::bridge::Bytes bytes);
 
-// 259 set_device_branch (worker): 34.203
+// 259 set_device_branch (worker)
 // Binds the terminal to a branch: the id stored as given (empty counts as bound), the name as given or
 // cleared, the reconfiguring mark ended. Sign the current user out afterwards. Fails only with the
 // store's error.
 Result<void> set_device_branch(Core& core, std::string branch_id, std::optional<std::string> branch_name);
 
-// 260 set_device_code (sync): 34.203
+// 260 set_device_code (sync)
 // Sets the terminal's short device code: its first six ASCII letters and digits, upper-cased; a text
 // with none changes nothing. Registers it with the service in the background, without waiting. Never
 // fails.
 void set_device_code(Core& core, std::string code);
 
-// 261 set_device_lan_hub (worker): 34.203
+// 261 set_device_lan_hub (worker)
 // Sets the LAN hub address as given (not trimmed), or clears it for none, empty or white space; a
 // running LAN service adds it to its peers at once. Fails only with the store's error.
 Result<void> set_device_lan_hub(Core& core, std::optional<std::string> hub);
 
-// 262 set_device_printer (worker): 34.203
+// 262 set_device_printer (worker)
 // Sets the network printer's host, port and brand, each stored as given (an empty text or none clears
 // it); the transport is not changed. Fails only with the store's error.
 Result<void> set_device_printer(Core& core, std::optional<std::string> host, std::optional<std::uint16_t> port, std::optional<std::string> brand);
 
-// 263 set_device_printer_bt (worker): 34.203
+// 263 set_device_printer_bt (worker)
 // Sets the Bluetooth printer's address and name, each as given (an empty text or none clears it); the
 // transport is not changed. Fails only with the store's error.
 Result<void> set_device_printer_bt(Core& core, std::optional<std::string> address, std::optional<std::string> name);
 
-// 264 set_device_printer_paper (worker): 34.203
+// 264 set_device_printer_paper (worker)
 // Sets the printer's paper width in dots; a width below 64 or none clears it. Fails only with the
 // store's error.
 Result<void> set_device_printer_paper(Core& core, std::optional<std::uint32_t> dots);
 
-// 265 set_device_printer_transport (worker): 34.203
+// 265 set_device_printer_transport (worker)
 // Sets the printer transport: exactly "bluetooth" stores Bluetooth, any other text stores LAN. Fails
 // only with the store's error.
 Result<void> set_device_printer_transport(Core& core, std::string transport);
 
-// 266 set_device_receipt_get_velto (worker): 34.203
+// 266 set_device_receipt_get_velto (worker)
 // Shows or hides the get-the-app footer on printed receipts. Fails only with the store's error.
 Result<void> set_device_receipt_get_velto(Core& core, bool show);
 
-// 267 set_device_receipt_stub (worker): 34.203
+// 267 set_device_receipt_stub (worker)
 // Shows or hides the stub at the foot of printed receipts. Fails only with the store's error.
 Result<void> set_device_receipt_stub(Core& core, bool show);
 
-// 268 set_device_scan_camera (worker): 34.203
+// 268 set_device_scan_camera (worker)
 // Chooses the camera for code scanning: exactly "back" or "front" (lower case); any other text or none
 // clears it. Fails only with the store's error.
 Result<void> set_device_scan_camera(Core& core, std::optional<std::string> camera);
 
-// 269 set_device_station (worker): 34.203
+// 269 set_device_station (worker)
 // Sets the kitchen station this terminal serves; an empty text or none clears it. Fails only with the
 // store's error.
 Result<void> set_device_station(Core& core, std::optional<std::string> station_id);
 
-// 270 set_kitchen_routing_mode (async): 38.111
+// 270 set_kitchen_routing_mode (async)
 // Changes the branch's kitchen routing mode on the service ("kds", "till", "both", "off" or none) and
 // answers the mode in force. Refuses any other word; fails offline.
 Result<std::string> set_kitchen_routing_mode(Core& core, std::optional<std::string> mode);
 
-// 271 set_locale (sync): 34.206
+// 271 set_locale (sync)
 // Replaces the core's current language, used from then on by tr, the formatting calls and printed
 // texts. Never fails.
 void set_locale(Core& core, std::string locale);
 
-// 272 set_push_token (async): 35.103
+// 272 set_push_token (async)
 // Registers this terminal's push-messaging token with the service (PUT /push/token), in Arabic for a
 // locale starting "ar", else English. Fails with validation token "empty push token" for a blank token
 // (nothing sent), or the request's error.
 Result<void> set_push_token(Core& core, std::string token, std::string locale, std::string platform);
 
-// 273 set_ticket_customer (sync): 38.106
+// 273 set_ticket_customer (sync)
 // Sets or clears the customer of an open ticket at once and tells the service. Refuses a user without
 // "customers.attach" and a blank ticket id.
 Result<void> set_ticket_customer(Core& core, std::string ticket_id, std::optional<std::string> customer_id);
 
-// 274 settle_ticket (async): 38.103
+// 274 settle_ticket (async)
 // Charges an open ticket and closes it: payment, tip, discount, redemptions, splits, service waiver,
 // approval and customer go into one local sale and are queued for the service. Answers the order id;
 // refuses what the charge checks refuse.
 Result<std::optional<std::string>> settle_ticket(Core& core, std::string ticket_id, std::string till_id, std::string payment_method, std::optional<std::int64_t> amount_tendered, std::optional<std::int64_t> tip_amount, std::optional<std::string> tip_payment_method, std::optional<std::string> discount_id, std::optional<std::string> discount_kind, std::optional<double> discount_value, std::optional<std::string> loyalty_customer_id, std::vector<::velto::loyalty::CheckoutRedemption> redemptions, std::vector<::velto::checkout::CheckoutSplit> payment_splits, bool waive_service_charge, std::optional<::velto::api::ApprovalView> approval, std::optional<std::string> customer_id);
 
-// 275 sign_in (async): 34.201
+// 275 sign_in (async)
 // The teller's PIN sign-in: online, bounded by 7 s; when the service cannot be reached, a PIN with a
 // branch is checked against the cached offline staff bundle instead. Refuses an unknown or shared PIN,
 // a device without a bundle, and the service's "login.*" refusals.
 Result<::velto::session::SessionSnapshot> sign_in(Core& core, ::velto::net::LoginRequest request);
 
-// 276 split_auto_fill (sync): 38.106
+// 276 split_auto_fill (sync)
 // In a bill paid by several methods, fills the one leg not typed with what is left; none when there is
 // no such single leg. Never fails.
 std::optional<::velto::checkout::CheckoutSplit> split_auto_fill(Core& core, std::int64_t bill_total_minor, std::vector<::velto::checkout::CheckoutSplit> legs, std::vector<std::string> touched_methods, std::string edited_method);
 
-// 277 split_rest_here (sync): 38.106
+// 277 split_rest_here (sync)
 // The amount that settles the rest of the bill on the given leg (never below 0). Never fails.
 std::int64_t split_rest_here(Core& core, std::int64_t bill_total_minor, std::vector<::velto::checkout::CheckoutSplit> legs, std::string method);
 
-// 278 staff_drink_access (sync): 41.102
+// 278 staff_drink_access (sync)
 // The signed-in user's decision for staff drinks: allow, needs approval, or deny. Never fails.
 ::velto::session::ActDecisionView staff_drink_access(Core& core);
 
-// 279 staff_drinks_today (sync): 41.102
+// 279 staff_drinks_today (sync)
 // Today's staff drinks of the branch, earliest first, each with whether it is still pending. Fails
 // when the rows cannot be read.
 Result<std::vector<::velto::staff::StaffDrinkDayView>> staff_drinks_today(Core& core);
 
-// 280 staff_pool_note (sync): 41.101
+// 280 staff_pool_note (sync)
 // The staff-pool note stored with an order, in the current language; none when the order has none.
 // Never fails.
 std::optional<std::string> staff_pool_note(Core& core, std::string order_id);
 
-// 281 staff_pool_status (sync): 41.102
+// 281 staff_pool_status (sync)
 // Whether the staff-drink pool is on and active (active needs an eligible item). Fails when the
 // settings or rows cannot be read.
 Result<::velto::staff::StaffPoolStatusView> staff_pool_status(Core& core);
 
-// 282 start_realtime (async): 35.105
+// 282 start_realtime (async)
 // Starts the realtime connection for the signed-in session and feeds its messages and alert commands
 // to the two streams; each stream ends when its last holder lets go. Fails when the start is refused.
 Result<void> start_realtime(Core& core, ::velto::bridge::Sink<::velto::bridge::RealtimeMessage> message_sink, ::velto::bridge::Sink<::velto::bridge::AlertCommand> alert_sink);
 
-// 283 start_reconfigure (worker): 34.203
+// 283 start_reconfigure (worker)
 // Moves the terminal out of its branch when the readiness allows it: signs out, erases the local data
 // but the printer settings, and gives the terminal a new LAN device id. Refuses with validation
 // "reconfigure" and the blockers when not ready, changing nothing.
 Result<void> start_reconfigure(Core& core);
 
-// 284 suggested_opening_cash_minor (worker): 40.203
+// 284 suggested_opening_cash_minor (worker)
 // The suggested opening cash of the next till, 0 when none is stored. Fails with the store's error.
 Result<std::int64_t> suggested_opening_cash_minor(Core& core);
 
-// 285 swap_floor_tables (async): 38.108
+// 285 swap_floor_tables (async)
 // Moves the party of the first table to the second, or swaps two parties. Refuses two empty tables,
 // the same table twice, a target held for a booking or needing clearing, and a table of another
 // branch.
 Result<void> swap_floor_tables(Core& core, std::string table_a, std::string table_b);
 
-// 286 switch_to_draft (worker): 38.114
+// 286 switch_to_draft (worker)
 // Loads a held order into a cart, parking what the active cart and the target table held (park_active,
 // park_target), and answers the new context. A held order without a table goes to the walk-in cart.
 Result<::velto::tables::DraftSwitchView> switch_to_draft(Core& core, std::optional<std::string> table_id, std::string held_id, std::optional<::velto::tables::HeldParkInput> park_active, std::optional<::velto::tables::HeldParkInput> park_target, std::optional<::velto::api::ApprovalView> approval);
 
-// 287 sync_full (async): 35.101
+// 287 sync_full (async)
 // A sync pass with a full pull and a full catalog refresh, then the status. Fails with the pull's
 // error when the pull failed; slow: use sync_now for an ordinary refresh.
 Result<::velto::sync::SyncStatusView> sync_full(Core& core);
 
-// 288 sync_now (async): 35.101
+// 288 sync_now (async)
 // One sync pass on request: token and permissions, the outbox pushed, the server's changes pulled,
 // then the status. Never fails: a failed step (nobody signed in, offline, a refusal) shows in the
 // status.
 Result<::velto::sync::SyncStatusView> sync_now(Core& core);
 
-// 289 sync_on_till_open_status (sync): 35.101
+// 289 sync_on_till_open_status (sync)
 // The state of the sync that the last till opening started (running, done or stale, with its times and
 // reason), with the pending and blocked counts. Never fails.
 ::velto::sync::TillOpenSyncView sync_on_till_open_status(Core& core);
 
-// 290 sync_status (sync): 35.101
+// 290 sync_status (sync)
 // The current sync status (online, last pull, pending items, assets) without any network access. Never
 // fails.
 ::velto::sync::SyncStatusView sync_status(Core& core);
 
-// 291 table_history (async): 38.109
+// 291 table_history (async)
 // A table's past sittings and figures from the service (up to 5 s). Refuses a table id that is not a
 // UUID; fails offline.
 Result<::velto::tables::TableHistoryView> table_history(Core& core, std::string table_id);
 
-// 292 take_deal_notices (worker): 36.102
+// 292 take_deal_notices (worker)
 // Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
 // is shown once. Never fails.
 std::vector<std::string> take_deal_notices(Core& core, std::optional<std::string> table_id);
 
-// 293 take_pay_out_notices (sync): 40.204
+// 293 take_pay_out_notices (sync)
 // Hands over the waiting pay-out notices and empties the list, so each is shown once. Never fails.
 std::vector<std::string> take_pay_out_notices(Core& core);
 
-// 294 take_staff_drink_notices (sync): 41.101
+// 294 take_staff_drink_notices (sync)
 // Hands over the cart's waiting staff-drink notices and empties the list, so each is shown once. Never
 // fails.
 std::vector<std::string> take_staff_drink_notices(Core& core, std::optional<std::string> table_id);
 
-// 295 tender_summary (sync): 37.101
+// 295 tender_summary (sync)
 // The charge sheet's figures for the amounts entered: due with the tip, the cash due, change or short,
 // the split legs paid (legs below 1 count nothing; their method ids are not read) and left, the due
 // line's text key. Pure; sums saturate. Never fails.
 ::velto::checkout::TenderSummaryView tender_summary(Core& core, std::int64_t total_minor, std::int64_t tip_minor, bool tip_is_cash, std::int64_t amount_tendered_minor, std::vector<::velto::checkout::CheckoutSplit> splits, bool total_is_final, bool adds_on_top);
 
-// 296 ticket_reward_lines (sync): 38.106
+// 296 ticket_reward_lines (sync)
 // The lines of an open ticket a loyalty reward can apply to, ready for the loyalty calls. Never fails.
 std::vector<::velto::cart::RewardLineInput> ticket_reward_lines(Core& core, std::string ticket_id);
 
-// 297 till_cash_sales_minor (sync): 40.205
+// 297 till_cash_sales_minor (sync)
 // The cash sales of a till report, worked out from its figures (may be negative). Pure arithmetic;
 // never fails.
 std::int64_t till_cash_sales_minor(Core& core, ::velto::till::TillReportView report);
 
-// 298 till_wenra_on (sync): 40.204
+// 298 till_wenra_on (sync)
 // Whether the organisation's attendance module is on; the till's punch and expense-advance features
 // are offered only then. Never fails.
 bool till_wenra_on(Core& core);
 
-// 299 till_figures_visible (sync): 40.205
+// 299 till_figures_visible (sync)
 // Whether the signed-in user may see the till's figures; false, not a failure, when nobody is signed
 // in. Never fails.
 bool till_figures_visible(Core& core);
 
-// 300 till_lock (sync): 40.203
+// 300 till_lock (sync)
 // Whether the selling screens are locked for the signed-in user (no till of theirs open here), why,
 // and the translated title and body to show. Never fails.
 ::velto::till_ops::TillLockView till_lock(Core& core);
 
-// 301 till_punch (async): 40.204
+// 301 till_punch (async)
 // Records a clock-in or clock-out of the person whose attendance PIN is given, at the signed-in user's
 // branch; answers the confirmation to show. Fails when the attendance service refuses or cannot be
 // reached.
 Result<::velto::staff::TillPunchView> till_punch(Core& core, std::string pin);
 
-// 302 till_report (async): 40.205
+// 302 till_report (async)
 // The report of the terminal's current till from the local ledger. A blind report is refused
 // (forbidden) to a user without "till.cash_spot_check".
 Result<::velto::till::TillReportView> till_report(Core& core);
 
-// 303 till_report_for (async): 40.205
+// 303 till_report_for (async)
 // The report of the named till from the local ledger. A blind report is refused (forbidden) to a user
 // without "till.cash_spot_check".
 Result<::velto::till::TillReportView> till_report_for(Core& core, std::string till_id);
 
-// 306 till_stats_checked (worker): 40.205
+// 304 till_report_synced (async)
+// What till_report gives, with how fresh the synced data is and how many commands that change tills,
+// orders, cash movements or refunds still wait or are dead. Refused as till_report is.
+Result<::velto::SyncedTillReport> till_report_synced(Core& core);
+
+// 305 till_stats (worker)
+// The sales total and count of a list of orders, every order but those whose status is exactly
+// "voided"; the sum saturates. Unguarded; never fails.
+::velto::till_ops::TillStatsView till_stats(Core& core, std::vector<::velto::ledger_ops::OrderSummaryView> orders);
+
+// 306 till_stats_checked (worker)
 // The statistics of a list of orders, for a user who holds "till.cash_spot_check"; anyone else (or
 // nobody signed in) is refused with forbidden "till" and the "spot.blind" text.
 Result<::velto::till_ops::TillStatsView> till_stats_checked(Core& core, std::vector<::velto::ledger_ops::OrderSummaryView> orders);
 
-// 307 toggle_reward (sync): 37.106
+// 307 toggle_reward (sync)
 // The picks after one tap on a line of the reward board: one more unit when the board allows it, else
 // the line's picks dropped; the picks kept as the board grants them. Pure. Never fails.
 std::vector<::velto::rules::RewardPick> toggle_reward(Core& core, std::vector<::velto::cart::RewardLineInput> lines, ::velto::loyalty::LoyaltyScanView scan, std::vector<::velto::rules::RewardPick> picks, std::uint32_t line_index);
 
-// 308 tr (sync): 34.206
+// 308 tr (sync)
 // The text of a catalog key in the current language; the key itself when there is no text for it.
 // Never fails.
 std::string tr(Core& core, std::string key);
 
-// 309 unlock_offline (worker): 34.201
+// 309 unlock_offline (worker)
 // Signs a teller in without the network against the cached offline staff bundle, by name (any letter
 // case; empty: by PIN alone) and PIN. Refuses with unauthenticated: no bundle, unknown name, a name
 // not yet online here, a PIN not recognised or shared; the current session stays.
 Result<::velto::session::SessionSnapshot> unlock_offline(Core& core, std::string name, std::string pin, std::string branch_id);
 
-// 310 unmark_staff_drink (worker): 41.101
+// 310 unmark_staff_drink (worker)
 // Takes the staff-drink mark off a cart line and returns the cart's lines. Fails when the cart cannot
 // be read or written.
 Result<std::vector<::velto::cart::CartLineView>> unmark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key);
 
-// 311 unseat_table (async): 38.107
+// 311 unseat_table (async)
 // Takes the party off a table again (the seating undone). Fails when the change cannot be queued.
 Result<void> unseat_table(Core& core, std::string table_id);
 
-// 312 unsubscribe_realtime (sync): 35.105
+// 312 unsubscribe_realtime (sync)
 // Stops the realtime task, if any; the streams of the last start_realtime stay open but are no longer
 // fed. Never fails.
 void unsubscribe_realtime(Core& core);
 
-// 313 validate_item_selections (worker): 36.105
+// 313 validate_item_selections (worker)
 // The modifier groups whose rules the add-on and option selections break (too few, too many). Refuses
 // an unknown item (validation "item").
 Result<std::vector<::velto::cart::GroupViolationView>> validate_item_selections(Core& core, std::string item_id, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 
-// 314 version (sync): 42.202
+// 314 version (sync)
 // The core's version text ("0.1.0"), for the device and diagnostics sheets. Never fails.
 std::string version(Core& core);
 
-// 315 void_order (async): 37.104
+// 315 void_order (async)
 // Voids a sale with a reason and note, queued for the service; the service is always asked to restore
 // inventory (restore_inventory is not used). Fails with the void check's refusal.
 Result<void> void_order(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory);
 
-// 316 void_order_approved (async): 37.104
+// 316 void_order_approved (async)
 // void_order with a manager's approval. Refuses what void_order refuses and an approval that does not
 // cover it.
 Result<void> void_order_approved(Core& core, std::string order_id, std::string reason, std::optional<std::string> note, bool restore_inventory, std::optional<::velto::api::ApprovalView> approval);
 
-// 317 void_ticket (async): 38.105
+// 317 void_ticket (async)
 // Voids an open ticket through the service; true while the void waits to be sent. Refuses nobody
 // signed in and a user denied "orders.void".
 Result<bool> void_ticket(Core& core, std::string ticket_id, std::optional<std::string> reason);
 
-// 318 void_ticket_line (async): 38.105
+// 318 void_ticket_line (async)
 // Voids one line of an open ticket through the service; true while the void waits to be sent. Refuses
 // nobody signed in and a user denied "orders.void".
 Result<bool> void_ticket_line(Core& core, std::string ticket_id, std::string line_id, std::optional<std::string> reason);
 
-// 319 waste_ingredients (sync): 41.103
+// 319 waste_ingredients (sync)
 // The branch's active ingredients whose name contains the query (any case; all when empty), sorted by
 // name, with unit and allowed units. Refuses nobody signed in and a session without a branch.
 Result<std::vector<::velto::waste::WasteIngredientView>> waste_ingredients(Core& core, std::string query);
 
-// 320 waste_items (sync): 41.103
+// 320 waste_items (sync)
 // The menu items that can be wasted whose name contains the query (any case; all when empty), sorted
 // by name, with their sizes. Fails when the cached catalog cannot be read.
 Result<std::vector<::velto::waste::WasteItemView>> waste_items(Core& core, std::string query);
 
-// 321 waste_reasons (sync): 41.103
+// 321 waste_reasons (sync)
 // The six waste reasons with their labels in the current language. Never fails.
 std::vector<::velto::waste::WasteReasonView> waste_reasons(Core& core);
 
-// 322 watch_tables (async): 35.105
+// 322 watch_tables (async)
 // Streams the names of the local views that changed, in batches at most every 50 ms, until the UI
 // closes the stream or the core stops. Fails only when the core has no async runtime.
 Result<void> watch_tables(Core& core, ::velto::bridge::Sink<std::vector<std::string>> change_sink);
 
-// 323 core_version (sync): 34.206
+// 323 core_version (sync)
 // The core library's version text. Takes no handle and no lock; never fails.
 std::string core_version();
 
-// 324 ffi_surface_version (sync): 34.206
+// 324 ffi_surface_version (sync)
 // The version of the call surface, raised when a call changes its arguments or result. Takes no
 // handle; never fails.
 std::uint32_t ffi_surface_version();
 
-// 325 hello (sync): 19.164
+// 325 hello (sync)
 // A greeting naming the core's version and the given name, to check the library answers. Takes no
 // handle; never fails.
 std::string hello(std::string name);

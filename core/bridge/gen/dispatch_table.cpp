@@ -1185,6 +1185,19 @@ bool decode_73([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 74 cash_spot_view
+bool decode_74([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<::velto::api::ApprovalView> a0{};
+  r.set_context("argument 1 (approval)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(74);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cash_spot_view(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 75 category_style
 bool decode_75([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1687,6 +1700,25 @@ bool decode_110([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 111 delivery_cancel
+bool decode_111([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (reason)");
+  if (!get(r, a1)) return false;
+  bool a2{};
+  r.set_context("argument 3 (restore_inventory)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(111);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_cancel(core, std::move(a0), std::move(a1), std::move(a2)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 112 delivery_finalize
 bool decode_112([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1703,6 +1735,51 @@ bool decode_112([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 113 delivery_order_detail
+bool decode_113([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(113);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_order_detail(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 114 delivery_set_accepting
+bool decode_114([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (channel)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (mode)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(114);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_set_accepting(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 115 delivery_set_prep_time
+bool decode_115([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  std::uint32_t a1{};
+  r.set_context("argument 2 (minutes)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(115);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_set_prep_time(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 116 delivery_set_status
 bool decode_116([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -1714,6 +1791,16 @@ bool decode_116([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(116);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_set_status(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 117 delivery_settings
+bool decode_117([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(117);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::delivery_settings(core); });
     return result_reply(result);
   };
   return true;
@@ -2124,6 +2211,19 @@ bool decode_146([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 147 kds_list_synced
+bool decode_147([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (station)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(147);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kds_list_synced(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 148 kds_unbump
 bool decode_148([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -2343,6 +2443,19 @@ bool decode_165([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 166 list_delivery_orders_synced
+bool decode_166([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (statuses)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(166);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_delivery_orders_synced(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 167 list_discounts
 bool decode_167([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {
@@ -2409,6 +2522,16 @@ bool decode_172([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 173 list_open_tickets_synced
+bool decode_173([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(173);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_open_tickets_synced(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 174 list_order_refunds
 bool decode_174([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -2460,6 +2583,16 @@ bool decode_178([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(178);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_till_orders(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 179 list_till_orders_synced
+bool decode_179([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(179);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_till_orders_synced(core); });
     return result_reply(result);
   };
   return true;
@@ -2729,6 +2862,16 @@ bool decode_197([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(197);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::no_show_booking(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 198 open_bills_notice
+bool decode_198([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(198);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::open_bills_notice(core); });
     return result_reply(result);
   };
   return true;
@@ -3444,6 +3587,19 @@ bool decode_249([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(249);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::retry_outbox(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 250 retry_till_outbox
+bool decode_250([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(250);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::retry_till_outbox(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;
@@ -4261,6 +4417,29 @@ bool decode_303([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 304 till_report_synced
+bool decode_304([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(304);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_report_synced(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 305 till_stats
+bool decode_305([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::vector<::velto::ledger_ops::OrderSummaryView> a0{};
+  r.set_context("argument 1 (orders)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(305);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_stats(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 306 till_stats_checked
 bool decode_306([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::vector<::velto::ledger_ops::OrderSummaryView> a0{};
@@ -4633,6 +4812,7 @@ constexpr FunctionRow kRows[] = {
     {71, "cash_drawer_kick", Mode::worker, true, false, &decode_71},
     {72, "cash_quick_tenders", Mode::sync, true, false, &decode_72},
     {73, "cash_spot_access", Mode::sync, true, false, &decode_73},
+    {74, "cash_spot_view", Mode::async, true, true, &decode_74},
     {75, "category_style", Mode::sync, true, false, &decode_75},
     {76, "check_till_elsewhere", Mode::async, true, true, &decode_76},
     {77, "checkout", Mode::async, true, true, &decode_77},
@@ -4667,8 +4847,13 @@ constexpr FunctionRow kRows[] = {
     {108, "decide_draft_act", Mode::sync, true, false, &decode_108},
     {109, "decide_order_act", Mode::sync, true, false, &decode_109},
     {110, "delivery_advance", Mode::async, true, true, &decode_110},
+    {111, "delivery_cancel", Mode::async, true, true, &decode_111},
     {112, "delivery_finalize", Mode::async, true, true, &decode_112},
+    {113, "delivery_order_detail", Mode::async, true, true, &decode_113},
+    {114, "delivery_set_accepting", Mode::async, true, true, &decode_114},
+    {115, "delivery_set_prep_time", Mode::async, true, true, &decode_115},
     {116, "delivery_set_status", Mode::async, true, true, &decode_116},
+    {117, "delivery_settings", Mode::async, true, true, &decode_117},
     {118, "device_code", Mode::sync, true, false, &decode_118},
     {119, "device_config", Mode::sync, true, false, &decode_119},
     {121, "discard_draft", Mode::worker, true, true, &decode_121},
@@ -4696,6 +4881,7 @@ constexpr FunctionRow kRows[] = {
     {144, "kds_bump", Mode::async, true, true, &decode_144},
     {145, "kds_list", Mode::async, true, true, &decode_145},
     {146, "kds_list_stations", Mode::async, true, true, &decode_146},
+    {147, "kds_list_synced", Mode::async, true, true, &decode_147},
     {148, "kds_unbump", Mode::async, true, true, &decode_148},
     {149, "kitchen_chits_for_line", Mode::sync, true, false, &decode_149},
     {150, "kitchen_routing_mode", Mode::async, true, true, &decode_150},
@@ -4714,17 +4900,20 @@ constexpr FunctionRow kRows[] = {
     {163, "list_cash_movements", Mode::async, true, true, &decode_163},
     {164, "list_categories", Mode::worker, true, true, &decode_164},
     {165, "list_delivery_orders", Mode::async, true, true, &decode_165},
+    {166, "list_delivery_orders_synced", Mode::async, true, true, &decode_166},
     {167, "list_discounts", Mode::worker, true, true, &decode_167},
     {168, "list_drafts", Mode::worker, true, true, &decode_168},
     {169, "list_item_addons", Mode::worker, true, true, &decode_169},
     {170, "list_item_modifier_groups", Mode::worker, true, true, &decode_170},
     {171, "list_menu_items", Mode::worker, true, true, &decode_171},
     {172, "list_open_tickets", Mode::async, true, true, &decode_172},
+    {173, "list_open_tickets_synced", Mode::async, true, true, &decode_173},
     {174, "list_order_refunds", Mode::async, true, true, &decode_174},
     {175, "list_orders_for_till", Mode::async, true, true, &decode_175},
     {176, "list_outbox", Mode::worker, true, true, &decode_176},
     {177, "list_payment_methods", Mode::worker, true, true, &decode_177},
     {178, "list_till_orders", Mode::async, true, true, &decode_178},
+    {179, "list_till_orders_synced", Mode::async, true, true, &decode_179},
     {180, "list_till_refunds", Mode::async, true, true, &decode_180},
     {181, "list_tills", Mode::async, true, true, &decode_181},
     {182, "list_transfer_queue", Mode::worker, true, true, &decode_182},
@@ -4743,6 +4932,7 @@ constexpr FunctionRow kRows[] = {
     {195, "mirror_table_status", Mode::worker, true, true, &decode_195},
     {196, "new", Mode::worker, false, true, &decode_196},
     {197, "no_show_booking", Mode::worker, true, true, &decode_197},
+    {198, "open_bills_notice", Mode::async, true, true, &decode_198},
     {199, "open_till", Mode::async, true, true, &decode_199},
     {200, "order_customer", Mode::sync, true, true, &decode_200},
     {201, "order_detail", Mode::async, true, true, &decode_201},
@@ -4792,6 +4982,7 @@ constexpr FunctionRow kRows[] = {
     {247, "restore_session", Mode::worker, true, false, &decode_247},
     {248, "restore_session_cached", Mode::sync, true, false, &decode_248},
     {249, "retry_outbox", Mode::async, true, true, &decode_249},
+    {250, "retry_till_outbox", Mode::async, true, true, &decode_250},
     {251, "reward_board", Mode::sync, true, false, &decode_251},
     {252, "reward_redemptions", Mode::sync, true, false, &decode_252},
     {253, "sale_tax_inclusive", Mode::sync, true, false, &decode_253},
@@ -4845,6 +5036,8 @@ constexpr FunctionRow kRows[] = {
     {301, "till_punch", Mode::async, true, true, &decode_301},
     {302, "till_report", Mode::async, true, true, &decode_302},
     {303, "till_report_for", Mode::async, true, true, &decode_303},
+    {304, "till_report_synced", Mode::async, true, true, &decode_304},
+    {305, "till_stats", Mode::worker, true, false, &decode_305},
     {306, "till_stats_checked", Mode::worker, true, true, &decode_306},
     {307, "toggle_reward", Mode::sync, true, false, &decode_307},
     {308, "tr", Mode::sync, true, false, &decode_308},
@@ -4870,6 +5063,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xA4C0F12Eu; }
+std::uint32_t manifest_hash() { return 0x767CFFCAu; }
 
 }  // namespace velto::bridge

@@ -3285,6 +3285,68 @@ bool get(Reader& r, ::velto::delivery::DeliveryFinalizeView& v) {
   return true;
 }
 
+// DeliverySettingsView
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliverySettingsView::in_mall_enabled), bool>, "DeliverySettingsView.in_mall_enabled");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliverySettingsView::in_mall_override), std::string>, "DeliverySettingsView.in_mall_override");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliverySettingsView::in_mall_fee), std::int64_t>, "DeliverySettingsView.in_mall_fee");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliverySettingsView::outside_enabled), bool>, "DeliverySettingsView.outside_enabled");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliverySettingsView::outside_override), std::string>, "DeliverySettingsView.outside_override");
+static_assert(std::is_same_v<decltype(::velto::delivery::DeliverySettingsView::prep_time_minutes), std::int64_t>, "DeliverySettingsView.prep_time_minutes");
+struct MirrorOfDeliverySettingsView {
+  bool m0;
+  std::string m1;
+  std::int64_t m2;
+  bool m3;
+  std::string m4;
+  std::int64_t m5;
+};
+static_assert(lists_every_member<::velto::delivery::DeliverySettingsView>(6, sizeof(MirrorOfDeliverySettingsView)),
+              "DeliverySettingsView has members the manifest does not list");
+void put(Writer& w, const ::velto::delivery::DeliverySettingsView& v) {
+  put(w, v.in_mall_enabled);
+  put(w, v.in_mall_override);
+  put(w, v.in_mall_fee);
+  put(w, v.outside_enabled);
+  put(w, v.outside_override);
+  put(w, v.prep_time_minutes);
+}
+bool get(Reader& r, ::velto::delivery::DeliverySettingsView& v) {
+  if (!get(r, v.in_mall_enabled)) return false;
+  if (!get(r, v.in_mall_override)) return false;
+  if (!get(r, v.in_mall_fee)) return false;
+  if (!get(r, v.outside_enabled)) return false;
+  if (!get(r, v.outside_override)) return false;
+  if (!get(r, v.prep_time_minutes)) return false;
+  return true;
+}
+
+// SyncedDeliveryOrders
+static_assert(std::is_same_v<decltype(::velto::SyncedDeliveryOrders::orders), std::vector<::velto::delivery::DeliveryOrderView>>, "SyncedDeliveryOrders.orders");
+static_assert(std::is_same_v<decltype(::velto::SyncedDeliveryOrders::freshness), ::velto::sync::FreshnessView>, "SyncedDeliveryOrders.freshness");
+static_assert(std::is_same_v<decltype(::velto::SyncedDeliveryOrders::queued), std::uint32_t>, "SyncedDeliveryOrders.queued");
+static_assert(std::is_same_v<decltype(::velto::SyncedDeliveryOrders::dead), std::uint32_t>, "SyncedDeliveryOrders.dead");
+struct MirrorOfSyncedDeliveryOrders {
+  std::vector<::velto::delivery::DeliveryOrderView> m0;
+  ::velto::sync::FreshnessView m1;
+  std::uint32_t m2;
+  std::uint32_t m3;
+};
+static_assert(lists_every_member<::velto::SyncedDeliveryOrders>(4, sizeof(MirrorOfSyncedDeliveryOrders)),
+              "SyncedDeliveryOrders has members the manifest does not list");
+void put(Writer& w, const ::velto::SyncedDeliveryOrders& v) {
+  put(w, v.orders);
+  put(w, v.freshness);
+  put(w, v.queued);
+  put(w, v.dead);
+}
+bool get(Reader& r, ::velto::SyncedDeliveryOrders& v) {
+  if (!get(r, v.orders)) return false;
+  if (!get(r, v.freshness)) return false;
+  if (!get(r, v.queued)) return false;
+  if (!get(r, v.dead)) return false;
+  return true;
+}
+
 // DatePickerChromeView
 static_assert(std::is_same_v<decltype(::velto::print::DatePickerChromeView::today), std::string>, "DatePickerChromeView.today");
 static_assert(std::is_same_v<decltype(::velto::print::DatePickerChromeView::first_weekday), std::int32_t>, "DatePickerChromeView.first_weekday");
@@ -5840,6 +5902,67 @@ bool get(Reader& r, ::velto::tables::TableHistoryView& v) {
   return true;
 }
 
+// SyncMetaView
+static_assert(std::is_same_v<decltype(::velto::sync::SyncMetaView::freshness), ::velto::sync::FreshnessView>, "SyncMetaView.freshness");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncMetaView::pending_count), std::uint32_t>, "SyncMetaView.pending_count");
+static_assert(std::is_same_v<decltype(::velto::sync::SyncMetaView::dead_count), std::uint32_t>, "SyncMetaView.dead_count");
+struct MirrorOfSyncMetaView {
+  ::velto::sync::FreshnessView m0;
+  std::uint32_t m1;
+  std::uint32_t m2;
+};
+static_assert(lists_every_member<::velto::sync::SyncMetaView>(3, sizeof(MirrorOfSyncMetaView)),
+              "SyncMetaView has members the manifest does not list");
+void put(Writer& w, const ::velto::sync::SyncMetaView& v) {
+  put(w, v.freshness);
+  put(w, v.pending_count);
+  put(w, v.dead_count);
+}
+bool get(Reader& r, ::velto::sync::SyncMetaView& v) {
+  if (!get(r, v.freshness)) return false;
+  if (!get(r, v.pending_count)) return false;
+  if (!get(r, v.dead_count)) return false;
+  return true;
+}
+
+// SyncedOpenTickets
+static_assert(std::is_same_v<decltype(::velto::SyncedOpenTickets::tickets), std::vector<::velto::ledger::TicketView>>, "SyncedOpenTickets.tickets");
+static_assert(std::is_same_v<decltype(::velto::SyncedOpenTickets::sync), ::velto::sync::SyncMetaView>, "SyncedOpenTickets.sync");
+struct MirrorOfSyncedOpenTickets {
+  std::vector<::velto::ledger::TicketView> m0;
+  ::velto::sync::SyncMetaView m1;
+};
+static_assert(lists_every_member<::velto::SyncedOpenTickets>(2, sizeof(MirrorOfSyncedOpenTickets)),
+              "SyncedOpenTickets has members the manifest does not list");
+void put(Writer& w, const ::velto::SyncedOpenTickets& v) {
+  put(w, v.tickets);
+  put(w, v.sync);
+}
+bool get(Reader& r, ::velto::SyncedOpenTickets& v) {
+  if (!get(r, v.tickets)) return false;
+  if (!get(r, v.sync)) return false;
+  return true;
+}
+
+// SyncedKdsTickets
+static_assert(std::is_same_v<decltype(::velto::SyncedKdsTickets::tickets), std::vector<::velto::tables::KdsTicketView>>, "SyncedKdsTickets.tickets");
+static_assert(std::is_same_v<decltype(::velto::SyncedKdsTickets::sync), ::velto::sync::SyncMetaView>, "SyncedKdsTickets.sync");
+struct MirrorOfSyncedKdsTickets {
+  std::vector<::velto::tables::KdsTicketView> m0;
+  ::velto::sync::SyncMetaView m1;
+};
+static_assert(lists_every_member<::velto::SyncedKdsTickets>(2, sizeof(MirrorOfSyncedKdsTickets)),
+              "SyncedKdsTickets has members the manifest does not list");
+void put(Writer& w, const ::velto::SyncedKdsTickets& v) {
+  put(w, v.tickets);
+  put(w, v.sync);
+}
+bool get(Reader& r, ::velto::SyncedKdsTickets& v) {
+  if (!get(r, v.tickets)) return false;
+  if (!get(r, v.sync)) return false;
+  return true;
+}
+
 // TillView
 static_assert(std::is_same_v<decltype(::velto::till::TillView::id), std::string>, "TillView.id");
 static_assert(std::is_same_v<decltype(::velto::till::TillView::branch_id), std::string>, "TillView.branch_id");
@@ -6825,6 +6948,130 @@ bool get(Reader& r, ::velto::ledger_ops::TillSummaryView& v) {
   if (!get(r, v.verification)) return false;
   if (!get(r, v.opened_while_another_open)) return false;
   if (!get(r, v.reconciliation_status)) return false;
+  return true;
+}
+
+// CashSpotView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashSpotView::id), std::string>, "CashSpotView.id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashSpotView::report), ::velto::till::TillReportView>, "CashSpotView.report");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashSpotView::expected_cash_minor), std::int64_t>, "CashSpotView.expected_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashSpotView::methods), std::vector<::velto::ledger_ops::CloseTillMethodView>>, "CashSpotView.methods");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::CashSpotView::lines), std::vector<::velto::till::SpotViewLineView>>, "CashSpotView.lines");
+struct MirrorOfCashSpotView {
+  std::string m0;
+  ::velto::till::TillReportView m1;
+  std::int64_t m2;
+  std::vector<::velto::ledger_ops::CloseTillMethodView> m3;
+  std::vector<::velto::till::SpotViewLineView> m4;
+};
+static_assert(lists_every_member<::velto::ledger_ops::CashSpotView>(5, sizeof(MirrorOfCashSpotView)),
+              "CashSpotView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::CashSpotView& v) {
+  put(w, v.id);
+  put(w, v.report);
+  put(w, v.expected_cash_minor);
+  put(w, v.methods);
+  put(w, v.lines);
+}
+bool get(Reader& r, ::velto::ledger_ops::CashSpotView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.report)) return false;
+  if (!get(r, v.expected_cash_minor)) return false;
+  if (!get(r, v.methods)) return false;
+  if (!get(r, v.lines)) return false;
+  return true;
+}
+
+// OpenBillsNoticeView
+static_assert(std::is_same_v<decltype(::velto::till::OpenBillsNoticeView::open_bills_count), std::int64_t>, "OpenBillsNoticeView.open_bills_count");
+static_assert(std::is_same_v<decltype(::velto::till::OpenBillsNoticeView::open_bills_amount_minor), std::int64_t>, "OpenBillsNoticeView.open_bills_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::till::OpenBillsNoticeView::oldest_opened_at), std::optional<std::string>>, "OpenBillsNoticeView.oldest_opened_at");
+static_assert(std::is_same_v<decltype(::velto::till::OpenBillsNoticeView::old_bills_count), std::int64_t>, "OpenBillsNoticeView.old_bills_count");
+static_assert(std::is_same_v<decltype(::velto::till::OpenBillsNoticeView::old_bill_hours), std::int64_t>, "OpenBillsNoticeView.old_bill_hours");
+static_assert(std::is_same_v<decltype(::velto::till::OpenBillsNoticeView::seated_tables_count), std::int64_t>, "OpenBillsNoticeView.seated_tables_count");
+static_assert(std::is_same_v<decltype(::velto::till::OpenBillsNoticeView::since), std::optional<std::string>>, "OpenBillsNoticeView.since");
+struct MirrorOfOpenBillsNoticeView {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::optional<std::string> m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::int64_t m5;
+  std::optional<std::string> m6;
+};
+static_assert(lists_every_member<::velto::till::OpenBillsNoticeView>(7, sizeof(MirrorOfOpenBillsNoticeView)),
+              "OpenBillsNoticeView has members the manifest does not list");
+void put(Writer& w, const ::velto::till::OpenBillsNoticeView& v) {
+  put(w, v.open_bills_count);
+  put(w, v.open_bills_amount_minor);
+  put(w, v.oldest_opened_at);
+  put(w, v.old_bills_count);
+  put(w, v.old_bill_hours);
+  put(w, v.seated_tables_count);
+  put(w, v.since);
+}
+bool get(Reader& r, ::velto::till::OpenBillsNoticeView& v) {
+  if (!get(r, v.open_bills_count)) return false;
+  if (!get(r, v.open_bills_amount_minor)) return false;
+  if (!get(r, v.oldest_opened_at)) return false;
+  if (!get(r, v.old_bills_count)) return false;
+  if (!get(r, v.old_bill_hours)) return false;
+  if (!get(r, v.seated_tables_count)) return false;
+  if (!get(r, v.since)) return false;
+  return true;
+}
+
+// SyncedTillOrders
+static_assert(std::is_same_v<decltype(::velto::SyncedTillOrders::orders), std::vector<::velto::ledger_ops::OrderSummaryView>>, "SyncedTillOrders.orders");
+static_assert(std::is_same_v<decltype(::velto::SyncedTillOrders::freshness), ::velto::sync::FreshnessView>, "SyncedTillOrders.freshness");
+static_assert(std::is_same_v<decltype(::velto::SyncedTillOrders::queued), std::uint32_t>, "SyncedTillOrders.queued");
+static_assert(std::is_same_v<decltype(::velto::SyncedTillOrders::dead), std::uint32_t>, "SyncedTillOrders.dead");
+struct MirrorOfSyncedTillOrders {
+  std::vector<::velto::ledger_ops::OrderSummaryView> m0;
+  ::velto::sync::FreshnessView m1;
+  std::uint32_t m2;
+  std::uint32_t m3;
+};
+static_assert(lists_every_member<::velto::SyncedTillOrders>(4, sizeof(MirrorOfSyncedTillOrders)),
+              "SyncedTillOrders has members the manifest does not list");
+void put(Writer& w, const ::velto::SyncedTillOrders& v) {
+  put(w, v.orders);
+  put(w, v.freshness);
+  put(w, v.queued);
+  put(w, v.dead);
+}
+bool get(Reader& r, ::velto::SyncedTillOrders& v) {
+  if (!get(r, v.orders)) return false;
+  if (!get(r, v.freshness)) return false;
+  if (!get(r, v.queued)) return false;
+  if (!get(r, v.dead)) return false;
+  return true;
+}
+
+// SyncedTillReport
+static_assert(std::is_same_v<decltype(::velto::SyncedTillReport::report), ::velto::till::TillReportView>, "SyncedTillReport.report");
+static_assert(std::is_same_v<decltype(::velto::SyncedTillReport::freshness), ::velto::sync::FreshnessView>, "SyncedTillReport.freshness");
+static_assert(std::is_same_v<decltype(::velto::SyncedTillReport::queued), std::uint32_t>, "SyncedTillReport.queued");
+static_assert(std::is_same_v<decltype(::velto::SyncedTillReport::dead), std::uint32_t>, "SyncedTillReport.dead");
+struct MirrorOfSyncedTillReport {
+  ::velto::till::TillReportView m0;
+  ::velto::sync::FreshnessView m1;
+  std::uint32_t m2;
+  std::uint32_t m3;
+};
+static_assert(lists_every_member<::velto::SyncedTillReport>(4, sizeof(MirrorOfSyncedTillReport)),
+              "SyncedTillReport has members the manifest does not list");
+void put(Writer& w, const ::velto::SyncedTillReport& v) {
+  put(w, v.report);
+  put(w, v.freshness);
+  put(w, v.queued);
+  put(w, v.dead);
+}
+bool get(Reader& r, ::velto::SyncedTillReport& v) {
+  if (!get(r, v.report)) return false;
+  if (!get(r, v.freshness)) return false;
+  if (!get(r, v.queued)) return false;
+  if (!get(r, v.dead)) return false;
   return true;
 }
 

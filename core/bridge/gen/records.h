@@ -51,6 +51,8 @@
 #include "core/delivery/delivery_order_view.h"
 #include "core/delivery/delivery_calls.h"
 #include "core/feeds/delivery_feed.h"
+#include "core/wiring/delivery_wiring.h"
+#include "core/wiring/synced_lists_wiring.h"
 #include "core/print/stamp_format.h"
 #include "core/print/kitchen_chit.h"
 #include "core/core.h"
@@ -99,6 +101,8 @@
 #include "core/staff/attendance_link.h"
 #include "core/ledger_ops/branch_tills.h"
 #include "core/ledger_ops/cash_movements.h"
+#include "core/ledger_ops/cash_spot_view.h"
+#include "core/till/open_bills_notice.h"
 
 namespace velto::bridge {
 
@@ -280,6 +284,10 @@ void put(Writer& w, const ::velto::delivery::DeliveryOrderView& v);
 bool get(Reader& r, ::velto::delivery::DeliveryOrderView& v);
 void put(Writer& w, const ::velto::delivery::DeliveryFinalizeView& v);
 bool get(Reader& r, ::velto::delivery::DeliveryFinalizeView& v);
+void put(Writer& w, const ::velto::delivery::DeliverySettingsView& v);
+bool get(Reader& r, ::velto::delivery::DeliverySettingsView& v);
+void put(Writer& w, const ::velto::SyncedDeliveryOrders& v);
+bool get(Reader& r, ::velto::SyncedDeliveryOrders& v);
 void put(Writer& w, const ::velto::print::DatePickerChromeView& v);
 bool get(Reader& r, ::velto::print::DatePickerChromeView& v);
 void put(Writer& w, const ::velto::print::KitchenChit& v);
@@ -418,6 +426,12 @@ void put(Writer& w, const ::velto::tables::TableSittingView& v);
 bool get(Reader& r, ::velto::tables::TableSittingView& v);
 void put(Writer& w, const ::velto::tables::TableHistoryView& v);
 bool get(Reader& r, ::velto::tables::TableHistoryView& v);
+void put(Writer& w, const ::velto::sync::SyncMetaView& v);
+bool get(Reader& r, ::velto::sync::SyncMetaView& v);
+void put(Writer& w, const ::velto::SyncedOpenTickets& v);
+bool get(Reader& r, ::velto::SyncedOpenTickets& v);
+void put(Writer& w, const ::velto::SyncedKdsTickets& v);
+bool get(Reader& r, ::velto::SyncedKdsTickets& v);
 void put(Writer& w, const ::velto::till::TillView& v);
 bool get(Reader& r, ::velto::till::TillView& v);
 void put(Writer& w, const ::velto::till_ops::TillElsewhereView& v);
@@ -466,6 +480,14 @@ void put(Writer& w, const ::velto::ledger_ops::CashMovementView& v);
 bool get(Reader& r, ::velto::ledger_ops::CashMovementView& v);
 void put(Writer& w, const ::velto::ledger_ops::TillSummaryView& v);
 bool get(Reader& r, ::velto::ledger_ops::TillSummaryView& v);
+void put(Writer& w, const ::velto::ledger_ops::CashSpotView& v);
+bool get(Reader& r, ::velto::ledger_ops::CashSpotView& v);
+void put(Writer& w, const ::velto::till::OpenBillsNoticeView& v);
+bool get(Reader& r, ::velto::till::OpenBillsNoticeView& v);
+void put(Writer& w, const ::velto::SyncedTillOrders& v);
+bool get(Reader& r, ::velto::SyncedTillOrders& v);
+void put(Writer& w, const ::velto::SyncedTillReport& v);
+bool get(Reader& r, ::velto::SyncedTillReport& v);
 void put(Writer& w, const ::velto::bridge::RealtimeMessage& v);
 bool get(Reader& r, ::velto::bridge::RealtimeMessage& v);
 void put(Writer& w, const ::velto::bridge::AlertCommand& v);

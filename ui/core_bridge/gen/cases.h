@@ -958,6 +958,296 @@ inline CashQuickTenderView sample_CashQuickTenderView(int k) {
   return v;
 }
 
+inline TillReportPaymentLine sample_TillReportPaymentLine(int k) {
+  TillReportPaymentLine v;
+  if (k == 0) {
+    v.payment_method = QString();
+    v.is_cash = false;
+    v.order_count = std::numeric_limits<qint64>::min();
+    v.total_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.payment_method = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.order_count = qint64{-1};
+    v.total_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.payment_method = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.order_count = std::numeric_limits<qint64>::max();
+    v.total_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline TillReportCashLine sample_TillReportCashLine(int k) {
+  TillReportCashLine v;
+  if (k == 0) {
+    v.amount_minor = std::numeric_limits<qint64>::min();
+    v.note = QString();
+    v.moved_by_name = QString();
+    v.created_at = QString();
+  }
+  else if (k == 1) {
+    v.amount_minor = qint64{-1};
+    v.note = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.moved_by_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.amount_minor = std::numeric_limits<qint64>::max();
+    v.note = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.moved_by_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+inline ReconciliationLineView sample_ReconciliationLineView(int k) {
+  ReconciliationLineView v;
+  if (k == 0) {
+    v.payment_method_id = QString();
+    v.method = QString();
+    v.is_cash = false;
+    v.system_total_minor = std::numeric_limits<qint64>::min();
+    v.status = QString();
+    v.declared_amount_minor = std::nullopt;
+    v.note = std::nullopt;
+    v.changed_after_close = false;
+  }
+  else if (k == 1) {
+    v.payment_method_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.method = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.system_total_minor = qint64{-1};
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.declared_amount_minor = std::optional<qint64>(qint64{-1});
+    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.changed_after_close = true;
+  }
+  else if (k == 2) {
+    v.payment_method_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.method = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.system_total_minor = std::numeric_limits<qint64>::max();
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.declared_amount_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.changed_after_close = true;
+  }
+  return v;
+}
+
+inline SpotViewLineView sample_SpotViewLineView(int k) {
+  SpotViewLineView v;
+  if (k == 0) {
+    v.id = QString();
+    v.viewed_by_name = QString();
+    v.approved_by_name = std::nullopt;
+    v.viewed_at = QString();
+    v.printed = false;
+    v.pending = false;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.viewed_by_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.approved_by_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.viewed_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.printed = true;
+    v.pending = true;
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.viewed_by_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.approved_by_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.viewed_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.printed = true;
+    v.pending = true;
+  }
+  return v;
+}
+
+inline TillReportView sample_TillReportView(int k) {
+  TillReportView v;
+  if (k == 0) {
+    v.teller_name = QString();
+    v.opened_at = QString();
+    v.closed_at = std::nullopt;
+    v.printed_at = QString();
+    v.is_open = false;
+    v.expected_cash_minor = std::numeric_limits<qint64>::min();
+    v.opening_cash_minor = std::numeric_limits<qint64>::min();
+    v.opening_cash_was_edited = false;
+    v.opening_cash_original_minor = std::nullopt;
+    v.opening_cash_edit_reason = std::nullopt;
+    v.closing_cash_declared_minor = std::nullopt;
+    v.total_payments_minor = std::numeric_limits<qint64>::min();
+    v.net_payments_minor = std::numeric_limits<qint64>::min();
+    v.voided_amount_minor = std::numeric_limits<qint64>::min();
+    v.refunds_issued_amount_minor = std::numeric_limits<qint64>::min();
+    v.refunds_issued_cash_minor = std::numeric_limits<qint64>::min();
+    v.refunds_issued_count = std::numeric_limits<qint64>::min();
+    v.cash_in_refunded_sales_minor = std::numeric_limits<qint64>::min();
+    v.total_tax_minor = std::numeric_limits<qint64>::min();
+    v.total_service_charge_minor = std::numeric_limits<qint64>::min();
+    v.service_charge_waived_count = std::numeric_limits<qint64>::min();
+    v.service_charge_waived_amount_minor = std::numeric_limits<qint64>::min();
+    v.cash_movements_net_minor = std::numeric_limits<qint64>::min();
+    v.cash_movements_in_minor = std::numeric_limits<qint64>::min();
+    v.cash_movements_out_minor = std::numeric_limits<qint64>::min();
+    v.payment_lines = QList<TillReportPaymentLine>{};
+    v.cash_lines = QList<TillReportCashLine>{};
+    v.synced = false;
+    v.device_code = std::nullopt;
+    v.order_number_first = std::nullopt;
+    v.order_number_last = std::nullopt;
+    v.reconciliation_lines = QList<ReconciliationLineView>{};
+    v.old_bills_at_close = std::nullopt;
+    v.open_bills_at_close = std::nullopt;
+    v.held_orders_left_open = std::nullopt;
+    v.held_orders_left_open_total_minor = std::nullopt;
+    v.opened_while_another_open = false;
+    v.verification = QString();
+    v.spot_views = QList<SpotViewLineView>{};
+  }
+  else if (k == 1) {
+    v.teller_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.opened_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.closed_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printed_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_open = true;
+    v.expected_cash_minor = qint64{-1};
+    v.opening_cash_minor = qint64{-1};
+    v.opening_cash_was_edited = true;
+    v.opening_cash_original_minor = std::optional<qint64>(qint64{-1});
+    v.opening_cash_edit_reason = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.closing_cash_declared_minor = std::optional<qint64>(qint64{-1});
+    v.total_payments_minor = qint64{-1};
+    v.net_payments_minor = qint64{-1};
+    v.voided_amount_minor = qint64{-1};
+    v.refunds_issued_amount_minor = qint64{-1};
+    v.refunds_issued_cash_minor = qint64{-1};
+    v.refunds_issued_count = qint64{-1};
+    v.cash_in_refunded_sales_minor = qint64{-1};
+    v.total_tax_minor = qint64{-1};
+    v.total_service_charge_minor = qint64{-1};
+    v.service_charge_waived_count = qint64{-1};
+    v.service_charge_waived_amount_minor = qint64{-1};
+    v.cash_movements_net_minor = qint64{-1};
+    v.cash_movements_in_minor = qint64{-1};
+    v.cash_movements_out_minor = qint64{-1};
+    v.payment_lines = QList<TillReportPaymentLine>{sample_TillReportPaymentLine(1)};
+    v.cash_lines = QList<TillReportCashLine>{sample_TillReportCashLine(1)};
+    v.synced = true;
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.order_number_first = std::optional<qint64>(qint64{-1});
+    v.order_number_last = std::optional<qint64>(qint64{-1});
+    v.reconciliation_lines = QList<ReconciliationLineView>{sample_ReconciliationLineView(1)};
+    v.old_bills_at_close = std::optional<qint64>(qint64{-1});
+    v.open_bills_at_close = std::optional<qint64>(qint64{-1});
+    v.held_orders_left_open = std::optional<qint64>(qint64{-1});
+    v.held_orders_left_open_total_minor = std::optional<qint64>(qint64{-1});
+    v.opened_while_another_open = true;
+    v.verification = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.spot_views = QList<SpotViewLineView>{sample_SpotViewLineView(1)};
+  }
+  else if (k == 2) {
+    v.teller_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.opened_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.closed_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printed_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_open = true;
+    v.expected_cash_minor = std::numeric_limits<qint64>::max();
+    v.opening_cash_minor = std::numeric_limits<qint64>::max();
+    v.opening_cash_was_edited = true;
+    v.opening_cash_original_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.opening_cash_edit_reason = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.closing_cash_declared_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.total_payments_minor = std::numeric_limits<qint64>::max();
+    v.net_payments_minor = std::numeric_limits<qint64>::max();
+    v.voided_amount_minor = std::numeric_limits<qint64>::max();
+    v.refunds_issued_amount_minor = std::numeric_limits<qint64>::max();
+    v.refunds_issued_cash_minor = std::numeric_limits<qint64>::max();
+    v.refunds_issued_count = std::numeric_limits<qint64>::max();
+    v.cash_in_refunded_sales_minor = std::numeric_limits<qint64>::max();
+    v.total_tax_minor = std::numeric_limits<qint64>::max();
+    v.total_service_charge_minor = std::numeric_limits<qint64>::max();
+    v.service_charge_waived_count = std::numeric_limits<qint64>::max();
+    v.service_charge_waived_amount_minor = std::numeric_limits<qint64>::max();
+    v.cash_movements_net_minor = std::numeric_limits<qint64>::max();
+    v.cash_movements_in_minor = std::numeric_limits<qint64>::max();
+    v.cash_movements_out_minor = std::numeric_limits<qint64>::max();
+    v.payment_lines = QList<TillReportPaymentLine>{sample_TillReportPaymentLine(0), sample_TillReportPaymentLine(1), sample_TillReportPaymentLine(2)};
+    v.cash_lines = QList<TillReportCashLine>{sample_TillReportCashLine(0), sample_TillReportCashLine(1), sample_TillReportCashLine(2)};
+    v.synced = true;
+    v.device_code = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.order_number_first = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.order_number_last = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.reconciliation_lines = QList<ReconciliationLineView>{sample_ReconciliationLineView(0), sample_ReconciliationLineView(1), sample_ReconciliationLineView(2)};
+    v.old_bills_at_close = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.open_bills_at_close = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.held_orders_left_open = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.held_orders_left_open_total_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
+    v.opened_while_another_open = true;
+    v.verification = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.spot_views = QList<SpotViewLineView>{sample_SpotViewLineView(0), sample_SpotViewLineView(1), sample_SpotViewLineView(2)};
+  }
+  return v;
+}
+
+inline CloseTillMethodView sample_CloseTillMethodView(int k) {
+  CloseTillMethodView v;
+  if (k == 0) {
+    v.payment_method_id = QString();
+    v.label = QString();
+    v.is_cash = false;
+    v.expected_minor = std::numeric_limits<qint64>::min();
+    v.count = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.payment_method_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_cash = true;
+    v.expected_minor = qint64{-1};
+    v.count = qint64{-1};
+  }
+  else if (k == 2) {
+    v.payment_method_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_cash = true;
+    v.expected_minor = std::numeric_limits<qint64>::max();
+    v.count = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline CashSpotView sample_CashSpotView(int k) {
+  CashSpotView v;
+  if (k == 0) {
+    v.id = QString();
+    v.report = sample_TillReportView(0);
+    v.expected_cash_minor = std::numeric_limits<qint64>::min();
+    v.methods = QList<CloseTillMethodView>{};
+    v.lines = QList<SpotViewLineView>{};
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.report = sample_TillReportView(1);
+    v.expected_cash_minor = qint64{-1};
+    v.methods = QList<CloseTillMethodView>{sample_CloseTillMethodView(1)};
+    v.lines = QList<SpotViewLineView>{sample_SpotViewLineView(1)};
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.report = sample_TillReportView(2);
+    v.expected_cash_minor = std::numeric_limits<qint64>::max();
+    v.methods = QList<CloseTillMethodView>{sample_CloseTillMethodView(0), sample_CloseTillMethodView(1), sample_CloseTillMethodView(2)};
+    v.lines = QList<SpotViewLineView>{sample_SpotViewLineView(0), sample_SpotViewLineView(1), sample_SpotViewLineView(2)};
+  }
+  return v;
+}
+
 inline CatStyleView sample_CatStyleView(int k) {
   CatStyleView v;
   if (k == 0) {
@@ -1165,67 +1455,6 @@ inline ClosePreflightView sample_ClosePreflightView(int k) {
     v.held = QList<HeldLeftOpenView>{sample_HeldLeftOpenView(0), sample_HeldLeftOpenView(1), sample_HeldLeftOpenView(2)};
     v.title = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.body = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-  }
-  return v;
-}
-
-inline CloseTillMethodView sample_CloseTillMethodView(int k) {
-  CloseTillMethodView v;
-  if (k == 0) {
-    v.payment_method_id = QString();
-    v.label = QString();
-    v.is_cash = false;
-    v.expected_minor = std::numeric_limits<qint64>::min();
-    v.count = std::numeric_limits<qint64>::min();
-  }
-  else if (k == 1) {
-    v.payment_method_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.is_cash = true;
-    v.expected_minor = qint64{-1};
-    v.count = qint64{-1};
-  }
-  else if (k == 2) {
-    v.payment_method_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.is_cash = true;
-    v.expected_minor = std::numeric_limits<qint64>::max();
-    v.count = std::numeric_limits<qint64>::max();
-  }
-  return v;
-}
-
-inline ReconciliationLineView sample_ReconciliationLineView(int k) {
-  ReconciliationLineView v;
-  if (k == 0) {
-    v.payment_method_id = QString();
-    v.method = QString();
-    v.is_cash = false;
-    v.system_total_minor = std::numeric_limits<qint64>::min();
-    v.status = QString();
-    v.declared_amount_minor = std::nullopt;
-    v.note = std::nullopt;
-    v.changed_after_close = false;
-  }
-  else if (k == 1) {
-    v.payment_method_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.method = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.is_cash = true;
-    v.system_total_minor = qint64{-1};
-    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.declared_amount_minor = std::optional<qint64>(qint64{-1});
-    v.note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.changed_after_close = true;
-  }
-  else if (k == 2) {
-    v.payment_method_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.method = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.is_cash = true;
-    v.system_total_minor = std::numeric_limits<qint64>::max();
-    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.declared_amount_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
-    v.note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.changed_after_close = true;
   }
   return v;
 }
@@ -1902,6 +2131,35 @@ inline DeliveryOrderView sample_DeliveryOrderView(int k) {
     v.is_closed = true;
     v.customer_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.contact_override = true;
+  }
+  return v;
+}
+
+inline DeliverySettingsView sample_DeliverySettingsView(int k) {
+  DeliverySettingsView v;
+  if (k == 0) {
+    v.in_mall_enabled = false;
+    v.in_mall_override = QString();
+    v.in_mall_fee = std::numeric_limits<qint64>::min();
+    v.outside_enabled = false;
+    v.outside_override = QString();
+    v.prep_time_minutes = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.in_mall_enabled = true;
+    v.in_mall_override = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.in_mall_fee = qint64{-1};
+    v.outside_enabled = true;
+    v.outside_override = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.prep_time_minutes = qint64{-1};
+  }
+  else if (k == 2) {
+    v.in_mall_enabled = true;
+    v.in_mall_override = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.in_mall_fee = std::numeric_limits<qint64>::max();
+    v.outside_enabled = true;
+    v.outside_override = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.prep_time_minutes = std::numeric_limits<qint64>::max();
   }
   return v;
 }
@@ -3291,6 +3549,38 @@ inline ModifierGroupView sample_ModifierGroupView(int k) {
   return v;
 }
 
+inline OpenBillsNoticeView sample_OpenBillsNoticeView(int k) {
+  OpenBillsNoticeView v;
+  if (k == 0) {
+    v.open_bills_count = std::numeric_limits<qint64>::min();
+    v.open_bills_amount_minor = std::numeric_limits<qint64>::min();
+    v.oldest_opened_at = std::nullopt;
+    v.old_bills_count = std::numeric_limits<qint64>::min();
+    v.old_bill_hours = std::numeric_limits<qint64>::min();
+    v.seated_tables_count = std::numeric_limits<qint64>::min();
+    v.since = std::nullopt;
+  }
+  else if (k == 1) {
+    v.open_bills_count = qint64{-1};
+    v.open_bills_amount_minor = qint64{-1};
+    v.oldest_opened_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.old_bills_count = qint64{-1};
+    v.old_bill_hours = qint64{-1};
+    v.seated_tables_count = qint64{-1};
+    v.since = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.open_bills_count = std::numeric_limits<qint64>::max();
+    v.open_bills_amount_minor = std::numeric_limits<qint64>::max();
+    v.oldest_opened_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.old_bills_count = std::numeric_limits<qint64>::max();
+    v.old_bill_hours = std::numeric_limits<qint64>::max();
+    v.seated_tables_count = std::numeric_limits<qint64>::max();
+    v.since = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
 inline TillElsewhereView sample_TillElsewhereView(int k) {
   TillElsewhereView v;
   if (k == 0) {
@@ -4357,35 +4647,6 @@ inline SessionSnapshot sample_SessionSnapshot(int k) {
   return v;
 }
 
-inline SpotViewLineView sample_SpotViewLineView(int k) {
-  SpotViewLineView v;
-  if (k == 0) {
-    v.id = QString();
-    v.viewed_by_name = QString();
-    v.approved_by_name = std::nullopt;
-    v.viewed_at = QString();
-    v.printed = false;
-    v.pending = false;
-  }
-  else if (k == 1) {
-    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.viewed_by_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.approved_by_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.viewed_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.printed = true;
-    v.pending = true;
-  }
-  else if (k == 2) {
-    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.viewed_by_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.approved_by_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.viewed_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.printed = true;
-    v.pending = true;
-  }
-  return v;
-}
-
 inline StaffDrinkDayView sample_StaffDrinkDayView(int k) {
   StaffDrinkDayView v;
   if (k == 0) {
@@ -4589,6 +4850,26 @@ inline StaffPoolStatusView sample_StaffPoolStatusView(int k) {
   return v;
 }
 
+inline SyncMetaView sample_SyncMetaView(int k) {
+  SyncMetaView v;
+  if (k == 0) {
+    v.freshness = sample_FreshnessView(0);
+    v.pending_count = quint32{0};
+    v.dead_count = quint32{0};
+  }
+  else if (k == 1) {
+    v.freshness = sample_FreshnessView(1);
+    v.pending_count = quint32{1};
+    v.dead_count = quint32{1};
+  }
+  else if (k == 2) {
+    v.freshness = sample_FreshnessView(2);
+    v.pending_count = std::numeric_limits<quint32>::max();
+    v.dead_count = std::numeric_limits<quint32>::max();
+  }
+  return v;
+}
+
 inline SyncStatusView sample_SyncStatusView(int k) {
   SyncStatusView v;
   if (k == 0) {
@@ -4647,6 +4928,206 @@ inline SyncStatusView sample_SyncStatusView(int k) {
     v.catalog_freshness = sample_FreshnessView(2);
     v.repaired = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
     v.status_note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+  }
+  return v;
+}
+
+inline SyncedDeliveryOrders sample_SyncedDeliveryOrders(int k) {
+  SyncedDeliveryOrders v;
+  if (k == 0) {
+    v.orders = QList<DeliveryOrderView>{};
+    v.freshness = sample_FreshnessView(0);
+    v.queued = quint32{0};
+    v.dead = quint32{0};
+  }
+  else if (k == 1) {
+    v.orders = QList<DeliveryOrderView>{sample_DeliveryOrderView(1)};
+    v.freshness = sample_FreshnessView(1);
+    v.queued = quint32{1};
+    v.dead = quint32{1};
+  }
+  else if (k == 2) {
+    v.orders = QList<DeliveryOrderView>{sample_DeliveryOrderView(0), sample_DeliveryOrderView(1), sample_DeliveryOrderView(2)};
+    v.freshness = sample_FreshnessView(2);
+    v.queued = std::numeric_limits<quint32>::max();
+    v.dead = std::numeric_limits<quint32>::max();
+  }
+  return v;
+}
+
+inline SyncedKdsTickets sample_SyncedKdsTickets(int k) {
+  SyncedKdsTickets v;
+  if (k == 0) {
+    v.tickets = QList<KdsTicketView>{};
+    v.sync = sample_SyncMetaView(0);
+  }
+  else if (k == 1) {
+    v.tickets = QList<KdsTicketView>{sample_KdsTicketView(1)};
+    v.sync = sample_SyncMetaView(1);
+  }
+  else if (k == 2) {
+    v.tickets = QList<KdsTicketView>{sample_KdsTicketView(0), sample_KdsTicketView(1), sample_KdsTicketView(2)};
+    v.sync = sample_SyncMetaView(2);
+  }
+  return v;
+}
+
+inline TicketBillView sample_TicketBillView(int k) {
+  TicketBillView v;
+  if (k == 0) {
+    v.subtotal = std::numeric_limits<qint64>::min();
+    v.discount = std::numeric_limits<qint64>::min();
+    v.service_charge = std::numeric_limits<qint64>::min();
+    v.tax = std::numeric_limits<qint64>::min();
+    v.total = std::numeric_limits<qint64>::min();
+    v.tax_rate = -0.0;
+    v.service_charge_rate = -0.0;
+    v.tax_inclusive = false;
+    v.service_charge_taxable = false;
+    v.waived_service_charge = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.subtotal = qint64{-1};
+    v.discount = qint64{-1};
+    v.service_charge = qint64{-1};
+    v.tax = qint64{-1};
+    v.total = qint64{-1};
+    v.tax_rate = 1.5;
+    v.service_charge_rate = 1.5;
+    v.tax_inclusive = true;
+    v.service_charge_taxable = true;
+    v.waived_service_charge = qint64{-1};
+  }
+  else if (k == 2) {
+    v.subtotal = std::numeric_limits<qint64>::max();
+    v.discount = std::numeric_limits<qint64>::max();
+    v.service_charge = std::numeric_limits<qint64>::max();
+    v.tax = std::numeric_limits<qint64>::max();
+    v.total = std::numeric_limits<qint64>::max();
+    v.tax_rate = std::numeric_limits<double>::quiet_NaN();
+    v.service_charge_rate = std::numeric_limits<double>::quiet_NaN();
+    v.tax_inclusive = true;
+    v.service_charge_taxable = true;
+    v.waived_service_charge = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline TicketView sample_TicketView(int k) {
+  TicketView v;
+  if (k == 0) {
+    v.id = QString();
+    v.ticket_ref = std::nullopt;
+    v.table_id = std::nullopt;
+    v.status = QString();
+    v.ready = false;
+    v.customer_name = std::nullopt;
+    v.customer_id = std::nullopt;
+    v.opened_by_name = std::nullopt;
+    v.guest_count = std::nullopt;
+    v.subtotal = std::numeric_limits<qint64>::min();
+    v.bill = std::nullopt;
+    v.order_id = std::nullopt;
+    v.opened_at = QString();
+    v.unsynced = false;
+    v.items = QList<TicketLineView>{};
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.table_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.ready = true;
+    v.customer_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.customer_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_by_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.guest_count = std::optional<qint32>(qint32{-1});
+    v.subtotal = qint64{-1};
+    v.bill = std::optional<TicketBillView>(sample_TicketBillView(1));
+    v.order_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.opened_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unsynced = true;
+    v.items = QList<TicketLineView>{sample_TicketLineView(1)};
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.table_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.ready = true;
+    v.customer_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.customer_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_by_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.guest_count = std::optional<qint32>(std::numeric_limits<qint32>::max());
+    v.subtotal = std::numeric_limits<qint64>::max();
+    v.bill = std::optional<TicketBillView>(sample_TicketBillView(2));
+    v.order_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.opened_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unsynced = true;
+    v.items = QList<TicketLineView>{sample_TicketLineView(0), sample_TicketLineView(1), sample_TicketLineView(2)};
+  }
+  return v;
+}
+
+inline SyncedOpenTickets sample_SyncedOpenTickets(int k) {
+  SyncedOpenTickets v;
+  if (k == 0) {
+    v.tickets = QList<TicketView>{};
+    v.sync = sample_SyncMetaView(0);
+  }
+  else if (k == 1) {
+    v.tickets = QList<TicketView>{sample_TicketView(1)};
+    v.sync = sample_SyncMetaView(1);
+  }
+  else if (k == 2) {
+    v.tickets = QList<TicketView>{sample_TicketView(0), sample_TicketView(1), sample_TicketView(2)};
+    v.sync = sample_SyncMetaView(2);
+  }
+  return v;
+}
+
+inline SyncedTillOrders sample_SyncedTillOrders(int k) {
+  SyncedTillOrders v;
+  if (k == 0) {
+    v.orders = QList<OrderSummaryView>{};
+    v.freshness = sample_FreshnessView(0);
+    v.queued = quint32{0};
+    v.dead = quint32{0};
+  }
+  else if (k == 1) {
+    v.orders = QList<OrderSummaryView>{sample_OrderSummaryView(1)};
+    v.freshness = sample_FreshnessView(1);
+    v.queued = quint32{1};
+    v.dead = quint32{1};
+  }
+  else if (k == 2) {
+    v.orders = QList<OrderSummaryView>{sample_OrderSummaryView(0), sample_OrderSummaryView(1), sample_OrderSummaryView(2)};
+    v.freshness = sample_FreshnessView(2);
+    v.queued = std::numeric_limits<quint32>::max();
+    v.dead = std::numeric_limits<quint32>::max();
+  }
+  return v;
+}
+
+inline SyncedTillReport sample_SyncedTillReport(int k) {
+  SyncedTillReport v;
+  if (k == 0) {
+    v.report = sample_TillReportView(0);
+    v.freshness = sample_FreshnessView(0);
+    v.queued = quint32{0};
+    v.dead = quint32{0};
+  }
+  else if (k == 1) {
+    v.report = sample_TillReportView(1);
+    v.freshness = sample_FreshnessView(1);
+    v.queued = quint32{1};
+    v.dead = quint32{1};
+  }
+  else if (k == 2) {
+    v.report = sample_TillReportView(2);
+    v.freshness = sample_FreshnessView(2);
+    v.queued = std::numeric_limits<quint32>::max();
+    v.dead = std::numeric_limits<quint32>::max();
   }
   return v;
 }
@@ -4774,47 +5255,6 @@ inline TenderSummaryView sample_TenderSummaryView(int k) {
   return v;
 }
 
-inline TicketBillView sample_TicketBillView(int k) {
-  TicketBillView v;
-  if (k == 0) {
-    v.subtotal = std::numeric_limits<qint64>::min();
-    v.discount = std::numeric_limits<qint64>::min();
-    v.service_charge = std::numeric_limits<qint64>::min();
-    v.tax = std::numeric_limits<qint64>::min();
-    v.total = std::numeric_limits<qint64>::min();
-    v.tax_rate = -0.0;
-    v.service_charge_rate = -0.0;
-    v.tax_inclusive = false;
-    v.service_charge_taxable = false;
-    v.waived_service_charge = std::numeric_limits<qint64>::min();
-  }
-  else if (k == 1) {
-    v.subtotal = qint64{-1};
-    v.discount = qint64{-1};
-    v.service_charge = qint64{-1};
-    v.tax = qint64{-1};
-    v.total = qint64{-1};
-    v.tax_rate = 1.5;
-    v.service_charge_rate = 1.5;
-    v.tax_inclusive = true;
-    v.service_charge_taxable = true;
-    v.waived_service_charge = qint64{-1};
-  }
-  else if (k == 2) {
-    v.subtotal = std::numeric_limits<qint64>::max();
-    v.discount = std::numeric_limits<qint64>::max();
-    v.service_charge = std::numeric_limits<qint64>::max();
-    v.tax = std::numeric_limits<qint64>::max();
-    v.total = std::numeric_limits<qint64>::max();
-    v.tax_rate = std::numeric_limits<double>::quiet_NaN();
-    v.service_charge_rate = std::numeric_limits<double>::quiet_NaN();
-    v.tax_inclusive = true;
-    v.service_charge_taxable = true;
-    v.waived_service_charge = std::numeric_limits<qint64>::max();
-  }
-  return v;
-}
-
 inline TicketFiredView sample_TicketFiredView(int k) {
   TicketFiredView v;
   if (k == 0) {
@@ -4831,62 +5271,6 @@ inline TicketFiredView sample_TicketFiredView(int k) {
     v.ticket_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.notice = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.queued = true;
-  }
-  return v;
-}
-
-inline TicketView sample_TicketView(int k) {
-  TicketView v;
-  if (k == 0) {
-    v.id = QString();
-    v.ticket_ref = std::nullopt;
-    v.table_id = std::nullopt;
-    v.status = QString();
-    v.ready = false;
-    v.customer_name = std::nullopt;
-    v.customer_id = std::nullopt;
-    v.opened_by_name = std::nullopt;
-    v.guest_count = std::nullopt;
-    v.subtotal = std::numeric_limits<qint64>::min();
-    v.bill = std::nullopt;
-    v.order_id = std::nullopt;
-    v.opened_at = QString();
-    v.unsynced = false;
-    v.items = QList<TicketLineView>{};
-  }
-  else if (k == 1) {
-    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.table_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.ready = true;
-    v.customer_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.customer_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.opened_by_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.guest_count = std::optional<qint32>(qint32{-1});
-    v.subtotal = qint64{-1};
-    v.bill = std::optional<TicketBillView>(sample_TicketBillView(1));
-    v.order_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.opened_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.unsynced = true;
-    v.items = QList<TicketLineView>{sample_TicketLineView(1)};
-  }
-  else if (k == 2) {
-    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.ticket_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.table_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.ready = true;
-    v.customer_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.customer_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.opened_by_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.guest_count = std::optional<qint32>(std::numeric_limits<qint32>::max());
-    v.subtotal = std::numeric_limits<qint64>::max();
-    v.bill = std::optional<TicketBillView>(sample_TicketBillView(2));
-    v.order_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.opened_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.unsynced = true;
-    v.items = QList<TicketLineView>{sample_TicketLineView(0), sample_TicketLineView(1), sample_TicketLineView(2)};
   }
   return v;
 }
@@ -5003,180 +5387,6 @@ inline TillRefundsView sample_TillRefundsView(int k) {
     v.refunded_minor = std::numeric_limits<qint64>::max();
     v.refunded_cash_minor = std::numeric_limits<qint64>::max();
     v.refunds = QList<RefundView>{sample_RefundView(0), sample_RefundView(1), sample_RefundView(2)};
-  }
-  return v;
-}
-
-inline TillReportCashLine sample_TillReportCashLine(int k) {
-  TillReportCashLine v;
-  if (k == 0) {
-    v.amount_minor = std::numeric_limits<qint64>::min();
-    v.note = QString();
-    v.moved_by_name = QString();
-    v.created_at = QString();
-  }
-  else if (k == 1) {
-    v.amount_minor = qint64{-1};
-    v.note = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.moved_by_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.created_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-  }
-  else if (k == 2) {
-    v.amount_minor = std::numeric_limits<qint64>::max();
-    v.note = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.moved_by_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-  }
-  return v;
-}
-
-inline TillReportPaymentLine sample_TillReportPaymentLine(int k) {
-  TillReportPaymentLine v;
-  if (k == 0) {
-    v.payment_method = QString();
-    v.is_cash = false;
-    v.order_count = std::numeric_limits<qint64>::min();
-    v.total_minor = std::numeric_limits<qint64>::min();
-  }
-  else if (k == 1) {
-    v.payment_method = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.is_cash = true;
-    v.order_count = qint64{-1};
-    v.total_minor = qint64{-1};
-  }
-  else if (k == 2) {
-    v.payment_method = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.is_cash = true;
-    v.order_count = std::numeric_limits<qint64>::max();
-    v.total_minor = std::numeric_limits<qint64>::max();
-  }
-  return v;
-}
-
-inline TillReportView sample_TillReportView(int k) {
-  TillReportView v;
-  if (k == 0) {
-    v.teller_name = QString();
-    v.opened_at = QString();
-    v.closed_at = std::nullopt;
-    v.printed_at = QString();
-    v.is_open = false;
-    v.expected_cash_minor = std::numeric_limits<qint64>::min();
-    v.opening_cash_minor = std::numeric_limits<qint64>::min();
-    v.opening_cash_was_edited = false;
-    v.opening_cash_original_minor = std::nullopt;
-    v.opening_cash_edit_reason = std::nullopt;
-    v.closing_cash_declared_minor = std::nullopt;
-    v.total_payments_minor = std::numeric_limits<qint64>::min();
-    v.net_payments_minor = std::numeric_limits<qint64>::min();
-    v.voided_amount_minor = std::numeric_limits<qint64>::min();
-    v.refunds_issued_amount_minor = std::numeric_limits<qint64>::min();
-    v.refunds_issued_cash_minor = std::numeric_limits<qint64>::min();
-    v.refunds_issued_count = std::numeric_limits<qint64>::min();
-    v.cash_in_refunded_sales_minor = std::numeric_limits<qint64>::min();
-    v.total_tax_minor = std::numeric_limits<qint64>::min();
-    v.total_service_charge_minor = std::numeric_limits<qint64>::min();
-    v.service_charge_waived_count = std::numeric_limits<qint64>::min();
-    v.service_charge_waived_amount_minor = std::numeric_limits<qint64>::min();
-    v.cash_movements_net_minor = std::numeric_limits<qint64>::min();
-    v.cash_movements_in_minor = std::numeric_limits<qint64>::min();
-    v.cash_movements_out_minor = std::numeric_limits<qint64>::min();
-    v.payment_lines = QList<TillReportPaymentLine>{};
-    v.cash_lines = QList<TillReportCashLine>{};
-    v.synced = false;
-    v.device_code = std::nullopt;
-    v.order_number_first = std::nullopt;
-    v.order_number_last = std::nullopt;
-    v.reconciliation_lines = QList<ReconciliationLineView>{};
-    v.old_bills_at_close = std::nullopt;
-    v.open_bills_at_close = std::nullopt;
-    v.held_orders_left_open = std::nullopt;
-    v.held_orders_left_open_total_minor = std::nullopt;
-    v.opened_while_another_open = false;
-    v.verification = QString();
-    v.spot_views = QList<SpotViewLineView>{};
-  }
-  else if (k == 1) {
-    v.teller_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.opened_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.closed_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.printed_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.is_open = true;
-    v.expected_cash_minor = qint64{-1};
-    v.opening_cash_minor = qint64{-1};
-    v.opening_cash_was_edited = true;
-    v.opening_cash_original_minor = std::optional<qint64>(qint64{-1});
-    v.opening_cash_edit_reason = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.closing_cash_declared_minor = std::optional<qint64>(qint64{-1});
-    v.total_payments_minor = qint64{-1};
-    v.net_payments_minor = qint64{-1};
-    v.voided_amount_minor = qint64{-1};
-    v.refunds_issued_amount_minor = qint64{-1};
-    v.refunds_issued_cash_minor = qint64{-1};
-    v.refunds_issued_count = qint64{-1};
-    v.cash_in_refunded_sales_minor = qint64{-1};
-    v.total_tax_minor = qint64{-1};
-    v.total_service_charge_minor = qint64{-1};
-    v.service_charge_waived_count = qint64{-1};
-    v.service_charge_waived_amount_minor = qint64{-1};
-    v.cash_movements_net_minor = qint64{-1};
-    v.cash_movements_in_minor = qint64{-1};
-    v.cash_movements_out_minor = qint64{-1};
-    v.payment_lines = QList<TillReportPaymentLine>{sample_TillReportPaymentLine(1)};
-    v.cash_lines = QList<TillReportCashLine>{sample_TillReportCashLine(1)};
-    v.synced = true;
-    v.device_code = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.order_number_first = std::optional<qint64>(qint64{-1});
-    v.order_number_last = std::optional<qint64>(qint64{-1});
-    v.reconciliation_lines = QList<ReconciliationLineView>{sample_ReconciliationLineView(1)};
-    v.old_bills_at_close = std::optional<qint64>(qint64{-1});
-    v.open_bills_at_close = std::optional<qint64>(qint64{-1});
-    v.held_orders_left_open = std::optional<qint64>(qint64{-1});
-    v.held_orders_left_open_total_minor = std::optional<qint64>(qint64{-1});
-    v.opened_while_another_open = true;
-    v.verification = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.spot_views = QList<SpotViewLineView>{sample_SpotViewLineView(1)};
-  }
-  else if (k == 2) {
-    v.teller_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.opened_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.closed_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.printed_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.is_open = true;
-    v.expected_cash_minor = std::numeric_limits<qint64>::max();
-    v.opening_cash_minor = std::numeric_limits<qint64>::max();
-    v.opening_cash_was_edited = true;
-    v.opening_cash_original_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
-    v.opening_cash_edit_reason = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.closing_cash_declared_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
-    v.total_payments_minor = std::numeric_limits<qint64>::max();
-    v.net_payments_minor = std::numeric_limits<qint64>::max();
-    v.voided_amount_minor = std::numeric_limits<qint64>::max();
-    v.refunds_issued_amount_minor = std::numeric_limits<qint64>::max();
-    v.refunds_issued_cash_minor = std::numeric_limits<qint64>::max();
-    v.refunds_issued_count = std::numeric_limits<qint64>::max();
-    v.cash_in_refunded_sales_minor = std::numeric_limits<qint64>::max();
-    v.total_tax_minor = std::numeric_limits<qint64>::max();
-    v.total_service_charge_minor = std::numeric_limits<qint64>::max();
-    v.service_charge_waived_count = std::numeric_limits<qint64>::max();
-    v.service_charge_waived_amount_minor = std::numeric_limits<qint64>::max();
-    v.cash_movements_net_minor = std::numeric_limits<qint64>::max();
-    v.cash_movements_in_minor = std::numeric_limits<qint64>::max();
-    v.cash_movements_out_minor = std::numeric_limits<qint64>::max();
-    v.payment_lines = QList<TillReportPaymentLine>{sample_TillReportPaymentLine(0), sample_TillReportPaymentLine(1), sample_TillReportPaymentLine(2)};
-    v.cash_lines = QList<TillReportCashLine>{sample_TillReportCashLine(0), sample_TillReportCashLine(1), sample_TillReportCashLine(2)};
-    v.synced = true;
-    v.device_code = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.order_number_first = std::optional<qint64>(std::numeric_limits<qint64>::max());
-    v.order_number_last = std::optional<qint64>(std::numeric_limits<qint64>::max());
-    v.reconciliation_lines = QList<ReconciliationLineView>{sample_ReconciliationLineView(0), sample_ReconciliationLineView(1), sample_ReconciliationLineView(2)};
-    v.old_bills_at_close = std::optional<qint64>(std::numeric_limits<qint64>::max());
-    v.open_bills_at_close = std::optional<qint64>(std::numeric_limits<qint64>::max());
-    v.held_orders_left_open = std::optional<qint64>(std::numeric_limits<qint64>::max());
-    v.held_orders_left_open_total_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
-    v.opened_while_another_open = true;
-    v.verification = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.spot_views = QList<SpotViewLineView>{sample_SpotViewLineView(0), sample_SpotViewLineView(1), sample_SpotViewLineView(2)};
   }
   return v;
 }
@@ -5560,6 +5770,13 @@ inline std::vector<RecordCase> record_cases() {
       {"CartTotals", [](int k) { return encode(sample_CartTotals(k)); }, &reencode<CartTotals>},
       {"CashMovementView", [](int k) { return encode(sample_CashMovementView(k)); }, &reencode<CashMovementView>},
       {"CashQuickTenderView", [](int k) { return encode(sample_CashQuickTenderView(k)); }, &reencode<CashQuickTenderView>},
+      {"TillReportPaymentLine", [](int k) { return encode(sample_TillReportPaymentLine(k)); }, &reencode<TillReportPaymentLine>},
+      {"TillReportCashLine", [](int k) { return encode(sample_TillReportCashLine(k)); }, &reencode<TillReportCashLine>},
+      {"ReconciliationLineView", [](int k) { return encode(sample_ReconciliationLineView(k)); }, &reencode<ReconciliationLineView>},
+      {"SpotViewLineView", [](int k) { return encode(sample_SpotViewLineView(k)); }, &reencode<SpotViewLineView>},
+      {"TillReportView", [](int k) { return encode(sample_TillReportView(k)); }, &reencode<TillReportView>},
+      {"CloseTillMethodView", [](int k) { return encode(sample_CloseTillMethodView(k)); }, &reencode<CloseTillMethodView>},
+      {"CashSpotView", [](int k) { return encode(sample_CashSpotView(k)); }, &reencode<CashSpotView>},
       {"CatStyleView", [](int k) { return encode(sample_CatStyleView(k)); }, &reencode<CatStyleView>},
       {"CategoryView", [](int k) { return encode(sample_CategoryView(k)); }, &reencode<CategoryView>},
       {"CheckoutRedemption", [](int k) { return encode(sample_CheckoutRedemption(k)); }, &reencode<CheckoutRedemption>},
@@ -5568,8 +5785,6 @@ inline std::vector<RecordCase> record_cases() {
       {"CloseCountCheck", [](int k) { return encode(sample_CloseCountCheck(k)); }, &reencode<CloseCountCheck>},
       {"HeldLeftOpenView", [](int k) { return encode(sample_HeldLeftOpenView(k)); }, &reencode<HeldLeftOpenView>},
       {"ClosePreflightView", [](int k) { return encode(sample_ClosePreflightView(k)); }, &reencode<ClosePreflightView>},
-      {"CloseTillMethodView", [](int k) { return encode(sample_CloseTillMethodView(k)); }, &reencode<CloseTillMethodView>},
-      {"ReconciliationLineView", [](int k) { return encode(sample_ReconciliationLineView(k)); }, &reencode<ReconciliationLineView>},
       {"LastTillWarningView", [](int k) { return encode(sample_LastTillWarningView(k)); }, &reencode<LastTillWarningView>},
       {"CloseTillOutcomeView", [](int k) { return encode(sample_CloseTillOutcomeView(k)); }, &reencode<CloseTillOutcomeView>},
       {"TillView", [](int k) { return encode(sample_TillView(k)); }, &reencode<TillView>},
@@ -5590,6 +5805,7 @@ inline std::vector<RecordCase> record_cases() {
       {"DeliveryFinalizeView", [](int k) { return encode(sample_DeliveryFinalizeView(k)); }, &reencode<DeliveryFinalizeView>},
       {"TicketLineView", [](int k) { return encode(sample_TicketLineView(k)); }, &reencode<TicketLineView>},
       {"DeliveryOrderView", [](int k) { return encode(sample_DeliveryOrderView(k)); }, &reencode<DeliveryOrderView>},
+      {"DeliverySettingsView", [](int k) { return encode(sample_DeliverySettingsView(k)); }, &reencode<DeliverySettingsView>},
       {"DeviceConfigView", [](int k) { return encode(sample_DeviceConfigView(k)); }, &reencode<DeviceConfigView>},
       {"DiagLogView", [](int k) { return encode(sample_DiagLogView(k)); }, &reencode<DiagLogView>},
       {"DiscountView", [](int k) { return encode(sample_DiscountView(k)); }, &reencode<DiscountView>},
@@ -5636,6 +5852,7 @@ inline std::vector<RecordCase> record_cases() {
       {"MetricsTenderView", [](int k) { return encode(sample_MetricsTenderView(k)); }, &reencode<MetricsTenderView>},
       {"ModifierOptionView", [](int k) { return encode(sample_ModifierOptionView(k)); }, &reencode<ModifierOptionView>},
       {"ModifierGroupView", [](int k) { return encode(sample_ModifierGroupView(k)); }, &reencode<ModifierGroupView>},
+      {"OpenBillsNoticeView", [](int k) { return encode(sample_OpenBillsNoticeView(k)); }, &reencode<OpenBillsNoticeView>},
       {"TillElsewhereView", [](int k) { return encode(sample_TillElsewhereView(k)); }, &reencode<TillElsewhereView>},
       {"OpenTillOutcome", [](int k) { return encode(sample_OpenTillOutcome(k)); }, &reencode<OpenTillOutcome>},
       {"ReceiptModifierView", [](int k) { return encode(sample_ReceiptModifierView(k)); }, &reencode<ReceiptModifierView>},
@@ -5668,7 +5885,6 @@ inline std::vector<RecordCase> record_cases() {
       {"RewardBoardView", [](int k) { return encode(sample_RewardBoardView(k)); }, &reencode<RewardBoardView>},
       {"RewardLineInput", [](int k) { return encode(sample_RewardLineInput(k)); }, &reencode<RewardLineInput>},
       {"SessionSnapshot", [](int k) { return encode(sample_SessionSnapshot(k)); }, &reencode<SessionSnapshot>},
-      {"SpotViewLineView", [](int k) { return encode(sample_SpotViewLineView(k)); }, &reencode<SpotViewLineView>},
       {"StaffDrinkDayView", [](int k) { return encode(sample_StaffDrinkDayView(k)); }, &reencode<StaffDrinkDayView>},
       {"StaffPoolDay", [](int k) { return encode(sample_StaffPoolDay(k)); }, &reencode<StaffPoolDay>},
       {"StaffDrinkDecision", [](int k) { return encode(sample_StaffDrinkDecision(k)); }, &reencode<StaffDrinkDecision>},
@@ -5676,20 +5892,23 @@ inline std::vector<RecordCase> record_cases() {
       {"StaffDrinkPreviewView", [](int k) { return encode(sample_StaffDrinkPreviewView(k)); }, &reencode<StaffDrinkPreviewView>},
       {"StaffDrinkRecordedView", [](int k) { return encode(sample_StaffDrinkRecordedView(k)); }, &reencode<StaffDrinkRecordedView>},
       {"StaffPoolStatusView", [](int k) { return encode(sample_StaffPoolStatusView(k)); }, &reencode<StaffPoolStatusView>},
+      {"SyncMetaView", [](int k) { return encode(sample_SyncMetaView(k)); }, &reencode<SyncMetaView>},
       {"SyncStatusView", [](int k) { return encode(sample_SyncStatusView(k)); }, &reencode<SyncStatusView>},
+      {"SyncedDeliveryOrders", [](int k) { return encode(sample_SyncedDeliveryOrders(k)); }, &reencode<SyncedDeliveryOrders>},
+      {"SyncedKdsTickets", [](int k) { return encode(sample_SyncedKdsTickets(k)); }, &reencode<SyncedKdsTickets>},
+      {"TicketBillView", [](int k) { return encode(sample_TicketBillView(k)); }, &reencode<TicketBillView>},
+      {"TicketView", [](int k) { return encode(sample_TicketView(k)); }, &reencode<TicketView>},
+      {"SyncedOpenTickets", [](int k) { return encode(sample_SyncedOpenTickets(k)); }, &reencode<SyncedOpenTickets>},
+      {"SyncedTillOrders", [](int k) { return encode(sample_SyncedTillOrders(k)); }, &reencode<SyncedTillOrders>},
+      {"SyncedTillReport", [](int k) { return encode(sample_SyncedTillReport(k)); }, &reencode<SyncedTillReport>},
       {"TableSittingView", [](int k) { return encode(sample_TableSittingView(k)); }, &reencode<TableSittingView>},
       {"TableHistoryView", [](int k) { return encode(sample_TableHistoryView(k)); }, &reencode<TableHistoryView>},
       {"TenderSummaryView", [](int k) { return encode(sample_TenderSummaryView(k)); }, &reencode<TenderSummaryView>},
-      {"TicketBillView", [](int k) { return encode(sample_TicketBillView(k)); }, &reencode<TicketBillView>},
       {"TicketFiredView", [](int k) { return encode(sample_TicketFiredView(k)); }, &reencode<TicketFiredView>},
-      {"TicketView", [](int k) { return encode(sample_TicketView(k)); }, &reencode<TicketView>},
       {"TillLockView", [](int k) { return encode(sample_TillLockView(k)); }, &reencode<TillLockView>},
       {"TillOpenSyncView", [](int k) { return encode(sample_TillOpenSyncView(k)); }, &reencode<TillOpenSyncView>},
       {"TillPunchView", [](int k) { return encode(sample_TillPunchView(k)); }, &reencode<TillPunchView>},
       {"TillRefundsView", [](int k) { return encode(sample_TillRefundsView(k)); }, &reencode<TillRefundsView>},
-      {"TillReportCashLine", [](int k) { return encode(sample_TillReportCashLine(k)); }, &reencode<TillReportCashLine>},
-      {"TillReportPaymentLine", [](int k) { return encode(sample_TillReportPaymentLine(k)); }, &reencode<TillReportPaymentLine>},
-      {"TillReportView", [](int k) { return encode(sample_TillReportView(k)); }, &reencode<TillReportView>},
       {"TillStatsView", [](int k) { return encode(sample_TillStatsView(k)); }, &reencode<TillStatsView>},
       {"TillSummaryView", [](int k) { return encode(sample_TillSummaryView(k)); }, &reencode<TillSummaryView>},
       {"TransferQueueView", [](int k) { return encode(sample_TransferQueueView(k)); }, &reencode<TransferQueueView>},

@@ -375,6 +375,11 @@ SyncReply Core::cashSpotAccess() {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::cashSpotView(const QVariant& approval) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CashSpotView>(74, &core, true, [&](WireWriter& w) { put(w, qml_optional<ApprovalView>(approval)); });
+}
+
 SyncReply Core::categoryStyle(const QString& name, bool dark) {
   auto reply = api::category_style(VeltoCore::current(), name, dark);
   return SyncReply::of(reply);
@@ -545,14 +550,39 @@ PendingReply* Core::deliveryAdvance(const QString& order_id, const QString& curr
   return PendingReply::call<DeliveryOrderView>(110, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, current_status); });
 }
 
+PendingReply* Core::deliveryCancel(const QString& order_id, const QVariant& reason, bool restore_inventory) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliveryOrderView>(111, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, qml_optional<QString>(reason)); put(w, restore_inventory); });
+}
+
 PendingReply* Core::deliveryFinalize(const QString& order_id, const QString& payment_method_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<DeliveryFinalizeView>(112, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, payment_method_id); });
 }
 
+PendingReply* Core::deliveryOrderDetail(const QString& order_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliveryOrderView>(113, &core, true, [&](WireWriter& w) { put(w, order_id); });
+}
+
+PendingReply* Core::deliverySetAccepting(const QString& channel, const QString& mode) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliverySettingsView>(114, &core, true, [&](WireWriter& w) { put(w, channel); put(w, mode); });
+}
+
+PendingReply* Core::deliverySetPrepTime(const QString& order_id, quint32 minutes) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliveryOrderView>(115, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, minutes); });
+}
+
 PendingReply* Core::deliverySetStatus(const QString& order_id, const QString& status) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<DeliveryOrderView>(116, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, status); });
+}
+
+PendingReply* Core::deliverySettings() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<DeliverySettingsView>(117, &core, true, [&](WireWriter&) {});
 }
 
 SyncReply Core::deviceCode() {
@@ -690,6 +720,11 @@ PendingReply* Core::kdsListStations() {
   return PendingReply::call<QList<KdsStationView>>(146, &core, true, [&](WireWriter&) {});
 }
 
+PendingReply* Core::kdsListSynced(const QVariant& station) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SyncedKdsTickets>(147, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(station)); });
+}
+
 PendingReply* Core::kdsUnbump(const QString& line_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(148, &core, true, [&](WireWriter& w) { put(w, line_id); });
@@ -780,6 +815,11 @@ PendingReply* Core::listDeliveryOrders(const QVariant& statuses) {
   return PendingReply::call<QList<DeliveryOrderView>>(165, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(statuses)); });
 }
 
+PendingReply* Core::listDeliveryOrdersSynced(const QVariant& statuses) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SyncedDeliveryOrders>(166, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(statuses)); });
+}
+
 PendingReply* Core::listDiscounts() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<QList<DiscountView>>(167, &core, true, [&](WireWriter&) {});
@@ -810,6 +850,11 @@ PendingReply* Core::listOpenTickets() {
   return PendingReply::call<QList<TicketView>>(172, &core, true, [&](WireWriter&) {});
 }
 
+PendingReply* Core::listOpenTicketsSynced() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SyncedOpenTickets>(173, &core, true, [&](WireWriter&) {});
+}
+
 PendingReply* Core::listOrderRefunds(const QString& order_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<OrderRefundsView>(174, &core, true, [&](WireWriter& w) { put(w, order_id); });
@@ -833,6 +878,11 @@ PendingReply* Core::listPaymentMethods() {
 PendingReply* Core::listTillOrders() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<QList<OrderSummaryView>>(178, &core, true, [&](WireWriter&) {});
+}
+
+PendingReply* Core::listTillOrdersSynced() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SyncedTillOrders>(179, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::listTillRefunds(const QString& till_id) {
@@ -918,6 +968,11 @@ PendingReply* Core::mirrorTableStatus(const QString& table_id, const QString& st
 PendingReply* Core::noShowBooking(const QString& booking_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(197, &core, true, [&](WireWriter& w) { put(w, booking_id); });
+}
+
+PendingReply* Core::openBillsNotice() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<std::optional<OpenBillsNoticeView>>(198, &core, true, [&](WireWriter&) {});
 }
 
 PendingReply* Core::openTill(qint64 opening_cash_minor, const QVariant& reason) {
@@ -1163,6 +1218,11 @@ SyncReply Core::restoreSessionCached() {
 PendingReply* Core::retryOutbox() {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<Unit>(249, &core, true, [&](WireWriter&) {});
+}
+
+PendingReply* Core::retryTillOutbox(const QString& till_id) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<quint32>(250, &core, true, [&](WireWriter& w) { put(w, till_id); });
 }
 
 SyncReply Core::rewardBoard(const QList<RewardLineInput>& lines, const LoyaltyScanView& scan, const QList<RewardPick>& picks) {
@@ -1426,6 +1486,16 @@ PendingReply* Core::tillReport() {
 PendingReply* Core::tillReportFor(const QString& till_id) {
   const CoreHandle core = VeltoCore::current();
   return PendingReply::call<TillReportView>(303, &core, true, [&](WireWriter& w) { put(w, till_id); });
+}
+
+PendingReply* Core::tillReportSynced() {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<SyncedTillReport>(304, &core, true, [&](WireWriter&) {});
+}
+
+PendingReply* Core::tillStats(const QList<OrderSummaryView>& orders) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<TillStatsView>(305, &core, false, [&](WireWriter& w) { put(w, orders); });
 }
 
 PendingReply* Core::tillStatsChecked(const QList<OrderSummaryView>& orders) {

@@ -318,6 +318,11 @@ class Core : public QObject {
   // first (approve_cash_spot). Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply cashSpotAccess();
 
+  // Opens the spot check of this terminal's open till: records the look and answers its id, the till's
+  // report, expected cash, method figures and every look. Needs "till.cash_spot_check" or a fitting
+  // one-time approval (spent); a refusal sends nothing.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* cashSpotView(const QVariant& approval);
+
   // The colour and icon style for a menu category name, for a dark or light theme. Depends on the two
   // arguments alone, so it may be cached. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply categoryStyle(const QString& name, bool dark);
@@ -455,14 +460,39 @@ class Core : public QObject {
   // nothing sent) and the service's errors.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryAdvance(const QString& order_id, const QString& current_status);
 
+  // Cancels (or turns down) a delivery order on the service, with a reason (none or blank: null) and
+  // whether its stock goes back; returns the order as the service answers. Refuses an id that is not a
+  // UUID (nothing sent), offline, or the service's refusal.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryCancel(const QString& order_id, const QVariant& reason, bool restore_inventory);
+
   // Turns a settled delivery order into a sale on this terminal's open till: sends the service the
   // payment method and the till; answers the sale's order id, reference and any warnings. Fails offline,
   // without a session, or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryFinalize(const QString& order_id, const QString& payment_method_id);
 
+  // One delivery order: from the synced rows when held (no request), else fetched from the service and
+  // not stored. Fails without a session, with an id that is not a UUID, or offline for an order not
+  // held.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliveryOrderDetail(const QString& order_id);
+
+  // Sets one channel's intake ("in_mall"/"outside"; "auto", "open", "closed") on the service and keeps
+  // the settings it answers; nothing is kept on failure. Fails without a session, offline, or with the
+  // service's refusal.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliverySetAccepting(const QString& channel, const QString& mode);
+
+  // Gives a delivery order extra preparation minutes on the service; returns the order as the service
+  // answers. Refuses an id that is not a UUID or minutes above 2147483647 (nothing sent), offline, or
+  // the service's refusal.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliverySetPrepTime(const QString& order_id, quint32 minutes);
+
   // Asks the service to put a delivery order into the given status and returns the order as the service
   // answers. Fails offline, without a session, or with the service's refusal.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliverySetStatus(const QString& order_id, const QString& status);
+
+  // The branch's delivery settings from the synced row, else the cached copy (which may start one
+  // background fetch), else the defaults; never waits on the network. Fails without a session or a
+  // branch.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* deliverySettings();
 
   // The terminal's short device code, the one its order numbers carry: the first read makes and stores
   // one when none is stored. Never fails.
@@ -572,6 +602,10 @@ class Core : public QObject {
   // branch; may start a fetch that shows from the next call.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsListStations();
 
+  // What kds_list gives, with how fresh the synced data is and how many kitchen commands still wait or
+  // are dead in the outbox. Refuses nobody signed in.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsListSynced(const QVariant& station);
+
   // Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
   // when it cannot be queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* kdsUnbump(const QString& line_id);
@@ -638,6 +672,10 @@ class Core : public QObject {
   // rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDeliveryOrders(const QVariant& statuses);
 
+  // What list_delivery_orders gives for the same filter, with how fresh the synced data is and how many
+  // commands that change delivery orders still wait or are dead in the outbox.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDeliveryOrdersSynced(const QVariant& statuses);
+
   // The preset discounts of the cached catalog; empty when there are none. Fails when the catalog cannot
   // be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listDiscounts();
@@ -661,6 +699,10 @@ class Core : public QObject {
   // Fails without a session or when the rows cannot be read.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOpenTickets();
 
+  // What list_open_tickets gives, with how fresh the synced data is and how many commands that change
+  // open tickets still wait or are dead in the outbox. Fails as list_open_tickets does.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOpenTicketsSynced();
+
   // The refunds of a sale, with this device's still-queued ones marked queued. Fails offline for a sale
   // only on the server.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listOrderRefunds(const QString& order_id);
@@ -679,6 +721,10 @@ class Core : public QObject {
 
   // The orders of the terminal's current till from the local ledger. Fails without a current till.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTillOrders();
+
+  // What list_till_orders gives, with how fresh the synced data is and how many commands that change
+  // tills, orders, cash movements or refunds still wait or are dead. Fails without a current till.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* listTillOrdersSynced();
 
   // The refunds of a till, with their totals (zeros and an empty list when there are none). Fails with
   // the store's error.
@@ -743,6 +789,11 @@ class Core : public QObject {
 
   // Marks a booking as not come. Fails when the booking cannot be found or the change cannot be queued.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* noShowBooking(const QString& booking_id);
+
+  // How many of the branch's bills are open, their total, the oldest, how many are older than the
+  // branch's threshold, and the seated tables; none when no bill is open. Reads locally; fails without a
+  // session or a branch.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* openBillsNotice();
 
   // Opens the signed-in teller's till on this terminal with the opening cash; send the reason only when
   // that differs from the suggested amount. Fails with the till check's refusal (nobody signed in, a
@@ -952,6 +1003,10 @@ class Core : public QObject {
   // One pass of the outbox drain now; dead items are put back as due first. Fails with the drain's own
   // error (offline, refused).
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* retryOutbox();
+
+  // Gives one till's dead outbox commands a fresh start and runs one replay pass; answers how many were
+  // revived (the pass's own outcome is not reported). Fails only when the store cannot be written.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* retryTillOutbox(const QString& till_id);
 
   // The reward board of a sale's lines for the member's scan: the picks the balance and the cap grant,
   // and per line its unit cost, picked units, whether one more fits or why not, and what it takes off
@@ -1171,6 +1226,14 @@ class Core : public QObject {
   // The report of the named till from the local ledger. A blind report is refused (forbidden) to a user
   // without "till.cash_spot_check".
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillReportFor(const QString& till_id);
+
+  // What till_report gives, with how fresh the synced data is and how many commands that change tills,
+  // orders, cash movements or refunds still wait or are dead. Refused as till_report is.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillReportSynced();
+
+  // The sales total and count of a list of orders, every order but those whose status is exactly
+  // "voided"; the sum saturates. Unguarded; never fails.
+  Q_INVOKABLE velto::ui::core_bridge::PendingReply* tillStats(const QList<OrderSummaryView>& orders);
 
   // The statistics of a list of orders, for a user who holds "till.cash_spot_check"; anyone else (or
   // nobody signed in) is refused with forbidden "till" and the "spot.blind" text.

@@ -694,6 +694,183 @@ bool get(WireReader& r, CashQuickTenderView& v) {
          get(r, v.label);
 }
 
+void put(WireWriter& w, const TillReportPaymentLine& v) {
+  put(w, v.payment_method);
+  put(w, v.is_cash);
+  put(w, v.order_count);
+  put(w, v.total_minor);
+}
+bool get(WireReader& r, TillReportPaymentLine& v) {
+  return get(r, v.payment_method) &&
+         get(r, v.is_cash) &&
+         get(r, v.order_count) &&
+         get(r, v.total_minor);
+}
+
+void put(WireWriter& w, const TillReportCashLine& v) {
+  put(w, v.amount_minor);
+  put(w, v.note);
+  put(w, v.moved_by_name);
+  put(w, v.created_at);
+}
+bool get(WireReader& r, TillReportCashLine& v) {
+  return get(r, v.amount_minor) &&
+         get(r, v.note) &&
+         get(r, v.moved_by_name) &&
+         get(r, v.created_at);
+}
+
+void put(WireWriter& w, const ReconciliationLineView& v) {
+  put(w, v.payment_method_id);
+  put(w, v.method);
+  put(w, v.is_cash);
+  put(w, v.system_total_minor);
+  put(w, v.status);
+  put(w, v.declared_amount_minor);
+  put(w, v.note);
+  put(w, v.changed_after_close);
+}
+bool get(WireReader& r, ReconciliationLineView& v) {
+  return get(r, v.payment_method_id) &&
+         get(r, v.method) &&
+         get(r, v.is_cash) &&
+         get(r, v.system_total_minor) &&
+         get(r, v.status) &&
+         get(r, v.declared_amount_minor) &&
+         get(r, v.note) &&
+         get(r, v.changed_after_close);
+}
+
+void put(WireWriter& w, const SpotViewLineView& v) {
+  put(w, v.id);
+  put(w, v.viewed_by_name);
+  put(w, v.approved_by_name);
+  put(w, v.viewed_at);
+  put(w, v.printed);
+  put(w, v.pending);
+}
+bool get(WireReader& r, SpotViewLineView& v) {
+  return get(r, v.id) &&
+         get(r, v.viewed_by_name) &&
+         get(r, v.approved_by_name) &&
+         get(r, v.viewed_at) &&
+         get(r, v.printed) &&
+         get(r, v.pending);
+}
+
+void put(WireWriter& w, const TillReportView& v) {
+  put(w, v.teller_name);
+  put(w, v.opened_at);
+  put(w, v.closed_at);
+  put(w, v.printed_at);
+  put(w, v.is_open);
+  put(w, v.expected_cash_minor);
+  put(w, v.opening_cash_minor);
+  put(w, v.opening_cash_was_edited);
+  put(w, v.opening_cash_original_minor);
+  put(w, v.opening_cash_edit_reason);
+  put(w, v.closing_cash_declared_minor);
+  put(w, v.total_payments_minor);
+  put(w, v.net_payments_minor);
+  put(w, v.voided_amount_minor);
+  put(w, v.refunds_issued_amount_minor);
+  put(w, v.refunds_issued_cash_minor);
+  put(w, v.refunds_issued_count);
+  put(w, v.cash_in_refunded_sales_minor);
+  put(w, v.total_tax_minor);
+  put(w, v.total_service_charge_minor);
+  put(w, v.service_charge_waived_count);
+  put(w, v.service_charge_waived_amount_minor);
+  put(w, v.cash_movements_net_minor);
+  put(w, v.cash_movements_in_minor);
+  put(w, v.cash_movements_out_minor);
+  put(w, v.payment_lines);
+  put(w, v.cash_lines);
+  put(w, v.synced);
+  put(w, v.device_code);
+  put(w, v.order_number_first);
+  put(w, v.order_number_last);
+  put(w, v.reconciliation_lines);
+  put(w, v.old_bills_at_close);
+  put(w, v.open_bills_at_close);
+  put(w, v.held_orders_left_open);
+  put(w, v.held_orders_left_open_total_minor);
+  put(w, v.opened_while_another_open);
+  put(w, v.verification);
+  put(w, v.spot_views);
+}
+bool get(WireReader& r, TillReportView& v) {
+  return get(r, v.teller_name) &&
+         get(r, v.opened_at) &&
+         get(r, v.closed_at) &&
+         get(r, v.printed_at) &&
+         get(r, v.is_open) &&
+         get(r, v.expected_cash_minor) &&
+         get(r, v.opening_cash_minor) &&
+         get(r, v.opening_cash_was_edited) &&
+         get(r, v.opening_cash_original_minor) &&
+         get(r, v.opening_cash_edit_reason) &&
+         get(r, v.closing_cash_declared_minor) &&
+         get(r, v.total_payments_minor) &&
+         get(r, v.net_payments_minor) &&
+         get(r, v.voided_amount_minor) &&
+         get(r, v.refunds_issued_amount_minor) &&
+         get(r, v.refunds_issued_cash_minor) &&
+         get(r, v.refunds_issued_count) &&
+         get(r, v.cash_in_refunded_sales_minor) &&
+         get(r, v.total_tax_minor) &&
+         get(r, v.total_service_charge_minor) &&
+         get(r, v.service_charge_waived_count) &&
+         get(r, v.service_charge_waived_amount_minor) &&
+         get(r, v.cash_movements_net_minor) &&
+         get(r, v.cash_movements_in_minor) &&
+         get(r, v.cash_movements_out_minor) &&
+         get(r, v.payment_lines) &&
+         get(r, v.cash_lines) &&
+         get(r, v.synced) &&
+         get(r, v.device_code) &&
+         get(r, v.order_number_first) &&
+         get(r, v.order_number_last) &&
+         get(r, v.reconciliation_lines) &&
+         get(r, v.old_bills_at_close) &&
+         get(r, v.open_bills_at_close) &&
+         get(r, v.held_orders_left_open) &&
+         get(r, v.held_orders_left_open_total_minor) &&
+         get(r, v.opened_while_another_open) &&
+         get(r, v.verification) &&
+         get(r, v.spot_views);
+}
+
+void put(WireWriter& w, const CloseTillMethodView& v) {
+  put(w, v.payment_method_id);
+  put(w, v.label);
+  put(w, v.is_cash);
+  put(w, v.expected_minor);
+  put(w, v.count);
+}
+bool get(WireReader& r, CloseTillMethodView& v) {
+  return get(r, v.payment_method_id) &&
+         get(r, v.label) &&
+         get(r, v.is_cash) &&
+         get(r, v.expected_minor) &&
+         get(r, v.count);
+}
+
+void put(WireWriter& w, const CashSpotView& v) {
+  put(w, v.id);
+  put(w, v.report);
+  put(w, v.expected_cash_minor);
+  put(w, v.methods);
+  put(w, v.lines);
+}
+bool get(WireReader& r, CashSpotView& v) {
+  return get(r, v.id) &&
+         get(r, v.report) &&
+         get(r, v.expected_cash_minor) &&
+         get(r, v.methods) &&
+         get(r, v.lines);
+}
+
 void put(WireWriter& w, const CatStyleView& v) {
   put(w, v.style_key);
   put(w, v.background);
@@ -814,42 +991,6 @@ bool get(WireReader& r, ClosePreflightView& v) {
          get(r, v.held) &&
          get(r, v.title) &&
          get(r, v.body);
-}
-
-void put(WireWriter& w, const CloseTillMethodView& v) {
-  put(w, v.payment_method_id);
-  put(w, v.label);
-  put(w, v.is_cash);
-  put(w, v.expected_minor);
-  put(w, v.count);
-}
-bool get(WireReader& r, CloseTillMethodView& v) {
-  return get(r, v.payment_method_id) &&
-         get(r, v.label) &&
-         get(r, v.is_cash) &&
-         get(r, v.expected_minor) &&
-         get(r, v.count);
-}
-
-void put(WireWriter& w, const ReconciliationLineView& v) {
-  put(w, v.payment_method_id);
-  put(w, v.method);
-  put(w, v.is_cash);
-  put(w, v.system_total_minor);
-  put(w, v.status);
-  put(w, v.declared_amount_minor);
-  put(w, v.note);
-  put(w, v.changed_after_close);
-}
-bool get(WireReader& r, ReconciliationLineView& v) {
-  return get(r, v.payment_method_id) &&
-         get(r, v.method) &&
-         get(r, v.is_cash) &&
-         get(r, v.system_total_minor) &&
-         get(r, v.status) &&
-         get(r, v.declared_amount_minor) &&
-         get(r, v.note) &&
-         get(r, v.changed_after_close);
 }
 
 void put(WireWriter& w, const LastTillWarningView& v) {
@@ -1254,6 +1395,23 @@ bool get(WireReader& r, DeliveryOrderView& v) {
          get(r, v.is_closed) &&
          get(r, v.customer_id) &&
          get(r, v.contact_override);
+}
+
+void put(WireWriter& w, const DeliverySettingsView& v) {
+  put(w, v.in_mall_enabled);
+  put(w, v.in_mall_override);
+  put(w, v.in_mall_fee);
+  put(w, v.outside_enabled);
+  put(w, v.outside_override);
+  put(w, v.prep_time_minutes);
+}
+bool get(WireReader& r, DeliverySettingsView& v) {
+  return get(r, v.in_mall_enabled) &&
+         get(r, v.in_mall_override) &&
+         get(r, v.in_mall_fee) &&
+         get(r, v.outside_enabled) &&
+         get(r, v.outside_override) &&
+         get(r, v.prep_time_minutes);
 }
 
 void put(WireWriter& w, const DeviceConfigView& v) {
@@ -2072,6 +2230,25 @@ bool get(WireReader& r, ModifierGroupView& v) {
          get(r, v.options);
 }
 
+void put(WireWriter& w, const OpenBillsNoticeView& v) {
+  put(w, v.open_bills_count);
+  put(w, v.open_bills_amount_minor);
+  put(w, v.oldest_opened_at);
+  put(w, v.old_bills_count);
+  put(w, v.old_bill_hours);
+  put(w, v.seated_tables_count);
+  put(w, v.since);
+}
+bool get(WireReader& r, OpenBillsNoticeView& v) {
+  return get(r, v.open_bills_count) &&
+         get(r, v.open_bills_amount_minor) &&
+         get(r, v.oldest_opened_at) &&
+         get(r, v.old_bills_count) &&
+         get(r, v.old_bill_hours) &&
+         get(r, v.seated_tables_count) &&
+         get(r, v.since);
+}
+
 void put(WireWriter& w, const TillElsewhereView& v) {
   put(w, v.till_id);
   put(w, v.device_code);
@@ -2708,23 +2885,6 @@ bool get(WireReader& r, SessionSnapshot& v) {
          get(r, v.permissions_loaded);
 }
 
-void put(WireWriter& w, const SpotViewLineView& v) {
-  put(w, v.id);
-  put(w, v.viewed_by_name);
-  put(w, v.approved_by_name);
-  put(w, v.viewed_at);
-  put(w, v.printed);
-  put(w, v.pending);
-}
-bool get(WireReader& r, SpotViewLineView& v) {
-  return get(r, v.id) &&
-         get(r, v.viewed_by_name) &&
-         get(r, v.approved_by_name) &&
-         get(r, v.viewed_at) &&
-         get(r, v.printed) &&
-         get(r, v.pending);
-}
-
 void put(WireWriter& w, const StaffDrinkDayView& v) {
   put(w, v.id);
   put(w, v.item_name);
@@ -2844,6 +3004,17 @@ bool get(WireReader& r, StaffPoolStatusView& v) {
          get(r, v.resets_note);
 }
 
+void put(WireWriter& w, const SyncMetaView& v) {
+  put(w, v.freshness);
+  put(w, v.pending_count);
+  put(w, v.dead_count);
+}
+bool get(WireReader& r, SyncMetaView& v) {
+  return get(r, v.freshness) &&
+         get(r, v.pending_count) &&
+         get(r, v.dead_count);
+}
+
 void put(WireWriter& w, const SyncStatusView& v) {
   put(w, v.phase);
   put(w, v.sync_next);
@@ -2881,6 +3052,123 @@ bool get(WireReader& r, SyncStatusView& v) {
          get(r, v.catalog_freshness) &&
          get(r, v.repaired) &&
          get(r, v.status_note);
+}
+
+void put(WireWriter& w, const SyncedDeliveryOrders& v) {
+  put(w, v.orders);
+  put(w, v.freshness);
+  put(w, v.queued);
+  put(w, v.dead);
+}
+bool get(WireReader& r, SyncedDeliveryOrders& v) {
+  return get(r, v.orders) &&
+         get(r, v.freshness) &&
+         get(r, v.queued) &&
+         get(r, v.dead);
+}
+
+void put(WireWriter& w, const SyncedKdsTickets& v) {
+  put(w, v.tickets);
+  put(w, v.sync);
+}
+bool get(WireReader& r, SyncedKdsTickets& v) {
+  return get(r, v.tickets) &&
+         get(r, v.sync);
+}
+
+void put(WireWriter& w, const TicketBillView& v) {
+  put(w, v.subtotal);
+  put(w, v.discount);
+  put(w, v.service_charge);
+  put(w, v.tax);
+  put(w, v.total);
+  put(w, v.tax_rate);
+  put(w, v.service_charge_rate);
+  put(w, v.tax_inclusive);
+  put(w, v.service_charge_taxable);
+  put(w, v.waived_service_charge);
+}
+bool get(WireReader& r, TicketBillView& v) {
+  return get(r, v.subtotal) &&
+         get(r, v.discount) &&
+         get(r, v.service_charge) &&
+         get(r, v.tax) &&
+         get(r, v.total) &&
+         get(r, v.tax_rate) &&
+         get(r, v.service_charge_rate) &&
+         get(r, v.tax_inclusive) &&
+         get(r, v.service_charge_taxable) &&
+         get(r, v.waived_service_charge);
+}
+
+void put(WireWriter& w, const TicketView& v) {
+  put(w, v.id);
+  put(w, v.ticket_ref);
+  put(w, v.table_id);
+  put(w, v.status);
+  put(w, v.ready);
+  put(w, v.customer_name);
+  put(w, v.customer_id);
+  put(w, v.opened_by_name);
+  put(w, v.guest_count);
+  put(w, v.subtotal);
+  put(w, v.bill);
+  put(w, v.order_id);
+  put(w, v.opened_at);
+  put(w, v.unsynced);
+  put(w, v.items);
+}
+bool get(WireReader& r, TicketView& v) {
+  return get(r, v.id) &&
+         get(r, v.ticket_ref) &&
+         get(r, v.table_id) &&
+         get(r, v.status) &&
+         get(r, v.ready) &&
+         get(r, v.customer_name) &&
+         get(r, v.customer_id) &&
+         get(r, v.opened_by_name) &&
+         get(r, v.guest_count) &&
+         get(r, v.subtotal) &&
+         get(r, v.bill) &&
+         get(r, v.order_id) &&
+         get(r, v.opened_at) &&
+         get(r, v.unsynced) &&
+         get(r, v.items);
+}
+
+void put(WireWriter& w, const SyncedOpenTickets& v) {
+  put(w, v.tickets);
+  put(w, v.sync);
+}
+bool get(WireReader& r, SyncedOpenTickets& v) {
+  return get(r, v.tickets) &&
+         get(r, v.sync);
+}
+
+void put(WireWriter& w, const SyncedTillOrders& v) {
+  put(w, v.orders);
+  put(w, v.freshness);
+  put(w, v.queued);
+  put(w, v.dead);
+}
+bool get(WireReader& r, SyncedTillOrders& v) {
+  return get(r, v.orders) &&
+         get(r, v.freshness) &&
+         get(r, v.queued) &&
+         get(r, v.dead);
+}
+
+void put(WireWriter& w, const SyncedTillReport& v) {
+  put(w, v.report);
+  put(w, v.freshness);
+  put(w, v.queued);
+  put(w, v.dead);
+}
+bool get(WireReader& r, SyncedTillReport& v) {
+  return get(r, v.report) &&
+         get(r, v.freshness) &&
+         get(r, v.queued) &&
+         get(r, v.dead);
 }
 
 void put(WireWriter& w, const TableSittingView& v) {
@@ -2958,31 +3246,6 @@ bool get(WireReader& r, TenderSummaryView& v) {
          get(r, v.change_is_final);
 }
 
-void put(WireWriter& w, const TicketBillView& v) {
-  put(w, v.subtotal);
-  put(w, v.discount);
-  put(w, v.service_charge);
-  put(w, v.tax);
-  put(w, v.total);
-  put(w, v.tax_rate);
-  put(w, v.service_charge_rate);
-  put(w, v.tax_inclusive);
-  put(w, v.service_charge_taxable);
-  put(w, v.waived_service_charge);
-}
-bool get(WireReader& r, TicketBillView& v) {
-  return get(r, v.subtotal) &&
-         get(r, v.discount) &&
-         get(r, v.service_charge) &&
-         get(r, v.tax) &&
-         get(r, v.total) &&
-         get(r, v.tax_rate) &&
-         get(r, v.service_charge_rate) &&
-         get(r, v.tax_inclusive) &&
-         get(r, v.service_charge_taxable) &&
-         get(r, v.waived_service_charge);
-}
-
 void put(WireWriter& w, const TicketFiredView& v) {
   put(w, v.ticket_id);
   put(w, v.notice);
@@ -2992,41 +3255,6 @@ bool get(WireReader& r, TicketFiredView& v) {
   return get(r, v.ticket_id) &&
          get(r, v.notice) &&
          get(r, v.queued);
-}
-
-void put(WireWriter& w, const TicketView& v) {
-  put(w, v.id);
-  put(w, v.ticket_ref);
-  put(w, v.table_id);
-  put(w, v.status);
-  put(w, v.ready);
-  put(w, v.customer_name);
-  put(w, v.customer_id);
-  put(w, v.opened_by_name);
-  put(w, v.guest_count);
-  put(w, v.subtotal);
-  put(w, v.bill);
-  put(w, v.order_id);
-  put(w, v.opened_at);
-  put(w, v.unsynced);
-  put(w, v.items);
-}
-bool get(WireReader& r, TicketView& v) {
-  return get(r, v.id) &&
-         get(r, v.ticket_ref) &&
-         get(r, v.table_id) &&
-         get(r, v.status) &&
-         get(r, v.ready) &&
-         get(r, v.customer_name) &&
-         get(r, v.customer_id) &&
-         get(r, v.opened_by_name) &&
-         get(r, v.guest_count) &&
-         get(r, v.subtotal) &&
-         get(r, v.bill) &&
-         get(r, v.order_id) &&
-         get(r, v.opened_at) &&
-         get(r, v.unsynced) &&
-         get(r, v.items);
 }
 
 void put(WireWriter& w, const TillLockView& v) {
@@ -3095,115 +3323,6 @@ bool get(WireReader& r, TillRefundsView& v) {
          get(r, v.refunded_minor) &&
          get(r, v.refunded_cash_minor) &&
          get(r, v.refunds);
-}
-
-void put(WireWriter& w, const TillReportCashLine& v) {
-  put(w, v.amount_minor);
-  put(w, v.note);
-  put(w, v.moved_by_name);
-  put(w, v.created_at);
-}
-bool get(WireReader& r, TillReportCashLine& v) {
-  return get(r, v.amount_minor) &&
-         get(r, v.note) &&
-         get(r, v.moved_by_name) &&
-         get(r, v.created_at);
-}
-
-void put(WireWriter& w, const TillReportPaymentLine& v) {
-  put(w, v.payment_method);
-  put(w, v.is_cash);
-  put(w, v.order_count);
-  put(w, v.total_minor);
-}
-bool get(WireReader& r, TillReportPaymentLine& v) {
-  return get(r, v.payment_method) &&
-         get(r, v.is_cash) &&
-         get(r, v.order_count) &&
-         get(r, v.total_minor);
-}
-
-void put(WireWriter& w, const TillReportView& v) {
-  put(w, v.teller_name);
-  put(w, v.opened_at);
-  put(w, v.closed_at);
-  put(w, v.printed_at);
-  put(w, v.is_open);
-  put(w, v.expected_cash_minor);
-  put(w, v.opening_cash_minor);
-  put(w, v.opening_cash_was_edited);
-  put(w, v.opening_cash_original_minor);
-  put(w, v.opening_cash_edit_reason);
-  put(w, v.closing_cash_declared_minor);
-  put(w, v.total_payments_minor);
-  put(w, v.net_payments_minor);
-  put(w, v.voided_amount_minor);
-  put(w, v.refunds_issued_amount_minor);
-  put(w, v.refunds_issued_cash_minor);
-  put(w, v.refunds_issued_count);
-  put(w, v.cash_in_refunded_sales_minor);
-  put(w, v.total_tax_minor);
-  put(w, v.total_service_charge_minor);
-  put(w, v.service_charge_waived_count);
-  put(w, v.service_charge_waived_amount_minor);
-  put(w, v.cash_movements_net_minor);
-  put(w, v.cash_movements_in_minor);
-  put(w, v.cash_movements_out_minor);
-  put(w, v.payment_lines);
-  put(w, v.cash_lines);
-  put(w, v.synced);
-  put(w, v.device_code);
-  put(w, v.order_number_first);
-  put(w, v.order_number_last);
-  put(w, v.reconciliation_lines);
-  put(w, v.old_bills_at_close);
-  put(w, v.open_bills_at_close);
-  put(w, v.held_orders_left_open);
-  put(w, v.held_orders_left_open_total_minor);
-  put(w, v.opened_while_another_open);
-  put(w, v.verification);
-  put(w, v.spot_views);
-}
-bool get(WireReader& r, TillReportView& v) {
-  return get(r, v.teller_name) &&
-         get(r, v.opened_at) &&
-         get(r, v.closed_at) &&
-         get(r, v.printed_at) &&
-         get(r, v.is_open) &&
-         get(r, v.expected_cash_minor) &&
-         get(r, v.opening_cash_minor) &&
-         get(r, v.opening_cash_was_edited) &&
-         get(r, v.opening_cash_original_minor) &&
-         get(r, v.opening_cash_edit_reason) &&
-         get(r, v.closing_cash_declared_minor) &&
-         get(r, v.total_payments_minor) &&
-         get(r, v.net_payments_minor) &&
-         get(r, v.voided_amount_minor) &&
-         get(r, v.refunds_issued_amount_minor) &&
-         get(r, v.refunds_issued_cash_minor) &&
-         get(r, v.refunds_issued_count) &&
-         get(r, v.cash_in_refunded_sales_minor) &&
-         get(r, v.total_tax_minor) &&
-         get(r, v.total_service_charge_minor) &&
-         get(r, v.service_charge_waived_count) &&
-         get(r, v.service_charge_waived_amount_minor) &&
-         get(r, v.cash_movements_net_minor) &&
-         get(r, v.cash_movements_in_minor) &&
-         get(r, v.cash_movements_out_minor) &&
-         get(r, v.payment_lines) &&
-         get(r, v.cash_lines) &&
-         get(r, v.synced) &&
-         get(r, v.device_code) &&
-         get(r, v.order_number_first) &&
-         get(r, v.order_number_last) &&
-         get(r, v.reconciliation_lines) &&
-         get(r, v.old_bills_at_close) &&
-         get(r, v.open_bills_at_close) &&
-         get(r, v.held_orders_left_open) &&
-         get(r, v.held_orders_left_open_total_minor) &&
-         get(r, v.opened_while_another_open) &&
-         get(r, v.verification) &&
-         get(r, v.spot_views);
 }
 
 void put(WireWriter& w, const TillStatsView& v) {

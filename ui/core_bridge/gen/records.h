@@ -785,6 +785,225 @@ struct CashQuickTenderView {
 void put(WireWriter& w, const CashQuickTenderView& v);
 bool get(WireReader& r, CashQuickTenderView& v);
 
+struct TillReportPaymentLine {
+  Q_GADGET
+  QML_VALUE_TYPE(tillReportPaymentLine)
+  Q_PROPERTY(QString paymentMethod MEMBER payment_method)
+  Q_PROPERTY(bool isCash MEMBER is_cash)
+  Q_PROPERTY(qint64 orderCount MEMBER order_count)
+  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
+ public:
+  QString payment_method{};
+  bool is_cash{};
+  qint64 order_count{};
+  qint64 total_minor{};
+  bool operator==(const TillReportPaymentLine&) const = default;
+};
+void put(WireWriter& w, const TillReportPaymentLine& v);
+bool get(WireReader& r, TillReportPaymentLine& v);
+
+struct TillReportCashLine {
+  Q_GADGET
+  QML_VALUE_TYPE(tillReportCashLine)
+  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
+  Q_PROPERTY(QString note MEMBER note)
+  Q_PROPERTY(QString movedByName MEMBER moved_by_name)
+  Q_PROPERTY(QString createdAt MEMBER created_at)
+ public:
+  qint64 amount_minor{};
+  QString note{};
+  QString moved_by_name{};
+  QString created_at{};
+  bool operator==(const TillReportCashLine&) const = default;
+};
+void put(WireWriter& w, const TillReportCashLine& v);
+bool get(WireReader& r, TillReportCashLine& v);
+
+struct ReconciliationLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(reconciliationLineView)
+  Q_PROPERTY(QString paymentMethodId MEMBER payment_method_id)
+  Q_PROPERTY(QString method MEMBER method)
+  Q_PROPERTY(bool isCash MEMBER is_cash)
+  Q_PROPERTY(qint64 systemTotalMinor MEMBER system_total_minor)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(QVariant declaredAmountMinor READ qml_declared_amount_minor)
+  Q_PROPERTY(QVariant note READ qml_note)
+  Q_PROPERTY(bool changedAfterClose MEMBER changed_after_close)
+ public:
+  QString payment_method_id{};
+  QString method{};
+  bool is_cash{};
+  qint64 system_total_minor{};
+  QString status{};
+  std::optional<qint64> declared_amount_minor{};
+  std::optional<QString> note{};
+  bool changed_after_close{};
+  QVariant qml_declared_amount_minor() const { return declared_amount_minor ? qml_value(*declared_amount_minor) : QVariant(); }
+  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  bool operator==(const ReconciliationLineView&) const = default;
+};
+void put(WireWriter& w, const ReconciliationLineView& v);
+bool get(WireReader& r, ReconciliationLineView& v);
+
+struct SpotViewLineView {
+  Q_GADGET
+  QML_VALUE_TYPE(spotViewLineView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString viewedByName MEMBER viewed_by_name)
+  Q_PROPERTY(QVariant approvedByName READ qml_approved_by_name)
+  Q_PROPERTY(QString viewedAt MEMBER viewed_at)
+  Q_PROPERTY(bool printed MEMBER printed)
+  Q_PROPERTY(bool pending MEMBER pending)
+ public:
+  QString id{};
+  QString viewed_by_name{};
+  std::optional<QString> approved_by_name{};
+  QString viewed_at{};
+  bool printed{};
+  bool pending{};
+  QVariant qml_approved_by_name() const { return approved_by_name ? qml_value(*approved_by_name) : QVariant(); }
+  bool operator==(const SpotViewLineView&) const = default;
+};
+void put(WireWriter& w, const SpotViewLineView& v);
+bool get(WireReader& r, SpotViewLineView& v);
+
+struct TillReportView {
+  Q_GADGET
+  QML_VALUE_TYPE(tillReportView)
+  Q_PROPERTY(QString tellerName MEMBER teller_name)
+  Q_PROPERTY(QString openedAt MEMBER opened_at)
+  Q_PROPERTY(QVariant closedAt READ qml_closed_at)
+  Q_PROPERTY(QString printedAt MEMBER printed_at)
+  Q_PROPERTY(bool isOpen MEMBER is_open)
+  Q_PROPERTY(qint64 expectedCashMinor MEMBER expected_cash_minor)
+  Q_PROPERTY(qint64 openingCashMinor MEMBER opening_cash_minor)
+  Q_PROPERTY(bool openingCashWasEdited MEMBER opening_cash_was_edited)
+  Q_PROPERTY(QVariant openingCashOriginalMinor READ qml_opening_cash_original_minor)
+  Q_PROPERTY(QVariant openingCashEditReason READ qml_opening_cash_edit_reason)
+  Q_PROPERTY(QVariant closingCashDeclaredMinor READ qml_closing_cash_declared_minor)
+  Q_PROPERTY(qint64 totalPaymentsMinor MEMBER total_payments_minor)
+  Q_PROPERTY(qint64 netPaymentsMinor MEMBER net_payments_minor)
+  Q_PROPERTY(qint64 voidedAmountMinor MEMBER voided_amount_minor)
+  Q_PROPERTY(qint64 refundsIssuedAmountMinor MEMBER refunds_issued_amount_minor)
+  Q_PROPERTY(qint64 refundsIssuedCashMinor MEMBER refunds_issued_cash_minor)
+  Q_PROPERTY(qint64 refundsIssuedCount MEMBER refunds_issued_count)
+  Q_PROPERTY(qint64 cashInRefundedSalesMinor MEMBER cash_in_refunded_sales_minor)
+  Q_PROPERTY(qint64 totalTaxMinor MEMBER total_tax_minor)
+  Q_PROPERTY(qint64 totalServiceChargeMinor MEMBER total_service_charge_minor)
+  Q_PROPERTY(qint64 serviceChargeWaivedCount MEMBER service_charge_waived_count)
+  Q_PROPERTY(qint64 serviceChargeWaivedAmountMinor MEMBER service_charge_waived_amount_minor)
+  Q_PROPERTY(qint64 cashMovementsNetMinor MEMBER cash_movements_net_minor)
+  Q_PROPERTY(qint64 cashMovementsInMinor MEMBER cash_movements_in_minor)
+  Q_PROPERTY(qint64 cashMovementsOutMinor MEMBER cash_movements_out_minor)
+  Q_PROPERTY(QList<TillReportPaymentLine> paymentLines MEMBER payment_lines)
+  Q_PROPERTY(QList<TillReportCashLine> cashLines MEMBER cash_lines)
+  Q_PROPERTY(bool synced MEMBER synced)
+  Q_PROPERTY(QVariant deviceCode READ qml_device_code)
+  Q_PROPERTY(QVariant orderNumberFirst READ qml_order_number_first)
+  Q_PROPERTY(QVariant orderNumberLast READ qml_order_number_last)
+  Q_PROPERTY(QList<ReconciliationLineView> reconciliationLines MEMBER reconciliation_lines)
+  Q_PROPERTY(QVariant oldBillsAtClose READ qml_old_bills_at_close)
+  Q_PROPERTY(QVariant openBillsAtClose READ qml_open_bills_at_close)
+  Q_PROPERTY(QVariant heldOrdersLeftOpen READ qml_held_orders_left_open)
+  Q_PROPERTY(QVariant heldOrdersLeftOpenTotalMinor READ qml_held_orders_left_open_total_minor)
+  Q_PROPERTY(bool openedWhileAnotherOpen MEMBER opened_while_another_open)
+  Q_PROPERTY(QString verification MEMBER verification)
+  Q_PROPERTY(QList<SpotViewLineView> spotViews MEMBER spot_views)
+ public:
+  QString teller_name{};
+  QString opened_at{};
+  std::optional<QString> closed_at{};
+  QString printed_at{};
+  bool is_open{};
+  qint64 expected_cash_minor{};
+  qint64 opening_cash_minor{};
+  bool opening_cash_was_edited{};
+  std::optional<qint64> opening_cash_original_minor{};
+  std::optional<QString> opening_cash_edit_reason{};
+  std::optional<qint64> closing_cash_declared_minor{};
+  qint64 total_payments_minor{};
+  qint64 net_payments_minor{};
+  qint64 voided_amount_minor{};
+  qint64 refunds_issued_amount_minor{};
+  qint64 refunds_issued_cash_minor{};
+  qint64 refunds_issued_count{};
+  qint64 cash_in_refunded_sales_minor{};
+  qint64 total_tax_minor{};
+  qint64 total_service_charge_minor{};
+  qint64 service_charge_waived_count{};
+  qint64 service_charge_waived_amount_minor{};
+  qint64 cash_movements_net_minor{};
+  qint64 cash_movements_in_minor{};
+  qint64 cash_movements_out_minor{};
+  QList<TillReportPaymentLine> payment_lines{};
+  QList<TillReportCashLine> cash_lines{};
+  bool synced{};
+  std::optional<QString> device_code{};
+  std::optional<qint64> order_number_first{};
+  std::optional<qint64> order_number_last{};
+  QList<ReconciliationLineView> reconciliation_lines{};
+  std::optional<qint64> old_bills_at_close{};
+  std::optional<qint64> open_bills_at_close{};
+  std::optional<qint64> held_orders_left_open{};
+  std::optional<qint64> held_orders_left_open_total_minor{};
+  bool opened_while_another_open{};
+  QString verification{};
+  QList<SpotViewLineView> spot_views{};
+  QVariant qml_closed_at() const { return closed_at ? qml_value(*closed_at) : QVariant(); }
+  QVariant qml_opening_cash_original_minor() const { return opening_cash_original_minor ? qml_value(*opening_cash_original_minor) : QVariant(); }
+  QVariant qml_opening_cash_edit_reason() const { return opening_cash_edit_reason ? qml_value(*opening_cash_edit_reason) : QVariant(); }
+  QVariant qml_closing_cash_declared_minor() const { return closing_cash_declared_minor ? qml_value(*closing_cash_declared_minor) : QVariant(); }
+  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+  QVariant qml_order_number_first() const { return order_number_first ? qml_value(*order_number_first) : QVariant(); }
+  QVariant qml_order_number_last() const { return order_number_last ? qml_value(*order_number_last) : QVariant(); }
+  QVariant qml_old_bills_at_close() const { return old_bills_at_close ? qml_value(*old_bills_at_close) : QVariant(); }
+  QVariant qml_open_bills_at_close() const { return open_bills_at_close ? qml_value(*open_bills_at_close) : QVariant(); }
+  QVariant qml_held_orders_left_open() const { return held_orders_left_open ? qml_value(*held_orders_left_open) : QVariant(); }
+  QVariant qml_held_orders_left_open_total_minor() const { return held_orders_left_open_total_minor ? qml_value(*held_orders_left_open_total_minor) : QVariant(); }
+  bool operator==(const TillReportView&) const = default;
+};
+void put(WireWriter& w, const TillReportView& v);
+bool get(WireReader& r, TillReportView& v);
+
+struct CloseTillMethodView {
+  Q_GADGET
+  QML_VALUE_TYPE(closeTillMethodView)
+  Q_PROPERTY(QString paymentMethodId MEMBER payment_method_id)
+  Q_PROPERTY(QString label MEMBER label)
+  Q_PROPERTY(bool isCash MEMBER is_cash)
+  Q_PROPERTY(qint64 expectedMinor MEMBER expected_minor)
+  Q_PROPERTY(qint64 count MEMBER count)
+ public:
+  QString payment_method_id{};
+  QString label{};
+  bool is_cash{};
+  qint64 expected_minor{};
+  qint64 count{};
+  bool operator==(const CloseTillMethodView&) const = default;
+};
+void put(WireWriter& w, const CloseTillMethodView& v);
+bool get(WireReader& r, CloseTillMethodView& v);
+
+struct CashSpotView {
+  Q_GADGET
+  QML_VALUE_TYPE(cashSpotView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(TillReportView report MEMBER report)
+  Q_PROPERTY(qint64 expectedCashMinor MEMBER expected_cash_minor)
+  Q_PROPERTY(QList<CloseTillMethodView> methods MEMBER methods)
+  Q_PROPERTY(QList<SpotViewLineView> lines MEMBER lines)
+ public:
+  QString id{};
+  TillReportView report{};
+  qint64 expected_cash_minor{};
+  QList<CloseTillMethodView> methods{};
+  QList<SpotViewLineView> lines{};
+  bool operator==(const CashSpotView&) const = default;
+};
+void put(WireWriter& w, const CashSpotView& v);
+bool get(WireReader& r, CashSpotView& v);
+
 struct CatStyleView {
   Q_GADGET
   QML_VALUE_TYPE(catStyleView)
@@ -946,52 +1165,6 @@ struct ClosePreflightView {
 };
 void put(WireWriter& w, const ClosePreflightView& v);
 bool get(WireReader& r, ClosePreflightView& v);
-
-struct CloseTillMethodView {
-  Q_GADGET
-  QML_VALUE_TYPE(closeTillMethodView)
-  Q_PROPERTY(QString paymentMethodId MEMBER payment_method_id)
-  Q_PROPERTY(QString label MEMBER label)
-  Q_PROPERTY(bool isCash MEMBER is_cash)
-  Q_PROPERTY(qint64 expectedMinor MEMBER expected_minor)
-  Q_PROPERTY(qint64 count MEMBER count)
- public:
-  QString payment_method_id{};
-  QString label{};
-  bool is_cash{};
-  qint64 expected_minor{};
-  qint64 count{};
-  bool operator==(const CloseTillMethodView&) const = default;
-};
-void put(WireWriter& w, const CloseTillMethodView& v);
-bool get(WireReader& r, CloseTillMethodView& v);
-
-struct ReconciliationLineView {
-  Q_GADGET
-  QML_VALUE_TYPE(reconciliationLineView)
-  Q_PROPERTY(QString paymentMethodId MEMBER payment_method_id)
-  Q_PROPERTY(QString method MEMBER method)
-  Q_PROPERTY(bool isCash MEMBER is_cash)
-  Q_PROPERTY(qint64 systemTotalMinor MEMBER system_total_minor)
-  Q_PROPERTY(QString status MEMBER status)
-  Q_PROPERTY(QVariant declaredAmountMinor READ qml_declared_amount_minor)
-  Q_PROPERTY(QVariant note READ qml_note)
-  Q_PROPERTY(bool changedAfterClose MEMBER changed_after_close)
- public:
-  QString payment_method_id{};
-  QString method{};
-  bool is_cash{};
-  qint64 system_total_minor{};
-  QString status{};
-  std::optional<qint64> declared_amount_minor{};
-  std::optional<QString> note{};
-  bool changed_after_close{};
-  QVariant qml_declared_amount_minor() const { return declared_amount_minor ? qml_value(*declared_amount_minor) : QVariant(); }
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
-  bool operator==(const ReconciliationLineView&) const = default;
-};
-void put(WireWriter& w, const ReconciliationLineView& v);
-bool get(WireReader& r, ReconciliationLineView& v);
 
 struct LastTillWarningView {
   Q_GADGET
@@ -1513,6 +1686,27 @@ struct DeliveryOrderView {
 };
 void put(WireWriter& w, const DeliveryOrderView& v);
 bool get(WireReader& r, DeliveryOrderView& v);
+
+struct DeliverySettingsView {
+  Q_GADGET
+  QML_VALUE_TYPE(deliverySettingsView)
+  Q_PROPERTY(bool inMallEnabled MEMBER in_mall_enabled)
+  Q_PROPERTY(QString inMallOverride MEMBER in_mall_override)
+  Q_PROPERTY(qint64 inMallFee MEMBER in_mall_fee)
+  Q_PROPERTY(bool outsideEnabled MEMBER outside_enabled)
+  Q_PROPERTY(QString outsideOverride MEMBER outside_override)
+  Q_PROPERTY(qint64 prepTimeMinutes MEMBER prep_time_minutes)
+ public:
+  bool in_mall_enabled{};
+  QString in_mall_override{};
+  qint64 in_mall_fee{};
+  bool outside_enabled{};
+  QString outside_override{};
+  qint64 prep_time_minutes{};
+  bool operator==(const DeliverySettingsView&) const = default;
+};
+void put(WireWriter& w, const DeliverySettingsView& v);
+bool get(WireReader& r, DeliverySettingsView& v);
 
 struct DeviceConfigView {
   Q_GADGET
@@ -2597,6 +2791,31 @@ struct ModifierGroupView {
 void put(WireWriter& w, const ModifierGroupView& v);
 bool get(WireReader& r, ModifierGroupView& v);
 
+struct OpenBillsNoticeView {
+  Q_GADGET
+  QML_VALUE_TYPE(openBillsNoticeView)
+  Q_PROPERTY(qint64 openBillsCount MEMBER open_bills_count)
+  Q_PROPERTY(qint64 openBillsAmountMinor MEMBER open_bills_amount_minor)
+  Q_PROPERTY(QVariant oldestOpenedAt READ qml_oldest_opened_at)
+  Q_PROPERTY(qint64 oldBillsCount MEMBER old_bills_count)
+  Q_PROPERTY(qint64 oldBillHours MEMBER old_bill_hours)
+  Q_PROPERTY(qint64 seatedTablesCount MEMBER seated_tables_count)
+  Q_PROPERTY(QVariant since READ qml_since)
+ public:
+  qint64 open_bills_count{};
+  qint64 open_bills_amount_minor{};
+  std::optional<QString> oldest_opened_at{};
+  qint64 old_bills_count{};
+  qint64 old_bill_hours{};
+  qint64 seated_tables_count{};
+  std::optional<QString> since{};
+  QVariant qml_oldest_opened_at() const { return oldest_opened_at ? qml_value(*oldest_opened_at) : QVariant(); }
+  QVariant qml_since() const { return since ? qml_value(*since) : QVariant(); }
+  bool operator==(const OpenBillsNoticeView&) const = default;
+};
+void put(WireWriter& w, const OpenBillsNoticeView& v);
+bool get(WireReader& r, OpenBillsNoticeView& v);
+
 struct TillElsewhereView {
   Q_GADGET
   QML_VALUE_TYPE(tillElsewhereView)
@@ -3411,28 +3630,6 @@ struct SessionSnapshot {
 void put(WireWriter& w, const SessionSnapshot& v);
 bool get(WireReader& r, SessionSnapshot& v);
 
-struct SpotViewLineView {
-  Q_GADGET
-  QML_VALUE_TYPE(spotViewLineView)
-  Q_PROPERTY(QString id MEMBER id)
-  Q_PROPERTY(QString viewedByName MEMBER viewed_by_name)
-  Q_PROPERTY(QVariant approvedByName READ qml_approved_by_name)
-  Q_PROPERTY(QString viewedAt MEMBER viewed_at)
-  Q_PROPERTY(bool printed MEMBER printed)
-  Q_PROPERTY(bool pending MEMBER pending)
- public:
-  QString id{};
-  QString viewed_by_name{};
-  std::optional<QString> approved_by_name{};
-  QString viewed_at{};
-  bool printed{};
-  bool pending{};
-  QVariant qml_approved_by_name() const { return approved_by_name ? qml_value(*approved_by_name) : QVariant(); }
-  bool operator==(const SpotViewLineView&) const = default;
-};
-void put(WireWriter& w, const SpotViewLineView& v);
-bool get(WireReader& r, SpotViewLineView& v);
-
 struct StaffDrinkDayView {
   Q_GADGET
   QML_VALUE_TYPE(staffDrinkDayView)
@@ -3587,6 +3784,21 @@ struct StaffPoolStatusView {
 void put(WireWriter& w, const StaffPoolStatusView& v);
 bool get(WireReader& r, StaffPoolStatusView& v);
 
+struct SyncMetaView {
+  Q_GADGET
+  QML_VALUE_TYPE(syncMetaView)
+  Q_PROPERTY(FreshnessView freshness MEMBER freshness)
+  Q_PROPERTY(quint32 pendingCount MEMBER pending_count)
+  Q_PROPERTY(quint32 deadCount MEMBER dead_count)
+ public:
+  FreshnessView freshness{};
+  quint32 pending_count{};
+  quint32 dead_count{};
+  bool operator==(const SyncMetaView&) const = default;
+};
+void put(WireWriter& w, const SyncMetaView& v);
+bool get(WireReader& r, SyncMetaView& v);
+
 struct SyncStatusView {
   Q_GADGET
   QML_VALUE_TYPE(syncStatusView)
@@ -3635,6 +3847,159 @@ struct SyncStatusView {
 };
 void put(WireWriter& w, const SyncStatusView& v);
 bool get(WireReader& r, SyncStatusView& v);
+
+struct SyncedDeliveryOrders {
+  Q_GADGET
+  QML_VALUE_TYPE(syncedDeliveryOrders)
+  Q_PROPERTY(QList<DeliveryOrderView> orders MEMBER orders)
+  Q_PROPERTY(FreshnessView freshness MEMBER freshness)
+  Q_PROPERTY(quint32 queued MEMBER queued)
+  Q_PROPERTY(quint32 dead MEMBER dead)
+ public:
+  QList<DeliveryOrderView> orders{};
+  FreshnessView freshness{};
+  quint32 queued{};
+  quint32 dead{};
+  bool operator==(const SyncedDeliveryOrders&) const = default;
+};
+void put(WireWriter& w, const SyncedDeliveryOrders& v);
+bool get(WireReader& r, SyncedDeliveryOrders& v);
+
+struct SyncedKdsTickets {
+  Q_GADGET
+  QML_VALUE_TYPE(syncedKdsTickets)
+  Q_PROPERTY(QList<KdsTicketView> tickets MEMBER tickets)
+  Q_PROPERTY(SyncMetaView sync MEMBER sync)
+ public:
+  QList<KdsTicketView> tickets{};
+  SyncMetaView sync{};
+  bool operator==(const SyncedKdsTickets&) const = default;
+};
+void put(WireWriter& w, const SyncedKdsTickets& v);
+bool get(WireReader& r, SyncedKdsTickets& v);
+
+struct TicketBillView {
+  Q_GADGET
+  QML_VALUE_TYPE(ticketBillView)
+  Q_PROPERTY(qint64 subtotal MEMBER subtotal)
+  Q_PROPERTY(qint64 discount MEMBER discount)
+  Q_PROPERTY(qint64 serviceCharge MEMBER service_charge)
+  Q_PROPERTY(qint64 tax MEMBER tax)
+  Q_PROPERTY(qint64 total MEMBER total)
+  Q_PROPERTY(double taxRate MEMBER tax_rate)
+  Q_PROPERTY(double serviceChargeRate MEMBER service_charge_rate)
+  Q_PROPERTY(bool taxInclusive MEMBER tax_inclusive)
+  Q_PROPERTY(bool serviceChargeTaxable MEMBER service_charge_taxable)
+  Q_PROPERTY(qint64 waivedServiceCharge MEMBER waived_service_charge)
+ public:
+  qint64 subtotal{};
+  qint64 discount{};
+  qint64 service_charge{};
+  qint64 tax{};
+  qint64 total{};
+  double tax_rate{};
+  double service_charge_rate{};
+  bool tax_inclusive{};
+  bool service_charge_taxable{};
+  qint64 waived_service_charge{};
+  bool operator==(const TicketBillView&) const = default;
+};
+void put(WireWriter& w, const TicketBillView& v);
+bool get(WireReader& r, TicketBillView& v);
+
+struct TicketView {
+  Q_GADGET
+  QML_VALUE_TYPE(ticketView)
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QVariant ticketRef READ qml_ticket_ref)
+  Q_PROPERTY(QVariant tableId READ qml_table_id)
+  Q_PROPERTY(QString status MEMBER status)
+  Q_PROPERTY(bool ready MEMBER ready)
+  Q_PROPERTY(QVariant customerName READ qml_customer_name)
+  Q_PROPERTY(QVariant customerId READ qml_customer_id)
+  Q_PROPERTY(QVariant openedByName READ qml_opened_by_name)
+  Q_PROPERTY(QVariant guestCount READ qml_guest_count)
+  Q_PROPERTY(qint64 subtotal MEMBER subtotal)
+  Q_PROPERTY(QVariant bill READ qml_bill)
+  Q_PROPERTY(QVariant orderId READ qml_order_id)
+  Q_PROPERTY(QString openedAt MEMBER opened_at)
+  Q_PROPERTY(bool unsynced MEMBER unsynced)
+  Q_PROPERTY(QList<TicketLineView> items MEMBER items)
+ public:
+  QString id{};
+  std::optional<QString> ticket_ref{};
+  std::optional<QString> table_id{};
+  QString status{};
+  bool ready{};
+  std::optional<QString> customer_name{};
+  std::optional<QString> customer_id{};
+  std::optional<QString> opened_by_name{};
+  std::optional<qint32> guest_count{};
+  qint64 subtotal{};
+  std::optional<TicketBillView> bill{};
+  std::optional<QString> order_id{};
+  QString opened_at{};
+  bool unsynced{};
+  QList<TicketLineView> items{};
+  QVariant qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
+  QVariant qml_table_id() const { return table_id ? qml_value(*table_id) : QVariant(); }
+  QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
+  QVariant qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
+  QVariant qml_opened_by_name() const { return opened_by_name ? qml_value(*opened_by_name) : QVariant(); }
+  QVariant qml_guest_count() const { return guest_count ? qml_value(*guest_count) : QVariant(); }
+  QVariant qml_bill() const { return bill ? qml_value(*bill) : QVariant(); }
+  QVariant qml_order_id() const { return order_id ? qml_value(*order_id) : QVariant(); }
+  bool operator==(const TicketView&) const = default;
+};
+void put(WireWriter& w, const TicketView& v);
+bool get(WireReader& r, TicketView& v);
+
+struct SyncedOpenTickets {
+  Q_GADGET
+  QML_VALUE_TYPE(syncedOpenTickets)
+  Q_PROPERTY(QList<TicketView> tickets MEMBER tickets)
+  Q_PROPERTY(SyncMetaView sync MEMBER sync)
+ public:
+  QList<TicketView> tickets{};
+  SyncMetaView sync{};
+  bool operator==(const SyncedOpenTickets&) const = default;
+};
+void put(WireWriter& w, const SyncedOpenTickets& v);
+bool get(WireReader& r, SyncedOpenTickets& v);
+
+struct SyncedTillOrders {
+  Q_GADGET
+  QML_VALUE_TYPE(syncedTillOrders)
+  Q_PROPERTY(QList<OrderSummaryView> orders MEMBER orders)
+  Q_PROPERTY(FreshnessView freshness MEMBER freshness)
+  Q_PROPERTY(quint32 queued MEMBER queued)
+  Q_PROPERTY(quint32 dead MEMBER dead)
+ public:
+  QList<OrderSummaryView> orders{};
+  FreshnessView freshness{};
+  quint32 queued{};
+  quint32 dead{};
+  bool operator==(const SyncedTillOrders&) const = default;
+};
+void put(WireWriter& w, const SyncedTillOrders& v);
+bool get(WireReader& r, SyncedTillOrders& v);
+
+struct SyncedTillReport {
+  Q_GADGET
+  QML_VALUE_TYPE(syncedTillReport)
+  Q_PROPERTY(TillReportView report MEMBER report)
+  Q_PROPERTY(FreshnessView freshness MEMBER freshness)
+  Q_PROPERTY(quint32 queued MEMBER queued)
+  Q_PROPERTY(quint32 dead MEMBER dead)
+ public:
+  TillReportView report{};
+  FreshnessView freshness{};
+  quint32 queued{};
+  quint32 dead{};
+  bool operator==(const SyncedTillReport&) const = default;
+};
+void put(WireWriter& w, const SyncedTillReport& v);
+bool get(WireReader& r, SyncedTillReport& v);
 
 struct TableSittingView {
   Q_GADGET
@@ -3729,35 +4094,6 @@ struct TenderSummaryView {
 void put(WireWriter& w, const TenderSummaryView& v);
 bool get(WireReader& r, TenderSummaryView& v);
 
-struct TicketBillView {
-  Q_GADGET
-  QML_VALUE_TYPE(ticketBillView)
-  Q_PROPERTY(qint64 subtotal MEMBER subtotal)
-  Q_PROPERTY(qint64 discount MEMBER discount)
-  Q_PROPERTY(qint64 serviceCharge MEMBER service_charge)
-  Q_PROPERTY(qint64 tax MEMBER tax)
-  Q_PROPERTY(qint64 total MEMBER total)
-  Q_PROPERTY(double taxRate MEMBER tax_rate)
-  Q_PROPERTY(double serviceChargeRate MEMBER service_charge_rate)
-  Q_PROPERTY(bool taxInclusive MEMBER tax_inclusive)
-  Q_PROPERTY(bool serviceChargeTaxable MEMBER service_charge_taxable)
-  Q_PROPERTY(qint64 waivedServiceCharge MEMBER waived_service_charge)
- public:
-  qint64 subtotal{};
-  qint64 discount{};
-  qint64 service_charge{};
-  qint64 tax{};
-  qint64 total{};
-  double tax_rate{};
-  double service_charge_rate{};
-  bool tax_inclusive{};
-  bool service_charge_taxable{};
-  qint64 waived_service_charge{};
-  bool operator==(const TicketBillView&) const = default;
-};
-void put(WireWriter& w, const TicketBillView& v);
-bool get(WireReader& r, TicketBillView& v);
-
 struct TicketFiredView {
   Q_GADGET
   QML_VALUE_TYPE(ticketFiredView)
@@ -3773,53 +4109,6 @@ struct TicketFiredView {
 };
 void put(WireWriter& w, const TicketFiredView& v);
 bool get(WireReader& r, TicketFiredView& v);
-
-struct TicketView {
-  Q_GADGET
-  QML_VALUE_TYPE(ticketView)
-  Q_PROPERTY(QString id MEMBER id)
-  Q_PROPERTY(QVariant ticketRef READ qml_ticket_ref)
-  Q_PROPERTY(QVariant tableId READ qml_table_id)
-  Q_PROPERTY(QString status MEMBER status)
-  Q_PROPERTY(bool ready MEMBER ready)
-  Q_PROPERTY(QVariant customerName READ qml_customer_name)
-  Q_PROPERTY(QVariant customerId READ qml_customer_id)
-  Q_PROPERTY(QVariant openedByName READ qml_opened_by_name)
-  Q_PROPERTY(QVariant guestCount READ qml_guest_count)
-  Q_PROPERTY(qint64 subtotal MEMBER subtotal)
-  Q_PROPERTY(QVariant bill READ qml_bill)
-  Q_PROPERTY(QVariant orderId READ qml_order_id)
-  Q_PROPERTY(QString openedAt MEMBER opened_at)
-  Q_PROPERTY(bool unsynced MEMBER unsynced)
-  Q_PROPERTY(QList<TicketLineView> items MEMBER items)
- public:
-  QString id{};
-  std::optional<QString> ticket_ref{};
-  std::optional<QString> table_id{};
-  QString status{};
-  bool ready{};
-  std::optional<QString> customer_name{};
-  std::optional<QString> customer_id{};
-  std::optional<QString> opened_by_name{};
-  std::optional<qint32> guest_count{};
-  qint64 subtotal{};
-  std::optional<TicketBillView> bill{};
-  std::optional<QString> order_id{};
-  QString opened_at{};
-  bool unsynced{};
-  QList<TicketLineView> items{};
-  QVariant qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
-  QVariant qml_table_id() const { return table_id ? qml_value(*table_id) : QVariant(); }
-  QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
-  QVariant qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
-  QVariant qml_opened_by_name() const { return opened_by_name ? qml_value(*opened_by_name) : QVariant(); }
-  QVariant qml_guest_count() const { return guest_count ? qml_value(*guest_count) : QVariant(); }
-  QVariant qml_bill() const { return bill ? qml_value(*bill) : QVariant(); }
-  QVariant qml_order_id() const { return order_id ? qml_value(*order_id) : QVariant(); }
-  bool operator==(const TicketView&) const = default;
-};
-void put(WireWriter& w, const TicketView& v);
-bool get(WireReader& r, TicketView& v);
 
 struct TillLockView {
   Q_GADGET
@@ -3909,138 +4198,6 @@ struct TillRefundsView {
 };
 void put(WireWriter& w, const TillRefundsView& v);
 bool get(WireReader& r, TillRefundsView& v);
-
-struct TillReportCashLine {
-  Q_GADGET
-  QML_VALUE_TYPE(tillReportCashLine)
-  Q_PROPERTY(qint64 amountMinor MEMBER amount_minor)
-  Q_PROPERTY(QString note MEMBER note)
-  Q_PROPERTY(QString movedByName MEMBER moved_by_name)
-  Q_PROPERTY(QString createdAt MEMBER created_at)
- public:
-  qint64 amount_minor{};
-  QString note{};
-  QString moved_by_name{};
-  QString created_at{};
-  bool operator==(const TillReportCashLine&) const = default;
-};
-void put(WireWriter& w, const TillReportCashLine& v);
-bool get(WireReader& r, TillReportCashLine& v);
-
-struct TillReportPaymentLine {
-  Q_GADGET
-  QML_VALUE_TYPE(tillReportPaymentLine)
-  Q_PROPERTY(QString paymentMethod MEMBER payment_method)
-  Q_PROPERTY(bool isCash MEMBER is_cash)
-  Q_PROPERTY(qint64 orderCount MEMBER order_count)
-  Q_PROPERTY(qint64 totalMinor MEMBER total_minor)
- public:
-  QString payment_method{};
-  bool is_cash{};
-  qint64 order_count{};
-  qint64 total_minor{};
-  bool operator==(const TillReportPaymentLine&) const = default;
-};
-void put(WireWriter& w, const TillReportPaymentLine& v);
-bool get(WireReader& r, TillReportPaymentLine& v);
-
-struct TillReportView {
-  Q_GADGET
-  QML_VALUE_TYPE(tillReportView)
-  Q_PROPERTY(QString tellerName MEMBER teller_name)
-  Q_PROPERTY(QString openedAt MEMBER opened_at)
-  Q_PROPERTY(QVariant closedAt READ qml_closed_at)
-  Q_PROPERTY(QString printedAt MEMBER printed_at)
-  Q_PROPERTY(bool isOpen MEMBER is_open)
-  Q_PROPERTY(qint64 expectedCashMinor MEMBER expected_cash_minor)
-  Q_PROPERTY(qint64 openingCashMinor MEMBER opening_cash_minor)
-  Q_PROPERTY(bool openingCashWasEdited MEMBER opening_cash_was_edited)
-  Q_PROPERTY(QVariant openingCashOriginalMinor READ qml_opening_cash_original_minor)
-  Q_PROPERTY(QVariant openingCashEditReason READ qml_opening_cash_edit_reason)
-  Q_PROPERTY(QVariant closingCashDeclaredMinor READ qml_closing_cash_declared_minor)
-  Q_PROPERTY(qint64 totalPaymentsMinor MEMBER total_payments_minor)
-  Q_PROPERTY(qint64 netPaymentsMinor MEMBER net_payments_minor)
-  Q_PROPERTY(qint64 voidedAmountMinor MEMBER voided_amount_minor)
-  Q_PROPERTY(qint64 refundsIssuedAmountMinor MEMBER refunds_issued_amount_minor)
-  Q_PROPERTY(qint64 refundsIssuedCashMinor MEMBER refunds_issued_cash_minor)
-  Q_PROPERTY(qint64 refundsIssuedCount MEMBER refunds_issued_count)
-  Q_PROPERTY(qint64 cashInRefundedSalesMinor MEMBER cash_in_refunded_sales_minor)
-  Q_PROPERTY(qint64 totalTaxMinor MEMBER total_tax_minor)
-  Q_PROPERTY(qint64 totalServiceChargeMinor MEMBER total_service_charge_minor)
-  Q_PROPERTY(qint64 serviceChargeWaivedCount MEMBER service_charge_waived_count)
-  Q_PROPERTY(qint64 serviceChargeWaivedAmountMinor MEMBER service_charge_waived_amount_minor)
-  Q_PROPERTY(qint64 cashMovementsNetMinor MEMBER cash_movements_net_minor)
-  Q_PROPERTY(qint64 cashMovementsInMinor MEMBER cash_movements_in_minor)
-  Q_PROPERTY(qint64 cashMovementsOutMinor MEMBER cash_movements_out_minor)
-  Q_PROPERTY(QList<TillReportPaymentLine> paymentLines MEMBER payment_lines)
-  Q_PROPERTY(QList<TillReportCashLine> cashLines MEMBER cash_lines)
-  Q_PROPERTY(bool synced MEMBER synced)
-  Q_PROPERTY(QVariant deviceCode READ qml_device_code)
-  Q_PROPERTY(QVariant orderNumberFirst READ qml_order_number_first)
-  Q_PROPERTY(QVariant orderNumberLast READ qml_order_number_last)
-  Q_PROPERTY(QList<ReconciliationLineView> reconciliationLines MEMBER reconciliation_lines)
-  Q_PROPERTY(QVariant oldBillsAtClose READ qml_old_bills_at_close)
-  Q_PROPERTY(QVariant openBillsAtClose READ qml_open_bills_at_close)
-  Q_PROPERTY(QVariant heldOrdersLeftOpen READ qml_held_orders_left_open)
-  Q_PROPERTY(QVariant heldOrdersLeftOpenTotalMinor READ qml_held_orders_left_open_total_minor)
-  Q_PROPERTY(bool openedWhileAnotherOpen MEMBER opened_while_another_open)
-  Q_PROPERTY(QString verification MEMBER verification)
-  Q_PROPERTY(QList<SpotViewLineView> spotViews MEMBER spot_views)
- public:
-  QString teller_name{};
-  QString opened_at{};
-  std::optional<QString> closed_at{};
-  QString printed_at{};
-  bool is_open{};
-  qint64 expected_cash_minor{};
-  qint64 opening_cash_minor{};
-  bool opening_cash_was_edited{};
-  std::optional<qint64> opening_cash_original_minor{};
-  std::optional<QString> opening_cash_edit_reason{};
-  std::optional<qint64> closing_cash_declared_minor{};
-  qint64 total_payments_minor{};
-  qint64 net_payments_minor{};
-  qint64 voided_amount_minor{};
-  qint64 refunds_issued_amount_minor{};
-  qint64 refunds_issued_cash_minor{};
-  qint64 refunds_issued_count{};
-  qint64 cash_in_refunded_sales_minor{};
-  qint64 total_tax_minor{};
-  qint64 total_service_charge_minor{};
-  qint64 service_charge_waived_count{};
-  qint64 service_charge_waived_amount_minor{};
-  qint64 cash_movements_net_minor{};
-  qint64 cash_movements_in_minor{};
-  qint64 cash_movements_out_minor{};
-  QList<TillReportPaymentLine> payment_lines{};
-  QList<TillReportCashLine> cash_lines{};
-  bool synced{};
-  std::optional<QString> device_code{};
-  std::optional<qint64> order_number_first{};
-  std::optional<qint64> order_number_last{};
-  QList<ReconciliationLineView> reconciliation_lines{};
-  std::optional<qint64> old_bills_at_close{};
-  std::optional<qint64> open_bills_at_close{};
-  std::optional<qint64> held_orders_left_open{};
-  std::optional<qint64> held_orders_left_open_total_minor{};
-  bool opened_while_another_open{};
-  QString verification{};
-  QList<SpotViewLineView> spot_views{};
-  QVariant qml_closed_at() const { return closed_at ? qml_value(*closed_at) : QVariant(); }
-  QVariant qml_opening_cash_original_minor() const { return opening_cash_original_minor ? qml_value(*opening_cash_original_minor) : QVariant(); }
-  QVariant qml_opening_cash_edit_reason() const { return opening_cash_edit_reason ? qml_value(*opening_cash_edit_reason) : QVariant(); }
-  QVariant qml_closing_cash_declared_minor() const { return closing_cash_declared_minor ? qml_value(*closing_cash_declared_minor) : QVariant(); }
-  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
-  QVariant qml_order_number_first() const { return order_number_first ? qml_value(*order_number_first) : QVariant(); }
-  QVariant qml_order_number_last() const { return order_number_last ? qml_value(*order_number_last) : QVariant(); }
-  QVariant qml_old_bills_at_close() const { return old_bills_at_close ? qml_value(*old_bills_at_close) : QVariant(); }
-  QVariant qml_open_bills_at_close() const { return open_bills_at_close ? qml_value(*open_bills_at_close) : QVariant(); }
-  QVariant qml_held_orders_left_open() const { return held_orders_left_open ? qml_value(*held_orders_left_open) : QVariant(); }
-  QVariant qml_held_orders_left_open_total_minor() const { return held_orders_left_open_total_minor ? qml_value(*held_orders_left_open_total_minor) : QVariant(); }
-  bool operator==(const TillReportView&) const = default;
-};
-void put(WireWriter& w, const TillReportView& v);
-bool get(WireReader& r, TillReportView& v);
 
 struct TillStatsView {
   Q_GADGET

@@ -291,6 +291,10 @@ Reply<ActDecisionView> cash_spot_access(const CoreHandle& core) {
   return call_sync<ActDecisionView>(73, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<CashSpotView>> cash_spot_view(const CoreHandle& core, const std::optional<ApprovalView>& approval) {
+  return call_port<CashSpotView>(74, &core, true, [&](WireWriter& w) { put(w, approval); });
+}
+
 Reply<CatStyleView> category_style(const CoreHandle& core, const QString& name, bool dark) {
   return call_sync<CatStyleView>(75, &core, false, [&](WireWriter& w) { put(w, name); put(w, dark); });
 }
@@ -427,12 +431,32 @@ QFuture<Reply<DeliveryOrderView>> delivery_advance(const CoreHandle& core, const
   return call_port<DeliveryOrderView>(110, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, current_status); });
 }
 
+QFuture<Reply<DeliveryOrderView>> delivery_cancel(const CoreHandle& core, const QString& order_id, const std::optional<QString>& reason, bool restore_inventory) {
+  return call_port<DeliveryOrderView>(111, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, reason); put(w, restore_inventory); });
+}
+
 QFuture<Reply<DeliveryFinalizeView>> delivery_finalize(const CoreHandle& core, const QString& order_id, const QString& payment_method_id) {
   return call_port<DeliveryFinalizeView>(112, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, payment_method_id); });
 }
 
+QFuture<Reply<DeliveryOrderView>> delivery_order_detail(const CoreHandle& core, const QString& order_id) {
+  return call_port<DeliveryOrderView>(113, &core, true, [&](WireWriter& w) { put(w, order_id); });
+}
+
+QFuture<Reply<DeliverySettingsView>> delivery_set_accepting(const CoreHandle& core, const QString& channel, const QString& mode) {
+  return call_port<DeliverySettingsView>(114, &core, true, [&](WireWriter& w) { put(w, channel); put(w, mode); });
+}
+
+QFuture<Reply<DeliveryOrderView>> delivery_set_prep_time(const CoreHandle& core, const QString& order_id, quint32 minutes) {
+  return call_port<DeliveryOrderView>(115, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, minutes); });
+}
+
 QFuture<Reply<DeliveryOrderView>> delivery_set_status(const CoreHandle& core, const QString& order_id, const QString& status) {
   return call_port<DeliveryOrderView>(116, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, status); });
+}
+
+QFuture<Reply<DeliverySettingsView>> delivery_settings(const CoreHandle& core) {
+  return call_port<DeliverySettingsView>(117, &core, true, [&](WireWriter&) {});
 }
 
 Reply<QString> device_code(const CoreHandle& core) {
@@ -543,6 +567,10 @@ QFuture<Reply<QList<KdsStationView>>> kds_list_stations(const CoreHandle& core) 
   return call_port<QList<KdsStationView>>(146, &core, true, [&](WireWriter&) {});
 }
 
+QFuture<Reply<SyncedKdsTickets>> kds_list_synced(const CoreHandle& core, const std::optional<QString>& station) {
+  return call_port<SyncedKdsTickets>(147, &core, true, [&](WireWriter& w) { put(w, station); });
+}
+
 QFuture<Reply<Unit>> kds_unbump(const CoreHandle& core, const QString& line_id) {
   return call_port<Unit>(148, &core, true, [&](WireWriter& w) { put(w, line_id); });
 }
@@ -615,6 +643,10 @@ QFuture<Reply<QList<DeliveryOrderView>>> list_delivery_orders(const CoreHandle& 
   return call_port<QList<DeliveryOrderView>>(165, &core, true, [&](WireWriter& w) { put(w, statuses); });
 }
 
+QFuture<Reply<SyncedDeliveryOrders>> list_delivery_orders_synced(const CoreHandle& core, const std::optional<QString>& statuses) {
+  return call_port<SyncedDeliveryOrders>(166, &core, true, [&](WireWriter& w) { put(w, statuses); });
+}
+
 QFuture<Reply<QList<DiscountView>>> list_discounts(const CoreHandle& core) {
   return call_port<QList<DiscountView>>(167, &core, true, [&](WireWriter&) {});
 }
@@ -639,6 +671,10 @@ QFuture<Reply<QList<TicketView>>> list_open_tickets(const CoreHandle& core) {
   return call_port<QList<TicketView>>(172, &core, true, [&](WireWriter&) {});
 }
 
+QFuture<Reply<SyncedOpenTickets>> list_open_tickets_synced(const CoreHandle& core) {
+  return call_port<SyncedOpenTickets>(173, &core, true, [&](WireWriter&) {});
+}
+
 QFuture<Reply<OrderRefundsView>> list_order_refunds(const CoreHandle& core, const QString& order_id) {
   return call_port<OrderRefundsView>(174, &core, true, [&](WireWriter& w) { put(w, order_id); });
 }
@@ -657,6 +693,10 @@ QFuture<Reply<QList<PaymentMethodView>>> list_payment_methods(const CoreHandle& 
 
 QFuture<Reply<QList<OrderSummaryView>>> list_till_orders(const CoreHandle& core) {
   return call_port<QList<OrderSummaryView>>(178, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<SyncedTillOrders>> list_till_orders_synced(const CoreHandle& core) {
+  return call_port<SyncedTillOrders>(179, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<TillRefundsView>> list_till_refunds(const CoreHandle& core, const QString& till_id) {
@@ -729,6 +769,10 @@ QFuture<Reply<CoreHandle>> new_core(const VeltoConfig& config) {
 
 QFuture<Reply<Unit>> no_show_booking(const CoreHandle& core, const QString& booking_id) {
   return call_port<Unit>(197, &core, true, [&](WireWriter& w) { put(w, booking_id); });
+}
+
+QFuture<Reply<std::optional<OpenBillsNoticeView>>> open_bills_notice(const CoreHandle& core) {
+  return call_port<std::optional<OpenBillsNoticeView>>(198, &core, true, [&](WireWriter&) {});
 }
 
 QFuture<Reply<OpenTillOutcome>> open_till(const CoreHandle& core, qint64 opening_cash_minor, const std::optional<QString>& reason) {
@@ -925,6 +969,10 @@ Reply<std::optional<SessionSnapshot>> restore_session_cached(const CoreHandle& c
 
 QFuture<Reply<Unit>> retry_outbox(const CoreHandle& core) {
   return call_port<Unit>(249, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<quint32>> retry_till_outbox(const CoreHandle& core, const QString& till_id) {
+  return call_port<quint32>(250, &core, true, [&](WireWriter& w) { put(w, till_id); });
 }
 
 Reply<RewardBoardView> reward_board(const CoreHandle& core, const QList<RewardLineInput>& lines, const LoyaltyScanView& scan, const QList<RewardPick>& picks) {
@@ -1137,6 +1185,14 @@ QFuture<Reply<TillReportView>> till_report(const CoreHandle& core) {
 
 QFuture<Reply<TillReportView>> till_report_for(const CoreHandle& core, const QString& till_id) {
   return call_port<TillReportView>(303, &core, true, [&](WireWriter& w) { put(w, till_id); });
+}
+
+QFuture<Reply<SyncedTillReport>> till_report_synced(const CoreHandle& core) {
+  return call_port<SyncedTillReport>(304, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<TillStatsView>> till_stats(const CoreHandle& core, const QList<OrderSummaryView>& orders) {
+  return call_port<TillStatsView>(305, &core, false, [&](WireWriter& w) { put(w, orders); });
 }
 
 QFuture<Reply<TillStatsView>> till_stats_checked(const CoreHandle& core, const QList<OrderSummaryView>& orders) {

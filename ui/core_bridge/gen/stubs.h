@@ -378,6 +378,12 @@ Reply<QList<CashQuickTenderView>> cash_quick_tenders(const CoreHandle& core, qin
 // first (approve_cash_spot). Never fails.
 Reply<ActDecisionView> cash_spot_access(const CoreHandle& core);
 
+// 74 cash_spot_view (async, fails)
+// Opens the spot check of this terminal's open till: records the look and answers its id, the till's
+// report, expected cash, method figures and every look. Needs "till.cash_spot_check" or a fitting
+// one-time approval (spent); a refusal sends nothing.
+QFuture<Reply<CashSpotView>> cash_spot_view(const CoreHandle& core, const std::optional<ApprovalView>& approval);
+
 // 75 category_style (sync)
 // The colour and icon style for a menu category name, for a dark or light theme. Depends on the two
 // arguments alone, so it may be cached. Never fails.
@@ -549,16 +555,46 @@ Reply<ActDecisionView> decide_order_act(const CoreHandle& core, const QString& a
 // nothing sent) and the service's errors.
 QFuture<Reply<DeliveryOrderView>> delivery_advance(const CoreHandle& core, const QString& order_id, const QString& current_status);
 
+// 111 delivery_cancel (async, fails)
+// Cancels (or turns down) a delivery order on the service, with a reason (none or blank: null) and
+// whether its stock goes back; returns the order as the service answers. Refuses an id that is not a
+// UUID (nothing sent), offline, or the service's refusal.
+QFuture<Reply<DeliveryOrderView>> delivery_cancel(const CoreHandle& core, const QString& order_id, const std::optional<QString>& reason, bool restore_inventory);
+
 // 112 delivery_finalize (async, fails)
 // Turns a settled delivery order into a sale on this terminal's open till: sends the service the
 // payment method and the till; answers the sale's order id, reference and any warnings. Fails offline,
 // without a session, or with the service's refusal.
 QFuture<Reply<DeliveryFinalizeView>> delivery_finalize(const CoreHandle& core, const QString& order_id, const QString& payment_method_id);
 
+// 113 delivery_order_detail (async, fails)
+// One delivery order: from the synced rows when held (no request), else fetched from the service and
+// not stored. Fails without a session, with an id that is not a UUID, or offline for an order not
+// held.
+QFuture<Reply<DeliveryOrderView>> delivery_order_detail(const CoreHandle& core, const QString& order_id);
+
+// 114 delivery_set_accepting (async, fails)
+// Sets one channel's intake ("in_mall"/"outside"; "auto", "open", "closed") on the service and keeps
+// the settings it answers; nothing is kept on failure. Fails without a session, offline, or with the
+// service's refusal.
+QFuture<Reply<DeliverySettingsView>> delivery_set_accepting(const CoreHandle& core, const QString& channel, const QString& mode);
+
+// 115 delivery_set_prep_time (async, fails)
+// Gives a delivery order extra preparation minutes on the service; returns the order as the service
+// answers. Refuses an id that is not a UUID or minutes above 2147483647 (nothing sent), offline, or
+// the service's refusal.
+QFuture<Reply<DeliveryOrderView>> delivery_set_prep_time(const CoreHandle& core, const QString& order_id, quint32 minutes);
+
 // 116 delivery_set_status (async, fails)
 // Asks the service to put a delivery order into the given status and returns the order as the service
 // answers. Fails offline, without a session, or with the service's refusal.
 QFuture<Reply<DeliveryOrderView>> delivery_set_status(const CoreHandle& core, const QString& order_id, const QString& status);
+
+// 117 delivery_settings (async, fails)
+// The branch's delivery settings from the synced row, else the cached copy (which may start one
+// background fetch), else the defaults; never waits on the network. Fails without a session or a
+// branch.
+QFuture<Reply<DeliverySettingsView>> delivery_settings(const CoreHandle& core);
 
 // 118 device_code (sync)
 // The terminal's short device code, the one its order numbers carry: the first read makes and stores
@@ -695,6 +731,11 @@ QFuture<Reply<QList<KdsTicketView>>> kds_list(const CoreHandle& core, const std:
 // branch; may start a fetch that shows from the next call.
 QFuture<Reply<QList<KdsStationView>>> kds_list_stations(const CoreHandle& core);
 
+// 147 kds_list_synced (async, fails)
+// What kds_list gives, with how fresh the synced data is and how many kitchen commands still wait or
+// are dead in the outbox. Refuses nobody signed in.
+QFuture<Reply<SyncedKdsTickets>> kds_list_synced(const CoreHandle& core, const std::optional<QString>& station);
+
 // 148 kds_unbump (async, fails)
 // Sets a kitchen line back to not done and tells the other terminals. Refuses nobody signed in; fails
 // when it cannot be queued.
@@ -779,6 +820,11 @@ QFuture<Reply<QList<CategoryView>>> list_categories(const CoreHandle& core);
 // rows cannot be read.
 QFuture<Reply<QList<DeliveryOrderView>>> list_delivery_orders(const CoreHandle& core, const std::optional<QString>& statuses);
 
+// 166 list_delivery_orders_synced (async, fails)
+// What list_delivery_orders gives for the same filter, with how fresh the synced data is and how many
+// commands that change delivery orders still wait or are dead in the outbox.
+QFuture<Reply<SyncedDeliveryOrders>> list_delivery_orders_synced(const CoreHandle& core, const std::optional<QString>& statuses);
+
 // 167 list_discounts (worker, fails)
 // The preset discounts of the cached catalog; empty when there are none. Fails when the catalog cannot
 // be read.
@@ -808,6 +854,11 @@ QFuture<Reply<QList<MenuItemView>>> list_menu_items(const CoreHandle& core);
 // Fails without a session or when the rows cannot be read.
 QFuture<Reply<QList<TicketView>>> list_open_tickets(const CoreHandle& core);
 
+// 173 list_open_tickets_synced (async, fails)
+// What list_open_tickets gives, with how fresh the synced data is and how many commands that change
+// open tickets still wait or are dead in the outbox. Fails as list_open_tickets does.
+QFuture<Reply<SyncedOpenTickets>> list_open_tickets_synced(const CoreHandle& core);
+
 // 174 list_order_refunds (async, fails)
 // The refunds of a sale, with this device's still-queued ones marked queued. Fails offline for a sale
 // only on the server.
@@ -831,6 +882,11 @@ QFuture<Reply<QList<PaymentMethodView>>> list_payment_methods(const CoreHandle& 
 // 178 list_till_orders (async, fails)
 // The orders of the terminal's current till from the local ledger. Fails without a current till.
 QFuture<Reply<QList<OrderSummaryView>>> list_till_orders(const CoreHandle& core);
+
+// 179 list_till_orders_synced (async, fails)
+// What list_till_orders gives, with how fresh the synced data is and how many commands that change
+// tills, orders, cash movements or refunds still wait or are dead. Fails without a current till.
+QFuture<Reply<SyncedTillOrders>> list_till_orders_synced(const CoreHandle& core);
 
 // 180 list_till_refunds (async, fails)
 // The refunds of a till, with their totals (zeros and an empty list when there are none). Fails with
@@ -918,6 +974,12 @@ QFuture<Reply<CoreHandle>> new_core(const VeltoConfig& config);
 // 197 no_show_booking (worker, fails)
 // Marks a booking as not come. Fails when the booking cannot be found or the change cannot be queued.
 QFuture<Reply<Unit>> no_show_booking(const CoreHandle& core, const QString& booking_id);
+
+// 198 open_bills_notice (async, fails)
+// How many of the branch's bills are open, their total, the oldest, how many are older than the
+// branch's threshold, and the seated tables; none when no bill is open. Reads locally; fails without a
+// session or a branch.
+QFuture<Reply<std::optional<OpenBillsNoticeView>>> open_bills_notice(const CoreHandle& core);
 
 // 199 open_till (async, fails)
 // Opens the signed-in teller's till on this terminal with the opening cash; send the reason only when
@@ -1176,6 +1238,11 @@ Reply<std::optional<SessionSnapshot>> restore_session_cached(const CoreHandle& c
 // One pass of the outbox drain now; dead items are put back as due first. Fails with the drain's own
 // error (offline, refused).
 QFuture<Reply<Unit>> retry_outbox(const CoreHandle& core);
+
+// 250 retry_till_outbox (async, fails)
+// Gives one till's dead outbox commands a fresh start and runs one replay pass; answers how many were
+// revived (the pass's own outcome is not reported). Fails only when the store cannot be written.
+QFuture<Reply<quint32>> retry_till_outbox(const CoreHandle& core, const QString& till_id);
 
 // 251 reward_board (sync)
 // The reward board of a sale's lines for the member's scan: the picks the balance and the cap grant,
@@ -1448,6 +1515,16 @@ QFuture<Reply<TillReportView>> till_report(const CoreHandle& core);
 // The report of the named till from the local ledger. A blind report is refused (forbidden) to a user
 // without "till.cash_spot_check".
 QFuture<Reply<TillReportView>> till_report_for(const CoreHandle& core, const QString& till_id);
+
+// 304 till_report_synced (async, fails)
+// What till_report gives, with how fresh the synced data is and how many commands that change tills,
+// orders, cash movements or refunds still wait or are dead. Refused as till_report is.
+QFuture<Reply<SyncedTillReport>> till_report_synced(const CoreHandle& core);
+
+// 305 till_stats (worker)
+// The sales total and count of a list of orders, every order but those whose status is exactly
+// "voided"; the sum saturates. Unguarded; never fails.
+QFuture<Reply<TillStatsView>> till_stats(const CoreHandle& core, const QList<OrderSummaryView>& orders);
 
 // 306 till_stats_checked (worker, fails)
 // The statistics of a list of orders, for a user who holds "till.cash_spot_check"; anyone else (or

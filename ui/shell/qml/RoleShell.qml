@@ -236,7 +236,7 @@ Item {
         default: return settingsPage
         }
     }
-    Component { id: sellPage; SellScreen {} }
+    Component { id: sellPage; SellScreen { shared: shell.model.shared } }
     Component { id: floorPage; FloorScreen { teller: shell.model.teller } }
     Component {
         id: queuePage
