@@ -88,10 +88,10 @@ TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
       {R"({"number": 326, "name": "zzz"})", "zzz: number 326 is outside 1..325"},
       {R"({"number": 30, "name": "cart_b"})", "cart_b: number 30 belongs to no function"},
       {R"({"number": 3, "name": "app_route2"})", "app_route2: number 3 is already app_route"},
-      {R"({"number": 210, "name": "zebra"})", "pos_metrics (212) is not after zebra (210) in byte order"},
-      // A free number in its place in byte order, between 103 date_picker_chrome and 106
+      {R"({"number": 105, "name": "zebra"})", "decide_bill_discount (106) is not after zebra (105) in byte order"},
+      // The one free number, in its place in byte order: between 103 date_picker_chrome and 106
       // decide_bill_discount.
-      {R"({"number": 104, "name": "date_zz"})", ""},
+      {R"({"number": 105, "name": "date_zz"})", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
@@ -125,7 +125,7 @@ TEST_F(GeneratorTest, RefusesARowWithoutAFittingDoc) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.doc);
     write("core/bridge/manifest/zz.json",
-          R"({"functions": [{"number": 104, "name": "date_zz", "mode": "sync", "fails": false, "args": [], )"
+          R"({"functions": [{"number": 105, "name": "date_zz", "mode": "sync", "fails": false, "args": [], )"
           R"("result": "bool")" + (c.doc.empty() ? std::string() : ", \"doc\": " + c.doc) + "}]}");
     expect_check_fails(c.error);
   }
