@@ -9,10 +9,6 @@ using core_bridge::Reply;
 using core_bridge::UiText;
 using core_bridge::VeltoError;
 
-int CategoryListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
 QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size()) return {};
   const CategoryView& c = rows_[index.row()];
@@ -36,38 +32,7 @@ QHash<int, QByteArray> CategoryListModel::roleNames() const {
 }
 
 void CategoryListModel::apply(const QList<CategoryView>& next) {
-  const int before = static_cast<int>(rows_.size());
-  for (int i = 0; i < next.size(); ++i) {
-    const CategoryView& want = next[i];
-    int at = -1;
-    for (int j = i; j < rows_.size(); ++j) {
-      if (rows_[j].id == want.id) {
-        at = j;
-        break;
-      }
-    }
-    if (at < 0) {
-      beginInsertRows({}, i, i);
-      rows_.insert(i, want);
-      endInsertRows();
-      continue;
-    }
-    if (at != i) {
-      beginMoveRows({}, at, at, {}, i);
-      rows_.move(at, i);
-      endMoveRows();
-    }
-    if (!(rows_[i] == want)) {
-      rows_[i] = want;
-      emit dataChanged(index(i), index(i));
-    }
-  }
-  if (rows_.size() > next.size()) {
-    beginRemoveRows({}, static_cast<int>(next.size()), static_cast<int>(rows_.size()) - 1);
-    rows_.resize(next.size());
-    endRemoveRows();
-  }
-  if (rows_.size() != before) emit countChanged();
+  apply_keyed(rows_, next, [](const CategoryView& row) { return row.id; });
 }
 
 CategoriesNotifier::CategoriesNotifier(QObject* parent) : QObject(parent), model_(new CategoryListModel(this)) {}

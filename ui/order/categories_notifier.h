@@ -38,22 +38,21 @@
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"
+#include "frame/keyed_rows.h"
 #include "frame/providers.h"
 
 namespace velto::ui::order {
 
 // The categories as rows: id, name, imageUrl (empty when none), active, displayOrder.
-class CategoryListModel : public QAbstractListModel {
+class CategoryListModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
-  Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
  public:
   enum Role { IdRole = Qt::UserRole + 1, NameRole, ImageUrlRole, ActiveRole, DisplayOrderRole };
 
-  explicit CategoryListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+  explicit CategoryListModel(QObject* parent = nullptr) : frame::KeyedListModel(parent) {}
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
 
@@ -62,8 +61,8 @@ class CategoryListModel : public QAbstractListModel {
   // inserted, gone ones removed.
   void apply(const QList<core_bridge::CategoryView>& next);
 
- signals:
-  void countChanged();
+ protected:
+  qsizetype size() const override { return rows_.size(); }
 
  private:
   QList<core_bridge::CategoryView> rows_;

@@ -23,10 +23,6 @@ bool looks_like_time_label(const QString& text) {
 
 // --- the menu's items ---
 
-int MenuItemListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
 QVariant MenuItemListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size()) return {};
   const core_bridge::MenuItemView& item = rows_[index.row()];
@@ -52,40 +48,9 @@ QHash<int, QByteArray> MenuItemListModel::roleNames() const {
 }
 
 void MenuItemListModel::apply(const QList<core_bridge::MenuItemView>& next) {
-  const int before = static_cast<int>(rows_.size());
-  for (int i = 0; i < next.size(); ++i) {
-    const core_bridge::MenuItemView& want = next[i];
-    int at = -1;
-    for (int j = i; j < rows_.size(); ++j) {
-      if (rows_[j].id == want.id) {
-        at = j;
-        break;
-      }
-    }
-    if (at < 0) {
-      beginInsertRows({}, i, i);
-      rows_.insert(i, want);
-      endInsertRows();
-      continue;
-    }
-    if (at != i) {
-      beginMoveRows({}, at, at, {}, i);
-      rows_.move(at, i);
-      endMoveRows();
-    }
-    if (!(rows_[i] == want)) {
-      rows_[i] = want;
-      emit dataChanged(index(i), index(i));
-    }
-  }
-  if (rows_.size() > next.size()) {
-    beginRemoveRows({}, static_cast<int>(next.size()), static_cast<int>(rows_.size()) - 1);
-    rows_.resize(next.size());
-    endRemoveRows();
-  }
+  apply_keyed(rows_, next, [](const core_bridge::MenuItemView& row) { return row.id; });
   folded_.clear();
   for (const core_bridge::MenuItemView& item : rows_) folded_.insert(item.id, item.name.toLower());
-  if (rows_.size() != before) emit countChanged();
 }
 
 void MenuItemListModel::set_counts(const QHash<QString, qint64>& counts) {

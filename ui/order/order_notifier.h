@@ -56,6 +56,7 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_error.h"
+#include "frame/keyed_rows.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 #include "order/cart_notifier.h"
@@ -73,11 +74,10 @@ bool looks_like_time_label(const QString& text);
 
 // The menu's items as rows, changed by rows (by id): id, name, price, category, image, kind and the
 // count of each item in the cart shown. Names are folded to lower case once per catalog load.
-class MenuItemListModel : public QAbstractListModel {
+class MenuItemListModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
-  Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
  public:
   enum Role {
     IdRole = Qt::UserRole + 1,
@@ -90,9 +90,8 @@ class MenuItemListModel : public QAbstractListModel {
     InCartRole,
     ItemRole,
   };
-  using QAbstractListModel::QAbstractListModel;
+  using frame::KeyedListModel::KeyedListModel;
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
 
@@ -103,8 +102,8 @@ class MenuItemListModel : public QAbstractListModel {
   // Sets the in-cart counts (item id to quantity): only rows whose count changed signal.
   void set_counts(const QHash<QString, qint64>& counts);
 
- signals:
-  void countChanged();
+ protected:
+  qsizetype size() const override { return rows_.size(); }
 
  private:
   QList<core_bridge::MenuItemView> rows_;

@@ -37,21 +37,21 @@
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
-#include "queue/keyed_rows.h"
+#include "frame/keyed_rows.h"
 
 namespace velto::ui::queue {
 
 // The bills that can be charged, ready first then oldest first: ticketId, ticket, title,
 // tableLabel, status, statusPill ({label, tone, glyph}), ready, unsynced, waiter, openedAt, openFor,
 // total, tone, selected.
-class OpenBillsModel : public KeyedListModel {
+class OpenBillsModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
  public:
   enum Role { IdRole = Qt::UserRole + 1, TicketRole, TitleRole, StatusRole, ReadyRole, UnsyncedRole, WaiterRole,
               OpenedAtRole, TotalRole, ToneRole, TableLabelRole, StatusPillRole, OpenForRole, SelectedRole };
-  using KeyedListModel::KeyedListModel;
+  using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::TicketView>& rows() const { return rows_; }
@@ -75,14 +75,14 @@ class OpenBillsModel : public KeyedListModel {
 // The online orders, "received" first then oldest first: orderId, order, ref, status, channel,
 // customerName, total, createdAt, tone, stepTarget ("" when none), chargesNext, statusPill,
 // channelLine, primaryLabel (accept, the step's action, else charge).
-class DeliveryOrdersModel : public KeyedListModel {
+class DeliveryOrdersModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
  public:
   enum Role { IdRole = Qt::UserRole + 1, OrderRole, RefRole, StatusRole, ChannelRole, CustomerRole, TotalRole,
               CreatedAtRole, ToneRole, StepRole, ChargesNextRole, StatusPillRole, ChannelLineRole, PrimaryLabelRole };
-  using KeyedListModel::KeyedListModel;
+  using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::DeliveryOrderView>& rows() const { return rows_; }

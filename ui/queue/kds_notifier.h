@@ -36,20 +36,20 @@
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
 #include "frame/providers.h"
-#include "queue/keyed_rows.h"
+#include "frame/keyed_rows.h"
 
 namespace velto::ui::queue {
 
 // One ticket's lines: lineId, line (the record), name, qty, sizeLabel, modifiers, notes,
 // stationName, bumped, comboName.
-class KdsLinesModel : public KeyedListModel {
+class KdsLinesModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its tickets model")
  public:
   enum Role { IdRole = Qt::UserRole + 1, LineRole, NameRole, QtyRole, SizeRole, ModifiersRole, NotesRole,
               StationRole, BumpedRole, ComboRole };
-  using KeyedListModel::KeyedListModel;
+  using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::KdsLineView>& rows() const { return rows_; }
@@ -64,14 +64,14 @@ class KdsLinesModel : public KeyedListModel {
 
 // The tickets: ticketId, ticket (the record), title parts (tableLabel, kitchenRef, roundNumber,
 // sourceType), status, createdAt, ready, lines (its KdsLinesModel, kept with the ticket).
-class KdsTicketsModel : public KeyedListModel {
+class KdsTicketsModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
  public:
   enum Role { IdRole = Qt::UserRole + 1, TicketRole, TableLabelRole, KitchenRefRole, RoundRole, SourceRole,
               StatusRole, CreatedAtRole, ReadyRole, LinesRole };
-  using KeyedListModel::KeyedListModel;
+  using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::KdsTicketView>& rows() const { return rows_; }

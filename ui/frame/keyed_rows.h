@@ -9,7 +9,7 @@
 #include <functional>
 #include <type_traits>
 
-namespace velto::ui::queue {
+namespace velto::ui::frame {
 
 class KeyedListModel : public QAbstractListModel {
   Q_OBJECT
@@ -61,15 +61,18 @@ class KeyedListModel : public QAbstractListModel {
         emit dataChanged(index(i), index(i));
       }
     }
-    while (rows.size() > next.size()) {
-      const int last = static_cast<int>(rows.size()) - 1;
-      beginRemoveRows({}, last, last);
-      rows.removeLast();
-      if (on_remove) on_remove(last);
+    // The rows past the new end go in one removal, the side lists told last row first.
+    if (rows.size() > next.size()) {
+      beginRemoveRows({}, static_cast<int>(next.size()), static_cast<int>(rows.size()) - 1);
+      while (rows.size() > next.size()) {
+        const int last = static_cast<int>(rows.size()) - 1;
+        rows.removeLast();
+        if (on_remove) on_remove(last);
+      }
       endRemoveRows();
     }
     if (rows.size() != before) emit countChanged();
   }
 };
 
-}  // namespace velto::ui::queue
+}  // namespace velto::ui::frame
