@@ -12,6 +12,8 @@
 #include "core/delivery/delivery_rows.h"
 #include "core/menu/payment_methods.h"
 #include "core/net/net_state.h"
+#include "core/session/settings_patch.h"
+#include "core/session/settings_refresh.h"
 #include "core/store/store.h"
 #include "core/till/current_till.h"
 
@@ -197,7 +199,7 @@ Result<DeliveryOrderView> fetch_delivery_order(const DeliveryCallContext& contex
 
 Result<DeliverySettingsView> set_delivery_accepting(const DeliveryCallContext& context, std::string_view branch_id,
                                                     std::string_view channel, std::string_view mode,
-                                                    const std::function<void(const json::Value&)>& keep) {
+                                                    const session::SessionSlot& session) {
   auto branch = Uuid::parse(branch_id);
   if (!branch) return fail(VeltoError::validation("branch_id", "bad branch id"));
   const api::ApiConfiguration config = context.net.api_configuration();
@@ -208,7 +210,8 @@ Result<DeliverySettingsView> set_delivery_accepting(const DeliveryCallContext& c
       },
       context.limit);
   if (!settings) return fail(std::move(settings.error()));
-  keep(api::write_branch_delivery_settings_json(*settings));
+  session::patch_branch_settings_row(context.store, session, session::kDeliverySettings,
+                                     api::write_branch_delivery_settings_json(*settings));
   return delivery_settings_view(*settings);
 }
 

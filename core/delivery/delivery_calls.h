@@ -30,8 +30,8 @@
 // order and stores nothing. set_delivery_accepting sends {"branch_id":..,"channel":..,"mode":..}
 // (the branch in lower-case hyphenated form; a branch id that is not a UUID is validation
 // "branch_id" "bad branch id", nothing sent; channel and mode as given) and, only after the
-// service answered with settings that read, hands them as JSON to `keep` before answering their
-// view.
+// service answered with settings that read, writes them into the branch's settings
+// (session::patch_branch_settings_row, which drops a store failure) before answering their view.
 //
 // Calls for one order id run one at a time in this process, so two finalises (or a finalise
 // and a status step) of one order reach the service one after the other. Failures: the
@@ -52,6 +52,7 @@
 #include "base/json/json.h"
 #include "core/delivery/delivery_order_view.h"
 #include "core/net/bounded_call.h"
+#include "core/session/session.h"
 
 namespace velto::store {
 class Store;
@@ -97,7 +98,7 @@ Result<DeliveryOrderView> set_delivery_prep_time(const DeliveryCallContext& cont
 Result<DeliveryOrderView> fetch_delivery_order(const DeliveryCallContext& context, std::string_view order_id);
 Result<DeliverySettingsView> set_delivery_accepting(const DeliveryCallContext& context, std::string_view branch_id,
                                                     std::string_view channel, std::string_view mode,
-                                                    const std::function<void(const json::Value&)>& keep);
+                                                    const session::SessionSlot& session);
 
 // The settings answer from a stored section (synced or cached; none: the defaults), with
 // kv "cache:delivery_prep_minutes" set to its preparation minutes (a failed write is dropped).

@@ -13,7 +13,7 @@
 #include "core/net/server_fetches.h"
 #include "core/session/session.h"
 #include "core/session/settings_refresh.h"
-#include "core/sync/settings_patch.h"
+#include "core/session/settings_patch.h"
 #include "core/store/names.h"
 
 namespace velto::sync {
@@ -72,7 +72,7 @@ Result<std::string> set_routing_mode(store::Store& store, const session::Session
   auto answer = net::put_routing_mode(sleeper, net.api_configuration(),
                                       api::RoutingModeRequest{branch_id->to_string(), mode}, limit);
   if (!answer) return fail(std::move(answer.error()));
-  patch_branch_settings_row(store, session, session::kRoutingModeSettings, json::Value(answer->effective));
+  session::patch_branch_settings_row(store, session, session::kRoutingModeSettings, json::Value(answer->effective));
   return std::move(answer->effective);
 }
 

@@ -1,4 +1,4 @@
-#include "core/sync/settings_patch.h"
+#include "core/session/settings_patch.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ class SettingsPatchTest : public velto::test::CoreFixture {
   }
   std::optional<std::string> kv(std::string_view key) { return store().kv_get(key).value(); }
   void patch(const session::BranchSettingsSection& target, std::string_view value) {
-    patch_branch_settings_row(store(), core->session(), target, json::parse(value).value());
+    session::patch_branch_settings_row(store(), core->session(), target, json::parse(value).value());
   }
   int sync_announcements(store::ChangeReceiver& changes) {
     int n = 0;

@@ -3,7 +3,6 @@
 #include "core/core.h"
 #include "core/feeds/delivery_feed.h"
 #include "core/session/settings_refresh.h"
-#include "core/sync/settings_patch.h"
 #include "core/wiring/settings_wiring.h"
 
 namespace velto {
@@ -62,11 +61,7 @@ Result<delivery::DeliverySettingsView> set_delivery_accepting(Core& core, std::s
                                                               std::string_view mode) {
   auto branch = core.session_branch_id();
   if (!branch) return fail(std::move(branch.error()));
-  return delivery::set_delivery_accepting(delivery_call_context(core), *branch, channel, mode,
-                                          [&core](const json::Value& settings) {
-                                            sync::patch_branch_settings_row(core.store(), core.session(),
-                                                                            session::kDeliverySettings, settings);
-                                          });
+  return delivery::set_delivery_accepting(delivery_call_context(core), *branch, channel, mode, core.session());
 }
 
 }  // namespace velto

@@ -1,4 +1,4 @@
-#include "core/sync/settings_patch.h"
+#include "core/session/settings_patch.h"
 
 #include <optional>
 #include <string>
@@ -10,7 +10,7 @@
 #include "core/store/names.h"
 #include "core/store/store_tx.h"
 
-namespace velto::sync {
+namespace velto::session {
 
 void patch_branch_settings_row(store::Store& store, const session::SessionSlot& session,
                                const session::BranchSettingsSection& target, const json::Value& value) {
@@ -40,4 +40,4 @@ void patch_branch_settings_row(store::Store& store, const session::SessionSlot& 
   });
 }
 
-}  // namespace velto::sync
+}  // namespace velto::session

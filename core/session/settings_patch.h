@@ -20,8 +20,8 @@
 // The row is read and written inside the one transaction, so a pull or a second patch committing
 // between them is never overwritten with an older copy of the row.
 //
-// Callers: the kitchen routing change (settings_fetch.h: set_routing_mode); the delivery switch's
-// change is still to come.
+// Callers: the kitchen routing change (sync/settings_fetch.h: set_routing_mode) and the delivery
+// accepting switch (delivery/delivery_calls.h: set_delivery_accepting).
 #pragma once
 
 #include "base/json/json.h"
@@ -32,12 +32,11 @@ class Store;
 }  // namespace velto::store
 
 namespace velto::session {
-class SessionSlot;
-}  // namespace velto::session
 
-namespace velto::sync {
+class SessionSlot;
+
 
 void patch_branch_settings_row(store::Store& store, const session::SessionSlot& session,
                                const session::BranchSettingsSection& target, const json::Value& value);
 
-}  // namespace velto::sync
+}  // namespace velto::session
