@@ -258,10 +258,13 @@ TEST_F(TablesRows, OneOpenTicketComesFromTheSyncedRowTheQueueOrTheServiceInTime)
   // Held 6 s: the limit (5 s on the core's clock) answers first.
   cloud_.set_reply("GET", path, velto::testing::Reply{.body = open_ticket_row(kTicket, "open"), .delay = 6s});
   const std::int64_t due = clock_.monotonic_nanos() + std::chrono::nanoseconds(5s).count();
+  cloud_.clear_log();
   const std::int64_t port = inbox_.new_port();
   const Bytes a = with_handle(handle_, args(Text(kTicket)));
   core_dispatch_port(136, port, a.data(), static_cast<std::int32_t>(a.size()));
   ASSERT_TRUE(sleeper_.wait_for_sleeper_due(due));
+  // The service holds the request it has read; one still on its way would land in the log below.
+  ASSERT_TRUE(cloud_.wait_for_requests(1, 10s));
   clock_.advance(5s);
   auto late = inbox_.wait(port);
   ASSERT_EQ(late.size(), 1u);
