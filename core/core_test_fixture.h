@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,9 +55,16 @@ inline void sign_out(Core& core) { core.session().set(std::nullopt); }
 // Ends `core` once the caller holds its last reference. A background run may still hold the core
 // for a moment after the test has seen its effect (a kick finishing its pull); ending it there
 // would run the core's shutdown on that thread after the test's clock and sleeper are gone.
+// A core still held elsewhere a minute on is a test that never lets it go: that stops the run
+// there, with its name, instead of letting the core end later on freed clocks.
 inline void release_core(std::shared_ptr<Core>& core) {
-  for (int i = 0; i < 10000 && core && core.use_count() > 1; ++i) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (core && core.use_count() > 1 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (core && core.use_count() > 1) {
+    std::fprintf(stderr, "release_core: the core is still held elsewhere a minute after its test\n");
+    std::abort();
   }
   core.reset();
 }

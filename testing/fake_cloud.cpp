@@ -415,6 +415,10 @@ void FakeCloud::set_reply(std::string method, std::string path, Reply reply) {
   impl_->add(std::move(method), std::move(path), [reply = std::move(reply)](const Request&) { return reply; }, true);
 }
 
+void FakeCloud::set_reply(std::string method, std::string path, ReplyHandler handler) {
+  impl_->add(std::move(method), std::move(path), std::move(handler), true);
+}
+
 std::vector<Request> FakeCloud::requests() const {
   std::lock_guard lock(impl_->mu);
   return impl_->log;

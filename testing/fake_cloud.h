@@ -149,6 +149,7 @@ class FakeCloud {
   void script(std::string method, std::string path, ReplyHandler handler);
   // Every later request to (method, path) gets `reply`; the steps scripted before are dropped.
   void set_reply(std::string method, std::string path, Reply reply);
+  void set_reply(std::string method, std::string path, ReplyHandler handler);
 
   // Every request since construction or clear_log(), in arrival order.
   std::vector<Request> requests() const;

@@ -67,10 +67,9 @@ class StreamTest : public ::testing::Test {
   }
   // The UI lets the core go: its last reference, then the core's own end (its tasks joined).
   void release() {
-    core_.reset();
     core_bridge_release(handle_);
     handle_ = 0;
-    for (int i = 0; i < 10000 && !weak_.expired(); ++i) std::this_thread::sleep_for(1ms);
+    velto::test::release_core(core_);
     ASSERT_TRUE(weak_.expired());
   }
   // Lets every forwarder that opened its window on a change post its batch: `want` names each

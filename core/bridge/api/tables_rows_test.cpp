@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -74,7 +75,6 @@ class TablesRows : public ::testing::Test {
     cloud_.script("POST", "/sync/replay", velto::testing::Reply{.status = 503, .body = R"({"error":"busy"})"});
     core_ = velto::test::make_test_core(clock_, sleeper_, {.db_path = dir_.file("velto.db"), .base_url = cloud_.base_url()})
                 .value();
-    weak_ = core_;
     handle_ = HandleTable::instance().add(core_);
     core_->lan().set(lan_);
     velto::testing::CatalogShape shape;
@@ -89,9 +89,8 @@ class TablesRows : public ::testing::Test {
   }
   ~TablesRows() override {
     core_->publisher().wait_idle(5s);
-    core_.reset();
     core_bridge_release(handle_);
-    for (int i = 0; i < 10000 && !weak_.expired(); ++i) std::this_thread::sleep_for(1ms);
+    velto::test::release_core(core_);
   }
 
   void sign_in(std::vector<std::string> capabilities, bool online = true) {
@@ -135,7 +134,6 @@ class TablesRows : public ::testing::Test {
   Inbox inbox_;
   std::shared_ptr<velto::testing::LanRecorder> lan_ = std::make_shared<velto::testing::LanRecorder>();
   std::shared_ptr<Core> core_;
-  std::weak_ptr<Core> weak_;
   std::uint64_t handle_ = 0;
 };
 
@@ -255,8 +253,14 @@ TEST_F(TablesRows, OneOpenTicketComesFromTheSyncedRowTheQueueOrTheServiceInTime)
   cloud_.set_reply("GET", path, velto::testing::Reply{.body = open_ticket_row(kTicket, "open")});
   EXPECT_EQ(value_of<ledger::TicketView>(call(136, args(Text(kTicket)))).id, kTicket);
 
-  // Held 6 s: the limit (5 s on the core's clock) answers first.
-  cloud_.set_reply("GET", path, velto::testing::Reply{.body = open_ticket_row(kTicket, "open"), .delay = 6s});
+  // Held until the answer came: the limit (5 s on the core's clock) answers first. The held request is then let
+  // go, so the call's task lets the core go with it.
+  std::promise<void> release;
+  cloud_.set_reply("GET", path, [held = release.get_future().share(), body = open_ticket_row(kTicket, "open")](
+                                    const velto::testing::Request&) {
+    held.wait_for(30s);
+    return velto::testing::Reply{.body = body};
+  });
   const std::int64_t due = clock_.monotonic_nanos() + std::chrono::nanoseconds(5s).count();
   cloud_.clear_log();
   const std::int64_t port = inbox_.new_port();
@@ -269,6 +273,7 @@ TEST_F(TablesRows, OneOpenTicketComesFromTheSyncedRowTheQueueOrTheServiceInTime)
   auto late = inbox_.wait(port);
   ASSERT_EQ(late.size(), 1u);
   EXPECT_EQ(error_of(late[0]), VeltoError::offline("the server did not answer in time"));
+  release.set_value();
 
   // A path the id would shape, and an unknown bill offline: nothing sent.
   cloud_.clear_log();
