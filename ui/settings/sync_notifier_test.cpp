@@ -27,6 +27,7 @@ constexpr int list_outbox = 176;
 constexpr int pos_metrics = 212;
 constexpr int refresh_catalog = 229;
 constexpr int refresh_connectivity = 230;
+constexpr int retry_till_outbox = 250;
 constexpr int sync_full = 287;
 constexpr int sync_now = 288;
 constexpr int sync_status = 290;
@@ -208,6 +209,60 @@ TEST_F(SyncTest, PushAndFullSyncShareOneGuardAndReloadAfter) {
     EXPECT_EQ(shell_refreshes, 1);
     EXPECT_EQ(shared.ticks()->catalog()->value(), catalog_before + 1);
   }
+}
+
+// Before the mend a failed recover showed "0" as moved, in the success colour.
+TEST_F(SyncTest, RecoverAnswersTheCountZeroWithoutATillAndNothingWhenItFails) {
+  struct Case {
+    const char* name;
+    const char* till;
+    std::optional<VeltoError> error;
+    std::optional<quint32> recovered;
+  };
+  const Case cases[] = {
+      {"no own till", "", std::nullopt, 0u},
+      {"the till's dead commands put back", "t1", std::nullopt, 4u},
+      {"the store refuses", "t1", VeltoError::internal(QStringLiteral("disk full")), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.error) scripted.fail(fn::retry_till_outbox, *c.error);
+    else scripted.answer(fn::retry_till_outbox, quint32{4});
+    int shell_refreshes = 0;
+    SyncNotifier sync(core, &shared, [&] { ++shell_refreshes; });
+    sync.set_own_till_id(QString::fromUtf8(c.till));
+    const auto from = scripted.log().size();
+    sync.recover();
+    for (int i = 0; i < 30 && shell_refreshes == 0; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(sync.recovering());
+    EXPECT_EQ(sync.recovered(), c.recovered);
+    EXPECT_EQ(sync.property("recovered").isValid(), c.recovered.has_value());
+    QStringList tills;
+    const auto log = scripted.log();
+    for (qsizetype i = from; i < log.size(); ++i) {
+      if (log[i].function == fn::retry_till_outbox) tills.append(log[i].arg(QStringLiteral("till_id")).toString());
+    }
+    EXPECT_EQ(tills, *c.till ? QStringList{QString::fromUtf8(c.till)} : QStringList{});
+    EXPECT_EQ(shell_refreshes, 1);
+  }
+}
+
+TEST_F(SyncTest, RecoverRunsOnceAtATimeAndAPushClearsItsCount) {
+  scripted.late(fn::retry_till_outbox);
+  SyncNotifier sync(core, &shared, {});
+  sync.set_own_till_id(QStringLiteral("t1"));
+  sync.recover();
+  EXPECT_TRUE(sync.recovering());
+  sync.recover();
+  const auto calls = pending_of(fn::retry_till_outbox);
+  ASSERT_EQ(calls.size(), 1);
+  scripted.late(fn::retry_till_outbox, false);
+  ASSERT_TRUE(scripted.release(calls[0], ok(quint32{2})));
+  settle();
+  EXPECT_EQ(sync.recovered(), std::optional<quint32>(2));
+  sync.syncNow();
+  EXPECT_EQ(sync.recovered(), std::nullopt);
+  settle();
 }
 
 TEST_F(SyncTest, MetricsSendDaysOnlyForACustomWindowAndTheNewerReadWins) {

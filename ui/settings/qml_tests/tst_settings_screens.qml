@@ -25,6 +25,7 @@ Item {
     readonly property int fnClockSkew: 83
     readonly property int fnDiscard: 122
     readonly property int fnSyncFull: 287
+    readonly property int fnRetryTillOutbox: 250
 
     Component { id: shellC; VeltoShell { width: 900; height: 1400 } }
     Component { id: settingsC; SettingsNotifier {} }
@@ -257,6 +258,26 @@ Item {
             mouseClick(find(shell.overlays.topEntry, "modal-primary"))
             // The full sync starts with the connectivity check, then sync_full.
             tryVerify(() => scripted.calls(fnSyncFull) === 1)
+        }
+
+        function test_recover_needs_the_own_till_and_shows_only_a_real_count() {
+            const s = section({}, [{ opType: "open_till", status: "dead" },
+                                   { opType: "create_order", held: true }, { opType: "create_order", held: true }])
+            const button = find(s, "sync-recover"), count = find(s, "sync-recovered")
+            verify(button.visible)
+            verify(!button.enabled)
+            verify(find(s, "sync-recover-need-till").visible)
+            s.sync.ownTillId = "t1"
+            verify(button.enabled)
+            verify(!find(s, "sync-recover-need-till").visible)
+            for (const [reply, shown] of [[scripted.failed(6, "disk full"), false], [scripted.okU32(2), true]]) {
+                scripted.replyTo(fnRetryTillOutbox, reply)
+                scripted.mark()
+                mouseClick(button)
+                tryVerify(() => scripted.calls(fnRetryTillOutbox) === 1 && !s.sync.recovering)
+                compare(count.visible, shown, shown ? "counted" : "failed")
+            }
+            compare(find(s, "sync-recovered-figure").text, "\u20662\u2069")
         }
     }
 }
