@@ -265,6 +265,17 @@ void SettingsNotifier::write_then_reread(Write write) {
 void SettingsNotifier::load() {
   const std::uint64_t load = ++loads_;
   QPointer<SettingsNotifier> self(this);
+  const std::uint64_t routing = ++routing_reads_;
+  api::kitchen_routing_mode(scope_core()).then(QtFuture::Launch::Sync, [self, routing](Reply<std::optional<QString>> mode) {
+    if (!self || routing != self->routing_reads_) return;
+    if (!mode.ok()) {
+      if (mode.error()) self->report(*mode.error());
+      return;
+    }
+    if (self->kitchen_routing_ == mode.value()) return;
+    self->kitchen_routing_ = mode.value();
+    emit self->changed();
+  });
   const auto config = api::device_config(scope_core());
   struct Reads {
     DeviceConfigView config;

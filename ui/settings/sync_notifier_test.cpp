@@ -22,6 +22,8 @@ using ::velto::ui::testing::ok;
 
 namespace fn {
 constexpr int current_session = 98;
+constexpr int date_picker_chrome = 103;
+constexpr int pos_metrics_presets = 213;
 constexpr int list_open_tickets = 172;
 constexpr int list_outbox = 176;
 constexpr int pos_metrics = 212;
@@ -300,6 +302,49 @@ TEST_F(SyncTest, MetricsSendDaysOnlyForACustomWindowAndTheNewerReadWins) {
   EXPECT_EQ(metrics.preset(), QStringLiteral("today"));
   EXPECT_FALSE(metrics.loading());
   scripted.late(fn::pos_metrics, false);
+}
+
+TEST_F(SyncTest, ThePeriodPickerGetsTheCoresCalendarAndPresetsAndTheWindowInForce) {
+  core_bridge::DatePickerChromeView chrome;
+  chrome.today = QStringLiteral("2026-03-01");
+  chrome.first_weekday = 6;
+  chrome.weekday_labels = {QStringLiteral("Sat"), QStringLiteral("Sun")};
+  chrome.month_names = {QStringLiteral("January")};
+  chrome.month_labels = {QStringLiteral("Jan")};
+  scripted.answer(fn::date_picker_chrome, chrome);
+  core_bridge::MetricsPresetView today;
+  today.key = QStringLiteral("today");
+  today.label = QStringLiteral("Today");
+  scripted.answer(fn::pos_metrics_presets, QList<core_bridge::MetricsPresetView>{today});
+  scripted.answer(fn::pos_metrics, core_bridge::PosMetricsView{});
+  MetricsNotifier metrics(core, &shared);
+  settle();
+  const QVariantMap drawn = metrics.pickerChrome();
+  EXPECT_EQ(drawn.value(QStringLiteral("today")).toString(), QStringLiteral("2026-03-01"));
+  EXPECT_EQ(drawn.value(QStringLiteral("firstWeekday")).toInt(), 6);
+  EXPECT_EQ(drawn.value(QStringLiteral("weekdayNames")).toStringList(), (QStringList{QStringLiteral("Sat"), QStringLiteral("Sun")}));
+  EXPECT_EQ(drawn.value(QStringLiteral("monthNames")).toStringList(), QStringList{QStringLiteral("January")});
+  EXPECT_EQ(drawn.value(QStringLiteral("shortMonthNames")).toStringList(), QStringList{QStringLiteral("Jan")});
+  const QVariantList presets = metrics.pickerPresets();
+  ASSERT_EQ(presets.size(), 1);
+  EXPECT_EQ(presets[0].toMap().value(QStringLiteral("id")).toString(), QStringLiteral("today"));
+  EXPECT_EQ(presets[0].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Today"));
+
+  struct Case {
+    const char* preset;
+    QString from, to;
+  };
+  const Case cases[] = {{"custom", QStringLiteral("2026-02-01"), QStringLiteral("2026-02-07")},
+                        {"yesterday", QString(), QString()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preset);
+    metrics.apply(QString::fromLatin1(c.preset), QStringLiteral("2026-02-01"), QStringLiteral("2026-02-07"));
+    settle();
+    const QVariantMap window = metrics.window();
+    EXPECT_EQ(window.value(QStringLiteral("preset")).toString(), QString::fromLatin1(c.preset));
+    EXPECT_EQ(window.value(QStringLiteral("from")).toString(), c.from);
+    EXPECT_EQ(window.value(QStringLiteral("to")).toString(), c.to);
+  }
 }
 
 TEST_F(SyncTest, AWaitersBillsAreTheirOwnByNameAndAFailedReadKeepsThem) {

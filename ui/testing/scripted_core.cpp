@@ -376,6 +376,9 @@ QByteArray ScriptedCore::deviceConfig(const QVariantMap& config) const {
 }
 
 QByteArray ScriptedCore::okI32(int value) const { return ok(static_cast<qint32>(value)); }
+QByteArray ScriptedCore::okOptText(const QVariant& text) const {
+  return ok(text.isNull() || !text.isValid() ? std::optional<QString>() : std::optional<QString>(text.toString()));
+}
 
 QByteArray ScriptedCore::outbox(const QVariantList& items) const {
   QList<core_bridge::OutboxItemView> out;

@@ -13,6 +13,8 @@ SheetFrame {
     readonly property var figures: settings ? settings.figures : ({})
     property string openedCode: ""
     property string openedHub: ""
+    // The reconfiguration of this device (the sign-in area's panel, which the app hands down).
+    signal reconfigure()
     Component.onCompleted: {
         if (settings)
             settings.startLanTicks()
@@ -61,5 +63,13 @@ SheetFrame {
             label: root.t("sync.failed")
             value: root.figures.lanLastError ?? ""
         }
+    }
+    VeltoButton {
+        objectName: "device-reconfigure"
+        width: parent.width
+        label: root.t("settings.reconfigure")
+        variant: "secondary"
+        glyph: "settings"
+        onClicked: root.reconfigure()
     }
 }
