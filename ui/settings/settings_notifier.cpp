@@ -155,6 +155,10 @@ void SettingsNotifier::refreshFigures() {
                    {QStringLiteral("lanPeers"), peers.ok() ? static_cast<int>(peers.value()) : 0},
                    {QStringLiteral("lanRunning"), lan.ok() && lan.value().running},
                    {QStringLiteral("lanPort"), lan.ok() && lan.value().tcp_port ? QVariant(*lan.value().tcp_port) : QVariant()},
+                   {QStringLiteral("lanBonjour"), lan.ok() && lan.value().dns_sd_recent},
+                   {QStringLiteral("lanMdns"), lan.ok() && lan.value().mdns_ok},
+                   {QStringLiteral("lanBeacon"), lan.ok() && lan.value().beacon_ok},
+                   {QStringLiteral("lanManual"), lan.ok() ? static_cast<int>(lan.value().manual_peers) : 0},
                    {QStringLiteral("lanLastError"), lan.ok() && lan.value().last_error ? QVariant(*lan.value().last_error) : QVariant()}};
   if (next == figures_) return;
   figures_ = next;

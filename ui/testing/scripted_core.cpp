@@ -412,6 +412,10 @@ QByteArray ScriptedCore::lanStatus(const QVariantMap& status) const {
   s.peer_count = status.value(QStringLiteral("peerCount")).toUInt();
   s.peer_skew_minutes = status.value(QStringLiteral("peerSkewMinutes")).toLongLong();
   s.last_error = text_of(status, "lastError");
+  if (status.contains(QStringLiteral("tcpPort"))) s.tcp_port = static_cast<quint16>(status.value(QStringLiteral("tcpPort")).toUInt());
+  s.mdns_ok = status.value(QStringLiteral("mdnsOk")).toBool();
+  s.beacon_ok = status.value(QStringLiteral("beaconOk")).toBool();
+  s.dns_sd_recent = status.value(QStringLiteral("dnsSdRecent")).toBool();
   return ok(s);
 }
 
