@@ -34,8 +34,8 @@ VeltoPageScaffold {
             VeltoDateRangePicker {
                 objectName: "metrics-period"
                 width: parent.width
-                chrome: (Texts.revision, metrics.pickerChrome())
-                presets: (Texts.revision, metrics.pickerPresets())
+                chrome: (Texts.revision, metrics.shared, metrics.pickerChrome())
+                presets: (Texts.revision, metrics.shared, metrics.pickerPresets())
                 window: metrics.window
                 labels: ({
                     title: root.t("period.title"), fromCaption: root.t("metrics.custom_from"), toCaption: root.t("metrics.custom_to"),
