@@ -282,14 +282,17 @@ Item {
             s.sync.ownTillId = "t1"
             verify(button.enabled)
             verify(!find(s, "sync-recover-need-till").visible)
-            for (const [reply, shown] of [[scripted.failed(6, "disk full"), false], [scripted.okU32(2), true]]) {
+            // A failure shows no count, a success its count, and a failure after it none again.
+            const failed = scripted.failed(6, "disk full")
+            for (const [reply, shown] of [[failed, false], [scripted.okU32(2), true], [failed, false]]) {
                 scripted.replyTo(fnRetryTillOutbox, reply)
                 scripted.mark()
                 mouseClick(button)
                 tryVerify(() => scripted.calls(fnRetryTillOutbox) === 1 && !s.sync.recovering)
                 compare(count.visible, shown, shown ? "counted" : "failed")
+                if (shown)
+                    compare(find(s, "sync-recovered-figure").text, "\u20662\u2069")
             }
-            compare(find(s, "sync-recovered-figure").text, "\u20662\u2069")
         }
 
         function test_share_bars_fill_from_the_start_edge_to_their_share() {
