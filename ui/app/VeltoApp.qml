@@ -61,6 +61,7 @@ VeltoShell {
             }
         }
         // The re-authentication sheet answers the sign-in area's outcomes; the role shell takes names.
+        reconfigureAct: (from) => AuthSheets.showReconfigureSheet(from, appScope.scope.container ? appScope.scope.container.state : null)
         reauthOutcomes: ({ [AuthEnums.Resumed]: "resumed", [AuthEnums.SwitchTeller]: "switchTeller" })
         reauthSheet: Component {
             ReauthSheet {

@@ -36,6 +36,34 @@ void MetricsNotifier::apply(const QString& preset, const QString& from, const QS
   read();
 }
 
+QVariantMap MetricsNotifier::window() const {
+  const bool custom = preset_ == QStringLiteral("custom");
+  return {{QStringLiteral("preset"), preset_},
+          {QStringLiteral("from"), custom ? from_ : QString()},
+          {QStringLiteral("to"), custom ? to_ : QString()}};
+}
+
+QVariantMap MetricsNotifier::pickerChrome() const {
+  const auto chrome = core_bridge::api::date_picker_chrome(core());
+  if (!chrome.ok()) return {};
+  const core_bridge::DatePickerChromeView& c = chrome.value();
+  return {{QStringLiteral("today"), c.today},
+          {QStringLiteral("firstWeekday"), c.first_weekday},
+          {QStringLiteral("weekdayNames"), QStringList(c.weekday_labels)},
+          {QStringLiteral("monthNames"), QStringList(c.month_names)},
+          {QStringLiteral("shortMonthNames"), QStringList(c.month_labels)}};
+}
+
+QVariantList MetricsNotifier::pickerPresets() const {
+  QVariantList out;
+  const auto presets = core_bridge::api::pos_metrics_presets(core());
+  if (!presets.ok()) return out;
+  for (const auto& p : presets.value()) {
+    out.append(QVariantMap{{QStringLiteral("id"), p.key}, {QStringLiteral("label"), p.label}});
+  }
+  return out;
+}
+
 void MetricsNotifier::read() {
   const std::uint64_t read = ++reads_;
   loading_ = true;

@@ -43,6 +43,8 @@ class MetricsNotifier : public QObject {
   Q_PROPERTY(QVariant data READ qml_data NOTIFY changed)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+  // The date range picker's window: {preset, from, to} (the days only for "custom").
+  Q_PROPERTY(QVariantMap window READ window NOTIFY changed)
 
  public:
   // Made from QML: reads once its shared state is handed.
@@ -66,6 +68,11 @@ class MetricsNotifier : public QObject {
   Q_INVOKABLE void load(const QString& preset = QString(), const QString& from = QString(), const QString& to = QString());
   // A window of the date picker: its preset and, for "custom", its days (empty when missing).
   Q_INVOKABLE void apply(const QString& preset, const QString& from, const QString& to);
+  QVariantMap window() const;
+  // What the date range picker draws, from the core in the current language, read on each call:
+  // {today, firstWeekday, weekdayNames, monthNames, shortMonthNames} and the presets [{id, label}].
+  Q_INVOKABLE QVariantMap pickerChrome() const;
+  Q_INVOKABLE QVariantList pickerPresets() const;
 
  signals:
   void changed();

@@ -155,6 +155,10 @@ void SettingsNotifier::refreshFigures() {
                    {QStringLiteral("lanPeers"), peers.ok() ? static_cast<int>(peers.value()) : 0},
                    {QStringLiteral("lanRunning"), lan.ok() && lan.value().running},
                    {QStringLiteral("lanPort"), lan.ok() && lan.value().tcp_port ? QVariant(*lan.value().tcp_port) : QVariant()},
+                   {QStringLiteral("lanBonjour"), lan.ok() && lan.value().dns_sd_recent},
+                   {QStringLiteral("lanMdns"), lan.ok() && lan.value().mdns_ok},
+                   {QStringLiteral("lanBeacon"), lan.ok() && lan.value().beacon_ok},
+                   {QStringLiteral("lanManual"), lan.ok() ? static_cast<int>(lan.value().manual_peers) : 0},
                    {QStringLiteral("lanLastError"), lan.ok() && lan.value().last_error ? QVariant(*lan.value().last_error) : QVariant()}};
   if (next == figures_) return;
   figures_ = next;
@@ -265,6 +269,17 @@ void SettingsNotifier::write_then_reread(Write write) {
 void SettingsNotifier::load() {
   const std::uint64_t load = ++loads_;
   QPointer<SettingsNotifier> self(this);
+  const std::uint64_t routing = ++routing_reads_;
+  api::kitchen_routing_mode(scope_core()).then(QtFuture::Launch::Sync, [self, routing](Reply<std::optional<QString>> mode) {
+    if (!self || routing != self->routing_reads_) return;
+    if (!mode.ok()) {
+      if (mode.error()) self->report(*mode.error());
+      return;
+    }
+    if (self->kitchen_routing_ == mode.value()) return;
+    self->kitchen_routing_ = mode.value();
+    emit self->changed();
+  });
   const auto config = api::device_config(scope_core());
   struct Reads {
     DeviceConfigView config;

@@ -124,6 +124,9 @@ class SettingsNotifier : public QObject {
   Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
   // UiTexts or undefined.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+  // The branch's kitchen routing mode word ("off", "till", "kds", "both"), undefined while not
+  // known; read with every load, a failed read keeps the one before.
+  Q_PROPERTY(QVariant kitchenRouting READ qml_kitchen_routing NOTIFY changed)
   Q_PROPERTY(QVariant writeError READ qml_write_error NOTIFY changed)
   // Whether the signed-in user has an open till on this terminal (the shell sets it).
   Q_PROPERTY(bool hasOwnOpenTill READ has_own_open_till WRITE set_has_own_open_till NOTIFY changed)
@@ -188,6 +191,8 @@ class SettingsNotifier : public QObject {
 
   // Every field afresh (also clears the refusal, the write error and the print state).
   Q_INVOKABLE void load();
+  const std::optional<QString>& kitchen_routing() const { return kitchen_routing_; }
+  QVariant qml_kitchen_routing() const { return kitchen_routing_ ? QVariant(*kitchen_routing_) : QVariant(); }
   // The address text as typed; `brand` ("epson"/"star") replaces the chosen brand first when given.
   Q_INVOKABLE void persistPrinter(const QString& address, const QString& brand = QString());
   Q_INVOKABLE void setTransport(const QString& transport);
@@ -244,6 +249,8 @@ class SettingsNotifier : public QObject {
   bool scanning_bt_ = false;
   bool has_floor_ = true;
   std::optional<core_bridge::UiText> error_, write_error_;
+  std::optional<QString> kitchen_routing_;
+  std::uint64_t routing_reads_ = 0;
   bool own_till_ = false;
   std::uint64_t loads_ = 0;   // the number of the last load started
   std::uint64_t prints_ = 0;  // the number of the last test print started

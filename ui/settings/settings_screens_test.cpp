@@ -1,8 +1,9 @@
 // The settings screens as staff see them, compared pixel for pixel with the committed references
 // in ui/testdata/settings/: the settings page, the sync screen with stuck, held and waiting
-// commands, and the printer sheet on the network and on Bluetooth; on a tablet (1280x800) and a
-// phone (390x844), light and dark, English and Arabic, with the catalog's texts, on the scripted
-// core. VELTO_WRITE_SETTINGS_SCREENS=<dir> writes the shots there as well (to make new references).
+// commands, the printer sheet on the network and on Bluetooth (also after a test print that
+// reached the printer and one that did not), the device sheet with the LAN up and down, the sales
+// figures and a waiter's own page; on a tablet (1280x800) and a phone (390x844), light and dark,
+// English and Arabic, with the catalog's texts, on the scripted core. VELTO_WRITE_SETTINGS_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <QFuture>
 
 #include <memory>
 
@@ -19,6 +22,7 @@
 #include "design_system/theme.h"
 #include "screen_references.h"
 #include "scripted_core.h"
+#include "settings/settings_notifier.h"
 
 namespace velto::ui::settings {
 namespace settings_screens_test {
@@ -31,23 +35,37 @@ Window {
     id: window
     property var shared: null
     property string scene
+    // A settings notifier made by the test (a printer behind it), else the frame's own.
+    property var settingsMade: null
+    readonly property var settings: settingsMade ? settingsMade : settingsN
     visible: true
     SettingsNotifier { id: settingsN; shared: window.shared }
     SyncNotifier { id: syncN; shared: window.shared }
+    MeBillsNotifier { id: billsN; shared: window.shared }
     VeltoShell {
         anchors.fill: parent
         Loader {
             anchors.fill: parent
-            sourceComponent: window.scene === "settings" ? settingsC : window.scene === "sync" ? syncC : printerC
+            sourceComponent: ({ settings: settingsC, sync: syncC, printer: printerC, device: deviceC, metrics: metricsC,
+                                me: meC })[window.scene]
         }
     }
-    Component { id: settingsC; SettingsScreen { settings: settingsN; sync: syncN; shared: window.shared; canMetrics: true } }
+    Component { id: settingsC; SettingsScreen { settings: window.settings; sync: syncN; shared: window.shared; canMetrics: true } }
     Component { id: syncC; SyncScreen { sync: syncN; shared: window.shared } }
+    Component { id: metricsC; MetricsScreen { shared: window.shared } }
+    Component { id: meC; MeScreen { settings: window.settings; sync: syncN; bills: billsN; shared: window.shared } }
     Component {
         id: printerC
         Rectangle {
             color: Theme.surface
-            PrinterSheet { anchors.fill: parent; settings: settingsN }
+            PrinterSheet { anchors.fill: parent; settings: window.settings }
+        }
+    }
+    Component {
+        id: deviceC
+        Rectangle {
+            color: Theme.surface
+            DeviceSheet { anchors.fill: parent; settings: window.settings }
         }
     }
 }
@@ -62,13 +80,81 @@ constexpr int kClockSkew = 83;
 constexpr int kVersion = 314;
 constexpr int kBaseUrl = 17;
 constexpr int kDeviceCode = 118;
+constexpr int kCurrentSession = 98;
+constexpr int kDatePickerChrome = 103;
+constexpr int kListOpenTickets = 172;
+constexpr int kLanActive = 151;
+constexpr int kLanPeerCount = 155;
+constexpr int kLanStatus = 157;
+constexpr int kPosMetrics = 212;
+constexpr int kPosMetricsPresets = 213;
+constexpr int kRenderReceipt = 243;
+
+// What a scene's test print ends in: none (no print), or the printer's answer.
+enum class Print { none, reached, refused };
 
 struct Scene {
   const char* name;
   const char* screen;
   int width, height;
   QVariantMap config;
+  Print print = Print::none;
+  bool lan_up = false;
+  bool scrolled = false;  // the page scrolled to its end
 };
+
+// A day's figures with three tenders, three best sellers and eight hours, named in English or
+// Arabic as the core and the menu would give them.
+core_bridge::PosMetricsView day_figures(bool arabic) {
+  const auto name = [arabic](const char* en, const char* ar) { return QString::fromUtf8(arabic ? ar : en); };
+  core_bridge::PosMetricsView v;
+  v.preset = QStringLiteral("today");
+  v.window_label = name("1 Mar 2026", "١ مارس ٢٠٢٦");
+  v.currency_code = QStringLiteral("EGP");
+  v.net_sales_minor = 1284500;
+  v.gross_sales_minor = 1310000;
+  v.refunded_minor = 25500;
+  v.order_count = 86;
+  v.average_ticket_minor = 14936;
+  v.voided_count = 2;
+  v.voided_minor = 9000;
+  v.refunds_issued_count = 1;
+  v.refunds_issued_minor = 25500;
+  v.refunded_orders_count = 1;
+  const struct { const char* label; const char* ar; qint64 amount, count; double share; } tenders[] = {
+      {"Cash", "نقدًا", 770700, 52, 0.6}, {"Card", "بطاقة", 449575, 30, 0.35}, {"Wallet", "محفظة", 64225, 4, 0.05}};
+  for (const auto& t : tenders) {
+    core_bridge::MetricsTenderView tender;
+    tender.method = QString::fromLatin1(t.label).toLower();
+    tender.label = name(t.label, t.ar);
+    tender.amount_minor = t.amount;
+    tender.order_count = t.count;
+    tender.share = t.share;
+    v.tenders.append(tender);
+  }
+  const struct { const char* name; const char* ar; qint64 qty, revenue; double share; } items[] = {
+      {"Flat white", "فلات وايت", 64, 384000, 1.0}, {"Croissant", "كرواسون", 41, 184500, 0.48},
+      {"Lemon mint", "ليمون بالنعناع", 22, 99000, 0.26}};
+  for (const auto& i : items) {
+    core_bridge::MetricsItemView item;
+    item.name = name(i.name, i.ar);
+    item.quantity = i.qty;
+    item.revenue_minor = i.revenue;
+    item.share = i.share;
+    v.top_items.append(item);
+  }
+  const double shares[] = {0.2, 0.55, 0.8, 1.0, 0.7, 0.0, 0.35, 0.6};
+  for (int h = 0; h < 8; ++h) {
+    core_bridge::MetricsHourView hour;
+    hour.hour = 8 + h;
+    hour.label = QStringLiteral("%1:00").arg(8 + h);
+    hour.order_count = static_cast<qint64>(shares[h] * 20);
+    hour.net_sales_minor = static_cast<qint64>(shares[h] * 300000);
+    hour.share = shares[h];
+    v.hours.append(hour);
+  }
+  return v;
+}
 
 TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
   core_bridge::VeltoCore::stop();
@@ -105,28 +191,106 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
                               {QStringLiteral("printerBtAddress"), QStringLiteral("66:12:0A:3F:21:B0")},
                               {QStringLiteral("printerBtName"), QStringLiteral("MTP-II")},
                               {QStringLiteral("printerBrand"), QStringLiteral("star")}};
-  const Scene scenes[] = {{"settings-tablet", "settings", 1280, 800, lan},  {"settings-phone", "settings", 390, 844, lan},
-                          {"sync-tablet", "sync", 1280, 800, lan},          {"sync-phone", "sync", 390, 844, lan},
-                          {"printer-lan-phone", "printer", 390, 844, lan},  {"printer-bluetooth-tablet", "printer", 1280, 800, bluetooth}};
+  core_bridge::DatePickerChromeView chrome;
+  chrome.today = QStringLiteral("2026-03-01");
+  chrome.first_weekday = 6;
+  scripted.answer(kDatePickerChrome, chrome);
+  const auto texts = screen_references::catalog();
+  const auto presets_in = [&texts](bool arabic) {
+    QList<core_bridge::MetricsPresetView> presets;
+    for (const char* key : {"today", "yesterday", "this_week", "this_month", "last_7_days", "custom"}) {
+      core_bridge::MetricsPresetView p;
+      p.key = QString::fromLatin1(key);
+      const auto text = texts.value(QStringLiteral("metrics.preset.") + p.key);
+      p.label = arabic ? text.second : text.first;
+      presets.append(p);
+    }
+    return presets;
+  };
+  scripted.replyTo(kCurrentSession, scripted.session(QStringLiteral("Mona")));
+  core_bridge::TicketView bill;
+  bill.id = QStringLiteral("b1");
+  bill.ticket_ref = QStringLiteral("T-12");
+  bill.opened_by_name = QStringLiteral("Mona");
+  bill.subtotal = 18500;
+  bill.opened_at = QStringLiteral("2026-03-01T09:00:00Z");
+  core_bridge::TicketView ready = bill;
+  ready.id = QStringLiteral("b2");
+  ready.ticket_ref = QStringLiteral("T-14");
+  ready.ready = true;
+  scripted.answer(kListOpenTickets, QList<core_bridge::TicketView>{bill, ready});
+  scripted.replyTo(kRenderReceipt, ::velto::ui::testing::ok(QByteArray("receipt")));
+
+  const Scene scenes[] = {{"settings-tablet", "settings", 1280, 800, lan},
+                          {"settings-phone", "settings", 390, 844, lan},
+                          {"sync-tablet", "sync", 1280, 800, lan},
+                          {"sync-phone", "sync", 390, 844, lan},
+                          {"printer-lan-phone", "printer", 390, 844, lan},
+                          {"printer-bluetooth-tablet", "printer", 1280, 800, bluetooth},
+                          {"printer-printed-phone", "printer", 390, 844, lan, Print::reached},
+                          {"printer-failed-tablet", "printer", 1280, 800, bluetooth, Print::refused},
+                          {"device-lan-up-phone", "device", 390, 844, lan, Print::none, true},
+                          {"device-lan-down-tablet", "device", 1280, 800, lan},
+                          {"metrics-tablet", "metrics", 1280, 800, lan},
+                          {"metrics-end-phone", "metrics", 390, 844, lan, Print::none, false, true},
+                          {"me-phone", "me", 390, 844, lan},
+                          {"me-tablet", "me", 1280, 800, lan}};
   for (const Scene& scene : scenes) {
     scripted.replyTo(kDeviceConfig, scripted.deviceConfig(scene.config));
+    scripted.replyTo(kLanActive, scripted.okBool(scene.lan_up));
+    scripted.replyTo(kLanPeerCount, scripted.okU32(scene.lan_up ? 2 : 0));
+    QVariantMap lan_status{{QStringLiteral("running"), scene.lan_up}, {QStringLiteral("peerCount"), scene.lan_up ? 2 : 0}};
+    if (scene.lan_up) {
+      lan_status.insert(QStringLiteral("tcpPort"), 47600);
+      lan_status.insert(QStringLiteral("mdnsOk"), true);
+      lan_status.insert(QStringLiteral("beaconOk"), true);
+    }
+    scripted.replyTo(kLanStatus, scripted.lanStatus(lan_status));
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
+        const bool arabic = QLatin1String(lang) == QLatin1String("ar");
+        scripted.answer(kPosMetricsPresets, presets_in(arabic));
+        scripted.answer(kPosMetrics, day_figures(arabic));
         Theme::instance()->setChoice(QString::fromLatin1(theme));
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/settings_screens_test.qml")));
+        auto* shared = qobject_cast<frame::SharedState*>(scripted.newSharedState());
+        std::unique_ptr<SettingsNotifier> made;
+        if (scene.print != Print::none) {
+          made = std::make_unique<SettingsNotifier>(shared->core(), shared, nullptr,
+                                                    [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 41), Qt::UTC); });
+          PrinterAccess printer;
+          const bool reached = scene.print == Print::reached;
+          printer.send = [reached](const QByteArray&) { return QtFuture::makeReadyFuture(reached); };
+          made->set_printer(printer);
+        }
         std::unique_ptr<QObject> root(component.createWithInitialProperties(
-            {{QStringLiteral("shared"), QVariant::fromValue(scripted.newSharedState())},
-             {QStringLiteral("scene"), QString::fromLatin1(scene.screen)}}));
+            {{QStringLiteral("shared"), QVariant::fromValue(shared)},
+             {QStringLiteral("scene"), QString::fromLatin1(scene.screen)},
+             {QStringLiteral("settingsMade"), QVariant::fromValue(static_cast<QObject*>(made.get()))}}));
         ASSERT_TRUE(root) << component.errorString().toStdString();
         auto* window = qobject_cast<QQuickWindow*>(root.get());
         window->resize(scene.width, scene.height);
         for (int i = 0; i < 20; ++i) {
           clock.advance(100);
           QCoreApplication::processEvents();
+        }
+        if (scene.scrolled) {
+          for (QQuickItem* item : root->findChildren<QQuickItem*>()) {
+            if (!item->inherits("QQuickFlickable")) continue;
+            const qreal end = item->property("contentHeight").toReal() - item->height();
+            if (end > 0) item->setProperty("contentY", end);
+          }
+        }
+        if (made || scene.scrolled) {
+          if (made) made->testPrint();
+          for (int i = 0; i < 10; ++i) {
+            clock.advance(100);
+            QCoreApplication::processEvents();
+          }
         }
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));

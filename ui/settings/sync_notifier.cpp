@@ -182,6 +182,7 @@ void SyncNotifier::after_action(bool catalog) {
 void SyncNotifier::push(bool full) {
   if (pushing_) return;
   pushing_ = true;
+  recovered_.reset();
   read_health();
   emit changed();
   QPointer<SyncNotifier> self(this);
@@ -209,6 +210,34 @@ void SyncNotifier::push(bool full) {
         done();
       });
     });
+  });
+}
+
+void SyncNotifier::set_own_till_id(const QString& id) {
+  if (own_till_id_ == id) return;
+  own_till_id_ = id;
+  emit changed();
+}
+
+void SyncNotifier::recover() {
+  if (recovering_) return;
+  recovered_.reset();
+  if (own_till_id_.isEmpty()) {
+    recovered_ = 0;
+    emit changed();
+    after_action(false);
+    return;
+  }
+  recovering_ = true;
+  emit changed();
+  QPointer<SyncNotifier> self(this);
+  api::retry_till_outbox(scope_core(), own_till_id_).then(QtFuture::Launch::Sync, [self](Reply<quint32> revived) {
+    if (!self) return;
+    self->report_of(revived);
+    self->recovering_ = false;
+    if (revived.ok()) self->recovered_ = revived.value();
+    emit self->changed();
+    self->after_action(false);
   });
 }
 

@@ -9,6 +9,7 @@
 // | syncFull | refresh_connectivity, sync_full                       | load, shell refresh, catalog tick   |
 // | retryAll | retry_outbox                                          | load, shell refresh                 |
 // | discard  | discard_outbox_item(id)                               | load, shell refresh                 |
+// | recover  | retry_till_outbox(own till), nothing without one      | recovered, load, shell refresh      |
 //
 // The outbox split, in outbox order: held (held set), stuck (status "dead"), waiting (neither);
 // blocked is the number held, else the status's blockedCount, else 0.
@@ -18,7 +19,10 @@
 //   - A failed outbox read keeps the list read before and marks it unknown (`outboxKnown` false):
 //     the screen never calls an outbox it could not read "all sent". A failed status read keeps
 //     the previous status.
-//   - Push now and full sync share one guard: neither starts while the other runs.
+//   - Push now and full sync share one guard: neither starts while the other runs; recover has its
+//     own. Each of the three clears `recovered` when it starts.
+//   - `recovered` is the number a recover put back: 0 without an own till (nothing is called), none
+//     when the call failed (a failure is never shown as a count).
 //   - No failure is shown: each goes to the connectivity refresh. GUI thread only.
 #pragma once
 
@@ -56,6 +60,11 @@ class SyncNotifier : public QObject {
   Q_PROPERTY(bool pushing READ pushing NOTIFY changed)
   Q_PROPERTY(bool heldBehindOpen READ held_behind_open NOTIFY changed)
   Q_PROPERTY(bool heldBlocksClose READ held_blocks_close NOTIFY changed)
+  Q_PROPERTY(bool recovering READ recovering NOTIFY changed)
+  // How many commands the last recover put back; undefined until one ends and after a failed one.
+  Q_PROPERTY(QVariant recovered READ qml_recovered NOTIFY changed)
+  // The signed-in teller's open till (empty: none), set by the scope from the shell's state.
+  Q_PROPERTY(QString ownTillId READ own_till_id WRITE set_own_till_id NOTIFY changed)
   // The health card's figures, read once per change of this notifier or of the realtime flag:
   // {live, skew (the larger of the LAN peers' and the server's clock difference, in whole minutes,
   // sign dropped), peers}.
@@ -71,6 +80,10 @@ class SyncNotifier : public QObject {
   const std::optional<core_bridge::SyncStatusView>& status() const { return status_; }
   bool outbox_known() const { return outbox_known_; }
   bool pushing() const { return pushing_; }
+  bool recovering() const { return recovering_; }
+  const std::optional<quint32>& recovered() const { return recovered_; }
+  const QString& own_till_id() const { return own_till_id_; }
+  void set_own_till_id(const QString& id);
   QVariantMap health() const { return health_; }
   // The text key of an operation type; empty for one without (shown by its own words).
   Q_INVOKABLE QString opKey(const QString& opType) const { return outbox_op_key(opType); }
@@ -97,6 +110,8 @@ class SyncNotifier : public QObject {
   Q_INVOKABLE void syncFull() { push(true); }
   Q_INVOKABLE void retryAll();
   Q_INVOKABLE void discard(const QString& id);
+  // Revives the own till's dead commands (those a failed opening holds back) and replays once.
+  Q_INVOKABLE void recover();
 
  signals:
   void changed();
@@ -111,6 +126,7 @@ class SyncNotifier : public QObject {
   static QVariantList to_qml(const QList<core_bridge::OutboxItemView>& items);
   QVariantList qml_outbox() const { return to_qml(outbox_); }
   QVariant qml_status() const { return status_ ? QVariant::fromValue(*status_) : QVariant(); }
+  QVariant qml_recovered() const { return recovered_ ? QVariant(*recovered_) : QVariant(); }
   void push(bool full);
   template <class T>
   void report_of(const core_bridge::Reply<T>& reply) const {
@@ -128,6 +144,9 @@ class SyncNotifier : public QObject {
   std::optional<core_bridge::SyncStatusView> status_;
   bool outbox_known_ = false;  // no read has answered yet, or the last one failed
   bool pushing_ = false;
+  bool recovering_ = false;
+  std::optional<quint32> recovered_;
+  QString own_till_id_;
   std::uint64_t loads_ = 0;
   QVariantMap health_;
 };

@@ -22,11 +22,14 @@ using ::velto::ui::testing::ok;
 
 namespace fn {
 constexpr int current_session = 98;
+constexpr int date_picker_chrome = 103;
+constexpr int pos_metrics_presets = 213;
 constexpr int list_open_tickets = 172;
 constexpr int list_outbox = 176;
 constexpr int pos_metrics = 212;
 constexpr int refresh_catalog = 229;
 constexpr int refresh_connectivity = 230;
+constexpr int retry_till_outbox = 250;
 constexpr int sync_full = 287;
 constexpr int sync_now = 288;
 constexpr int sync_status = 290;
@@ -210,6 +213,60 @@ TEST_F(SyncTest, PushAndFullSyncShareOneGuardAndReloadAfter) {
   }
 }
 
+// Before the mend a failed recover showed "0" as moved, in the success colour.
+TEST_F(SyncTest, RecoverAnswersTheCountZeroWithoutATillAndNothingWhenItFails) {
+  struct Case {
+    const char* name;
+    const char* till;
+    std::optional<VeltoError> error;
+    std::optional<quint32> recovered;
+  };
+  const Case cases[] = {
+      {"no own till", "", std::nullopt, 0u},
+      {"the till's dead commands put back", "t1", std::nullopt, 4u},
+      {"the store refuses", "t1", VeltoError::internal(QStringLiteral("disk full")), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.error) scripted.fail(fn::retry_till_outbox, *c.error);
+    else scripted.answer(fn::retry_till_outbox, quint32{4});
+    int shell_refreshes = 0;
+    SyncNotifier sync(core, &shared, [&] { ++shell_refreshes; });
+    sync.set_own_till_id(QString::fromUtf8(c.till));
+    const auto from = scripted.log().size();
+    sync.recover();
+    for (int i = 0; i < 30 && shell_refreshes == 0; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(sync.recovering());
+    EXPECT_EQ(sync.recovered(), c.recovered);
+    EXPECT_EQ(sync.property("recovered").isValid(), c.recovered.has_value());
+    QStringList tills;
+    const auto log = scripted.log();
+    for (qsizetype i = from; i < log.size(); ++i) {
+      if (log[i].function == fn::retry_till_outbox) tills.append(log[i].arg(QStringLiteral("till_id")).toString());
+    }
+    EXPECT_EQ(tills, *c.till ? QStringList{QString::fromUtf8(c.till)} : QStringList{});
+    EXPECT_EQ(shell_refreshes, 1);
+  }
+}
+
+TEST_F(SyncTest, RecoverRunsOnceAtATimeAndAPushClearsItsCount) {
+  scripted.late(fn::retry_till_outbox);
+  SyncNotifier sync(core, &shared, {});
+  sync.set_own_till_id(QStringLiteral("t1"));
+  sync.recover();
+  EXPECT_TRUE(sync.recovering());
+  sync.recover();
+  const auto calls = pending_of(fn::retry_till_outbox);
+  ASSERT_EQ(calls.size(), 1);
+  scripted.late(fn::retry_till_outbox, false);
+  ASSERT_TRUE(scripted.release(calls[0], ok(quint32{2})));
+  settle();
+  EXPECT_EQ(sync.recovered(), std::optional<quint32>(2));
+  sync.syncNow();
+  EXPECT_EQ(sync.recovered(), std::nullopt);
+  settle();
+}
+
 TEST_F(SyncTest, MetricsSendDaysOnlyForACustomWindowAndTheNewerReadWins) {
   scripted.answer(fn::pos_metrics, core_bridge::PosMetricsView{});
   MetricsNotifier metrics(core, &shared);
@@ -245,6 +302,49 @@ TEST_F(SyncTest, MetricsSendDaysOnlyForACustomWindowAndTheNewerReadWins) {
   EXPECT_EQ(metrics.preset(), QStringLiteral("today"));
   EXPECT_FALSE(metrics.loading());
   scripted.late(fn::pos_metrics, false);
+}
+
+TEST_F(SyncTest, ThePeriodPickerGetsTheCoresCalendarAndPresetsAndTheWindowInForce) {
+  core_bridge::DatePickerChromeView chrome;
+  chrome.today = QStringLiteral("2026-03-01");
+  chrome.first_weekday = 6;
+  chrome.weekday_labels = {QStringLiteral("Sat"), QStringLiteral("Sun")};
+  chrome.month_names = {QStringLiteral("January")};
+  chrome.month_labels = {QStringLiteral("Jan")};
+  scripted.answer(fn::date_picker_chrome, chrome);
+  core_bridge::MetricsPresetView today;
+  today.key = QStringLiteral("today");
+  today.label = QStringLiteral("Today");
+  scripted.answer(fn::pos_metrics_presets, QList<core_bridge::MetricsPresetView>{today});
+  scripted.answer(fn::pos_metrics, core_bridge::PosMetricsView{});
+  MetricsNotifier metrics(core, &shared);
+  settle();
+  const QVariantMap drawn = metrics.pickerChrome();
+  EXPECT_EQ(drawn.value(QStringLiteral("today")).toString(), QStringLiteral("2026-03-01"));
+  EXPECT_EQ(drawn.value(QStringLiteral("firstWeekday")).toInt(), 6);
+  EXPECT_EQ(drawn.value(QStringLiteral("weekdayNames")).toStringList(), (QStringList{QStringLiteral("Sat"), QStringLiteral("Sun")}));
+  EXPECT_EQ(drawn.value(QStringLiteral("monthNames")).toStringList(), QStringList{QStringLiteral("January")});
+  EXPECT_EQ(drawn.value(QStringLiteral("shortMonthNames")).toStringList(), QStringList{QStringLiteral("Jan")});
+  const QVariantList presets = metrics.pickerPresets();
+  ASSERT_EQ(presets.size(), 1);
+  EXPECT_EQ(presets[0].toMap().value(QStringLiteral("id")).toString(), QStringLiteral("today"));
+  EXPECT_EQ(presets[0].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Today"));
+
+  struct Case {
+    const char* preset;
+    QString from, to;
+  };
+  const Case cases[] = {{"custom", QStringLiteral("2026-02-01"), QStringLiteral("2026-02-07")},
+                        {"yesterday", QString(), QString()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preset);
+    metrics.apply(QString::fromLatin1(c.preset), QStringLiteral("2026-02-01"), QStringLiteral("2026-02-07"));
+    settle();
+    const QVariantMap window = metrics.window();
+    EXPECT_EQ(window.value(QStringLiteral("preset")).toString(), QString::fromLatin1(c.preset));
+    EXPECT_EQ(window.value(QStringLiteral("from")).toString(), c.from);
+    EXPECT_EQ(window.value(QStringLiteral("to")).toString(), c.to);
+  }
 }
 
 TEST_F(SyncTest, AWaitersBillsAreTheirOwnByNameAndAFailedReadKeepsThem) {

@@ -39,6 +39,12 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   connect(shell_, &ShellNotifier::changed, settings_, [this] { settings_->set_has_own_open_till(shell_->has_own_open_till()); });
   settings_->set_has_own_open_till(shell_->has_own_open_till());
   sync_ = new settings::SyncNotifier(core_, state_, [self] { if (self) self->shell_->refresh(); }, this);
+  const auto own_till_id = [this] {
+    const auto& till = shell_->state().own_open_till;
+    return till ? till->id : QString();
+  };
+  connect(shell_, &ShellNotifier::changed, sync_, [this, own_till_id] { sync_->set_own_till_id(own_till_id()); });
+  sync_->set_own_till_id(own_till_id());
   me_bills_ = new settings::MeBillsNotifier(core_, state_, this);
   // Until the scope is armed a device reset refreshes the shell.
   state_->device_reset()->set_fallback([self] { if (self) self->shell_->refresh(); });

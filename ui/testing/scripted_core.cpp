@@ -376,6 +376,9 @@ QByteArray ScriptedCore::deviceConfig(const QVariantMap& config) const {
 }
 
 QByteArray ScriptedCore::okI32(int value) const { return ok(static_cast<qint32>(value)); }
+QByteArray ScriptedCore::okOptText(const QVariant& text) const {
+  return ok(text.isNull() || !text.isValid() ? std::optional<QString>() : std::optional<QString>(text.toString()));
+}
 
 QByteArray ScriptedCore::outbox(const QVariantList& items) const {
   QList<core_bridge::OutboxItemView> out;
@@ -409,6 +412,10 @@ QByteArray ScriptedCore::lanStatus(const QVariantMap& status) const {
   s.peer_count = status.value(QStringLiteral("peerCount")).toUInt();
   s.peer_skew_minutes = status.value(QStringLiteral("peerSkewMinutes")).toLongLong();
   s.last_error = text_of(status, "lastError");
+  if (status.contains(QStringLiteral("tcpPort"))) s.tcp_port = static_cast<quint16>(status.value(QStringLiteral("tcpPort")).toUInt());
+  s.mdns_ok = status.value(QStringLiteral("mdnsOk")).toBool();
+  s.beacon_ok = status.value(QStringLiteral("beaconOk")).toBool();
+  s.dns_sd_recent = status.value(QStringLiteral("dnsSdRecent")).toBool();
   return ok(s);
 }
 

@@ -154,6 +154,8 @@ class ScriptedCore : public QObject {
   // showReceiptGetVelto}: absent keys are absent fields.
   Q_INVOKABLE QByteArray deviceConfig(const QVariantMap& config) const;
   Q_INVOKABLE QByteArray okI32(int value) const;
+  // An optional text: none for null or undefined.
+  Q_INVOKABLE QByteArray okOptText(const QVariant& text) const;
   // Outbox items [{id, opType, status ("pending"), attempts (1), lastError, eventAt, held}].
   Q_INVOKABLE QByteArray outbox(const QVariantList& items) const;
   // {online, authPaused, blockedCount} (sync_status, sync_now).

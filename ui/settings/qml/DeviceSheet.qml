@@ -13,6 +13,8 @@ SheetFrame {
     readonly property var figures: settings ? settings.figures : ({})
     property string openedCode: ""
     property string openedHub: ""
+    // The reconfiguration of this device (the sign-in area's panel, which the app hands down).
+    signal reconfigure()
     Component.onCompleted: {
         if (settings)
             settings.startLanTicks()
@@ -22,44 +24,88 @@ SheetFrame {
 
     Component.onDestruction: if (root.settings) root.settings.stopLanTicks()
 
+    VeltoSectionHeader { width: parent.width; title: root.t("settings.device_code") }
     VeltoField {
         objectName: "device-code"
         width: parent.width
         glyph: "tag"
         maxLength: 6
+        hint: root.t("settings.device_code_hint")
         text: root.openedCode
         onSubmitted: (text) => root.settings.setDeviceCode(text)
         onActiveFocusChanged: if (!activeFocus && root.settings) root.settings.setDeviceCode(text)
     }
+    Text { width: parent.width; text: root.t("settings.device_code_caption"); wrapMode: Text.Wrap; font: VeltoType.bodySm; color: Theme.textMuted }
+    VeltoSummaryLine {
+        objectName: "device-branch"
+        width: parent.width
+        label: root.t("login.branch")
+        value: root.settings && root.settings.config.branchName !== undefined ? root.settings.config.branchName : "\u2014"
+    }
+    VeltoSectionHeader { width: parent.width; title: root.t("settings.lan") }
     VeltoField {
         objectName: "device-hub"
         width: parent.width
         kind: "url"
         glyph: "wifi"
+        hint: root.t("settings.lan_hub_hint")
         text: root.openedHub
         onEdited: (text) => root.settings.setLanHub(text)
     }
+    Text { width: parent.width; text: root.t("settings.lan_caption"); wrapMode: Text.Wrap; font: VeltoType.bodySm; color: Theme.textMuted }
     VeltoCard {
+        id: lanCard
         width: parent.width
         spacing: 8
+        readonly property bool running: root.figures.lanRunning === true
         VeltoSummaryLine {
             objectName: "device-lan-state"
             width: parent.width
-            label: root.t("settings.lan")
-            value: root.figures.lanRunning ? root.t("toggle.on") : root.t("toggle.off")
+            label: lanCard.running ? root.t("settings.lan_active") : root.t("settings.lan_offline")
+            value: lanCard.running ? VeltoFormat.ltr(String(root.figures.lanPeers ?? 0)) + " " + root.t("settings.lan_peers") : "\u2014"
+            tone: lanCard.running ? "success" : ""
         }
         VeltoSummaryLine {
-            objectName: "device-lan-peers"
+            objectName: "device-lan-port"
+            visible: lanCard.running
             width: parent.width
-            label: root.t("settings.lan_peers")
-            value: VeltoFormat.ltr(String(root.figures.lanPeers ?? 0))
+            label: root.t("settings.lan_port")
+            value: root.figures.lanPort !== undefined && root.figures.lanPort !== null ? VeltoFormat.ltr(String(root.figures.lanPort)) : "\u2014"
+        }
+        VeltoSummaryLine {
+            objectName: "device-lan-discovery"
+            visible: lanCard.running
+            width: parent.width
+            readonly property var ways: [root.figures.lanBonjour ? root.t("settings.lan_disc_bonjour") : "",
+                                         root.figures.lanMdns ? root.t("settings.lan_disc_mdns") : "",
+                                         root.figures.lanBeacon ? root.t("settings.lan_disc_beacon") : "",
+                                         (root.figures.lanManual ?? 0) > 0 ? root.t("settings.lan_disc_manual") : ""].filter(w => w !== "")
+            label: root.t("settings.lan_discovery")
+            value: ways.length > 0 ? ways.join(" \u00B7 ") : root.t("settings.lan_discovery_none")
+            muted: ways.length === 0
         }
         VeltoSummaryLine {
             objectName: "device-lan-error"
-            visible: root.figures.lanLastError !== undefined && root.figures.lanLastError !== null
+            visible: !lanCard.running && root.figures.lanLastError !== undefined && root.figures.lanLastError !== null
             width: parent.width
-            label: root.t("sync.failed")
+            label: root.t("settings.lan_last_error")
             value: root.figures.lanLastError ?? ""
+            tone: "warning"
         }
+        Text {
+            visible: !lanCard.running && root.figures.lanLastError !== undefined && root.figures.lanLastError !== null
+            width: parent.width
+            text: root.t("settings.lan_retrying")
+            font: VeltoType.bodySm
+            color: Theme.textMuted
+        }
+    }
+    VeltoButton {
+        objectName: "device-reconfigure"
+        width: parent.width
+        label: root.t("settings.reconfigure")
+        variant: "secondary"
+        glyph: "settings"
+        onClicked: root.reconfigure()
     }
 }

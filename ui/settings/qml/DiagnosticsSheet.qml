@@ -39,6 +39,15 @@ SheetFrame {
             value: root.figures.lanActive ? root.t("settings.lan_active") : root.t("settings.lan_offline")
         }
         VeltoSummaryLine {
+            objectName: "diagnostics-routing"
+            readonly property var mode: root.settings ? root.settings.kitchenRouting : undefined
+            visible: mode !== undefined
+            width: parent.width
+            label: root.t("settings.kitchen_routing")
+            value: mode !== undefined ? root.t("settings.routing_" + mode) : ""
+            muted: mode === "off"
+        }
+        VeltoSummaryLine {
             objectName: "diagnostics-outbox"
             width: parent.width
             label: root.t("sync.pending")

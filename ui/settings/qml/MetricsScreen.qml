@@ -2,8 +2,8 @@ import QtQuick
 import Velto.DesignSystem
 import Velto.Settings
 
-// The sales figures of a period: the preset chips, the three statistic cards, payment methods,
-// refunds and voids, best sellers and the hours. Its notifier is made with the page, so every
+// The sales figures of a period: the period picker, the three statistic cards, payment methods
+// and best sellers as share bars, refunds and voids, and the hour chart. Its notifier is made with the page, so every
 // visit starts at "today".
 VeltoPageScaffold {
     id: root
@@ -31,12 +31,19 @@ VeltoPageScaffold {
             x: 16
             width: parent.width - 32
             spacing: 16
-            VeltoSegmented {
-                objectName: "metrics-presets"
+            VeltoDateRangePicker {
+                objectName: "metrics-period"
                 width: parent.width
-                items: ["today", "yesterday", "this_week", "this_month"].map(p => ({ value: p, label: root.t("metrics.preset." + p) }))
-                value: metrics.preset
-                onPicked: (v) => metrics.apply(v, "", "")
+                chrome: (Texts.revision, metrics.shared, metrics.pickerChrome())
+                presets: (Texts.revision, metrics.shared, metrics.pickerPresets())
+                window: metrics.window
+                labels: ({
+                    title: root.t("period.title"), fromCaption: root.t("metrics.custom_from"), toCaption: root.t("metrics.custom_to"),
+                    apply: root.t("period.apply"), custom: root.t("metrics.preset.custom"), pickStart: root.t("period.pick_start"),
+                    pickEnd: root.t("period.pick_end"), rangePicked: root.t("period.range_picked"),
+                    previousMonth: root.t("period.previous_month"), nextMonth: root.t("period.next_month")
+                })
+                onChanged: (w) => metrics.apply(w.preset, w.from || "", w.to || "")
             }
             NoticeBanner {
                 objectName: "metrics-error"
@@ -74,6 +81,7 @@ VeltoPageScaffold {
                     VeltoStatCard { width: parent.card; label: root.t("metrics.orders"); value: root.data !== undefined ? VeltoFormat.ltr(String(root.data.orderCount)) : "" }
                     VeltoStatCard { width: parent.card; label: root.t("metrics.average_ticket"); value: root.data !== undefined ? root.money(root.data.averageTicketMinor) : "" }
                 }
+                VeltoSpinner { objectName: "metrics-refreshing"; visible: metrics.loading; anchors.horizontalCenter: parent.horizontalCenter }
                 readonly property bool activity: root.data !== undefined
                     && (root.data.orderCount > 0 || root.data.voidedCount > 0 || root.data.refundsIssuedCount > 0)
                 EmptyState { objectName: "metrics-empty"; visible: !parent.activity; width: parent.width; glyph: "tray"; title: root.t("metrics.empty") }
@@ -84,10 +92,18 @@ VeltoPageScaffold {
                     VeltoSectionHeader { width: parent.width; title: root.t("metrics.tenders") }
                     VeltoCard {
                         width: parent.width
-                        spacing: 8
+                        spacing: 14
                         Repeater {
+                            objectName: "metrics-tender-bars"
                             model: root.data !== undefined ? root.data.tenders : []
-                            delegate: VeltoSummaryLine { required property var modelData; width: parent ? parent.width : 0; label: modelData.label; value: root.money(modelData.amountMinor) }
+                            delegate: ShareBar {
+                                required property var modelData
+                                width: parent ? parent.width : 0
+                                label: modelData.label
+                                value: root.money(modelData.amountMinor)
+                                detail: VeltoFormat.ltr(String(modelData.orderCount))
+                                share: modelData.share
+                            }
                         }
                     }
                     VeltoSectionHeader { width: parent.width; title: root.t("metrics.refunds_voids") }
@@ -96,15 +112,43 @@ VeltoPageScaffold {
                         spacing: 8
                         VeltoSummaryLine { width: parent.width; label: root.t("metrics.gross_sales"); value: root.data !== undefined ? root.money(root.data.grossSalesMinor) : "" }
                         VeltoSummaryLine { width: parent.width; label: root.t("metrics.refunded"); value: root.data !== undefined ? root.money(root.data.refundedMinor) : "" }
-                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.voided") + " \u00B7 " + (root.data !== undefined ? root.data.voidedCount : 0); value: root.data !== undefined ? root.money(root.data.voidedMinor) : "" }
+                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.refunds_issued") + " \u00B7 " + VeltoFormat.ltr(String(root.data !== undefined ? root.data.refundsIssuedCount : 0)); value: root.data !== undefined ? root.money(root.data.refundsIssuedMinor) : "" }
+                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.voided") + " \u00B7 " + VeltoFormat.ltr(String(root.data !== undefined ? root.data.voidedCount : 0)); value: root.data !== undefined ? root.money(root.data.voidedMinor) : "" }
+                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.refunded_in_full"); value: VeltoFormat.ltr(String(root.data !== undefined ? root.data.refundedOrdersCount : 0)) }
                     }
                     VeltoSectionHeader { width: parent.width; title: root.t("metrics.top_items") }
+                    NoticeBanner {
+                        objectName: "metrics-items-note"
+                        visible: root.data !== undefined && root.data.itemsNote !== undefined
+                        width: parent.width
+                        tone: "info"
+                        text: visible ? root.data.itemsNote : ""
+                    }
                     VeltoCard {
                         width: parent.width
-                        spacing: 8
+                        spacing: 14
                         Repeater {
+                            objectName: "metrics-item-bars"
                             model: root.data !== undefined ? root.data.topItems : []
-                            delegate: VeltoSummaryLine { required property var modelData; width: parent ? parent.width : 0; label: modelData.name; value: root.money(modelData.revenueMinor) }
+                            delegate: ShareBar {
+                                required property var modelData
+                                width: parent ? parent.width : 0
+                                label: modelData.name
+                                value: VeltoFormat.ltr(String(modelData.quantity))
+                                detail: root.money(modelData.revenueMinor)
+                                share: modelData.share
+                            }
+                        }
+                    }
+                    VeltoSectionHeader { width: parent.width; title: root.t("metrics.hourly") }
+                    VeltoCard {
+                        width: parent.width
+                        HourBars {
+                            objectName: "metrics-hours"
+                            width: parent.width
+                            height: 128
+                            hours: root.data !== undefined ? root.data.hours : []
+                            money: root.money
                         }
                     }
                 }

@@ -16,6 +16,8 @@ VeltoPageScaffold {
     property bool canMetrics: false
     // The shell's sign-out (the settings' routine, then the route); none: the routine alone.
     property var signOutAct: null
+    // Opens the device's reconfiguration over `from` (the app's; none: the button does nothing).
+    property var reconfigureAct: null
     signal openSync()
     contentWidth: "reading"
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
@@ -40,7 +42,18 @@ VeltoPageScaffold {
 
     ConfirmSignOut { id: confirm }
     Component { id: printerSheet; PrinterSheet { settings: root.settings } }
-    Component { id: deviceSheet; DeviceSheet { settings: root.settings } }
+    Component {
+        id: deviceSheet
+        DeviceSheet {
+            id: device
+            settings: root.settings
+            onReconfigure: {
+                Overlays.close(device)
+                if (root.reconfigureAct)
+                    root.reconfigureAct(root)
+            }
+        }
+    }
     Component { id: diagnosticsSheet; DiagnosticsSheet { settings: root.settings } }
     Component { id: legalSheet; LegalSheet { settings: root.settings } }
     Component { id: metricsPage; MetricsScreen { shared: root.shared } }

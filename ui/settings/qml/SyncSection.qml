@@ -26,6 +26,7 @@ Column {
     readonly property var shownWaiting: truncated ? waiting.slice(0, 5) : waiting
     readonly property var status: sync ? sync.status : undefined
     readonly property bool online: status !== undefined && status.online
+    readonly property bool hasOwnTill: sync ? sync.ownTillId !== "" : false
     readonly property var health: sync ? sync.health : ({ live: false, skew: 0, peers: 0 })
 
     Component.onCompleted: Qt.callLater(() => { if (root.sync) root.sync.reload() })
@@ -225,6 +226,32 @@ Column {
                 width: parent.width
                 text: root.t("sync.blocked_close_warning")
                 wrapMode: Text.Wrap; font: VeltoType.bodySm; color: Theme.tones.warning
+            }
+            VeltoButton {
+                objectName: "sync-recover"
+                visible: root.sync ? root.sync.heldBehindOpen : false
+                width: parent.width
+                label: root.t("sync.recover")
+                variant: "secondary"
+                glyph: "undo"
+                busy: root.sync ? root.sync.recovering : false
+                enabled: root.hasOwnTill
+                hint: root.hasOwnTill ? "" : root.t("sync.recover_need_shift")
+                onClicked: root.sync.recover()
+            }
+            Text {
+                objectName: "sync-recover-need-till"
+                visible: root.sync ? root.sync.heldBehindOpen && !root.hasOwnTill : false
+                width: parent.width
+                text: root.t("sync.recover_need_shift")
+                wrapMode: Text.Wrap; font: VeltoType.bodySm; color: Theme.textMuted
+            }
+            Row {
+                objectName: "sync-recovered"
+                visible: root.sync ? root.sync.recovered !== undefined : false
+                spacing: 6
+                Text { objectName: "sync-recovered-figure"; text: root.sync && root.sync.recovered !== undefined ? VeltoFormat.ltr(String(root.sync.recovered)) : ""; font: VeltoType.num; color: Theme.tones.success }
+                Text { text: root.t("sync.recovered"); font: VeltoType.bodySm; color: Theme.tones.success; anchors.verticalCenter: parent.verticalCenter }
             }
         }
     }

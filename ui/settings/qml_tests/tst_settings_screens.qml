@@ -25,7 +25,10 @@ Item {
     readonly property int fnClockSkew: 83
     readonly property int fnDiscard: 122
     readonly property int fnSyncFull: 287
+    readonly property int fnRetryTillOutbox: 250
+    readonly property int fnKitchenRouting: 150
 
+    Component { id: signalSpy; SignalSpy {} }
     Component { id: shellC; VeltoShell { width: 900; height: 1400 } }
     Component { id: settingsC; SettingsNotifier {} }
     Component { id: syncC; SyncNotifier {} }
@@ -37,6 +40,8 @@ Item {
     Component { id: sectionC; SyncSection { width: 600 } }
     Component { id: rowsC; DeviceRows { width: 600 } }
     Component { id: sellLayoutC; SellLayoutSection { width: 600 } }
+    Component { id: shareBarC; ShareBar { width: 300; label: "Cash"; value: "10" } }
+    Component { id: hourBarsC; HourBars { width: 240; height: 128 } }
     Component { id: preferenceC; Preference { label: "settings.theme"; Rectangle { width: 100; height: 40 } } }
 
     TestCase {
@@ -135,12 +140,20 @@ Item {
             scripted.replyTo(fnLanStatus, scripted.lanStatus({ running: false }))
             const settings = newSettings(timers)
             const sheet = createTemporaryObject(deviceC, shell.page, { settings: settings })
-            compare(find(sheet, "device-lan-state").value, "toggle.off")
+            const state = find(sheet, "device-lan-state"), port = find(sheet, "device-lan-port")
+            compare(state.label, "settings.lan_offline")
+            compare(state.value, "\u2014")
+            verify(!port.visible)
             scripted.replyTo(fnLanStatus, scripted.lanStatus({ running: true }))
             scripted.advanceTimers(timers, 2999)
-            compare(find(sheet, "device-lan-state").value, "toggle.off")
+            compare(state.label, "settings.lan_offline")
             scripted.advanceTimers(timers, 1)
-            compare(find(sheet, "device-lan-state").value, "toggle.on")
+            compare(state.label, "settings.lan_active")
+            compare(state.tone, "success")
+            verify(port.visible)
+            // No discovery way in use yet: said so, muted.
+            compare(find(sheet, "device-lan-discovery").value, "settings.lan_discovery_none")
+            verify(find(sheet, "device-lan-discovery").muted)
             compare(scripted.pendingTimers(timers), 1)
             sheet.destroy()
             settle()
@@ -257,6 +270,97 @@ Item {
             mouseClick(find(shell.overlays.topEntry, "modal-primary"))
             // The full sync starts with the connectivity check, then sync_full.
             tryVerify(() => scripted.calls(fnSyncFull) === 1)
+        }
+
+        function test_recover_needs_the_own_till_and_shows_only_a_real_count() {
+            const s = section({}, [{ opType: "open_till", status: "dead" },
+                                   { opType: "create_order", held: true }, { opType: "create_order", held: true }])
+            const button = find(s, "sync-recover"), count = find(s, "sync-recovered")
+            verify(button.visible)
+            verify(!button.enabled)
+            verify(find(s, "sync-recover-need-till").visible)
+            s.sync.ownTillId = "t1"
+            verify(button.enabled)
+            verify(!find(s, "sync-recover-need-till").visible)
+            // A failure shows no count, a success its count, and a failure after it none again.
+            const failed = scripted.failed(6, "disk full")
+            for (const [reply, shown] of [[failed, false], [scripted.okU32(2), true], [failed, false]]) {
+                scripted.replyTo(fnRetryTillOutbox, reply)
+                scripted.mark()
+                mouseClick(button)
+                tryVerify(() => scripted.calls(fnRetryTillOutbox) === 1 && !s.sync.recovering)
+                compare(count.visible, shown, shown ? "counted" : "failed")
+                if (shown)
+                    compare(find(s, "sync-recovered-figure").text, "\u20662\u2069")
+            }
+        }
+
+        function test_share_bars_fill_from_the_start_edge_to_their_share() {
+            for (const [share, fill] of [[0, 0], [0.25, 75], [1, 300], [1.7, 300], [-0.2, 0]]) {
+                const bar = createTemporaryObject(shareBarC, shell.page, { share: share })
+                const filled = find(bar, "share-fill")
+                compare(filled.width, fill, String(share))
+                compare(filled.visible, fill > 0, String(share))
+                compare(filled.x, 0)
+            }
+            // Mirrored (right to left), the fill starts at the right edge.
+            const bar = createTemporaryObject(shareBarC, shell.page, { share: 0.25 })
+            bar.LayoutMirroring.enabled = true
+            bar.LayoutMirroring.childrenInherit = true
+            compare(find(bar, "share-fill").x, 225)
+        }
+
+        function test_the_hour_chart_runs_left_to_right_and_names_every_third_hour() {
+            const hours = []
+            for (let h = 8; h < 14; ++h)
+                hours.push({ hour: h, label: String(h), orderCount: 1, netSalesMinor: 100 * h, share: h === 12 ? 1 : h === 10 ? 0 : 0.5 })
+            for (const mirrored of [false, true]) {
+                const chart = createTemporaryObject(hourBarsC, shell.page, { hours: hours })
+                chart.parent.LayoutMirroring.enabled = mirrored
+                chart.parent.LayoutMirroring.childrenInherit = true
+                const first = find(chart, "hour-0"), last = find(chart, "hour-5")
+                verify(first.x < last.x, "left to right")
+                compare(first.width, 38)
+                const labels = hours.map((_, i) => find(find(chart, "hour-" + i), "hour-label").text)
+                compare(labels, ["", "9", "", "", "12", ""])
+                const top = find(find(chart, "hour-4"), "hour-bar")
+                const label = find(find(chart, "hour-4"), "hour-label")
+                compare(top.y, 0, "the largest hour reaches the top")
+                compare(find(find(chart, "hour-2"), "hour-bar").height, 0)
+                verify(top.y + top.height <= label.y - 4 + 0.5)
+                chart.parent.LayoutMirroring.enabled = false
+            }
+        }
+
+        function test_the_device_sheet_asks_for_a_reconfiguration() {
+            const settings = newSettings()
+            const sheet = createTemporaryObject(deviceC, shell.page, { settings: settings })
+            const asked = signalSpy.createObject(sheet, { target: sheet, signalName: "reconfigure" })
+            mouseClick(find(sheet, "device-reconfigure"))
+            compare(asked.count, 1)
+        }
+
+        function test_the_kitchen_routing_line_shows_a_known_mode_muted_when_off() {
+            for (const [reply, shown, muted, text] of [[scripted.okOptText(null), false, false, ""],
+                                                       [scripted.okOptText("off"), true, true, "settings.routing_off"],
+                                                       [scripted.okOptText("both"), true, false, "settings.routing_both"]]) {
+                scripted.replyTo(fnKitchenRouting, reply)
+                const settings = newSettings()
+                settings.load()
+                const sheet = createTemporaryObject(diagnosticsC, shell.page, { settings: settings })
+                const line = find(sheet, "diagnostics-routing")
+                tryCompare(line, "visible", shown, 1000, text)
+                compare(line.muted, muted, text)
+                compare(line.value, text)
+            }
+            // A failed read keeps the mode read before.
+            const settings = newSettings()
+            settings.load()
+            tryCompare(settings, "kitchenRouting", "both")
+            scripted.replyTo(fnKitchenRouting, scripted.failed(0, "no route"))
+            settings.load()
+            settle()
+            compare(settings.kitchenRouting, "both")
         }
     }
 }

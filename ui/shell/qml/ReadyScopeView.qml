@@ -12,6 +12,8 @@ Item {
     property Component reauthSheet: null
     // The sheet's answers by the outcome names the role shell takes (see RoleShell).
     property var reauthOutcomes: ({})
+    // Opens the device's reconfiguration over an item (the sign-in area's panel).
+    property var reconfigureAct: null
     signal languageChosen(string code)
 
     Repeater {
@@ -25,6 +27,7 @@ Item {
             kitchenAccountScreen: view.kitchenAccountScreen
             reauthSheet: view.reauthSheet
             reauthOutcomes: view.reauthOutcomes
+            reconfigureAct: view.reconfigureAct
             onLanguageChosen: (code) => view.languageChosen(code)
         }
     }

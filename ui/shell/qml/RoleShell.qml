@@ -26,6 +26,8 @@ Item {
     // The outcome names above by the sheet's own answers, for a sheet that answers otherwise
     // (an answer found here is replaced by its name; any other is taken as it is).
     property var reauthOutcomes: ({})
+    // Opens the sign-in area's reconfiguration panel over `from` (the settings' device sheet asks).
+    property var reconfigureAct: null
     property string locale: VeltoLocale.code
     signal languageChosen(string code)
 
@@ -272,6 +274,7 @@ Item {
             choices: shell.container ? shell.container.choices : null
             canMetrics: shell.model.shell ? shell.model.shell.can("reports.pos_metrics") : false
             signOutAct: () => shell.model.signOut()
+            reconfigureAct: shell.reconfigureAct
             onOpenSync: shell.model.openOwned("sync")
         }
     }

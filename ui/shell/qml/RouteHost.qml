@@ -20,6 +20,7 @@ Item {
     property Component reauthSheet: null
     // The sheet's answers by the outcome names the role shell takes (see RoleShell).
     property var reauthOutcomes: ({})
+    property var reconfigureAct: null
     signal languageChosen(string code)
 
     readonly property string screen: container.shell.signedIn ? "role"
@@ -59,6 +60,7 @@ Item {
             container: host.container
             reauthSheet: host.reauthSheet
             reauthOutcomes: host.reauthOutcomes
+            reconfigureAct: host.reconfigureAct
             // The person sheet's language: the core's and the kit's follow it (the display choices).
             onLanguageChosen: (code) => {
                 host.container.choices.locale.set(code)
