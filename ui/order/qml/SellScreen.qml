@@ -14,6 +14,9 @@ VeltoPageScaffold {
     property SharedState shared: null
     // The table whose cart this is; null for the walk-in cart.
     property var tableId: null
+    // Pushed as a page (a table's cart from the floor or a bill) rather than shown as a tab: a fire
+    // that reached the kitchen pops it.
+    property bool pushed: false
     property bool fastSell: false
     property bool hasOwnTill: false
     // The charge runs (fast-sell keeps the cart locked meanwhile).
@@ -55,7 +58,11 @@ VeltoPageScaffold {
     }
     Connections {
         target: screen.cart
-        function onRoundFired() { screen.fired(screen.tableId) }
+        function onRoundFired() {
+            screen.fired(screen.tableId)
+            if (screen.pushed)
+                VeltoPages.pop(screen)
+        }
     }
     function act() {
         if (!cta.enabled)
