@@ -303,6 +303,11 @@ void CartNotifier::run_meta_step() {
   meta_running_ = true;
   MetaStep step = std::move(meta_steps_.front());
   meta_steps_.pop_front();
+  if (!step.edit) {
+    // A wait point: what waited for the header changes before it runs now.
+    finish(step.done);
+    return run_meta_step();
+  }
   ++edits_;
   when(api::cart_meta(order_->core(), table_id_), this, [this, step](Reply<CartMeta> read) {
     const CartMeta base = read_ok(read) ? read.value() : meta_;
@@ -559,7 +564,21 @@ QVariantList CartNotifier::qml_applied() const {
   return out;
 }
 
+void CartNotifier::after_meta(Done done) {
+  if (!meta_running_ && meta_steps_.empty()) return finish(done);
+  meta_steps_.push_back({nullptr, std::move(done)});
+}
+
 void CartNotifier::park_on(const std::optional<QString>& target, std::function<void(bool)> done) {
+  // The header parked is the one the core has once the header changes asked before have run.
+  const QPointer<CartNotifier> self(this);
+  after_meta([self, target, done] {
+    if (!self || self->disposed_) return done(false);
+    self->park_now(target, done);
+  });
+}
+
+void CartNotifier::park_now(const std::optional<QString>& target, std::function<void(bool)> done) {
   if (lines_->rowCount() == 0) return done(false);
   when(api::hold_cart_on_table(order_->core(), table_id_, meta_.name, meta_.draft_id, meta_.started_at, target), this,
        [this, done = std::move(done)](Reply<bool> r) {

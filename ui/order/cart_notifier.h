@@ -22,6 +22,7 @@
 //   - Parking (`hold`, `hold_on`) shares the order notifier's one act on held orders: a second park
 //     while one runs starts nothing. An empty cart is not parked. A refused park shows the error and
 //     reloads nothing; a park whose table was taken says "tables.taken" (and no "drafts.on_table").
+//     A park waits for the header changes asked before it, so it parks the header they stored.
 //   - A notifier that was rebuilt or is gone writes nothing more. GUI thread only.
 #pragma once
 
@@ -189,6 +190,9 @@ class CartNotifier : public QObject {
   void run_meta_step();
   // Parks the cart on `target`: true when parked there (false when empty, refused or taken).
   void park_on(const std::optional<QString>& target, std::function<void(bool)> done);
+  void park_now(const std::optional<QString>& target, std::function<void(bool)> done);
+  // Runs `done` once the header changes asked so far have run (at once when none runs).
+  void after_meta(Done done);
 
   OrderNotifier* order_;
   std::optional<QString> table_id_;

@@ -124,6 +124,26 @@ TEST_F(HeldOrdersTest, TwoHoldsMakeOneCallAndBothEndWithIt) {
   }
 }
 
+TEST_F(HeldOrdersTest, AParkWaitsForTheNameTypedBeforeIt) {
+  for (const bool renamed : {true, false}) {
+    SCOPED_TRACE(renamed ? "a name still being stored" : "no header change running");
+    CartNotifier* cart = named_cart(std::nullopt);
+    scripted.answer(fn::hold_cart_on_table, false);
+    scripted.late(fn::cart_meta);
+    const int from = next_index();
+    if (renamed) cart->set_name(QStringLiteral("  Table by the window "));
+    cart->hold();
+    settle();
+    // While the name's read of the header waits, nothing is parked.
+    EXPECT_EQ(calls_since(from, {fn::hold_cart_on_table}).isEmpty(), renamed);
+    scripted.late(fn::cart_meta, false);
+    for (int call : pending_of(fn::cart_meta)) scripted.release(call);
+    settle();
+    EXPECT_EQ(scripted.last(fn::hold_cart_on_table).arg(QStringLiteral("name")).toString(),
+              renamed ? QStringLiteral("Table by the window") : QStringLiteral("Nour"));
+  }
+}
+
 TEST_F(HeldOrdersTest, ParkingOnAChosenTableSaysWhereUnlessItWasTaken) {
   struct Case {
     const char* name;
