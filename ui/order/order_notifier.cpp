@@ -4,6 +4,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/ui_text.h"
+#include "core_bridge/velto_core_start.h"
 #include "design_system/toasts.h"
 #include "order/cart_notifier.h"
 #include "order/sell_controller.h"
@@ -32,7 +33,7 @@ QVariant MenuItemListModel::data(const QModelIndex& index, int role) const {
     case NameRole: return item.name;
     case PriceRole: return item.base_price_minor;
     case CategoryRole: return item.category_id.value_or(QString());
-    case ImageRole: return item.image_path.value_or(QString());
+    case ImageRole: return pictures_.value(item.id);
     case KindRole: return item.kind;
     case ActiveRole: return item.is_active;
     case InCartRole: return counts_.value(item.id);
@@ -43,14 +44,19 @@ QVariant MenuItemListModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> MenuItemListModel::roleNames() const {
   return {{IdRole, "itemId"},     {NameRole, "name"},     {PriceRole, "priceMinor"},
-          {CategoryRole, "categoryId"}, {ImageRole, "imagePath"}, {KindRole, "kind"},
+          {CategoryRole, "categoryId"}, {ImageRole, "picture"}, {KindRole, "kind"},
           {ActiveRole, "active"}, {InCartRole, "inCart"}, {ItemRole, "item"}};
 }
 
 void MenuItemListModel::apply(const QList<core_bridge::MenuItemView>& next) {
   apply_keyed(rows_, next, [](const core_bridge::MenuItemView& row) { return row.id; });
   folded_.clear();
-  for (const core_bridge::MenuItemView& item : rows_) folded_.insert(item.id, item.name.toLower());
+  pictures_.clear();
+  for (const core_bridge::MenuItemView& item : rows_) {
+    folded_.insert(item.id, item.name.toLower());
+    const QString picture = tile_image_source(item.image_path.value_or(QString()), images_dir_);
+    if (!picture.isEmpty()) pictures_.insert(item.id, picture);
+  }
 }
 
 void MenuItemListModel::set_counts(const QHash<QString, qint64>& counts) {
@@ -99,6 +105,7 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
       carts_(new CartRegistry(this)),
       menu_(new MenuItemListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
+  menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
   read_session();
   if (shared_) {
     connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
@@ -117,6 +124,7 @@ void OrderNotifier::set_shared(frame::SharedState* shared) {
   emit sharedChanged();
   if (!shared_) return;
   core_ = shared_->core();
+  menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
   connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
   carts_->rebuild();
   identity_.reset();

@@ -81,8 +81,9 @@ class SellController;
 // True when the trimmed text is one or two ASCII digits, a colon and two ASCII digits.
 bool looks_like_time_label(const QString& text);
 
-// The menu's items as rows, changed by rows (by id): id, name, price, category, image, kind and the
-// count of each item in the cart shown. Names are folded to lower case once per catalog load.
+// The menu's items as rows, changed by rows (by id): id, name, price, category, picture, kind and
+// the count of each item in the cart shown. Names are folded to lower case, and each picture checked
+// against the core's picture folder (`tile_image_source`), once per catalog load.
 class MenuItemListModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
@@ -108,6 +109,8 @@ class MenuItemListModel : public frame::KeyedListModel {
   // The item's name folded to lower case (empty for an unknown id).
   QString folded_name(const QString& id) const { return folded_.value(id); }
   void apply(const QList<core_bridge::MenuItemView>& next);
+  // The folder pictures may come from (none: no pictures); the next load checks against it.
+  void set_images_dir(const QString& dir) { images_dir_ = dir; }
   // Sets the in-cart counts (item id to quantity): only rows whose count changed signal.
   void set_counts(const QHash<QString, qint64>& counts);
 
@@ -117,6 +120,8 @@ class MenuItemListModel : public frame::KeyedListModel {
  private:
   QList<core_bridge::MenuItemView> rows_;
   QHash<QString, QString> folded_;
+  QHash<QString, QString> pictures_;  // item id to the picture's file URL (absent: none)
+  QString images_dir_;
   QHash<QString, qint64> counts_;
 };
 

@@ -124,6 +124,7 @@ Item {
             required property var priceMinor
             required property string kind
             required property var inCart
+            required property string picture
             width: root.tileWidth
             height: grid.cellHeight - 12
             SellTile {
@@ -133,6 +134,7 @@ Item {
                 priceMinor: cell.priceMinor
                 kind: cell.kind
                 inCart: cell.inCart
+                picture: cell.picture
                 currency: root.order.currency
                 onTapped: (centre) => root.tapped(cell.itemId, centre)
                 onPressed: root.pressed(cell.itemId)
