@@ -1,7 +1,8 @@
 // The sell screen as staff see it, compared pixel for pixel with the committed references in
 // ui/testdata/order/: the tablet with a cart of two lines and the tiles' counts, the phone with its
 // sell bar, fast-sell without an open till (the charge refused, with its reason) and the empty
-// cart, and the tablet's cart with a deal applied and another suggested; each light and dark, English and Arabic, with the catalog's texts, on the scripted core.
+// cart, the tablet's cart with a deal applied and another suggested, and the phone searching; each
+// light and dark, English and Arabic, with the catalog's texts, on the scripted core.
 // VELTO_WRITE_ORDER_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ struct Scene {
   int width, height;
   bool fast, own_till, lines;
   bool deals = false;
+  bool search = false;
 };
 
 core_bridge::MenuItemView menu_item(const char* id, const QString& name, qint64 price) {
@@ -63,7 +65,8 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
                           {"sell-phone", 390, 844, false, true, true},
                           {"sell-fast-no-till", 1280, 800, true, false, true},
                           {"sell-empty-cart", 1280, 800, false, true, false},
-                          {"sell-deals", 1280, 800, false, true, true, true}};
+                          {"sell-deals", 1280, 800, false, true, true, true},
+                          {"sell-phone-search", 390, 844, false, true, true, false, true}};
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -145,6 +148,14 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         screen->setProperty("hasOwnTill", scene.own_till);
         screen->setProperty("shared", QVariant::fromValue(qobject_cast<frame::SharedState*>(scripted.newSharedState())));
         for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+        if (scene.search) {
+          QObject* grid = screen->findChild<QObject*>(QStringLiteral("sell-menu"));
+          QObject* field = screen->findChild<QObject*>(QStringLiteral("menu-search-field"));
+          ASSERT_TRUE(grid && field);
+          grid->setProperty("searchOpen", true);
+          field->setProperty("text", ar ? QStringLiteral("شاي") : QStringLiteral("tea"));
+          for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+        }
         clock.advance(1000);
         QCoreApplication::processEvents();
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
