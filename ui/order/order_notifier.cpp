@@ -749,17 +749,6 @@ void OrderNotifier::resume(const QString& draft_id, const std::optional<QString>
   load_drafts([go, find] { go(find()); });
 }
 
-void OrderNotifier::resumeDraft(const QString& draft_id, const QVariant& from_table_id) {
-  const bool walk_in = !from_table_id.isValid() || from_table_id.isNull();
-  resume_draft(draft_id, walk_in ? std::nullopt : std::optional<QString>(from_table_id.toString()), false);
-}
-
-QVariantList OrderNotifier::draftList() const {
-  QVariantList out;
-  for (const core_bridge::DraftView& d : drafts_) out.append(QVariant::fromValue(d));
-  return out;
-}
-
 void OrderNotifier::discard_draft(const QString& draft_id, const ApprovalAsker& asker, Done done) {
   clear_draft_act(QStringLiteral("discard"), draft_id, asker,
                   [this, draft_id, done](std::optional<core_bridge::ApprovalView> approval, bool ok) {

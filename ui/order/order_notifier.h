@@ -264,9 +264,6 @@ class OrderNotifier : public QObject {
   void rename_draft(const QString& draft_id, const QString& name, Done done = {});
   void assign_draft_table(const QString& draft_id, const std::optional<QString>& table_id,
                           const std::optional<QString>& table_label, std::function<void(bool)> done = {});
-  // For QML.
-  Q_INVOKABLE void resumeDraft(const QString& draft_id, const QVariant& from_table_id);
-  Q_INVOKABLE QVariantList draftList() const;
 
   // --- item services (quiet: a failure answers empty and shows nothing) ---
   void load_item_addons(const QString& item_id, std::function<void(QList<core_bridge::ItemAddonView>)> done);
