@@ -28,6 +28,8 @@ packages=(
   qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qttest
   qml6-module-qt-labs-lottieqt
+  # The menu's pictures as the core caches them (WebP and the like beside Qt's own PNG and JPEG).
+  qt6-image-formats-plugins
   librsvg2-bin
   # The host program (runner/): the native services' Qt modules (the chime's sound effect, Bluetooth
   # printing, D-Bus for BlueZ and the desktop's notifications, which comes with qt6-base-dev), the

@@ -1,6 +1,8 @@
 #include "core_bridge/velto_core_start.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -17,6 +19,11 @@ CoreHandle& current_handle() {
   return *handle;
 }
 
+QString& current_images_dir() {
+  static QString* dir = new QString;
+  return *dir;
+}
+
 // Starts whose `new` has not answered yet, and the exit's wait for them (null while none waits).
 // No reply is kept here: a kept handle would outlive the next start.
 int starts_pending = 0;
@@ -31,12 +38,15 @@ QFuture<Reply<CoreHandle>> VeltoCore::start(const VeltoConfig& config) {
     }
   }
   current_handle().reset();
+  current_images_dir().clear();
   ++starts_pending;
-  return api::new_core(config).then(QtFuture::Launch::Sync, [](Reply<CoreHandle> reply) {
+  const QString db_folder = config.db_path.isEmpty() ? QString() : QFileInfo(config.db_path).absolutePath();
+  return api::new_core(config).then(QtFuture::Launch::Sync, [db_folder](Reply<CoreHandle> reply) {
     --starts_pending;
     if (exit_wait && starts_pending == 0) exit_wait->quit();
     if (reply.ok()) {
       current_handle() = reply.value();
+      current_images_dir() = db_folder.isEmpty() ? QString() : QDir(db_folder).filePath(QStringLiteral("images"));
       (void)api::unsubscribe_realtime(reply.value());  // no subscription outlives a start
       // Texts looked up before (keys, or the previous core's words) are looked up again.
       CoreBridge::instance().note_locale_changed();
@@ -47,7 +57,12 @@ QFuture<Reply<CoreHandle>> VeltoCore::start(const VeltoConfig& config) {
 
 CoreHandle VeltoCore::current() { return current_handle(); }
 
-void VeltoCore::stop() { current_handle().reset(); }
+QString VeltoCore::images_dir() { return current_images_dir(); }
+
+void VeltoCore::stop() {
+  current_handle().reset();
+  current_images_dir().clear();
+}
 
 void VeltoCore::stop_for_exit(std::chrono::milliseconds at_most) {
   // A core still being made would go on making itself while the process ends: wait for its answer

@@ -29,6 +29,9 @@ class VeltoCore {
   static QFuture<Reply<CoreHandle>> start(const VeltoConfig& config);
   // The core started last; disposed before a start succeeded.
   static CoreHandle current();
+  // The picture folder of the core last started: "images" beside its store; empty when none runs
+  // or its store has no folder.
+  static QString images_dir();
   // Releases the current core.
   static void stop();
   // As the program ends: waits (taking the GUI thread's events) for a start still under way, at

@@ -303,6 +303,11 @@ void CartNotifier::run_meta_step() {
   meta_running_ = true;
   MetaStep step = std::move(meta_steps_.front());
   meta_steps_.pop_front();
+  if (!step.edit) {
+    // A wait point: what waited for the header changes before it runs now.
+    finish(step.done);
+    return run_meta_step();
+  }
   ++edits_;
   when(api::cart_meta(order_->core(), table_id_), this, [this, step](Reply<CartMeta> read) {
     const CartMeta base = read_ok(read) ? read.value() : meta_;
@@ -518,6 +523,111 @@ void CartNotifier::fire_or_add_round(std::function<void(bool)> done) {
          }
          after(error);
        });
+}
+
+void CartNotifier::apply_deal(const QString& deal_id, std::function<void(Notices)> done) {
+  const core_bridge::CoreHandle core = order_->core();
+  const QPointer<OrderNotifier> order(order_);
+  apply(
+      [core, order, table = table_id_, deal_id](auto reply) {
+        api::cart_apply_deal(core, table, deal_id).then(QtFuture::Launch::Sync, [core, order, table, reply](Reply<Lines> r) {
+          if (auto error = failure_of(r)) {
+            // Refused (no longer qualifies, not allowed): say so, and re-read the cart as it is.
+            if (order) order->fail(*error);
+            api::cart_lines(core, table).then(QtFuture::Launch::Sync, reply);
+            return;
+          }
+          reply(std::move(r));
+        });
+      },
+      true, std::move(done));
+}
+
+void CartNotifier::remove_deal(const QString& applied_deal_id, std::function<void(Notices)> done) {
+  const core_bridge::CoreHandle core = order_->core();
+  apply(
+      [core, table = table_id_, applied_deal_id](auto reply) {
+        api::cart_remove_deal(core, table, applied_deal_id).then(QtFuture::Launch::Sync, reply);
+      },
+      true, std::move(done));
+}
+
+QVariantList CartNotifier::qml_suggestions() const {
+  QVariantList out;
+  for (const core_bridge::DealSuggestion& s : suggestions_) out.append(QVariant::fromValue(s));
+  return out;
+}
+
+QVariantList CartNotifier::qml_applied() const {
+  QVariantList out;
+  for (const core_bridge::AppliedDealView& a : applied_) out.append(QVariant::fromValue(a));
+  return out;
+}
+
+void CartNotifier::after_meta(Done done) {
+  if (!meta_running_ && meta_steps_.empty()) return finish(done);
+  meta_steps_.push_back({nullptr, std::move(done)});
+}
+
+void CartNotifier::park_on(const std::optional<QString>& target, std::function<void(bool)> done) {
+  // The header parked is the one the core has once the header changes asked before have run.
+  const QPointer<CartNotifier> self(this);
+  after_meta([self, target, done] {
+    if (!self || self->disposed_) return done(false);
+    self->park_now(target, done);
+  });
+}
+
+void CartNotifier::park_now(const std::optional<QString>& target, std::function<void(bool)> done) {
+  if (lines_->rowCount() == 0) return done(false);
+  when(api::hold_cart_on_table(order_->core(), table_id_, meta_.name, meta_.draft_id, meta_.started_at, target), this,
+       [this, done = std::move(done)](Reply<bool> r) {
+         if (auto error = failure_of(r)) {
+           order_->fail(*error);
+           return done(false);
+         }
+         const bool taken = r.value();
+         if (taken) {
+           order_->show_toast(order_->tr(QStringLiteral("tables.taken")), QStringLiteral("table"),
+                              QStringLiteral("warning"));
+         }
+         const QPointer<OrderNotifier> order(order_);
+         load([order, done, taken] {
+           if (!order) return done(false);
+           Join both([done, taken] { done(!taken); });
+           order->load_drafts(both.part());
+           order->load_floor(both.part());
+           both.seal();
+         });
+       });
+}
+
+void CartNotifier::hold(Done done) {
+  const QPointer<CartNotifier> self(this);
+  order_->held_once(
+      [self](Done end) {
+        if (!self || self->disposed_) return end();
+        self->park_on(self->table_id_, [end](bool) { end(); });
+      },
+      std::move(done));
+}
+
+void CartNotifier::hold_on(const std::optional<QString>& table_id, const std::optional<QString>& table_label,
+                           Done done) {
+  const QPointer<CartNotifier> self(this);
+  order_->held_once(
+      [self, table_id, table_label](Done end) {
+        if (!self || self->disposed_) return end();
+        self->park_on(table_id, [self, table_id, table_label, end](bool parked) {
+          if (parked && table_id && self) {
+            self->order_->show_toast(self->order_->tr(QStringLiteral("drafts.on_table"))
+                                         .replace(QLatin1String("{table}"), table_label.value_or(QString())),
+                                     QStringLiteral("checkmark.circle"), QStringLiteral("success"));
+          }
+          end();
+        });
+      },
+      std::move(done));
 }
 
 // --- the registry ---

@@ -19,6 +19,10 @@
 //     shown.
 //   - A swiped line hides at once; "order.removed" with its undo is shown only once the core
 //     confirmed the removal. A refused removal shows only the error and the lines are read again.
+//   - Parking (`hold`, `hold_on`) shares the order notifier's one act on held orders: a second park
+//     while one runs starts nothing. An empty cart is not parked. A refused park shows the error and
+//     reloads nothing; a park whose table was taken says "tables.taken" (and no "drafts.on_table").
+//     A park waits for the header changes asked before it, so it parks the header they stored.
 //   - A notifier that was rebuilt or is gone writes nothing more. GUI thread only.
 #pragma once
 
@@ -89,6 +93,8 @@ class CartNotifier : public QObject {
   Q_PROPERTY(velto::ui::core_bridge::CartMeta meta READ meta NOTIFY changed)
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
   Q_PROPERTY(QVariant name READ qml_name NOTIFY changed)
+  Q_PROPERTY(QVariantList dealSuggestions READ qml_suggestions NOTIFY changed)
+  Q_PROPERTY(QVariantList appliedDeals READ qml_applied NOTIFY changed)
 
  public:
   using Notices = QList<QString>;
@@ -129,6 +135,13 @@ class CartNotifier : public QObject {
   void swipe_remove(const core_bridge::CartLineView& line, Done done = {});
   void undo_remove(std::function<void(Notices)> done = {});
   void set_name(const QString& name, Done done = {});
+  // Applies a suggested deal; a refusal is shown and the cart's lines, totals and deals re-read.
+  void apply_deal(const QString& deal_id, std::function<void(Notices)> done = {});
+  void remove_deal(const QString& applied_deal_id, std::function<void(Notices)> done = {});
+  // Parks the cart as a held order on its own table (the walk-in cart: on none).
+  void hold(Done done = {});
+  // Parks the cart on the table given (none: no table); a label says where it went.
+  void hold_on(const std::optional<QString>& table_id, const std::optional<QString>& table_label, Done done = {});
   // Sends the cart to the kitchen: a new ticket (bill) when the cart has none, else a further round
   // of its ticket. Answers true when the core took it; false at once when the cart is empty or a
   // fire of it runs.
@@ -143,6 +156,12 @@ class CartNotifier : public QObject {
   Q_INVOKABLE void undoRemove() { undo_remove(); }
   Q_INVOKABLE void reload() { load(); }
   Q_INVOKABLE void fire() { fire_or_add_round(); }
+  Q_INVOKABLE void applyDeal(const QString& deal_id) { apply_deal(deal_id); }
+  Q_INVOKABLE void removeDeal(const QString& applied_deal_id) { remove_deal(applied_deal_id); }
+  Q_INVOKABLE void park() { hold(); }
+  // The deal lists for QML: suggestions best first, and the deals applied.
+  QVariantList qml_suggestions() const;
+  QVariantList qml_applied() const;
 
   // The registry rebuilt this cart: nothing it started writes any more.
   void dispose() { disposed_ = true; }
@@ -169,6 +188,11 @@ class CartNotifier : public QObject {
   void read_deals(bool& ok, QList<core_bridge::DealSuggestion>& suggestions,
                   QList<core_bridge::AppliedDealView>& applied) const;
   void run_meta_step();
+  // Parks the cart on `target`: true when parked there (false when empty, refused or taken).
+  void park_on(const std::optional<QString>& target, std::function<void(bool)> done);
+  void park_now(const std::optional<QString>& target, std::function<void(bool)> done);
+  // Runs `done` once the header changes asked so far have run (at once when none runs).
+  void after_meta(Done done);
 
   OrderNotifier* order_;
   std::optional<QString> table_id_;

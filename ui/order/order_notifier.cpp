@@ -4,6 +4,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/ui_text.h"
+#include "core_bridge/velto_core_start.h"
 #include "design_system/toasts.h"
 #include "order/cart_notifier.h"
 #include "order/sell_controller.h"
@@ -32,7 +33,7 @@ QVariant MenuItemListModel::data(const QModelIndex& index, int role) const {
     case NameRole: return item.name;
     case PriceRole: return item.base_price_minor;
     case CategoryRole: return item.category_id.value_or(QString());
-    case ImageRole: return item.image_path.value_or(QString());
+    case ImageRole: return pictures_.value(item.id);
     case KindRole: return item.kind;
     case ActiveRole: return item.is_active;
     case InCartRole: return counts_.value(item.id);
@@ -43,14 +44,19 @@ QVariant MenuItemListModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> MenuItemListModel::roleNames() const {
   return {{IdRole, "itemId"},     {NameRole, "name"},     {PriceRole, "priceMinor"},
-          {CategoryRole, "categoryId"}, {ImageRole, "imagePath"}, {KindRole, "kind"},
+          {CategoryRole, "categoryId"}, {ImageRole, "picture"}, {KindRole, "kind"},
           {ActiveRole, "active"}, {InCartRole, "inCart"}, {ItemRole, "item"}};
 }
 
 void MenuItemListModel::apply(const QList<core_bridge::MenuItemView>& next) {
   apply_keyed(rows_, next, [](const core_bridge::MenuItemView& row) { return row.id; });
   folded_.clear();
-  for (const core_bridge::MenuItemView& item : rows_) folded_.insert(item.id, item.name.toLower());
+  pictures_.clear();
+  for (const core_bridge::MenuItemView& item : rows_) {
+    folded_.insert(item.id, item.name.toLower());
+    const QString picture = tile_image_source(item.image_path.value_or(QString()), images_dir_);
+    if (!picture.isEmpty()) pictures_.insert(item.id, picture);
+  }
 }
 
 void MenuItemListModel::set_counts(const QHash<QString, qint64>& counts) {
@@ -99,6 +105,7 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
       carts_(new CartRegistry(this)),
       menu_(new MenuItemListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
+  menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
   read_session();
   if (shared_) {
     connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
@@ -117,6 +124,7 @@ void OrderNotifier::set_shared(frame::SharedState* shared) {
   emit sharedChanged();
   if (!shared_) return;
   core_ = shared_->core();
+  menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
   connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
   carts_->rebuild();
   identity_.reset();
@@ -621,6 +629,169 @@ void OrderNotifier::recipe_preview(const QString& item_id, const std::optional<Q
        [this, done = std::move(done)](Reply<QList<core_bridge::ComputedRecipeLineView>> r) {
          if (auto error = failure_of(r)) report(*error);
          done(r.ok() ? r.value() : QList<core_bridge::ComputedRecipeLineView>{});
+       });
+}
+
+}  // namespace velto::ui::order
+
+namespace velto::ui::order {
+
+// --- held orders ---
+
+void OrderNotifier::held_once(std::function<void(Done)> act, Done done) {
+  if (held_running_) {
+    if (done) held_waiting_.append(std::move(done));
+    return;
+  }
+  held_running_ = true;
+  const QPointer<OrderNotifier> self(this);
+  act([self, done = std::move(done)] {
+    if (!self) return;
+    self->held_running_ = false;
+    const QList<Done> waiting = std::exchange(self->held_waiting_, {});
+    finish(done);
+    for (const Done& w : waiting) finish(w);
+  });
+}
+
+void OrderNotifier::clear_draft_act(const QString& act, const QString& draft_id, const ApprovalAsker& asker,
+                                    std::function<void(std::optional<core_bridge::ApprovalView>, bool)> done) {
+  const Reply<core_bridge::ActDecisionView> decided = api::decide_draft_act(core_, act, draft_id);
+  const core_bridge::ActDecisionView decision = decided.ok() ? decided.value() : core_bridge::ActDecisionView{};
+  if (decision.decision == QLatin1String("allow")) return done(std::nullopt, true);
+  if (decision.decision == QLatin1String("needs_approval") && asker) {
+    return asker(decision.reason, [done](std::optional<core_bridge::ApprovalView> approval) {
+      const bool given = approval.has_value();
+      done(std::move(approval), given);
+    });
+  }
+  // Refused (or unreadable): the core's own reason, never an English detail of ours.
+  show_toast(decision.reason.isEmpty() ? tr(QStringLiteral("err.not_allowed")) : decision.reason,
+             QStringLiteral("lock"), QStringLiteral("warning"));
+  done(std::nullopt, false);
+}
+
+static core_bridge::HeldParkInput park_record(const CartNotifier* cart) {
+  core_bridge::HeldParkInput out;
+  out.name = cart->meta().name;
+  out.draft_id = cart->meta().draft_id;
+  out.started_at = cart->meta().started_at;
+  return out;
+}
+
+void OrderNotifier::resume_draft(const QString& draft_id, const std::optional<QString>& from_table_id,
+                                 bool park_in_hand, std::function<void(std::optional<Resumed>)> done) {
+  const auto answer = [done](std::optional<Resumed> resumed) {
+    if (done) done(std::move(resumed));
+  };
+  if (held_running_) {
+    // Dropped: it ends with the act that runs.
+    return held_waiting_.append([answer] { answer(std::nullopt); });
+  }
+  clear_draft_act(QStringLiteral("resume"), draft_id, {},
+                  [this, draft_id, from_table_id, park_in_hand, answer](std::optional<core_bridge::ApprovalView> approval,
+                                                                        bool ok) {
+                    if (!ok) return answer(std::nullopt);
+                    auto result = std::make_shared<std::optional<Resumed>>();
+                    held_once(
+                        [this, draft_id, from_table_id, park_in_hand, approval, result](Done end) {
+                          resume(draft_id, from_table_id, approval, park_in_hand,
+                                 [result, end](std::optional<Resumed> resumed) {
+                                   *result = std::move(resumed);
+                                   end();
+                                 });
+                        },
+                        [answer, result] { answer(*result); });
+                  });
+}
+
+void OrderNotifier::resume(const QString& draft_id, const std::optional<QString>& from_table_id,
+                           const std::optional<core_bridge::ApprovalView>& approval, bool park_in_hand,
+                           std::function<void(std::optional<Resumed>)> done) {
+  const auto find = [this, draft_id]() -> std::optional<core_bridge::DraftView> {
+    for (const core_bridge::DraftView& d : drafts_) {
+      if (d.id == draft_id) return d;
+    }
+    return std::nullopt;
+  };
+  const auto go = [this, draft_id, from_table_id, approval, park_in_hand, done](std::optional<core_bridge::DraftView> held) {
+    if (held && held->resumed_elsewhere) {
+      show_toast(tr(QStringLiteral("tables.locked")), QStringLiteral("lock"), QStringLiteral("warning"));
+      return done(std::nullopt);
+    }
+    const std::optional<QString> target_table = held ? held->table_id : std::nullopt;
+    CartNotifier* from = cart_of(from_table_id);
+    CartNotifier* target = cart_of(target_table);
+    const std::optional<core_bridge::HeldParkInput> park_active =
+        park_in_hand ? std::optional(park_record(from)) : std::nullopt;
+    when(api::switch_to_draft(core_, from_table_id, draft_id, park_active, park_record(target), approval), this,
+         [this, from_table_id, done](Reply<core_bridge::DraftSwitchView> r) {
+           if (auto error = failure_of(r)) {
+             fail(*error);
+             return load_drafts([done] { done(std::nullopt); });
+           }
+           const core_bridge::DraftSwitchView switched = r.value();
+           if (switched.table_dropped) {
+             show_toast(tr(QStringLiteral("tables.taken")), QStringLiteral("table"), QStringLiteral("warning"));
+           }
+           Join all([this, done, table = switched.table_id] {
+             emit shellRefreshRequested();
+             done(Resumed{table});
+           });
+           cart_of(from_table_id)->load(all.part());
+           if (switched.table_id != from_table_id) cart_of(switched.table_id)->load(all.part());
+           load_drafts(all.part());
+           load_floor(all.part());
+           all.seal();
+         });
+  };
+  if (std::optional<core_bridge::DraftView> held = find()) return go(std::move(held));
+  load_drafts([go, find] { go(find()); });
+}
+
+void OrderNotifier::discard_draft(const QString& draft_id, const ApprovalAsker& asker, Done done) {
+  clear_draft_act(QStringLiteral("discard"), draft_id, asker,
+                  [this, draft_id, done](std::optional<core_bridge::ApprovalView> approval, bool ok) {
+                    if (!ok) return finish(done);
+                    when(api::discard_draft(core_, draft_id, approval), this, [this, done](Reply<Unit> r) {
+                      if (auto error = failure_of(r)) fail(*error);
+                      Join both(done);
+                      load_drafts(both.part());
+                      load_floor(both.part());
+                      both.seal();
+                    });
+                  });
+}
+
+void OrderNotifier::rename_draft(const QString& draft_id, const QString& name, Done done) {
+  when(api::rename_draft(core_, draft_id, name), this, [this, done = std::move(done)](Reply<Unit> r) {
+    if (auto error = failure_of(r)) {
+      fail(*error);
+      return finish(done);
+    }
+    load_drafts(done);
+  });
+}
+
+void OrderNotifier::assign_draft_table(const QString& draft_id, const std::optional<QString>& table_id,
+                                       const std::optional<QString>& table_label, std::function<void(bool)> done) {
+  when(api::assign_draft_table(core_, draft_id, table_id), this,
+       [this, table_label, done = std::move(done)](Reply<Unit> r) {
+         if (auto error = failure_of(r)) {
+           show_toast(error_text(*error), QStringLiteral("table"), QStringLiteral("warning"));
+           if (done) done(false);
+           return;
+         }
+         Join both([this, table_label, done] {
+           if (table_label) {
+             show_toast(tr(QStringLiteral("drafts.on_table")).replace(QLatin1String("{table}"), *table_label),
+                        QStringLiteral("checkmark.circle"), QStringLiteral("success"));
+           }
+           if (done) done(true);
+         });
+         load_drafts(both.part());
+         load_floor(both.part());
+         both.seal();
        });
 }
 

@@ -32,6 +32,15 @@
 // | void_ticket_line     | void_ticket_line   | tickets; none after a refusal                  |
 // | set_bill_customer    | set_ticket_customer| tickets; none after a refusal                  |
 // | after_bill_charged   | -                  | tickets, floor, till figures                   |
+// | resume_draft         | switch_to_draft    | the cart left, the order's cart, held orders,  |
+// |                      |                    | floor; after a refusal the held orders only    |
+// | discard_draft        | discard_draft      | held orders and floor (also on refusal)        |
+// | rename_draft         | rename_draft       | held orders; none after a refusal              |
+// | assign_draft_table   | assign_draft_table | held orders and floor; none after a refusal    |
+// One act on held orders runs at a time (`held_once`): parking a cart and resuming a held order
+// share it; a further act asked meanwhile starts nothing and ends when the running one ends. An act
+// on a held order is first put to the core (`decide_draft_act`): allowed, allowed with a manager's
+// approval (when an approval asker is given), or refused with the core's reason ("lock").
 // A table's status is mirrored ("free" after a void, "dirty" after a charge) only when no other
 // open ticket is left on it. Guest counts typed while seating live in `pending_covers` until the
 // table is cleared or unseated (successfully) or its cart first fires; a swap carries them along.
@@ -72,8 +81,9 @@ class SellController;
 // True when the trimmed text is one or two ASCII digits, a colon and two ASCII digits.
 bool looks_like_time_label(const QString& text);
 
-// The menu's items as rows, changed by rows (by id): id, name, price, category, image, kind and the
-// count of each item in the cart shown. Names are folded to lower case once per catalog load.
+// The menu's items as rows, changed by rows (by id): id, name, price, category, picture, kind and
+// the count of each item in the cart shown. Names are folded to lower case, and each picture checked
+// against the core's picture folder (`tile_image_source`), once per catalog load.
 class MenuItemListModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
@@ -99,6 +109,8 @@ class MenuItemListModel : public frame::KeyedListModel {
   // The item's name folded to lower case (empty for an unknown id).
   QString folded_name(const QString& id) const { return folded_.value(id); }
   void apply(const QList<core_bridge::MenuItemView>& next);
+  // The folder pictures may come from (none: no pictures); the next load checks against it.
+  void set_images_dir(const QString& dir) { images_dir_ = dir; }
   // Sets the in-cart counts (item id to quantity): only rows whose count changed signal.
   void set_counts(const QHash<QString, qint64>& counts);
 
@@ -108,6 +120,8 @@ class MenuItemListModel : public frame::KeyedListModel {
  private:
   QList<core_bridge::MenuItemView> rows_;
   QHash<QString, QString> folded_;
+  QHash<QString, QString> pictures_;  // item id to the picture's file URL (absent: none)
+  QString images_dir_;
   QHash<QString, qint64> counts_;
 };
 
@@ -227,6 +241,30 @@ class OrderNotifier : public QObject {
                         Done done = {});
   void set_bill_customer(const QString& ticket_id, const std::optional<QString>& customer_id, Done done = {});
 
+  // --- held orders ---
+  // The answer of an approval asker: the approval given, or none when it was not.
+  using ApprovalAnswer = std::function<void(std::optional<core_bridge::ApprovalView>)>;
+  using ApprovalAsker = std::function<void(const QString& reason, ApprovalAnswer answer)>;
+  // The context a resumed held order sits in: its table, none for the walk-in cart.
+  struct Resumed {
+    std::optional<QString> table_id;
+  };
+  bool held_busy() const { return held_running_; }
+  // Runs `act` unless another act on held orders runs; `done` runs once the running act ended (this
+  // one, or the one already running, in which case `act` never starts).
+  void held_once(std::function<void(Done)> act, Done done = {});
+  // Whether the act ("resume", "discard") may run on the held order, and with which approval.
+  void clear_draft_act(const QString& act, const QString& draft_id, const ApprovalAsker& asker,
+                       std::function<void(std::optional<core_bridge::ApprovalView>, bool)> done);
+  // Loads the held order into its cart (its table's, or the walk-in cart), parking what the cart
+  // of `from_table_id` holds when `park_in_hand`. None when nothing was resumed.
+  void resume_draft(const QString& draft_id, const std::optional<QString>& from_table_id, bool park_in_hand,
+                    std::function<void(std::optional<Resumed>)> done = {});
+  void discard_draft(const QString& draft_id, const ApprovalAsker& asker = {}, Done done = {});
+  void rename_draft(const QString& draft_id, const QString& name, Done done = {});
+  void assign_draft_table(const QString& draft_id, const std::optional<QString>& table_id,
+                          const std::optional<QString>& table_label, std::function<void(bool)> done = {});
+
   // --- item services (quiet: a failure answers empty and shows nothing) ---
   void load_item_addons(const QString& item_id, std::function<void(QList<core_bridge::ItemAddonView>)> done);
   // None when the groups cannot be read (after the "order.options_unavailable" warning), as
@@ -278,6 +316,9 @@ class OrderNotifier : public QObject {
  private:
   void read_session();
   void fetch_catalog_if_empty(Done done);
+  void resume(const QString& draft_id, const std::optional<QString>& from_table_id,
+              const std::optional<core_bridge::ApprovalView>& approval, bool park_in_hand,
+              std::function<void(std::optional<Resumed>)> done);
   void mirror_if_last(const std::optional<QString>& table_id, const QString& ticket_id, const QString& status,
                       Done done);
 
@@ -300,6 +341,8 @@ class OrderNotifier : public QObject {
   QString display_name_;
   bool require_table_ = false;
   QHash<QString, int> covers_;
+  bool held_running_ = false;
+  QList<Done> held_waiting_;
   QList<core_bridge::CategoryView> categories_;
   bool loading_catalog_ = true;
   QList<core_bridge::DraftView> drafts_;

@@ -49,6 +49,7 @@ TEST_F(OrderNotifierTest, EachActRereadsWhatItMayHaveChanged) {
     QStringList reads;  // sorted
   };
   const QStringList tickets_floor = sorted(kFloor + QStringList{QStringLiteral("list_open_tickets")});
+  const QStringList drafts_floor = sorted(kFloor + QStringList{QStringLiteral("list_drafts")});
   const QList<Case> cases = {
       {"seat", fn::seat_table, false, [](OrderNotifier& o) { o.seat_table(QStringLiteral("t1"), 2); }, kFloor},
       {"seat refused", fn::seat_table, true, [](OrderNotifier& o) { o.seat_table(QStringLiteral("t1"), 2); }, kFloor},
@@ -80,7 +81,25 @@ TEST_F(OrderNotifierTest, EachActRereadsWhatItMayHaveChanged) {
        [](OrderNotifier& o) { o.set_bill_customer(QStringLiteral("away"), QStringLiteral("c1")); }, {}},
       {"bill charged (takeaway)", 0, false, [](OrderNotifier& o) { o.after_bill_charged(QStringLiteral("away")); },
        sorted(tickets_floor + QStringList{QStringLiteral("list_till_orders")})},
+      {"discard a held order", fn::discard_draft, false,
+       [](OrderNotifier& o) { o.discard_draft(QStringLiteral("h1")); }, drafts_floor},
+      {"discard refused", fn::discard_draft, true, [](OrderNotifier& o) { o.discard_draft(QStringLiteral("h1")); },
+       drafts_floor},
+      {"rename a held order", fn::rename_draft, false,
+       [](OrderNotifier& o) { o.rename_draft(QStringLiteral("h1"), QStringLiteral("Nour")); },
+       {QStringLiteral("list_drafts")}},
+      {"rename refused", fn::rename_draft, true,
+       [](OrderNotifier& o) { o.rename_draft(QStringLiteral("h1"), QStringLiteral("Nour")); }, {}},
+      {"held order onto a table", fn::assign_draft_table, false,
+       [](OrderNotifier& o) { o.assign_draft_table(QStringLiteral("h1"), QStringLiteral("t1"), QStringLiteral("4")); },
+       drafts_floor},
+      {"held order onto a table refused", fn::assign_draft_table, true,
+       [](OrderNotifier& o) { o.assign_draft_table(QStringLiteral("h1"), QStringLiteral("t1"), QStringLiteral("4")); },
+       {}},
   };
+  core_bridge::ActDecisionView allow;
+  allow.decision = QStringLiteral("allow");
+  scripted.answer(fn::decide_draft_act, allow);
   scripted.answer(fn::till_figures_visible, true);
   scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{ticket_of("away", std::nullopt)});
   order->load_open_tickets();
@@ -105,7 +124,9 @@ TEST_F(OrderNotifierTest, EachActRereadsWhatItMayHaveChanged) {
     EXPECT_EQ(sorted(calls_since(from, kReloads)), c.reads);
     if (c.refused) {
       ASSERT_FALSE(scripted.feedback()->toasts().isEmpty());
-      EXPECT_EQ(scripted.feedback()->toasts().last().tone, QStringLiteral("danger"));
+      // A held order that cannot go onto the table warns; every other refusal is a danger.
+      EXPECT_EQ(scripted.feedback()->toasts().last().tone,
+                c.call == fn::assign_draft_table ? QStringLiteral("warning") : QStringLiteral("danger"));
     }
   }
 }

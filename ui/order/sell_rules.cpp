@@ -1,8 +1,10 @@
 #include "order/sell_rules.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
 
 #include <cmath>
 
@@ -141,6 +143,16 @@ QString monogram(const QString& text) {
   };
   const QString out = parts.size() >= 2 ? first(parts[0], 1) + first(parts[1], 1) : first(parts[0], 2);
   return out.toUpper();
+}
+
+QString tile_image_source(const QString& image_path, const QString& images_dir) {
+  if (image_path.isEmpty() || images_dir.isEmpty()) return {};
+  const QString folder = QFileInfo(images_dir).canonicalFilePath();
+  const QFileInfo file(image_path);
+  const QString path = file.canonicalFilePath();  // empty when it does not exist
+  if (folder.isEmpty() || path.isEmpty() || !file.isFile()) return {};
+  if (!path.startsWith(folder + QLatin1Char('/'))) return {};
+  return QUrl::fromLocalFile(path).toString();
 }
 
 }  // namespace velto::ui::order

@@ -79,6 +79,10 @@ std::pair<std::optional<QString>, std::optional<QString>> order_header_for(
 
 QString monogram(const QString& text);
 
+// The picture a tile shows, as a file URL: only a file that lies (links resolved) inside the
+// core's picture folder `images_dir`; empty otherwise (no folder, no such file, anywhere else).
+QString tile_image_source(const QString& image_path, const QString& images_dir);
+
 // The rules for QML.
 class SellRules : public QObject {
   Q_OBJECT

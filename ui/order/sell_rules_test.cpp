@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "order/order_notifier.h"
+
 namespace velto::ui::order {
 namespace {
 
@@ -149,6 +156,60 @@ TEST(SellRulesTest, MonogramsTakeWholeCharacters) {
       {"a\xF0\x9F\x8D\xB5z", "A\xF0\x9F\x8D\xB5"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(monogram(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+// Pictures come only from the core's picture folder: a file inside it (by its real path) is
+// shown, anything else is not.
+TEST(SellRulesTest, TilePicturesOnlyFromThePictureFolder) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const QDir dir(root.path());
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("images/sub")));
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("images-other")));
+  const auto touch = [&](const QString& name) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  };
+  touch(QStringLiteral("images/latte.png"));
+  touch(QStringLiteral("images/sub/tea.webp"));
+  touch(QStringLiteral("images-other/cake.png"));
+  touch(QStringLiteral("velto.db"));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("velto.db")), dir.filePath(QStringLiteral("images/link.png"))));
+  const QString images = dir.filePath(QStringLiteral("images"));
+  const auto url = [&](const QString& name) {
+    return QUrl::fromLocalFile(QFileInfo(dir.filePath(name)).canonicalFilePath()).toString();
+  };
+  struct Case {
+    const char* name;
+    QString path, folder, shown;
+  };
+  const Case cases[] = {
+      {"inside", dir.filePath(QStringLiteral("images/latte.png")), images, url(QStringLiteral("images/latte.png"))},
+      {"in a folder inside", dir.filePath(QStringLiteral("images/sub/tea.webp")), images,
+       url(QStringLiteral("images/sub/tea.webp"))},
+      {"climbing out", dir.filePath(QStringLiteral("images/../velto.db")), images, {}},
+      {"a folder that only starts alike", dir.filePath(QStringLiteral("images-other/cake.png")), images, {}},
+      {"a link inside to a file outside", dir.filePath(QStringLiteral("images/link.png")), images, {}},
+      {"missing", dir.filePath(QStringLiteral("images/gone.png")), images, {}},
+      {"the folder itself", dir.filePath(QStringLiteral("images/sub")), images, {}},
+      {"no folder known", dir.filePath(QStringLiteral("images/latte.png")), {}, {}},
+      {"no picture", {}, images, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tile_image_source(c.path, c.folder), c.shown) << c.name;
+
+  // The menu's rows carry only the pictures that pass.
+  MenuItemListModel model;
+  model.set_images_dir(images);
+  core_bridge::MenuItemView inside;
+  inside.id = QStringLiteral("latte");
+  inside.image_path = dir.filePath(QStringLiteral("images/latte.png"));
+  core_bridge::MenuItemView outside;
+  outside.id = QStringLiteral("db");
+  outside.image_path = dir.filePath(QStringLiteral("velto.db"));
+  model.apply({inside, outside});
+  EXPECT_EQ(model.data(model.index(0), MenuItemListModel::ImageRole).toString(), url(QStringLiteral("images/latte.png")));
+  EXPECT_EQ(model.data(model.index(1), MenuItemListModel::ImageRole).toString(), QString());
 }
 
 }  // namespace

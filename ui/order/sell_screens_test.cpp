@@ -1,7 +1,8 @@
 // The sell screen as staff see it, compared pixel for pixel with the committed references in
 // ui/testdata/order/: the tablet with a cart of two lines and the tiles' counts, the phone with its
 // sell bar, fast-sell without an open till (the charge refused, with its reason) and the empty
-// cart; each light and dark, English and Arabic, with the catalog's texts, on the scripted core.
+// cart, the tablet's cart with a deal applied and another suggested, and the phone searching; each
+// light and dark, English and Arabic, with the catalog's texts, on the scripted core.
 // VELTO_WRITE_ORDER_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ struct Scene {
   const char* name;
   int width, height;
   bool fast, own_till, lines;
+  bool deals = false;
+  bool search = false;
 };
 
 core_bridge::MenuItemView menu_item(const char* id, const QString& name, qint64 price) {
@@ -61,7 +64,9 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
   const Scene scenes[] = {{"sell-tablet", 1280, 800, false, true, true},
                           {"sell-phone", 390, 844, false, true, true},
                           {"sell-fast-no-till", 1280, 800, true, false, true},
-                          {"sell-empty-cart", 1280, 800, false, true, false}};
+                          {"sell-empty-cart", 1280, 800, false, true, false},
+                          {"sell-deals", 1280, 800, false, true, true, true},
+                          {"sell-phone-search", 390, 844, false, true, true, false, true}};
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -104,6 +109,27 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         totals.total_minor = totals.subtotal_minor;
         scripted.answer(fn::cart_totals, totals);
         scripted.answer(fn::cart_meta, core_bridge::CartMeta{});
+        QList<core_bridge::AppliedDealView> applied;
+        QList<core_bridge::DealSuggestion> suggested;
+        if (scene.deals) {
+          core_bridge::AppliedDealView a;
+          a.id = QStringLiteral("a1");
+          a.name = ar ? QStringLiteral("عرض الصباح") : QStringLiteral("Morning pair");
+          a.times = 1;
+          a.discount_minor = 1000;
+          applied = {a};
+          core_bridge::DealSuggestion d;
+          d.deal_id = QStringLiteral("d2");
+          d.name = ar ? QStringLiteral("شاي وكوكيز") : QStringLiteral("Tea and a cookie");
+          d.times = 2;
+          d.times_label = ar ? QStringLiteral("يُطبَّق مرتين") : QStringLiteral("Applies 2 times");
+          d.saving_minor = 500;
+          suggested = {d};
+          totals.total_minor = totals.subtotal_minor - 1000;
+          scripted.answer(fn::cart_totals, totals);
+        }
+        scripted.answer(fn::cart_applied_deals, applied);
+        scripted.answer(fn::cart_deal_suggestions, suggested);
 
         // No toast of an earlier test over the screen.
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
@@ -122,6 +148,14 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         screen->setProperty("hasOwnTill", scene.own_till);
         screen->setProperty("shared", QVariant::fromValue(qobject_cast<frame::SharedState*>(scripted.newSharedState())));
         for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+        if (scene.search) {
+          QObject* grid = screen->findChild<QObject*>(QStringLiteral("sell-menu"));
+          QObject* field = screen->findChild<QObject*>(QStringLiteral("menu-search-field"));
+          ASSERT_TRUE(grid && field);
+          grid->setProperty("searchOpen", true);
+          field->setProperty("text", ar ? QStringLiteral("شاي") : QStringLiteral("tea"));
+          for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+        }
         clock.advance(1000);
         QCoreApplication::processEvents();
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),

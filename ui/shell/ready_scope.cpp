@@ -46,6 +46,13 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   connect(shell_, &ShellNotifier::changed, sync_, [this, own_till_id] { sync_->set_own_till_id(own_till_id()); });
   sync_->set_own_till_id(own_till_id());
   me_bills_ = new settings::MeBillsNotifier(core_, state_, this);
+  order_ = new order::OrderNotifier(core_, state_, this);
+  order_->set_timers(timers);
+  // The terminal's clock set right by the core's measured skew (terminal minus server).
+  order_->set_wall_clock([core = core_] {
+    const auto skew = core_bridge::api::clock_skew_minutes(core);
+    return QDateTime::currentDateTimeUtc().addSecs(skew.ok() ? -60LL * skew.value() : 0);
+  });
   // Until the scope is armed a device reset refreshes the shell.
   state_->device_reset()->set_fallback([self] { if (self) self->shell_->refresh(); });
   connect(choices_->locale(), &frame::LocaleNotifier::changed, this, [this] {
@@ -130,6 +137,7 @@ void ReadyScope::start_with(Config config) {
 void ReadyScope::make_container() {
   container_ = new ScopeContainer(generation_, config_.core, timers_, can_, config_.armer, config_.vault, this,
                                   config_.notifications, config_.printer);
+  if (config_.clock) container_->order()->set_wall_clock(config_.clock);
   QPointer<ScopeContainer> made(container_);
   timers_->start(this, kScopeNextFrame, [this, made] { arm(made); });
   emit containerChanged();

@@ -39,6 +39,7 @@
 #include "frame/host_vault.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
+#include "order/order_notifier.h"
 #include "shell/chrome_notifier.h"
 #include "shell/outbox_notifier.h"
 #include "shell/role_shell_model.h"
@@ -98,6 +99,7 @@ class ScopeContainer : public QObject {
   Q_PROPERTY(velto::ui::settings::SettingsNotifier* settings READ settings CONSTANT)
   Q_PROPERTY(velto::ui::settings::SyncNotifier* sync READ sync CONSTANT)
   Q_PROPERTY(velto::ui::settings::MeBillsNotifier* meBills READ me_bills CONSTANT)
+  Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order CONSTANT)
   Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
  public:
   // `vault`: where the display choices start from and are stored (none: the defaults, not stored).
@@ -116,6 +118,8 @@ class ScopeContainer : public QObject {
   settings::SettingsNotifier* settings() const { return settings_; }
   settings::SyncNotifier* sync() const { return sync_; }
   settings::MeBillsNotifier* me_bills() const { return me_bills_; }
+  // Taking orders: on the scope's timer source, its carts stamped with the scope's clock.
+  order::OrderNotifier* order() const { return order_; }
   bool armed() const { return armed_; }
   QObject* armer() const { return armer_.armer.get(); }
   // Makes the armer on first use, then runs its re-arm action.
@@ -148,6 +152,7 @@ class ScopeContainer : public QObject {
   frame::DisplayChoices* choices_ = nullptr;
   settings::SettingsNotifier* settings_ = nullptr;
   settings::SyncNotifier* sync_ = nullptr;
+  order::OrderNotifier* order_ = nullptr;
   settings::MeBillsNotifier* me_bills_ = nullptr;
   NotificationsFactory notifications_factory_;
   NotificationsHandle notifications_;
@@ -164,6 +169,8 @@ class ReadyScope : public QObject {
   struct Config {
     core_bridge::CoreHandle core;
     frame::TimerSource* timers = nullptr;  // none: a QtTimerSource of the scope's own
+    // The wall clock in UTC (none: the system's, set right by the core's measured clock skew).
+    std::function<QDateTime()> clock;
     CapabilityFactory capabilities;
     ArmerFactory armer;
     ConnectivityFactory connectivity;

@@ -120,6 +120,29 @@ TEST_F(ReadyScopeLife, ADeviceResetGivesANewGenerationAFrameLaterAndKeepsTheCore
   EXPECT_TRUE(scope.container()->shell()->core().valid());
 }
 
+// Taking orders runs on the scope's own timer source and clock and shared state, in every
+// generation.
+TEST_F(ReadyScopeLife, TheOrderNotifierRunsOnTheScopesTimersAndClock) {
+  frame::ManualTimerSource timers;
+  Watchers w;
+  ReadyScope scope;
+  auto config = w.config(core, &timers);
+  const QDateTime at(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
+  config.clock = [at] { return at; };
+  scope.start_with(config);
+  for (int generation : {0, 1}) {
+    SCOPED_TRACE(generation);
+    order::OrderNotifier* order = scope.container()->order();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->timers(), &timers);
+    EXPECT_EQ(order->now_utc(), at);
+    EXPECT_EQ(order->shared(), scope.container()->state());
+    timers.advance(kFrame);
+    scope.container()->state()->device_reset()->reset();
+    timers.advance(kFrame);
+  }
+}
+
 // The display choices start from the stored preferences, the kit's look with them; a choice made
 // in one generation is what the next one (after a device reset) starts from.
 TEST_F(ReadyScopeLife, TheDisplayChoicesStartFromTheVaultAndTheNextGenerationFromWhatWasStored) {

@@ -531,6 +531,32 @@ QByteArray ScriptedCore::deliveryOrders(const QVariantList& orders) const {
 
 QByteArray ScriptedCore::deliveryOrder(const QVariantMap& order) const { return ok(order_of(order)); }
 
+QByteArray ScriptedCore::ticketFired(const QVariantMap& fired) const {
+  return ok(record_of<core_bridge::TicketFiredView>(fired));
+}
+
+QByteArray ScriptedCore::dealSuggestions(const QVariantList& deals) const {
+  QList<core_bridge::DealSuggestion> list;
+  for (const QVariant& d : deals) list.append(record_of<core_bridge::DealSuggestion>(d.toMap()));
+  return ok(list);
+}
+
+QByteArray ScriptedCore::appliedDeals(const QVariantList& deals) const {
+  QList<core_bridge::AppliedDealView> list;
+  for (const QVariant& d : deals) list.append(record_of<core_bridge::AppliedDealView>(d.toMap()));
+  return ok(list);
+}
+
+QByteArray ScriptedCore::drafts(const QVariantList& drafts) const {
+  QList<core_bridge::DraftView> list;
+  for (const QVariant& v : drafts) {
+    auto d = record_of<core_bridge::DraftView>(v.toMap());
+    d.table_id = text_of(v.toMap(), "tableId");
+    list.append(d);
+  }
+  return ok(list);
+}
+
 QByteArray ScriptedCore::kdsTickets(const QVariantList& tickets) const {
   QList<core_bridge::KdsTicketView> list;
   for (const QVariant& v : tickets) {

@@ -192,6 +192,13 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray deliveryOrders(const QVariantList& orders) const;
   Q_INVOKABLE QByteArray deliveryOrder(const QVariantMap& order) const;
   Q_INVOKABLE QByteArray kdsTickets(const QVariantList& tickets) const;
+  // A fired ticket {ticketId, queued} (fire_ticket, add_ticket_round); a cart's deal suggestions and
+  // applied deals (cart_deal_suggestions, cart_applied_deals); held orders (list_drafts, with
+  // `tableId`); a held order's switch {tableId, tableDropped} (switch_to_draft).
+  Q_INVOKABLE QByteArray ticketFired(const QVariantMap& fired) const;
+  Q_INVOKABLE QByteArray dealSuggestions(const QVariantList& deals) const;
+  Q_INVOKABLE QByteArray appliedDeals(const QVariantList& deals) const;
+  Q_INVOKABLE QByteArray drafts(const QVariantList& drafts) const;
 
   // A ready scope's shared state, owned by this object, whose device reset counts in
   // `deviceResets`, on the core started here (one made before `start` gets it then).

@@ -3,13 +3,15 @@ import Velto.DesignSystem
 import Velto.Order
 
 // The cart's foot: subtotal and total as the core sums them, why a charge cannot run, and the one
-// main action (fire or charge).
+// main action (fire or charge), with the park button beside a charge.
 Column {
     id: foot
     required property CartNotifier cart
     required property var cta
     property string currency
     signal act()
+    signal park()
+    readonly property bool canPark: cta.isFire === false
     spacing: 8
     padding: 16
 
@@ -58,12 +60,27 @@ Column {
         font: VeltoType.bodySm
         color: Theme.warning
     }
-    VeltoButton {
-        objectName: "cart-cta"
+    Row {
         width: foot.width - 32
-        size: "bar"
-        label: Texts.revision >= 0 && foot.cta.labelKey ? Texts.tr(foot.cta.labelKey) : ""
-        enabled: foot.cta.enabled === true
-        onClicked: foot.act()
+        spacing: 8
+        VeltoButton {
+            id: parkButton
+            objectName: "cart-park"
+            visible: foot.canPark
+            size: "bar"
+            variant: "secondary"
+            glyph: "bag"
+            hint: Texts.revision >= 0 ? Texts.tr("sell.park") : ""
+            label: ""
+            onClicked: foot.park()
+        }
+        VeltoButton {
+            objectName: "cart-cta"
+            width: parent.width - (parkButton.visible ? parkButton.width + parent.spacing : 0)
+            size: "bar"
+            label: Texts.revision >= 0 && foot.cta.labelKey ? Texts.tr(foot.cta.labelKey) : ""
+            enabled: foot.cta.enabled === true
+            onClicked: foot.act()
+        }
     }
 }

@@ -86,6 +86,11 @@ Rectangle {
             width: parent.width
             clip: true
             model: panel.cart ? panel.cart.lines : null
+            header: DealRows {
+                width: lines.width
+                cart: panel.cart
+                currency: panel.currency
+            }
             delegate: CartLineRow {
                 width: lines.width
                 currency: panel.currency
@@ -105,6 +110,7 @@ Rectangle {
             cta: panel.cta
             currency: panel.currency
             onAct: panel.act()
+            onPark: panel.cart.park()
         }
     }
 }

@@ -3,12 +3,15 @@ import Velto.DesignSystem
 import Velto.Order
 
 // The menu: the category chips over a grid of tiles, as many columns as fit, each tile as high as
-// its width and the text scale make it. Only reports taps.
+// its width and the text scale make it; the search tile opens a field over the chips that looks
+// for the typed text in every category (closing it clears the text). Only reports taps.
 Item {
     id: root
     required property OrderNotifier order
     property bool compact: false
     property string search: ""
+    property bool searchOpen: false
+    onSearchOpenChanged: if (!searchOpen) search = ""
     property string categoryId: ""
     signal tapped(string itemId, point centre)
     signal pressed(string itemId)
@@ -19,12 +22,48 @@ Item {
     onSearchChanged: order.visibleItems.setFilter(categoryId, search)
     onCategoryIdChanged: order.visibleItems.setFilter(categoryId, search)
 
-    Row {
+    Item {
         id: chips
-        objectName: "menu-categories"
         x: 16
         width: root.width - 32
         height: 56
+        VeltoField {
+            id: searchField
+            objectName: "menu-search-field"
+            visible: root.searchOpen
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.right: searchTile.left
+            anchors.rightMargin: 8
+            height: 44
+            kind: "search"
+            glyph: "search"
+            hint: Texts.revision >= 0 ? Texts.tr("order.search") : ""
+            onTextChanged: root.search = text
+        }
+        VeltoGlyphTile {
+            id: searchTile
+            objectName: "menu-search"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
+            size: "compact"
+            glyph: root.searchOpen ? "close" : "search"
+            hint: Texts.revision >= 0 ? Texts.tr("order.search") : ""
+            semanticLabel: hint
+            onTapped: {
+                root.searchOpen = !root.searchOpen
+                if (root.searchOpen) searchField.input.forceActiveFocus()
+                else searchField.text = ""
+            }
+        }
+    Row {
+        objectName: "menu-categories"
+        visible: !root.searchOpen
+        anchors.left: parent.left
+        anchors.right: searchTile.left
+        anchors.rightMargin: 8
+        height: parent.height
+        clip: true
         spacing: 8
         VeltoChip {
             objectName: "category-all"
@@ -44,6 +83,7 @@ Item {
                 onTapped: root.categoryId = modelData.id
             }
         }
+    }
     }
     SkeletonRow {
         objectName: "menu-loading"
@@ -84,6 +124,7 @@ Item {
             required property var priceMinor
             required property string kind
             required property var inCart
+            required property string picture
             width: root.tileWidth
             height: grid.cellHeight - 12
             SellTile {
@@ -93,6 +134,7 @@ Item {
                 priceMinor: cell.priceMinor
                 kind: cell.kind
                 inCart: cell.inCart
+                picture: cell.picture
                 currency: root.order.currency
                 onTapped: (centre) => root.tapped(cell.itemId, centre)
                 onPressed: root.pressed(cell.itemId)

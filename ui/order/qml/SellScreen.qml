@@ -14,6 +14,9 @@ VeltoPageScaffold {
     property SharedState shared: null
     // The table whose cart this is; null for the walk-in cart.
     property var tableId: null
+    // Pushed as a page (a table's cart from the floor or a bill) rather than shown as a tab: a fire
+    // that reached the kitchen pops it.
+    property bool pushed: false
     property bool fastSell: false
     property bool hasOwnTill: false
     // The charge runs (fast-sell keeps the cart locked meanwhile).
@@ -28,18 +31,24 @@ VeltoPageScaffold {
     readonly property real cartWidth: width >= 1200 ? 340 : 300
     // The cart sits at the end side (the start side in fast-sell); Arabic mirrors both.
     readonly property bool cartOnRight: fastSell === VeltoLocale.rtl
-    readonly property int generation: order.carts.generation
-    readonly property CartNotifier cart: generation >= 0 && screen.shared !== null ? order.cartFor(tableId) : null
-    readonly property SellController sell: screen.shared !== null ? order.sellFor(tableId) : null
-    readonly property var cta: cart && order.isWaiter !== undefined && cart.totals.itemCount >= 0
-        ? order.ctaFor(cart, hasOwnTill) : ({})
+    readonly property int generation: screen.order.carts.generation
+    readonly property CartNotifier cart: generation >= 0 && screen.shared !== null ? screen.order.cartFor(tableId) : null
+    readonly property SellController sell: screen.shared !== null ? screen.order.sellFor(tableId) : null
+    readonly property var cta: cart && screen.order.isWaiter !== undefined && cart.totals.itemCount >= 0
+        ? screen.order.ctaFor(cart, hasOwnTill) : ({})
     // Until the shell hands the scope this is the least page it was: its title and an empty state.
     readonly property bool live: shared !== null
     contentWidth: live ? "full" : ""
     title: Texts.revision >= 0 ? (!live ? Texts.tr("nav.sell") : phoneLayout ? Texts.tr("sell.takeaway") : "") : ""
 
-    OrderNotifier { id: order; shared: screen.shared }
-    onCartChanged: order.countFor(cart)
+    // The ready scope's order notifier (its timer source and clock); none: one of this screen's own
+    // on `shared`.
+    property OrderNotifier orderNotifier: null
+    readonly property OrderNotifier order: orderNotifier !== null ? orderNotifier : ownOrder
+    OrderNotifier { id: ownOrder; shared: screen.orderNotifier === null ? screen.shared : null }
+    onOrderNotifierChanged: if (orderNotifier !== null) orderNotifier.ensureInit()
+    Component.onCompleted: if (orderNotifier !== null) orderNotifier.ensureInit()
+    onCartChanged: screen.order.countFor(cart)
     Connections {
         target: screen.sell
         function onItemSheetRequested(itemId) { screen.itemSheetRequested(itemId, screen.tableId) }
@@ -55,7 +64,11 @@ VeltoPageScaffold {
     }
     Connections {
         target: screen.cart
-        function onRoundFired() { screen.fired(screen.tableId) }
+        function onRoundFired() {
+            screen.fired(screen.tableId)
+            if (screen.pushed)
+                VeltoPages.pop(screen)
+        }
     }
     function act() {
         if (!cta.enabled)
@@ -83,7 +96,7 @@ VeltoPageScaffold {
         MenuGrid {
             id: grid
             objectName: "sell-menu"
-            order: order
+            order: screen.order
             compact: screen.phoneLayout
             x: screen.phoneLayout || screen.cartOnRight ? 0 : screen.cartWidth + 1
             width: screen.phoneLayout ? parent.width : parent.width - screen.cartWidth - 1
@@ -106,7 +119,7 @@ VeltoPageScaffold {
             height: parent.height
             cart: screen.cart
             cta: screen.cta
-            currency: order.currency
+            currency: screen.order.currency
             locked: screen.fastSell && screen.chargePinned
             onAct: screen.act()
         }
@@ -118,7 +131,7 @@ VeltoPageScaffold {
             width: parent.width
             cart: screen.cart
             cta: screen.cta
-            currency: order.currency
+            currency: screen.order.currency
             onAct: screen.act()
         }
     }

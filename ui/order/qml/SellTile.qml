@@ -11,6 +11,8 @@ Rectangle {
     required property var priceMinor
     required property string kind
     required property var inCart
+    // The item's picture (a file URL in the core's picture folder); none: its initials.
+    property string picture
     property string currency
     signal tapped(point centre)
     signal pressed()
@@ -32,6 +34,7 @@ Rectangle {
         color: Theme.primarySoft
         clip: true
         Text {
+            visible: !photo.visible
             anchors.centerIn: parent
             text: SellRules.monogramOf(tile.name)
             textFormat: Text.PlainText
@@ -41,6 +44,18 @@ Rectangle {
             font.letterSpacing: 0.5
             color: Theme.primary
             opacity: 0.7
+        }
+        Image {
+            id: photo
+            objectName: "tile-picture-" + tile.itemId
+            anchors.fill: parent
+            visible: status === Image.Ready
+            source: tile.picture
+            // Decoded at the tile's width in device pixels, never at the file's own size.
+            sourceSize.width: Math.max(1, Math.round(art.width * Screen.devicePixelRatio))
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            cache: true
         }
         Rectangle {
             objectName: "tile-combo-" + tile.itemId

@@ -7,20 +7,32 @@ import Velto.Order
 
 // The sell screen on the scripted core, by object name: a tap adds the item (the tile's count and
 // the cart's foot follow the core), the main action refused without a till, a removed line with
-// its undo, and the phone's sell bar.
+// its undo, the phone's sell bar, a waiter's fire and further round (a pushed page pops), the
+// search in English and Arabic, a suggested deal applied and taken off, and parking the cart.
 Item {
     id: root
     width: 1280
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartAdd: 31, cartLines: 51, cartRemove: 55, cartRestoreRemoved: 59, cartTotals: 69,
-        currentSession: 98, listCategories: 164, listItemModifierGroups: 170, listMenuItems: 171
+        addTicketRound: 2, can: 23, cartAdd: 31, cartAppliedDeals: 34, cartApplyDeal: 35, cartDealSuggestions: 44,
+        cartLines: 51, cartRemove: 55, cartRemoveDeal: 56, cartRestoreRemoved: 59, cartTotals: 69,
+        currentSession: 98, fireTicket: 127, holdCartOnTable: 139, listCategories: 164, listDrafts: 168,
+        listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
 
     Component { id: sellC; SellScreen { width: root.width; height: root.height } }
     Component { id: phoneC; SellScreen { width: 390; height: 844 } }
+    Component { id: tablePageC; SellScreen {} }
+    Component {
+        id: rootPageC
+        VeltoPageScaffold { title: "Floor" }
+    }
+    Component {
+        id: stackC
+        VeltoTabStack { width: root.width; height: root.height; active: true; rootPage: rootPageC }
+    }
 
     TestCase {
         name: "OrderSell"
@@ -42,7 +54,20 @@ Item {
             scripted.replyTo(fn.cartLines, scripted.cartLines([]))
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
             scripted.replyTo(fn.cartAdd, scripted.cartLines([latte]))
+            scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
+            scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))
+            scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
             scripted.feedback.clear()
+            VeltoLocale.set("en")
+            Motion.setChoice("full")
+        }
+        function lastCall(name) {
+            const calls = scripted.callLog().filter(c => c.name === name)
+            return calls.length > 0 ? calls[calls.length - 1] : null
+        }
+        function lastToast() {
+            const toasts = scripted.feedback.toasts
+            return toasts.length > 0 ? toasts[toasts.length - 1].message : ""
         }
         function find(item, name) {
             if (!item)
@@ -136,6 +161,116 @@ Item {
             verify(!shown(screen, "cart-panel"))
             addLatte(screen)
             tryCompare(find(screen, "sell-bar-total"), "minor", 4500)
+        }
+    
+        function test_a_waiter_fires_a_table_or_adds_a_round_and_the_pushed_page_pops_data() {
+            return [
+                { tag: "a new bill", bills: [], call: "fire_ticket", count: fn.fireTicket,
+                  args: ["t1", null, null, null, null, null], toast: "waiter.fired · waiter.queued" },
+                { tag: "a further round", bills: [{ id: "bill", tableId: "t1", status: "open" }], call: "add_ticket_round",
+                  count: fn.addTicketRound, args: ["t1", "bill"], toast: "waiter.fired" }
+            ]
+        }
+        function test_a_waiter_fires_a_table_or_adds_a_round_and_the_pushed_page_pops(data) {
+            scripted.replyTo(fn.can, scripted.okBool(false))
+            scripted.replyTo(fn.listOpenTickets, scripted.openTickets(data.bills))
+            scripted.replyTo(data.count, scripted.ticketFired({ ticketId: "bill", queued: data.call === "fire_ticket" }))
+            Motion.setChoice("reduced")
+            const stack = createTemporaryObject(stackC, root)
+            VeltoPages.push(stack, tablePageC, { tableId: "t1", pushed: true, shared: scripted.newSharedState() })
+            compare(stack.depth, 2)
+            const screen = stack.currentItem
+            tryVerify(() => find(screen, "tile-latte") !== null)
+            addLatte(screen)
+            const cta = find(screen, "cart-cta")
+            tryCompare(cta, "label", "sell.fire")
+            verify(!shown(screen, "cart-park"), "a fire is not parked from here")
+            mouseClick(cta)
+            tryCompare(stack, "depth", 1)
+            compare(scripted.calls(data.count), 1)
+            compare(lastCall(data.call).args, data.args)
+            compare(scripted.calls(data.call === "fire_ticket" ? fn.addTicketRound : fn.fireTicket), 0)
+            compare(lastToast(), data.toast)
+        }
+
+        function test_the_search_finds_items_in_either_language_data() {
+            return [
+                { tag: "English", lang: "en", a: "Latte", b: "Tea", typed: "LAT", found: "latte", hidden: "tea" },
+                { tag: "Arabic", lang: "ar", a: "لاتيه", b: "شاي بالنعناع", typed: "نعناع", found: "tea", hidden: "latte" }
+            ]
+        }
+        function test_the_search_finds_items_in_either_language(data) {
+            VeltoLocale.set(data.lang)
+            scripted.replyTo(fn.listCategories, scripted.categories(["Coffee", "Tea"]))
+            // In two categories: the search looks across both.
+            scripted.replyTo(fn.listMenuItems, scripted.menuItems([
+                { id: "latte", name: data.a, priceMinor: 4500, categoryId: "c1" },
+                { id: "tea", name: data.b, priceMinor: 2000, categoryId: "c2" }]))
+            const screen = ready({ hasOwnTill: true })
+            verify(!shown(screen, "menu-search-field"))
+            mouseClick(find(screen, "menu-search"))
+            verify(shown(screen, "menu-search-field"))
+            verify(!shown(screen, "menu-categories"))
+            find(screen, "menu-search-field").text = data.typed
+            tryVerify(() => find(screen, "tile-" + data.hidden) === null)
+            verify(find(screen, "tile-" + data.found) !== null)
+            find(screen, "menu-search-field").text = "zz"
+            tryVerify(() => shown(screen, "menu-empty"))
+            compare(find(screen, "menu-empty").text, "order.empty_search")
+            // Closing the search clears it: every item is back.
+            mouseClick(find(screen, "menu-search"))
+            tryVerify(() => find(screen, "tile-latte") !== null && find(screen, "tile-tea") !== null)
+            compare(find(screen, "menu-search-field").text, "")
+        }
+
+        function test_a_suggested_deal_is_applied_and_taken_off() {
+            scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([
+                { dealId: "d1", name: "Breakfast", savingMinor: 500, times: 1 }]))
+            const screen = ready({ hasOwnTill: true })
+            addLatte(screen)
+            tryVerify(() => shown(screen, "deal-d1"))
+            scripted.replyTo(fn.cartApplyDeal, scripted.cartLines([latte]))
+            scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
+            scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([
+                { id: "a1", dealId: "d1", name: "Breakfast", times: 1, discountMinor: 500 }]))
+            mouseClick(find(screen, "deal-apply-d1"))
+            tryVerify(() => shown(screen, "deal-applied-a1"))
+            compare(lastCall("cart_apply_deal").args, [null, "d1"])
+            verify(find(screen, "deal-d1") === null)
+            compare(find(screen, "deal-cut-a1").minor, -500)
+            scripted.replyTo(fn.cartRemoveDeal, scripted.cartLines([latte]))
+            scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))
+            mouseClick(find(screen, "deal-remove-a1"))
+            tryVerify(() => find(screen, "deal-applied-a1") === null)
+            compare(lastCall("cart_remove_deal").args, [null, "a1"])
+        }
+
+        function test_parking_the_cart_data() {
+            return [
+                { tag: "parked", taken: false, toast: "" },
+                { tag: "its table taken", taken: true, toast: "tables.taken" }
+            ]
+        }
+        function test_parking_the_cart(data) {
+            const screen = ready({ hasOwnTill: true })
+            addLatte(screen)
+            scripted.lateFor(fn.holdCartOnTable)
+            scripted.replyTo(fn.holdCartOnTable, scripted.okBool(data.taken))
+            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
+            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            scripted.replyTo(fn.listDrafts, scripted.drafts([{ id: "h1", name: "" }]))
+            const park = find(screen, "cart-park")
+            compare(park.height, find(screen, "cart-cta").height)
+            mouseClick(park)
+            mouseClick(park)
+            // Two taps, one park.
+            compare(scripted.pendingCalls().length, 1)
+            scripted.lateFor(fn.holdCartOnTable, false)
+            scripted.releaseCall(scripted.pendingCalls()[0])
+            tryVerify(() => shown(screen, "cart-empty"))
+            compare(scripted.calls(fn.holdCartOnTable), 1)
+            compare(lastCall("hold_cart_on_table").args[0], null)
+            compare(lastToast(), data.toast)
         }
     }
 }

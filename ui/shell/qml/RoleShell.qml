@@ -238,7 +238,13 @@ Item {
         default: return settingsPage
         }
     }
-    Component { id: sellPage; SellScreen { shared: shell.model.shared } }
+    Component {
+        id: sellPage
+        SellScreen {
+            shared: shell.model.shared
+            orderNotifier: shell.container ? shell.container.order : null
+        }
+    }
     Component { id: floorPage; FloorScreen { teller: shell.model.teller } }
     Component {
         id: queuePage
