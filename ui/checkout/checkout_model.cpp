@@ -507,6 +507,20 @@ QFuture<void> CheckoutModel::charge() {
   return out;
 }
 
+QFuture<std::optional<ChargeOutcome>> CheckoutModel::settled_outcome() {
+  QPointer<CheckoutModel> self(this);
+  QFuture<void> running = running_.value_or(done_future());
+  return running.then(QtFuture::Launch::Sync, [self, alive = alive_]() -> std::optional<ChargeOutcome> {
+    if (!*alive || !self) return std::nullopt;
+    return self->outcome_;
+  });
+}
+
+QList<cb::CashQuickTenderView> CheckoutModel::quick_tenders() const {
+  const auto tiles = api::cash_quick_tenders(deps_.core, tender_.cash_due_minor, currency_);
+  return tiles.ok() ? tiles.value() : QList<cb::CashQuickTenderView>{};
+}
+
 QFuture<void> CheckoutModel::charge_exact() {
   if (!can_charge_exact()) return done_future();
   set_tendered(tender_.cash_due_minor);

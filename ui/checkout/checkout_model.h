@@ -123,6 +123,10 @@ class CheckoutModel : public QObject {
   QFuture<void> charge();
   // When `can_charge_exact`: the cash due as tendered, then the charge.
   QFuture<void> charge_exact();
+  // After the running charge (at once when none runs): the outcome, none after a failure, when
+  // nothing was charged or once the model is gone. A sheet closed while the charge ran still gets
+  // the sale this way.
+  QFuture<std::optional<ChargeOutcome>> settled_outcome();
 
   // --- what the sheet reads ---
   const std::optional<ChargeTarget>& target() const { return target_; }
@@ -151,6 +155,9 @@ class CheckoutModel : public QObject {
   const QString& branch_name() const { return branch_name_; }
   const std::optional<QString>& org_logo_path() const { return org_logo_path_; }
   bool dine_in() const { return dine_in_; }
+  // The round cash amounts offered as quick tenders for the cash due (the core's; none when it
+  // has none for that amount).
+  QList<core_bridge::CashQuickTenderView> quick_tenders() const;
 
  signals:
   void changed();

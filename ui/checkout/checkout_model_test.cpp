@@ -239,6 +239,8 @@ TEST_F(Checkout, TwoTapsSendOneSaleAndAFinishedSaleIsNeverSentAgain) {
   EXPECT_EQ(model->block(), ChargeBlock::charging);
   const QFuture<void> second = model->charge();
   EXPECT_FALSE(second.isFinished());  // the running charge's completion, not a new one
+  // The sheet closed while the charge runs: the sale still reaches the done card.
+  const auto settled = model->settled_outcome();
   settle();
   EXPECT_EQ(scripted.calls_of(f::checkout), 1);
   scripted.release(scripted.pending().front());
@@ -246,6 +248,8 @@ TEST_F(Checkout, TwoTapsSendOneSaleAndAFinishedSaleIsNeverSentAgain) {
   ASSERT_TRUE(model->outcome().has_value());
   EXPECT_FALSE(model->placing());
   EXPECT_TRUE(first.isFinished() && second.isFinished());
+  ASSERT_TRUE(result_of(settled).has_value());
+  EXPECT_EQ(settled.result()->serial, model->outcome()->serial);
   model->charge();
   model->charge_exact();
   settle();
@@ -267,6 +271,9 @@ TEST_F(Checkout, AFailedSaleKeepsEveryChoiceAndCanBeSentAgain) {
   ASSERT_TRUE(model->error().has_value());
   EXPECT_EQ(model->tendered_minor(), 12000);
   EXPECT_EQ(model->block(), ChargeBlock::none);
+  const auto settled = result_of(model->settled_outcome());
+  ASSERT_TRUE(settled.has_value());
+  EXPECT_FALSE(settled->has_value());
 
   scripted.answer(f::checkout, sale_receipt(true));
   model->charge();
