@@ -532,7 +532,8 @@ void CheckoutModel::charged(ChargeOutcome outcome, bool kick_without_receipt) {
   const std::optional<cb::ReceiptView> receipt = outcome.receipt;
   outcome_ = std::move(outcome);
   placing_ = false;
-  print_state_ = receipt ? PrintState::printing : PrintState::idle;
+  // Without a timer source no print can be limited, so none starts.
+  print_state_ = receipt && deps_.timers != nullptr ? PrintState::printing : PrintState::idle;
   emit changed();
   if (deps_.refresh_shell) deps_.refresh_shell();
   if (deps_.shared) deps_.shared->ticks()->drawer()->bump();
