@@ -233,6 +233,59 @@ TEST_F(CheckoutRealCore, AWalkInSaleByTheExactCashPrintsItsReceiptThenKicksTheDr
   ASSERT_TRUE(sink.wait_for_closed(3));
   EXPECT_EQ(sink.received().size(), 3u);
   EXPECT_EQ(QByteArray::fromStdString(sink.received()[2]), rendered->value());
+
+  // A card sale of the next cart prints its receipt and kicks nothing.
+  const auto& item = items->value()[0];
+  auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
+  ASSERT_TRUE(added && added->ok());
+  auto card = model(std::make_shared<CorePrinter>(real.core(), static_cast<quint16>(sink.port())));
+  card->start(CartTarget{}, false, till_id);
+  ASSERT_TRUE(settle_until([&] { return card->loaded(); }));
+  card->select_method(method_id(*card, "card"));
+  ASSERT_EQ(card->block(), ChargeBlock::none);
+  card->charge();
+  ASSERT_TRUE(settle_until([&] { return card->outcome() && card->print_state() != PrintState::printing; }))
+      << (card->error() ? card->error()->text_form().toStdString() : "");
+  EXPECT_EQ(card->print_state(), PrintState::printed);
+  EXPECT_FALSE(card->outcome()->is_cash);
+  ASSERT_TRUE(sink.wait_for_closed(4));
+  EXPECT_EQ(sink.received().size(), 4u);
+  EXPECT_NE(QByteArray::fromStdString(sink.received()[3]), QByteArray::fromHex("1b700019fa"));
+}
+
+TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplit) {
+  const auto items = cb::testing::wait(cb::api::list_menu_items(real.core()));
+  ASSERT_TRUE(items && items->ok() && items->value().size() >= 2);
+  for (int i = 0; i < 2; ++i) {
+    const auto& item = items->value()[i];
+    auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
+    ASSERT_TRUE(added && added->ok());
+  }
+  auto fired = cb::testing::wait(cb::api::fire_ticket(real.core(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                      std::nullopt, std::nullopt));
+  ASSERT_TRUE(fired && fired->ok()) << (fired && fired->error() ? fired->error()->text_form().toStdString() : "");
+  auto listed = cb::testing::wait(cb::api::list_open_tickets(real.core()));
+  ASSERT_TRUE(listed && listed->ok() && listed->value().size() == 1);
+  const cb::TicketView bill = listed->value()[0];
+
+  auto m = model();
+  m->start(BillTarget{bill, std::nullopt}, false, till_id);
+  ASSERT_TRUE(settle_until([&] { return m->loaded(); }));
+  const qint64 total = m->summary().total_minor;
+  ASSERT_GT(total, 1);
+  const QString cash = method_id(*m, "cash"), card = method_id(*m, "card");
+  m->toggle_split();
+  m->set_split_amount(cash, total / 2);
+  m->set_split_amount(card, total - total / 2);
+  ASSERT_EQ(m->block(), ChargeBlock::none);
+  m->charge();
+  ASSERT_TRUE(settle_until([&] { return !m->placing(); }));
+  ASSERT_TRUE(m->outcome().has_value()) << (m->error() ? m->error()->text_form().toStdString() : "");
+  EXPECT_EQ(m->outcome()->table_id, bill.table_id);
+  if (m->outcome()->queued) EXPECT_EQ(m->outcome()->total_minor, total);
+  auto after = cb::testing::wait(cb::api::list_open_tickets(real.core()));
+  ASSERT_TRUE(after && after->ok());
+  EXPECT_TRUE(after->value().isEmpty());
 }
 #else
 TEST(CheckoutRealCore, TheTenderAndSplitArithmeticIsTheCores) { GTEST_SKIP() << "the core library is not built here"; }
