@@ -32,6 +32,10 @@ CheckoutModel* ChargeFlow::open(const ChargeTarget& target) {
   return model_.get();
 }
 
+void ChargeFlow::own_till_changed(const std::optional<QString>& till_id) {
+  if (model_) model_->set_till_id(till_id);
+}
+
 QFuture<std::optional<ChargeOutcome>> ChargeFlow::closed() {
   std::shared_ptr<CheckoutModel> model = std::move(model_);
   if (!model) return QtFuture::makeReadyFuture(std::optional<ChargeOutcome>());

@@ -51,6 +51,8 @@ class ChargeFlow : public QObject {
   // The sheet has closed: after the charge settled, its outcome (none when nothing was charged);
   // the model is let go then.
   QFuture<std::optional<ChargeOutcome>> closed();
+  // The shell's own open till changed (opened or closed while the sheet is up).
+  void own_till_changed(const std::optional<QString>& till_id);
   CheckoutModel* model() const { return model_.get(); }
 
  private:

@@ -83,6 +83,20 @@ TEST_F(Flow, ASheetClosedWhileTheChargeRunsStillHandsOnTheSale) {
   EXPECT_TRUE(kept.isNull());
 }
 
+TEST_F(Flow, ATillOpenedWhileTheSheetIsUpLiftsTheNoTillBlock) {
+  flow->own_till_changed(QStringLiteral("ignored"));  // no flow open: nothing to tell
+  CheckoutModel* model = flow->open(CartTarget{});
+  settle();
+  flow->own_till_changed(std::nullopt);
+  EXPECT_EQ(model->block(), ChargeBlock::noTill);
+  EXPECT_FALSE(model->can_charge_exact());
+  flow->own_till_changed(QStringLiteral("till-2"));
+  EXPECT_TRUE(model->can_charge_exact());
+  model->charge_exact();
+  settle();
+  EXPECT_EQ(scripted.calls_of(kCheckout), 1);
+}
+
 TEST_F(Flow, ASheetClosedWithoutAChargeGivesNothingAtOnce) {
   QPointer<CheckoutModel> kept(flow->open(CartTarget{}));
   settle();
