@@ -11,6 +11,44 @@
 
 namespace velto::ui::app {
 
+namespace {
+
+// The checkout's printer over the watchers' printer service: a link is the transport the device
+// settings name when it is opened, its jobs in that transport's queue.
+class ServiceLink final : public checkout::PrinterLink {
+ public:
+  ServiceLink(std::weak_ptr<watch::PrinterService> service, std::shared_ptr<watch::PrinterTransport> transport)
+      : service_(std::move(service)), transport_(std::move(transport)) {}
+  QFuture<bool> send(const QByteArray& bytes) override {
+    const auto service = service_.lock();
+    if (!service) return QtFuture::makeReadyFuture(false);
+    return service->print_through(transport_, bytes).then([](watch::PrintOutcome outcome) {
+      return outcome == watch::PrintOutcome::printed;
+    });
+  }
+
+ private:
+  std::weak_ptr<watch::PrinterService> service_;
+  std::shared_ptr<watch::PrinterTransport> transport_;
+};
+
+class ServiceReceiptPrinter final : public checkout::ReceiptPrinter {
+ public:
+  explicit ServiceReceiptPrinter(std::weak_ptr<watch::PrinterService> service) : service_(std::move(service)) {}
+  std::shared_ptr<checkout::PrinterLink> open() override {
+    const auto service = service_.lock();
+    if (!service) return nullptr;
+    std::shared_ptr<watch::PrinterTransport> transport = service->active_transport();
+    if (!transport) return nullptr;
+    return std::make_shared<ServiceLink>(service_, std::move(transport));
+  }
+
+ private:
+  std::weak_ptr<watch::PrinterService> service_;
+};
+
+}  // namespace
+
 AppScope::AppScope(QObject* parent) : QObject(parent) {
   // Owned here as a member: QML must never collect it.
   QQmlEngine::setObjectOwnership(&scope_, QQmlEngine::CppOwnership);
@@ -77,7 +115,8 @@ bool AppScope::start(const frame::BootData& data) {
     config.printer = [bluetooth](const core_bridge::CoreHandle& core) {
       auto service = std::make_shared<watch::PrinterService>(core, *bluetooth);
       std::weak_ptr<watch::PrinterService> weak = service;
-      settings::PrinterAccess access;
+      shell::PrinterHandles handles;
+      settings::PrinterAccess& access = handles.settings;
       access.send = [weak](const QByteArray& bytes) {
         const auto service = weak.lock();
         if (!service) return QtFuture::makeReadyFuture(false);
@@ -94,7 +133,8 @@ bool AppScope::start(const frame::BootData& data) {
         if (const auto service = weak.lock()) service->disconnect_bluetooth();
       };
       access.owner = service;
-      return access;
+      handles.receipts = std::make_shared<ServiceReceiptPrinter>(weak);
+      return handles;
     };
   }
   const bool was_started = started();

@@ -10,8 +10,9 @@
 //     scope;
 //   - the desktop notifications of each shown role shell: the watchers' notification service on
 //     the host's desktop notifications;
-//   - the printer of each container's settings: the watchers' printer service on the host's
-//     Bluetooth printing.
+//   - the printer of each container's settings and of its checkout's receipts: one watchers'
+//     printer service on the host's Bluetooth printing (the checkout's links keep the transport
+//     they were opened on, their jobs in its queue).
 // The scope, the watchers' timer source and the vault live as long as this object; the scope is a
 // member declared after the timers, so every container and watcher goes before the timers do.
 // GUI thread only.

@@ -67,6 +67,14 @@ constexpr Known kKnownMessages[] = {
     {"a refund is cash leaving a drawer; open a shift first", "history.refund_needs_shift"},
     {"a refund names a SYNCED sale; a queued one has no server id yet", "err.refund_queued"},
     {"required \u2014 an override with no reason is indistinguishable from a mistake", "till.opening_reason_required"},
+    {"amount cannot be negative", "err.amount_negative"},
+    {"bad shift id", "err.bad_shift"},
+    {"session has no branch", "err.session_no_branch"},
+};
+
+// The English messages that start with a fixed text and go on with figures the core writes in.
+constexpr Known kKnownPrefixes[] = {
+    {"split payments (", "err.split_mismatch"},
 };
 
 const QHash<QString, QString>& known_messages() {
@@ -102,7 +110,14 @@ QString text_or(const QString& message, const Translate& tr) {
 
 }  // namespace
 
-QString known_message_key(const QString& message) { return known_messages().value(message); }
+QString known_message_key(const QString& message) {
+  const QString whole = known_messages().value(message);
+  if (!whole.isEmpty()) return whole;
+  for (const Known& k : kKnownPrefixes) {
+    if (message.startsWith(QLatin1String(k.message))) return QString::fromLatin1(k.key);
+  }
+  return {};
+}
 
 QString human_message(const VeltoError& e, const Translate& tr) {
   using Kind = VeltoError::Kind;

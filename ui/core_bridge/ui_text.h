@@ -36,7 +36,8 @@ namespace velto::ui::core_bridge {
 using Translate = std::function<QString(const QString& key)>;
 
 QString human_message(const VeltoError& error, const Translate& tr);
-// The text key of a known message, or an empty string.
+// The text key of a known message (matched whole, or by the fixed start of one that goes on with
+// figures), or an empty string.
 QString known_message_key(const QString& message);
 
 struct UiText {

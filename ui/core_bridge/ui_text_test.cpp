@@ -71,8 +71,11 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"a refund names a SYNCED sale; a queued one has no server id yet", "err.refund_queued"},
       {"required \xE2\x80\x94 an override with no reason is indistinguishable from a mistake",
        "till.opening_reason_required"},
+      {"amount cannot be negative", "err.amount_negative"},
+      {"bad shift id", "err.bad_shift"},
+      {"session has no branch", "err.session_no_branch"},
   };
-  ASSERT_EQ(std::size(table), 52u);
+  ASSERT_EQ(std::size(table), 55u);
   for (const auto& [message, key] : table) {
     EXPECT_EQ(shown(VeltoError::internal(s(message))), key_text(s(key))) << message;
   }
@@ -81,6 +84,18 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
             key_text(s("err.table_not_in_branch")));
   EXPECT_EQ(shown(VeltoError::validation(s("draft"), s("held order is already completed"))),
             key_text(s("err.held_completed")));
+  // The charge's refusals of a field, as the core sends them: the catalog's text, never the English
+  // "<field> <detail>"; the split's figures are part of its message, so it is known by its start.
+  const std::pair<VeltoError, const char*> charge_refusals[] = {
+      {VeltoError::validation(s("amount_tendered"), s("amount cannot be negative")), "err.amount_negative"},
+      {VeltoError::validation(s("till_id"), s("bad shift id")), "err.bad_shift"},
+      {VeltoError::validation(s("branch_id"), s("session has no branch")), "err.session_no_branch"},
+      {VeltoError::validation(s("splits"), s("split payments (900) must sum to the total (1000)")), "err.split_mismatch"},
+      {VeltoError::validation(s("splits"), s("split payments (0) must sum to the total (-5)")), "err.split_mismatch"},
+  };
+  for (const auto& [error, key] : charge_refusals) EXPECT_EQ(shown(error), key_text(s(key))) << key;
+  // A prefix only at the start: the same words later in a message are not the split's refusal.
+  EXPECT_EQ(shown(VeltoError::internal(s("the split payments (900) failed"))), s("the split payments (900) failed"));
   // Matched whole, case-sensitive, untrimmed; a hyphen is not the em dash.
   for (const char* unknown : {" not signed in", "not signed in ", "Not signed in",
                               "no offline bundle cached - sign in online once first"}) {

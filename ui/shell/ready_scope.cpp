@@ -35,7 +35,11 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   choices_ = new frame::DisplayChoices(core_, vault, this);
   connect(shell_, &ShellNotifier::changed, outbox_, &OutboxNotifier::refresh);
   settings_ = new settings::SettingsNotifier(core_, state_, timers, [] { return QDateTime::currentDateTimeUtc(); }, this);
-  if (printer_factory) settings_->set_printer(printer_factory(core_));
+  if (printer_factory) {
+    PrinterHandles printer = printer_factory(core_);
+    settings_->set_printer(std::move(printer.settings));
+    receipt_printer_ = std::move(printer.receipts);
+  }
   connect(shell_, &ShellNotifier::changed, settings_, [this] { settings_->set_has_own_open_till(shell_->has_own_open_till()); });
   settings_->set_has_own_open_till(shell_->has_own_open_till());
   sync_ = new settings::SyncNotifier(core_, state_, [self] { if (self) self->shell_->refresh(); }, this);

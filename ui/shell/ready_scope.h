@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+#include "checkout/chit_printing.h"
 #include "core_bridge/call.h"
 #include "frame/display_choices.h"
 #include "frame/host_vault.h"
@@ -81,8 +82,13 @@ struct NotificationsHandle {
 // Makes them in the channel `channel`; a tap on one runs `on_tap`.
 using NotificationsFactory =
     std::function<NotificationsHandle(const QString& channel, std::function<void()> on_tap)>;
-// The terminal's printer as the settings reach it, over a core.
-using PrinterFactory = std::function<settings::PrinterAccess(const core_bridge::CoreHandle& core)>;
+// The terminal's printer over a core, one for the container: as the settings reach it and as the
+// checkout prints receipts through it.
+struct PrinterHandles {
+  settings::PrinterAccess settings;
+  std::shared_ptr<checkout::ReceiptPrinter> receipts;
+};
+using PrinterFactory = std::function<PrinterHandles(const core_bridge::CoreHandle& core)>;
 // The roles' capability test over a core (the core's `can`).
 using CapabilityFactory = std::function<CapabilityTest(const core_bridge::CoreHandle& core)>;
 
@@ -121,6 +127,8 @@ class ScopeContainer : public QObject {
   // Taking orders: on the scope's timer source, its carts stamped with the scope's clock.
   order::OrderNotifier* order() const { return order_; }
   bool armed() const { return armed_; }
+  // The printer the checkout prints through (none without a printer factory).
+  const std::shared_ptr<checkout::ReceiptPrinter>& receipt_printer() const { return receipt_printer_; }
   QObject* armer() const { return armer_.armer.get(); }
   // Makes the armer on first use, then runs its re-arm action.
   void rearm();
@@ -156,6 +164,7 @@ class ScopeContainer : public QObject {
   settings::MeBillsNotifier* me_bills_ = nullptr;
   NotificationsFactory notifications_factory_;
   NotificationsHandle notifications_;
+  std::shared_ptr<checkout::ReceiptPrinter> receipt_printer_;
   QMetaObject::Connection alerts_link_, alerts_gone_link_;
 };
 

@@ -182,7 +182,11 @@ std::unique_ptr<PrinterTransport> PrinterService::active_transport() const {
 }
 
 QFuture<PrintOutcome> PrinterService::print_bytes(const QByteArray& bytes) {
-  std::shared_ptr<PrinterTransport> transport = active_transport();
+  return print_through(active_transport(), bytes);
+}
+
+QFuture<PrintOutcome> PrinterService::print_through(std::shared_ptr<PrinterTransport> transport,
+                                                    const QByteArray& bytes) {
   if (transport == nullptr) return QtFuture::makeReadyFuture(PrintOutcome::no_printer);
   auto promise = std::make_shared<QPromise<PrintOutcome>>();
   promise->start();

@@ -114,6 +114,9 @@ class PrinterService : public QObject {
 
   std::unique_ptr<PrinterTransport> active_transport() const;
   QFuture<PrintOutcome> print_bytes(const QByteArray& bytes);
+  // The bytes through `transport` (one `active_transport` gave earlier) in its queue: two jobs to
+  // one transport keep their order even when the device settings changed between them.
+  QFuture<PrintOutcome> print_through(std::shared_ptr<PrinterTransport> transport, const QByteArray& bytes);
   // Empty while Bluetooth is off (the paired devices are not asked for then).
   std::vector<BtDevice> list_paired_devices() const;
   bool ensure_bluetooth_permission() const { return true; }

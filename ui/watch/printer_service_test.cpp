@@ -129,6 +129,27 @@ TEST_F(WatchPrinter, BluetoothBytesGoInAwaitedSlicesOf4096AndARefusalStopsTheJob
   EXPECT_EQ(outcome(service.print_bytes(doc)), PrintOutcome::failed);
 }
 
+// A transport opened earlier keeps its printer: the receipt and the drawer's kick after it go where
+// the receipt went, even when the device settings moved between them, in the queue of that printer.
+TEST_F(WatchPrinter, BytesThroughAnOpenedTransportReachItsPrinterInItsQueue) {
+  configure(printer("bluetooth", std::nullopt, std::nullopt, "00:11"));
+  bluetooth.connected = true;
+  std::shared_ptr<PrinterTransport> opened = service.active_transport();
+  ASSERT_TRUE(opened);
+  auto receipt = service.print_through(opened, QByteArray(10, 'r'));
+  configure(printer("lan", "10.0.0.9", std::nullopt, std::nullopt));
+  auto kick = service.print_through(opened, QByteArray(5, 'k'));
+  ASSERT_EQ(bluetooth.writes.size(), 1u);  // the kick waits for the receipt
+  bluetooth.answer(true);
+  ASSERT_EQ(bluetooth.writes.size(), 2u);
+  bluetooth.answer(true);
+  EXPECT_EQ(outcome(receipt), PrintOutcome::printed);
+  EXPECT_EQ(outcome(kick), PrintOutcome::printed);
+  EXPECT_EQ(bluetooth.writes[1], QByteArray(5, 'k'));
+  EXPECT_EQ(fake.calls_of(kSendToPrinter), 0);
+  EXPECT_EQ(outcome(service.print_through(nullptr, "x")), PrintOutcome::no_printer);
+}
+
 // Two jobs to one Bluetooth printer: the second starts only after the first's last slice.
 TEST_F(WatchPrinter, TwoJobsToOneBluetoothPrinterNeverInterleave) {
   configure(printer("bluetooth", std::nullopt, std::nullopt, "00:11"));

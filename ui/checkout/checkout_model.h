@@ -1,0 +1,207 @@
+// CheckoutModel: one checkout of one charge target (a cart, an open bill, an online order) over
+// its ready scope's core: the start-up loads, the cashier's choices (method, tendered cash, split,
+// tip, service waiver), the core's tender arithmetic after every change, and the one charge.
+//
+// Start-up loads, each waiting for the one before (the answers of an earlier `start` are dropped):
+// | target | loads                                                                                |
+// |--------|--------------------------------------------------------------------------------------|
+// | cart   | payment methods, the logo path, `cart_totals`, `cart_reward_lines`                     |
+// | bill   | the bill's summary (its breakdown, else its total alone), payment methods, the logo,  |
+// |        | `ticket_reward_lines`, the breakdown's rates and `can_waive_service_charge`            |
+// | online | the order's own amounts, payment methods, the logo                                    |
+// A failed read of the payment methods shows its error and leaves no method. A cart whose totals
+// cannot be read stays loading with the error and a retry (`retry`): nothing is chargeable before
+// a total was read.
+//
+// The charge (`charge`): the sale's method (the split's primary in split mode), then one command:
+// `checkout` for a cart, `settle_ticket` for a bill (only with a till), `delivery_finalize` for an
+// online order. The guard is in place before control returns to the event loop: a second tap
+// while it runs, or after it succeeded, sends nothing; a failed charge can be sent again, with
+// every choice kept. After the sale the receipt prints (the drawer kicked for a cash receipt); a
+// settlement answered without an order id (queued, no receipt) still opens the drawer for a cash
+// method. GUI thread only.
+#pragma once
+
+#include <QDateTime>
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "checkout/checkout_rules.h"
+#include "checkout/chit_printing.h"
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/records.h"
+#include "core_bridge/ui_text.h"
+#include "frame/providers.h"
+#include "frame/timer_source.h"
+
+namespace velto::ui::checkout {
+
+struct CartTarget {
+  std::optional<QString> cart_id;  // none: the walk-in cart
+  std::optional<QString> customer_id;
+};
+struct BillTarget {
+  core_bridge::TicketView ticket;
+  std::optional<QString> table_label;
+};
+struct OnlineTarget {
+  core_bridge::DeliveryOrderView order;
+};
+using ChargeTarget = std::variant<CartTarget, BillTarget, OnlineTarget>;
+TargetKind kind_of(const ChargeTarget& target);
+
+// The six amounts shown at checkout.
+struct CheckoutSummary {
+  qint64 subtotal_minor = 0, discount_minor = 0, tax_minor = 0, service_minor = 0, delivery_minor = 0,
+         total_minor = 0;
+  bool operator==(const CheckoutSummary&) const = default;
+};
+CheckoutSummary summary_of(const core_bridge::CartTotals& totals);
+CheckoutSummary summary_of(const core_bridge::TicketBillView& bill);
+// A bill without a breakdown: its total as the subtotal and the total.
+CheckoutSummary summary_of(const core_bridge::TicketView& ticket);
+CheckoutSummary summary_of(const core_bridge::DeliveryOrderView& order);
+
+struct ChargeOutcome {
+  ChargeTarget target;
+  bool queued = false;
+  qint64 total_minor = 0;
+  QString payment_label;
+  bool is_cash = false;
+  QString currency;
+  QString created_at;
+  std::optional<core_bridge::ReceiptView> receipt;
+  std::optional<QString> order_id;
+  std::optional<QString> local_order_id;
+  std::optional<qint64> order_number;
+  qint64 change_minor = 0;
+  std::optional<QString> table_id;
+  std::optional<QString> table_label;
+  int serial = 0;  // which charge of the model made it
+};
+
+class CheckoutModel : public QObject {
+  Q_OBJECT
+ public:
+  struct Deps {
+    core_bridge::CoreHandle core;
+    QPointer<frame::SharedState> shared;  // the connectivity watch, the drawer tick, re-auth
+    frame::TimerSource* timers = nullptr;  // the print limit
+    std::shared_ptr<ReceiptPrinter> printer;
+    // The present time in UTC (a settlement without a receipt is dated by it).
+    std::function<QDateTime()> now_utc;
+    // After a sale: the dine-in choice of the cart reset, the shell state refreshed.
+    std::function<void(const std::optional<QString>& cart_id)> reset_dine_in;
+    std::function<void()> refresh_shell;
+  };
+  explicit CheckoutModel(Deps deps, QObject* parent = nullptr);
+  ~CheckoutModel() override;
+
+  // Begins a checkout of `target`; every answer of an earlier start is dropped from now on.
+  void start(const ChargeTarget& target, bool dine_in, const std::optional<QString>& till_id);
+  // The loads again (after a cart whose totals could not be read).
+  void retry();
+  void set_till_id(const std::optional<QString>& till_id);
+
+  void select_method(const QString& id);
+  void set_tendered(qint64 amount);
+  void toggle_split();
+  void set_split_amount(const QString& method, qint64 amount);
+  void fill_split_rest(const QString& method);
+  void open_tip();
+  void close_tip();
+  void set_tip(qint64 amount);
+  void set_tip_method(const QString& id);
+  void set_waive_service(bool waive);
+  // The charge; its future ends when it is over (the same one for a second tap).
+  QFuture<void> charge();
+  // When `can_charge_exact`: the cash due as tendered, then the charge.
+  QFuture<void> charge_exact();
+  // After the running charge (at once when none runs): the outcome, none after a failure, when
+  // nothing was charged or once the model is gone. A sheet closed while the charge ran still gets
+  // the sale this way.
+  QFuture<std::optional<ChargeOutcome>> settled_outcome();
+
+  // --- what the sheet reads ---
+  const std::optional<ChargeTarget>& target() const { return target_; }
+  CheckoutFacts facts() const;
+  ChargeBlock block() const { return checkout::block(facts()); }
+  bool can_charge() const { return block() == ChargeBlock::none; }
+  bool can_charge_exact() const { return checkout::can_charge_exact(facts()); }
+  const QList<core_bridge::PaymentMethodView>& payment_methods() const { return methods_; }
+  const CheckoutSummary& summary() const { return summary_; }
+  const core_bridge::TenderSummaryView& tender() const { return tender_; }
+  const SplitAmounts& split_amounts() const { return split_amounts_; }
+  bool split_mode() const { return split_mode_; }
+  qint64 tendered_minor() const { return tendered_minor_; }
+  qint64 tip_minor() const { return tip_minor_; }
+  bool tip_open() const { return tip_open_; }
+  bool waive_service() const { return waive_service_; }
+  bool can_waive_service() const { return can_waive_service_; }
+  bool loaded() const { return loaded_; }
+  // The cart's totals could not be read: the sheet offers "history.retry".
+  bool totals_failed() const { return totals_failed_; }
+  bool placing() const { return placing_; }
+  const std::optional<core_bridge::UiText>& error() const { return error_; }
+  const std::optional<ChargeOutcome>& outcome() const { return outcome_; }
+  PrintState print_state() const { return print_state_; }
+  const QString& currency() const { return currency_; }
+  const QString& branch_name() const { return branch_name_; }
+  const std::optional<QString>& org_logo_path() const { return org_logo_path_; }
+  bool dine_in() const { return dine_in_; }
+  // The round cash amounts offered as quick tenders for the cash due (the core's; none when it
+  // has none for that amount).
+  QList<core_bridge::CashQuickTenderView> quick_tenders() const;
+
+ signals:
+  void changed();
+  // Only when the core's tender figures changed (an equal answer keeps the old record).
+  void tenderChanged();
+
+ private:
+  struct Loaded;
+  void load(quint64 generation);
+  void finish_loads(quint64 generation, Loaded loaded);
+  void recompute();
+  void refill_auto_leg();
+  void set_split(const QString& method, qint64 amount);
+  void show_failure(const core_bridge::VeltoError* error);
+  void charged(ChargeOutcome outcome, bool kick_without_receipt);
+  std::optional<QString> customer_id() const;
+  QList<core_bridge::CheckoutSplit> legs_sent() const;
+
+  Deps deps_;
+  std::optional<ChargeTarget> target_;
+  quint64 generation_ = 0;
+  int charges_ = 0;
+  std::optional<QFuture<void>> running_;
+  int running_serial_ = 0;
+
+  QList<core_bridge::PaymentMethodView> methods_;
+  std::optional<QString> selected_method_id_, tip_method_id_, till_id_, org_logo_path_;
+  CheckoutSummary summary_;
+  core_bridge::TenderSummaryView tender_;
+  SplitAmounts split_amounts_;
+  QStringList touched_legs_;
+  std::optional<QString> auto_leg_;
+  QList<core_bridge::RewardLineInput> reward_lines_;
+  std::optional<core_bridge::TicketBillView> bill_policy_;
+  QString currency_, branch_name_;
+  double tax_rate_ = 0.0, service_charge_rate_ = 0.0;
+  bool tax_inclusive_ = true;
+  qint64 tendered_minor_ = 0, tip_minor_ = 0;
+  bool split_mode_ = false, tip_open_ = false, waive_service_ = false, can_waive_service_ = false;
+  bool loaded_ = false, totals_failed_ = false, placing_ = false, dine_in_ = false;
+  std::optional<core_bridge::UiText> error_;
+  std::optional<ChargeOutcome> outcome_;
+  PrintState print_state_ = PrintState::idle;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace velto::ui::checkout

@@ -1,0 +1,295 @@
+// The checkout through the real libvelto_core.so on a temporary store, the generated catalog served
+// by the fake cloud, a till open: the core's tender and split arithmetic as the model asks for it,
+// the quick tenders, and a walk-in sale charged with the exact cash whose receipt and drawer kick
+// reach a printer stand-in on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+
+#include "checkout/checkout_model.h"
+
+#ifdef VELTO_CORE_LIBRARY_PATH
+#include "core_bridge/gen/stubs.h"
+#include "core_bridge/testing/bridge_test_support.h"
+#include "real_core.h"
+#include "testing/printer_sink.h"
+#endif
+
+namespace velto::ui::checkout {
+namespace {
+
+#ifdef VELTO_CORE_LIBRARY_PATH
+namespace cb = core_bridge;
+using ::velto::ui::testing::RealCore;
+
+bool settle_until(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+// The terminal's network printer through the core (send_to_printer), as the watchers reach it.
+class CorePrinter final : public ReceiptPrinter {
+ public:
+  CorePrinter(cb::CoreHandle core, quint16 port) : core_(std::move(core)), port_(port) {}
+  std::shared_ptr<PrinterLink> open() override {
+    struct Link final : PrinterLink {
+      cb::CoreHandle core;
+      quint16 port;
+      QFuture<bool> send(const QByteArray& bytes) override {
+        return cb::api::send_to_printer(core, QStringLiteral("127.0.0.1"), port, bytes)
+            .then([](const cb::Reply<cb::Unit>& r) { return r.ok(); });
+      }
+    };
+    auto link = std::make_shared<Link>();
+    link->core = core_;
+    link->port = port_;
+    return link;
+  }
+
+ private:
+  cb::CoreHandle core_;
+  quint16 port_;
+};
+
+class CheckoutRealCore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(real.start().valid());
+    ASSERT_TRUE(real.sign_in("teller", R"([{"resource":"tills","action":"create","granted":true},)"
+                                       R"({"resource":"payments","action":"create","granted":true},)"
+                                       R"({"resource":"orders","action":"create","granted":true}])"))
+        << real.last_error().toStdString();
+    velto::testing::CatalogShape shape;
+    shape.items = 4;
+    shape.modifier_groups = 0;
+    shape.combos = 0;
+    shape.categories = 1;
+    shape.addons = 0;
+    shape.deals = 0;
+    shape.discounts = 0;
+    ASSERT_TRUE(real.serve_catalog(velto::testing::generate_catalog(shape))) << real.last_error().toStdString();
+    auto opened = cb::api::open_till(real.core(), 0, std::nullopt);
+    ASSERT_TRUE(settle_until([&] { return opened.isFinished(); }));
+    ASSERT_TRUE(opened.result().ok()) << (opened.result().error() ? opened.result().error()->text_form().toStdString() : "");
+    const auto till = cb::api::own_open_till(real.core());
+    ASSERT_TRUE(till.ok() && till.value());
+    till_id = till.value()->id;
+  }
+  std::unique_ptr<CheckoutModel> model(std::shared_ptr<ReceiptPrinter> printer = nullptr) {
+    CheckoutModel::Deps deps;
+    deps.core = real.core();
+    deps.timers = &timers;
+    deps.printer = std::move(printer);
+    return std::make_unique<CheckoutModel>(std::move(deps), nullptr);
+  }
+  QString method_id(const CheckoutModel& m, const QString& name) const {
+    for (const auto& p : m.payment_methods()) {
+      if (p.label.compare(name, Qt::CaseInsensitive) == 0) return p.id;
+    }
+    return {};
+  }
+  // A loaded checkout of an open bill of `total` (its breakdown fixes the total; nothing is added
+  // on top).
+  std::unique_ptr<CheckoutModel> bill_of(qint64 total) {
+    cb::TicketView t;
+    t.id = QStringLiteral("bill-arith");
+    t.subtotal = total;
+    cb::TicketBillView b;
+    b.subtotal = total;
+    b.total = total;
+    b.tax_inclusive = true;
+    t.bill = b;
+    auto m = model();
+    m->start(BillTarget{t, std::nullopt}, false, till_id);
+    EXPECT_TRUE(settle_until([&] { return m->loaded(); }));
+    return m;
+  }
+
+  RealCore real;
+  frame::ManualTimerSource timers;
+  QString till_id;
+};
+
+TEST_F(CheckoutRealCore, TheTenderAndSplitArithmeticIsTheCores) {
+  auto m = bill_of(10000);
+  ASSERT_GE(m->payment_methods().size(), 3);
+  const QString cash = method_id(*m, "cash"), card = method_id(*m, "card"), wallet = method_id(*m, "wallet");
+
+  const QString voucher = method_id(*m, "voucher");
+  // Two legs left of a 10000 split (the other two typed as 0): 3000 fills 7000; then 8000 fills
+  // nothing and 1000 is over.
+  m->toggle_split();
+  m->set_split_amount(wallet, 0);
+  m->set_split_amount(voucher, 0);
+  m->set_split_amount(cash, 3000);
+  EXPECT_EQ(m->split_amounts(), (SplitAmounts{{wallet, 0}, {voucher, 0}, {cash, 3000}, {card, 7000}}));
+  m->set_split_amount(card, 8000);
+  EXPECT_EQ(m->split_amounts(), (SplitAmounts{{wallet, 0}, {voucher, 0}, {cash, 3000}, {card, 8000}}));
+  EXPECT_EQ(m->tender().split_remaining_minor, -1000);
+  EXPECT_EQ(m->block(), ChargeBlock::needTender);
+  // "Rest here" where the others already pass the total: 0.
+  m->fill_split_rest(wallet);
+  EXPECT_EQ(m->split_amounts().front(), (std::pair<QString, qint64>{wallet, 0}));
+  // ... and where they leave some, the rest.
+  m->set_split_amount(card, 5000);
+  m->fill_split_rest(wallet);
+  EXPECT_EQ(m->split_amounts().front(), (std::pair<QString, qint64>{wallet, 2000}));
+  EXPECT_EQ(m->block(), ChargeBlock::none);
+
+  // The catalog's four methods: nothing fills while two or more legs are untouched; the third typed
+  // fills the last with the rest.
+  ASSERT_EQ(m->payment_methods().size(), 4);
+  auto four = bill_of(10000);
+  four->toggle_split();
+  four->set_split_amount(cash, 2000);
+  four->set_split_amount(card, 3000);
+  EXPECT_EQ(four->split_amounts(), (SplitAmounts{{cash, 2000}, {card, 3000}}));
+  four->set_split_amount(wallet, 1000);
+  EXPECT_EQ(four->split_amounts(), (SplitAmounts{{cash, 2000}, {card, 3000}, {wallet, 1000}, {voucher, 4000}}));
+  EXPECT_EQ(four->block(), ChargeBlock::none);
+
+  struct Case {
+    const char* what;
+    qint64 tip;
+    bool tip_in_cash;
+    qint64 tendered;
+    qint64 due, cash_due, change, short_by;
+  };
+  const Case cases[] = {
+      {"tip 500 in cash", 500, true, 0, 10500, 10500, 0, 10500},
+      {"tip 500 by card", 500, false, 0, 10500, 10000, 0, 10000},
+      {"5000 handed against 10500", 500, true, 5000, 10500, 10500, 0, 5500},
+      {"20000 handed against 10500", 500, true, 20000, 10500, 10500, 9500, 0},
+  };
+  for (const Case& c : cases) {
+    auto sale = bill_of(10000);
+    sale->select_method(cash);
+    sale->set_tip(c.tip);
+    sale->set_tip_method(c.tip_in_cash ? cash : card);
+    sale->set_tendered(c.tendered);
+    EXPECT_EQ(sale->tender().due_minor, c.due) << c.what;
+    EXPECT_EQ(sale->tender().cash_due_minor, c.cash_due) << c.what;
+    EXPECT_EQ(sale->tender().change_minor, c.change) << c.what;
+    EXPECT_EQ(sale->tender().short_minor, c.short_by) << c.what;
+  }
+}
+
+TEST_F(CheckoutRealCore, TheQuickTendersAreTheCoresForTheCashDue) {
+  struct Case {
+    qint64 total;
+    QStringList labels;
+  };
+  const Case cases[] = {{3750, {"50", "100"}}, {2000, {"20", "50"}}, {150000, {"2000"}}, {250000, {}}};
+  for (const Case& c : cases) {
+    auto m = bill_of(c.total);
+    m->select_method(method_id(*m, "cash"));
+    QStringList labels;
+    for (const auto& tile : m->quick_tenders()) labels.append(tile.label);
+    EXPECT_EQ(labels, c.labels) << c.total;
+  }
+}
+
+TEST_F(CheckoutRealCore, AWalkInSaleByTheExactCashPrintsItsReceiptThenKicksTheDrawer) {
+  const auto items = cb::testing::wait(cb::api::list_menu_items(real.core()));
+  ASSERT_TRUE(items && items->ok() && items->value().size() >= 2);
+  for (int i = 0; i < 2; ++i) {
+    const auto& item = items->value()[i];
+    auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
+    ASSERT_TRUE(added && added->ok());
+  }
+  velto::testing::PrinterSink sink;
+  auto m = model(std::make_shared<CorePrinter>(real.core(), static_cast<quint16>(sink.port())));
+  m->start(CartTarget{}, false, till_id);
+  ASSERT_TRUE(settle_until([&] { return m->loaded(); }));
+  EXPECT_GT(m->summary().total_minor, 0);
+  m->select_method(method_id(*m, "cash"));
+  ASSERT_TRUE(m->can_charge_exact());
+  m->charge_exact();
+  ASSERT_TRUE(settle_until([&] { return m->print_state() != PrintState::idle && m->print_state() != PrintState::printing; }))
+      << (m->error() ? m->error()->text_form().toStdString() : "");
+  ASSERT_TRUE(m->outcome().has_value());
+  EXPECT_EQ(m->print_state(), PrintState::printed);
+  EXPECT_EQ(m->outcome()->change_minor, 0);
+  ASSERT_TRUE(sink.wait_for_closed(2));
+  const auto received = sink.received();
+  ASSERT_EQ(received.size(), 2u);
+  const auto rendered = cb::testing::wait(cb::api::render_receipt(real.core(), *m->outcome()->receipt, QString(),
+                                                                   m->currency(), kPrintWidthChars,
+                                                                   cb::CoreEnums::PrinterBrand::Epson));
+  ASSERT_TRUE(rendered && rendered->ok());
+  EXPECT_EQ(QByteArray::fromStdString(received[0]), rendered->value());
+  EXPECT_EQ(QByteArray::fromStdString(received[1]), QByteArray::fromHex("1b700019fa"));
+
+  // A reprint sends the receipt alone.
+  auto again = cb::testing::wait(print_receipt_view(real.core(), std::make_shared<CorePrinter>(real.core(), sink.port()),
+                                                    timers, *m->outcome()->receipt, false));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, PrintState::printed);
+  ASSERT_TRUE(sink.wait_for_closed(3));
+  EXPECT_EQ(sink.received().size(), 3u);
+  EXPECT_EQ(QByteArray::fromStdString(sink.received()[2]), rendered->value());
+
+  // A card sale of the next cart prints its receipt and kicks nothing.
+  const auto& item = items->value()[0];
+  auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
+  ASSERT_TRUE(added && added->ok());
+  auto card = model(std::make_shared<CorePrinter>(real.core(), static_cast<quint16>(sink.port())));
+  card->start(CartTarget{}, false, till_id);
+  ASSERT_TRUE(settle_until([&] { return card->loaded(); }));
+  card->select_method(method_id(*card, "card"));
+  ASSERT_EQ(card->block(), ChargeBlock::none);
+  card->charge();
+  ASSERT_TRUE(settle_until([&] { return card->outcome() && card->print_state() != PrintState::printing; }))
+      << (card->error() ? card->error()->text_form().toStdString() : "");
+  EXPECT_EQ(card->print_state(), PrintState::printed);
+  EXPECT_FALSE(card->outcome()->is_cash);
+  ASSERT_TRUE(sink.wait_for_closed(4));
+  EXPECT_EQ(sink.received().size(), 4u);
+  EXPECT_NE(QByteArray::fromStdString(sink.received()[3]), QByteArray::fromHex("1b700019fa"));
+}
+
+TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplit) {
+  const auto items = cb::testing::wait(cb::api::list_menu_items(real.core()));
+  ASSERT_TRUE(items && items->ok() && items->value().size() >= 2);
+  for (int i = 0; i < 2; ++i) {
+    const auto& item = items->value()[i];
+    auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
+    ASSERT_TRUE(added && added->ok());
+  }
+  auto fired = cb::testing::wait(cb::api::fire_ticket(real.core(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                      std::nullopt, std::nullopt));
+  ASSERT_TRUE(fired && fired->ok()) << (fired && fired->error() ? fired->error()->text_form().toStdString() : "");
+  auto listed = cb::testing::wait(cb::api::list_open_tickets(real.core()));
+  ASSERT_TRUE(listed && listed->ok() && listed->value().size() == 1);
+  const cb::TicketView bill = listed->value()[0];
+
+  auto m = model();
+  m->start(BillTarget{bill, std::nullopt}, false, till_id);
+  ASSERT_TRUE(settle_until([&] { return m->loaded(); }));
+  const qint64 total = m->summary().total_minor;
+  ASSERT_GT(total, 1);
+  const QString cash = method_id(*m, "cash"), card = method_id(*m, "card");
+  m->toggle_split();
+  m->set_split_amount(cash, total / 2);
+  m->set_split_amount(card, total - total / 2);
+  ASSERT_EQ(m->block(), ChargeBlock::none);
+  m->charge();
+  ASSERT_TRUE(settle_until([&] { return !m->placing(); }));
+  ASSERT_TRUE(m->outcome().has_value()) << (m->error() ? m->error()->text_form().toStdString() : "");
+  EXPECT_EQ(m->outcome()->table_id, bill.table_id);
+  if (m->outcome()->queued) EXPECT_EQ(m->outcome()->total_minor, total);
+  auto after = cb::testing::wait(cb::api::list_open_tickets(real.core()));
+  ASSERT_TRUE(after && after->ok());
+  EXPECT_TRUE(after->value().isEmpty());
+}
+#else
+TEST(CheckoutRealCore, TheTenderAndSplitArithmeticIsTheCores) { GTEST_SKIP() << "the core library is not built here"; }
+#endif
+
+}  // namespace
+}  // namespace velto::ui::checkout

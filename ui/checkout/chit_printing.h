@@ -1,0 +1,79 @@
+// Printing from the checkout screens: the printer brand of the device settings, the terminal's
+// printer as the checkout reaches it, a sale's receipt (with the cash drawer's kick after a cash
+// sale) and the drawer's kick alone, every outcome folded into one `PrintState`.
+//
+// The printer itself (the transports of the device settings and their job queues) belongs to the
+// watchers; the ready scope hands a `ReceiptPrinter` over it down to the screens.
+//
+// A receipt, step by step (`print_receipt_view`):
+//   1. No printer, or no transport open now: `noPrinter`; nothing is rendered.
+//   2. The brand from the device settings (`printer_brand_of`); the settings not read: `failed`.
+//   3. One job under a limit of 15 s on the frame's timer source:
+//      `render_receipt` (the receipt, the branch name or "", the signed-in session's currency code
+//      or "", 32 characters, the brand), the bytes sent through the transport; then, only with
+//      the drawer flag and a cash receipt, `cash_drawer_kick` with the brand sent through the same
+//      transport. The kick's failure is ignored: the receipt counts as printed.
+//   4. Any error gives `failed`, and so does the limit passing. What was handed to the transport
+//      stays handed, but a job that answers after the limit is not reported again and starts no
+//      further step (no kick after a receipt reported failed).
+// The futures answer on the GUI thread and never fail or cancel.
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/records.h"
+#include "frame/timer_source.h"
+
+namespace velto::ui::checkout {
+
+// The result of every print job of the checkout screens, in this order.
+enum class PrintState { idle, printing, printed, failed, noPrinter };
+// "PrintState." and the value's name ("PrintState.noPrinter").
+QString print_state_text(PrintState state);
+// The value's name alone, as the screens bind it ("noPrinter").
+QString print_state_name(PrintState state);
+
+// Exactly "star" is the star brand; any other text, or none, epson.
+core_bridge::CoreEnums::PrinterBrand printer_brand_of(const std::optional<QString>& brand);
+
+// The line width in characters of every receipt and chit asked for.
+inline constexpr quint32 kPrintWidthChars = 32;
+// How long one print job may take before it counts as failed.
+inline constexpr std::chrono::milliseconds kPrintLimit{15000};
+
+// One transport of the terminal's printer, as it was chosen when opened: bytes sent through one
+// link reach one printer in the order sent.
+class PrinterLink {
+ public:
+  virtual ~PrinterLink() = default;
+  // True once the bytes were handed over, false on the transport's error.
+  virtual QFuture<bool> send(const QByteArray& bytes) = 0;
+};
+
+// The terminal's printer as the checkout reaches it.
+class ReceiptPrinter {
+ public:
+  virtual ~ReceiptPrinter() = default;
+  // The transport the device settings name now; none without a printer.
+  virtual std::shared_ptr<PrinterLink> open() = 0;
+};
+
+// A sale's receipt, then the drawer's kick when `open_drawer` is set and the receipt is a cash
+// sale's. `printer` none: `noPrinter`.
+QFuture<PrintState> print_receipt_view(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
+                                       frame::TimerSource& timers, const core_bridge::ReceiptView& receipt,
+                                       bool open_drawer);
+
+// The drawer's kick alone (a cash sale without a receipt to print), under the same limit:
+// `printed` once handed over, `noPrinter` without a printer, else `failed`.
+QFuture<PrintState> open_cash_drawer(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
+                                     frame::TimerSource& timers);
+
+}  // namespace velto::ui::checkout

@@ -1,0 +1,123 @@
+#include "checkout/done_sale.h"
+
+#include "core_bridge/gen/stubs.h"
+
+namespace velto::ui::checkout {
+
+namespace api = core_bridge::api;
+namespace cb = core_bridge;
+
+DoneSale::DoneSale(Deps deps, ChargeOutcome outcome, PrintState print, std::optional<QFuture<PrintState>> print_job,
+                   QObject* parent)
+    : QObject(parent),
+      deps_(std::move(deps)),
+      outcome_(std::move(outcome)),
+      print_(print),
+      queued_(outcome_.queued),
+      receipt_(outcome_.receipt) {
+  arm_dismiss();
+  if (print_job) {
+    QPointer<DoneSale> self(this);
+    print_job->then(QtFuture::Launch::Sync, [self](PrintState state) {
+      if (!self || self->done_ || self->print_ != PrintState::printing) return;
+      self->print_ = state;
+      if (self->dismiss_ != 0) self->arm_dismiss();
+      emit self->changed();
+    });
+  }
+  if (queued_ && deps_.sync_tick != nullptr) {
+    sync_link_ = connect(deps_.sync_tick, &frame::TickNotifier::changed, this, &DoneSale::check_synced);
+  }
+}
+
+DoneSale::~DoneSale() {
+  disconnect(sync_link_);
+  if (dismiss_ != 0 && deps_.timers != nullptr) deps_.timers->cancel(dismiss_);
+}
+
+QString DoneSale::sale_ref() const {
+  if (receipt_ && !receipt_->order_ref.isEmpty()) return QLatin1Char('#') + receipt_->order_ref;
+  if (queued_) return QLatin1Char('#') + outcome_.local_order_id.value_or(QString()).left(8);
+  if (outcome_.order_number) return QLatin1Char('#') + QString::number(*outcome_.order_number);
+  return receipt_ && receipt_->display_number ? *receipt_->display_number : QString();
+}
+
+void DoneSale::hold_open() {
+  if (dismiss_ != 0 && deps_.timers != nullptr) deps_.timers->cancel(dismiss_);
+  dismiss_ = 0;
+}
+
+void DoneSale::arm_dismiss() {
+  hold_open();
+  if (outcome_.table_id || print_ == PrintState::failed || print_ == PrintState::noPrinter) return;
+  if (deps_.timers == nullptr) return;
+  QPointer<DoneSale> self(this);
+  dismiss_ = deps_.timers->start(this, kAutoClose, [self] {
+    if (!self) return;
+    self->dismiss_ = 0;
+    self->finish(DoneCardResult::notYet);
+  });
+}
+
+void DoneSale::check_synced() {
+  if (done_ || !queued_ || checking_ || !outcome_.local_order_id) return;
+  checking_ = true;
+  QPointer<DoneSale> self(this);
+  api::order_receipt_view(deps_.core, *outcome_.local_order_id)
+      .then(QtFuture::Launch::Sync, [self](QFuture<cb::Reply<cb::ReceiptView>> f) {
+        if (!self) return;
+        self->checking_ = false;
+        if (self->done_ || f.resultCount() == 0 || !f.result().ok()) return;
+        cb::ReceiptView receipt = f.result().value();
+        if (receipt.queued_offline) return;
+        if (!receipt.staff_notice && self->receipt_) receipt.staff_notice = self->receipt_->staff_notice;
+        self->queued_ = false;
+        self->receipt_ = std::move(receipt);
+        disconnect(self->sync_link_);
+        if (self->dismiss_ != 0) self->arm_dismiss();
+        emit self->changed();
+      });
+}
+
+void DoneSale::reprint() {
+  if (!receipt_ || print_ == PrintState::printing || deps_.timers == nullptr) return;
+  print_ = PrintState::printing;
+  emit changed();
+  QPointer<DoneSale> self(this);
+  print_receipt_view(deps_.core, deps_.printer, *deps_.timers, *receipt_, false)
+      .then(QtFuture::Launch::Sync, [self](PrintState state) {
+        if (!self || self->done_) return;
+        self->print_ = state;
+        emit self->changed();
+      });
+}
+
+void DoneSale::clear_table() {
+  if (clearing_ || !outcome_.table_id) return;
+  clearing_ = true;
+  clear_error_.reset();
+  emit changed();
+  QPointer<DoneSale> self(this);
+  api::clear_table(deps_.core, *outcome_.table_id)
+      .then(QtFuture::Launch::Sync, [self](QFuture<cb::Reply<cb::Unit>> f) {
+        if (!self || self->done_) return;
+        const std::optional<cb::Reply<cb::Unit>> reply =
+            f.resultCount() > 0 ? std::optional<cb::Reply<cb::Unit>>(f.result()) : std::nullopt;
+        if (reply && reply->ok()) return self->finish(DoneCardResult::cleared);
+        // Every failure ends the clearing: the core's own words, else the generic text.
+        self->clearing_ = false;
+        const cb::VeltoError* error = reply ? reply->error() : nullptr;
+        self->clear_error_ = error != nullptr ? cb::UiText::of_error(*error) : cb::UiText::of_key(QStringLiteral("err.generic"));
+        emit self->changed();
+      });
+}
+
+void DoneSale::finish(DoneCardResult result) {
+  if (done_) return;
+  done_ = true;
+  hold_open();
+  disconnect(sync_link_);
+  emit finished(result);
+}
+
+}  // namespace velto::ui::checkout

@@ -1,0 +1,147 @@
+#include "checkout/done_sale.h"
+
+#include <QSignalSpy>
+
+#include "checkout/checkout_test_support.h"
+
+namespace velto::ui::checkout::done_sale_test {
+namespace {
+
+namespace cb = core_bridge;
+using namespace testing;
+using namespace std::chrono_literals;
+constexpr int kClearTable = 82, kOrderReceiptView = 202;
+
+ChargeOutcome sale(bool queued, std::optional<QString> table = std::nullopt) {
+  ChargeOutcome o;
+  o.target = CartTarget{};
+  o.queued = queued;
+  o.total_minor = 10000;
+  o.local_order_id = QStringLiteral("a1b2c3d4-e5f6-7788");
+  o.order_number = 42;
+  o.table_id = table;
+  o.table_label = table ? std::optional<QString>(QStringLiteral("T4")) : std::nullopt;
+  cb::ReceiptView r;
+  r.local_order_id = *o.local_order_id;
+  r.is_cash = true;
+  r.queued_offline = queued;
+  o.receipt = r;
+  return o;
+}
+
+class Done : public CheckoutTest {
+ protected:
+  std::unique_ptr<DoneSale> make(ChargeOutcome outcome, PrintState print,
+                                 std::optional<QFuture<PrintState>> job = std::nullopt) {
+    auto done = std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, printer, &sync_tick}, std::move(outcome), print,
+                                           std::move(job));
+    QObject::connect(done.get(), &DoneSale::finished, [this](DoneCardResult r) { results.append(r); });
+    return done;
+  }
+  frame::TickNotifier sync_tick;
+  QList<DoneCardResult> results;
+};
+
+TEST_F(Done, ItClosesSixSecondsAfterThePrintUnlessTouched) {
+  QPromise<PrintState> print;
+  print.start();
+  auto done = make(sale(false), PrintState::printing, print.future());
+  timers.advance(4000ms);
+  print.addResult(PrintState::printed);
+  print.finish();
+  settle();
+  EXPECT_EQ(done->print_state(), PrintState::printed);
+  timers.advance(5999ms);  // the 6 s start again at the print's end
+  EXPECT_TRUE(results.isEmpty());
+  timers.advance(1ms);
+  EXPECT_EQ(results, QList<DoneCardResult>{DoneCardResult::notYet});
+
+  // Its mirror: a touch holds the card open for good.
+  results.clear();
+  auto held = make(sale(false), PrintState::printed);
+  timers.advance(3000ms);
+  held->hold_open();
+  timers.advance(60000ms);
+  EXPECT_TRUE(results.isEmpty());
+}
+
+TEST_F(Done, NoAutoCloseWhileATableWaitsOrThePrintDidNotGoOut) {
+  struct Case {
+    PrintState print;
+    std::optional<QString> table;
+  };
+  const Case cases[] = {{PrintState::failed, std::nullopt}, {PrintState::noPrinter, std::nullopt}, {PrintState::printed, "t4"}};
+  for (const Case& c : cases) {
+    auto done = make(sale(false, c.table), c.print);
+    EXPECT_FALSE(done->auto_close_pending()) << print_state_name(c.print).toStdString();
+  }
+  timers.advance(60000ms);
+  EXPECT_TRUE(results.isEmpty());
+}
+
+TEST_F(Done, AQueuedSaleTurnsIntoItsNumberOnASyncTick) {
+  auto done = make(sale(true), PrintState::printed);
+  EXPECT_EQ(done->sale_ref(), QStringLiteral("#a1b2c3d4"));
+  cb::ReceiptView still = *sale(true).receipt;
+  scripted.answer(kOrderReceiptView, still);
+  sync_tick.bump();
+  settle();
+  EXPECT_TRUE(done->queued());
+  cb::ReceiptView sent = still;
+  sent.queued_offline = false;
+  sent.order_ref = QStringLiteral("ZAM-260301-A-0007");
+  scripted.answer(kOrderReceiptView, sent);
+  sync_tick.bump();
+  settle();
+  EXPECT_FALSE(done->queued());
+  EXPECT_EQ(done->sale_ref(), QStringLiteral("#ZAM-260301-A-0007"));
+  EXPECT_EQ(scripted.last(kOrderReceiptView).args, QVariantList{QStringLiteral("a1b2c3d4-e5f6-7788")});
+  sync_tick.bump();
+  settle();
+  EXPECT_EQ(scripted.calls_of(kOrderReceiptView), 2);  // no check once sent
+}
+
+TEST_F(Done, AReprintSendsTheReceiptWithoutTheKick) {
+  scripted.answer(fn::render_receipt, QByteArrayLiteral("receipt"));
+  auto done = make(sale(false), PrintState::printed);
+  done->reprint();
+  settle();
+  EXPECT_EQ(done->print_state(), PrintState::printed);
+  EXPECT_EQ(printer->sent, std::vector<QByteArray>{QByteArrayLiteral("receipt")});
+}
+
+TEST_F(Done, AFailedClearingShowsWhyAndFreesTheButtonWhateverFailed) {
+  struct Case {
+    const char* what;
+    QByteArray reply;
+    QString key;  // the generic text, else the core's error
+  };
+  const Case cases[] = {
+      {"the core's refusal", ::velto::ui::testing::failure(cb::VeltoError::offline("down")), QString()},
+      {"a fault of the bridge", QByteArray(1, '\x07'), QStringLiteral("err.generic")},
+  };
+  for (const Case& c : cases) {
+    scripted.reply_to(kClearTable, c.reply);
+    auto done = make(sale(false, QStringLiteral("t4")), PrintState::printed);
+    done->clear_table();
+    EXPECT_TRUE(done->clearing());
+    settle();
+    EXPECT_FALSE(done->clearing()) << c.what;
+    ASSERT_TRUE(done->clear_error().has_value()) << c.what;
+    if (c.key.isEmpty()) {
+      EXPECT_TRUE(done->clear_error()->error.has_value()) << c.what;
+    } else {
+      EXPECT_EQ(done->clear_error()->key, c.key) << c.what;
+    }
+    EXPECT_TRUE(results.isEmpty());
+  }
+  scripted.reply_to(kClearTable, ok());
+  auto done = make(sale(false, QStringLiteral("t4")), PrintState::printed);
+  done->clear_table();
+  settle();
+  EXPECT_EQ(results, QList<DoneCardResult>{DoneCardResult::cleared});
+  EXPECT_EQ(scripted.last(kClearTable).args, QVariantList{QStringLiteral("t4")});
+}
+
+}  // namespace
+}  // namespace velto::ui::checkout::done_sale_test
