@@ -524,6 +524,10 @@ QByteArray ScriptedCore::deliveryOrders(const QVariantList& orders) const {
 
 QByteArray ScriptedCore::deliveryOrder(const QVariantMap& order) const { return ok(order_of(order)); }
 
+QByteArray ScriptedCore::deliverySettings(const QVariantMap& settings) const {
+  return ok(record_of<core_bridge::DeliverySettingsView>(settings));
+}
+
 QByteArray ScriptedCore::kdsTickets(const QVariantList& tickets) const {
   QList<core_bridge::KdsTicketView> list;
   for (const QVariant& v : tickets) {

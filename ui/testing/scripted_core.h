@@ -185,11 +185,13 @@ class ScriptedCore : public QObject {
 
   // The queue's and the kitchen's records, from maps of their fields by the records' QML names
   // (absent keys keep the record's defaults): open bills (list_open_tickets), online orders
-  // (list_delivery_orders), kitchen tickets with their `items` (kds_list).
+  // (list_delivery_orders), kitchen tickets with their `items` (kds_list), the branch's delivery
+  // settings (delivery_settings, delivery_set_accepting).
   Q_INVOKABLE QByteArray openTickets(const QVariantList& bills) const;
   Q_INVOKABLE QByteArray deliveryOrders(const QVariantList& orders) const;
   Q_INVOKABLE QByteArray deliveryOrder(const QVariantMap& order) const;
   Q_INVOKABLE QByteArray kdsTickets(const QVariantList& tickets) const;
+  Q_INVOKABLE QByteArray deliverySettings(const QVariantMap& settings) const;
 
   // A ready scope's shared state, owned by this object, whose device reset counts in
   // `deviceResets`, on the core started here (one made before `start` gets it then).
