@@ -142,6 +142,7 @@ QVariant DeliveryOrdersModel::data(const QModelIndex& index, int role) const {
       const auto target = online_step_target(o);
       return target ? tr_key(QStringLiteral("delivery.action.") + *target) : tr_key(QStringLiteral("queue.charge"));
     }
+    case SelectedRole: return o.id == shown_selected();
     default: return {};
   }
 }
@@ -151,7 +152,19 @@ QHash<int, QByteArray> DeliveryOrdersModel::roleNames() const {
           {ChannelRole, "channel"}, {CustomerRole, "customerName"}, {TotalRole, "total"},
           {CreatedAtRole, "createdAt"}, {ToneRole, "tone"},    {StepRole, "stepTarget"},
           {ChargesNextRole, "chargesNext"}, {StatusPillRole, "statusPill"}, {ChannelLineRole, "channelLine"},
-          {PrimaryLabelRole, "primaryLabel"}};
+          {PrimaryLabelRole, "primaryLabel"}, {SelectedRole, "selected"}};
+}
+
+QString DeliveryOrdersModel::shown_selected() const {
+  for (const DeliveryOrderView& o : rows_) {
+    if (o.id == selected_) return selected_;
+  }
+  return rows_.isEmpty() ? QString() : rows_.first().id;
+}
+
+void DeliveryOrdersModel::select(const QString& id) {
+  selected_ = id;
+  if (!rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {SelectedRole});
 }
 
 void DeliveryOrdersModel::apply(const QList<DeliveryOrderView>& read_order) {
@@ -162,7 +175,11 @@ void DeliveryOrdersModel::apply(const QList<DeliveryOrderView>& read_order) {
     if (ar != br) return ar;
     return stamp_before(a.created_at, b.created_at);
   });
+  const QString shown_before = shown_selected();
   apply_keyed(rows_, sorted, [](const DeliveryOrderView& o) { return o.id; });
+  if (shown_selected() != shown_before && !rows_.isEmpty()) {
+    emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {SelectedRole});
+  }
 }
 
 IncomingNotifier::IncomingNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)

@@ -81,25 +81,30 @@ class OpenBillsModel : public frame::KeyedListModel {
 
 // The online orders, "received" first then oldest first: orderId, order, ref, status, channel,
 // customerName, total, createdAt, tone, stepTarget ("" when none), chargesNext, statusPill,
-// channelLine, primaryLabel (accept, the step's action, else charge).
+// channelLine, primaryLabel (accept, the step's action, else charge), selected.
 class DeliveryOrdersModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
  public:
   enum Role { IdRole = Qt::UserRole + 1, OrderRole, RefRole, StatusRole, ChannelRole, CustomerRole, TotalRole,
-              CreatedAtRole, ToneRole, StepRole, ChargesNextRole, StatusPillRole, ChannelLineRole, PrimaryLabelRole };
+              CreatedAtRole, ToneRole, StepRole, ChargesNextRole, StatusPillRole, ChannelLineRole, PrimaryLabelRole,
+              SelectedRole };
   using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::DeliveryOrderView>& rows() const { return rows_; }
   void apply(const QList<core_bridge::DeliveryOrderView>& read_order);
+  // The order shown in the pane: the one of `id` while listed, else the first (`selected` role).
+  Q_INVOKABLE void select(const QString& id);
 
  protected:
   qsizetype size() const override { return rows_.size(); }
 
  private:
   QList<core_bridge::DeliveryOrderView> rows_;
+  QString selected_;
+  QString shown_selected() const;
 };
 
 class IncomingNotifier : public QObject {

@@ -354,6 +354,10 @@ QByteArray ScriptedCore::failed(int kind, const QString& detail) const {
   return failure(e);
 }
 
+QByteArray ScriptedCore::refused(int status, const QString& detail) const {
+  return failure(VeltoError::server(status, QStringLiteral("REFUSED"), detail));
+}
+
 QByteArray ScriptedCore::deviceConfig(const QVariantMap& config) const {
   DeviceConfigView c;
   c.branch_id = text_of(config, "branchId");

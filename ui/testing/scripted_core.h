@@ -149,6 +149,8 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray okBool(bool value) const;
   // A VeltoError of kind (CoreErrors) with its detail.
   Q_INVOKABLE QByteArray failed(int kind, const QString& detail) const;
+  // A refusal of the service: the HTTP status with its English detail (a 409 is a conflict).
+  Q_INVOKABLE QByteArray refused(int status, const QString& detail) const;
   // {branchId, branchName, reconfiguring, printerHost, printerPort, printerTransport, printerBrand,
   // printerBtAddress, printerBtName, printerPaperDots, lanHub, showReceiptStub,
   // showReceiptGetVelto}: absent keys are absent fields.

@@ -48,24 +48,40 @@ VeltoPageScaffold {
     onSegmentChanged: if (incoming) incoming.setSegment(segment)
 
     extra: Component {
-        VeltoSegmented {
-            objectName: "queue-segments"
-            width: screen.tablet ? Math.min(420, implicitWidth) : undefined
-            style: "buttons"
-            value: screen.shown
-            items: {
-                const out = [
-                    { value: "bills", label: screen.tr("queue.bills"), glyph: "receipt",
-                      badge: screen.incoming ? screen.incoming.bills.count : 0 },
-                    { value: "online", label: screen.tr("queue.online"), glyph: "bike",
-                      badge: screen.incoming ? screen.incoming.orders.count : 0 }
-                ]
-                if (screen.showsKitchen)
-                    out.push({ value: "kitchen", label: screen.tr("queue.kitchen"), glyph: "flame",
-                               badge: screen.kitchen ? screen.kitchen.firingCount : 0 })
-                return out
+        Item {
+            implicitHeight: Math.max(segments.implicitHeight, headerAccepting.visible ? headerAccepting.implicitHeight : 0)
+            implicitWidth: segments.implicitWidth
+            VeltoSegmented {
+                id: segments
+                objectName: "queue-segments"
+                width: screen.tablet ? Math.min(420, implicitWidth) : parent.width
+                style: "buttons"
+                value: screen.shown
+                items: {
+                    const out = [
+                        { value: "bills", label: screen.tr("queue.bills"), glyph: "receipt",
+                          badge: screen.incoming ? screen.incoming.bills.count : 0 },
+                        { value: "online", label: screen.tr("queue.online"), glyph: "bike",
+                          badge: screen.incoming ? screen.incoming.orders.count : 0 }
+                    ]
+                    if (screen.showsKitchen)
+                        out.push({ value: "kitchen", label: screen.tr("queue.kitchen"), glyph: "flame",
+                                   badge: screen.kitchen ? screen.kitchen.firingCount : 0 })
+                    return out
+                }
+                onPicked: (value) => screen.incoming.setSegment(value)
             }
-            onPicked: (value) => screen.incoming.setSegment(value)
+            // On a tablet, while the online orders show: the channels' intake at the end.
+            AcceptingRow {
+                id: headerAccepting
+                objectName: "queue-accepting-header"
+                visible: screen.tablet && screen.shown === "online" && screen.incoming !== null
+                incoming: screen.incoming
+                compact: true
+                anchors.right: parent.right
+                anchors.verticalCenter: segments.verticalCenter
+                width: Math.min(naturalWidth, Math.max(0, parent.width - segments.width - 16))
+            }
         }
     }
 
@@ -102,6 +118,7 @@ VeltoPageScaffold {
         OnlineSegment {
             incoming: screen.incoming
             tablet: screen.tablet
+            screenWidth: Window.width > 0 ? Window.width : screen.width
             currency: screen.currency
             onCharge: (target) => screen.charge(target)
         }
