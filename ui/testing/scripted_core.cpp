@@ -509,6 +509,18 @@ core_bridge::DeliveryOrderView order_of(const QVariantMap& m) {
   o.delivery_ref = text_of(m, "deliveryRef");
   o.payment_label = text_of(m, "paymentLabel");
   if (!m.contains(QStringLiteral("channel"))) o.channel = QStringLiteral("delivery");
+  o.address_text = text_of(m, "addressText");
+  o.delivery_notes = text_of(m, "deliveryNotes");
+  o.lines.clear();
+  for (const QVariant& lv : m.value(QStringLiteral("lines")).toList()) {
+    const QVariantMap lm = lv.toMap();
+    auto l = record_of<core_bridge::TicketLineView>(lm);
+    l.size_label = text_of(lm, "sizeLabel");
+    l.modifiers.clear();
+    for (const QVariant& mod : lm.value(QStringLiteral("modifiers")).toList()) l.modifiers.append(mod.toString());
+    if (!lm.contains(QStringLiteral("qty"))) l.qty = 1;
+    o.lines.append(l);
+  }
   return o;
 }
 

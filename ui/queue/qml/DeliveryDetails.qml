@@ -1,14 +1,36 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Queue
 
 // One online order, read only: its reference with the status and channel chips, the customer with
 // the total, the address and payment, the customer's note, the lines and the figures. Whoever
-// shows it gives the footer (the pane's actions, a charge bar, or none).
+// shows it gives the footer (the pane's actions, a charge bar, or none). A listed order may come
+// without its lines: given the notifier, the order is read once alone for them.
 Column {
     id: details
     objectName: "delivery-details"
     property var order: ({})
     property string currency: ""
+    property IncomingNotifier incoming: null
+    // The order as read alone (undefined until it answers).
+    property var fetched: undefined
+    readonly property var lines: {
+        const listed = order.lines ?? []
+        if (listed.length > 0 || fetched === undefined || fetched.id !== order.id)
+            return listed
+        return fetched.lines
+    }
+    Component.onCompleted: {
+        if (incoming && order.id !== undefined && (order.lines ?? []).length < (order.lineCount ?? 0))
+            incoming.readOrder(order.id)
+    }
+    Connections {
+        target: details.incoming
+        function onOrderRead(orderId, read, failure) {
+            if (orderId === details.order.id && read !== undefined)
+                details.fetched = read
+        }
+    }
     spacing: 12
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     function text(v) { return v === undefined || v === null ? "" : String(v) }
@@ -187,7 +209,7 @@ Column {
 
     OrderLinesCard {
         width: parent.width
-        lines: details.order.lines ?? []
+        lines: details.lines
         currency: details.currency
     }
 

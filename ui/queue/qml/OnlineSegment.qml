@@ -221,6 +221,7 @@ Item {
                         width: parent.width
                         order: paneCard.row ? paneCard.row.order : ({})
                         currency: segment.currency
+                        incoming: segment.incoming
                     }
                 }
                 OnlinePaneFooter {
@@ -268,6 +269,7 @@ Item {
                     width: parent.width
                     order: sheetBody.row.order ?? ({})
                     currency: segment.currency
+                    incoming: segment.incoming
                 }
             }
             VeltoMoneyBar {

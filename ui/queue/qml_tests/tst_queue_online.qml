@@ -44,7 +44,7 @@ Item {
             scripted.replyTo(fnDelivery, scripted.deliveryOrders([
                 { id: "o1", status: "received", customerName: "Mona", deliveryRef: "D-1", totalMinor: 4500,
                   createdAt: "2026-03-01T10:05:00Z" },
-                { id: "o2", status: "confirmed", customerName: "Omar", totalMinor: 2000,
+                { id: "o2", status: "confirmed", customerName: "Omar", totalMinor: 2000, lineCount: 1,
                   createdAt: "2026-03-01T09:00:00Z" }]))
             scripted.replyTo(fnSetStatus, scripted.deliveryOrder({ id: "o1", status: "confirmed", deliveryRef: "D-1" }))
             scripted.replyTo(fnPrep, scripted.deliveryOrder({ id: "o1", status: "confirmed", deliveryRef: "D-1" }))
@@ -224,9 +224,16 @@ Item {
             s.charge.connect(t => charges.push(t))
             tryVerify(() => find(s, "queue-online-table") !== null)
             const table = find(s, "queue-online-table")
-            table.rowTapped(1, "o2")   // a pickup-free confirmed order steps on: no charge bar
+            // A confirmed delivery order steps on: no charge bar. Listed without its lines, it is
+            // read alone for them.
+            scripted.replyTo(fnDetail, scripted.deliveryOrder({ id: "o2", status: "confirmed", lineCount: 1,
+                lines: [{ id: "l1", name: "Falafel wrap", qty: 2, lineTotalMinor: 2000, modifiers: ["No onion"] }] }))
+            table.rowTapped(1, "o2")
             openedSheet("queue-order-sheet")
             verify(!find(sheet(), "queue-sheet-charge").visible)
+            tryVerify(() => find(sheet(), "order-line-0") !== null)
+            compare(calls("delivery_order_detail").length, 1)
+            compare(find(find(sheet(), "order-line-0"), "order-line-parts").text, "No onion")
             compare(find(sheet(), "delivery-details-status").tone, "accent")
             sheet().remove(undefined)
             testClock.advance(600)
