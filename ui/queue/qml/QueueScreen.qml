@@ -21,6 +21,9 @@ VeltoPageScaffold {
     // The frame's timer source for the board's clock (none: the board's own).
     property QtObject timers: null
     property real boardStartUtcMs: 0
+    // The pull from the server the shell hands down: a function given a `done` function, called
+    // once the pull has ended; none: a pull only reads the screen again.
+    property var pull: null
     signal openBill(string ticketId)
     // {kind: "bill", ticket, tableLabel}: the shell opens the charge flow and answers chargeEnded.
     signal charge(var target)
@@ -34,6 +37,22 @@ VeltoPageScaffold {
         return available.indexOf(wanted) >= 0 ? wanted : "bills"
     }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    // A pull: the server first (through the shell), then the three reads again (and the board's).
+    function refresh() {
+        return new Promise(resolve => {
+            const reread = () => {
+                if (screen.incoming)
+                    screen.incoming.reload()
+                if (screen.kitchen && screen.shown === "kitchen")
+                    screen.kitchen.load()
+                resolve()
+            }
+            if (typeof screen.pull === "function")
+                screen.pull(reread)
+            else
+                reread()
+        })
+    }
     function chargeEnded(outcome) {
         if (body.item && body.item.chargeEnded)
             body.item.chargeEnded(outcome)
@@ -94,12 +113,19 @@ VeltoPageScaffold {
         function onChanged() { screen.incoming.loadOpenTickets() }
     }
 
-    Loader {
-        id: body
-        objectName: "queue-body"
+    VeltoRefresh {
+        id: refreshArea
+        objectName: "queue-refresh"
         anchors.fill: parent
-        active: screen.incoming !== null
-        sourceComponent: screen.shown === "kitchen" && screen.kitchen !== null ? kitchenBody : screen.shown === "online" ? onlineBody : billsBody
+        verticalOnly: true
+        action: () => screen.refresh()
+        Loader {
+            id: body
+            objectName: "queue-body"
+            anchors.fill: parent
+            active: screen.incoming !== null
+            sourceComponent: screen.shown === "kitchen" && screen.kitchen !== null ? kitchenBody : screen.shown === "online" ? onlineBody : billsBody
+        }
     }
     Component {
         id: billsBody
