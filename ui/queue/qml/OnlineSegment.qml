@@ -48,6 +48,8 @@ Item {
         else
             incoming.stepDelivery(row.orderId, row.stepTarget)
     }
+    // The values of the row at `index` of the sorted list (none past the end).
+    function rowAt(index) { return tableRows.itemAt(index) }
     // The row a sheet opens for (the sheet keeps the order as it was when it opened).
     property var sheetRow: ({})
     function openDecline(row) {

@@ -32,7 +32,7 @@ VeltoCard {
     }
     Repeater {
         model: card.lines
-        Row {
+        Item {
             id: line
             required property var modelData
             required property int index
@@ -45,9 +45,11 @@ VeltoCard {
                 return out
             }
             objectName: "order-line-" + index
-            width: card.width - 32
-            spacing: 10
+            width: parent ? parent.width : 0
+            height: Math.max(28, texts.implicitHeight)
             Rectangle {
+                id: badge
+                anchors.left: parent.left
                 width: 36
                 height: 28
                 radius: 8
@@ -60,7 +62,10 @@ VeltoCard {
                 }
             }
             Column {
-                width: line.width - 36 - amount.width - 20
+                id: texts
+                anchors.left: badge.right
+                anchors.leftMargin: 10
+                width: line.width - badge.width - amount.width - 20
                 spacing: 2
                 Text {
                     width: parent.width
@@ -90,9 +95,10 @@ VeltoCard {
             }
             MoneyText {
                 id: amount
+                anchors.right: parent.right
                 minor: line.modelData.lineTotalMinor
                 currency: card.currency
-                font: VeltoType.moneyMd
+                font: VeltoType.numMd
                 color: line.modelData.voided ? Theme.textMuted : Theme.text
                 struck: line.modelData.voided
             }

@@ -19,7 +19,7 @@ VeltoCard {
             required property var modelData
             required property int index
             objectName: "order-totals-row-" + index
-            width: block.width - 32
+            width: parent ? parent.width : 0
             height: Math.max(label.implicitHeight, value.implicitHeight)
             Text {
                 id: label
@@ -43,7 +43,7 @@ VeltoCard {
     }
     Rectangle {
         objectName: "order-totals-total"
-        width: block.width - 32
+        width: parent ? parent.width : 0
         height: Math.max(totalLabelText.implicitHeight, totalMoney.implicitHeight) + 24
         radius: 10
         color: Theme.surfaceMuted
