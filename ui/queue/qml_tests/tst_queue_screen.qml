@@ -164,6 +164,22 @@ Item {
             compare(scripted.calls(fnDelivery), deliveries + 1)
         }
 
+        function test_leaving_the_kitchen_segment_leaves_no_timer_pending() {
+            const shared = scripted.newSharedState()
+            const timers = scripted.manualTimers()
+            Queue.incoming(shared).setSegment("kitchen")
+            const screen = createTemporaryObject(screenC, root, { shared: shared, showsKitchen: true, timers: timers })
+            tryVerify(() => find(screen, "kds-board") !== null)
+            compare(scripted.pendingTimers(timers), 1)
+            screen.incoming.setSegment("online")
+            tryVerify(() => find(screen, "kds-board") === null)
+            wait(0)
+            compare(scripted.pendingTimers(timers), 0)
+            screen.incoming.setSegment("kitchen")
+            tryVerify(() => find(screen, "kds-board") !== null)
+            compare(scripted.pendingTimers(timers), 1)
+        }
+
         function test_online_primary_acts_by_status_and_kind() {
             scripted.replyTo(fnDelivery, scripted.deliveryOrders([
                 { id: "o1", status: "received", createdAt: "2026-03-01T10:05:00Z" },
