@@ -62,11 +62,13 @@ Item {
     }
     // A row tap in one pane: the order's details in a large sheet; a charge bar closes it with true.
     function view(row) {
-        sheetRow = row
+        // The order as it was when the sheet opened: the row may leave the list meanwhile.
+        const kept = { orderId: row.orderId, order: row.order, chargesNext: row.chargesNext }
+        sheetRow = kept
         const a = Overlays.showVeltoSheet(segment, detailsSheet, { size: "large", maxWidth: 560 })
         a.answered.connect(result => {
             if (result === true)
-                segment.startCharge(row)
+                segment.startCharge(kept)
         })
         return a
     }

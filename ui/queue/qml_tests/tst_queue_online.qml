@@ -245,6 +245,10 @@ Item {
             table.rowTapped(0, "o3")
             openedSheet("queue-order-sheet")
             verify(find(sheet(), "queue-sheet-charge").visible)
+            // The order leaves the list while its sheet is open: the charge still carries it.
+            scripted.replyTo(fnDelivery, scripted.deliveryOrders([]))
+            s.incoming.loadDeliveryOrders()
+            tryCompare(s.incoming.orders, "count", 0)
             mouseClick(find(sheet(), "queue-sheet-charge"))
             testClock.advance(600)
             tryCompare(charges, "length", 1)
