@@ -11,6 +11,7 @@ namespace velto::ui::queue {
 
 namespace api = core_bridge::api;
 using core_bridge::DeliveryOrderView;
+using core_bridge::DeliverySettingsView;
 using core_bridge::FloorLayoutView;
 using core_bridge::Reply;
 using core_bridge::TicketView;
@@ -141,6 +142,7 @@ QVariant DeliveryOrdersModel::data(const QModelIndex& index, int role) const {
       const auto target = online_step_target(o);
       return target ? tr_key(QStringLiteral("delivery.action.") + *target) : tr_key(QStringLiteral("queue.charge"));
     }
+    case SelectedRole: return o.id == shown_selected();
     default: return {};
   }
 }
@@ -150,7 +152,19 @@ QHash<int, QByteArray> DeliveryOrdersModel::roleNames() const {
           {ChannelRole, "channel"}, {CustomerRole, "customerName"}, {TotalRole, "total"},
           {CreatedAtRole, "createdAt"}, {ToneRole, "tone"},    {StepRole, "stepTarget"},
           {ChargesNextRole, "chargesNext"}, {StatusPillRole, "statusPill"}, {ChannelLineRole, "channelLine"},
-          {PrimaryLabelRole, "primaryLabel"}};
+          {PrimaryLabelRole, "primaryLabel"}, {SelectedRole, "selected"}};
+}
+
+QString DeliveryOrdersModel::shown_selected() const {
+  for (const DeliveryOrderView& o : rows_) {
+    if (o.id == selected_) return selected_;
+  }
+  return rows_.isEmpty() ? QString() : rows_.first().id;
+}
+
+void DeliveryOrdersModel::select(const QString& id) {
+  selected_ = id;
+  if (!rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {SelectedRole});
 }
 
 void DeliveryOrdersModel::apply(const QList<DeliveryOrderView>& read_order) {
@@ -161,7 +175,11 @@ void DeliveryOrdersModel::apply(const QList<DeliveryOrderView>& read_order) {
     if (ar != br) return ar;
     return stamp_before(a.created_at, b.created_at);
   });
+  const QString shown_before = shown_selected();
   apply_keyed(rows_, sorted, [](const DeliveryOrderView& o) { return o.id; });
+  if (shown_selected() != shown_before && !rows_.isEmpty()) {
+    emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {SelectedRole});
+  }
 }
 
 IncomingNotifier::IncomingNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
@@ -257,13 +275,16 @@ void IncomingNotifier::loadOpenTickets() {
       });
 }
 
-void IncomingNotifier::loadDeliveryOrders() {
+void IncomingNotifier::loadDeliveryOrders() { read_delivery({}); }
+
+void IncomingNotifier::read_delivery(std::function<void()> after) {
   const quint64 read = ++delivery_seq_;
   delivery_latest_ = read;
   loading_delivery_ = true;
   emit changed();
   api::list_delivery_orders(core_, kStatuses)
-      .then(QtFuture::Launch::Sync, [self = QPointer<IncomingNotifier>(this), read](Reply<QList<DeliveryOrderView>> reply) {
+      .then(QtFuture::Launch::Sync, [self = QPointer<IncomingNotifier>(this), read,
+                                     after = std::move(after)](Reply<QList<DeliveryOrderView>> reply) {
         if (!self) return;
         if (read != self->delivery_seq_) {
           // Overtaken by a later read or by a command's order: only the latest read ends the flag.
@@ -271,6 +292,7 @@ void IncomingNotifier::loadDeliveryOrders() {
             self->loading_delivery_ = false;
             emit self->changed();
           }
+          if (after) after();
           return;
         }
         self->loading_delivery_ = false;
@@ -297,7 +319,26 @@ void IncomingNotifier::loadDeliveryOrders() {
           self->error_ = UiText::of_key(QStringLiteral("err.generic"));
         }
         emit self->changed();
+        self->load_settings();
+        if (after) after();
       });
+}
+
+void IncomingNotifier::load_settings() {
+  api::delivery_settings(core_).then(QtFuture::Launch::Sync,
+                                     [self = QPointer<IncomingNotifier>(this)](Reply<DeliverySettingsView> reply) {
+                                       // A failed read keeps the settings read before.
+                                       if (!self || !reply.ok()) return;
+                                       self->settings_ = reply.value();
+                                       emit self->changed();
+                                     });
+}
+
+QVariantList IncomingNotifier::qml_prep_choices() const {
+  QVariantList out;
+  if (!settings_) return out;
+  for (int minutes : prep_choices(static_cast<int>(settings_->prep_time_minutes))) out.append(minutes);
+  return out;
 }
 
 QList<DeliveryOrderView> IncomingNotifier::holding_busy(const QList<DeliveryOrderView>& read) const {
@@ -364,32 +405,35 @@ void IncomingNotifier::replace(const DeliveryOrderView& order) {
   set_delivery(rows);
 }
 
-void IncomingNotifier::acceptDelivery(const QString& order_id) { run_step(order_id, QStringLiteral("confirmed"), true); }
-
-void IncomingNotifier::stepDelivery(const QString& order_id, const QString& target) {
-  run_step(order_id, target, false);
+void IncomingNotifier::acceptDelivery(const QString& order_id, int ready_in) {
+  run_step(order_id, QStringLiteral("confirmed"), ready_in, true);
 }
 
-void IncomingNotifier::run_step(const QString& order_id, const QString& target, bool accept) {
+void IncomingNotifier::stepDelivery(const QString& order_id, const QString& target) {
+  run_step(order_id, target, -1, false);
+}
+
+void IncomingNotifier::run_step(const QString& order_id, const QString& target, int ready_in, bool accept) {
   if (busy_.contains(order_id)) return;
   set_busy(order_id, true);
   api::delivery_set_status(core_, order_id, target)
       .then(QtFuture::Launch::Sync,
-            [self = QPointer<IncomingNotifier>(this), order_id, target, accept](Reply<DeliveryOrderView> reply) {
+            [self = QPointer<IncomingNotifier>(this), order_id, target, ready_in, accept](Reply<DeliveryOrderView> reply) {
               if (!self) return;
               if (reply.ok()) {
-                self->replace(reply.value());
                 if (accept) {
-                  AppToastNotifier::instance()->show(tr_key(QStringLiteral("queue.accepted")) + ref_suffix(reply.value()),
-                                                     QStringLiteral("checkmark.circle"), QStringLiteral("success"),
-                                                     AppToastNotifier::Options{});
+                  self->finish_accept(order_id, reply.value(), ready_in);
+                  return;
                 }
+                self->replace(reply.value());
                 self->set_busy(order_id, false);
                 return;
               }
               const VeltoError* error = reply.error();
               if (error && conflict(*error)) {
-                self->resolve_conflict(order_id, target, *error);
+                self->resolve_conflict(order_id, target, [self, order_id] {
+                  if (self) self->set_busy(order_id, false);
+                });
                 return;
               }
               if (error) {
@@ -402,33 +446,147 @@ void IncomingNotifier::run_step(const QString& order_id, const QString& target, 
             });
 }
 
-void IncomingNotifier::resolve_conflict(const QString& order_id, const QString& target, const VeltoError& error) {
-  Q_UNUSED(error);
-  // The order moved under us: read the list again (the busy row no longer holds, so the read
-  // shows where the order stands now), and tell the teller unless it already stands at the target.
-  busy_.removeAll(order_id);
-  const quint64 read = ++delivery_seq_;
-  delivery_latest_ = read;
-  loading_delivery_ = true;
+void IncomingNotifier::finish_accept(const QString& order_id, const DeliveryOrderView& confirmed, int ready_in) {
+  auto done = [self = QPointer<IncomingNotifier>(this), order_id](const DeliveryOrderView& order) {
+    if (!self) return;
+    self->replace(order);
+    AppToastNotifier::instance()->show(tr_key(QStringLiteral("queue.accepted")) + ref_suffix(order),
+                                       QStringLiteral("checkmark.circle"), QStringLiteral("success"),
+                                       AppToastNotifier::Options{});
+    self->set_busy(order_id, false);
+  };
+  // Only the minutes beyond the branch's default are asked for, never the whole time.
+  const qint64 extra = ready_in >= 0 && settings_ ? ready_in - settings_->prep_time_minutes : 0;
+  if (extra <= 0) {
+    done(confirmed);
+    return;
+  }
+  api::delivery_set_prep_time(core_, order_id, static_cast<quint32>(extra))
+      .then(QtFuture::Launch::Sync, [self = QPointer<IncomingNotifier>(this), order_id, confirmed,
+                                     done](Reply<DeliveryOrderView> reply) {
+        if (!self) return;
+        if (reply.ok()) {
+          done(reply.value());
+          return;
+        }
+        // The order stays confirmed; the missing ready-in time shows on it.
+        const VeltoError* error = reply.error();
+        if (error) self->report(*error);
+        self->notices_.insert(order_id, error ? self->fail(*error) : UiText::of_key(QStringLiteral("err.generic")));
+        done(confirmed);
+      });
+}
+
+void IncomingNotifier::resolve_conflict(const QString& order_id, const std::optional<QString>& target,
+                                        std::function<void()> done) {
+  // The order moved under us: read it again and tell the teller, unless it already stands where
+  // the command wanted it.
+  api::delivery_order_detail(core_, order_id)
+      .then(QtFuture::Launch::Sync, [self = QPointer<IncomingNotifier>(this), order_id, target,
+                                     done = std::move(done)](Reply<DeliveryOrderView> reply) {
+        if (!self) return;
+        if (reply.ok()) {
+          self->replace(reply.value());
+          if (!target || reply.value().status != *target) self->notices_.insert(order_id, UiText::of_key(kOrderChanged));
+          emit self->changed();
+          done();
+          return;
+        }
+        if (const VeltoError* error = reply.error()) self->report(*error);
+        // The order could not be read alone: the whole list instead (the order's row no longer
+        // held, so the read shows where it stands), and the notice stands.
+        self->busy_.removeAll(order_id);
+        self->read_delivery([self, order_id, done] {
+          if (!self) return;
+          self->notices_.insert(order_id, UiText::of_key(kOrderChanged));
+          emit self->changed();
+          done();
+        });
+      });
+}
+
+void IncomingNotifier::declineDelivery(const QString& order_id, const QString& reason) {
+  const QString trimmed = reason.trimmed();
+  run_cancel(order_id, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), true,
+             tr_key(QStringLiteral("queue.declined")));
+}
+
+void IncomingNotifier::cancelDelivery(const QString& order_id, const QString& reason, bool restore_inventory) {
+  const QString trimmed = reason.trimmed();
+  run_cancel(order_id, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed), restore_inventory,
+             std::nullopt);
+}
+
+void IncomingNotifier::run_cancel(const QString& order_id, const std::optional<QString>& reason, bool restore,
+                                  const std::optional<QString>& toast) {
+  is_busy_ = true;
+  error_.reset();
   emit changed();
-  api::list_delivery_orders(core_, kStatuses)
+  api::delivery_cancel(core_, order_id, reason, restore)
       .then(QtFuture::Launch::Sync,
-            [self = QPointer<IncomingNotifier>(this), read, order_id, target](Reply<QList<DeliveryOrderView>> reply) {
+            [self = QPointer<IncomingNotifier>(this), order_id, toast](Reply<DeliveryOrderView> reply) {
               if (!self) return;
-              std::optional<QString> now_at;
+              auto end = [self, order_id](bool closed) {
+                if (!self) return;
+                self->is_busy_ = false;
+                emit self->changed();
+                emit self->cancelEnded(order_id, closed);
+              };
               if (reply.ok()) {
-                for (const DeliveryOrderView& o : reply.value()) {
-                  if (o.id == order_id) now_at = o.status;
+                self->replace(reply.value());
+                if (toast) {
+                  AppToastNotifier::instance()->show(*toast + ref_suffix(reply.value()), QStringLiteral("xmark.circle"),
+                                                     QStringLiteral("neutral"), AppToastNotifier::Options{});
                 }
-                if (read == self->delivery_seq_) {
-                  self->set_delivery(self->holding_busy(reply.value()));
-                  self->online_stale_ = false;
-                }
+                end(true);
+                return;
               }
-              if (read == self->delivery_latest_) self->loading_delivery_ = false;
-              if (now_at != target) self->notices_.insert(order_id, UiText::of_key(kOrderChanged));
-              emit self->changed();
+              const VeltoError* error = reply.error();
+              if (error && conflict(*error)) {
+                self->resolve_conflict(order_id, std::nullopt, [end] { end(true); });
+                return;
+              }
+              if (error) self->report(*error);
+              self->error_ = error ? self->fail(*error) : UiText::of_key(QStringLiteral("err.generic"));
+              end(false);
             });
+}
+
+void IncomingNotifier::cycleAccepting(const QString& channel, const QString& mode) {
+  const QString next = mode == QLatin1String("auto")   ? QStringLiteral("open")
+                       : mode == QLatin1String("open") ? QStringLiteral("closed")
+                                                       : QStringLiteral("auto");
+  is_busy_ = true;
+  error_.reset();
+  emit changed();
+  api::delivery_set_accepting(core_, channel, next)
+      .then(QtFuture::Launch::Sync, [self = QPointer<IncomingNotifier>(this)](Reply<DeliverySettingsView> reply) {
+        if (!self) return;
+        if (reply.ok()) {
+          self->settings_ = reply.value();
+        } else {
+          const VeltoError* error = reply.error();
+          if (error) self->report(*error);
+          self->error_ = error ? self->fail(*error) : UiText::of_key(QStringLiteral("err.generic"));
+        }
+        self->is_busy_ = false;
+        emit self->changed();
+      });
+}
+
+void IncomingNotifier::readOrder(const QString& order_id) {
+  api::delivery_order_detail(core_, order_id)
+      .then(QtFuture::Launch::Sync, [self = QPointer<IncomingNotifier>(this), order_id](Reply<DeliveryOrderView> reply) {
+        if (!self) return;
+        if (reply.ok()) {
+          emit self->orderRead(order_id, QVariant::fromValue(reply.value()), QVariant());
+          return;
+        }
+        const VeltoError* error = reply.error();
+        if (error) self->report(*error);
+        const UiText text = error ? self->fail(*error) : UiText::of_key(QStringLiteral("err.generic"));
+        emit self->orderRead(order_id, QVariant(), QVariant::fromValue(text));
+      });
 }
 
 void IncomingNotifier::clearNotice(const QString& order_id) {

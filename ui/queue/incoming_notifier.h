@@ -14,9 +14,16 @@
 // | open-bill read  | rows kept, no error                      | rows kept, `error` set          |
 // | delivery read   | rows kept, `onlineStale`, no error       | rows kept, `error` set          |
 // | floor read      | nothing changes                          | nothing changes                 |
-// | accept / step   | `error` set                              | a 409: the list read again; the |
-// |                 |                                          | order's notice unless it already|
-// |                 |                                          | stands at the target; else error|
+// | accept / step   | `error` set                              | a 409: the order read again; its|
+// |                 |                                          | notice unless it already stands |
+// |                 |                                          | at the target; else `error`     |
+// | prep time       | the order's notice (stays confirmed)     | the order's notice              |
+// | decline, cancel | `error` set, `cancelEnded` false         | a 409: the notice, ended true;  |
+// |                 |                                          | else `error`, ended false       |
+// | accepting       | `error` set, settings kept               | `error` set, settings kept      |
+// A 409 re-reads the one order (`delivery_order_detail`); when that read fails the whole list is
+// read instead, and the notice stays. The notice of a conflict is the catalog's
+// "queue.order_changed", never the server's words.
 // Offline and transient failures also go to the connectivity refresh; an unauthenticated one with
 // a session asks for the PIN again. Errors show the catalog's words, never a detail the server
 // sent in English. A reply after the notifier is gone is dropped. GUI thread only.
@@ -74,25 +81,30 @@ class OpenBillsModel : public frame::KeyedListModel {
 
 // The online orders, "received" first then oldest first: orderId, order, ref, status, channel,
 // customerName, total, createdAt, tone, stepTarget ("" when none), chargesNext, statusPill,
-// channelLine, primaryLabel (accept, the step's action, else charge).
+// channelLine, primaryLabel (accept, the step's action, else charge), selected.
 class DeliveryOrdersModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
  public:
   enum Role { IdRole = Qt::UserRole + 1, OrderRole, RefRole, StatusRole, ChannelRole, CustomerRole, TotalRole,
-              CreatedAtRole, ToneRole, StepRole, ChargesNextRole, StatusPillRole, ChannelLineRole, PrimaryLabelRole };
+              CreatedAtRole, ToneRole, StepRole, ChargesNextRole, StatusPillRole, ChannelLineRole, PrimaryLabelRole,
+              SelectedRole };
   using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::DeliveryOrderView>& rows() const { return rows_; }
   void apply(const QList<core_bridge::DeliveryOrderView>& read_order);
+  // The order shown in the pane: the one of `id` while listed, else the first (`selected` role).
+  Q_INVOKABLE void select(const QString& id);
 
  protected:
   qsizetype size() const override { return rows_.size(); }
 
  private:
   QList<core_bridge::DeliveryOrderView> rows_;
+  QString selected_;
+  QString shown_selected() const;
 };
 
 class IncomingNotifier : public QObject {
@@ -114,6 +126,12 @@ class IncomingNotifier : public QObject {
   // Order id -> UiText.
   Q_PROPERTY(QVariantMap notices READ qml_notices NOTIFY changed)
   Q_PROPERTY(int queueBadge READ queue_badge NOTIFY changed)
+  // The branch's delivery settings (a deliverySettingsView), or undefined until one was read.
+  Q_PROPERTY(QVariant deliverySettings READ qml_settings NOTIFY changed)
+  // The ready-in minutes offered for an order about to be accepted; empty without settings.
+  Q_PROPERTY(QVariantList prepChoices READ qml_prep_choices NOTIFY changed)
+  // A decline, cancel or accepting change under way.
+  Q_PROPERTY(bool isBusy READ is_busy NOTIFY changed)
 
  public:
   IncomingNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent = nullptr);
@@ -137,6 +155,10 @@ class IncomingNotifier : public QObject {
   const QHash<QString, core_bridge::UiText>& notices() const { return notices_; }
   QVariantMap qml_notices() const;
   int queue_badge() const;
+  const std::optional<core_bridge::DeliverySettingsView>& delivery_settings() const { return settings_; }
+  QVariant qml_settings() const { return settings_ ? QVariant::fromValue(*settings_) : QVariant(); }
+  QVariantList qml_prep_choices() const;
+  bool is_busy() const { return is_busy_; }
 
   // The segment (empty keeps the current one), the error cleared; then the three reads.
   Q_INVOKABLE void enter(const QString& segment);
@@ -147,10 +169,19 @@ class IncomingNotifier : public QObject {
   Q_INVOKABLE void loadOpenTickets();
   Q_INVOKABLE void loadDeliveryOrders();
   Q_INVOKABLE void loadFloorLabels();
-  // The order to "confirmed".
-  Q_INVOKABLE void acceptDelivery(const QString& order_id);
+  // The order to "confirmed"; then, when `ready_in` (minutes, below 0 for none) is past the
+  // branch's default, the extra minutes beyond it.
+  Q_INVOKABLE void acceptDelivery(const QString& order_id, int ready_in = -1);
   // The order to `target`.
   Q_INVOKABLE void stepDelivery(const QString& order_id, const QString& target);
+  // Turns a just-arrived order down with the (trimmed) reason; its stock always goes back.
+  Q_INVOKABLE void declineDelivery(const QString& order_id, const QString& reason);
+  // Cancels an accepted order: the trimmed reason (none when blank) and whether stock goes back.
+  Q_INVOKABLE void cancelDelivery(const QString& order_id, const QString& reason, bool restore_inventory);
+  // One channel's intake to the next mode: auto -> open -> closed -> auto.
+  Q_INVOKABLE void cycleAccepting(const QString& channel, const QString& mode);
+  // Reads one order for its details; `orderRead` hands it over.
+  Q_INVOKABLE void readOrder(const QString& order_id);
   Q_INVOKABLE void clearNotice(const QString& order_id);
   // The error's and an order's notice's words in the language in force ("" when none).
   Q_INVOKABLE QString errorText() const;
@@ -159,10 +190,21 @@ class IncomingNotifier : public QObject {
 
  signals:
   void changed();
+  // A decline or cancel ended: `closed` when the sheet may close (done, or a 409 shown as notice).
+  void cancelEnded(const QString& orderId, bool closed);
+  // The details of one order (`readOrder`): a deliveryOrderView, or undefined with the failure.
+  void orderRead(const QString& orderId, const QVariant& order, const QVariant& failure);
 
  private:
-  void run_step(const QString& order_id, const QString& target, bool accept);
-  void resolve_conflict(const QString& order_id, const QString& target, const core_bridge::VeltoError& error);
+  void run_step(const QString& order_id, const QString& target, int ready_in, bool accept);
+  void finish_accept(const QString& order_id, const core_bridge::DeliveryOrderView& confirmed, int ready_in);
+  // A 409: the order read again, its notice unless it stands at `target`; then `done`.
+  void resolve_conflict(const QString& order_id, const std::optional<QString>& target, std::function<void()> done);
+  void run_cancel(const QString& order_id, const std::optional<QString>& reason, bool restore,
+                  const std::optional<QString>& toast);
+  void load_settings();
+  // The delivery read; `after` runs once it ended, whatever became of it.
+  void read_delivery(std::function<void()> after);
   QList<core_bridge::DeliveryOrderView> holding_busy(const QList<core_bridge::DeliveryOrderView>& read) const;
   void replace(const core_bridge::DeliveryOrderView& order);
   void set_busy(const QString& id, bool on);
@@ -186,6 +228,8 @@ class IncomingNotifier : public QObject {
   bool has_floor_ = false;
   QStringList busy_;  // in the order the commands started
   QHash<QString, core_bridge::UiText> notices_;
+  std::optional<core_bridge::DeliverySettingsView> settings_;
+  bool is_busy_ = false;
   quint64 ticket_seq_ = 0;
   quint64 delivery_seq_ = 0;     // moved by every delivery read and every order a command returns
   quint64 delivery_latest_ = 0;  // the number of the latest delivery read started

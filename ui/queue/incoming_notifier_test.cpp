@@ -1,6 +1,7 @@
 // The queue's notifier on the scripted core: numbered reads of both lists (the later-started read
 // applies whichever answers first; a read overtaken by a command's order is dropped), busy orders
-// held on screen, a 409 resolved by a fresh read, the badge.
+// held on screen, the ready-in time beyond the default, a 409 resolved by reading the order again,
+// decline and cancel, the accepting cycle, the badge.
 #include "queue/incoming_notifier.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,19 @@ namespace velto::ui::queue {
 namespace {
 
 using core_bridge::DeliveryOrderView;
+using core_bridge::DeliverySettingsView;
 using core_bridge::FloorLayoutView;
 using core_bridge::TicketView;
 using core_bridge::VeltoError;
 using ::velto::ui::testing::failure;
 using ::velto::ui::testing::ok;
 
+constexpr int kCancel = 111;
+constexpr int kDetail = 113;
+constexpr int kSetAccepting = 114;
+constexpr int kPrepTime = 115;
 constexpr int kSetStatus = 116;
+constexpr int kSettings = 117;
 constexpr int kFloor = 128;
 constexpr int kDelivery = 165;
 constexpr int kTickets = 172;
@@ -45,6 +52,16 @@ DeliveryOrderView queue_order(const QString& id, const QString& status = QString
   o.created_at = created;
   o.delivery_ref = QStringLiteral("D-") + id;
   return o;
+}
+
+DeliverySettingsView settings_of(qint64 prep, const QString& in_mall = QStringLiteral("auto")) {
+  DeliverySettingsView s;
+  s.in_mall_enabled = true;
+  s.in_mall_override = in_mall;
+  s.outside_enabled = true;
+  s.outside_override = QStringLiteral("auto");
+  s.prep_time_minutes = prep;
+  return s;
 }
 
 QStringList ids_of(const QList<DeliveryOrderView>& rows) {
@@ -167,13 +184,16 @@ TEST_F(IncomingNotifierTest, AReadOvertakenByAnAcceptIsDroppedAndABusyOrderMissi
   scripted.late(kSetStatus, false);
 }
 
-TEST_F(IncomingNotifierTest, AConflictReadsTheListAgainAndShowsANoticeUnlessTheTargetIsReached) {
+TEST_F(IncomingNotifierTest, AConflictReadsTheOrderAgainAndShowsANoticeUnlessTheTargetIsReached) {
   struct Case {
     const char* name;
-    const char* now_at;  // where the fresh read finds the order
+    const char* now_at;  // where the order's own read finds it; null: that read fails
     bool notice;
+    const char* shown;  // the row afterwards
   };
-  const Case cases[] = {{"already at the target", "preparing", false}, {"moved elsewhere", "ready", true}};
+  const Case cases[] = {{"already at the target", "preparing", false, "o1:preparing"},
+                        {"moved elsewhere", "ready", true, "o1:ready"},
+                        {"the order's read fails: the list", nullptr, true, "o1:out_for_delivery"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1", "confirmed")});
@@ -181,15 +201,22 @@ TEST_F(IncomingNotifierTest, AConflictReadsTheListAgainAndShowsANoticeUnlessTheT
     queue.loadDeliveryOrders();
     settle();
     scripted.fail(kSetStatus, VeltoError::server(409, QStringLiteral("CONFLICT"), QStringLiteral("status changed")));
-    scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1", QString::fromLatin1(c.now_at))});
+    if (c.now_at) {
+      scripted.answer(kDetail, queue_order("o1", QString::fromLatin1(c.now_at)));
+    } else {
+      scripted.fail(kDetail, VeltoError::offline(QStringLiteral("no route")));
+    }
+    scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1", "out_for_delivery")});
     const auto reads = scripted.calls_of(kDelivery);
     queue.stepDelivery(QStringLiteral("o1"), QStringLiteral("preparing"));
     settle();
-    EXPECT_EQ(scripted.calls_of(kDelivery) - reads, 1);
+    EXPECT_EQ(scripted.calls_of(kDelivery) - reads, c.now_at ? 0 : 1);
+    EXPECT_EQ(scripted.last(kDetail).arg(QStringLiteral("order_id")).toString(), QStringLiteral("o1"));
     EXPECT_FALSE(queue.error());
     EXPECT_TRUE(queue.busy_order_ids().isEmpty());
-    EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{QStringLiteral("o1:") + c.now_at}));
+    EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{QString::fromLatin1(c.shown)}));
     EXPECT_EQ(queue.notices().contains(QStringLiteral("o1")), c.notice);
+    // The notice is the catalog's, never the server's words.
     if (c.notice) EXPECT_EQ(queue.notices().value(QStringLiteral("o1")).key, QStringLiteral("queue.order_changed"));
     // A read that no longer lists the order drops its notice.
     scripted.answer(kDelivery, QList<DeliveryOrderView>{});
@@ -197,6 +224,164 @@ TEST_F(IncomingNotifierTest, AConflictReadsTheListAgainAndShowsANoticeUnlessTheT
     settle();
     EXPECT_TRUE(queue.notices().isEmpty());
   }
+}
+
+TEST_F(IncomingNotifierTest, AcceptingAsksOnlyForTheMinutesBeyondTheDefaultAfterTheConfirmation) {
+  struct Case {
+    const char* name;
+    std::optional<qint64> prep;  // the branch default; none: no settings read
+    int ready_in;                // below 0: none chosen
+    std::optional<quint32> sent;
+  };
+  const Case cases[] = {{"default 15, ready in 40", 15, 40, 25u},
+                        {"the default itself", 15, 15, std::nullopt},
+                        {"below the default", 15, 10, std::nullopt},
+                        {"none chosen", 15, -1, std::nullopt},
+                        {"no settings", std::nullopt, 40, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1")});
+    if (c.prep) {
+      scripted.answer(kSettings, settings_of(*c.prep));
+    } else {
+      scripted.fail(kSettings, VeltoError::offline(QStringLiteral("no route")));
+    }
+    scripted.answer(kSetStatus, queue_order("o1", "confirmed"));
+    scripted.answer(kPrepTime, queue_order("o1", "confirmed"));
+    IncomingNotifier queue(core, &shared);
+    queue.loadDeliveryOrders();
+    settle();
+    EXPECT_EQ(queue.qml_prep_choices().isEmpty(), !c.prep);
+    const qsizetype before = scripted.log().size();
+    queue.acceptDelivery(QStringLiteral("o1"), c.ready_in);
+    settle();
+    QStringList wire;
+    const auto log = scripted.log();
+    for (qsizetype i = before; i < log.size(); ++i) {
+      if (log[i].name.startsWith(QLatin1String("delivery_set"))) wire.append(log[i].name);
+    }
+    if (c.sent) {
+      EXPECT_EQ(wire, (QStringList{"delivery_set_status", "delivery_set_prep_time"}));
+      EXPECT_EQ(scripted.last(kPrepTime).arg(QStringLiteral("minutes")).toUInt(), *c.sent);
+    } else {
+      EXPECT_EQ(wire, QStringList{"delivery_set_status"});
+    }
+    EXPECT_EQ(ids_of(queue.delivery_orders()), QStringList{"o1:confirmed"});
+    EXPECT_TRUE(queue.busy_order_ids().isEmpty());
+  }
+}
+
+TEST_F(IncomingNotifierTest, AFailedPrepCallLeavesTheOrderConfirmedWithANoticeAndTheToastStillShows) {
+  scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1")});
+  scripted.answer(kSettings, settings_of(15));
+  scripted.answer(kSetStatus, queue_order("o1", "confirmed"));
+  scripted.fail(kPrepTime, VeltoError::offline(QStringLiteral("no route")));
+  IncomingNotifier queue(core, &shared);
+  queue.loadDeliveryOrders();
+  settle();
+  queue.acceptDelivery(QStringLiteral("o1"), 40);
+  settle();
+  EXPECT_EQ(ids_of(queue.delivery_orders()), QStringList{"o1:confirmed"});
+  ASSERT_TRUE(queue.notices().contains(QStringLiteral("o1")));
+  EXPECT_FALSE(queue.error());
+  ASSERT_EQ(scripted.feedback()->toasts().size(), 1);
+  EXPECT_EQ(scripted.feedback()->toasts()[0].message, QStringLiteral("queue.accepted \u00B7 D-o1"));
+}
+
+TEST_F(IncomingNotifierTest, DeclineAndCancelSendTheirReasonAndStockAndEndAsTheSheetNeeds) {
+  struct Case {
+    const char* name;
+    bool decline;
+    const char* reason;
+    bool restore;
+    std::optional<VeltoError> error;
+    QVariant sent_reason;
+    bool closed;
+    bool notice;
+    bool error_shown;
+    const char* toast;  // null: none
+  };
+  const Case cases[] = {
+      {"decline", true, "  Out of stock ", false, std::nullopt, QStringLiteral("Out of stock"), true, false, false,
+       "queue.declined \u00B7 D-o1"},
+      {"cancel, blank reason, restock off", false, "   ", false, std::nullopt, QVariant(), true, false, false, nullptr},
+      {"cancel refused", false, "late", true, VeltoError::offline(QStringLiteral("no route")), QStringLiteral("late"),
+       false, false, true, nullptr},
+      {"cancel on a moved order", false, "late", true,
+       VeltoError::server(409, QStringLiteral("CONFLICT"), QStringLiteral("Order already delivered")),
+       QStringLiteral("late"), true, true, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.feedback()->clear();
+    scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1", c.decline ? "received" : "confirmed")});
+    DeliveryOrderView cancelled = queue_order("o1", c.decline ? "rejected" : "cancelled");
+    cancelled.is_closed = true;
+    if (c.error) {
+      scripted.fail(kCancel, *c.error);
+    } else {
+      scripted.answer(kCancel, cancelled);
+    }
+    scripted.answer(kDetail, queue_order("o1", "ready"));
+    IncomingNotifier queue(core, &shared);
+    queue.loadDeliveryOrders();
+    settle();
+    QList<bool> ended;
+    QObject::connect(&queue, &IncomingNotifier::cancelEnded, [&](const QString&, bool closed) { ended.append(closed); });
+    if (c.decline) {
+      queue.declineDelivery(QStringLiteral("o1"), QString::fromUtf8(c.reason));
+    } else {
+      queue.cancelDelivery(QStringLiteral("o1"), QString::fromUtf8(c.reason), c.restore);
+    }
+    EXPECT_TRUE(queue.is_busy());
+    settle();
+    EXPECT_FALSE(queue.is_busy());
+    EXPECT_EQ(ended, QList<bool>{c.closed});
+    const auto call = scripted.last(kCancel);
+    EXPECT_EQ(call.arg(QStringLiteral("reason")).isNull(), c.sent_reason.isNull());
+    EXPECT_EQ(call.arg(QStringLiteral("reason")).toString(), c.sent_reason.toString());
+    EXPECT_EQ(call.arg(QStringLiteral("restore_inventory")).toBool(), c.decline || c.restore);
+    EXPECT_EQ(queue.notices().contains(QStringLiteral("o1")), c.notice);
+    EXPECT_EQ(queue.error().has_value(), c.error_shown);
+    EXPECT_EQ(queue.delivery_orders().isEmpty(), !c.error);  // a closed order leaves the list
+    QStringList toasts;
+    for (const auto& t : scripted.feedback()->toasts()) toasts.append(t.message);
+    EXPECT_EQ(toasts, c.toast ? QStringList{QString::fromUtf8(c.toast)} : QStringList{});
+  }
+}
+
+TEST_F(IncomingNotifierTest, TheAcceptingChipsCycleTheModeAndAFailureKeepsTheSettings) {
+  struct Case {
+    const char* mode;
+    const char* next;
+  };
+  const Case cases[] = {{"auto", "open"}, {"open", "closed"}, {"closed", "auto"}, {"odd", "auto"}};
+  scripted.answer(kSettings, settings_of(15));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    IncomingNotifier queue(core, &shared);
+    queue.loadDeliveryOrders();
+    settle();
+    scripted.answer(kSetAccepting, settings_of(15, QString::fromLatin1(c.next)));
+    queue.cycleAccepting(QStringLiteral("in_mall"), QString::fromLatin1(c.mode));
+    EXPECT_TRUE(queue.is_busy());
+    settle();
+    EXPECT_EQ(scripted.last(kSetAccepting).arg(QStringLiteral("channel")).toString(), QStringLiteral("in_mall"));
+    EXPECT_EQ(scripted.last(kSetAccepting).arg(QStringLiteral("mode")).toString(), QString::fromLatin1(c.next));
+    ASSERT_TRUE(queue.delivery_settings());
+    EXPECT_EQ(queue.delivery_settings()->in_mall_override, QString::fromLatin1(c.next));
+    EXPECT_FALSE(queue.is_busy());
+  }
+  IncomingNotifier queue(core, &shared);
+  queue.loadDeliveryOrders();
+  settle();
+  scripted.fail(kSetAccepting, VeltoError::offline(QStringLiteral("no route")));
+  queue.cycleAccepting(QStringLiteral("outside"), QStringLiteral("auto"));
+  settle();
+  ASSERT_TRUE(queue.delivery_settings());
+  EXPECT_EQ(queue.delivery_settings()->outside_override, QStringLiteral("auto"));
+  EXPECT_TRUE(queue.error());
+  EXPECT_FALSE(queue.is_busy());
 }
 
 TEST_F(IncomingNotifierTest, ReadFailuresKeepTheRowsOfflineQuietlyOthersWithTheCatalogsText) {

@@ -2,7 +2,9 @@
 // the committed references in ui/testdata/queue/, light and dark, English and Arabic, with the
 // catalog's texts: the bills loading, empty, failed and listed (two panes on a tablet, one on a
 // phone); the board waiting, failed, all clear, and with tickets aged 4, 5 and 10 minutes and a
-// ready one under the offline and refused banners (on a tablet, at 900 and 820, and on a phone).
+// ready one under the offline and refused banners (on a tablet, at 900 and 820, and on a phone); the
+// online orders stale, failed, busy, and in two panes with the ready-in chips and a notice; the
+// decline and cancel sheets with and without their banner; an order's details in a sheet.
 // VELTO_WRITE_QUEUE_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
 
@@ -55,15 +57,28 @@ Window {
     property var kitchen: null
     property var timers: null
     property bool board: false
+    property bool online: false
     property bool tablet: true
+    // Opens the decline, cancel or details sheet of the listed order at `index`.
+    function openSheet(kind, index) {
+        const segment = body.item
+        const row = segment.rowAt(index)
+        if (kind === "decline")
+            segment.openDecline(row)
+        else if (kind === "cancel")
+            segment.openCancel(row)
+        else
+            segment.view(row)
+    }
     visible: true
     color: Theme.ground
     VeltoShell {
         anchors.fill: parent
         Loader {
+            id: body
             anchors.fill: parent
             active: window.board ? window.kitchen !== null : window.incoming !== null
-            sourceComponent: window.board ? boardC : billsC
+            sourceComponent: window.board ? boardC : window.online ? onlineC : billsC
         }
     }
     Component {
@@ -73,6 +88,15 @@ Window {
             phone: !window.tablet
             timers: window.timers
             startUtcMs: Date.parse("2026-03-01T12:00:00Z")
+        }
+    }
+    Component {
+        id: onlineC
+        OnlineSegment {
+            incoming: window.incoming
+            tablet: window.tablet
+            screenWidth: window.width
+            currency: "EGP"
         }
     }
     Component {
@@ -141,6 +165,36 @@ TicketView open_bill(const char* id, const char* table_or_guest, bool ready, boo
   return t;
 }
 
+core_bridge::TicketLineView order_line(const char* id, const char* name, int qty, qint64 total,
+                                      QStringList modifiers = {}, bool voided = false) {
+  core_bridge::TicketLineView l;
+  l.id = QString::fromLatin1(id);
+  l.name = QString::fromUtf8(name);
+  l.qty = qty;
+  l.line_total_minor = total;
+  l.modifiers = std::move(modifiers);
+  l.voided = voided;
+  return l;
+}
+
+core_bridge::DeliveryOrderView online_order(const char* id, const char* status, const char* customer,
+                                            const char* created, qint64 total, const char* channel = "in_mall") {
+  core_bridge::DeliveryOrderView o;
+  o.id = QString::fromLatin1(id);
+  o.status = QString::fromLatin1(status);
+  o.customer_name = QString::fromUtf8(customer);
+  o.customer_phone = QStringLiteral("+20 100 555 0101");
+  o.created_at = QString::fromLatin1(created);
+  o.channel = QString::fromLatin1(channel);
+  o.subtotal_minor = total;
+  o.total_minor = total;
+  o.delivery_ref = QStringLiteral("D-") + QString::fromLatin1(id).toUpper();
+  o.payment_label = QStringLiteral("Cash");
+  o.lines = {order_line("l1", "Koshari", 2, total - 2500, {"Large", "Extra sauce"}), order_line("l2", "Mint tea", 1, 2500)};
+  o.line_count = 2;
+  return o;
+}
+
 struct Scene {
   const char* name;
   int width, height;
@@ -201,7 +255,11 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
           refused.status = QStringLiteral("dead");
           scripted.answer(kOutbox, QList<OutboxItemView>{refused});
         } else if (state == QLatin1String("rows")) {
-          scripted.answer(kTickets, QList<TicketView>{open_bill("b1", "Table 4", true, false, "Omar Nabil", 24500),
+          TicketView first = open_bill("b1", "Table 4", true, false, "Omar Nabil", 24500);
+          first.guest_count = 4;
+          first.items = {order_line("l1", "Grilled chicken", 2, 18000, {"Large"}),
+                         order_line("l2", "Lentil soup", 1, 6500), order_line("l3", "Mint tea", 1, 2500, {}, true)};
+          scripted.answer(kTickets, QList<TicketView>{first,
                                                       open_bill("b2", "Hana", false, false, "Sara Adel", 9000),
                                                       open_bill("b3", "Table 7", false, true, "Omar Nabil", 3150)});
         } else {
@@ -247,6 +305,110 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
   }
   scripted.late(kKdsList, false);
   scripted.late(kTickets, false);
+  Texts::instance()->set_provider({});
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
+  constexpr int kCancel = 111;
+  constexpr int kDetail = 113;
+  constexpr int kSetStatus = 116;
+  constexpr int kSettings = 117;
+  ManualAnimationClock clock;
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_QUEUE_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/queue");
+  struct OnlineScene {
+    const char* name;
+    int width, height;
+    const char* state;  // stale, failed, busy, pane; decline, cancel (+ "-banner"), details
+  };
+  const OnlineScene scenes[] = {
+      {"online-stale-tablet", 1280, 800, "stale"},         {"online-error-tablet", 1280, 800, "failed"},
+      {"online-busy-phone", 390, 844, "busy"},             {"online-pane-tablet", 1280, 800, "pane"},
+      {"online-decline-tablet", 1280, 800, "decline"},     {"online-decline-banner-phone", 390, 844, "decline-banner"},
+      {"online-cancel-tablet", 1280, 800, "cancel"},       {"online-cancel-banner-phone", 390, 844, "cancel-banner"},
+      {"online-details-phone", 390, 844, "details"},
+  };
+  core_bridge::DeliverySettingsView settings;
+  settings.in_mall_enabled = true;
+  settings.in_mall_override = QStringLiteral("auto");
+  settings.outside_enabled = true;
+  settings.outside_override = QStringLiteral("closed");
+  settings.prep_time_minutes = 15;
+  const QList<core_bridge::DeliveryOrderView> orders{
+      online_order("a1", "received", "Mona Fathy", "2026-03-01T11:50:00Z", 18500),
+      online_order("a2", "preparing", "Karim Adel", "2026-03-01T11:20:00Z", 9000, "outside"),
+      online_order("a3", "ready", "Hana Sami", "2026-03-01T11:05:00Z", 12750, "pickup")};
+  for (const OnlineScene& scene : scenes) {
+    for (const char* theme : {"light", "dark"}) {
+      for (const char* lang : {"en", "ar"}) {
+        Theme::instance()->setChoice(QString::fromLatin1(theme));
+        VeltoLocale::instance()->set(QString::fromLatin1(lang));
+        const QString state = QString::fromLatin1(scene.state);
+        scripted.answer(kSettings, settings);
+        scripted.answer(kDelivery, orders);
+        scripted.answer(kTickets, QList<TicketView>{});
+        if (state == QLatin1String("failed")) scripted.fail(kDelivery, VeltoError::internal(QStringLiteral("disk")));
+        scripted.late(kSetStatus, state == QLatin1String("busy"));
+        if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+        frame::SharedState shared;
+        shared.set_core(core);
+        IncomingNotifier* incoming = IncomingNotifier::of(shared);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/queue_screens_test.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        window->resize(scene.width, scene.height);
+        root->setProperty("tablet", scene.width > 600);
+        root->setProperty("online", true);
+        root->setProperty("incoming", QVariant::fromValue<QObject*>(incoming));
+        auto settle = [&] {
+          for (int i = 0; i < 4; ++i) {
+            clock.advance(400);
+            QCoreApplication::processEvents();
+          }
+        };
+        settle();
+        if (state == QLatin1String("stale")) {
+          scripted.fail(kDelivery, VeltoError::offline(QStringLiteral("no route")));
+          incoming->loadDeliveryOrders();
+        } else if (state == QLatin1String("busy")) {
+          incoming->stepDelivery(QStringLiteral("a2"), QStringLiteral("ready"));
+        } else if (state == QLatin1String("pane")) {
+          // An accept that met a moved order: read again, still received, with the notice.
+          scripted.fail(kSetStatus, VeltoError::server(409, QStringLiteral("CONFLICT"), QStringLiteral("moved")));
+          scripted.answer(kDetail, orders[0]);
+          incoming->acceptDelivery(QStringLiteral("a1"), 15);
+        } else if (state.endsWith(QLatin1String("-banner"))) {
+          scripted.fail(kCancel, VeltoError::offline(QStringLiteral("no route")));
+          incoming->cancelDelivery(state.startsWith(QLatin1String("decline")) ? QStringLiteral("a1") : QStringLiteral("a2"),
+                                   QString(), true);
+        }
+        settle();
+        if (state.startsWith(QLatin1String("decline"))) {
+          QMetaObject::invokeMethod(root.get(), "openSheet", Q_ARG(QVariant, QStringLiteral("decline")), Q_ARG(QVariant, 0));
+        } else if (state.startsWith(QLatin1String("cancel"))) {
+          QMetaObject::invokeMethod(root.get(), "openSheet", Q_ARG(QVariant, QStringLiteral("cancel")), Q_ARG(QVariant, 1));
+        } else if (state == QLatin1String("details")) {
+          QMetaObject::invokeMethod(root.get(), "openSheet", Q_ARG(QVariant, QStringLiteral("details")), Q_ARG(QVariant, 0));
+        }
+        settle();
+        const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
+                                                               QLatin1StringView(lang));
+        screen_references::expect_matches(window, refs, write_dir, name);
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int call : scripted.pending()) scripted.release(call);
+        QCoreApplication::processEvents();
+      }
+    }
+  }
+  scripted.late(kSetStatus, false);
   Texts::instance()->set_provider({});
   Theme::instance()->setChoice(QStringLiteral("light"));
   VeltoLocale::instance()->set(QStringLiteral("en"));

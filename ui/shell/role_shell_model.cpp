@@ -13,6 +13,7 @@
 #include "frame/native_services.h"
 #include "frame/providers.h"
 #include "queue/incoming_notifier.h"
+#include "watch/pull.h"
 
 namespace velto::ui::shell {
 
@@ -370,6 +371,21 @@ void RoleShellModel::finishReauth(const QString& outcome) {
   }
   reauth_running_ = false;
   emit reauthRunningChanged();
+}
+
+void RoleShellModel::pullFromServer(const QJSValue& done) {
+  QJSValue callback = done;
+  auto finish = [callback]() mutable {
+    if (callback.isCallable()) callback.call();
+  };
+  if (!shared_ || !shared_->core().valid()) {
+    finish();
+    return;
+  }
+  watch::pull_from_server(shared_->core(), *shared_->connectivity_pulse())
+      .then(QtFuture::Launch::Sync, [self = QPointer<RoleShellModel>(this), finish]() mutable {
+        if (self) finish();
+      });
 }
 
 }  // namespace velto::ui::shell

@@ -22,6 +22,7 @@
 // GUI thread only.
 #pragma once
 
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -142,6 +143,9 @@ class RoleShellModel : public QObject {
   Q_INVOKABLE void requestReauth();
   // The re-authentication sheet's outcome: "resumed", "switchTeller", or "" when dismissed.
   Q_INVOKABLE void finishReauth(const QString& outcome);
+  // A page's pull to refresh: the pull from the server (connectivity, then a sync, then the
+  // connectivity pulse), then `done` (a function), with which the page reads itself again.
+  Q_INVOKABLE void pullFromServer(const QJSValue& done);
 
  signals:
   void inputsChanged();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJSEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -389,6 +390,43 @@ TEST_F(ShellQueueBadge, ATellersQueueTabShowsTheQueuesCountAndFollowsTheTicks) {
     EXPECT_EQ(badge_of(m), teller ? 4 : -1);
     fake.reply_to(kDelivery, ok(QList<core_bridge::DeliveryOrderView>{received}));
   }
+}
+
+using ShellPull = testing::ShellCoreTest;
+
+TEST_F(ShellPull, APagesPullAsksTheServerThenMovesThePulseThenHandsBack) {
+  constexpr int kSyncNow = 288;
+  frame::SharedState shared;
+  shared.set_core(core);
+  RoleShellModel m;
+  m.set_shared(&shared);
+  int pulses = 0;
+  QObject::connect(shared.connectivity_pulse(), &frame::TickNotifier::changed, [&] { ++pulses; });
+  // The page's `done`: a function of its engine, here one that renames a probe.
+  QJSEngine engine;
+  QObject probe;
+  engine.globalObject().setProperty(QStringLiteral("probe"), engine.newQObject(&probe));
+  const QJSValue done = engine.evaluate(QStringLiteral("(function () { probe.objectName = 'done' })"));
+  ASSERT_TRUE(done.isCallable());
+  int pulses_at_done = -1;
+  QStringList calls_at_done;
+  const qsizetype before = fake.log().size();
+  QObject::connect(&probe, &QObject::objectNameChanged, [&] {
+    pulses_at_done = pulses;
+    for (const auto& c : fake.log().mid(before)) calls_at_done.append(c.name);
+  });
+  fake.late(kSyncNow);
+  m.pullFromServer(done);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(probe.objectName(), QString());  // the sync still runs
+  ASSERT_EQ(fake.pending().size(), 1);
+  // A failed sync still hands back.
+  ASSERT_TRUE(fake.release(fake.pending()[0], ::velto::ui::testing::failure(core_bridge::VeltoError::offline(QStringLiteral("no route")))));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(probe.objectName(), QStringLiteral("done"));
+  EXPECT_EQ(pulses_at_done, 1);
+  EXPECT_EQ(calls_at_done, (QStringList{"refresh_connectivity", "sync_now"}));
+  fake.late(kSyncNow, false);
 }
 
 }  // namespace role_shell_test

@@ -354,6 +354,10 @@ QByteArray ScriptedCore::failed(int kind, const QString& detail) const {
   return failure(e);
 }
 
+QByteArray ScriptedCore::refused(int status, const QString& detail) const {
+  return failure(VeltoError::server(status, QStringLiteral("REFUSED"), detail));
+}
+
 QByteArray ScriptedCore::deviceConfig(const QVariantMap& config) const {
   DeviceConfigView c;
   c.branch_id = text_of(config, "branchId");
@@ -512,6 +516,18 @@ core_bridge::DeliveryOrderView order_of(const QVariantMap& m) {
   o.delivery_ref = text_of(m, "deliveryRef");
   o.payment_label = text_of(m, "paymentLabel");
   if (!m.contains(QStringLiteral("channel"))) o.channel = QStringLiteral("delivery");
+  o.address_text = text_of(m, "addressText");
+  o.delivery_notes = text_of(m, "deliveryNotes");
+  o.lines.clear();
+  for (const QVariant& lv : m.value(QStringLiteral("lines")).toList()) {
+    const QVariantMap lm = lv.toMap();
+    auto l = record_of<core_bridge::TicketLineView>(lm);
+    l.size_label = text_of(lm, "sizeLabel");
+    l.modifiers.clear();
+    for (const QVariant& mod : lm.value(QStringLiteral("modifiers")).toList()) l.modifiers.append(mod.toString());
+    if (!lm.contains(QStringLiteral("qty"))) l.qty = 1;
+    o.lines.append(l);
+  }
   return o;
 }
 
@@ -555,6 +571,10 @@ QByteArray ScriptedCore::drafts(const QVariantList& drafts) const {
     list.append(d);
   }
   return ok(list);
+}
+
+QByteArray ScriptedCore::deliverySettings(const QVariantMap& settings) const {
+  return ok(record_of<core_bridge::DeliverySettingsView>(settings));
 }
 
 QByteArray ScriptedCore::kdsTickets(const QVariantList& tickets) const {

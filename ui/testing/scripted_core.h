@@ -149,6 +149,8 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray okBool(bool value) const;
   // A VeltoError of kind (CoreErrors) with its detail.
   Q_INVOKABLE QByteArray failed(int kind, const QString& detail) const;
+  // A refusal of the service: the HTTP status with its English detail (a 409 is a conflict).
+  Q_INVOKABLE QByteArray refused(int status, const QString& detail) const;
   // {branchId, branchName, reconfiguring, printerHost, printerPort, printerTransport, printerBrand,
   // printerBtAddress, printerBtName, printerPaperDots, lanHub, showReceiptStub,
   // showReceiptGetVelto}: absent keys are absent fields.
@@ -187,7 +189,8 @@ class ScriptedCore : public QObject {
 
   // The queue's and the kitchen's records, from maps of their fields by the records' QML names
   // (absent keys keep the record's defaults): open bills (list_open_tickets), online orders
-  // (list_delivery_orders), kitchen tickets with their `items` (kds_list).
+  // (list_delivery_orders), kitchen tickets with their `items` (kds_list), the branch's delivery
+  // settings (delivery_settings, delivery_set_accepting).
   Q_INVOKABLE QByteArray openTickets(const QVariantList& bills) const;
   Q_INVOKABLE QByteArray deliveryOrders(const QVariantList& orders) const;
   Q_INVOKABLE QByteArray deliveryOrder(const QVariantMap& order) const;
@@ -199,6 +202,7 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray dealSuggestions(const QVariantList& deals) const;
   Q_INVOKABLE QByteArray appliedDeals(const QVariantList& deals) const;
   Q_INVOKABLE QByteArray drafts(const QVariantList& drafts) const;
+  Q_INVOKABLE QByteArray deliverySettings(const QVariantMap& settings) const;
 
   // A ready scope's shared state, owned by this object, whose device reset counts in
   // `deviceResets`, on the core started here (one made before `start` gets it then).

@@ -184,26 +184,23 @@ Item {
                 objectName: "pane-" + modelData.ticketId
                 width: pane.width
                 spacing: 12
-                Text {
+                height: Math.min(pane.height, implicitHeight)
+                Flickable {
                     width: parent.width
-                    text: paneCard.modelData.title
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignLeft
-                    elide: Text.ElideRight
-                    font: VeltoType.h2
-                    color: Theme.text
-                }
-                VeltoStatusPill { status: paneCard.modelData.statusPill }
-                Text {
-                    visible: paneCard.modelData.waiter !== ""
-                    width: parent.width
-                    text: paneCard.modelData.waiter
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignLeft
-                    font: VeltoType.body
-                    color: Theme.textSecondary
+                    height: Math.min(paneDetails.implicitHeight, pane.height - paneFoot.implicitHeight - 56)
+                    contentHeight: paneDetails.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    TicketDetails {
+                        id: paneDetails
+                        width: parent.width
+                        ticket: paneCard.modelData.ticket
+                        tableLabel: paneCard.modelData.tableLabel
+                        currency: segment.currency
+                    }
                 }
                 Column {
+                    id: paneFoot
                     objectName: "foot-" + paneCard.modelData.ticketId
                     width: parent.width
                     spacing: 8

@@ -3,13 +3,18 @@ import Velto.DesignSystem
 import Velto.Queue
 
 // The online orders: "received" ones first, each with its primary act (accept, the next status,
-// or charge), the stale and error banners above the table, an order's notice beside its row.
+// or charge), the stale and error banners above the table. On a wide tablet the shown order's
+// details stand in a pane beside the table, with its footer: the notice, the ready-in chips,
+// the primary act, decline or cancel. Elsewhere a row tap opens the details in a sheet (with the
+// charge bar when charging is next), and a phone has the accepting chips under the list.
 // Charging is a signal the shell routes; one charge at a time until `chargeEnded`.
 Item {
     id: segment
     objectName: "queue-online"
     required property IncomingNotifier incoming
     property bool tablet: true
+    // The window's width: the layout measures from it (less the shell's rail on a tablet).
+    property real screenWidth: width
     property string currency: ""
     // {kind: "online", order}
     signal charge(var target)
@@ -17,14 +22,55 @@ Item {
     readonly property bool hasError: incoming.error !== undefined
     readonly property int orderCount: incoming.orders.count
     readonly property real side: tablet ? 24 : 16
+    readonly property real available: screenWidth - 2 * side - (tablet ? 88 : 0)
+    readonly property bool twoPanes: Queue.twoPanes(available, tablet)
+    readonly property real paneWidth: Queue.paneWidth(available)
+    property string selectedId: ""
+    // The shown order's row in the (sorted) model: the selected one while listed, else the first.
+    readonly property int shownRow: {
+        const rows = incoming.orders.count
+        for (let i = 0; i < rows; ++i) {
+            if (tableRows.itemAt(i) && tableRows.itemAt(i).orderId === selectedId)
+                return i
+        }
+        return rows > 0 ? 0 : -1
+    }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
-    function primary(row) {
-        if (row.status === "received")
-            incoming.acceptDelivery(row.orderId)
+    // The row's act; `readyIn` (minutes) only from the pane's chips, else the first choice.
+    function primary(row, readyIn) {
+        if (row.status === "received") {
+            const choices = incoming.prepChoices
+            const minutes = readyIn !== undefined && readyIn !== null ? readyIn : (choices.length > 0 ? choices[0] : -1)
+            incoming.acceptDelivery(row.orderId, minutes)
+        }
         else if (row.stepTarget === "")
             startCharge(row)
         else
             incoming.stepDelivery(row.orderId, row.stepTarget)
+    }
+    // The values of the row at `index` of the sorted list (none past the end).
+    function rowAt(index) { return tableRows.itemAt(index) }
+    // The row a sheet opens for (the sheet keeps the order as it was when it opened).
+    property var sheetRow: ({})
+    function openDecline(row) {
+        sheetRow = row
+        return Overlays.showVeltoSheet(segment, declineSheet, { size: "hug", maxWidth: 540 })
+    }
+    function openCancel(row) {
+        sheetRow = row
+        return Overlays.showVeltoSheet(segment, cancelSheet, { size: "hug", maxWidth: 540 })
+    }
+    // A row tap in one pane: the order's details in a large sheet; a charge bar closes it with true.
+    function view(row) {
+        // The order as it was when the sheet opened: the row may leave the list meanwhile.
+        const kept = { orderId: row.orderId, order: row.order, chargesNext: row.chargesNext }
+        sheetRow = kept
+        const a = Overlays.showVeltoSheet(segment, detailsSheet, { size: "large", maxWidth: 560 })
+        a.answered.connect(result => {
+            if (result === true)
+                segment.startCharge(kept)
+        })
+        return a
     }
     function startCharge(row) {
         if (charging)
@@ -47,7 +93,7 @@ Item {
         anchors.left: parent.left
         anchors.leftMargin: segment.side
         y: 8
-        width: segment.width - 2 * segment.side
+        width: (segment.twoPanes ? segment.width - segment.paneWidth - 16 : segment.width) - 2 * segment.side
         spacing: 8
         NoticeBanner {
             objectName: "queue-online-stale"
@@ -66,8 +112,10 @@ Item {
             text: segment.hasError && Texts.revision >= 0 ? segment.incoming.errorText() : ""
         }
         Repeater {
-            // The orders' notices (a conflict), each dismissed by a tap.
-            model: Object.keys(segment.incoming.notices)
+            // The orders' notices (a conflict), each dismissed by a tap; in two panes the shown
+            // order's stands in its footer instead.
+            model: Object.keys(segment.incoming.notices).filter(id => !segment.twoPanes || segment.shownRow < 0
+                                                                || tableRows.itemAt(segment.shownRow).orderId !== id)
             NoticeBanner {
                 required property string modelData
                 objectName: "queue-notice-" + modelData
@@ -87,11 +135,21 @@ Item {
         anchors.leftMargin: segment.side
         y: banners.visibleChildren.length > 0 ? banners.y + banners.height + 12 : 8
         width: banners.width
-        height: segment.height - y - 16
+        height: segment.height - y - 16 - (accepting.visible ? accepting.height + 12 : 0)
         fillHeight: true
         model: segment.incoming.orders
         keyRole: "orderId"
         toneRole: "tone"
+        selectedRole: segment.twoPanes ? "selected" : ""
+        rowsTappable: true
+        onRowTapped: (index, key) => {
+            if (segment.twoPanes) {
+                segment.selectedId = key
+                segment.incoming.orders.select(key)
+            }
+            else if (tableRows.itemAt(index))
+                segment.view(tableRows.itemAt(index))
+        }
         phoneRows: segment.tablet ? undefined : true
         loadingRows: 4
         tableState: segment.incoming.loadingDelivery && segment.orderCount === 0 && !segment.incoming.onlineStale ? "loading"
@@ -108,16 +166,142 @@ Item {
         VeltoColumn { label: ""; cell: primaryCell; width: 136; align: "end"; phoneRole: "hidden" }
     }
 
+    AcceptingRow {
+        id: accepting
+        objectName: "queue-accepting-under"
+        incoming: segment.incoming
+        compact: false
+        visible: !segment.tablet && channels.length > 0
+        anchors.left: parent.left
+        anchors.leftMargin: segment.side
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        width: segment.width - 2 * segment.side
+    }
+
+    // The rows' values by index, for the pane and the sheets (kept in step with the model).
+    Repeater {
+        id: tableRows
+        model: segment.incoming.orders
+        Item {
+            required property string orderId
+            required property var order
+            required property string status
+            required property string stepTarget
+            required property bool chargesNext
+            required property string primaryLabel
+            visible: false
+        }
+    }
+
+    Item {
+        id: pane
+        objectName: "queue-online-pane"
+        visible: segment.twoPanes
+        anchors.right: parent.right
+        anchors.rightMargin: segment.side
+        y: 8
+        width: segment.paneWidth
+        height: segment.height - 24
+        Repeater {
+            // Keyed by the order: another order builds a fresh pane and footer (no chosen minutes).
+            model: segment.twoPanes && segment.shownRow >= 0 ? [tableRows.itemAt(segment.shownRow).orderId] : []
+            VeltoCard {
+                id: paneCard
+                required property string modelData
+                readonly property var row: tableRows.itemAt(segment.shownRow)
+                objectName: "pane-" + modelData
+                width: pane.width
+                height: Math.min(pane.height, implicitHeight)
+                spacing: 12
+                Flickable {
+                    width: parent.width
+                    height: Math.min(paneDetails.implicitHeight, pane.height - paneFooter.implicitHeight - 56)
+                    contentHeight: paneDetails.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    DeliveryDetails {
+                        id: paneDetails
+                        width: parent.width
+                        order: paneCard.row ? paneCard.row.order : ({})
+                        currency: segment.currency
+                        incoming: segment.incoming
+                    }
+                }
+                OnlinePaneFooter {
+                    id: paneFooter
+                    objectName: "foot-" + paneCard.modelData
+                    width: parent.width
+                    incoming: segment.incoming
+                    order: paneCard.row ? paneCard.row.order : ({})
+                    primaryLabel: paneCard.row ? paneCard.row.primaryLabel : ""
+                    chargesNext: paneCard.row ? paneCard.row.chargesNext : false
+                    currency: segment.currency
+                    onPrimary: (readyIn) => segment.primary(paneCard.row, readyIn)
+                    onDecline: segment.openDecline(paneCard.row)
+                    onCancel: segment.openCancel(paneCard.row)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: declineSheet
+        DeclineSheet { incoming: segment.incoming; Component.onCompleted: order = segment.sheetRow.order }
+    }
+    Component {
+        id: cancelSheet
+        CancelSheet { incoming: segment.incoming; Component.onCompleted: order = segment.sheetRow.order }
+    }
+    Component {
+        id: detailsSheet
+        Item {
+            id: sheetBody
+            objectName: "queue-order-sheet"
+            property var row: ({})
+            Component.onCompleted: row = { order: segment.sheetRow.order, chargesNext: segment.sheetRow.chargesNext }
+            implicitHeight: 720
+            Flickable {
+                x: 20
+                y: 16
+                width: parent.width - 40
+                height: parent.height - y - (charge.visible ? charge.height + 32 : 16)
+                contentHeight: sheetDetails.implicitHeight
+                clip: true
+                DeliveryDetails {
+                    id: sheetDetails
+                    width: parent.width
+                    order: sheetBody.row.order ?? ({})
+                    currency: segment.currency
+                    incoming: segment.incoming
+                }
+            }
+            VeltoMoneyBar {
+                id: charge
+                objectName: "queue-sheet-charge"
+                visible: sheetBody.row.chargesNext === true
+                x: 20
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 16
+                width: parent.width - 40
+                label: segment.tr("queue.charge")
+                minor: sheetBody.row.order ? sheetBody.row.order.totalMinor : 0
+                currency: segment.currency
+                onTapped: Overlays.close(sheetBody, true)
+            }
+        }
+    }
+
     Component {
         id: primaryCell
         VeltoButton {
             property var row: ({})
             property int index: -1
-            objectName: "queue-primary-" + (row.orderId ?? "")
+            objectName: "queue-primary-" + (row ? row.orderId ?? "" : "")
             size: "compact"
-            variant: row.status === "received" ? "primary" : "secondary"
-            label: row.primaryLabel ?? ""
-            busy: segment.incoming.busyOrderIds.indexOf(row.orderId) >= 0
+            variant: row && row.status === "received" ? "primary" : "secondary"
+            label: row ? row.primaryLabel ?? "" : ""
+            busy: row ? segment.incoming.busyOrderIds.indexOf(row.orderId) >= 0 : false
             onClicked: segment.primary(row)
         }
     }

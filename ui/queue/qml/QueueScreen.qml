@@ -21,6 +21,9 @@ VeltoPageScaffold {
     // The frame's timer source for the board's clock (none: the board's own).
     property QtObject timers: null
     property real boardStartUtcMs: 0
+    // The pull from the server the shell hands down: a function given a `done` function, called
+    // once the pull has ended; none: a pull only reads the screen again.
+    property var pull: null
     signal openBill(string ticketId)
     // {kind: "bill", ticket, tableLabel}: the shell opens the charge flow and answers chargeEnded.
     signal charge(var target)
@@ -34,6 +37,22 @@ VeltoPageScaffold {
         return available.indexOf(wanted) >= 0 ? wanted : "bills"
     }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    // A pull: the server first (through the shell), then the three reads again (and the board's).
+    function refresh() {
+        return new Promise(resolve => {
+            const reread = () => {
+                if (screen.incoming)
+                    screen.incoming.reload()
+                if (screen.kitchen && screen.shown === "kitchen")
+                    screen.kitchen.load()
+                resolve()
+            }
+            if (typeof screen.pull === "function")
+                screen.pull(reread)
+            else
+                reread()
+        })
+    }
     function chargeEnded(outcome) {
         if (body.item && body.item.chargeEnded)
             body.item.chargeEnded(outcome)
@@ -48,24 +67,40 @@ VeltoPageScaffold {
     onSegmentChanged: if (incoming) incoming.setSegment(segment)
 
     extra: Component {
-        VeltoSegmented {
-            objectName: "queue-segments"
-            width: screen.tablet ? Math.min(420, implicitWidth) : undefined
-            style: "buttons"
-            value: screen.shown
-            items: {
-                const out = [
-                    { value: "bills", label: screen.tr("queue.bills"), glyph: "receipt",
-                      badge: screen.incoming ? screen.incoming.bills.count : 0 },
-                    { value: "online", label: screen.tr("queue.online"), glyph: "bike",
-                      badge: screen.incoming ? screen.incoming.orders.count : 0 }
-                ]
-                if (screen.showsKitchen)
-                    out.push({ value: "kitchen", label: screen.tr("queue.kitchen"), glyph: "flame",
-                               badge: screen.kitchen ? screen.kitchen.firingCount : 0 })
-                return out
+        Item {
+            implicitHeight: Math.max(segments.implicitHeight, headerAccepting.visible ? headerAccepting.implicitHeight : 0)
+            implicitWidth: segments.implicitWidth
+            VeltoSegmented {
+                id: segments
+                objectName: "queue-segments"
+                width: screen.tablet ? Math.min(420, implicitWidth) : parent.width
+                style: "buttons"
+                value: screen.shown
+                items: {
+                    const out = [
+                        { value: "bills", label: screen.tr("queue.bills"), glyph: "receipt",
+                          badge: screen.incoming ? screen.incoming.bills.count : 0 },
+                        { value: "online", label: screen.tr("queue.online"), glyph: "bike",
+                          badge: screen.incoming ? screen.incoming.orders.count : 0 }
+                    ]
+                    if (screen.showsKitchen)
+                        out.push({ value: "kitchen", label: screen.tr("queue.kitchen"), glyph: "flame",
+                                   badge: screen.kitchen ? screen.kitchen.firingCount : 0 })
+                    return out
+                }
+                onPicked: (value) => screen.incoming.setSegment(value)
             }
-            onPicked: (value) => screen.incoming.setSegment(value)
+            // On a tablet, while the online orders show: the channels' intake at the end.
+            AcceptingRow {
+                id: headerAccepting
+                objectName: "queue-accepting-header"
+                visible: screen.tablet && screen.shown === "online" && screen.incoming !== null
+                incoming: screen.incoming
+                compact: true
+                anchors.right: parent.right
+                anchors.verticalCenter: segments.verticalCenter
+                width: Math.min(naturalWidth, Math.max(0, parent.width - segments.width - 16))
+            }
         }
     }
 
@@ -78,12 +113,19 @@ VeltoPageScaffold {
         function onChanged() { screen.incoming.loadOpenTickets() }
     }
 
-    Loader {
-        id: body
-        objectName: "queue-body"
+    VeltoRefresh {
+        id: refreshArea
+        objectName: "queue-refresh"
         anchors.fill: parent
-        active: screen.incoming !== null
-        sourceComponent: screen.shown === "kitchen" && screen.kitchen !== null ? kitchenBody : screen.shown === "online" ? onlineBody : billsBody
+        verticalOnly: true
+        action: () => screen.refresh()
+        Loader {
+            id: body
+            objectName: "queue-body"
+            anchors.fill: parent
+            active: screen.incoming !== null
+            sourceComponent: screen.shown === "kitchen" && screen.kitchen !== null ? kitchenBody : screen.shown === "online" ? onlineBody : billsBody
+        }
     }
     Component {
         id: billsBody
@@ -102,6 +144,7 @@ VeltoPageScaffold {
         OnlineSegment {
             incoming: screen.incoming
             tablet: screen.tablet
+            screenWidth: Window.width > 0 ? Window.width : screen.width
             currency: screen.currency
             onCharge: (target) => screen.charge(target)
         }

@@ -143,6 +143,43 @@ Item {
             tryVerify(() => find(screen, "kds-board") !== null)
         }
 
+        function test_a_pull_asks_the_shells_pull_first_then_reads_again() {
+            const shared = scripted.newSharedState()
+            const screen = createTemporaryObject(screenC, root, { shared: shared })
+            tryVerify(() => find(screen, "queue-bills") !== null)
+            tryVerify(() => scripted.calls(fnTickets) > 0)
+            // The pull reaches the segment's own list.
+            tryVerify(() => find(screen, "queue-refresh").flickable !== null)
+            let handBack = null
+            screen.pull = (done) => { handBack = done }
+            const tickets = scripted.calls(fnTickets)
+            const deliveries = scripted.calls(fnDelivery)
+            find(screen, "queue-refresh").run()
+            verify(find(screen, "queue-refresh").refreshing)
+            compare(scripted.calls(fnTickets), tickets)   // nothing read before the server answers
+            verify(handBack !== null)
+            handBack()
+            tryVerify(() => !find(screen, "queue-refresh").refreshing)
+            compare(scripted.calls(fnTickets), tickets + 1)
+            compare(scripted.calls(fnDelivery), deliveries + 1)
+        }
+
+        function test_leaving_the_kitchen_segment_leaves_no_timer_pending() {
+            const shared = scripted.newSharedState()
+            const timers = scripted.manualTimers()
+            Queue.incoming(shared).setSegment("kitchen")
+            const screen = createTemporaryObject(screenC, root, { shared: shared, showsKitchen: true, timers: timers })
+            tryVerify(() => find(screen, "kds-board") !== null)
+            compare(scripted.pendingTimers(timers), 1)
+            screen.incoming.setSegment("online")
+            tryVerify(() => find(screen, "kds-board") === null)
+            wait(0)
+            compare(scripted.pendingTimers(timers), 0)
+            screen.incoming.setSegment("kitchen")
+            tryVerify(() => find(screen, "kds-board") !== null)
+            compare(scripted.pendingTimers(timers), 1)
+        }
+
         function test_online_primary_acts_by_status_and_kind() {
             scripted.replyTo(fnDelivery, scripted.deliveryOrders([
                 { id: "o1", status: "received", createdAt: "2026-03-01T10:05:00Z" },

@@ -252,6 +252,7 @@ Item {
             shared: shell.model.shared
             ownTill: shell.model.hasOwnOpenTill
             segment: shell.model.queueSegment
+            pull: (done) => shell.model.pullFromServer(done)
             onOpenBill: (ticketId) => shell.openBill(ticketId)
             Component.onCompleted: shell.model.queueBuilt = true
         }

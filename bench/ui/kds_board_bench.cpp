@@ -1,0 +1,349 @@
+// The kitchen board at a busy hour: 60 tickets of 6 lines each on the fake core.
+// - Scrolling it frame by frame in a 1280 x 800 window, beside a plain QML grid of the same cards
+//   (a header and six Text lines each). A frame is timed from the window's update request (where
+//   the scroll step is applied) to the end of its rendering; the first screen of steps warms up;
+//   p50, p99 and max in milliseconds and as a share of the 16.7 ms budget of a 60 Hz frame.
+// - A line tapped to the first frame that shows it bumped (the bump, the board's reload it brings
+//   and the frame), beside the same bridge calls awaited alone (the bump, the list, the sync status
+//   and the outbox).
+//
+// Runs on the offscreen platform with the software scene graph, like the UI's tests.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/stubs.h"
+#include "core_bridge/velto_core_start.h"
+#include "frame/providers.h"
+#include "frame/start_up.h"
+#include "queue/kds_notifier.h"
+#include "scripted_core.h"
+#include "ui_test_support.h"
+
+Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Velto_QueuePlugin)
+
+namespace {
+
+namespace api = velto::ui::core_bridge::api;
+using velto::ui::core_bridge::KdsLineView;
+using velto::ui::core_bridge::KdsTicketView;
+
+constexpr int kTickets = 60;
+constexpr int kLines = 6;
+constexpr double kStep = 32;  // pixels per frame: a brisk fling
+constexpr int kCountedFrames = 600;
+constexpr double kBudgetMs = 16.7;
+constexpr int kKdsList = 145;
+constexpr int kKdsBump = 144;
+constexpr int kKdsUnbump = 148;
+constexpr int kClockSkew = 83;
+constexpr int kOutbox = 176;
+constexpr int kSyncStatus = 290;
+
+QList<KdsTicketView> board_tickets(bool first_bumped) {
+  const char* const names[kLines] = {"Lentil soup", "Koshari", "Grilled chicken", "Falafel wrap", "Mint tea",
+                                     "Rice pudding"};
+  QList<KdsTicketView> out;
+  for (int t = 0; t < kTickets; ++t) {
+    KdsTicketView ticket;
+    ticket.id = QStringLiteral("t%1").arg(t);
+    ticket.created_at = QStringLiteral("2026-03-01T11:%1:00Z").arg(10 + t % 50, 2, 10, QLatin1Char('0'));
+    ticket.status = QStringLiteral("firing");
+    ticket.round_number = 1 + t % 3;
+    ticket.source_type = QStringLiteral("order");
+    ticket.table_label = QStringLiteral("T%1").arg(t + 1);
+    for (int l = 0; l < kLines; ++l) {
+      KdsLineView line;
+      line.id = QStringLiteral("t%1-l%2").arg(t).arg(l);
+      line.name = QString::fromLatin1(names[l]);
+      line.qty = 1 + l % 3;
+      line.bumped = (t == 0 && l == 0) ? first_bumped : l == 5;
+      if (l % 2 == 0) line.modifiers = {QStringLiteral("No onion")};
+      ticket.items.append(line);
+    }
+    out.append(ticket);
+  }
+  return out;
+}
+
+const char* const kBoard = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Queue
+Window {
+    id: win
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var notifier: null
+    property Flickable scroller: null
+    Loader {
+        anchors.fill: parent
+        active: win.notifier !== null
+        sourceComponent: KdsBoard { notifier: win.notifier; startUtcMs: Date.parse("2026-03-01T12:00:00Z") }
+    }
+})";
+
+// Baseline: the same cards as plain Rectangles of Text in a Grid in a Flickable.
+const char* const kPlain = R"(
+import QtQuick
+import Velto.DesignSystem
+Window {
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var notifier: null
+    property Flickable scroller: flick
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: cards.height + 48
+        Grid {
+            id: cards
+            x: 24; y: 24
+            columns: 4
+            columnSpacing: 16; rowSpacing: 16
+            Repeater {
+                model: 60
+                Rectangle {
+                    required property int index
+                    width: 292; height: 64 + 6 * 48 + 16
+                    radius: 14
+                    color: Theme.surface
+                    border.color: Theme.border
+                    Text { x: 16; y: 20; text: "T" + (parent.index + 1) + "  #" + parent.index; font: VeltoType.title; color: Theme.text }
+                    Column {
+                        x: 16; y: 64
+                        Repeater {
+                            model: 6
+                            Text {
+                                required property int index
+                                height: 48
+                                verticalAlignment: Text.AlignVCenter
+                                text: (1 + index % 3) + "x  Dish " + index
+                                font: VeltoType.body
+                                color: Theme.text
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+})";
+
+// Applies the scroll step at each update request (back to the top past the end) and times the
+// frame to the end of its rendering.
+class FrameTimer : public QObject {
+ public:
+  FrameTimer(QQuickWindow* window, QQuickItem* scroller) : window_(window), scroller_(scroller) {
+    window_->installEventFilter(this);
+    QObject::connect(window_, &QQuickWindow::afterRendering, window_, [this] {
+      if (!in_frame_) return;
+      frames_.push_back(double(clock_.nsecsElapsed()) / 1e6);
+      in_frame_ = false;
+    }, Qt::DirectConnection);
+  }
+  void frame() {
+    const std::size_t before = frames_.size();
+    window_->requestUpdate();
+    while (frames_.size() == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  const std::vector<double>& frames() const { return frames_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::UpdateRequest) {
+      clock_.start();
+      in_frame_ = true;
+      const double max_y = scroller_->property("contentHeight").toDouble() - scroller_->height();
+      const double y = scroller_->property("contentY").toDouble() + kStep;
+      scroller_->setProperty("contentY", y > max_y ? 0.0 : y);
+    }
+    return false;
+  }
+
+ private:
+  QQuickWindow* window_;
+  QQuickItem* scroller_;
+  QElapsedTimer clock_;
+  bool in_frame_ = false;
+  std::vector<double> frames_;
+};
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void settle(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The item named `name` among the window's visual items.
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+  if (item == nullptr) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_item(child, name)) return found;
+  }
+  return nullptr;
+}
+QQuickItem* find(QObject* root, const QString& name) {
+  auto* window = qobject_cast<QQuickWindow*>(root);
+  return window ? find_item(window->contentItem(), name) : nullptr;
+}
+
+// The fake core answering the board's reads, and a board (or the plain grid) over it.
+struct Scene {
+  velto::ui::testing::ScriptedCore scripted;
+  velto::ui::core_bridge::CoreHandle core;
+  std::unique_ptr<velto::ui::frame::SharedState> shared;
+  velto::ui::queue::KdsNotifier* notifier = nullptr;
+  QQmlEngine engine;
+  std::unique_ptr<QObject> root;
+  QString error;
+
+  explicit Scene(const char* qml) {
+    velto::ui::core_bridge::VeltoCore::stop();
+    velto::ui::core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    velto::ui::core_bridge::SyncStatusView online;
+    online.online = true;
+    scripted.answer(kSyncStatus, online);
+    scripted.answer(kOutbox, QList<velto::ui::core_bridge::OutboxItemView>{});
+    scripted.answer(kClockSkew, qint32{0});
+    scripted.answer(kKdsList, board_tickets(false));
+    scripted.reply_to(kKdsBump, velto::ui::testing::ok());
+    scripted.reply_to(kKdsUnbump, velto::ui::testing::ok());
+    shared = std::make_unique<velto::ui::frame::SharedState>();
+    shared->set_core(core);
+    notifier = velto::ui::queue::KdsNotifier::of(*shared);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/bench/board.qml")));
+    root.reset(component.create());
+    if (!root) {
+      error = component.errorString();
+      return;
+    }
+    root->setProperty("notifier", QVariant::fromValue<QObject*>(notifier));
+    settle([&] { return notifier->loaded() && notifier->tickets()->rows().size() == kTickets; });
+    if (!root->property("scroller").value<QQuickItem*>()) {
+      settle([&] { return find(root.get(), QStringLiteral("kds-grid")) != nullptr; });
+      root->setProperty("scroller", QVariant::fromValue<QObject*>(find(root.get(), QStringLiteral("kds-grid"))));
+    }
+  }
+  ~Scene() {
+    root.reset();
+    velto::ui::core_bridge::VeltoCore::stop();
+    velto::ui::core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+};
+
+void scroll(benchmark::State& state, const char* qml) {
+  Scene scene(qml);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  auto* scroller = scene.root ? scene.root->property("scroller").value<QQuickItem*>() : nullptr;
+  if (window == nullptr || scroller == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no board") : scene.error));
+    return;
+  }
+  FrameTimer timer(window, scroller);
+  const int warm_up = int(window->height() / kStep) + 1;  // a screen of steps
+  for (auto _ : state) {
+    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
+  }
+  const std::vector<double> counted(timer.frames().end() - kCountedFrames, timer.frames().end());
+  const double p50 = percentile(counted, 0.5), p99 = percentile(counted, 0.99);
+  const double max = *std::max_element(counted.begin(), counted.end());
+  state.counters["p50_ms"] = p50;
+  state.counters["p99_ms"] = p99;
+  state.counters["max_ms"] = max;
+  state.counters["p99_of_budget"] = p99 / kBudgetMs;
+}
+
+void BM_ScrollKdsBoard(benchmark::State& state) { scroll(state, kBoard); }
+BENCHMARK(BM_ScrollKdsBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollPlainCards(benchmark::State& state) { scroll(state, kPlain); }
+BENCHMARK(BM_ScrollPlainCards)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A tap on the first line, then to the rendered frame after the line shows its new state; each
+// iteration flips it (a bump, then an unbump).
+void BM_TapToBumpedFrame(benchmark::State& state) {
+  Scene scene(kBoard);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  if (window == nullptr) {
+    state.SkipWithError(qPrintable(scene.error));
+    return;
+  }
+  const QString line_id = QStringLiteral("t0-l0");
+  settle([&] { return find(scene.root.get(), QStringLiteral("kds-line-") + line_id) != nullptr; });
+  QQuickItem* line = find(scene.root.get(), QStringLiteral("kds-line-") + line_id);
+  if (line == nullptr) {
+    state.SkipWithError("no line row");
+    return;
+  }
+  int rendered = 0;
+  QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { ++rendered; }, Qt::DirectConnection);
+  bool bumped = false;
+  for (auto _ : state) {
+    bumped = !bumped;
+    scene.scripted.answer(kKdsList, board_tickets(bumped));
+    scene.notifier->toggleLine(line_id);
+    settle([&] { return line->property("bumped").toBool() == bumped; });
+    const int before = rendered;
+    window->requestUpdate();
+    settle([&] { return rendered > before; });
+  }
+}
+BENCHMARK(BM_TapToBumpedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Baseline: the bridge calls a bump makes, awaited one after the other with nothing on screen.
+void BM_BumpBridgeCallsAlone(benchmark::State& state) {
+  Scene scene(kPlain);
+  bool bumped = false;
+  for (auto _ : state) {
+    bumped = !bumped;
+    scene.scripted.answer(kKdsList, board_tickets(bumped));
+    auto step = bumped ? api::kds_bump(scene.core, QStringLiteral("t0-l0")) : api::kds_unbump(scene.core, QStringLiteral("t0-l0"));
+    settle([&] { return step.isFinished(); });
+    auto list = api::kds_list(scene.core, std::nullopt);
+    auto status = api::sync_status(scene.core);
+    benchmark::DoNotOptimize(status);
+    auto outbox = api::list_outbox(scene.core);
+    settle([&] { return list.isFinished() && outbox.isFinished(); });
+    benchmark::DoNotOptimize(list.result());
+  }
+}
+BENCHMARK(BM_BumpBridgeCallsAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  velto::ui::use_bundled_fonts_only();
+  QGuiApplication app(argc, argv);
+  velto::ui::frame::start_up();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
