@@ -16,7 +16,7 @@
 //   - A re-read that finds the four fields equal to the ones before keeps the state: no signal, so
 //     no screen rebuilds.
 //   - `reconcile_till` ignores every failure of the server refresh and re-reads only while this
-//     object is alive.
+//     object is alive; its future finishes after that re-read, so a caller reads the new own till.
 //   - GUI thread only.
 #pragma once
 
@@ -31,6 +31,7 @@
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
 #include "shell/roles.h"
+#include "till/till_shell.h"
 
 namespace velto::ui::frame {
 class TickNotifier;
@@ -53,7 +54,7 @@ ShellState read_shell_state(const core_bridge::CoreHandle& core, const ShellStat
 // The route's wire word: "device_setup", "login", "open_till", "order", "waiter_tickets".
 QString route_name(core_bridge::CoreEnums::AppRoute route);
 
-class ShellNotifier : public QObject {
+class ShellNotifier : public QObject, public till::TillShell {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
@@ -97,7 +98,10 @@ class ShellNotifier : public QObject {
   // Whether the signed-in user holds `capability` (false without a capability test).
   Q_INVOKABLE bool can(const QString& capability) const { return can_ && can_(capability); }
   // Asks the core to refresh the open till from the server, then re-reads.
-  Q_INVOKABLE void reconcileTill();
+  Q_INVOKABLE void reconcileTill() { reconcile_till(); }
+  // The same; the future finishes after the re-read (at once on the answer when this is gone).
+  QFuture<void> reconcile_till() override;
+  std::optional<core_bridge::TillView> own_till() const override { return state_.own_open_till; }
   // Re-reads without re-arming (the drawer tick).
   void reread();
 
