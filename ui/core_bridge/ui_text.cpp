@@ -67,6 +67,11 @@ constexpr Known kKnownMessages[] = {
     {"a refund is cash leaving a drawer; open a shift first", "history.refund_needs_shift"},
     {"a refund names a SYNCED sale; a queued one has no server id yet", "err.refund_queued"},
     {"required \u2014 an override with no reason is indistinguishable from a mistake", "till.opening_reason_required"},
+    {"no open till", "err.no_shift"},
+    {"no till", "err.no_shift"},
+    {"pick who took the cash", "err.advance_person"},
+    {"enter your PIN", "err.enter_pin"},
+    {"this till is not on this device yet", "err.till_not_here"},
 };
 
 const QHash<QString, QString>& known_messages() {

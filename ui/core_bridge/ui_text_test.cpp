@@ -71,8 +71,13 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"a refund names a SYNCED sale; a queued one has no server id yet", "err.refund_queued"},
       {"required \xE2\x80\x94 an override with no reason is indistinguishable from a mistake",
        "till.opening_reason_required"},
+      {"no open till", "err.no_shift"},
+      {"no till", "err.no_shift"},
+      {"pick who took the cash", "err.advance_person"},
+      {"enter your PIN", "err.enter_pin"},
+      {"this till is not on this device yet", "err.till_not_here"},
   };
-  ASSERT_EQ(std::size(table), 52u);
+  ASSERT_EQ(std::size(table), 57u);
   for (const auto& [message, key] : table) {
     EXPECT_EQ(shown(VeltoError::internal(s(message))), key_text(s(key))) << message;
   }
@@ -81,6 +86,9 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
             key_text(s("err.table_not_in_branch")));
   EXPECT_EQ(shown(VeltoError::validation(s("draft"), s("held order is already completed"))),
             key_text(s("err.held_completed")));
+  // The till's refusals as the core sends them, field and all: never "till no open till".
+  EXPECT_EQ(shown(VeltoError::validation(s("till"), s("no open till"))), key_text(s("err.no_shift")));
+  EXPECT_EQ(shown(VeltoError::validation(s("pin"), s("enter your PIN"))), key_text(s("err.enter_pin")));
   // Matched whole, case-sensitive, untrimmed; a hyphen is not the em dash.
   for (const char* unknown : {" not signed in", "not signed in ", "Not signed in",
                               "no offline bundle cached - sign in online once first"}) {

@@ -94,7 +94,7 @@ class ShellNotifier : public QObject, public till::TillShell {
   int reads() const { return reads_; }
 
   // Re-reads, then re-arms the realtime watchers.
-  Q_INVOKABLE void refresh();
+  Q_INVOKABLE void refresh() override;
   // Whether the signed-in user holds `capability` (false without a capability test).
   Q_INVOKABLE bool can(const QString& capability) const { return can_ && can_(capability); }
   // Asks the core to refresh the open till from the server, then re-reads.

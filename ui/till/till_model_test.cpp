@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QPromise>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/stubs.h"
@@ -11,6 +10,7 @@
 #include "frame/providers.h"
 #include "scripted_core.h"
 #include "till/till_model.h"
+#include "till/till_test_support.h"
 
 namespace velto::ui::till {
 namespace till_model_test {
@@ -41,27 +41,7 @@ constexpr int till_report_for = 303;
 constexpr int till_stats_checked = 306;
 }  // namespace fn
 
-// The shell as the till sees it: the server refresh, then the own till read again.
-class FakeShell : public QObject, public TillShell {
- public:
-  explicit FakeShell(core_bridge::CoreHandle core) : core_(std::move(core)) {}
-  QFuture<void> reconcile_till() override {
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    QFuture<void> out = done->future();
-    core_bridge::api::refresh_till(core_).then(QtFuture::Launch::Sync, [this, done](auto) {
-      const auto own = core_bridge::api::own_open_till(core_);
-      if (own.ok()) till_ = own.value();
-      done->finish();
-    });
-    return out;
-  }
-  std::optional<TillView> own_till() const override { return till_; }
-
- private:
-  core_bridge::CoreHandle core_;
-  std::optional<TillView> till_;
-};
+using testing::FakeShell;
 
 TillSummaryView summary(const char* id, bool open, std::optional<qint64> difference = std::nullopt,
                         const char* status = "closed") {

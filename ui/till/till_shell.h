@@ -18,6 +18,8 @@ class TillShell {
   // Asks the core to refresh the open till from the server, then re-reads the shell state. The
   // future finishes once that re-read is done, also when the server's refresh failed.
   virtual QFuture<void> reconcile_till() = 0;
+  // Re-reads the shell state (the own till an opening made) and re-arms the realtime watchers.
+  virtual void refresh() = 0;
   // The user's own open till on this device, as last read.
   virtual std::optional<core_bridge::TillView> own_till() const = 0;
 };
