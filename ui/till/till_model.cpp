@@ -8,6 +8,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "design_system/toasts.h"
 #include "order/order_calls.h"
+#include "till/punch_model.h"
 
 namespace velto::ui::till {
 
@@ -231,6 +232,7 @@ void TillModel::finish_pass(const Reads& reads, std::optional<TillStatsView> sta
   drawers_->apply(drawers_of(reads.tills.value_or(QList<TillSummaryView>{})));
   movements_->apply(reads.movements.value_or(QList<LedgerCashMovementView>{}));
   ++passes_;
+  figures_ = make_figures();
   emit changed();
   say_pay_out_notices();
 
@@ -243,6 +245,58 @@ void TillModel::finish_pass(const Reads& reads, std::optional<TillStatsView> sta
     run_pass();
   }
   for (const Done& d : done) d();
+}
+
+QVariantMap TillModel::make_figures() const {
+  const core_bridge::CoreHandle c = core();
+  const Reply<bool> visible = api::till_figures_visible(c);
+  QVariantMap out{{QStringLiteral("visible"), visible.ok() && visible.value()}};
+  const auto session = api::current_session(c);
+  const QString currency = session.ok() && session.value() ? session.value()->currency_code : QString();
+  const auto money = [&](qint64 minor) {
+    const Reply<QString> r = api::format_money(c, minor, currency, false);
+    return r.ok() ? r.value() : QString::number(minor);
+  };
+  // One term never wraps inside: every space of "label amount" is a no-break space.
+  const auto term = [&](const QString& label, qint64 minor) {
+    return QString(label + QLatin1Char(' ') + money(minor)).replace(QLatin1Char(' '), QChar(0x00A0));
+  };
+  out.insert(QStringLiteral("currency"), currency);
+  out.insert(QStringLiteral("wenraOn"), till_wenra_on(c));
+  const Reply<bool> waste = api::can_record_waste(c);
+  out.insert(QStringLiteral("canRecordWaste"), waste.ok() && waste.value());
+  out.insert(QStringLiteral("hasSales"), stats_.has_value());
+  out.insert(QStringLiteral("hasCash"), report_.has_value());
+  if (stats_) {
+    out.insert(QStringLiteral("sales"), money(stats_->total_minor));
+    out.insert(QStringLiteral("orders"), QStringLiteral("\u2066") + QString::number(stats_->orders) + QStringLiteral("\u2069"));
+  }
+  if (queued_orders_ > 0) {
+    out.insert(QStringLiteral("queued"),
+               QStringLiteral("\u2066") + QString::number(queued_orders_) + QStringLiteral("\u2069 ") + tr(QStringLiteral("chrome.queued")));
+  }
+  if (report_) {
+    QStringList sales;
+    for (const auto& line : report_->payment_lines) {
+      const Reply<QString> label = api::payment_method_label(c, line.payment_method);
+      sales << term(label.ok() ? label.value() : line.payment_method, line.total_minor);
+    }
+    out.insert(QStringLiteral("salesLines"), sales);
+    out.insert(QStringLiteral("cash"), money(report_->expected_cash_minor));
+    const Reply<qint64> cash_sales = api::till_cash_sales_minor(c, *report_);
+    QStringList cash{term(tr(QStringLiteral("till.opening_float")), report_->opening_cash_minor),
+                     term(tr(QStringLiteral("till.cash_sales")), cash_sales.ok() ? cash_sales.value() : 0)};
+    if (report_->cash_movements_in_minor > 0) {
+      cash << term(tr(QStringLiteral("till.paid_in")), report_->cash_movements_in_minor);
+    }
+    // The report keeps the cash out below zero: it shows as the negative amount it is.
+    if (-report_->cash_movements_out_minor > 0) {
+      cash << term(tr(QStringLiteral("till.paid_out")), report_->cash_movements_out_minor);
+    }
+    out.insert(QStringLiteral("cashLines"), cash);
+    out.insert(QStringLiteral("offline"), !report_->synced);
+  }
+  return out;
 }
 
 void TillModel::say_pay_out_notices() {
@@ -306,6 +360,12 @@ void TillModel::force_close(const QString& till_id, const QString& reason, std::
                QStringLiteral("danger"));
          if (done) done(false);
        });
+}
+
+QVariantMap TillModel::drawerStatus(int index) const {
+  if (index < 0 || index >= drawers_->rows().size()) return {};
+  const TillStatus status = till_status(drawers_->rows()[index]);
+  return {{QStringLiteral("label"), tr(status.key)}, {QStringLiteral("tone"), status.tone}};
 }
 
 void TillModel::fetchDrawerReport(const QString& till_id) {

@@ -114,6 +114,10 @@ class TillModel : public QObject {
   Q_PROPERTY(QAbstractListModel* branchTills READ branch_tills CONSTANT)
   Q_PROPERTY(QAbstractListModel* drawers READ drawers CONSTANT)
   Q_PROPERTY(QAbstractListModel* movements READ movements CONSTANT)
+  // The drawer home's figure cards, made when a pass ends: {visible, hasSales, sales, salesLines,
+  // queued, hasCash, cash, cashLines, offline, orders}; each line one term of label and amount
+  // whose spaces do not break.
+  Q_PROPERTY(QVariantMap figures READ figures NOTIFY changed)
   // Passes run so far (tests and benchmarks).
   Q_PROPERTY(int passes READ passes NOTIFY changed)
 
@@ -146,6 +150,7 @@ class TillModel : public QObject {
   RecordRows<core_bridge::TillSummaryView>* drawers() const { return drawers_; }
   RecordRows<core_bridge::LedgerCashMovementView>* movements() const { return movements_; }
   int passes() const { return passes_; }
+  QVariantMap figures() const { return figures_; }
 
   // Re-reads everything; `done` runs once a pass that started after this call has finished.
   void refresh(Done done);
@@ -153,6 +158,8 @@ class TillModel : public QObject {
   void fetch_drawer_report(const QString& till_id, std::function<void(std::optional<core_bridge::TillReportView>)> done);
   // Force-closes another device's till: true when the core closed it (then a pass runs first).
   void force_close(const QString& till_id, const QString& reason, std::function<void(bool)> done);
+  // The status pill of drawer `index`: {label, tone} in the language in force.
+  Q_INVOKABLE QVariantMap drawerStatus(int index) const;
   // QML's ways in: the answers come as the signals below.
   Q_INVOKABLE void fetchDrawerReport(const QString& till_id);
   Q_INVOKABLE void forceClose(const QString& till_id, const QString& reason);
@@ -176,6 +183,7 @@ class TillModel : public QObject {
   void read_all(bool has_till, bool manager);
   void finish_pass(const Reads& reads, std::optional<core_bridge::TillStatsView> stats);
   void say_pay_out_notices();
+  QVariantMap make_figures() const;
   QString tr(const QString& key) const;
   void toast(const QString& message, const QString& glyph, const QString& tone) const;
 
@@ -204,6 +212,7 @@ class TillModel : public QObject {
   QList<Done> waiting_;  // done by the pass running now
   QList<Done> next_;     // done by the pass after it
   int passes_ = 0;
+  QVariantMap figures_;
 };
 
 }  // namespace velto::ui::till
