@@ -25,11 +25,12 @@ VeltoPageScaffold {
     contentWidth: hasOwnTill ? "full" : "form"
 
     TillModel { id: till; shared: screen.live ? screen.shared : null; shell: screen.shellState }
-    CashMovementsModel { id: cash; shared: screen.hasOwnTill ? screen.shared : null; shell: screen.shellState }
+    CashMovementsModel { id: cashMovements; shared: screen.hasOwnTill ? screen.shared : null; shell: screen.shellState }
     ManagerActionsModel { id: review; shared: screen.live ? screen.shared : null }
     TillSyncModel { id: ownSync; shared: screen.live ? screen.shared : null; shell: screen.shellState }
     readonly property alias model: till
-    readonly property alias cashModel: cash
+    readonly property alias cashModel: cashMovements
+    readonly property Component cashPageComponent: cashPage
 
     // A page pushed from here refreshes the till when it goes (back gesture included).
     function push(component, properties) {
@@ -51,7 +52,7 @@ VeltoPageScaffold {
     Component {
         id: cashPage
         CashMovementsScreen {
-            cash: cash
+            cash: cashMovements
             currency: screen.currency
             figuresVisible: screen.figures.visible === true
             advances: screen.figures.wenraOn === true
@@ -189,7 +190,7 @@ VeltoPageScaffold {
                                 width: parent.width
                                 glyph: "wallet"
                                 title: Texts.revision >= 0 ? Texts.tr("cash.title") : ""
-                                value: "\u2066" + cash.movements.count + "\u2069"
+                                value: "\u2066" + cashMovements.movements.count + "\u2069"
                                 tappable: true
                                 onTapped: screen.push(cashPage)
                             }
@@ -209,7 +210,7 @@ VeltoPageScaffold {
                     CashLedger {
                         objectName: "till-ledger"
                         width: parent.cell
-                        cash: cash
+                        cash: cashMovements
                         title: Texts.revision >= 0 ? Texts.tr("cash.title") : ""
                         limit: 4
                         currency: screen.currency
