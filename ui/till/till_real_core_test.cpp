@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core_bridge/gen/stubs.h"
+#include "core_bridge/ui_text.h"
 #include "frame/providers.h"
 #include "till/cash_movements_model.h"
 #include "till/open_till_model.h"
@@ -85,10 +86,59 @@ TEST(TillRealCore, OpenWithTheSuggestionPayOutAndInAndTheLedgerAndReportCountThe
   EXPECT_EQ(till.report()->expected_cash_minor, 4250);
   EXPECT_EQ(till.figures().value(QStringLiteral("visible")).toBool(), true);
 }
+
+bool has_latin_letter(const QString& text) {
+  for (const QChar c : text) {
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return true;
+  }
+  return false;
+}
+
+// The till's refusals reach an Arabic screen in Arabic and an English one in English: a pay-out
+// with no open till as the core refuses it, and the others as the core words them.
+TEST(TillRealCore, TheTillsRefusalsAreShownInTheScreensLanguage) {
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    const bool arabic = QLatin1StringView(language) == QLatin1StringView("ar");
+    RealCore real;
+    ASSERT_TRUE(real.start(QString::fromLatin1(language)).valid());
+    ASSERT_TRUE(real.sign_in("teller", R"([{"resource":"cash_movements","action":"create","granted":true}])"))
+        << real.last_error().toStdString();
+    const core_bridge::CoreHandle core = real.core();
+    const core_bridge::Translate tr = [&](const QString& key) { return core_bridge::api::tr(core, key).value(); };
+
+    frame::SharedState shared;
+    shared.set_core(core);
+    CashMovementsModel cash(core, &shared, nullptr);
+    std::optional<bool> done;
+    cash.set_amount(1250);
+    cash.set_note(QStringLiteral("milk"));
+    cash.record([&](bool ok) { done = ok; });
+    ASSERT_TRUE(settle_until([&] { return done.has_value(); }));
+    EXPECT_FALSE(*done);
+    ASSERT_TRUE(cash.error());
+    const QString shown = cash.error()->resolve(tr);
+    EXPECT_EQ(shown, tr(QStringLiteral("err.no_shift")));
+    EXPECT_EQ(has_latin_letter(shown), !arabic) << shown.toStdString();
+
+    using core_bridge::VeltoError;
+    const VeltoError refusals[] = {
+        VeltoError::validation(QStringLiteral("till"), QStringLiteral("no till")),
+        VeltoError::validation(QStringLiteral("expense_advance_to"), QStringLiteral("pick who took the cash")),
+        VeltoError::validation(QStringLiteral("pin"), QStringLiteral("enter your PIN")),
+        VeltoError::validation(QStringLiteral("till"), QStringLiteral("this till is not on this device yet")),
+    };
+    for (const VeltoError& e : refusals) {
+      const QString text = core_bridge::human_message(e, tr);
+      EXPECT_EQ(has_latin_letter(text), !arabic) << text.toStdString();
+    }
+  }
+}
 #else
 TEST(TillRealCore, OpenWithTheSuggestionPayOutAndInAndTheLedgerAndReportCountThem) {
   GTEST_SKIP() << "the core library is not built here";
 }
+TEST(TillRealCore, TheTillsRefusalsAreShownInTheScreensLanguage) { GTEST_SKIP() << "the core library is not built here"; }
 #endif
 
 }  // namespace till_real_core_test
