@@ -15,9 +15,11 @@
 #include "till/open_till_model.h"
 #include "till/till_model.h"
 #include "till/till_test_support.h"
+#include "till/waste_model.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH
 #include "real_core.h"
+#include "testing/generated_catalog.h"
 #endif
 
 namespace velto::ui::till {
@@ -87,6 +89,42 @@ TEST(TillRealCore, OpenWithTheSuggestionPayOutAndInAndTheLedgerAndReportCountThe
   EXPECT_EQ(till.figures().value(QStringLiteral("visible")).toBool(), true);
 }
 
+TEST(TillRealCore, WasteOfACatalogItemIsRecorded) {
+  RealCore real;
+  ASSERT_TRUE(real.start().valid());
+  ASSERT_TRUE(real.sign_in("branch_manager", R"([{"resource":"tills","action":"create","granted":true},)"
+                                             R"({"resource":"inventory_waste","action":"create","granted":true}])"))
+      << real.last_error().toStdString();
+  velto::testing::CatalogShape shape;
+  shape.items = 4;
+  shape.modifier_groups = 0;
+  shape.combos = 0;
+  shape.categories = 1;
+  shape.addons = 0;
+  shape.deals = 0;
+  shape.discounts = 0;
+  ASSERT_TRUE(real.serve_catalog(velto::testing::generate_catalog(shape))) << real.last_error().toStdString();
+  const core_bridge::CoreHandle core = real.core();
+  auto opened = core_bridge::api::open_till(core, 0, std::nullopt);
+  ASSERT_TRUE(settle_until([&] { return opened.isFinished(); }));
+  ASSERT_TRUE(opened.result().ok());
+
+  WasteModel waste(core);
+  ASSERT_FALSE(waste.matches().isEmpty());
+  ASSERT_FALSE(waste.reasons().isEmpty());
+  waste.pick(0);
+  waste.set_quantity(QStringLiteral("2"));
+  waste.set_reason(waste.reasons().first().toMap().value(QStringLiteral("code")).toString());
+  ASSERT_TRUE(waste.can_record());
+  bool asked = false;
+  QObject::connect(&waste, &WasteModel::approvalNeeded, [&] { asked = true; });
+  waste.record();
+  ASSERT_TRUE(settle_until([&] { return !waste.busy() || asked; }));
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(waste.error()) << waste.error()->text_form().toStdString();
+  EXPECT_FALSE(waste.done_text().isEmpty());
+}
+
 bool has_latin_letter(const QString& text) {
   for (const QChar c : text) {
     if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return true;
@@ -139,6 +177,7 @@ TEST(TillRealCore, OpenWithTheSuggestionPayOutAndInAndTheLedgerAndReportCountThe
   GTEST_SKIP() << "the core library is not built here";
 }
 TEST(TillRealCore, TheTillsRefusalsAreShownInTheScreensLanguage) { GTEST_SKIP() << "the core library is not built here"; }
+TEST(TillRealCore, WasteOfACatalogItemIsRecorded) { GTEST_SKIP() << "the core library is not built here"; }
 #endif
 
 }  // namespace till_real_core_test

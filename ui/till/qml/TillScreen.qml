@@ -59,6 +59,7 @@ VeltoPageScaffold {
         }
     }
     Component { id: closePage; CloseTillScreen {} }
+    Component { id: wastePage; WasteScreen { shared: screen.shared; currency: screen.currency } }
 
     EmptyState {
         visible: !screen.live
@@ -96,6 +97,19 @@ VeltoPageScaffold {
                 shell: screen.shellState
                 sync: screen.sync
                 currency: screen.currency
+                VeltoCard {
+                    width: parent.width
+                    flush: true
+                    visible: screen.figures.canRecordWaste === true
+                    VeltoListRow {
+                        objectName: "till-open-waste"
+                        width: parent.width
+                        glyph: "trash"
+                        title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
+                        tappable: true
+                        onTapped: screen.push(wastePage)
+                    }
+                }
                 DrawersCard { width: parent.width; till: till; visible: till.isManager; currency: screen.currency }
             }
 
@@ -193,6 +207,17 @@ VeltoPageScaffold {
                                 value: "\u2066" + cashMovements.movements.count + "\u2069"
                                 tappable: true
                                 onTapped: screen.push(cashPage)
+                            }
+                            VeltoHairline { width: parent.width; visible: wasteRow.visible }
+                            VeltoListRow {
+                                id: wasteRow
+                                objectName: "till-link-waste"
+                                width: parent.width
+                                visible: screen.figures.canRecordWaste === true
+                                glyph: "trash"
+                                title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
+                                tappable: true
+                                onTapped: screen.push(wastePage)
                             }
                             VeltoHairline { width: parent.width; visible: punchRow.visible }
                             VeltoListRow {
