@@ -28,7 +28,12 @@ Item {
         Item {
             width: 16; height: 16
             anchors.verticalCenter: parent.verticalCenter
-            VeltoSpinner { anchors.centerIn: parent; visible: strip.shown && strip.sync.running; size: 16; color: strip.toneColor }
+            // Made only while it runs: a spinner's animation runs for as long as it exists.
+            Loader {
+                anchors.centerIn: parent
+                active: strip.shown && strip.sync.running
+                sourceComponent: VeltoSpinner { size: 16; color: strip.toneColor }
+            }
             VeltoIcon {
                 anchors.centerIn: parent
                 visible: strip.shown && !strip.sync.running
