@@ -59,6 +59,7 @@ Column {
         objectName: "cash-ledger-empty"
         width: parent.width
         visible: ledger.cash !== null && ledger.total === 0 && !ledger.cash.loading
+        height: 220
         glyph: "banknote"
         title: Texts.revision >= 0 ? Texts.tr("cash.empty") : ""
         message: Texts.revision >= 0 ? Texts.tr("cash.empty_message") : ""

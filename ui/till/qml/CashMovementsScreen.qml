@@ -13,6 +13,7 @@ VeltoPageScaffold {
     property bool figuresVisible: true
     property bool advances: false
     property var people: []
+    holdBody: true
     contentWidth: "form"
     canPop: true
     title: Texts.revision >= 0 ? Texts.tr("cash.title") : ""

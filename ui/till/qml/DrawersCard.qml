@@ -11,6 +11,8 @@ Column {
     property string currency: ""
     readonly property int total: till !== null ? till.drawers.count : 0
     spacing: 8
+    // Nothing to show for a branch without recent tills.
+    visible: till !== null && (till.loading || total > 0)
 
     VeltoSectionHeader { width: parent.width; title: Texts.revision >= 0 ? Texts.tr("till.drawers") : "" }
     SkeletonList { width: parent.width; count: 3; visible: card.till !== null && card.till.loading }

@@ -12,6 +12,7 @@ VeltoPageScaffold {
     property var shellState: null
     property TillSyncModel sync: null
     property string currency: ""
+    holdBody: true
     contentWidth: "form"
     canPop: true
     title: Texts.revision >= 0 ? Texts.tr("sell.open_till") : ""

@@ -22,6 +22,7 @@ VeltoPageScaffold {
     readonly property string currency: figures.currency !== undefined ? figures.currency : ""
     readonly property bool wide: body.width >= 972
     title: Texts.revision >= 0 ? Texts.tr("till.title") : ""
+    holdBody: true
     contentWidth: hasOwnTill ? "full" : "form"
 
     TillModel { id: till; shared: screen.live ? screen.shared : null; shell: screen.shellState }
@@ -110,7 +111,7 @@ VeltoPageScaffold {
                         onTapped: screen.push(wastePage)
                     }
                 }
-                DrawersCard { width: parent.width; till: till; visible: till.isManager; currency: screen.currency }
+                Loader { width: parent.width; active: till.isManager; sourceComponent: DrawersCard { till: screen.model; currency: screen.currency } }
             }
 
             Column {
@@ -244,8 +245,8 @@ VeltoPageScaffold {
                     }
                 }
 
-                BranchTills { width: parent.width; till: till }
-                DrawersCard { width: parent.width; till: till; visible: till.isManager; currency: screen.currency }
+                BranchTills { width: parent.width; till: screen.model }
+                Loader { width: parent.width; active: till.isManager; sourceComponent: DrawersCard { till: screen.model; currency: screen.currency } }
 
                 VeltoButton {
                     objectName: "till-close"

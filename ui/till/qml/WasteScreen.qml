@@ -10,6 +10,7 @@ VeltoPageScaffold {
     objectName: "screen-waste"
     property SharedState shared: null
     property string currency: ""
+    holdBody: true
     contentWidth: "form"
     canPop: true
     title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
