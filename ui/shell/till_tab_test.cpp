@@ -201,6 +201,5 @@ TEST_F(TillTabTest, APagePushedFromTheTabRefreshesTheTillWhenItGoes) {
   EXPECT_GT(model()->passes(), passes);
 }
 
-
 }  // namespace till_tab_test
 }  // namespace velto::ui::shell
