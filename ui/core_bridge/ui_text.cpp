@@ -70,6 +70,11 @@ constexpr Known kKnownMessages[] = {
     {"amount cannot be negative", "err.amount_negative"},
     {"bad shift id", "err.bad_shift"},
     {"session has no branch", "err.session_no_branch"},
+    {"no open till", "err.no_shift"},
+    {"no till", "err.no_shift"},
+    {"pick who took the cash", "err.advance_person"},
+    {"enter your PIN", "err.enter_pin"},
+    {"this till is not on this device yet", "err.till_not_here"},
 };
 
 // The English messages that start with a fixed text and go on with figures the core writes in.

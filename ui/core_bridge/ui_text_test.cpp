@@ -74,8 +74,13 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"amount cannot be negative", "err.amount_negative"},
       {"bad shift id", "err.bad_shift"},
       {"session has no branch", "err.session_no_branch"},
+      {"no open till", "err.no_shift"},
+      {"no till", "err.no_shift"},
+      {"pick who took the cash", "err.advance_person"},
+      {"enter your PIN", "err.enter_pin"},
+      {"this till is not on this device yet", "err.till_not_here"},
   };
-  ASSERT_EQ(std::size(table), 55u);
+  ASSERT_EQ(std::size(table), 60u);
   for (const auto& [message, key] : table) {
     EXPECT_EQ(shown(VeltoError::internal(s(message))), key_text(s(key))) << message;
   }
@@ -96,6 +101,9 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
   for (const auto& [error, key] : charge_refusals) EXPECT_EQ(shown(error), key_text(s(key))) << key;
   // A prefix only at the start: the same words later in a message are not the split's refusal.
   EXPECT_EQ(shown(VeltoError::internal(s("the split payments (900) failed"))), s("the split payments (900) failed"));
+  // The till's refusals as the core sends them, field and all: never "till no open till".
+  EXPECT_EQ(shown(VeltoError::validation(s("till"), s("no open till"))), key_text(s("err.no_shift")));
+  EXPECT_EQ(shown(VeltoError::validation(s("pin"), s("enter your PIN"))), key_text(s("err.enter_pin")));
   // Matched whole, case-sensitive, untrimmed; a hyphen is not the em dash.
   for (const char* unknown : {" not signed in", "not signed in ", "Not signed in",
                               "no offline bundle cached - sign in online once first"}) {

@@ -2,6 +2,9 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QPromise>
+
+#include <memory>
 
 #include "core_bridge/gen/stubs.h"
 #include "frame/providers.h"
@@ -102,13 +105,20 @@ void ShellNotifier::refresh() {
   if (rearm_) rearm_();
 }
 
-void ShellNotifier::reconcileTill() {
+QFuture<void> ShellNotifier::reconcile_till() {
   QPointer<ShellNotifier> self(this);
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  QFuture<void> finished = done->future();
   // The reply comes on the GUI thread; the continuation runs where it comes, guarded by `self`.
-  api::refresh_till(core_).then([self](const core_bridge::Reply<std::optional<core_bridge::TillView>>&) {
-    // The server's answer does not matter here: the core keeps what it learnt, the shell re-reads.
-    if (self) self->reread();
-  });
+  api::refresh_till(core_).then(QtFuture::Launch::Sync,
+                                [self, done](const core_bridge::Reply<std::optional<core_bridge::TillView>>&) {
+                                  // The server's answer does not matter here: the core keeps what it
+                                  // learnt, the shell re-reads.
+                                  if (self) self->reread();
+                                  done->finish();
+                                });
+  return finished;
 }
 
 }  // namespace velto::ui::shell

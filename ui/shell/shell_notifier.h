@@ -16,7 +16,7 @@
 //   - A re-read that finds the four fields equal to the ones before keeps the state: no signal, so
 //     no screen rebuilds.
 //   - `reconcile_till` ignores every failure of the server refresh and re-reads only while this
-//     object is alive.
+//     object is alive; its future finishes after that re-read, so a caller reads the new own till.
 //   - GUI thread only.
 #pragma once
 
@@ -31,6 +31,7 @@
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
 #include "shell/roles.h"
+#include "till/till_shell.h"
 
 namespace velto::ui::frame {
 class TickNotifier;
@@ -53,7 +54,7 @@ ShellState read_shell_state(const core_bridge::CoreHandle& core, const ShellStat
 // The route's wire word: "device_setup", "login", "open_till", "order", "waiter_tickets".
 QString route_name(core_bridge::CoreEnums::AppRoute route);
 
-class ShellNotifier : public QObject {
+class ShellNotifier : public QObject, public till::TillShell {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
@@ -66,6 +67,8 @@ class ShellNotifier : public QObject {
   Q_PROPERTY(QString role READ role NOTIFY changed)
   Q_PROPERTY(bool requireTable READ require_table NOTIFY changed)
   Q_PROPERTY(bool tillLocked READ till_locked NOTIFY changed)
+  // Whether the user may open the till here while it is locked.
+  Q_PROPERTY(bool canOpenHere READ can_open_here NOTIFY changed)
   Q_PROPERTY(bool hasOwnOpenTill READ has_own_open_till NOTIFY changed)
   Q_PROPERTY(bool teller READ teller NOTIFY changed)
   Q_PROPERTY(bool kitchenOnly READ kitchen_only NOTIFY changed)
@@ -86,6 +89,7 @@ class ShellNotifier : public QObject {
   QString role() const { return state_.session ? state_.session->role : QString(); }
   bool require_table() const { return state_.session && state_.session->require_table_for_orders; }
   bool till_locked() const { return state_.till_lock.locked; }
+  bool can_open_here() const { return state_.till_lock.can_open; }
   bool has_own_open_till() const { return state_.own_open_till.has_value(); }
   bool teller() const { return teller_; }
   bool kitchen_only() const { return kitchen_only_; }
@@ -93,11 +97,14 @@ class ShellNotifier : public QObject {
   int reads() const { return reads_; }
 
   // Re-reads, then re-arms the realtime watchers.
-  Q_INVOKABLE void refresh();
+  Q_INVOKABLE void refresh() override;
   // Whether the signed-in user holds `capability` (false without a capability test).
   Q_INVOKABLE bool can(const QString& capability) const { return can_ && can_(capability); }
   // Asks the core to refresh the open till from the server, then re-reads.
-  Q_INVOKABLE void reconcileTill();
+  Q_INVOKABLE void reconcileTill() { reconcile_till(); }
+  // The same; the future finishes after the re-read (at once on the answer when this is gone).
+  QFuture<void> reconcile_till() override;
+  std::optional<core_bridge::TillView> own_till() const override { return state_.own_open_till; }
   // Re-reads without re-arming (the drawer tick).
   void reread();
 

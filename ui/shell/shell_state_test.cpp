@@ -118,19 +118,25 @@ TEST_F(ShellStateReads, ReconcileTillIgnoresTheServersFailureAndStopsWithTheNoti
   fake.reply_to(fn::refresh_till, broken());
   auto shell = std::make_unique<ShellNotifier>(core, nullptr, std::function<void()>{}, CapabilityTest{});
   fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of("t9"))));
-  shell->reconcileTill();
-  QPointer<ShellNotifier> alive(shell.get());
-  for (int i = 0; i < 50 && !shell->has_own_open_till(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  EXPECT_TRUE(shell->has_own_open_till());
+  QFuture<void> done = shell->reconcile_till();
+  EXPECT_FALSE(done.isFinished());
+  // The completion comes after the re-read: whoever awaits it sees the new own till.
+  bool had_till_when_done = false;
+  done.then(QtFuture::Launch::Sync, [&] { had_till_when_done = shell->has_own_open_till(); });
+  for (int i = 0; i < 50 && !done.isFinished(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(done.isFinished());
+  EXPECT_TRUE(had_till_when_done);
 
   // The answer arrives after the notifier is gone: nothing reads any more.
   fake.hold(true);
-  shell->reconcileTill();
+  QFuture<void> late = shell->reconcile_till();
   const auto reads_before = fake.calls_of(fn::till_lock);
   shell.reset();
   fake.hold(false);
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(fake.calls_of(fn::till_lock), reads_before);
+  // Its completion still comes, so nothing that awaits it hangs.
+  EXPECT_TRUE(late.isFinished());
 }
 
 TEST_F(ShellStateReads, RolesComeFromTheSessionAndKitchenOnlyOnlyAtDeviceSetup) {

@@ -19,6 +19,14 @@ VeltoPageScaffold {
     property bool pushed: false
     property bool fastSell: false
     property bool hasOwnTill: false
+    // What the shell hands in from the till screens (this family sits below them): the strip of
+    // the till-open sync shown above the menu, and the open-till page `openTill()` pushes.
+    property Component headerStrip: null
+    property Component openTillPage: null
+    function openTill() {
+        if (openTillPage !== null)
+            VeltoPages.push(screen, openTillPage)
+    }
     // The charge runs (fast-sell keeps the cart locked meanwhile).
     property bool chargePinned: false
     signal chargeRequested(var tableId)
@@ -71,8 +79,11 @@ VeltoPageScaffold {
         }
     }
     function act() {
-        if (!cta.enabled)
+        if (!cta.enabled) {
+            if (cta.needsTill === true)
+                screen.openTill()
             return
+        }
         if (cta.isFire)
             screen.cart.fire()
         else {
@@ -93,14 +104,24 @@ VeltoPageScaffold {
         id: flights
         visible: screen.live
         anchors.fill: parent
+        Loader {
+            id: strip
+            objectName: "sell-header-strip"
+            active: screen.headerStrip !== null
+            sourceComponent: screen.headerStrip
+            x: grid.x + 16
+            width: grid.width - 32
+            height: item && item.visible ? item.implicitHeight : 0
+        }
         MenuGrid {
             id: grid
             objectName: "sell-menu"
             order: screen.order
             compact: screen.phoneLayout
             x: screen.phoneLayout || screen.cartOnRight ? 0 : screen.cartWidth + 1
+            y: strip.height
             width: screen.phoneLayout ? parent.width : parent.width - screen.cartWidth - 1
-            height: screen.phoneLayout ? parent.height - bar.height : parent.height
+            height: (screen.phoneLayout ? parent.height - bar.height : parent.height) - strip.height
             onTapped: (itemId, centre) => { if (screen.sell) screen.sell.tapItem(itemId, centre) }
             onPressed: (itemId) => { if (screen.sell) screen.sell.pressItem(itemId) }
         }

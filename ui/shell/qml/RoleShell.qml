@@ -238,11 +238,16 @@ Item {
         default: return settingsPage
         }
     }
+    // The till-open sync, one model for the sell header's strip and the till tab's.
+    TillSyncModel { id: tillSync; shared: shell.model.shared; shell: shell.model.shell }
     Component {
         id: sellPage
         SellScreen {
             shared: shell.model.shared
             orderNotifier: shell.container ? shell.container.order : null
+            hasOwnTill: shell.model.hasOwnOpenTill
+            headerStrip: Component { TillSyncStrip { sync: tillSync; inHeader: true } }
+            openTillPage: Component { OpenTillPage { shared: shell.model.shared; shellState: shell.model.shell; sync: tillSync } }
         }
     }
     Component { id: floorPage; FloorScreen { teller: shell.model.teller } }
@@ -258,7 +263,15 @@ Item {
         }
     }
     Component { id: ordersPage; OrderHistoryScreen { thisTill: true } }
-    Component { id: tillPage; TillScreen { onShowOrders: shell.selectTab("orders") } }
+    Component {
+        id: tillPage
+        TillScreen {
+            shared: shell.model.shared
+            shellState: shell.model.shell
+            sync: tillSync
+            onShowOrders: shell.selectTab("orders")
+        }
+    }
     Component { id: billsPage; BillsScreen {} }
     Component {
         id: mePage

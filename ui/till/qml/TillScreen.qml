@@ -1,11 +1,262 @@
 import QtQuick
+import Velto.DesignSystem
 import Velto.Frame
+import Velto.Till
 
-// The till tab: open-till form or drawer home. Least version: neither; `showOrders` (select the
-// orders tab) is offered and unused.
-LeastScreen {
+// The till tab: without an own open till here the open-till form (with the manager's banner and,
+// for managers, the drawers below it); with one the drawer home: the figures, the links to every
+// till task, the latest cash movements, the branch's open tills and the drawers. Every page pushed
+// from here refreshes the till when it is closed. `showOrders` selects the orders tab.
+VeltoPageScaffold {
+    id: screen
     objectName: "screen-till"
     signal showOrders()
-    titleKey: "till.title"
-    glyph: "wallet"
+    // The ready scope's shared state and the shell's notifier; none: the least page it was.
+    property SharedState shared: null
+    property var shellState: null
+    // The till-open sync model shared with the sell header (none: one of its own).
+    property TillSyncModel sync: ownSync
+    readonly property bool live: shared !== null && shellState !== null
+    readonly property bool hasOwnTill: live && shellState.hasOwnOpenTill
+    readonly property var figures: till.figures
+    readonly property string currency: figures.currency !== undefined ? figures.currency : ""
+    readonly property bool wide: body.width >= 972
+    title: Texts.revision >= 0 ? Texts.tr("till.title") : ""
+    holdBody: true
+    contentWidth: hasOwnTill ? "full" : "form"
+
+    TillModel { id: till; shared: screen.live ? screen.shared : null; shell: screen.shellState }
+    CashMovementsModel { id: cashMovements; shared: screen.hasOwnTill ? screen.shared : null; shell: screen.shellState }
+    ManagerActionsModel { id: review; shared: screen.live ? screen.shared : null }
+    TillSyncModel { id: ownSync; shared: screen.live ? screen.shared : null; shell: screen.shellState }
+    readonly property alias model: till
+    readonly property alias cashModel: cashMovements
+    readonly property Component cashPageComponent: cashPage
+
+    // A page pushed from here refreshes the till when it goes (back gesture included).
+    function push(component, properties) {
+        const answer = VeltoPages.push(screen, component, properties || {})
+        if (answer)
+            answer.answered.connect(() => till.refresh())
+        return answer
+    }
+    function punchNow() {
+        const answer = Overlays.showVeltoSheet(screen, punchSheet, { size: "hug", maxWidth: 420 })
+        if (answer)
+            answer.answered.connect(message => {
+                if (typeof message === "string" && message !== "")
+                    AppToastNotifier.show(message, "clock", "success")
+            })
+    }
+
+    Component { id: punchSheet; TillPunchSheet { shared: screen.shared } }
+    Component {
+        id: cashPage
+        CashMovementsScreen {
+            cash: cashMovements
+            currency: screen.currency
+            figuresVisible: screen.figures.visible === true
+            advances: screen.figures.wenraOn === true
+        }
+    }
+    Component { id: closePage; CloseTillScreen {} }
+    Component { id: wastePage; WasteScreen { shared: screen.shared; currency: screen.currency } }
+
+    EmptyState {
+        visible: !screen.live
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        glyph: "wallet"
+        title: screen.title
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        visible: screen.live
+        contentHeight: body.implicitHeight + 24
+        boundsBehavior: Flickable.DragOverBounds
+        Column {
+            id: body
+            width: flick.width
+            spacing: 24
+
+            NoticeBanner {
+                objectName: "till-review-banner"
+                width: parent.width
+                visible: review.count > 0
+                tone: "warning"
+                glyph: "alertTriangle"
+                text: review.headline
+            }
+
+            OpenTillScreen {
+                objectName: "till-open-form"
+                width: parent.width
+                visible: screen.live && !screen.hasOwnTill
+                shared: screen.live ? screen.shared : null
+                shell: screen.shellState
+                sync: screen.sync
+                currency: screen.currency
+                VeltoCard {
+                    width: parent.width
+                    flush: true
+                    visible: screen.figures.canRecordWaste === true
+                    VeltoListRow {
+                        objectName: "till-open-waste"
+                        width: parent.width
+                        glyph: "trash"
+                        title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
+                        tappable: true
+                        onTapped: screen.push(wastePage)
+                    }
+                }
+                Loader { width: parent.width; active: till.isManager; sourceComponent: DrawersCard { till: screen.model; currency: screen.currency } }
+            }
+
+            Column {
+                objectName: "drawer-home"
+                width: parent.width
+                spacing: 24
+                visible: screen.hasOwnTill
+
+                NoticeBanner {
+                    objectName: "till-open-bills"
+                    width: parent.width
+                    visible: till.notice !== undefined && till.notice.openBillsCount > 0
+                    tone: "info"
+                    glyph: "receipt"
+                    text: Texts.revision >= 0 && visible
+                          ? Texts.tr("till.open_bills_notice").replace("{count}", "\u2066" + till.notice.openBillsCount + "\u2069")
+                                .replace("{since}", "\u2068" + (till.notice.since || "\u2014") + "\u2069")
+                          : ""
+                }
+
+                // The figures, or the panel that says they stay hidden.
+                NoticeBanner {
+                    objectName: "till-figures-hidden"
+                    width: parent.width
+                    visible: screen.figures.visible === false
+                    tone: "info"
+                    glyph: "lock"
+                    text: Texts.revision >= 0 ? Texts.tr("till.this_shift") + "\n" + Texts.tr("spot.blind") : ""
+                }
+                Grid {
+                    objectName: "till-figures"
+                    visible: screen.figures.visible === true
+                    width: parent.width
+                    columns: VeltoLayout.isPhone(screen.width, screen.height) ? 1 : 2
+                    columnSpacing: 16
+                    rowSpacing: 16
+                    readonly property real cell: columns === 1 ? width : (width - columnSpacing) / 2
+                    readonly property string sep: columns === 1 ? "\n" : " \u00B7 "
+                    VeltoStatCard {
+                        objectName: "till-sales"
+                        width: parent.cell
+                        visible: screen.figures.hasSales === true
+                        glyph: "receipt"
+                        label: Texts.revision >= 0 ? Texts.tr("till.sales") : ""
+                        value: screen.figures.sales || ""
+                        caption: (screen.figures.salesLines || []).join(parent.sep)
+                        status: screen.figures.queued !== undefined ? { label: screen.figures.queued, tone: "warning" } : undefined
+                    }
+                    SkeletonBlock { width: parent.cell; height: 120; visible: screen.figures.hasSales !== true }
+                    VeltoStatCard {
+                        objectName: "till-cash"
+                        width: parent.cell
+                        visible: screen.figures.hasCash === true
+                        glyph: "wallet"
+                        label: Texts.revision >= 0 ? Texts.tr("till.cash_in_till") : ""
+                        value: screen.figures.cash || ""
+                        caption: (screen.figures.cashLines || []).join(parent.sep)
+                        status: screen.figures.offline === true && Texts.revision >= 0
+                                ? { label: Texts.tr("chrome.offline"), tone: "warning" } : undefined
+                    }
+                    SkeletonBlock { width: parent.cell; height: 120; visible: screen.figures.hasCash !== true }
+                }
+
+                Grid {
+                    objectName: "till-links-and-ledger"
+                    width: parent.width
+                    columns: screen.wide ? 2 : 1
+                    columnSpacing: 24
+                    rowSpacing: 24
+                    readonly property real cell: columns === 1 ? width : (width - columnSpacing) / 2
+                    Column {
+                        objectName: "till-links"
+                        width: parent.cell
+                        spacing: 8
+                        VeltoSectionHeader { width: parent.width; title: Texts.revision >= 0 ? Texts.tr("till.this_shift") : "" }
+                        VeltoCard {
+                            width: parent.width
+                            flush: true
+                            VeltoListRow {
+                                objectName: "till-link-orders"
+                                width: parent.width
+                                glyph: "receipt"
+                                title: Texts.revision >= 0 ? Texts.tr("till.orders_this_shift") : ""
+                                value: screen.figures.visible === true && screen.figures.orders !== undefined ? screen.figures.orders : ""
+                                tappable: true
+                                onTapped: screen.showOrders()
+                            }
+                            VeltoHairline { width: parent.width }
+                            VeltoListRow {
+                                objectName: "till-link-cash"
+                                width: parent.width
+                                glyph: "wallet"
+                                title: Texts.revision >= 0 ? Texts.tr("cash.title") : ""
+                                value: "\u2066" + cashMovements.movements.count + "\u2069"
+                                tappable: true
+                                onTapped: screen.push(cashPage)
+                            }
+                            VeltoHairline { width: parent.width; visible: wasteRow.visible }
+                            VeltoListRow {
+                                id: wasteRow
+                                objectName: "till-link-waste"
+                                width: parent.width
+                                visible: screen.figures.canRecordWaste === true
+                                glyph: "trash"
+                                title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
+                                tappable: true
+                                onTapped: screen.push(wastePage)
+                            }
+                            VeltoHairline { width: parent.width; visible: punchRow.visible }
+                            VeltoListRow {
+                                id: punchRow
+                                objectName: "till-link-punch"
+                                width: parent.width
+                                visible: screen.figures.wenraOn === true
+                                glyph: "clock"
+                                title: Texts.revision >= 0 ? Texts.tr("staff.till_punch") : ""
+                                tappable: true
+                                onTapped: screen.punchNow()
+                            }
+                        }
+                    }
+                    CashLedger {
+                        objectName: "till-ledger"
+                        width: parent.cell
+                        cash: cashMovements
+                        title: Texts.revision >= 0 ? Texts.tr("cash.title") : ""
+                        limit: 4
+                        currency: screen.currency
+                        figuresVisible: screen.figures.visible === true
+                        onSeeAll: screen.push(cashPage)
+                    }
+                }
+
+                BranchTills { width: parent.width; till: screen.model }
+                Loader { width: parent.width; active: till.isManager; sourceComponent: DrawersCard { till: screen.model; currency: screen.currency } }
+
+                VeltoButton {
+                    objectName: "till-close"
+                    width: parent.width
+                    variant: "danger"
+                    glyph: "lock"
+                    label: Texts.revision >= 0 ? Texts.tr("till.close_title") : ""
+                    onClicked: screen.push(closePage)
+                }
+            }
+        }
+    }
 }

@@ -1,0 +1,205 @@
+// The till tab as the shell hosts it, on the scripted core with the shell's own notifier: the
+// open-till form and its notices, the drawer home's figures (shown, hidden, offline, queued), the
+// links beside the ledger from 972 wide, and a page pushed from the tab refreshing the till when it
+// goes. Items are found by object name.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+#include "design_system/pages.h"
+#include "frame/providers.h"
+#include "shell/shell_notifier.h"
+#include "shell/shell_test_support.h"
+#include "till/till_model.h"
+
+namespace velto::ui::shell {
+namespace till_tab_test {
+
+using core_bridge::TillReportView;
+using core_bridge::TillView;
+using testing::ok;
+namespace fn = testing::fn;
+
+namespace tf {
+constexpr int branch_open_tills = 20;
+constexpr int can = 23;
+constexpr int check_till_elsewhere = 76;
+constexpr int list_cash_movements = 163;
+constexpr int list_till_orders = 178;
+constexpr int open_bills_notice = 198;
+constexpr int suggested_opening_cash_minor = 284;
+constexpr int till_figures_visible = 299;
+constexpr int till_report = 302;
+constexpr int till_stats_checked = 306;
+}  // namespace tf
+
+constexpr const char* kFrame = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+Window {
+    id: window
+    property alias stack: tabStack
+    visible: true
+    width: 1280
+    height: 800
+    VeltoShell {
+        anchors.fill: parent
+        VeltoTabStack {
+            id: tabStack
+            anchors.fill: parent
+            active: true
+            rootPage: Component { TillScreen { objectName: "till-tab" } }
+        }
+    }
+}
+)";
+
+class TillTabTest : public testing::ShellCoreTest {
+ protected:
+  void SetUp() override {
+    ShellCoreTest::SetUp();
+    fake.answer(tf::can, true);
+    fake.answer(fn::refresh_till, std::optional<TillView>{});
+    fake.answer(tf::till_figures_visible, true);
+    fake.answer(tf::branch_open_tills, QList<core_bridge::BranchOpenTillView>{});
+    fake.answer(tf::list_cash_movements, QList<core_bridge::LedgerCashMovementView>{});
+    fake.answer(tf::list_till_orders, QList<core_bridge::OrderSummaryView>{});
+    fake.answer(tf::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>{});
+    fake.answer(tf::check_till_elsewhere, std::optional<core_bridge::TillElsewhereView>{});
+    fake.answer(tf::suggested_opening_cash_minor, qint64{5000});
+    fake.answer(tf::till_stats_checked, core_bridge::TillStatsView{4200, 3});
+    TillReportView report;
+    report.synced = true;
+    fake.answer(tf::till_report, report);
+    shared.set_core(core);
+  }
+  void own_till(bool has) {
+    fake.answer(fn::own_open_till, has ? std::optional<TillView>(testing::till_of("t1")) : std::nullopt);
+  }
+  QQuickItem* tab() { return root->findChild<QQuickItem*>(QStringLiteral("till-tab")); }
+  QQuickItem* item(const char* name) { return root->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+  void settle() {
+    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  }
+  void show(int width = 1280) {
+    shell = std::make_unique<ShellNotifier>(core, nullptr, std::function<void()>{}, CapabilityTest{});
+    component = std::make_unique<QQmlComponent>(&engine);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    component->setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/till_tab_test.qml")));
+    root.reset(component->create());
+    ASSERT_TRUE(root) << component->errorString().toStdString();
+    qobject_cast<QQuickWindow*>(root.get())->resize(width, 800);
+    settle();
+    ASSERT_TRUE(tab());
+    tab()->setProperty("shellState", QVariant::fromValue<QObject*>(shell.get()));
+    tab()->setProperty("shared", QVariant::fromValue(&shared));
+    settle();
+  }
+  till::TillModel* model() { return tab()->property("model").value<till::TillModel*>(); }
+  void TearDown() override {
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell.reset();
+    ShellCoreTest::TearDown();
+  }
+
+  frame::SharedState shared;
+  QQmlEngine engine;
+  std::unique_ptr<QQmlComponent> component;
+  std::unique_ptr<QObject> root;
+  std::unique_ptr<ShellNotifier> shell;
+};
+
+TEST_F(TillTabTest, WithoutAnOwnTillTheOpenTillFormShowsItsNotices) {
+  own_till(false);
+  core_bridge::TillElsewhereView there;
+  there.till_id = QStringLiteral("t-far");
+  there.device_label = QStringLiteral("T2-12");
+  fake.answer(tf::check_till_elsewhere, std::optional<core_bridge::TillElsewhereView>(there));
+  core_bridge::OpenBillsNoticeView notice;
+  notice.open_bills_count = 2;
+  fake.answer(tf::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>(notice));
+  show();
+  EXPECT_TRUE(item("till-open-form")->isVisible());
+  EXPECT_FALSE(item("drawer-home")->isVisible());
+  EXPECT_TRUE(item("open-till-suggested")->isVisible());
+  EXPECT_TRUE(item("open-till-elsewhere")->isVisible());
+  EXPECT_TRUE(item("open-till-open-bills")->isVisible());
+  // Open elsewhere: the open button is off.
+  EXPECT_FALSE(item("open-till-button")->isEnabled());
+}
+
+TEST_F(TillTabTest, TheDrawerHomeShowsTheFiguresOrSaysTheyAreHidden) {
+  struct Case {
+    const char* name;
+    bool visible;
+    bool synced;
+  } cases[] = {{"figures", true, true}, {"offline", true, false}, {"hidden", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    own_till(true);
+    fake.answer(tf::till_figures_visible, c.visible);
+    core_bridge::OrderSummaryView queued;
+    queued.id = QStringLiteral("o1");
+    queued.unsynced = true;
+    fake.answer(tf::list_till_orders, QList<core_bridge::OrderSummaryView>{queued});
+    TillReportView report;
+    report.synced = c.synced;
+    fake.answer(tf::till_report, report);
+    show();
+    ASSERT_TRUE(item("drawer-home")->isVisible());
+    EXPECT_FALSE(item("till-open-form")->isVisible());
+    EXPECT_EQ(item("till-figures")->isVisible(), c.visible);
+    EXPECT_EQ(item("till-figures-hidden")->isVisible(), !c.visible);
+    if (c.visible) {
+      EXPECT_TRUE(item("till-sales")->isVisible());
+      EXPECT_TRUE(item("till-cash")->isVisible());
+      EXPECT_TRUE(item("till-sales")->property("status").isValid());  // one queued order
+      EXPECT_EQ(item("till-cash")->property("status").isValid(), !c.synced);
+    }
+    root.reset();
+  }
+}
+
+TEST_F(TillTabTest, LinksAndLedgerStandSideBySideFrom972Wide) {
+  own_till(true);
+  show();
+  // The window's width beyond the body's (the page's gutters).
+  const int margins = 1280 - static_cast<int>(item("till-links-and-ledger")->width());
+  root.reset();
+  for (const auto& [body, columns] : {std::pair{972, 2}, std::pair{971, 1}}) {
+    show(body + margins);
+    QQuickItem* grid = item("till-links-and-ledger");
+    ASSERT_EQ(static_cast<int>(grid->width()), body);
+    EXPECT_EQ(grid->property("columns").toInt(), columns) << body;
+    root.reset();
+  }
+}
+
+TEST_F(TillTabTest, APagePushedFromTheTabRefreshesTheTillWhenItGoes) {
+  own_till(true);
+  show();
+  const int passes = model()->passes();
+  QVariant answer;
+  QMetaObject::invokeMethod(tab(), "push", Q_RETURN_ARG(QVariant, answer),
+                            Q_ARG(QVariant, tab()->property("cashPageComponent")), Q_ARG(QVariant, QVariant()));
+  settle();
+  QObject* stack = root->property("stack").value<QObject*>();
+  ASSERT_EQ(stack->property("depth").toInt(), 2);
+  EXPECT_EQ(model()->passes(), passes);
+  // Gone by the back control (the page's own pop).
+  ASSERT_TRUE(VeltoPages::instance()->pop(stack->property("currentItem").value<QQuickItem*>()));
+  settle();
+  EXPECT_EQ(stack->property("depth").toInt(), 1);
+  EXPECT_GT(model()->passes(), passes);
+}
+
+}  // namespace till_tab_test
+}  // namespace velto::ui::shell

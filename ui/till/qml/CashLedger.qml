@@ -1,0 +1,94 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+
+// The open till's cash movements: a header with their number and (figures visible) the signed
+// net, then the rows, the first `limit` of them when a limit is given, with "See all".
+Column {
+    id: ledger
+    objectName: "cash-ledger"
+    property CashMovementsModel cash: null
+    property string title: ""
+    property int limit: 0
+    property bool figuresVisible: true
+    property string currency: ""
+    signal seeAll()
+    readonly property int total: cash !== null ? cash.movements.count : 0
+    spacing: 8
+
+    Item {
+        width: parent.width
+        height: Math.max(head.implicitHeight, trail.implicitHeight)
+        VeltoSectionHeader {
+            id: head
+            width: parent.width - trail.width - 8
+            title: Texts.revision >= 0 ? (ledger.title !== "" ? ledger.title : Texts.tr("till.this_shift")) : ""
+        }
+        Row {
+            id: trail
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            visible: ledger.total > 0
+            Text {
+                objectName: "cash-ledger-count"
+                anchors.verticalCenter: parent.verticalCenter
+                text: Texts.revision >= 0 ? "\u2066" + ledger.total + "\u2069" + (ledger.figuresVisible ? " \u00B7 " + Texts.tr("cash.net") : "") : ""
+                font: VeltoType.bodySm
+                color: Theme.textSecondary
+            }
+            Text {
+                objectName: "cash-ledger-net"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: ledger.figuresVisible
+                text: ledger.cash !== null ? "\u2066" + ledger.cash.net + "\u2069" : ""
+                font: VeltoType.bodySm
+                color: ledger.cash !== null && ledger.cash.netNegative ? Theme.danger : Theme.success
+            }
+            VeltoButton {
+                objectName: "cash-ledger-see-all"
+                visible: ledger.cash !== null && ledger.cash.seeAll(ledger.total, ledger.limit)
+                variant: "ghost"
+                size: "compact"
+                label: Texts.revision >= 0 ? Texts.tr("chrome.see_all") : ""
+                onClicked: ledger.seeAll()
+            }
+        }
+    }
+    EmptyState {
+        objectName: "cash-ledger-empty"
+        width: parent.width
+        visible: ledger.cash !== null && ledger.total === 0 && !ledger.cash.loading
+        height: 220
+        glyph: "banknote"
+        title: Texts.revision >= 0 ? Texts.tr("cash.empty") : ""
+        message: Texts.revision >= 0 ? Texts.tr("cash.empty_message") : ""
+    }
+    VeltoCard {
+        width: parent.width
+        visible: ledger.total > 0
+        flush: true
+        Repeater {
+            model: ledger.cash !== null ? ledger.cash.movements : null
+            delegate: Column {
+                required property int index
+                required property string title
+                required property string detail
+                required property var amountMinor
+                width: parent ? parent.width : 0
+                visible: ledger.cash !== null && index < ledger.cash.shownRows(ledger.total, ledger.limit)
+                VeltoHairline { width: parent.width; visible: index > 0 }
+                VeltoListRow {
+                    objectName: "cash-row-" + index
+                    width: parent.width
+                    variant: "ledger"
+                    title: parent.title
+                    subtitle: parent.detail
+                    amount: parent.amountMinor
+                    currency: ledger.currency
+                    showChevron: false
+                }
+            }
+        }
+    }
+}

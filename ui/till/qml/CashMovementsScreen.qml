@@ -1,0 +1,152 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+
+// Cash in and out, pushed from the till tab: the entry (direction, amount, note, the advance to a
+// person for a pay-out) above the whole ledger. The model is the tab's, so an unfinished entry
+// survives leaving the page.
+VeltoPageScaffold {
+    id: page
+    objectName: "screen-cash"
+    property CashMovementsModel cash: null
+    property string currency: ""
+    property bool figuresVisible: true
+    property bool advances: false
+    property var people: []
+    holdBody: true
+    contentWidth: "form"
+    canPop: true
+    title: Texts.revision >= 0 ? Texts.tr("cash.title") : ""
+
+    function recordNow() {
+        if (!cash.canRecord)
+            return
+        if (cash.isIn) {
+            cash.record()
+            return
+        }
+        const answer = Overlays.showVeltoConfirm(page, Texts.tr("common.cancel"), Texts.tr("cash.record_pay_out"),
+                                                 cash.confirmTitle, cash.note.trim())
+        if (answer)
+            answer.answered.connect(ok => { if (ok === true && page.cash) page.cash.record() })
+    }
+    Connections {
+        target: page.cash
+        function onRecorded(ok) { if (ok) note.text = "" }
+        function onPeopleRead(people) {
+            page.people = people
+            const answer = Overlays.showVeltoSheet(page, peopleSheet, { size: "hug", maxWidth: 420 })
+            if (answer)
+                answer.answered.connect(person => {
+                    if (!page.cash) return
+                    if (person && person.id) page.cash.setAdvanceTo(person.id, person.name)
+                    else page.cash.setAdvanceTo("", "")
+                })
+        }
+    }
+    Component {
+        id: peopleSheet
+        Column {
+            id: sheet
+            readonly property var people: page.people
+            width: 420
+            VeltoListRow {
+                width: parent.width
+                title: Texts.tr("cash.expense_advance_none")
+                tappable: true
+                onTapped: Overlays.close(sheet, null)
+            }
+            Repeater {
+                model: sheet.people
+                delegate: VeltoListRow {
+                    required property var modelData
+                    width: sheet.width
+                    glyph: "user"
+                    title: modelData.name
+                    tappable: true
+                    onTapped: Overlays.close(sheet, modelData)
+                }
+            }
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: body.implicitHeight + 24
+        boundsBehavior: Flickable.DragOverBounds
+        Column {
+            id: body
+            width: parent.width
+            spacing: 24
+            VeltoCard {
+                objectName: "cash-entry"
+                width: parent.width
+                spacing: 12
+                visible: page.cash !== null
+                VeltoSegmented {
+                    objectName: "cash-direction"
+                    width: parent.width
+                    items: Texts.revision >= 0 ? [
+                        { value: false, label: Texts.tr("cash.pay_out"), glyph: "arrowUpEnd" },
+                        { value: true, label: Texts.tr("cash.pay_in"), glyph: "arrowDownStart" }] : []
+                    value: page.cash ? page.cash.isIn : false
+                    onPicked: (v) => page.cash.set_direction(v)
+                }
+                VeltoAmountField {
+                    objectName: "cash-amount"
+                    width: parent.width
+                    value: page.cash ? page.cash.amountMinor : 0
+                    currency: page.currency
+                    onAmountValue: (minor) => page.cash.set_amount(minor === undefined || minor === null ? 0 : minor)
+                }
+                VeltoField {
+                    id: note
+                    objectName: "cash-note"
+                    width: parent.width
+                    kind: "note"
+                    glyph: "note"
+                    hint: Texts.revision >= 0 ? Texts.tr("cash.note_hint") : ""
+                    text: page.cash ? page.cash.note : ""
+                    submits: true
+                    onEdited: (t) => page.cash.set_note(t)
+                    onSubmitted: page.recordNow()
+                }
+                VeltoListRow {
+                    objectName: "cash-advance"
+                    width: parent.width
+                    visible: page.advances && page.cash !== null && !page.cash.isIn
+                    glyph: "user"
+                    title: Texts.revision >= 0 ? Texts.tr("cash.expense_advance") : ""
+                    subtitle: Texts.revision >= 0 ? Texts.tr("cash.expense_advance_hint") : ""
+                    value: page.cash && page.cash.advanceToName !== "" ? page.cash.advanceToName
+                                                                      : Texts.tr("cash.expense_advance_none")
+                    tappable: true
+                    onTapped: page.cash.readPeople()
+                }
+                NoticeBanner {
+                    objectName: "cash-error"
+                    width: parent.width
+                    visible: page.cash !== null && page.cash.error !== undefined
+                    tone: "danger"
+                    glyph: "alertCircle"
+                    text: Texts.revision >= 0 && visible ? Texts.of(page.cash.error) : ""
+                }
+                VeltoButton {
+                    objectName: "cash-record"
+                    width: parent.width
+                    busy: page.cash !== null && page.cash.busy
+                    enabled: page.cash !== null && page.cash.canRecord
+                    hint: Texts.revision >= 0 ? Texts.tr("cash.note_hint") : ""
+                    label: Texts.revision >= 0 && page.cash ? Texts.tr(page.cash.isIn ? "cash.record_pay_in" : "cash.record_pay_out") : ""
+                    onClicked: page.recordNow()
+                }
+            }
+            CashLedger {
+                width: parent.width
+                cash: page.cash
+                currency: page.currency
+                figuresVisible: page.figuresVisible
+            }
+        }
+    }
+}

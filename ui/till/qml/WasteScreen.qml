@@ -1,0 +1,202 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Frame
+import Velto.Till
+
+// Recording waste, pushed from the till tab: what was lost (a menu item and its size, or an
+// ingredient and its unit), how much, why, and what it takes out of stock as the core previews it.
+VeltoPageScaffold {
+    id: page
+    objectName: "screen-waste"
+    property SharedState shared: null
+    property string currency: ""
+    holdBody: true
+    contentWidth: "form"
+    canPop: true
+    title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
+    subtitle: Texts.revision >= 0 ? Texts.tr("waste.subtitle") : ""
+
+    WasteModel { id: waste; shared: page.shared }
+    readonly property alias model: waste
+
+    NoticeBanner {
+        objectName: "waste-load-error"
+        visible: waste.loadError !== undefined
+        width: parent.width
+        tone: "danger"
+        glyph: "alertCircle"
+        text: Texts.revision >= 0 && visible ? Texts.of(waste.loadError) : ""
+    }
+    Flickable {
+        anchors.fill: parent
+        visible: waste.loadError === undefined
+        contentHeight: body.implicitHeight + 24
+        boundsBehavior: Flickable.DragOverBounds
+        Column {
+            id: body
+            width: parent.width
+            spacing: 24
+            NoticeBanner {
+                objectName: "waste-done"
+                width: parent.width
+                visible: waste.doneText !== ""
+                tone: "success"
+                glyph: "checkCircle"
+                text: waste.doneText
+            }
+            VeltoCard {
+                width: parent.width
+                spacing: 12
+                VeltoSegmented {
+                    objectName: "waste-kind"
+                    width: parent.width
+                    items: Texts.revision >= 0 ? [
+                        { value: "menu_item", label: Texts.tr("waste.kind_item"), glyph: "receipt" },
+                        { value: "ingredient", label: Texts.tr("waste.kind_ingredient"), glyph: "bag" }] : []
+                    value: waste.kind
+                    onPicked: (v) => { waste.kind = v; search.text = "" }
+                }
+                VeltoField {
+                    id: search
+                    objectName: "waste-search"
+                    width: parent.width
+                    kind: "search"
+                    glyph: "search"
+                    hint: Texts.revision >= 0 ? Texts.tr("waste.search") : ""
+                    onEdited: (t) => waste.search = t
+                }
+                Column {
+                    width: parent.width
+                    Repeater {
+                        model: waste.matches
+                        delegate: Column {
+                            required property int index
+                            required property var modelData
+                            width: parent ? parent.width : 0
+                            VeltoHairline { width: parent.width; visible: index > 0 }
+                            VeltoListRow {
+                                objectName: "waste-match-" + index
+                                width: parent.width
+                                variant: "pick"
+                                title: modelData.name
+                                selected: modelData.id === waste.pickedId
+                                tappable: true
+                                onTapped: waste.pick(index)
+                            }
+                        }
+                    }
+                }
+                Text {
+                    visible: waste.matches.length === 0
+                    text: Texts.revision >= 0 ? Texts.tr("waste.empty") : ""
+                    font: VeltoType.bodySm
+                    color: Theme.textMuted
+                }
+                VeltoSectionHeader { width: parent.width; visible: waste.sizes.length > 0; title: Texts.revision >= 0 ? Texts.tr("waste.size") : "" }
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    visible: waste.sizes.length > 0
+                    Repeater {
+                        model: waste.sizes
+                        delegate: VeltoChip {
+                            required property string modelData
+                            label: modelData
+                            selected: modelData === waste.size
+                            onTapped: waste.size = modelData
+                        }
+                    }
+                }
+            }
+            VeltoCard {
+                width: parent.width
+                spacing: 12
+                VeltoField {
+                    id: quantity
+                    objectName: "waste-quantity"
+                    width: parent.width
+                    kind: "decimal"
+                    glyph: "plus"
+                    hint: Texts.revision >= 0 ? Texts.tr("waste.quantity") : ""
+                    onEdited: (t) => waste.quantity = t
+                }
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    visible: waste.units.length > 1
+                    Repeater {
+                        model: waste.units
+                        delegate: VeltoChip {
+                            required property string modelData
+                            label: modelData
+                            selected: modelData === waste.unit
+                            onTapped: waste.unit = modelData
+                        }
+                    }
+                }
+                VeltoSectionHeader { width: parent.width; title: Texts.revision >= 0 ? Texts.tr("waste.reason") : "" }
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        model: waste.reasons
+                        delegate: VeltoChip {
+                            required property var modelData
+                            objectName: "waste-reason-" + modelData.code
+                            label: modelData.label
+                            selected: modelData.code === waste.reason
+                            onTapped: waste.reason = modelData.code
+                        }
+                    }
+                }
+                VeltoField {
+                    id: note
+                    objectName: "waste-note"
+                    width: parent.width
+                    kind: "note"
+                    glyph: "note"
+                    hint: Texts.revision >= 0 ? Texts.tr("waste.note") : ""
+                    onEdited: (t) => waste.note = t
+                }
+            }
+            VeltoCard {
+                objectName: "waste-preview"
+                width: parent.width
+                spacing: 8
+                visible: waste.hasPreview
+                VeltoSectionHeader { width: parent.width; title: Texts.revision >= 0 ? Texts.tr("waste.takes") : "" }
+                Repeater {
+                    model: waste.previewLines
+                    delegate: VeltoSummaryLine {
+                        required property var modelData
+                        width: parent ? parent.width : 0
+                        label: modelData.name
+                        value: modelData.quantity
+                    }
+                }
+            }
+            NoticeBanner {
+                objectName: "waste-error"
+                width: parent.width
+                visible: waste.error !== undefined
+                tone: "danger"
+                glyph: "alertCircle"
+                text: Texts.revision >= 0 && visible ? Texts.of(waste.error) : ""
+            }
+            VeltoButton {
+                objectName: "waste-record"
+                width: parent.width
+                variant: "danger"
+                glyph: "trash"
+                busy: waste.busy
+                enabled: waste.canRecord
+                label: Texts.revision >= 0 ? Texts.tr("waste.record") : ""
+                onClicked: waste.record()
+            }
+        }
+    }
+    Connections {
+        target: waste
+        function onRecorded() { quantity.text = ""; note.text = ""; search.text = "" }
+    }
+}

@@ -1,0 +1,317 @@
+// The till tab's state on the scripted fake core: which reads a pass makes for whom, what a failed
+// read leaves, the drawers' order, the notices' toast, passes that overlap, and the two acts.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/stubs.h"
+#include "core_bridge/velto_core_start.h"
+#include "frame/providers.h"
+#include "scripted_core.h"
+#include "till/till_model.h"
+#include "till/till_test_support.h"
+
+namespace velto::ui::till {
+namespace till_model_test {
+
+using core_bridge::BranchOpenTillView;
+using core_bridge::OrderSummaryView;
+using core_bridge::TillReportView;
+using core_bridge::TillStatsView;
+using core_bridge::TillSummaryView;
+using core_bridge::TillView;
+using core_bridge::VeltoError;
+using ::velto::ui::testing::ok;
+
+namespace fn {
+constexpr int branch_open_tills = 20;
+constexpr int can = 23;
+constexpr int force_close_till = 129;
+constexpr int list_cash_movements = 163;
+constexpr int list_till_orders = 178;
+constexpr int list_tills = 181;
+constexpr int open_bills_notice = 198;
+constexpr int own_open_till = 205;
+constexpr int refresh_till = 233;
+constexpr int take_pay_out_notices = 293;
+constexpr int till_figures_visible = 299;
+constexpr int till_report = 302;
+constexpr int till_report_for = 303;
+constexpr int till_stats_checked = 306;
+}  // namespace fn
+
+using testing::FakeShell;
+
+TillSummaryView summary(const char* id, bool open, std::optional<qint64> difference = std::nullopt,
+                        const char* status = "closed") {
+  TillSummaryView t;
+  t.id = QString::fromLatin1(id);
+  t.is_open = open;
+  t.status = QString::fromLatin1(open ? "open" : status);
+  t.cash_discrepancy_minor = difference;
+  return t;
+}
+
+TillReportView report_of(const char* id) {
+  TillReportView r;
+  r.teller_name = QString::fromLatin1(id);
+  return r;
+}
+
+OrderSummaryView order_of(const char* id, bool queued) {
+  OrderSummaryView o;
+  o.id = QString::fromLatin1(id);
+  o.unsynced = queued;
+  return o;
+}
+
+QStringList ids_of(const RecordRows<TillSummaryView>& rows) {
+  QStringList out;
+  for (const auto& t : rows.rows()) out << t.id;
+  return out;
+}
+
+TEST(TillRules, DrawersPutOpenTillsFirstAndTheStatusFollowsTheDifference) {
+  const QList<TillSummaryView> tills{summary("A", false), summary("B", true), summary("C", false), summary("D", true)};
+  QStringList order;
+  for (const auto& t : drawers_of(tills)) order << t.id;
+  EXPECT_EQ(order, (QStringList{"B", "D", "A", "C"}));
+
+  struct Case {
+    TillSummaryView till;
+    TillStatus want;
+  } cases[] = {
+      {summary("a", true, -5), {"tills.open_now", "accent"}},
+      {summary("b", false, 0, "force_closed"), {"tills.force_closed", "danger"}},
+      {summary("c", false), {"tills.closed", "neutral"}},
+      {summary("d", false, 0), {"tills.balanced", "success"}},
+      {summary("e", false, -1), {"tills.short", "danger"}},
+      {summary("f", false, 1), {"tills.over", "warning"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(till_status(c.till), c.want) << c.till.id.toStdString();
+}
+
+class TillModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    ASSERT_TRUE(core.valid());
+    shell = std::make_unique<FakeShell>(core);
+    scripted.answer(fn::can, true);
+    scripted.answer(fn::refresh_till, std::optional<TillView>{});
+    own_till(true);
+    scripted.answer(fn::till_figures_visible, true);
+    scripted.answer(fn::branch_open_tills, QList<BranchOpenTillView>{});
+    scripted.answer(fn::till_report, report_of("t1"));
+    scripted.answer(fn::list_till_orders, QList<OrderSummaryView>{order_of("o1", true), order_of("o2", false)});
+    scripted.answer(fn::list_cash_movements, QList<core_bridge::LedgerCashMovementView>{});
+    scripted.answer(fn::list_tills, QList<TillSummaryView>{summary("A", false), summary("B", true)});
+    scripted.answer(fn::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>{});
+    scripted.answer(fn::till_stats_checked, TillStatsView{4200, 2});
+    scripted.answer(fn::take_pay_out_notices, QList<QString>{});
+  }
+  void TearDown() override {
+    model.reset();
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+  void own_till(bool has) {
+    TillView t;
+    t.id = QStringLiteral("t1");
+    t.is_open = true;
+    scripted.answer(fn::own_open_till, has ? std::optional<TillView>(t) : std::nullopt);
+  }
+  static void settle() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
+  TillModel& make() {
+    model = std::make_unique<TillModel>(core, &shared, shell.get());
+    settle();
+    return *model;
+  }
+  QList<int> pending_of(int function) const {
+    QList<int> out;
+    const auto log = scripted.log();
+    for (int call : scripted.pending()) {
+      if (log[call].function == function) out.append(call);
+    }
+    return out;
+  }
+
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::CoreHandle core;
+  frame::SharedState shared;
+  std::unique_ptr<FakeShell> shell;
+  std::unique_ptr<TillModel> model;
+};
+
+TEST_F(TillModelTest, APassReadsOnlyWhatTheUserMaySeeAndHas) {
+  struct Case {
+    const char* name;
+    bool manager;
+    bool has_till;
+    bool figures;
+    bool lists_tills;
+    bool reads_till;
+    bool asks_stats;
+  } cases[] = {
+      {"manager with a till and figures", true, true, true, true, true, true},
+      {"teller without the branch right", false, true, true, false, true, true},
+      {"figures hidden", true, true, false, true, true, false},
+      {"no own till", true, false, true, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(fn::can, c.manager);
+    scripted.answer(fn::till_figures_visible, c.figures);
+    own_till(c.has_till);
+    const auto lists_before = scripted.calls_of(fn::list_tills);
+    const auto reports_before = scripted.calls_of(fn::till_report);
+    const auto stats_before = scripted.calls_of(fn::till_stats_checked);
+    TillModel& m = make();
+    EXPECT_FALSE(m.loading());
+    EXPECT_EQ(m.passes(), 1);
+    EXPECT_EQ(m.has_till(), c.has_till);
+    EXPECT_EQ(m.is_manager(), c.manager);
+    EXPECT_EQ(scripted.calls_of(fn::list_tills) - lists_before, c.lists_tills ? 1 : 0);
+    EXPECT_EQ(scripted.calls_of(fn::till_report) - reports_before, c.reads_till ? 1 : 0);
+    EXPECT_EQ(scripted.calls_of(fn::till_stats_checked) - stats_before, c.asks_stats ? 1 : 0);
+    EXPECT_EQ(ids_of(*m.drawers()), c.lists_tills ? QStringList({"B", "A"}) : QStringList());
+    EXPECT_EQ(m.stats().has_value(), c.asks_stats);
+    EXPECT_EQ(m.report().has_value(), c.reads_till);
+    EXPECT_EQ(m.queued_orders(), c.reads_till ? 1 : 0);
+  }
+}
+
+TEST_F(TillModelTest, AFailedReadClearsWhatItShowedAndTheNextGoodOneShowsItAgain) {
+  TillModel& m = make();
+  ASSERT_TRUE(m.report());
+  ASSERT_EQ(m.drawers()->rowCount(), 2);
+  scripted.fail(fn::till_report, VeltoError::offline(QStringLiteral("down")));
+  scripted.fail(fn::list_tills, VeltoError::offline(QStringLiteral("down")));
+  m.refresh();
+  settle();
+  EXPECT_FALSE(m.report());
+  EXPECT_EQ(m.drawers()->rowCount(), 0);
+
+  scripted.answer(fn::till_report, report_of("t1"));
+  scripted.answer(fn::list_tills, QList<TillSummaryView>{summary("A", false)});
+  m.refresh();
+  settle();
+  EXPECT_TRUE(m.report());
+  EXPECT_EQ(ids_of(*m.drawers()), QStringList{"A"});
+}
+
+TEST_F(TillModelTest, PendingPayOutNoticesMakeOneToast) {
+  struct Case {
+    QList<QString> notices;
+    int toasts;
+  } cases[] = {{{"first", "second"}, 1}, {{}, 0}};
+  for (const auto& c : cases) {
+    scripted.feedback()->clear();
+    scripted.answer(fn::take_pay_out_notices, c.notices);
+    make();
+    ASSERT_EQ(scripted.feedback()->toasts().size(), c.toasts);
+    if (c.toasts) {
+      const auto& toast = scripted.feedback()->toasts().first();
+      EXPECT_EQ(toast.message, QStringLiteral("first\nsecond"));
+      EXPECT_EQ(toast.tone, QStringLiteral("warning"));
+      EXPECT_EQ(toast.glyph, QStringLiteral("exclamationmark.triangle"));
+    }
+  }
+}
+
+TEST_F(TillModelTest, OverlappingRefreshesRunOneAfterTheOtherSoTheNewerFiguresStay) {
+  // With a tick during the pass, a second pass reads the new report and it stays; without one, the
+  // pass's own answer stays.
+  for (const bool tick_meanwhile : {true, false}) {
+    SCOPED_TRACE(tick_meanwhile ? "a tick while reading" : "no tick");
+    scripted.answer(fn::till_report, report_of("old"));
+    scripted.late(fn::till_report);
+    TillModel& m = make();
+    const QList<int> first = pending_of(fn::till_report);
+    ASSERT_EQ(first.size(), 1);
+    scripted.answer(fn::till_report, report_of("new"));
+    if (tick_meanwhile) {
+      for (int i = 0; i < 50; ++i) shared.ticks()->drawer()->bump();
+    }
+    // No second pass starts while the first reads.
+    EXPECT_EQ(pending_of(fn::till_report).size(), 1);
+    scripted.release(first[0], ok(report_of("old")));
+    scripted.late(fn::till_report, false);
+    settle();
+    for (int call : pending_of(fn::till_report)) scripted.release(call);
+    settle();
+    EXPECT_EQ(m.passes(), tick_meanwhile ? 2 : 1);
+    ASSERT_TRUE(m.report());
+    EXPECT_EQ(m.report()->teller_name, tick_meanwhile ? QStringLiteral("new") : QStringLiteral("old"));
+  }
+}
+
+TEST_F(TillModelTest, ADrawerReportAtATimeAndARefusalSaysWhy) {
+  struct Case {
+    VeltoError error;
+    const char* message;
+    const char* glyph;
+    const char* tone;
+  } cases[] = {
+      {VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("read")), "spot.blind", "lock", "warning"},
+      {VeltoError::offline(QStringLiteral("down")), "err.generic", "xmark.circle", "danger"},
+  };
+  TillModel& m = make();
+  for (const auto& c : cases) {
+    scripted.feedback()->clear();
+    scripted.late(fn::till_report_for);
+    std::optional<std::optional<TillReportView>> first, second;
+    m.fetch_drawer_report(QStringLiteral("A"), [&](auto r) { first = r; });
+    EXPECT_EQ(m.drawer_report_loading_id(), QStringLiteral("A"));
+    m.fetch_drawer_report(QStringLiteral("B"), [&](auto r) { second = r; });
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(*second);
+    ASSERT_EQ(pending_of(fn::till_report_for).size(), 1);
+    scripted.release(pending_of(fn::till_report_for)[0], ::velto::ui::testing::failure(c.error));
+    scripted.late(fn::till_report_for, false);
+    settle();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(*first);
+    EXPECT_EQ(m.drawer_report_loading_id(), QString());
+    ASSERT_EQ(scripted.feedback()->toasts().size(), 1);
+    const auto& toast = scripted.feedback()->toasts().first();
+    EXPECT_EQ(toast.message, QString::fromLatin1(c.message));
+    EXPECT_EQ(toast.glyph, QString::fromLatin1(c.glyph));
+    EXPECT_EQ(toast.tone, QString::fromLatin1(c.tone));
+  }
+}
+
+TEST_F(TillModelTest, AForceCloseAtATimeAndASuccessRefreshesFirst) {
+  TillModel& m = make();
+  scripted.late(fn::force_close_till);
+  std::optional<bool> first, second;
+  m.force_close(QStringLiteral("X"), QStringLiteral("reason"), [&](bool r) { first = r; });
+  m.force_close(QStringLiteral("Y"), QStringLiteral("reason"), [&](bool r) { second = r; });
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(*second);
+  ASSERT_EQ(pending_of(fn::force_close_till).size(), 1);
+  EXPECT_EQ(scripted.last(fn::force_close_till).arg(QStringLiteral("till_id")), QStringLiteral("X"));
+  scripted.release(pending_of(fn::force_close_till)[0], ok());
+  scripted.late(fn::force_close_till, false);
+  settle();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(*first);
+  EXPECT_EQ(m.passes(), 2);
+  EXPECT_EQ(m.force_closing_id(), QString());
+
+  scripted.fail(fn::force_close_till, VeltoError::offline(QStringLiteral("down")));
+  std::optional<bool> refused;
+  m.force_close(QStringLiteral("X"), QStringLiteral("reason"), [&](bool r) { refused = r; });
+  settle();
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(*refused);
+  EXPECT_EQ(m.passes(), 2);
+}
+
+}  // namespace till_model_test
+}  // namespace velto::ui::till

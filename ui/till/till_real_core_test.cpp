@@ -1,0 +1,184 @@
+// A shift through the real libvelto_core.so on a temporary store aimed at the fake cloud:
+// the till opens with the last close's count suggested, a pay-out and a pay-in go into the ledger,
+// and the till's report counts them.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+
+#include "core_bridge/gen/stubs.h"
+#include "core_bridge/ui_text.h"
+#include "frame/providers.h"
+#include "till/cash_movements_model.h"
+#include "till/open_till_model.h"
+#include "till/till_model.h"
+#include "till/till_test_support.h"
+#include "till/waste_model.h"
+
+#ifdef VELTO_CORE_LIBRARY_PATH
+#include "real_core.h"
+#include "testing/generated_catalog.h"
+#endif
+
+namespace velto::ui::till {
+namespace till_real_core_test {
+
+#ifdef VELTO_CORE_LIBRARY_PATH
+using ::velto::ui::testing::RealCore;
+
+bool settle_until(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+TEST(TillRealCore, OpenWithTheSuggestionPayOutAndInAndTheLedgerAndReportCountThem) {
+  RealCore real;
+  ASSERT_TRUE(real.start().valid());
+  // A manager: the figures are not hidden from them.
+  ASSERT_TRUE(real.sign_in("branch_manager", R"([{"resource":"tills","action":"create","granted":true},)"
+                                     R"({"resource":"tills","action":"read","granted":true},)"
+                                     R"({"resource":"cash_movements","action":"create","granted":true},)"
+                                     R"({"resource":"payments","action":"create","granted":true}])"))
+      << real.last_error().toStdString();
+  const core_bridge::CoreHandle core = real.core();
+  // The last close counted 50.00.
+  auto first = core_bridge::api::open_till(core, 0, std::nullopt);
+  ASSERT_TRUE(settle_until([&] { return first.isFinished(); }));
+  ASSERT_TRUE(first.result().ok());
+  auto closed = core_bridge::api::close_till(core, 5000, QStringLiteral("float left"), {}, true);
+  ASSERT_TRUE(settle_until([&] { return closed.isFinished(); }));
+  ASSERT_TRUE(closed.result().ok()) << (closed.result().error() ? closed.result().error()->text_form().toStdString() : "");
+
+  frame::SharedState shared;
+  shared.set_core(core);
+  testing::FakeShell shell(core);
+  OpenTillModel opening(core, &shared, &shell);
+  ASSERT_TRUE(settle_until([&] { return opening.suggested_minor() == 5000; })) << opening.suggested_minor();
+  EXPECT_EQ(opening.opening_minor(), 5000);
+  EXPECT_FALSE(opening.reason_required());
+  opening.submit(QString());
+  ASSERT_TRUE(settle_until([&] { return shell.own_till().has_value(); }))
+      << (opening.error() ? opening.error()->text_form().toStdString() : "");
+
+  CashMovementsModel cash(core, &shared, &shell);
+  std::optional<bool> out, in;
+  cash.set_amount(1250);
+  cash.set_note(QStringLiteral("milk"));
+  cash.record([&](bool ok) { out = ok; });
+  ASSERT_TRUE(settle_until([&] { return out.has_value(); }));
+  ASSERT_TRUE(*out) << (cash.error() ? cash.error()->text_form().toStdString() : "");
+  cash.set_direction(true);
+  cash.set_amount(500);
+  cash.set_note(QStringLiteral("change"));
+  cash.record([&](bool ok) { in = ok; });
+  ASSERT_TRUE(settle_until([&] { return in.has_value(); }));
+  ASSERT_TRUE(*in) << (cash.error() ? cash.error()->text_form().toStdString() : "");
+  ASSERT_EQ(cash.movements()->rowCount(), 2);
+  EXPECT_EQ(cash.net_minor(), -750);
+
+  TillModel till(core, &shared, &shell);
+  ASSERT_TRUE(settle_until([&] { return till.passes() >= 1; }));
+  ASSERT_TRUE(till.has_till());
+  EXPECT_EQ(till.movements()->rowCount(), 2);
+  ASSERT_TRUE(till.report());
+  EXPECT_EQ(till.report()->expected_cash_minor, 4250);
+  EXPECT_EQ(till.figures().value(QStringLiteral("visible")).toBool(), true);
+}
+
+TEST(TillRealCore, WasteOfACatalogItemIsRecorded) {
+  RealCore real;
+  ASSERT_TRUE(real.start().valid());
+  ASSERT_TRUE(real.sign_in("branch_manager", R"([{"resource":"tills","action":"create","granted":true},)"
+                                             R"({"resource":"inventory_waste","action":"create","granted":true}])"))
+      << real.last_error().toStdString();
+  velto::testing::CatalogShape shape;
+  shape.items = 4;
+  shape.modifier_groups = 0;
+  shape.combos = 0;
+  shape.categories = 1;
+  shape.addons = 0;
+  shape.deals = 0;
+  shape.discounts = 0;
+  ASSERT_TRUE(real.serve_catalog(velto::testing::generate_catalog(shape))) << real.last_error().toStdString();
+  const core_bridge::CoreHandle core = real.core();
+  auto opened = core_bridge::api::open_till(core, 0, std::nullopt);
+  ASSERT_TRUE(settle_until([&] { return opened.isFinished(); }));
+  ASSERT_TRUE(opened.result().ok());
+
+  WasteModel waste(core);
+  ASSERT_FALSE(waste.matches().isEmpty());
+  ASSERT_FALSE(waste.reasons().isEmpty());
+  waste.pick(0);
+  waste.set_quantity(QStringLiteral("2"));
+  waste.set_reason(waste.reasons().first().toMap().value(QStringLiteral("code")).toString());
+  ASSERT_TRUE(waste.can_record());
+  bool asked = false;
+  QObject::connect(&waste, &WasteModel::approvalNeeded, [&] { asked = true; });
+  waste.record();
+  ASSERT_TRUE(settle_until([&] { return !waste.busy() || asked; }));
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(waste.error()) << waste.error()->text_form().toStdString();
+  EXPECT_FALSE(waste.done_text().isEmpty());
+}
+
+bool has_latin_letter(const QString& text) {
+  for (const QChar c : text) {
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return true;
+  }
+  return false;
+}
+
+// The till's refusals reach an Arabic screen in Arabic and an English one in English: a pay-out
+// with no open till as the core refuses it, and the others as the core words them.
+TEST(TillRealCore, TheTillsRefusalsAreShownInTheScreensLanguage) {
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    const bool arabic = QLatin1StringView(language) == QLatin1StringView("ar");
+    RealCore real;
+    ASSERT_TRUE(real.start(QString::fromLatin1(language)).valid());
+    ASSERT_TRUE(real.sign_in("teller", R"([{"resource":"cash_movements","action":"create","granted":true}])"))
+        << real.last_error().toStdString();
+    const core_bridge::CoreHandle core = real.core();
+    const core_bridge::Translate tr = [&](const QString& key) { return core_bridge::api::tr(core, key).value(); };
+
+    frame::SharedState shared;
+    shared.set_core(core);
+    CashMovementsModel cash(core, &shared, nullptr);
+    std::optional<bool> done;
+    cash.set_amount(1250);
+    cash.set_note(QStringLiteral("milk"));
+    cash.record([&](bool ok) { done = ok; });
+    ASSERT_TRUE(settle_until([&] { return done.has_value(); }));
+    EXPECT_FALSE(*done);
+    ASSERT_TRUE(cash.error());
+    const QString shown = cash.error()->resolve(tr);
+    EXPECT_EQ(shown, tr(QStringLiteral("err.no_shift")));
+    EXPECT_EQ(has_latin_letter(shown), !arabic) << shown.toStdString();
+
+    using core_bridge::VeltoError;
+    const VeltoError refusals[] = {
+        VeltoError::validation(QStringLiteral("till"), QStringLiteral("no till")),
+        VeltoError::validation(QStringLiteral("expense_advance_to"), QStringLiteral("pick who took the cash")),
+        VeltoError::validation(QStringLiteral("pin"), QStringLiteral("enter your PIN")),
+        VeltoError::validation(QStringLiteral("till"), QStringLiteral("this till is not on this device yet")),
+    };
+    for (const VeltoError& e : refusals) {
+      const QString text = core_bridge::human_message(e, tr);
+      EXPECT_EQ(has_latin_letter(text), !arabic) << text.toStdString();
+    }
+  }
+}
+#else
+TEST(TillRealCore, OpenWithTheSuggestionPayOutAndInAndTheLedgerAndReportCountThem) {
+  GTEST_SKIP() << "the core library is not built here";
+}
+TEST(TillRealCore, TheTillsRefusalsAreShownInTheScreensLanguage) { GTEST_SKIP() << "the core library is not built here"; }
+TEST(TillRealCore, WasteOfACatalogItemIsRecorded) { GTEST_SKIP() << "the core library is not built here"; }
+#endif
+
+}  // namespace till_real_core_test
+}  // namespace velto::ui::till

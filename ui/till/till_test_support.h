@@ -1,0 +1,49 @@
+// The till models' tests: the shell as the till sees it, over the scripted fake core (the server
+// refresh of the till, then the own till read again, as the shell's notifier does).
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+
+#include <memory>
+#include <optional>
+
+#include "core_bridge/gen/stubs.h"
+#include "till/till_shell.h"
+
+namespace velto::ui::till::testing {
+
+class FakeShell : public QObject, public TillShell {
+ public:
+  explicit FakeShell(core_bridge::CoreHandle core) : core_(std::move(core)) {}
+  QFuture<void> reconcile_till() override {
+    ++reconciles;
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    QFuture<void> out = done->future();
+    core_bridge::api::refresh_till(core_).then(QtFuture::Launch::Sync, [this, done](auto) {
+      reread();
+      done->finish();
+    });
+    return out;
+  }
+  void refresh() override {
+    ++refreshes;
+    reread();
+  }
+  std::optional<core_bridge::TillView> own_till() const override { return till_; }
+
+  int reconciles = 0;
+  int refreshes = 0;
+
+ private:
+  void reread() {
+    const auto own = core_bridge::api::own_open_till(core_);
+    if (own.ok()) till_ = own.value();
+  }
+  core_bridge::CoreHandle core_;
+  std::optional<core_bridge::TillView> till_;
+};
+
+}  // namespace velto::ui::till::testing
