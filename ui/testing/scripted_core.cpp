@@ -579,6 +579,33 @@ QByteArray ScriptedCore::menuItems(const QVariantList& items) const {
 
 
 
+QByteArray ScriptedCore::modifierGroups(const QVariantList& groups) const {
+  QList<core_bridge::ModifierGroupView> list;
+  for (const QVariant& v : groups) {
+    const QVariantMap m = v.toMap();
+    core_bridge::ModifierGroupView g;
+    g.id = m.value(QStringLiteral("id")).toString();
+    g.name = m.value(QStringLiteral("name"), g.id).toString();
+    g.kind = core_bridge::CoreEnums::ModifierGroupKind::Addon;
+    g.is_required = m.value(QStringLiteral("required")).toBool();
+    g.min_selections = m.value(QStringLiteral("min")).toInt();
+    if (m.contains(QStringLiteral("max"))) g.max_selections = m.value(QStringLiteral("max")).toInt();
+    if (m.contains(QStringLiteral("type"))) g.addon_type = m.value(QStringLiteral("type")).toString();
+    for (const QVariant& o : m.value(QStringLiteral("options")).toList()) g.options.append({o.toString(), o.toString(), 0});
+    list.append(g);
+  }
+  return ok(list);
+}
+
+QByteArray ScriptedCore::linePreview(const QVariantMap& preview) const {
+  core_bridge::LinePreviewView p;
+  p.qty = preview.value(QStringLiteral("qty"), 1).toLongLong();
+  p.unit_price_minor = preview.value(QStringLiteral("unitMinor")).toLongLong();
+  p.line_total_minor = preview.value(QStringLiteral("totalMinor"), p.unit_price_minor * p.qty).toLongLong();
+  p.base_price_minor = p.unit_price_minor;
+  return ok(p);
+}
+
 QByteArray ScriptedCore::cartLines(const QVariantList& lines) const {
   QList<core_bridge::CartLineView> list;
   for (const QVariant& v : lines) {

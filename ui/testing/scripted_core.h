@@ -177,6 +177,10 @@ class ScriptedCore : public QObject {
   // Menu items, each {id, name, priceMinor, categoryId, kind ("item" unless given), defaultMilk,
   // sizes: [{label, active}]}, active, in that order (list_menu_items).
   Q_INVOKABLE QByteArray menuItems(const QVariantList& items) const;
+  // Option groups [{id, name, required, min, max, type, options: [names]}] (options priced 0).
+  Q_INVOKABLE QByteArray modifierGroups(const QVariantList& groups) const;
+  // A price preview {qty, unitMinor, totalMinor}.
+  Q_INVOKABLE QByteArray linePreview(const QVariantMap& preview) const;
   // Cart lines, each {key, itemId, name, qty, unitPriceMinor, sizeLabel}, the line total their
   // product (cart_lines and the cart changes).
   Q_INVOKABLE QByteArray cartLines(const QVariantList& lines) const;

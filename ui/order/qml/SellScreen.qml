@@ -39,10 +39,28 @@ VeltoPageScaffold {
     title: Texts.revision >= 0 ? (!live ? Texts.tr("nav.sell") : phoneLayout ? Texts.tr("sell.takeaway") : "") : ""
 
     OrderNotifier { id: order; shared: screen.shared }
+    // The item sheet: a bottom sheet on a phone, a page of the side panel on a tablet.
+    ItemSheetOpener {
+        id: itemOpener
+        order: order
+        onSheetReady: (sheet) => {
+            screen.openingSheet = sheet
+            Overlays.showVeltoSheet(screen, itemSheetC, { size: "hug" })
+        }
+        onComboRequested: (comboId, tableId) => screen.comboSheetRequested(comboId, tableId)
+    }
+    property ItemSheet openingSheet: null
+    Component {
+        id: itemSheetC
+        ItemDetailSheet {
+            Component.onCompleted: { sheet = screen.openingSheet; screen.openingSheet = null }
+            onFlight: (from) => screen.fly(from)
+        }
+    }
     onCartChanged: order.countFor(cart)
     Connections {
         target: screen.sell
-        function onItemSheetRequested(itemId) { screen.itemSheetRequested(itemId, screen.tableId) }
+        function onItemSheetRequested(itemId) { itemOpener.open(itemId, screen.tableId) }
         function onComboSheetRequested(comboId) { screen.comboSheetRequested(comboId, screen.tableId) }
         function onFlown(from) { screen.fly(from) }
     }
