@@ -4,7 +4,9 @@
 
 #include <chrono>
 
+#include "core_bridge/gen/stubs.h"
 #include "frame/timer_source.h"
+#include "order/order_calls.h"
 #include "order/order_notifier.h"
 
 namespace velto::ui::order {
@@ -390,6 +392,43 @@ void ItemSheet::commit(const QString& notes, bool stay) {
       self->config_->close();
       emit self->closeRequested(QVariant());
     });
+  });
+}
+
+}  // namespace velto::ui::order
+
+namespace velto::ui::order {
+
+QVariantMap ItemSheet::mealOffer() {
+  const auto offer = config_->meal_offer();
+  if (!offer) return {};
+  return {{"combo", offer->combo_id},
+          {"name", offer->combo_name},
+          {"withSlots", offer->with_slots.trimmed()},
+          {"extra", offer->upgrade_price_minor},
+          {"save", offer->savings_minor}};
+}
+
+void ItemSheet::makeItAMeal(const QString& notes) {
+  if (!order_ || pick() || busy() || config_->closed()) return;
+  const ItemInputs& in = config_->inputs();
+  const ConfigState& state = config_->state();
+  const QString trimmed = notes.trimmed();
+  auto call = in.line ? core_bridge::api::cart_make_it_a_meal(order_->core(), in.table_id, in.line->key)
+                      : core_bridge::api::item_meal_draft(order_->core(), in.item.id, state.size, selected_addons(state),
+                                                          state.optionals, state.qty,
+                                                          trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+  const QPointer<ItemSheet> self(this);
+  when(std::move(call), this, [self](core_bridge::Reply<core_bridge::ComboDraft> r) {
+    if (!self || self->config_->closed()) return;
+    if (auto error = failure_of(r)) {
+      if (self->order_) {
+        self->order_->show_toast(self->order_->error_text(*error), QStringLiteral("xmark.circle"), QStringLiteral("danger"));
+      }
+      return;
+    }
+    self->config_->close();
+    emit self->closeRequested(QVariant::fromValue(r.value()));
   });
 }
 

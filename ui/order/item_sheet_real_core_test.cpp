@@ -6,10 +6,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <functional>
 
+#include "design_system/toasts.h"
 #include "order/cart_notifier.h"
 #include "order/combo_sheet_opener.h"
 #include "order/item_sheet_opener.h"
@@ -34,8 +36,9 @@ bool settle_sheet_until(const std::function<bool()>& done) {
 
 class SheetsRealCore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(real.start().valid());
+  void SetUp() override { open_store(QStringLiteral("en")); }
+  void open_store(const QString& locale) {
+    ASSERT_TRUE(real.start(locale).valid());
     ASSERT_TRUE(real.sign_in()) << real.last_error().toStdString();
     velto::testing::CatalogShape shape;
     shape.items = 12;
@@ -153,6 +156,73 @@ TEST_F(SheetsRealCore, AComboIsComposedQuotedSavedThenEditedFromItsLine) {
   EXPECT_EQ(cart->lines()->rows()[0].qty, 2);
   EXPECT_EQ(cart->lines()->rows()[0].line_total_minor, quoted);
 }
+// The sheets add no refusal texts of their own: a combo the core refuses and an item that has no
+// meal say the core's own text, in Arabic on an Arabic terminal and in English on an English one.
+class SheetRefusals : public SheetsRealCore, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override { open_store(QString::fromLatin1(GetParam())); }
+};
+
+TEST_P(SheetRefusals, AreTheCoresOwnTextsInTheTerminalsLanguage) {
+  const bool arabic = QString::fromLatin1(GetParam()) == QStringLiteral("ar");
+  // Names from the catalog (slots, items) are data and stay as the menu spells them.
+  QStringList names;
+  for (const auto& row : order->menu_items()->rows()) names.append(row.name);
+  auto says = [&](QString text) {
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& name : names) text.remove(name);
+    text.remove(QRegularExpression(QStringLiteral("Slot \\d+")));
+    bool arabic_letter = false;
+    bool latin_letter = false;
+    for (QChar c : text) {
+      arabic_letter |= c.unicode() >= 0x0600 && c.unicode() <= 0x06FF;
+      latin_letter |= (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    }
+    EXPECT_FALSE(text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char(' '))) << "a bare key: " << text.toStdString();
+    if (arabic) {
+      EXPECT_TRUE(arabic_letter && !latin_letter) << text.toStdString();
+    } else {
+      EXPECT_TRUE(latin_letter && !arabic_letter) << text.toStdString();
+    }
+  };
+  // A combo saved without its picks.
+  QString combo;
+  for (const auto& row : order->menu_items()->rows()) {
+    if (row.kind == QLatin1String("combo")) combo = row.id;
+  }
+  ComboSheetOpener combos;
+  combos.set_order(order.get());
+  QSignalSpy combo_ready(&combos, &ComboSheetOpener::sheetReady);
+  combos.open(combo, QVariant());
+  ASSERT_EQ(combo_ready.size(), 1);
+  std::unique_ptr<ComboSheet> sheet(combo_ready[0][0].value<ComboSheet*>());
+  while (!sheet->picks().isEmpty()) sheet->less(0);
+  std::optional<bool> saved;
+  sheet->save({}, [&](bool ok) { saved = ok; });
+  ASSERT_TRUE(settle_sheet_until([&] { return saved.has_value(); }));
+  ASSERT_FALSE(*saved);
+  EXPECT_FALSE(sheet->busy());
+  ASSERT_TRUE(AppToastNotifier::instance()->current().has_value());
+  says(AppToastNotifier::instance()->current()->message);
+
+  // An item that has no meal, made a meal.
+  const core_bridge::MenuItemView* plain = nullptr;
+  for (const auto& row : order->menu_items()->rows()) {
+    if (row.kind != QLatin1String("combo") && row.id != order->menu_items()->rows()[0].id) plain = &row;
+  }
+  ASSERT_NE(plain, nullptr);
+  ItemInputs in;
+  in.item = *plain;
+  ItemSheet item(in, order.get(), nullptr);
+  AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
+  QSignalSpy closes(&item, &ItemSheet::closeRequested);
+  item.makeItAMeal({});
+  ASSERT_TRUE(settle_sheet_until([&] { return AppToastNotifier::instance()->current().has_value() || closes.size() > 0; }));
+  ASSERT_EQ(closes.size(), 0);
+  says(AppToastNotifier::instance()->current()->message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SheetRefusals, ::testing::Values("ar", "en"));
 #else
 TEST(SheetsRealCore, ASizedItemWithAMilkCostsWhatItsLastPreviewSaid) { GTEST_SKIP() << "the core library is not built here"; }
 #endif
