@@ -52,6 +52,45 @@ QString ComboSheet::primary_label() const {
   return text(draft_.line_key ? QStringLiteral("combo.update") : QStringLiteral("combo.add"));
 }
 
+QVariantList ComboSheet::slot_cards() const {
+  QVariantList out;
+  for (const auto& s : detail_.slots_) {
+    QVariantList choices;
+    for (const auto& c : s.choices) {
+      int pick = -1;
+      qint64 qty = 0;
+      for (int i = 0; i < picks_.size(); ++i) {
+        if (picks_[i].slot_id == s.slot_id && picks_[i].menu_item_id == c.item_id) {
+          if (pick < 0) pick = i;
+          qty += picks_[i].quantity;
+        }
+      }
+      QString need;
+      if (quote_) {
+        for (const auto& n : quote_->needs) {
+          if (n.slot_id == s.slot_id && n.item_id == c.item_id) need = n.message;
+        }
+      }
+      choices.append(QVariantMap{{"id", c.item_id},
+                                 {"name", c.item_name},
+                                 {"surcharge", c.surcharge_minor},
+                                 {"available", c.available},
+                                 {"reason", c.available ? QString() : c.reason.value_or(text(QStringLiteral("combo.choice_unavailable")))},
+                                 {"picked", pick >= 0},
+                                 {"qty", qty},
+                                 {"pick", pick},
+                                 {"need", need}});
+    }
+    out.append(QVariantMap{{"id", s.slot_id},
+                           {"name", s.slot_name},
+                           {"required", s.min > 0},
+                           {"multi", s.max > 1},
+                           {"max", s.max},
+                           {"choices", choices}});
+  }
+  return out;
+}
+
 bool ComboSheet::ready() const { return detail_.sellable && quote_ && quote_->valid && !busy_; }
 
 void ComboSheet::set_picks(QList<core_bridge::ComboPickInput> picks) {

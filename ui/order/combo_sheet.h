@@ -30,6 +30,11 @@ class ComboSheet : public QObject {
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   Q_PROPERTY(int qty READ qty NOTIFY changed)
   Q_PROPERTY(qint64 total READ total NOTIFY changed)
+  Q_PROPERTY(qint64 unitPrice READ unit_price NOTIFY changed)
+  Q_PROPERTY(qint64 saving READ saving NOTIFY changed)
+  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString unavailable READ unavailable CONSTANT)
+  Q_PROPERTY(QVariantList slots READ slot_cards NOTIFY changed)
  public:
   ComboSheet(core_bridge::ComboDetail detail, core_bridge::ComboDraft draft, std::optional<QString> table_id,
              OrderNotifier* order, QObject* parent = nullptr);
@@ -43,6 +48,13 @@ class ComboSheet : public QObject {
   int qty() const { return static_cast<int>(qty_); }
   qint64 total() const { return quote_ ? quote_->total_minor : detail_.base_price_minor * qty_; }
   qint64 unit_price() const { return quote_ ? quote_->unit_minor : detail_.base_price_minor; }
+  qint64 saving() const { return quote_ ? quote_->savings_minor : 0; }
+  QString title() const { return detail_.name; }
+  // The warning tag of an unavailable combo ("" while it sells).
+  QString unavailable() const { return detail_.sellable ? QString() : detail_.reason.value_or(text(QStringLiteral("combo.not_now"))); }
+  // Each slot as a card: {id, name, required, multi, max, choices: [{id, name, surcharge, available,
+  // reason, picked, qty, pick (index or -1), need}]}.
+  QVariantList slot_cards() const;
 
   Q_INVOKABLE void start() { requote(); }
   Q_INVOKABLE void tapChoice(const QString& slot_id, const QString& item_id);

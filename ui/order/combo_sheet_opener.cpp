@@ -22,6 +22,12 @@ void ComboSheetOpener::open(const QString& comboId, const QVariant& tableId) {
   open_with(comboId, std::nullopt, combo_table_of(tableId));
 }
 
+void ComboSheetOpener::openDraft(const QVariant& draft, const QVariant& tableId) {
+  if (!draft.canConvert<core_bridge::ComboDraft>() || draft.metaType() != QMetaType::fromType<core_bridge::ComboDraft>()) return;
+  const auto d = draft.value<core_bridge::ComboDraft>();
+  open_with(d.combo_id, d, combo_table_of(tableId));
+}
+
 void ComboSheetOpener::edit(const QString& lineKey, const QVariant& tableId) {
   if (!order_) return;
   const std::optional<QString> table = combo_table_of(tableId);

@@ -33,6 +33,8 @@ class ComboSheetOpener : public QObject {
   Q_INVOKABLE void open(const QString& comboId, const QVariant& tableId);
   // The combo line `lineKey` of the cart of `tableId`, edited.
   Q_INVOKABLE void edit(const QString& lineKey, const QVariant& tableId);
+  // The item sheet's result when it is a combo draft (its meal upgrade); anything else is ignored.
+  Q_INVOKABLE void openDraft(const QVariant& draft, const QVariant& tableId);
   // With a draft already made (the item sheet's meal upgrade).
   void open_with(const QString& combo_id, std::optional<core_bridge::ComboDraft> draft, std::optional<QString> table_id);
 

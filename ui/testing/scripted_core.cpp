@@ -597,6 +597,47 @@ QByteArray ScriptedCore::modifierGroups(const QVariantList& groups) const {
   return ok(list);
 }
 
+QByteArray ScriptedCore::comboDetail(const QVariantMap& combo) const {
+  if (combo.isEmpty()) return ok(std::optional<core_bridge::ComboDetail>{});
+  core_bridge::ComboDetail d;
+  d.combo_id = combo.value(QStringLiteral("id")).toString();
+  d.name = combo.value(QStringLiteral("name"), d.combo_id).toString();
+  d.base_price_minor = combo.value(QStringLiteral("priceMinor")).toLongLong();
+  d.sellable = combo.value(QStringLiteral("sellable"), true).toBool();
+  if (combo.contains(QStringLiteral("reason"))) d.reason = combo.value(QStringLiteral("reason")).toString();
+  for (const QVariant& v : combo.value(QStringLiteral("slots")).toList()) {
+    const QVariantMap m = v.toMap();
+    core_bridge::ComboSlotDetail s;
+    s.slot_id = m.value(QStringLiteral("id")).toString();
+    s.slot_name = m.value(QStringLiteral("name"), s.slot_id).toString();
+    s.min = m.value(QStringLiteral("min")).toLongLong();
+    s.max = m.value(QStringLiteral("max"), 1).toLongLong();
+    for (const QVariant& c : m.value(QStringLiteral("choices")).toList()) {
+      core_bridge::ComboChoiceDetail choice;
+      choice.item_id = c.toString();
+      choice.item_name = choice.item_id;
+      choice.available = true;
+      s.choices.append(choice);
+    }
+    d.slots_.append(s);
+  }
+  return ok(std::optional<core_bridge::ComboDetail>(d));
+}
+
+QByteArray ScriptedCore::comboQuote(const QVariantMap& quote) const {
+  core_bridge::ComboQuoteView q;
+  q.total_minor = quote.value(QStringLiteral("totalMinor")).toLongLong();
+  q.unit_minor = q.total_minor;
+  q.valid = quote.value(QStringLiteral("valid"), true).toBool();
+  if (quote.contains(QStringLiteral("code"))) q.error_code = quote.value(QStringLiteral("code")).toString();
+  for (const QVariant& v : quote.value(QStringLiteral("needs")).toList()) {
+    const QVariantMap m = v.toMap();
+    q.needs.append({m.value(QStringLiteral("slot")).toString(), m.value(QStringLiteral("item")).toString(), QString(),
+                    m.value(QStringLiteral("message")).toString()});
+  }
+  return ok(q);
+}
+
 QByteArray ScriptedCore::linePreview(const QVariantMap& preview) const {
   core_bridge::LinePreviewView p;
   p.qty = preview.value(QStringLiteral("qty"), 1).toLongLong();

@@ -45,11 +45,29 @@ VeltoPageScaffold {
         order: order
         onSheetReady: (sheet) => {
             screen.openingSheet = sheet
-            Overlays.showVeltoSheet(screen, itemSheetC, { size: "hug" })
+            const answer = Overlays.showVeltoSheet(screen, itemSheetC, { size: "hug" })
+            // A meal upgrade ends the item sheet with a combo draft.
+            answer.answered.connect(result => comboOpener.openDraft(result, screen.tableId))
         }
-        onComboRequested: (comboId, tableId) => screen.comboSheetRequested(comboId, tableId)
+        onComboRequested: (comboId, tableId) => comboOpener.open(comboId, tableId)
+    }
+    ComboSheetOpener {
+        id: comboOpener
+        order: order
+        onSheetReady: (sheet) => {
+            screen.openingCombo = sheet
+            Overlays.showVeltoSheet(screen, comboSheetC, { size: "hug" })
+        }
     }
     property ItemSheet openingSheet: null
+    property ComboSheet openingCombo: null
+    Component {
+        id: comboSheetC
+        ComboSheetView {
+            order: order
+            Component.onCompleted: { sheet = screen.openingCombo; screen.openingCombo = null }
+        }
+    }
     Component {
         id: itemSheetC
         ItemDetailSheet {
@@ -61,7 +79,7 @@ VeltoPageScaffold {
     Connections {
         target: screen.sell
         function onItemSheetRequested(itemId) { itemOpener.open(itemId, screen.tableId) }
-        function onComboSheetRequested(comboId) { screen.comboSheetRequested(comboId, screen.tableId) }
+        function onComboSheetRequested(comboId) { comboOpener.open(comboId, screen.tableId) }
         function onFlown(from) { screen.fly(from) }
     }
     // A dot from the tile to the cart (the panel's head, or the sell bar).
