@@ -18,6 +18,22 @@ FocusScope {
     focus: true
 
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : key }
+    // The extras page of a quantity group, as a page stacked on the side panel.
+    function openExtras(key) {
+        Haptics.selection()
+        extrasKey = key
+        Overlays.showVeltoSheet(root, extrasC, { size: "large", tone: "ground" })
+    }
+    property string extrasKey
+    Component {
+        id: extrasC
+        ExtrasPageView {
+            config: root.sheet ? root.sheet.config : null
+            groupKey: root.extrasKey
+            itemName: root.sheet ? root.sheet.title : ""
+            currency: root.sheet ? root.sheet.currency : ""
+        }
+    }
 
     property bool begun: false
     function begin() {
@@ -139,9 +155,73 @@ FocusScope {
             }
             Repeater {
                 model: root.sheet ? root.sheet.groups : []
-                delegate: Rectangle {
-                    id: card
+                delegate: Loader {
+                    id: slot
                     required property var modelData
+                    width: content.width
+                    sourceComponent: modelData.extrasRow ? extrasRowC : cardC
+                    onLoaded: item.modelData = Qt.binding(() => slot.modelData)
+                }
+            }
+            Component {
+                id: extrasRowC
+                Rectangle {
+                    id: row
+                    property var modelData: ({})
+                    objectName: "extras-step-" + modelData.key
+                    width: content.width
+                    height: Math.max(56, rowColumn.height + 24)
+                    radius: 12
+                    color: Theme.surface
+                    border.width: modelData.highlighted ? 2 : 1
+                    border.color: modelData.highlighted ? Theme.primary : Theme.hairline
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.label || ""
+                    Column {
+                        id: rowColumn
+                        x: 12
+                        y: 12
+                        width: parent.width - 24 - seeAll.width
+                        spacing: 4
+                        Row {
+                            spacing: 8
+                            Text {
+                                text: (row.modelData.label || "").toUpperCase()
+                                textFormat: Text.PlainText
+                                font: VeltoType.labelSm
+                                color: Theme.textSecondary
+                            }
+                            StatusChip { visible: row.modelData.chosen > 0; label: "" + row.modelData.chosen; tone: "accent" }
+                        }
+                        Text {
+                            width: parent.width
+                            text: row.modelData.summary || ""
+                            textFormat: Text.PlainText
+                            font: VeltoType.bodySm
+                            color: row.modelData.chosen > 0 ? Theme.text : Theme.textSecondary
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                    }
+                    Text {
+                        id: seeAll
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.t("order.extras_see_all").replace("{count}", row.modelData.options ? row.modelData.options.length : 0) + " ›"
+                        textFormat: Text.PlainText
+                        font: VeltoType.label
+                        color: Theme.primary
+                    }
+                    TapHandler { onTapped: root.openExtras(row.modelData.key) }
+                }
+            }
+            Component {
+                id: cardC
+                Rectangle {
+                    id: card
+                    property var modelData: ({ options: [] })
                     objectName: "group-" + modelData.key
                     width: content.width
                     height: cardColumn.height + 24

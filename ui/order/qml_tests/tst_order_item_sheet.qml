@@ -66,6 +66,13 @@ Item {
             }
             return null
         }
+        // A tap, then a turn of the event loop: a change rebuilds the cards.
+        function tap(view, name) {
+            const item = find(view, name)
+            verify(item !== null, name)
+            mouseClick(item)
+            wait(0)
+        }
         function opened() {
             const order = createTemporaryObject(orderC, root)
             order.shared = scripted.newSharedState()
@@ -83,12 +90,12 @@ Item {
             const primary = find(view, "item-primary")
             compare(primary.label, "order.select_prefix order.size")
             verify(!primary.enabled)
-            mouseClick(find(view, "size-L"))
+            tap(view, "size-L")
             compare(primary.label, "order.select_prefix Cup")
-            mouseClick(find(view, "option-extras-cream"))
-            mouseClick(find(view, "option-extras-shot"))
-            mouseClick(find(view, "option-cup-glass"))
-            tryVerify(() => primary.enabled)
+            tap(view, "option-extras-cream")
+            tap(view, "option-extras-shot")
+            tap(view, "option-cup-glass")
+            tryVerify(() => primary.enabled, 3000, primary.label + " " + JSON.stringify(view.sheet.groups.map(g => [g.key, g.chosen])))
             compare(primary.label, "order.add_to_cart")
             mouseClick(primary)
             tryVerify(() => scripted.calls(fn.cartAddConfigured) === 1)
