@@ -47,7 +47,8 @@ VeltoPageScaffold {
             screen.openingSheet = sheet
             const answer = Overlays.showVeltoSheet(screen, itemSheetC, { size: "hug" })
             // A meal upgrade ends the item sheet with a combo draft.
-            answer.answered.connect(result => comboOpener.openDraft(result, screen.tableId))
+            if (answer)
+                answer.answered.connect(result => comboOpener.openDraft(result, screen.tableId))
         }
         onComboRequested: (comboId, tableId) => comboOpener.open(comboId, tableId)
     }
@@ -145,6 +146,8 @@ VeltoPageScaffold {
             currency: order.currency
             locked: screen.fastSell && screen.chargePinned
             onAct: screen.act()
+            onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
+                                                            : itemOpener.edit(lineKey, screen.tableId)
         }
         SellBar {
             id: bar
