@@ -79,7 +79,8 @@ QVariantList ComboSheet::slot_cards() const {
                                  {"picked", pick >= 0},
                                  {"qty", qty},
                                  {"pick", pick},
-                                 {"need", need}});
+                                 {"need", need},
+                                 {"customisable", c.has_options || c.needs_choice || c.sizes.size() > 1}});
     }
     out.append(QVariantMap{{"id", s.slot_id},
                            {"name", s.slot_name},

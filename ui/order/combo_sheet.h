@@ -66,6 +66,12 @@ class ComboSheet : public QObject {
   Q_INVOKABLE void setQty(int qty);
   // The pick at `index` replaced by a customised one (from the item sheet).
   void replace(int index, const std::optional<core_bridge::ComboPickInput>& pick);
+  // The item sheet's answer for the pick at `index`: a pick replaces it; anything else keeps it.
+  Q_INVOKABLE void replaceWith(int index, const QVariant& result) {
+    if (result.metaType() == QMetaType::fromType<core_bridge::ComboPickInput>()) {
+      replace(index, result.value<core_bridge::ComboPickInput>());
+    }
+  }
   Q_INVOKABLE void save(const QString& notes, std::function<void(bool)> done = {});
   Q_INVOKABLE void closed() { closed_ = true; }
 

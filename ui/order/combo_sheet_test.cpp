@@ -187,6 +187,19 @@ TEST_F(ComboSheetTest, SavingAddsOrReplacesAndARefusalStaysOpen) {
   EXPECT_TRUE(calls_since(from, {fn::cart_add_combo, fn::cart_replace_combo}).isEmpty());
 }
 
+TEST_F(ComboSheetTest, ACustomisedPickTakesItsPlaceAndNoneKeepsIt) {
+  auto s = sheet();
+  s->tapChoice("drink", "cola");
+  s->tapChoice("sides", "fries");
+  core_bridge::ComboPickInput custom = s->picks()[0];
+  custom.addons = {{"ice", 1}};
+  s->replaceWith(0, QVariant());
+  EXPECT_TRUE(s->picks()[0].addons.isEmpty());
+  s->replaceWith(0, QVariant::fromValue(custom));
+  EXPECT_EQ(picked(*s), (QStringList{"drink:colax1", "sides:friesx1"}));
+  EXPECT_EQ(s->picks()[0].addons.size(), 1);
+}
+
 TEST_F(ComboSheetTest, TheOpenerToastsWhatKeepsItShut) {
   ComboSheetOpener opener;
   opener.set_order(order.get());

@@ -53,9 +53,19 @@ void ItemSheetOpener::edit(const QString& lineKey, const QVariant& tableId) {
   }
 }
 
+void ItemSheetOpener::customise(ComboSheet* combo, int index, const QVariant& tableId) {
+  if (!order_ || !combo || index < 0 || index >= combo->picks().size()) return;
+  const core_bridge::ComboPickInput pick = combo->picks()[index];
+  // An item no longer on the menu: nothing to customise.
+  const core_bridge::MenuItemView* item = order_->menu_item(pick.menu_item_id);
+  if (!item) return;
+  load(*item, table_of(tableId), std::nullopt, pick);
+}
+
 void ItemSheetOpener::load(const core_bridge::MenuItemView& item, std::optional<QString> table_id,
-                           std::optional<core_bridge::CartLineView> line) {
+                           std::optional<core_bridge::CartLineView> line, std::optional<core_bridge::ComboPickInput> pick) {
   auto inputs = std::make_shared<ItemInputs>();
+  inputs->pick = std::move(pick);
   inputs->item = item;
   inputs->table_id = std::move(table_id);
   inputs->line = std::move(line);

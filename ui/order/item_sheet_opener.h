@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include "order/combo_sheet.h"
 #include "order/item_sheet.h"
 #include "order/order_notifier.h"
 
@@ -35,6 +36,8 @@ class ItemSheetOpener : public QObject {
   Q_INVOKABLE void open(const QString& itemId, const QVariant& tableId);
   // The cart line `lineKey` of that cart, edited.
   Q_INVOKABLE void edit(const QString& lineKey, const QVariant& tableId);
+  // The pick at `index` of a combo sheet, customised: the item sheet in its pick mode.
+  Q_INVOKABLE void customise(velto::ui::order::ComboSheet* combo, int index, const QVariant& tableId);
   // Opens with everything given (a combo pick's customising, tests).
   void open_with(ItemInputs inputs);
 
@@ -46,7 +49,7 @@ class ItemSheetOpener : public QObject {
 
  private:
   void load(const core_bridge::MenuItemView& item, std::optional<QString> table_id,
-            std::optional<core_bridge::CartLineView> line);
+            std::optional<core_bridge::CartLineView> line, std::optional<core_bridge::ComboPickInput> pick = {});
 
   QPointer<OrderNotifier> order_;
   QString store_folder_;

@@ -9,6 +9,8 @@ FocusScope {
     id: root
     objectName: "combo-sheet"
     property ComboSheet sheet: null
+    // Opens the item sheet for a pick (the screen's item sheet opener).
+    signal customise(int index)
     implicitWidth: 600
     implicitHeight: Math.min(header.height + body.contentHeight + footer.height + 24, 800)
     focus: true
@@ -144,6 +146,15 @@ FocusScope {
                                             onRequested: (v) => v > choice.modelData.qty ? root.sheet.more(choice.modelData.pick)
                                                                                           : root.sheet.less(choice.modelData.pick)
                                         }
+                                    }
+                                    VeltoButton {
+                                        objectName: "customise-" + choice.modelData.id
+                                        visible: choice.modelData.picked && choice.modelData.customisable
+                                        size: "compact"
+                                        glyph: "plus"
+                                        variant: choice.modelData.need !== "" ? "primary" : "outline"
+                                        label: root.t("combo.customise")
+                                        onClicked: root.customise(choice.modelData.pick)
                                     }
                                     StatusChip {
                                         objectName: "need-" + card.modelData.id + "-" + choice.modelData.id

@@ -45,9 +45,14 @@ VeltoPageScaffold {
         order: order
         onSheetReady: (sheet) => {
             screen.openingSheet = sheet
-            const answer = Overlays.showVeltoSheet(screen, itemSheetC, { size: "hug" })
-            // A meal upgrade ends the item sheet with a combo draft.
-            if (answer)
+            const into = screen.customising
+            screen.customising = null
+            // A pick's customising stacks over the combo sheet and answers it; otherwise a meal
+            // upgrade ends the item sheet with a combo draft.
+            const answer = Overlays.showVeltoSheet(into ? into.combo : screen, itemSheetC, { size: "hug" })
+            if (answer && into)
+                answer.answered.connect(result => { if (into.combo.sheet) into.combo.sheet.replaceWith(into.index, result) })
+            else if (answer)
                 answer.answered.connect(result => comboOpener.openDraft(result, screen.tableId))
         }
         onComboRequested: (comboId, tableId) => comboOpener.open(comboId, tableId)
@@ -61,12 +66,15 @@ VeltoPageScaffold {
         }
     }
     property ItemSheet openingSheet: null
+    property var customising: null
     property ComboSheet openingCombo: null
     Component {
         id: comboSheetC
         ComboSheetView {
+            id: comboView
             order: order
             Component.onCompleted: { sheet = screen.openingCombo; screen.openingCombo = null }
+            onCustomise: (index) => { screen.customising = { combo: comboView, index: index }; itemOpener.customise(comboView.sheet, index, screen.tableId) }
         }
     }
     Component {
