@@ -632,6 +632,74 @@ QByteArray ScriptedCore::menuItems(const QVariantList& items) const {
 
 
 
+QByteArray ScriptedCore::modifierGroups(const QVariantList& groups) const {
+  QList<core_bridge::ModifierGroupView> list;
+  for (const QVariant& v : groups) {
+    const QVariantMap m = v.toMap();
+    core_bridge::ModifierGroupView g;
+    g.id = m.value(QStringLiteral("id")).toString();
+    g.name = m.value(QStringLiteral("name"), g.id).toString();
+    g.kind = core_bridge::CoreEnums::ModifierGroupKind::Addon;
+    g.is_required = m.value(QStringLiteral("required")).toBool();
+    g.min_selections = m.value(QStringLiteral("min")).toInt();
+    if (m.contains(QStringLiteral("max"))) g.max_selections = m.value(QStringLiteral("max")).toInt();
+    if (m.contains(QStringLiteral("type"))) g.addon_type = m.value(QStringLiteral("type")).toString();
+    for (const QVariant& o : m.value(QStringLiteral("options")).toList()) g.options.append({o.toString(), o.toString(), 0});
+    list.append(g);
+  }
+  return ok(list);
+}
+
+QByteArray ScriptedCore::comboDetail(const QVariantMap& combo) const {
+  if (combo.isEmpty()) return ok(std::optional<core_bridge::ComboDetail>{});
+  core_bridge::ComboDetail d;
+  d.combo_id = combo.value(QStringLiteral("id")).toString();
+  d.name = combo.value(QStringLiteral("name"), d.combo_id).toString();
+  d.base_price_minor = combo.value(QStringLiteral("priceMinor")).toLongLong();
+  d.sellable = combo.value(QStringLiteral("sellable"), true).toBool();
+  if (combo.contains(QStringLiteral("reason"))) d.reason = combo.value(QStringLiteral("reason")).toString();
+  for (const QVariant& v : combo.value(QStringLiteral("slots")).toList()) {
+    const QVariantMap m = v.toMap();
+    core_bridge::ComboSlotDetail s;
+    s.slot_id = m.value(QStringLiteral("id")).toString();
+    s.slot_name = m.value(QStringLiteral("name"), s.slot_id).toString();
+    s.min = m.value(QStringLiteral("min")).toLongLong();
+    s.max = m.value(QStringLiteral("max"), 1).toLongLong();
+    for (const QVariant& c : m.value(QStringLiteral("choices")).toList()) {
+      core_bridge::ComboChoiceDetail choice;
+      choice.item_id = c.toString();
+      choice.item_name = choice.item_id;
+      choice.available = true;
+      s.choices.append(choice);
+    }
+    d.slots_.append(s);
+  }
+  return ok(std::optional<core_bridge::ComboDetail>(d));
+}
+
+QByteArray ScriptedCore::comboQuote(const QVariantMap& quote) const {
+  core_bridge::ComboQuoteView q;
+  q.total_minor = quote.value(QStringLiteral("totalMinor")).toLongLong();
+  q.unit_minor = q.total_minor;
+  q.valid = quote.value(QStringLiteral("valid"), true).toBool();
+  if (quote.contains(QStringLiteral("code"))) q.error_code = quote.value(QStringLiteral("code")).toString();
+  for (const QVariant& v : quote.value(QStringLiteral("needs")).toList()) {
+    const QVariantMap m = v.toMap();
+    q.needs.append({m.value(QStringLiteral("slot")).toString(), m.value(QStringLiteral("item")).toString(), QString(),
+                    m.value(QStringLiteral("message")).toString()});
+  }
+  return ok(q);
+}
+
+QByteArray ScriptedCore::linePreview(const QVariantMap& preview) const {
+  core_bridge::LinePreviewView p;
+  p.qty = preview.value(QStringLiteral("qty"), 1).toLongLong();
+  p.unit_price_minor = preview.value(QStringLiteral("unitMinor")).toLongLong();
+  p.line_total_minor = preview.value(QStringLiteral("totalMinor"), p.unit_price_minor * p.qty).toLongLong();
+  p.base_price_minor = p.unit_price_minor;
+  return ok(p);
+}
+
 QByteArray ScriptedCore::cartLines(const QVariantList& lines) const {
   QList<core_bridge::CartLineView> list;
   for (const QVariant& v : lines) {

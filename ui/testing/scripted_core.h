@@ -181,6 +181,15 @@ class ScriptedCore : public QObject {
   // Menu items, each {id, name, priceMinor, categoryId, kind ("item" unless given), defaultMilk,
   // sizes: [{label, active}]}, active, in that order (list_menu_items).
   Q_INVOKABLE QByteArray menuItems(const QVariantList& items) const;
+  // Option groups [{id, name, required, min, max, type, options: [names]}] (options priced 0).
+  Q_INVOKABLE QByteArray modifierGroups(const QVariantList& groups) const;
+  // A combo's definition {id, name, priceMinor, sellable, reason, slots: [{id, name, min, max,
+  // choices: [names]}]} (none for an empty map), and a quote {totalMinor, valid, code, needs:
+  // [{slot, item, message}]}.
+  Q_INVOKABLE QByteArray comboDetail(const QVariantMap& combo) const;
+  Q_INVOKABLE QByteArray comboQuote(const QVariantMap& quote) const;
+  // A price preview {qty, unitMinor, totalMinor}.
+  Q_INVOKABLE QByteArray linePreview(const QVariantMap& preview) const;
   // Cart lines, each {key, itemId, name, qty, unitPriceMinor, sizeLabel}, the line total their
   // product (cart_lines and the cart changes).
   Q_INVOKABLE QByteArray cartLines(const QVariantList& lines) const;

@@ -16,6 +16,8 @@ Item {
     signal less()
     signal more()
     signal remove()
+    // A tap on the line's words: edit it in its sheet.
+    signal edit()
 
     readonly property bool oneRow: density === "full"
     // The x of a part `w` wide that sits at `ltrX` in a left-to-right layout, mirrored for Arabic.
@@ -29,6 +31,7 @@ Item {
         y: 12
         width: row.width - 32 - (row.oneRow ? tools.width + 12 : 0) - total.width - 12
         spacing: 2
+        TapHandler { onTapped: row.edit() }
         Text {
             objectName: "line-name-" + row.lineKey
             width: parent.width

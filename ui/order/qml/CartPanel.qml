@@ -11,6 +11,8 @@ Rectangle {
     property string currency
     property bool locked: false
     signal act()
+    // A line tapped to be edited (`kind` "combo" for a combo line).
+    signal editLine(string lineKey, string kind)
     readonly property string density: SellRules.density(width)
     readonly property int lineCount: cart ? cart.lines.count : 0
     objectName: "cart-panel"
@@ -98,6 +100,7 @@ Rectangle {
                 onLess: panel.cart.setQtyOf(lineKey, Number(qty) - 1)
                 onMore: panel.cart.setQtyOf(lineKey, Number(qty) + 1)
                 onRemove: panel.cart.removeLine(lineKey)
+                onEdit: panel.editLine(lineKey, line ? line.kind : "")
             }
         }
         CartFooter {

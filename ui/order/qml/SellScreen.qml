@@ -57,10 +57,55 @@ VeltoPageScaffold {
     onOrderNotifierChanged: if (orderNotifier !== null) orderNotifier.ensureInit()
     Component.onCompleted: if (orderNotifier !== null) orderNotifier.ensureInit()
     onCartChanged: screen.order.countFor(cart)
+    // The item sheet: a bottom sheet on a phone, a page of the side panel on a tablet.
+    ItemSheetOpener {
+        id: itemOpener
+        order: screen.order
+        onSheetReady: (sheet) => {
+            screen.openingSheet = sheet
+            const into = screen.customising
+            screen.customising = null
+            // A pick's customising stacks over the combo sheet and answers it; otherwise a meal
+            // upgrade ends the item sheet with a combo draft.
+            const answer = Overlays.showVeltoSheet(into ? into.combo : screen, itemSheetC, { size: "hug" })
+            if (answer && into)
+                answer.answered.connect(result => { if (into.combo.sheet) into.combo.sheet.replaceWith(into.index, result) })
+            else if (answer)
+                answer.answered.connect(result => comboOpener.openDraft(result, screen.tableId))
+        }
+        onComboRequested: (comboId, tableId) => comboOpener.open(comboId, tableId)
+    }
+    ComboSheetOpener {
+        id: comboOpener
+        order: screen.order
+        onSheetReady: (sheet) => {
+            screen.openingCombo = sheet
+            Overlays.showVeltoSheet(screen, comboSheetC, { size: "hug" })
+        }
+    }
+    property ItemSheet openingSheet: null
+    property var customising: null
+    property ComboSheet openingCombo: null
+    Component {
+        id: comboSheetC
+        ComboSheetView {
+            id: comboView
+            order: screen.order
+            Component.onCompleted: { sheet = screen.openingCombo; screen.openingCombo = null }
+            onCustomise: (index) => { screen.customising = { combo: comboView, index: index }; itemOpener.customise(comboView.sheet, index, screen.tableId) }
+        }
+    }
+    Component {
+        id: itemSheetC
+        ItemDetailSheet {
+            Component.onCompleted: { sheet = screen.openingSheet; screen.openingSheet = null }
+            onFlight: (from) => screen.fly(from)
+        }
+    }
     Connections {
         target: screen.sell
-        function onItemSheetRequested(itemId) { screen.itemSheetRequested(itemId, screen.tableId) }
-        function onComboSheetRequested(comboId) { screen.comboSheetRequested(comboId, screen.tableId) }
+        function onItemSheetRequested(itemId) { itemOpener.open(itemId, screen.tableId) }
+        function onComboSheetRequested(comboId) { comboOpener.open(comboId, screen.tableId) }
         function onFlown(from) { screen.fly(from) }
     }
     // A dot from the tile to the cart (the panel's head, or the sell bar).
@@ -143,6 +188,8 @@ VeltoPageScaffold {
             currency: screen.order.currency
             locked: screen.fastSell && screen.chargePinned
             onAct: screen.act()
+            onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
+                                                            : itemOpener.edit(lineKey, screen.tableId)
         }
         SellBar {
             id: bar

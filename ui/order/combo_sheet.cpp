@@ -1,0 +1,220 @@
+#include "order/combo_sheet.h"
+
+#include <algorithm>
+
+#include "core_bridge/gen/stubs.h"
+#include "design_system/motion.h"
+#include "order/cart_notifier.h"
+#include "order/order_calls.h"
+#include "order/order_notifier.h"
+
+namespace velto::ui::order {
+
+namespace api = core_bridge::api;
+
+ComboSheet::ComboSheet(core_bridge::ComboDetail detail, core_bridge::ComboDraft draft, std::optional<QString> table_id,
+                       OrderNotifier* order, QObject* parent)
+    : QObject(parent),
+      order_(order),
+      detail_(std::move(detail)),
+      draft_(std::move(draft)),
+      table_id_(std::move(table_id)),
+      picks_(draft_.picks),
+      qty_(draft_.qty > 0 ? std::min<qint64>(draft_.qty, 99) : 1) {}
+
+QString ComboSheet::text(const QString& key) const { return order_ ? order_->tr(key) : key; }
+
+void ComboSheet::haptic() const { Haptics::instance()->selection(); }
+
+const core_bridge::ComboSlotDetail* ComboSheet::slot(const QString& slot_id) const {
+  for (const auto& s : detail_.slots_) {
+    if (s.slot_id == slot_id) return &s;
+  }
+  return nullptr;
+}
+
+qint64 ComboSheet::count_of(const QString& slot_id) const {
+  qint64 n = 0;
+  for (const auto& p : picks_) {
+    if (p.slot_id == slot_id) n += p.quantity;
+  }
+  return n;
+}
+
+QString ComboSheet::primary_label() const {
+  if (!detail_.sellable) return detail_.reason.value_or(text(QStringLiteral("combo.not_now")));
+  if (quote_ && !quote_->valid) {
+    if (quote_->error_code == QStringLiteral("COMBO_PICK_CHOICE_REQUIRED") && !quote_->needs.isEmpty()) {
+      return quote_->needs.front().message;
+    }
+    if (quote_->message) return *quote_->message;
+  }
+  return text(draft_.line_key ? QStringLiteral("combo.update") : QStringLiteral("combo.add"));
+}
+
+QVariantList ComboSheet::slot_cards() const {
+  QVariantList out;
+  for (const auto& s : detail_.slots_) {
+    QVariantList choices;
+    for (const auto& c : s.choices) {
+      int pick = -1;
+      qint64 qty = 0;
+      for (int i = 0; i < picks_.size(); ++i) {
+        if (picks_[i].slot_id == s.slot_id && picks_[i].menu_item_id == c.item_id) {
+          if (pick < 0) pick = i;
+          qty += picks_[i].quantity;
+        }
+      }
+      QString need;
+      if (quote_) {
+        for (const auto& n : quote_->needs) {
+          if (n.slot_id == s.slot_id && n.item_id == c.item_id) need = n.message;
+        }
+      }
+      choices.append(QVariantMap{{"id", c.item_id},
+                                 {"name", c.item_name},
+                                 {"surcharge", c.surcharge_minor},
+                                 {"available", c.available},
+                                 {"reason", c.available ? QString() : c.reason.value_or(text(QStringLiteral("combo.choice_unavailable")))},
+                                 {"picked", pick >= 0},
+                                 {"qty", qty},
+                                 {"pick", pick},
+                                 {"need", need},
+                                 {"customisable", c.has_options || c.needs_choice || c.sizes.size() > 1}});
+    }
+    out.append(QVariantMap{{"id", s.slot_id},
+                           {"name", s.slot_name},
+                           {"required", s.min > 0},
+                           {"multi", s.max > 1},
+                           {"max", s.max},
+                           {"choices", choices}});
+  }
+  return out;
+}
+
+bool ComboSheet::ready() const { return detail_.sellable && quote_ && quote_->valid && !busy_; }
+
+void ComboSheet::set_picks(QList<core_bridge::ComboPickInput> picks) {
+  if (closed_) return;
+  picks_ = std::move(picks);
+  emit changed();
+  requote();
+}
+
+void ComboSheet::tapChoice(const QString& slot_id, const QString& item_id) {
+  const core_bridge::ComboSlotDetail* s = slot(slot_id);
+  if (!s) return;
+  const auto choice = std::find_if(s->choices.begin(), s->choices.end(), [&](const auto& c) { return c.item_id == item_id; });
+  if (choice == s->choices.end() || !choice->available) return;
+  const bool picked = std::any_of(picks_.begin(), picks_.end(),
+                                  [&](const auto& p) { return p.slot_id == slot_id && p.menu_item_id == item_id; });
+  core_bridge::ComboPickInput fresh;
+  fresh.slot_id = slot_id;
+  fresh.menu_item_id = item_id;
+  fresh.quantity = 1;
+  QList<core_bridge::ComboPickInput> next = picks_;
+  if (s->max > 1) {
+    if (picked) {
+      next.removeIf([&](const auto& p) { return p.slot_id == slot_id && p.menu_item_id == item_id; });
+      return set_picks(next);
+    }
+    if (count_of(slot_id) >= s->max) return haptic();
+  } else {
+    if (picked && s->min > 0) return;
+    next.removeIf([&](const auto& p) { return p.slot_id == slot_id; });
+    if (picked) return set_picks(next);
+  }
+  next.append(fresh);
+  set_picks(next);
+  if (choice->needs_choice) emit customiseRequested(static_cast<int>(picks_.size()) - 1);
+}
+
+void ComboSheet::more(int index) {
+  if (index < 0 || index >= picks_.size()) return;
+  const core_bridge::ComboSlotDetail* s = slot(picks_[index].slot_id);
+  if (!s || count_of(s->slot_id) >= s->max) return haptic();
+  auto next = picks_;
+  next[index].quantity += 1;
+  set_picks(next);
+}
+
+void ComboSheet::less(int index) {
+  if (index < 0 || index >= picks_.size()) return;
+  auto next = picks_;
+  if (next[index].quantity > 1) {
+    next[index].quantity -= 1;
+  } else {
+    next.removeAt(index);
+  }
+  set_picks(next);
+}
+
+void ComboSheet::chooseSize(int index, const QString& label) {
+  if (index < 0 || index >= picks_.size()) return;
+  const core_bridge::ComboSlotDetail* s = slot(picks_[index].slot_id);
+  if (!s) return;
+  std::optional<QString> size = label;
+  for (const auto& c : s->choices) {
+    if (c.item_id != picks_[index].menu_item_id) continue;
+    for (const auto& o : c.sizes) {
+      if (o.size_label == label && o.included) size.reset();  // the default size stores none
+    }
+  }
+  auto next = picks_;
+  next[index].size_label = size;
+  set_picks(next);
+}
+
+void ComboSheet::setQty(int qty) {
+  const qint64 clamped = std::clamp(qty, 1, 99);
+  if (clamped == qty_ || closed_) return;
+  qty_ = clamped;
+  emit changed();
+  requote();
+}
+
+void ComboSheet::replace(int index, const std::optional<core_bridge::ComboPickInput>& pick) {
+  if (index < 0 || index >= picks_.size() || !pick) return;
+  auto next = picks_;
+  next[index] = *pick;
+  set_picks(next);
+}
+
+void ComboSheet::requote() {
+  if (closed_ || !order_) return;
+  const std::uint64_t seq = ++quote_seq_;
+  const QPointer<ComboSheet> self(this);
+  when(api::combo_quote(order_->core(), table_id_, detail_.combo_id, picks_, qty_), this,
+       [self, seq](core_bridge::Reply<core_bridge::ComboQuoteView> r) {
+         if (!self || self->closed_ || seq != self->quote_seq_ || !r.ok()) return;
+         self->quote_ = r.value();
+         emit self->changed();
+       });
+}
+
+void ComboSheet::save(const QString& notes, std::function<void(bool)> done) {
+  if (busy_ || closed_ || !order_ || !detail_.sellable) {
+    if (done) done(false);
+    return;
+  }
+  busy_ = true;
+  emit changed();
+  const QString trimmed = notes.trimmed();
+  const std::optional<QString> note = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+  const QPointer<ComboSheet> self(this);
+  order_->cart_of(table_id_)->save_combo(detail_.combo_id, note, picks_, qty_, draft_.line_key,
+                                         [self, done = std::move(done)](bool accepted) {
+                                           if (self && !self->closed_) {
+                                             if (accepted) {
+                                               self->closed_ = true;
+                                               emit self->closeRequested();
+                                             } else {
+                                               self->busy_ = false;
+                                               emit self->changed();
+                                             }
+                                           }
+                                           if (done) done(accepted);
+                                         });
+}
+
+}  // namespace velto::ui::order

@@ -1,0 +1,104 @@
+// The combo sheet's state: the picks of each slot (one pick replaces the other in a slot of one;
+// up to its maximum in a slot of several, refused with a haptic only), the line quantity, the
+// core's quote after every change (newest wins, a failed quote keeps the last), the main button's
+// label and readiness, and the save into the cart (a refusal keeps the sheet open with its picks).
+// An unavailable combo is never saved. After `closed()` no answer writes. GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "core_bridge/gen/records.h"
+
+namespace velto::ui::order {
+
+class OrderNotifier;
+
+class ComboSheet : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the combo sheet opener")
+  Q_PROPERTY(QString primaryLabel READ primary_label NOTIFY changed)
+  Q_PROPERTY(bool ready READ ready NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  Q_PROPERTY(int qty READ qty NOTIFY changed)
+  Q_PROPERTY(qint64 total READ total NOTIFY changed)
+  Q_PROPERTY(qint64 unitPrice READ unit_price NOTIFY changed)
+  Q_PROPERTY(qint64 saving READ saving NOTIFY changed)
+  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString unavailable READ unavailable CONSTANT)
+  Q_PROPERTY(QVariantList slots READ slot_cards NOTIFY changed)
+ public:
+  ComboSheet(core_bridge::ComboDetail detail, core_bridge::ComboDraft draft, std::optional<QString> table_id,
+             OrderNotifier* order, QObject* parent = nullptr);
+
+  const QList<core_bridge::ComboPickInput>& picks() const { return picks_; }
+  const std::optional<core_bridge::ComboQuoteView>& quote() const { return quote_; }
+  const core_bridge::ComboDetail& detail() const { return detail_; }
+  QString primary_label() const;
+  bool ready() const;
+  bool busy() const { return busy_; }
+  int qty() const { return static_cast<int>(qty_); }
+  qint64 total() const { return quote_ ? quote_->total_minor : detail_.base_price_minor * qty_; }
+  qint64 unit_price() const { return quote_ ? quote_->unit_minor : detail_.base_price_minor; }
+  qint64 saving() const { return quote_ ? quote_->savings_minor : 0; }
+  QString title() const { return detail_.name; }
+  // The warning tag of an unavailable combo ("" while it sells).
+  QString unavailable() const { return detail_.sellable ? QString() : detail_.reason.value_or(text(QStringLiteral("combo.not_now"))); }
+  // Each slot as a card: {id, name, required, multi, max, choices: [{id, name, surcharge, available,
+  // reason, picked, qty, pick (index or -1), need}]}.
+  QVariantList slot_cards() const;
+
+  Q_INVOKABLE void start() { requote(); }
+  Q_INVOKABLE void tapChoice(const QString& slot_id, const QString& item_id);
+  // Plus and minus on the pick at `index` of `picks()`.
+  Q_INVOKABLE void more(int index);
+  Q_INVOKABLE void less(int index);
+  // A size for the pick at `index` (its default size stores none).
+  Q_INVOKABLE void chooseSize(int index, const QString& label);
+  Q_INVOKABLE void setQty(int qty);
+  // The pick at `index` replaced by a customised one (from the item sheet).
+  void replace(int index, const std::optional<core_bridge::ComboPickInput>& pick);
+  // The item sheet's answer for the pick at `index`: a pick replaces it; anything else keeps it.
+  Q_INVOKABLE void replaceWith(int index, const QVariant& result) {
+    if (result.metaType() == QMetaType::fromType<core_bridge::ComboPickInput>()) {
+      replace(index, result.value<core_bridge::ComboPickInput>());
+    }
+  }
+  Q_INVOKABLE void save(const QString& notes, std::function<void(bool)> done = {});
+  Q_INVOKABLE void closed() { closed_ = true; }
+
+ signals:
+  void changed();
+  // A pick that must be customised at once was made; the sheet opens the item sheet for it.
+  void customiseRequested(int index);
+  void closeRequested();
+
+ private:
+  const core_bridge::ComboSlotDetail* slot(const QString& slot_id) const;
+  qint64 count_of(const QString& slot_id) const;
+  void set_picks(QList<core_bridge::ComboPickInput> picks);
+  void requote();
+  void haptic() const;
+  QString text(const QString& key) const;
+
+  QPointer<OrderNotifier> order_;
+  core_bridge::ComboDetail detail_;
+  core_bridge::ComboDraft draft_;
+  std::optional<QString> table_id_;
+  QList<core_bridge::ComboPickInput> picks_;
+  qint64 qty_ = 1;
+  std::optional<core_bridge::ComboQuoteView> quote_;
+  bool busy_ = false;
+  bool closed_ = false;
+  std::uint64_t quote_seq_ = 0;
+};
+
+}  // namespace velto::ui::order

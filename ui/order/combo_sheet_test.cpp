@@ -1,0 +1,221 @@
+#include "order/combo_sheet.h"
+
+#include <QSignalSpy>
+
+#include "design_system/motion.h"
+#include "order/combo_sheet_opener.h"
+#include "order/order_test_support.h"
+
+namespace velto::ui::order {
+namespace {
+
+using namespace testing;  // NOLINT
+
+constexpr int kComboDetail = 89;
+constexpr int kComboNewDraft = 90;
+constexpr int kComboQuote = 92;
+
+core_bridge::ComboChoiceDetail choice(const QString& id, bool available = true) {
+  core_bridge::ComboChoiceDetail c;
+  c.item_id = id;
+  c.item_name = id;
+  c.available = available;
+  c.sizes = {{"R", 0, 0, true}, {"L", 0, 500, false}};
+  return c;
+}
+
+core_bridge::ComboSlotDetail slot(const QString& id, qint64 min, qint64 max, const QStringList& choices) {
+  core_bridge::ComboSlotDetail s;
+  s.slot_id = id;
+  s.slot_name = id;
+  s.min = min;
+  s.max = max;
+  for (const auto& c : choices) s.choices.append(choice(c));
+  return s;
+}
+
+// A meal: a required drink (one), an optional dessert (one) and up to two sides.
+core_bridge::ComboDetail meal() {
+  core_bridge::ComboDetail d;
+  d.combo_id = "meal";
+  d.name = "Meal";
+  d.base_price_minor = 9000;
+  d.sellable = true;
+  d.slots_ = {slot("drink", 1, 1, {"cola", "water"}), slot("dessert", 0, 1, {"cake"}),
+              slot("sides", 0, 2, {"fries", "salad", "rings"})};
+  d.slots_[2].choices.append(choice("soup", false));
+  return d;
+}
+
+core_bridge::ComboQuoteView quote_of(qint64 total, bool valid = true) {
+  core_bridge::ComboQuoteView q;
+  q.unit_minor = total;
+  q.total_minor = total;
+  q.valid = valid;
+  return q;
+}
+
+QStringList picked(const ComboSheet& sheet) {
+  QStringList out;
+  for (const auto& p : sheet.picks()) out.append(p.slot_id + ":" + p.menu_item_id + "x" + QString::number(p.quantity));
+  return out;
+}
+
+class ComboSheetTest : public OrderTest {
+ protected:
+  void SetUp() override {
+    OrderTest::SetUp();
+    scripted.answer(kComboQuote, quote_of(9000));
+    Haptics::instance()->clear();
+  }
+  std::unique_ptr<ComboSheet> sheet(core_bridge::ComboDraft draft = {}) {
+    draft.combo_id = "meal";
+    return std::make_unique<ComboSheet>(meal(), draft, std::nullopt, order.get());
+  }
+};
+
+TEST_F(ComboSheetTest, PickRulesOfOneAndOfSeveral) {
+  auto s = sheet();
+  s->tapChoice("drink", "cola");
+  s->tapChoice("drink", "water");  // one pick replaces the other
+  s->tapChoice("drink", "water");  // a required one stays
+  s->tapChoice("dessert", "cake");
+  s->tapChoice("dessert", "cake");  // an optional one clears
+  s->tapChoice("sides", "soup");    // unavailable: nothing
+  s->tapChoice("sides", "fries");
+  s->tapChoice("sides", "salad");
+  EXPECT_EQ(picked(*s), (QStringList{"drink:waterx1", "sides:friesx1", "sides:saladx1"}));
+  s->tapChoice("sides", "rings");  // the slot is full: a haptic only
+  s->more(1);
+  EXPECT_EQ(picked(*s), (QStringList{"drink:waterx1", "sides:friesx1", "sides:saladx1"}));
+  EXPECT_EQ(Haptics::instance()->calls(), (QStringList{"selection", "selection"}));
+  s->tapChoice("sides", "salad");  // picked again: unpicked
+  s->more(1);
+  EXPECT_EQ(picked(*s), (QStringList{"drink:waterx1", "sides:friesx2"}));
+  s->less(1);
+  s->less(1);
+  EXPECT_EQ(picked(*s), QStringList{"drink:waterx1"});
+  // The default size stores none; another its label.
+  s->chooseSize(0, "L");
+  EXPECT_EQ(s->picks()[0].size_label, QStringLiteral("L"));
+  s->chooseSize(0, "R");
+  EXPECT_FALSE(s->picks()[0].size_label.has_value());
+}
+
+TEST_F(ComboSheetTest, TheNewestQuoteWinsAndTheButtonFollowsIt) {
+  for (bool newest_last : {true, false}) {
+    auto s = sheet();
+    scripted.late(kComboQuote);
+    s->tapChoice("drink", "cola");
+    s->setQty(2);
+    settle();
+    const QList<int> calls = pending_of(kComboQuote);
+    ASSERT_EQ(calls.size(), 2);
+    core_bridge::ComboQuoteView old_quote = quote_of(100, false);
+    old_quote.error_code = QStringLiteral("COMBO_PICK_CHOICE_REQUIRED");
+    old_quote.needs = {{"drink", "cola", "milk", "Cola: pick a size"}};
+    if (newest_last) {
+      scripted.release(calls[0], ok(old_quote));
+      scripted.release(calls[1], ok(quote_of(18000)));
+    } else {
+      scripted.release(calls[1], ok(quote_of(18000)));
+      scripted.release(calls[0], ok(old_quote));
+    }
+    settle();
+    EXPECT_EQ(s->total(), 18000) << newest_last;
+    EXPECT_TRUE(s->ready());
+    EXPECT_EQ(s->primary_label(), "combo.add");
+    scripted.late(kComboQuote, false);
+  }
+  // An incomplete quote that needs a choice labels the button with its first need.
+  core_bridge::ComboQuoteView need = quote_of(9000, false);
+  need.error_code = QStringLiteral("COMBO_PICK_CHOICE_REQUIRED");
+  need.needs = {{"drink", "cola", "milk", "Cola: choose a milk"}, {"sides", "fries", "", "Fries: salt?"}};
+  scripted.answer(kComboQuote, need);
+  auto s = sheet();
+  s->start();
+  settle();
+  EXPECT_EQ(s->primary_label(), "Cola: choose a milk");
+  EXPECT_FALSE(s->ready());
+  // Quantity within 1..99, no quote when unchanged.
+  const int from = next_index();
+  s->setQty(1);
+  s->setQty(0);
+  EXPECT_TRUE(calls_since(from, {kComboQuote}).isEmpty());
+}
+
+TEST_F(ComboSheetTest, SavingAddsOrReplacesAndARefusalStaysOpen) {
+  scripted.answer(fn::cart_add_combo, QList<core_bridge::CartLineView>{});
+  auto s = sheet();
+  s->tapChoice("drink", "cola");
+  settle();
+  QSignalSpy closes(s.get(), &ComboSheet::closeRequested);
+  s->save("   ");
+  settle();
+  EXPECT_EQ(closes.size(), 1);
+  EXPECT_FALSE(scripted.last(fn::cart_add_combo).arg("notes").toString().size() > 0);
+
+  core_bridge::ComboDraft draft;
+  draft.line_key = QStringLiteral("C7");
+  draft.qty = 0;
+  auto edit = sheet(draft);
+  EXPECT_EQ(edit->qty(), 1);
+  EXPECT_EQ(edit->primary_label(), "combo.update");
+  scripted.fail(fn::cart_replace_combo, core_bridge::VeltoError::validation("combo", "COMBO_SLOT_MIN"));
+  QSignalSpy edit_closes(edit.get(), &ComboSheet::closeRequested);
+  std::optional<bool> accepted;
+  edit->save({}, [&](bool ok) { accepted = ok; });
+  EXPECT_TRUE(edit->busy());
+  settle();
+  EXPECT_EQ(accepted, false);
+  EXPECT_FALSE(edit->busy());
+  EXPECT_EQ(edit_closes.size(), 0);
+  EXPECT_EQ(scripted.last(fn::cart_replace_combo).arg("line_key").toString(), "C7");
+
+  // An unavailable combo never saves and says why.
+  core_bridge::ComboDetail gone = meal();
+  gone.sellable = false;
+  gone.reason = QStringLiteral("Breakfast only");
+  ComboSheet closed_combo(gone, {}, std::nullopt, order.get());
+  closed_combo.start();
+  settle();
+  EXPECT_EQ(closed_combo.primary_label(), "Breakfast only");
+  EXPECT_FALSE(closed_combo.ready());
+  const int from = next_index();
+  closed_combo.save({});
+  settle();
+  EXPECT_TRUE(calls_since(from, {fn::cart_add_combo, fn::cart_replace_combo}).isEmpty());
+}
+
+TEST_F(ComboSheetTest, ACustomisedPickTakesItsPlaceAndNoneKeepsIt) {
+  auto s = sheet();
+  s->tapChoice("drink", "cola");
+  s->tapChoice("sides", "fries");
+  core_bridge::ComboPickInput custom = s->picks()[0];
+  custom.addons = {{"ice", 1}};
+  s->replaceWith(0, QVariant());
+  EXPECT_TRUE(s->picks()[0].addons.isEmpty());
+  s->replaceWith(0, QVariant::fromValue(custom));
+  EXPECT_EQ(picked(*s), (QStringList{"drink:colax1", "sides:friesx1"}));
+  EXPECT_EQ(s->picks()[0].addons.size(), 1);
+}
+
+TEST_F(ComboSheetTest, TheOpenerToastsWhatKeepsItShut) {
+  ComboSheetOpener opener;
+  opener.set_order(order.get());
+  QSignalSpy ready(&opener, &ComboSheetOpener::sheetReady);
+  scripted.answer(kComboDetail, std::optional<core_bridge::ComboDetail>{});
+  opener.open("meal", QVariant());
+  EXPECT_EQ(toasts(), QStringList{"combo.unavailable"});
+  scripted.answer(kComboDetail, std::optional<core_bridge::ComboDetail>(meal()));
+  scripted.answer(kComboNewDraft, std::optional<core_bridge::ComboDraft>{});
+  opener.open("meal", QVariant());
+  ASSERT_EQ(ready.size(), 1);
+  auto* opened = ready[0][0].value<ComboSheet*>();
+  EXPECT_EQ(opened->qty(), 1);
+  EXPECT_TRUE(opened->picks().isEmpty());
+  delete opened;
+}
+
+}  // namespace
+}  // namespace velto::ui::order

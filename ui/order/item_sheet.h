@@ -1,0 +1,162 @@
+// The item sheet's screen state over one `ItemConfig`: what its header, size row, group cards,
+// optionals, steps, summary chips and footer show, the hardware keys, guidance to open groups and
+// how it ends (the selection check, add, replace, add-and-stay, a combo pick's result).
+//
+// Keys (`key`):
+// | key                              | condition                         | does                  |
+// |----------------------------------|-----------------------------------|-----------------------|
+// | Escape                           | first press (also from a field)   | closes the sheet      |
+// | Escape                           | repeat                            | nothing (handled)     |
+// | anything else                    | a text field has focus            | nothing (not handled) |
+// | Enter                            | repeat, or a commit in flight     | nothing (handled)     |
+// | Enter                            | an open group                     | guides to it          |
+// | Enter                            | otherwise                         | commits               |
+// | anything else                    | a combo pick                      | nothing (not handled) |
+// | 1-9 (ASCII, Arabic-Indic, ext.)  | first press                       | sets the quantity     |
+// | plus / minus ("+", "-", "−")     | also on repeat                    | quantity ± 1          |
+// Guidance highlights a group for 1,400 ms on the frame's timers. GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "order/item_config.h"
+
+namespace velto::ui::frame {
+class TimerSource;
+}
+
+namespace velto::ui::order {
+
+class OrderNotifier;
+
+enum class SheetKey { none, close, guide, commit, set_qty, more, less };
+struct SheetKeyAction {
+  SheetKey action = SheetKey::none;
+  bool handled = false;
+  int qty = 0;  // for set_qty
+};
+// What a key does: `key` is the Qt key, `text` the event's text.
+SheetKeyAction sheet_key_action(int key, const QString& text, bool repeat, bool typing, bool committing,
+                                bool has_open_group, bool pick);
+// 1..9 of ASCII, Arabic-Indic or extended Arabic-Indic digits (the text first, then the key), else 0.
+int digit_of(int key, const QString& text);
+
+class ItemSheet : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the item sheet opener")
+  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString description READ description CONSTANT)
+  Q_PROPERTY(QString currency READ currency CONSTANT)
+  Q_PROPERTY(bool pick READ pick CONSTANT)
+  Q_PROPERTY(bool editing READ editing CONSTANT)
+  Q_PROPERTY(bool panel READ panel WRITE set_panel NOTIFY changed)
+  Q_PROPERTY(qint64 unitPrice READ unit_price NOTIFY changed)
+  Q_PROPERTY(qint64 total READ total NOTIFY changed)
+  Q_PROPERTY(QString totalLabel READ total_label NOTIFY changed)
+  Q_PROPERTY(QVariantList sizes READ sizes NOTIFY changed)
+  Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+  Q_PROPERTY(QVariantList optionals READ optionals NOTIFY changed)
+  Q_PROPERTY(QVariantList breakdown READ breakdown NOTIFY changed)
+  Q_PROPERTY(QVariantList summary READ summary NOTIFY changed)
+  Q_PROPERTY(QVariantList steps READ steps CONSTANT)
+  Q_PROPERTY(QVariantList recipe READ recipe NOTIFY changed)
+  Q_PROPERTY(QString primaryLabel READ primary_label NOTIFY changed)
+  Q_PROPERTY(bool ready READ ready NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  Q_PROPERTY(bool emphasis READ emphasis NOTIFY changed)
+  Q_PROPERTY(int qty READ qty NOTIFY changed)
+  Q_PROPERTY(QString guided READ guided NOTIFY changed)
+  Q_PROPERTY(QString lastLabel READ last_label NOTIFY changed)
+  Q_PROPERTY(QString notes READ notes CONSTANT)
+  Q_PROPERTY(velto::ui::order::ItemConfig* config READ config CONSTANT)
+ public:
+  ItemSheet(ItemInputs inputs, OrderNotifier* order, frame::TimerSource* timers, QString store_folder = {},
+            QObject* parent = nullptr);
+
+  ItemConfig* config() const { return config_; }
+  QString title() const { return config_->inputs().item.name; }
+  QString description() const { return config_->inputs().item.description.value_or(QString()); }
+  QString currency() const;
+  bool pick() const { return config_->inputs().pick.has_value(); }
+  bool editing() const { return config_->inputs().line.has_value(); }
+  bool panel() const { return panel_; }
+  void set_panel(bool panel);
+  qint64 unit_price() const;
+  qint64 total() const;
+  QString total_label() const;
+  QVariantList sizes() const;
+  QVariantList groups() const;
+  QVariantList optionals() const;
+  QVariantList breakdown() const;
+  QVariantList summary() const;
+  QVariantList steps() const { return steps_; }
+  QVariantList recipe() const;
+  QString primary_label() const;
+  bool ready() const;
+  bool busy() const { return config_->committing() || checking_; }
+  bool emphasis() const;
+  int qty() const { return config_->qty(); }
+  QString guided() const { return guided_; }
+  QString last_label();
+  QString notes() const;
+
+  Q_INVOKABLE void start() { config_->startPricing(); }
+  Q_INVOKABLE void chooseSize(const QString& label) { config_->selectSize(label); }
+  // A tap on an option chip: a single group's choice (then, on a panel page, guidance to the next
+  // open group), or a quantity group's toggle.
+  Q_INVOKABLE void tapOption(const QString& group_key, const QString& option_id);
+  Q_INVOKABLE void more(const QString& group_key, const QString& option_id) { config_->incMulti(group_key, option_id); }
+  Q_INVOKABLE void less(const QString& group_key, const QString& option_id) { config_->decMulti(group_key, option_id); }
+  Q_INVOKABLE void toggleOptional(const QString& id) { config_->toggleOptional(id); }
+  Q_INVOKABLE void setQty(int qty) { config_->setQty(qty); }
+  Q_INVOKABLE void applyLast() { config_->applyLast(); }
+  Q_INVOKABLE void removeSummary(const QString& kind, const QString& id);
+  // A hardware key; true when handled.
+  Q_INVOKABLE bool key(int key, const QString& text, bool repeat, bool typing, const QString& notes);
+  // The primary button (stay: its long press, new lines only).
+  Q_INVOKABLE void commit(const QString& notes, bool stay = false);
+  // A tap on the disabled primary button: on a panel page, guidance to the first open group.
+  Q_INVOKABLE void explain();
+  Q_INVOKABLE void guideTo(const QString& group_key);
+  // The meal banner's offer for the current choices (none for a pick), as {combo, text, extra, save}.
+  Q_INVOKABLE QVariantMap mealOffer();
+  // Makes the item a meal: a new line from the current choices, an edited line as the cart stores
+  // it. The sheet closes with the combo draft; a refusal says the core's text.
+  Q_INVOKABLE void makeItAMeal(const QString& notes);
+  // The sheet closed without a result (or with one): nothing more is written.
+  Q_INVOKABLE void closed() { config_->close(); }
+
+ signals:
+  void changed();
+  // The sheet asks to close; `result` is a combo pick (as a map) or undefined.
+  void closeRequested(const QVariant& result);
+  // A new line went into the cart: the flight starts from the footer.
+  void flightRequested();
+
+ private:
+  QList<AddonGroup> shown() const { return config_->groups(); }
+  QList<AddonGroup> open() const;
+  QString text(const QString& key) const;
+  void check(std::function<void(bool)> done);
+  void answered(const AddonGroup& group);
+
+  QPointer<OrderNotifier> order_;
+  QPointer<frame::TimerSource> timers_;
+  std::unique_ptr<ItemSheetArgs> args_;
+  ItemConfig* config_ = nullptr;
+  bool panel_ = false;
+  bool checking_ = false;
+  QString guided_;
+  std::uint64_t guide_timer_ = 0;
+  QVariantList steps_;
+};
+
+}  // namespace velto::ui::order

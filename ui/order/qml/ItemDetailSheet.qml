@@ -1,0 +1,348 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Order
+
+// The item sheet's layout over its `ItemSheet` state: header (name, price, close), the last
+// configuration chip, the size row, the group cards, the optional fields, the steps and the note,
+// then the footer (summary chips, the total with its breakdown, the stepper and the main button).
+// A bottom sheet hugs its content; a side-panel page fills the panel. Keys go to the state.
+FocusScope {
+    id: root
+    objectName: "item-sheet"
+    property ItemSheet sheet: null
+    // Where the cart flight starts (global): the footer's centre.
+    signal flight(point from)
+    readonly property bool panel: sheet !== null && sheet.panel
+    implicitWidth: 600
+    implicitHeight: Math.min(header.height + body.contentHeight + 24 + footer.height, 800)
+    focus: true
+
+    function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : key }
+    // The extras page of a quantity group, as a page stacked on the side panel.
+    function openExtras(key) {
+        Haptics.selection()
+        extrasKey = key
+        Overlays.showVeltoSheet(root, extrasC, { size: "large", tone: "ground" })
+    }
+    property string extrasKey
+    Component {
+        id: extrasC
+        ExtrasPageView {
+            config: root.sheet ? root.sheet.config : null
+            groupKey: root.extrasKey
+            itemName: root.sheet ? root.sheet.title : ""
+            currency: root.sheet ? root.sheet.currency : ""
+        }
+    }
+
+    property bool begun: false
+    function begin() {
+        if (!sheet || begun)
+            return
+        begun = true
+        sheet.panel = Overlays.isPanelPage(root)
+        Qt.callLater(() => { if (root.sheet) root.sheet.start() })
+        root.forceActiveFocus()
+    }
+    onSheetChanged: begin()
+    Component.onCompleted: begin()
+    Component.onDestruction: if (sheet) sheet.closed()
+    Connections {
+        target: root.sheet
+        function onCloseRequested(result) { Overlays.close(root, result) }
+        function onFlightRequested() {
+            root.flight(footer.mapToGlobal(footer.width / 2, footer.height / 2))
+        }
+    }
+    Keys.onPressed: (event) => {
+        if (!root.sheet)
+            return
+        event.accepted = root.sheet.key(event.key, event.text, event.isAutoRepeat, note.inputActive, note.text)
+    }
+
+    Rectangle { anchors.fill: parent; color: Theme.surface }
+
+    Column {
+        id: header
+        width: parent.width
+        padding: 20
+        spacing: 8
+        Row {
+            width: parent.width - 40
+            spacing: 12
+            Column {
+                width: parent.width - price.width - closeButton.width - 24
+                Text {
+                    objectName: "item-title"
+                    width: parent.width
+                    text: root.sheet ? root.sheet.title : ""
+                    textFormat: Text.PlainText
+                    font: VeltoType.with(VeltoType.title, { pixelSize: 18, weight: Font.Black })
+                    color: Theme.text
+                    elide: Text.ElideRight
+                }
+                Text {
+                    width: parent.width
+                    visible: text !== ""
+                    text: root.sheet ? root.sheet.description : ""
+                    textFormat: Text.PlainText
+                    font: VeltoType.bodySm
+                    color: Theme.textSecondary
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+            }
+            MoneyText {
+                id: price
+                objectName: "item-unit-price"
+                visible: root.sheet !== null && !root.sheet.pick
+                minor: root.sheet ? root.sheet.unitPrice : 0
+                currency: root.sheet ? root.sheet.currency : ""
+            }
+            VeltoGlyphTile {
+                id: closeButton
+                objectName: "item-close"
+                width: 32
+                height: 32
+                glyph: "xmark"
+                onTapped: root.sheet.key(Qt.Key_Escape, "", false, false, "")
+            }
+        }
+        VeltoChip {
+            objectName: "item-last-config"
+            visible: root.sheet !== null && root.sheet.lastLabel !== ""
+            label: root.sheet ? root.sheet.lastLabel : ""
+            glyph: "arrow.clockwise"
+            onTapped: root.sheet.applyLast()
+        }
+    }
+    Rectangle { id: rule; y: header.height; width: parent.width; height: 1; color: Theme.hairline }
+
+    Flickable {
+        id: body
+        objectName: "item-body"
+        y: header.height + 1
+        width: parent.width
+        height: parent.height - header.height - 1 - footer.height
+        contentHeight: content.height + 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        Rectangle { width: body.width; height: Math.max(body.height, body.contentHeight); color: Theme.surfaceMuted }
+        Column {
+            id: content
+            x: 24
+            y: 16
+            width: body.width - 48
+            spacing: 12
+
+            VeltoSectionHeader { visible: sizeRow.count > 0; width: parent.width; title: root.t("order.size") }
+            Flow {
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    id: sizeRow
+                    model: root.sheet ? root.sheet.sizes : []
+                    delegate: VeltoChip {
+                        required property var modelData
+                        objectName: "size-" + modelData.label
+                        height: Math.max(56, implicitHeight)
+                        label: modelData.label + "  " + VeltoFormat.money(modelData.price, root.sheet.currency, VeltoLocale.code, false)
+                        selected: modelData.selected
+                        onTapped: root.sheet.chooseSize(modelData.label)
+                    }
+                }
+            }
+            Repeater {
+                model: root.sheet ? root.sheet.groups : []
+                delegate: Loader {
+                    id: slot
+                    required property var modelData
+                    width: content.width
+                    sourceComponent: modelData.extrasRow ? extrasRowC : cardC
+                    onLoaded: item.modelData = Qt.binding(() => slot.modelData)
+                }
+            }
+            Component {
+                id: extrasRowC
+                Rectangle {
+                    id: row
+                    property var modelData: ({})
+                    objectName: "extras-step-" + modelData.key
+                    width: content.width
+                    height: Math.max(56, rowColumn.height + 24)
+                    radius: 12
+                    color: Theme.surface
+                    border.width: modelData.highlighted ? 2 : 1
+                    border.color: modelData.highlighted ? Theme.primary : Theme.hairline
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.label || ""
+                    Column {
+                        id: rowColumn
+                        x: 12
+                        y: 12
+                        width: parent.width - 24 - seeAll.width
+                        spacing: 4
+                        Row {
+                            spacing: 8
+                            Text {
+                                text: (row.modelData.label || "").toUpperCase()
+                                textFormat: Text.PlainText
+                                font: VeltoType.labelSm
+                                color: Theme.textSecondary
+                            }
+                            StatusChip { visible: row.modelData.chosen > 0; label: "" + row.modelData.chosen; tone: "accent" }
+                        }
+                        Text {
+                            width: parent.width
+                            text: row.modelData.summary || ""
+                            textFormat: Text.PlainText
+                            font: VeltoType.bodySm
+                            color: row.modelData.chosen > 0 ? Theme.text : Theme.textSecondary
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                    }
+                    Text {
+                        id: seeAll
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.t("order.extras_see_all").replace("{count}", row.modelData.options ? row.modelData.options.length : 0) + " ›"
+                        textFormat: Text.PlainText
+                        font: VeltoType.label
+                        color: Theme.primary
+                    }
+                    TapHandler { onTapped: root.openExtras(row.modelData.key) }
+                }
+            }
+            Component {
+                id: cardC
+                Rectangle {
+                    id: card
+                    property var modelData: ({ options: [] })
+                    objectName: "group-" + modelData.key
+                    width: content.width
+                    height: cardColumn.height + 24
+                    radius: 12
+                    color: Theme.surface
+                    border.width: modelData.highlighted ? 2 : 1
+                    border.color: modelData.highlighted ? Theme.primary : Theme.hairline
+                    Column {
+                        id: cardColumn
+                        x: 12
+                        y: 12
+                        width: parent.width - 24
+                        spacing: 8
+                        Row {
+                            spacing: 8
+                            Text {
+                                text: card.modelData.label
+                                textFormat: Text.PlainText
+                                font: VeltoType.label
+                                color: Theme.text
+                            }
+                            StatusChip {
+                                visible: card.modelData.required
+                                objectName: "required-" + card.modelData.key
+                                label: root.t("order.required")
+                                tone: card.modelData.chosen > 0 ? "success" : "warning"
+                            }
+                        }
+                        Flow {
+                            width: parent.width
+                            spacing: 8
+                            Repeater {
+                                model: card.modelData.options
+                                delegate: Row {
+                                    id: option
+                                    required property var modelData
+                                    spacing: 4
+                                    VeltoChip {
+                                        objectName: "option-" + card.modelData.key + "-" + option.modelData.id
+                                        height: Math.max(56, implicitHeight)
+                                        label: option.modelData.name + (option.modelData.price > 0
+                                            ? "  +" + VeltoFormat.money(option.modelData.price, root.sheet.currency, VeltoLocale.code, false) : "")
+                                        selected: option.modelData.selected
+                                        count: card.modelData.multi && option.modelData.qty > 1 ? option.modelData.qty : undefined
+                                        onTapped: root.sheet.tapOption(card.modelData.key, option.modelData.id)
+                                    }
+                                    VeltoStepper {
+                                        objectName: "stepper-" + card.modelData.key + "-" + option.modelData.id
+                                        visible: card.modelData.multi && option.modelData.selected
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        value: option.modelData.qty
+                                        min: 0
+                                        onRequested: (v) => v > option.modelData.qty
+                                            ? root.sheet.more(card.modelData.key, option.modelData.id)
+                                            : root.sheet.less(card.modelData.key, option.modelData.id)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            VeltoSectionHeader { visible: optionalRow.count > 0; width: parent.width; title: root.t("order.optionals") }
+            Flow {
+                objectName: "optionals"
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    id: optionalRow
+                    model: root.sheet ? root.sheet.optionals : []
+                    delegate: VeltoChip {
+                        required property var modelData
+                        objectName: "optional-" + modelData.id
+                        height: Math.max(56, implicitHeight)
+                        glyph: modelData.selected ? "checkmark.circle.fill" : "circle"
+                        label: modelData.name
+                        selected: modelData.selected
+                        onTapped: root.sheet.toggleOptional(modelData.id)
+                    }
+                }
+            }
+            VeltoSectionHeader { visible: stepRows.count > 0; width: parent.width; title: root.t("order.steps") }
+            Column {
+                id: steps
+                width: parent.width
+                spacing: 8
+                property int selected: -1
+                Repeater {
+                    id: stepRows
+                    model: root.sheet ? root.sheet.steps : []
+                    delegate: ItemStepRow {
+                        required property var modelData
+                        required property int index
+                        width: steps.width
+                        step: modelData
+                        selected: steps.selected === index || (steps.selected < 0 && modelData.firstSelected)
+                        onChosen: steps.selected = index
+                    }
+                }
+            }
+            VeltoSectionHeader { width: parent.width; title: root.t("order.notes") }
+            VeltoField {
+                id: note
+                objectName: "item-note"
+                readonly property bool inputActive: activeFocus
+                width: parent.width
+                kind: "note"
+                glyph: "text.bubble"
+                hint: root.t("sell.item_note_hint")
+                text: root.sheet ? root.sheet.notes : ""
+                Keys.onEscapePressed: (event) => { root.sheet.key(Qt.Key_Escape, "", event.isAutoRepeat, true, ""); event.accepted = true }
+            }
+        }
+    }
+
+    ItemSheetFooter {
+        id: footer
+        objectName: "item-footer"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        sheet: root.sheet
+        notes: note.text
+    }
+}

@@ -1,0 +1,151 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Order
+
+// The item sheet's foot: the summary chips, the total (a tap opens the price breakdown above it),
+// the quantity stepper and the main button (its long press adds and stays on a new line; a tap
+// while it is disabled guides on a side-panel page).
+Item {
+    id: root
+    property ItemSheet sheet: null
+    property string notes
+    property bool breakdownOpen: false
+    height: column.height + 24
+
+    function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : key }
+
+    Rectangle { anchors.fill: parent; color: Theme.surface }
+    Rectangle { width: parent.width; height: 1; color: Theme.hairline }
+    Column {
+        id: column
+        x: 20
+        y: 12
+        width: parent.width - 40
+        spacing: 8
+        ListView {
+            objectName: "item-summary"
+            visible: count > 0
+            width: parent.width
+            height: visible ? 44 : 0
+            orientation: ListView.Horizontal
+            spacing: 4
+            clip: true
+            model: root.sheet ? root.sheet.summary : []
+            delegate: Rectangle {
+                required property var modelData
+                objectName: "item-summary-" + modelData.kind + "-" + modelData.id
+                height: 44
+                width: chipRow.width + 20
+                radius: 22
+                color: Theme.surfaceMuted
+                Row {
+                    id: chipRow
+                    x: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData.label
+                        textFormat: Text.PlainText
+                        font: VeltoType.bodySm
+                        color: Theme.text
+                    }
+                    VeltoIcon {
+                        objectName: "item-summary-remove-" + modelData.id
+                        visible: modelData.removable
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "xmark"
+                        size: 16
+                        Accessible.name: root.t("order.summary_remove").replace("{name}", modelData.label)
+                        TapHandler { onTapped: root.sheet.removeSummary(modelData.kind, modelData.id) }
+                    }
+                }
+            }
+        }
+        Item {
+            objectName: "item-total"
+            width: parent.width
+            height: totalRow.height
+            Row {
+                id: totalRow
+                spacing: 8
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.sheet ? root.sheet.totalLabel : ""
+                    textFormat: Text.PlainText
+                    font: VeltoType.label
+                    color: Theme.textSecondary
+                }
+                MoneyText {
+                    objectName: "item-total-money"
+                    minor: root.sheet ? root.sheet.total : 0
+                    currency: root.sheet ? root.sheet.currency : ""
+                    font: VeltoType.with(VeltoType.money, { pixelSize: 22 })
+                }
+            }
+            TapHandler {
+                enabled: root.sheet !== null && root.sheet.breakdown.length > 0
+                onTapped: root.breakdownOpen = !root.breakdownOpen
+            }
+        }
+        Row {
+            width: parent.width
+            spacing: 12
+            Row {
+                visible: root.sheet !== null && !root.sheet.pick
+                spacing: 4
+                anchors.verticalCenter: parent.verticalCenter
+                VeltoGlyphTile {
+                    objectName: "item-qty-minus"
+                    width: 44
+                    height: 44
+                    glyph: "minus"
+                    onTapped: root.sheet.setQty(root.sheet.qty - 1)
+                }
+                Text {
+                    objectName: "item-qty"
+                    width: 40
+                    anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.sheet ? root.sheet.qty : ""
+                    textFormat: Text.PlainText
+                    font: VeltoType.title
+                    color: Theme.text
+                }
+                VeltoGlyphTile {
+                    objectName: "item-qty-plus"
+                    width: 44
+                    height: 44
+                    glyph: "plus"
+                    onTapped: root.sheet.setQty(root.sheet.qty + 1)
+                }
+            }
+            VeltoButton {
+                id: primary
+                objectName: "item-primary"
+                width: parent.width - (root.sheet && !root.sheet.pick ? 148 : 0)
+                label: root.sheet ? root.sheet.primaryLabel : ""
+                enabled: root.sheet !== null && root.sheet.ready && !root.sheet.busy
+                busy: root.sheet !== null && root.sheet.busy
+                hasLongPress: root.sheet !== null && !root.sheet.pick && !root.sheet.editing
+                onClicked: root.sheet.commit(root.notes, false)
+                onLongPressed: root.sheet.commit(root.notes, true)
+                scale: 1
+                TapHandler {
+                    objectName: "item-primary-disabled"
+                    enabled: root.sheet !== null && !root.sheet.ready && !root.sheet.busy
+                    onTapped: root.sheet.explain()
+                }
+            }
+        }
+    }
+    ItemPriceBreakdown {
+        objectName: "item-price-breakdown"
+        visible: root.breakdownOpen
+        rows: root.sheet ? root.sheet.breakdown : []
+        currency: root.sheet ? root.sheet.currency : ""
+        width: 320
+        x: VeltoLocale.rtl ? 20 : parent.width - width - 20
+        y: -height - 8
+    }
+}

@@ -1,0 +1,87 @@
+import QtQuick
+import QtTest
+import Velto.CoreBridge
+import Velto.DesignSystem
+import Velto.Frame
+import Velto.Order
+
+// The combo sheet on the scripted core, by object name: a pick replaces the other in a slot of
+// one, the save button carries the quote's first need while it needs a choice, and a complete
+// quote lets it save.
+Item {
+    id: root
+    width: 390
+    height: 844
+
+    readonly property var fn: ({ can: 23, cartLines: 51, cartTotals: 69, comboDetail: 89, comboNewDraft: 90,
+                                 comboQuote: 92, currentSession: 98 })
+
+    Component { id: orderC; OrderNotifier {} }
+    Component { id: openerC; ComboSheetOpener {} }
+    Component { id: sheetC; ComboSheetView { width: 390; height: 760 } }
+
+    TestCase {
+        name: "OrderComboSheet"
+        when: windowShown
+
+        function initTestCase() {
+            verify(scripted.start(), "the core started on the fake library")
+        }
+        function init() {
+            scripted.mark()
+            scripted.replyTo(fn.currentSession, scripted.session("Sara"))
+            scripted.replyTo(fn.can, scripted.okBool(true))
+            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
+            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            scripted.replyTo(fn.comboDetail, scripted.comboDetail({ id: "meal", name: "Meal", priceMinor: 9000,
+                slots: [{ id: "drink", min: 1, max: 1, choices: ["cola", "water"] }] }))
+            scripted.replyTo(fn.comboNewDraft, scripted.comboDetail({}))
+            scripted.feedback.clear()
+        }
+        function find(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name)
+                if (found)
+                    return found
+            }
+            if (item.contentItem) {
+                const found = find(item.contentItem, name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_a_pick_replaces_the_other_and_the_button_follows_the_quote() {
+            scripted.replyTo(fn.comboQuote, scripted.comboQuote({ totalMinor: 9000, valid: false,
+                code: "COMBO_PICK_CHOICE_REQUIRED", needs: [{ slot: "drink", item: "cola", message: "Cola: pick a size" }] }))
+            const order = createTemporaryObject(orderC, root)
+            order.shared = scripted.newSharedState()
+            const opener = createTemporaryObject(openerC, root, { order: order })
+            let sheet = null
+            opener.sheetReady.connect(s => { sheet = s })
+            opener.open("meal", null)
+            verify(sheet !== null)
+            const view = createTemporaryObject(sheetC, root, { order: order, sheet: sheet })
+            tryVerify(() => find(view, "choice-drink-cola") !== null)
+            mouseClick(find(view, "choice-drink-cola"))
+            mouseClick(find(view, "choice-drink-water"))
+            verify(find(view, "choice-drink-water").selected)
+            verify(!find(view, "choice-drink-cola").selected)
+            const save = find(view, "combo-save")
+            tryCompare(save, "label", "Cola: pick a size")
+            verify(!save.enabled)
+            scripted.replyTo(fn.comboQuote, scripted.comboQuote({ totalMinor: 9500, valid: true }))
+            mouseClick(find(view, "choice-drink-cola"))
+            tryCompare(save, "label", "combo.add")
+            verify(save.enabled)
+            compare(find(view, "combo-total").minor, 9500)
+            verify(find(view, "choice-drink-cola").height >= 56)
+            compare(find(view, "combo-close").width, 32)
+        }
+    }
+}

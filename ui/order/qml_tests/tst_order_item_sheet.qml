@@ -1,0 +1,135 @@
+import QtQuick
+import QtTest
+import Velto.CoreBridge
+import Velto.DesignSystem
+import Velto.Frame
+import Velto.Order
+
+// The item sheet on the scripted core, by object name: a sized item opens asking for its size,
+// disabled; chosen and added, the core gets the one-choice groups first; keys from the sheet and
+// from the note field.
+Item {
+    id: root
+    width: 390
+    height: 844
+
+    readonly property var fn: ({
+        can: 23, cartAddConfigured: 33, cartLines: 51, cartTotals: 69, currentSession: 98, listCategories: 164,
+        listItemAddons: 169, listItemModifierGroups: 170, listMenuItems: 171, previewConfiguredLine: 214,
+        validateItemSelections: 313
+    })
+
+    Component { id: orderC; OrderNotifier {} }
+    Component { id: openerC; ItemSheetOpener {} }
+    Component { id: sheetC; ItemDetailSheet { width: 390; height: 760 } }
+
+    TestCase {
+        name: "OrderItemSheet"
+        when: windowShown
+
+        function initTestCase() {
+            verify(scripted.start(), "the core started on the fake library")
+        }
+        function init() {
+            scripted.mark()
+            scripted.replyTo(fn.currentSession, scripted.session("Sara"))
+            scripted.replyTo(fn.can, scripted.okBool(true))
+            scripted.replyTo(fn.listCategories, scripted.categories(["Coffee"]))
+            scripted.replyTo(fn.listMenuItems, scripted.menuItems([
+                { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1",
+                  sizes: [{ label: "S" }, { label: "L" }] }]))
+            scripted.replyTo(fn.listItemAddons, scripted.menuItems([]))
+            scripted.replyTo(fn.listItemModifierGroups, scripted.modifierGroups([
+                { id: "extras", name: "Extras", max: 3, options: ["shot", "cream"] },
+                { id: "cup", name: "Cup", required: true, min: 1, max: 1, options: ["paper", "glass"] }]))
+            scripted.replyTo(fn.previewConfiguredLine, scripted.linePreview({ qty: 1, unitMinor: 4500 }))
+            scripted.replyTo(fn.validateItemSelections, scripted.menuItems([]))
+            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
+            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            scripted.replyTo(fn.cartAddConfigured, scripted.cartLines([]))
+            scripted.feedback.clear()
+        }
+        function find(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name)
+                if (found)
+                    return found
+            }
+            if (item.contentItem) {
+                const found = find(item.contentItem, name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        // A tap, then a turn of the event loop: a change rebuilds the cards.
+        function tap(view, name) {
+            const item = find(view, name)
+            verify(item !== null, name)
+            mouseClick(item)
+            wait(0)
+        }
+        function opened() {
+            const order = createTemporaryObject(orderC, root)
+            order.shared = scripted.newSharedState()
+            const opener = createTemporaryObject(openerC, root, { order: order })
+            let sheet = null
+            opener.sheetReady.connect(s => { sheet = s })
+            tryVerify(() => { if (!sheet) opener.open("latte", null); return sheet !== null }, 5000)
+            const view = createTemporaryObject(sheetC, root, { sheet: sheet })
+            tryVerify(() => find(view, "item-primary") !== null)
+            return view
+        }
+
+        function test_a_sized_item_asks_for_its_size_then_adds_singles_first() {
+            const view = opened()
+            const primary = find(view, "item-primary")
+            compare(primary.label, "order.select_prefix order.size")
+            verify(!primary.enabled)
+            tap(view, "size-L")
+            compare(primary.label, "order.select_prefix Cup")
+            tap(view, "option-extras-cream")
+            tap(view, "option-extras-shot")
+            tap(view, "option-cup-glass")
+            tryVerify(() => primary.enabled, 3000, primary.label + " " + JSON.stringify(view.sheet.groups.map(g => [g.key, g.chosen])))
+            compare(primary.label, "order.add_to_cart")
+            mouseClick(primary)
+            tryVerify(() => scripted.calls(fn.cartAddConfigured) === 1)
+            const add = scripted.callLog().filter(c => c.name === "cart_add_configured")[0]
+            compare(add.args[3].map(a => a.addon_item_id), ["glass", "cream", "shot"])
+        }
+
+        function test_keys_set_the_quantity_but_digits_typed_in_the_note_stay_there() {
+            const view = opened()
+            view.forceActiveFocus()
+            keyClick(Qt.Key_3)
+            compare(find(view, "item-qty").text, "3")
+            // Arabic-Indic digits reach the same key path with their text.
+            verify(view.sheet.key(0, "\u0664", false, false, ""))
+            compare(find(view, "item-qty").text, "4")
+            keyClick(Qt.Key_3)
+            keyClick(Qt.Key_0)
+            compare(find(view, "item-qty").text, "3")
+            const note = find(view, "item-note")
+            note.forceActiveFocus()
+            keyClick(Qt.Key_7)
+            compare(find(view, "item-qty").text, "3")
+            compare(note.text, "7")
+        }
+
+        function test_touch_targets() {
+            const view = opened()
+            for (const name of ["item-qty-minus", "item-qty-plus"]) {
+                compare(find(view, name).width, 44, name)
+                compare(find(view, name).height, 44, name)
+            }
+            compare(find(view, "item-close").width, 32)
+            verify(find(view, "size-S").height >= 56)
+            verify(find(view, "option-cup-paper").height >= 56)
+        }
+    }
+}
