@@ -43,6 +43,13 @@ struct GeneratedCatalog {
 
 GeneratedCatalog generate_catalog(const CatalogShape& shape = {});
 
+// A small menu of `items` plain items in `categories` categories: no option groups, combos, add-ons,
+// deals or discounts.
+inline CatalogShape plain_menu(std::size_t items, std::size_t categories = 1) {
+  return CatalogShape{.items = items, .modifier_groups = 0, .combos = 0, .categories = categories, .addons = 0,
+                      .deals = 0, .discounts = 0};
+}
+
 // The ids the generator gives; `n` counts from 0 within each kind.
 std::string item_id(std::size_t n);
 std::string combo_id(std::size_t n);

@@ -25,12 +25,7 @@ namespace {
 namespace cb = core_bridge;
 using ::velto::ui::testing::RealCore;
 
-bool settle_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using ::velto::ui::testing::settle_until;
 
 // The terminal's network printer through the core (send_to_printer), as the watchers reach it.
 class CorePrinter final : public ReceiptPrinter {
@@ -64,14 +59,7 @@ class CheckoutRealCore : public ::testing::Test {
                                        R"({"resource":"payments","action":"create","granted":true},)"
                                        R"({"resource":"orders","action":"create","granted":true}])"))
         << real.last_error().toStdString();
-    velto::testing::CatalogShape shape;
-    shape.items = 4;
-    shape.modifier_groups = 0;
-    shape.combos = 0;
-    shape.categories = 1;
-    shape.addons = 0;
-    shape.deals = 0;
-    shape.discounts = 0;
+    const velto::testing::CatalogShape shape = velto::testing::plain_menu(4);
     ASSERT_TRUE(real.serve_catalog(velto::testing::generate_catalog(shape))) << real.last_error().toStdString();
     auto opened = cb::api::open_till(real.core(), 0, std::nullopt);
     ASSERT_TRUE(settle_until([&] { return opened.isFinished(); }));

@@ -26,12 +26,7 @@ std::string category(const char* id, const char* name, int order, bool active) {
          R"(,"image_url":null,"name_translations":{},"created_at":"2025-03-01T10:00:00Z","updated_at":"2025-03-01T10:00:00Z"})";
 }
 
-bool settle_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using ::velto::ui::testing::settle_until;
 
 TEST(CategoriesRealCore, TheNotifierShowsTheFakeCloudsMenuCategories) {
   RealCore real;

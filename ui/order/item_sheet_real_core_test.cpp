@@ -27,12 +27,7 @@ namespace {
 #ifdef VELTO_CORE_LIBRARY_PATH
 using ::velto::ui::testing::RealCore;
 
-bool settle_sheet_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using ::velto::ui::testing::settle_until;
 
 class SheetsRealCore : public ::testing::Test {
  protected:
@@ -52,9 +47,9 @@ class SheetsRealCore : public ::testing::Test {
     order = std::make_unique<OrderNotifier>(real.core(), nullptr);
     bool started = false;
     order->ensure_init([&] { started = true; });
-    ASSERT_TRUE(settle_sheet_until([&] { return started; }));
+    ASSERT_TRUE(settle_until([&] { return started; }));
     cart = order->cart_of(std::nullopt);
-    ASSERT_TRUE(settle_sheet_until([&] { return cart->loaded(); }));
+    ASSERT_TRUE(settle_until([&] { return cart->loaded(); }));
   }
   RealCore real;
   std::unique_ptr<OrderNotifier> order;
@@ -74,7 +69,7 @@ TEST_F(SheetsRealCore, ASizedItemWithAMilkCostsWhatItsLastPreviewSaid) {
   opener.set_order(order.get());
   QSignalSpy ready(&opener, &ItemSheetOpener::sheetReady);
   opener.open(item->id, QVariant());
-  ASSERT_TRUE(settle_sheet_until([&] { return ready.size() == 1; }));
+  ASSERT_TRUE(settle_until([&] { return ready.size() == 1; }));
   std::unique_ptr<ItemSheet> sheet(ready[0][0].value<ItemSheet*>());
   EXPECT_FALSE(sheet->ready());
   sheet->start();
@@ -92,7 +87,7 @@ TEST_F(SheetsRealCore, ASizedItemWithAMilkCostsWhatItsLastPreviewSaid) {
   }
   EXPECT_TRUE(milk) << "the item offers an add-on";
   sheet->setQty(2);
-  ASSERT_TRUE(settle_sheet_until([&] {
+  ASSERT_TRUE(settle_until([&] {
     const auto& p = sheet->config()->state().price;
     return p && p->qty == 2 && p->size_label == item->sizes.last().label;
   }));
@@ -100,7 +95,7 @@ TEST_F(SheetsRealCore, ASizedItemWithAMilkCostsWhatItsLastPreviewSaid) {
   ASSERT_TRUE(sheet->ready());
   QSignalSpy closes(sheet.get(), &ItemSheet::closeRequested);
   sheet->commit({});
-  ASSERT_TRUE(settle_sheet_until([&] { return closes.size() == 1; }));
+  ASSERT_TRUE(settle_until([&] { return closes.size() == 1; }));
   ASSERT_EQ(cart->lines()->rowCount(), 1);
   EXPECT_EQ(cart->lines()->rows()[0].line_total_minor, previewed);
   EXPECT_EQ(cart->lines()->rows()[0].size_label, item->sizes.last().label);
@@ -129,28 +124,28 @@ TEST_F(SheetsRealCore, AComboIsComposedQuotedSavedThenEditedFromItsLine) {
       break;
     }
   }
-  ASSERT_TRUE(settle_sheet_until([&] { return sheet->ready(); }))
+  ASSERT_TRUE(settle_until([&] { return sheet->ready(); }))
       << sheet->primary_label().toStdString() << " " << sheet->picks().size() << " " << sheet->detail().slots_.size()
       << " " << (sheet->quote() ? sheet->quote()->error_code.value_or("-").toStdString() : "no quote")
       << " sellable " << sheet->detail().sellable;
   std::optional<bool> saved;
   sheet->save({}, [&](bool ok) { saved = ok; });
-  ASSERT_TRUE(settle_sheet_until([&] { return saved.has_value(); }));
+  ASSERT_TRUE(settle_until([&] { return saved.has_value(); }));
   ASSERT_TRUE(*saved);
   ASSERT_EQ(cart->lines()->rowCount(), 1);
   const QString key = cart->lines()->rows()[0].key;
 
   opener.edit(key, QVariant());
-  ASSERT_TRUE(settle_sheet_until([&] { return ready.size() == 2; }));
+  ASSERT_TRUE(settle_until([&] { return ready.size() == 2; }));
   std::unique_ptr<ComboSheet> edit(ready[1][0].value<ComboSheet*>());
   EXPECT_EQ(edit->primary_label().toStdString(), order->tr(QStringLiteral("combo.update")).toStdString());
   edit->start();
   edit->setQty(2);
-  ASSERT_TRUE(settle_sheet_until([&] { return edit->ready() && edit->quote() && edit->quote()->total_minor > 0; }));
+  ASSERT_TRUE(settle_until([&] { return edit->ready() && edit->quote() && edit->quote()->total_minor > 0; }));
   const qint64 quoted = edit->total();
   std::optional<bool> replaced;
   edit->save({}, [&](bool ok) { replaced = ok; });
-  ASSERT_TRUE(settle_sheet_until([&] { return replaced.has_value(); }));
+  ASSERT_TRUE(settle_until([&] { return replaced.has_value(); }));
   ASSERT_TRUE(*replaced);
   ASSERT_EQ(cart->lines()->rowCount(), 1);
   EXPECT_EQ(cart->lines()->rows()[0].qty, 2);
@@ -199,7 +194,7 @@ TEST_P(SheetRefusals, AreTheCoresOwnTextsInTheTerminalsLanguage) {
   while (!sheet->picks().isEmpty()) sheet->less(0);
   std::optional<bool> saved;
   sheet->save({}, [&](bool ok) { saved = ok; });
-  ASSERT_TRUE(settle_sheet_until([&] { return saved.has_value(); }));
+  ASSERT_TRUE(settle_until([&] { return saved.has_value(); }));
   ASSERT_FALSE(*saved);
   EXPECT_FALSE(sheet->busy());
   ASSERT_TRUE(AppToastNotifier::instance()->current().has_value());
@@ -217,7 +212,7 @@ TEST_P(SheetRefusals, AreTheCoresOwnTextsInTheTerminalsLanguage) {
   AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
   QSignalSpy closes(&item, &ItemSheet::closeRequested);
   item.makeItAMeal({});
-  ASSERT_TRUE(settle_sheet_until([&] { return AppToastNotifier::instance()->current().has_value() || closes.size() > 0; }));
+  ASSERT_TRUE(settle_until([&] { return AppToastNotifier::instance()->current().has_value() || closes.size() > 0; }));
   ASSERT_EQ(closes.size(), 0);
   says(AppToastNotifier::instance()->current()->message);
 }

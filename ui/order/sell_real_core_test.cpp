@@ -26,12 +26,7 @@ namespace {
 #ifdef VELTO_CORE_LIBRARY_PATH
 using ::velto::ui::testing::RealCore;
 
-bool settle_sale_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using ::velto::ui::testing::settle_until;
 
 TEST(SellRealCore, TwoItemsIntoTheWalkInCartTheTotalIsTheCoresAndASwipeComesBack) {
   RealCore real;
@@ -50,20 +45,20 @@ TEST(SellRealCore, TwoItemsIntoTheWalkInCartTheTotalIsTheCoresAndASwipeComesBack
   OrderNotifier order(real.core(), nullptr);
   bool started = false;
   order.ensure_init([&] { started = true; });
-  ASSERT_TRUE(settle_sale_until([&] { return started; }));
+  ASSERT_TRUE(settle_until([&] { return started; }));
   ASSERT_GE(order.menu_items()->rowCount(), 2);
   CartNotifier* cart = order.cart_of(std::nullopt);
-  ASSERT_TRUE(settle_sale_until([&] { return cart->loaded(); }));
+  ASSERT_TRUE(settle_until([&] { return cart->loaded(); }));
 
   const core_bridge::MenuItemView first = order.menu_items()->rows()[0];
   const core_bridge::MenuItemView second = order.menu_items()->rows()[1];
   bool added = false;
   cart->add(first, [&](auto) { added = true; });
-  ASSERT_TRUE(settle_sale_until([&] { return added; }));
+  ASSERT_TRUE(settle_until([&] { return added; }));
   std::optional<bool> accepted;
   cart->add_configured(second.id, base_size_label(second), {}, {}, 1, std::nullopt, std::nullopt,
                        [&](bool a) { accepted = a; });
-  ASSERT_TRUE(settle_sale_until([&] { return accepted.has_value(); }));
+  ASSERT_TRUE(settle_until([&] { return accepted.has_value(); }));
   ASSERT_TRUE(*accepted);
   ASSERT_EQ(cart->lines()->rowCount(), 2);
   EXPECT_EQ(cart->lines()->rows()[1].size_label, base_size_label(second));
@@ -78,11 +73,11 @@ TEST(SellRealCore, TwoItemsIntoTheWalkInCartTheTotalIsTheCoresAndASwipeComesBack
   const core_bridge::CartLineView gone = cart->lines()->rows()[0];
   bool swiped = false;
   cart->swipe_remove(gone, [&] { swiped = true; });
-  ASSERT_TRUE(settle_sale_until([&] { return swiped; }));
+  ASSERT_TRUE(settle_until([&] { return swiped; }));
   ASSERT_EQ(cart->lines()->rowCount(), 1);
   std::optional<CartNotifier::Notices> undone;
   cart->undo_remove([&](auto notices) { undone = notices; });
-  ASSERT_TRUE(settle_sale_until([&] { return undone.has_value(); }));
+  ASSERT_TRUE(settle_until([&] { return undone.has_value(); }));
   ASSERT_EQ(cart->lines()->rowCount(), 2);
   QStringList items;
   for (const auto& line : cart->lines()->rows()) items.append(line.item_id);
@@ -96,35 +91,28 @@ TEST(SellRealCore, AParkedCartIsAHeldOrderAndAFiredTableCartAnOpenTicketOfRoundO
   RealCore real;
   ASSERT_TRUE(real.start().valid());
   ASSERT_TRUE(real.sign_in()) << real.last_error().toStdString();
-  velto::testing::CatalogShape shape;
-  shape.items = 4;
-  shape.modifier_groups = 0;
-  shape.combos = 0;
-  shape.categories = 1;
-  shape.addons = 0;
-  shape.deals = 0;
-  shape.discounts = 0;
+  const velto::testing::CatalogShape shape = velto::testing::plain_menu(4);
   ASSERT_TRUE(real.serve_catalog(velto::testing::generate_catalog(shape))) << real.last_error().toStdString();
 
   OrderNotifier order(real.core(), nullptr);
   bool started = false;
   order.ensure_init([&] { started = true; });
-  ASSERT_TRUE(settle_sale_until([&] { return started; }));
+  ASSERT_TRUE(settle_until([&] { return started; }));
   ASSERT_GE(order.menu_items()->rowCount(), 1);
   const core_bridge::MenuItemView item = order.menu_items()->rows()[0];
 
   // The walk-in cart parked: a held order, and the cart empty.
   CartNotifier* walk_in = order.cart_of(std::nullopt);
-  ASSERT_TRUE(settle_sale_until([&] { return walk_in->loaded(); }));
+  ASSERT_TRUE(settle_until([&] { return walk_in->loaded(); }));
   bool added = false;
   walk_in->add(item, [&](auto) { added = true; });
-  ASSERT_TRUE(settle_sale_until([&] { return added; }));
+  ASSERT_TRUE(settle_until([&] { return added; }));
   bool named = false;
   walk_in->set_name(QStringLiteral("Nour"), [&] { named = true; });
-  ASSERT_TRUE(settle_sale_until([&] { return named; }));
+  ASSERT_TRUE(settle_until([&] { return named; }));
   bool parked = false;
   walk_in->hold([&] { parked = true; });
-  ASSERT_TRUE(settle_sale_until([&] { return parked; }));
+  ASSERT_TRUE(settle_until([&] { return parked; }));
   EXPECT_EQ(walk_in->lines()->rowCount(), 0);
   const auto drafts = core_bridge::testing::wait(core_bridge::api::list_drafts(real.core()));
   ASSERT_TRUE(drafts && drafts->ok());
@@ -140,13 +128,13 @@ TEST(SellRealCore, AParkedCartIsAHeldOrderAndAFiredTableCartAnOpenTicketOfRoundO
   real.stop_cloud();
   const QString table_id = QStringLiteral("7ab1e000-0000-4000-8000-000000000001");
   CartNotifier* table = order.cart_of(table_id);
-  ASSERT_TRUE(settle_sale_until([&] { return table->loaded(); }));
+  ASSERT_TRUE(settle_until([&] { return table->loaded(); }));
   added = false;
   table->add(item, [&](auto) { added = true; });
-  ASSERT_TRUE(settle_sale_until([&] { return added; }));
+  ASSERT_TRUE(settle_until([&] { return added; }));
   std::optional<bool> fired;
   table->fire_or_add_round([&](bool f) { fired = f; });
-  ASSERT_TRUE(settle_sale_until([&] { return fired.has_value(); }));
+  ASSERT_TRUE(settle_until([&] { return fired.has_value(); }));
   ASSERT_TRUE(*fired) << "the fire was refused";
   const auto tickets = core_bridge::testing::wait(core_bridge::api::list_open_tickets(real.core()));
   ASSERT_TRUE(tickets && tickets->ok());

@@ -31,12 +31,7 @@ namespace api = ::velto::ui::core_bridge::api;
 constexpr const char* kReceivedId = "d2000000-0000-4000-8000-000000000001";
 constexpr const char* kPreparingId = "d2000000-0000-4000-8000-000000000002";
 
-bool settle_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using ::velto::ui::testing::settle_until;
 
 // A delivery order of the branch as the service sends it (a pulled row, a command's answer).
 std::string delivery_order(const char* id, const char* status, const char* created) {
@@ -56,9 +51,7 @@ std::string delivery_page() {
          R"(],"full":false,"has_more":false,"next":2,"server_time":"2026-03-01T12:00:00Z"})";
 }
 
-bool arabic(const QString& text) {
-  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
-}
+using ::velto::ui::testing::has_arabic;
 
 TEST(IncomingRealCore, APulledOrderListsFirstAndItsAcceptAsksForTheMinutesBeyondTheDefault) {
   for (const char* locale : {"en", "ar"}) {
@@ -107,7 +100,7 @@ TEST(IncomingRealCore, APulledOrderListsFirstAndItsAcceptAsksForTheMinutesBeyond
                               "err.generic", "queue.need_shift", "queue.bill_not_synced"}) {
         auto text = api::tr(real.core(), QString::fromLatin1(key));
         ASSERT_TRUE(text.ok());
-        EXPECT_TRUE(arabic(text.value())) << key << ": " << text.value().toStdString();
+        EXPECT_TRUE(has_arabic(text.value())) << key << ": " << text.value().toStdString();
       }
     }
   }

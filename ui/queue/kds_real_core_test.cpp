@@ -30,12 +30,7 @@ namespace api = ::velto::ui::core_bridge::api;
 constexpr const char* kKitchenId = "6c000000-0000-4000-8000-000000000001";
 constexpr const char* kLineId = "6c000000-0000-4000-8000-0000000000a1";
 
-bool settle_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using ::velto::ui::testing::settle_until;
 
 // One pull page holding one kitchen ticket of the branch, as the service sends it.
 std::string kitchen_page() {
@@ -61,9 +56,7 @@ QList<core_bridge::OutboxItemView> kitchen_items(const core_bridge::CoreHandle& 
   return out;
 }
 
-bool arabic(const QString& text) {
-  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
-}
+using ::velto::ui::testing::has_arabic;
 
 TEST(KdsRealCore, APulledTicketIsBumpedRefusedCountedAndDiscarded) {
   for (const char* locale : {"en", "ar"}) {
@@ -113,7 +106,7 @@ TEST(KdsRealCore, APulledTicketIsBumpedRefusedCountedAndDiscarded) {
                               "kds.load_failed", "queue.order_changed", "queue.accepted"}) {
         auto text = api::tr(real.core(), QString::fromLatin1(key));
         ASSERT_TRUE(text.ok());
-        EXPECT_TRUE(arabic(text.value())) << key << ": " << text.value().toStdString();
+        EXPECT_TRUE(has_arabic(text.value())) << key << ": " << text.value().toStdString();
       }
     }
   }

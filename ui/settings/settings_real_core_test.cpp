@@ -25,12 +25,7 @@ namespace settings_real_core_test {
 #ifdef VELTO_CORE_LIBRARY_PATH
 using ::velto::ui::testing::RealCore;
 
-bool settle_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using ::velto::ui::testing::settle_until;
 
 TEST(SettingsRealCore, ThePrinterAddressIsStoredAndATestPrintReachesThePrinter) {
   RealCore real;

@@ -35,12 +35,7 @@ constexpr const char* kGrants = R"([{"resource":"tills","action":"create","grant
                                 R"({"resource":"payments","action":"create","granted":true},)"
                                 R"({"resource":"orders","action":"create","granted":true}])";
 
-bool settle_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using ::velto::ui::testing::settle_until;
 
 template <class T>
 std::string error_of(const std::optional<core_bridge::Reply<T>>& reply) {
@@ -50,14 +45,7 @@ std::string error_of(const std::optional<core_bridge::Reply<T>>& reply) {
 
 // Serves a small menu with its payment methods and opens the teller's till; the cash method's id.
 QString open_till(RealCore& real) {
-  velto::testing::CatalogShape shape;
-  shape.items = 2;
-  shape.modifier_groups = 0;
-  shape.combos = 0;
-  shape.categories = 1;
-  shape.addons = 0;
-  shape.deals = 0;
-  shape.discounts = 0;
+  const velto::testing::CatalogShape shape = velto::testing::plain_menu(2);
   EXPECT_TRUE(real.serve_catalog(velto::testing::generate_catalog(shape))) << real.last_error().toStdString();
   const core_bridge::CoreHandle& core = real.core();
   auto methods = wait(api::list_payment_methods(core));
@@ -157,9 +145,7 @@ TEST(SyncRealCore, AQueuedSaleWaitsAndOnePushSendsIt) {
   EXPECT_EQ(replay.service->applied().size(), 2u);  // the opening, then the sale
 }
 
-bool arabic(const QString& text) {
-  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
-}
+using ::velto::ui::testing::has_arabic;
 
 TEST(SyncRealCore, ARefusedSaleIsStuckWithItsRefusalAndItsDiscardRevertsTheLedger) {
   for (const char* locale : {"en", "ar"}) {
@@ -193,7 +179,7 @@ TEST(SyncRealCore, ARefusedSaleIsStuckWithItsRefusalAndItsDiscardRevertsTheLedge
     ASSERT_TRUE(sale->last_error);
     const QString reason = sale->last_error->trimmed();
     EXPECT_FALSE(reason.isEmpty());
-    EXPECT_EQ(arabic(reason), QString::fromLatin1(locale) == QLatin1String("ar")) << reason.toStdString();
+    EXPECT_EQ(has_arabic(reason), QString::fromLatin1(locale) == QLatin1String("ar")) << reason.toStdString();
 
     const QString id = sale->id;
     sync.discard(id);

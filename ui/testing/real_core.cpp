@@ -1,6 +1,10 @@
 #include "real_core.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/stubs.h"
@@ -102,6 +106,17 @@ bool RealCore::serve_catalog(const velto::testing::GeneratedCatalog& catalog) {
                 : fetched->fault() != nullptr ? fetched->fault()->message
                                               : QString();
   return fetched && fetched->ok();
+}
+
+bool settle_until(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+bool has_arabic(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
 }
 
 }  // namespace velto::ui::testing

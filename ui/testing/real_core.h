@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,5 +67,11 @@ class RealCore {
   core_bridge::CoreHandle core_;
   QString last_error_;
 };
+
+// Runs the event loop until `done` holds, at most 30 s (the real core answers from its own threads);
+// whether it holds then.
+bool settle_until(const std::function<bool()>& done);
+// Whether `text` holds a letter of the Arabic block (a text shown in Arabic, not the English fallback).
+bool has_arabic(const QString& text);
 
 }  // namespace velto::ui::testing

@@ -28,12 +28,7 @@ namespace till_real_core_test {
 #ifdef VELTO_CORE_LIBRARY_PATH
 using ::velto::ui::testing::RealCore;
 
-bool settle_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using ::velto::ui::testing::settle_until;
 
 TEST(TillRealCore, OpenWithTheSuggestionPayOutAndInAndTheLedgerAndReportCountThem) {
   RealCore real;
@@ -95,14 +90,7 @@ TEST(TillRealCore, WasteOfACatalogItemIsRecorded) {
   ASSERT_TRUE(real.sign_in("branch_manager", R"([{"resource":"tills","action":"create","granted":true},)"
                                              R"({"resource":"inventory_waste","action":"create","granted":true}])"))
       << real.last_error().toStdString();
-  velto::testing::CatalogShape shape;
-  shape.items = 4;
-  shape.modifier_groups = 0;
-  shape.combos = 0;
-  shape.categories = 1;
-  shape.addons = 0;
-  shape.deals = 0;
-  shape.discounts = 0;
+  const velto::testing::CatalogShape shape = velto::testing::plain_menu(4);
   ASSERT_TRUE(real.serve_catalog(velto::testing::generate_catalog(shape))) << real.last_error().toStdString();
   const core_bridge::CoreHandle core = real.core();
   auto opened = core_bridge::api::open_till(core, 0, std::nullopt);
