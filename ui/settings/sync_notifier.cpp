@@ -172,7 +172,7 @@ QFuture<void> SyncNotifier::load() {
 
 void SyncNotifier::after_action(bool catalog) {
   QPointer<SyncNotifier> self(this);
-  load().then(this, [self, catalog] {
+  load().then(QtFuture::Launch::Sync, [self, catalog] {
     if (!self) return;
     if (self->refresh_shell_) self->refresh_shell_();
     if (catalog && self->shared_) self->shared_->ticks()->catalog()->bump();

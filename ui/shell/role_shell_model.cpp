@@ -337,7 +337,7 @@ bool RoleShellModel::signOut() {
   if (routine == own_settings_) routine->set_has_own_open_till(has_own_open_till_);
   QPointer<RoleShellModel> self(this);
   QPointer<settings::SettingsNotifier> from(routine);
-  routine->sign_out().then(this, [self, from](bool out) {
+  routine->sign_out().then(QtFuture::Launch::Sync, [self, from](bool out) {
     if (!self) return;
     if (out) {
       if (self->shell_) self->shell_->refresh();

@@ -67,7 +67,9 @@ template <class F>
 void OpenTillModel::reconcile(F then) {
   TillShell* shell = till_shell();
   if (!shell) return then();
-  shell->reconcile_till().then(this, std::move(then));
+  shell->reconcile_till().then(QtFuture::Launch::Sync, [self = QPointer<OpenTillModel>(this), then = std::move(then)] {
+    if (self) then();
+  });
 }
 
 void OpenTillModel::read_suggested(std::function<void()> then) {

@@ -155,9 +155,11 @@ void TillModel::run_pass() {
     read_all(false, manager);
     return;
   }
-  shell->reconcile_till().then(this, [this, manager] {
-    TillShell* now = till_shell();
-    read_all(now && now->own_till().has_value(), manager);
+  // The model may be gone by the time the shell has re-read: the answer is then dropped.
+  shell->reconcile_till().then(QtFuture::Launch::Sync, [self = QPointer<TillModel>(this), manager] {
+    if (!self) return;
+    TillShell* now = self->till_shell();
+    self->read_all(now && now->own_till().has_value(), manager);
   });
 }
 
