@@ -3,12 +3,15 @@
 // shows "charge.not_printed" and stays open; an online order offers no tender and no split.
 #include "checkout/charge_sheet.h"
 
+#include <QSignalSpy>
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
+#include "checkout/charge_desk.h"
 #include "checkout/checkout_test_support.h"
 #include "design_system/texts.h"
 #include "screen_references.h"
@@ -256,6 +259,43 @@ TEST_F(ChargeSheetTest, AnOnlineOrderOffersNoTenderAndNoSplit) {
   tap(QStringLiteral("charge-charge"));
   EXPECT_EQ(scripted.last(f::delivery_finalize).args, (QVariantList{"d-1", "card"}));
   EXPECT_EQ(scripted.calls(f::checkout), 0);
+}
+
+// The desk the shell opens: a cart map names its table (none for the walk-in cart), the outcome
+// comes after the sheet closed and the charge settled, none when the sheet closed unused.
+TEST_F(ChargeSheetTest, TheDeskOpensTheCartAndAnswersItsOutcomeOnceClosed) {
+  CheckoutModel::Deps deps;
+  deps.core = core;
+  deps.shared = &shared;
+  deps.timers = &timers;
+  deps.printer = printer;
+  ChargeDesk desk(std::move(deps), ChargeFlow::Reads{[] { return std::optional<QString>("till-1"); }, {}});
+  QSignalSpy ended(&desk, &ChargeDesk::ended);
+  const struct {
+    QVariant table;
+    bool charge;
+  } cases[] = {{QVariant(), true}, {QStringLiteral("t4"), false}};
+  for (const auto& c : cases) {
+    ended.clear();
+    ChargeSheet* opened = desk.open({{"kind", "cart"}, {"tableId", c.table}});
+    ASSERT_TRUE(opened);
+    settle();
+    const QVariantList loaded = scripted.last(f::cart_totals).args;
+    EXPECT_EQ(loaded.value(0).isNull(), c.table.isNull());
+    if (c.charge) {
+      opened->selectMethod(QStringLiteral("cash"));
+      opened->exact();
+    }
+    desk.close();
+    settle();
+    ASSERT_EQ(ended.size(), 1);
+    const QVariant outcome = ended.first().first();
+    EXPECT_EQ(outcome.isValid(), c.charge);
+    if (c.charge) EXPECT_FALSE(outcome.toMap().value(QStringLiteral("queued")).toBool());
+  }
+  EXPECT_EQ(desk.open({{"kind", "bill"}}), nullptr);
+  EXPECT_EQ(desk.presentation(true, false), QStringLiteral("dialog"));
+  EXPECT_EQ(desk.presentation(false, false), QStringLiteral("sheet"));
 }
 
 }  // namespace

@@ -44,6 +44,23 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   settings_->set_has_own_open_till(shell_->has_own_open_till());
   sync_ = new settings::SyncNotifier(core_, state_, [self] { if (self) self->shell_->refresh(); }, this);
   me_bills_ = new settings::MeBillsNotifier(core_, state_, this);
+  checkout::CheckoutModel::Deps charge_deps;
+  charge_deps.core = core_;
+  charge_deps.shared = state_;
+  charge_deps.timers = timers;
+  charge_deps.printer = receipt_printer_;
+  charge_deps.now_utc = [] { return QDateTime::currentDateTimeUtc(); };
+  charge_deps.refresh_shell = [self] { if (self) self->shell_->refresh(); };
+  checkout::ChargeFlow::Reads charge_reads;
+  charge_reads.own_till = [self]() -> std::optional<QString> {
+    if (!self || !self->shell_->state().own_open_till) return std::nullopt;
+    return self->shell_->state().own_open_till->id;
+  };
+  charge_ = new checkout::ChargeDesk(std::move(charge_deps), std::move(charge_reads), this);
+  connect(shell_, &ShellNotifier::changed, charge_, [this] {
+    const auto& till = shell_->state().own_open_till;
+    charge_->own_till_changed(till ? std::optional<QString>(till->id) : std::nullopt);
+  });
   // Until the scope is armed a device reset refreshes the shell.
   state_->device_reset()->set_fallback([self] { if (self) self->shell_->refresh(); });
   connect(choices_->locale(), &frame::LocaleNotifier::changed, this, [this] {

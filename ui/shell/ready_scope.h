@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+#include "checkout/charge_desk.h"
 #include "checkout/chit_printing.h"
 #include "core_bridge/call.h"
 #include "frame/display_choices.h"
@@ -104,6 +105,8 @@ class ScopeContainer : public QObject {
   Q_PROPERTY(velto::ui::settings::SettingsNotifier* settings READ settings CONSTANT)
   Q_PROPERTY(velto::ui::settings::SyncNotifier* sync READ sync CONSTANT)
   Q_PROPERTY(velto::ui::settings::MeBillsNotifier* meBills READ me_bills CONSTANT)
+  // The charge flow of the sell screen and the queue.
+  Q_PROPERTY(velto::ui::checkout::ChargeDesk* charge READ charge CONSTANT)
   Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
  public:
   // `vault`: where the display choices start from and are stored (none: the defaults, not stored).
@@ -122,6 +125,7 @@ class ScopeContainer : public QObject {
   settings::SettingsNotifier* settings() const { return settings_; }
   settings::SyncNotifier* sync() const { return sync_; }
   settings::MeBillsNotifier* me_bills() const { return me_bills_; }
+  checkout::ChargeDesk* charge() const { return charge_; }
   bool armed() const { return armed_; }
   // The printer the checkout prints through (none without a printer factory).
   const std::shared_ptr<checkout::ReceiptPrinter>& receipt_printer() const { return receipt_printer_; }
@@ -157,6 +161,7 @@ class ScopeContainer : public QObject {
   settings::SettingsNotifier* settings_ = nullptr;
   settings::SyncNotifier* sync_ = nullptr;
   settings::MeBillsNotifier* me_bills_ = nullptr;
+  checkout::ChargeDesk* charge_ = nullptr;
   NotificationsFactory notifications_factory_;
   NotificationsHandle notifications_;
   std::shared_ptr<checkout::ReceiptPrinter> receipt_printer_;

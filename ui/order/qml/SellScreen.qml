@@ -57,6 +57,13 @@ VeltoPageScaffold {
         target: screen.cart
         function onRoundFired() { screen.fired(screen.tableId) }
     }
+    // The charge flow ended (its outcome, or undefined when nothing was charged): the cart is read
+    // again either way (a sale completed its held order in the core) and unlocked.
+    function chargeEnded(outcome) {
+        screen.chargePinned = false
+        if (screen.cart)
+            screen.cart.reload()
+    }
     function act() {
         if (!cta.enabled)
             return
