@@ -330,6 +330,22 @@ Item {
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 12
+        Item {
+            width: parent.width
+            height: 64
+            SettleMark {
+                visible: !view.sheet.queued
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 64
+                height: 64
+            }
+            QueuedMark {
+                visible: view.sheet.queued
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 64
+                height: 64
+            }
+        }
         Text {
             objectName: "charge-done-title"
             width: parent.width
@@ -338,14 +354,26 @@ Item {
             font: VeltoType.h2
             color: Theme.text
         }
-        Text {
+        Column {
             objectName: "charge-done-change"
             visible: view.sheet.changeGivenMinor > 0
             width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: view.tr("order.change") + " " + view.money(view.sheet.changeGivenMinor)
-            font: VeltoType.moneyLg
-            color: Theme.primary
+            spacing: 4
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: view.tr("order.change_due")
+                font: VeltoType.body
+                color: Theme.textSecondary
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: view.money(view.sheet.changeGivenMinor)
+                font: VeltoType.moneyLg
+                color: Theme.text
+                textFormat: Text.PlainText
+            }
         }
         Text {
             objectName: "charge-print"
