@@ -389,5 +389,12 @@ Item {
             font: VeltoType.bodySm
             color: view.sheet.printState === "failed" || view.sheet.printState === "noPrinter" ? Theme.danger : Theme.textMuted
         }
+        // Puts the card away: the dialog or sheet that holds it closes, and the flow ends.
+        VeltoButton {
+            objectName: "charge-new-sale"
+            anchors.horizontalCenter: parent.horizontalCenter
+            label: view.tr("charge.new_sale")
+            onClicked: Overlays.close(view)
+        }
     }
 }
