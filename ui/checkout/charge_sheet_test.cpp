@@ -261,6 +261,28 @@ TEST_F(ChargeSheetTest, AnOnlineOrderOffersNoTenderAndNoSplit) {
   EXPECT_EQ(scripted.calls(f::checkout), 0);
 }
 
+TEST_F(ChargeSheetTest, UnreadTotalsShowTheErrorAndATryAgainThatReadsThem) {
+  scripted.fail(f::cart_totals, cb::VeltoError::offline(QStringLiteral("no route")));
+  open(CartTarget{});
+  EXPECT_TRUE(item(QStringLiteral("charge-retry"))->isVisible());
+  EXPECT_FALSE(text_of(QStringLiteral("charge-error")).isEmpty());
+  EXPECT_FALSE(text_of(QStringLiteral("charge-error")).contains(QStringLiteral("no route")));
+  EXPECT_FALSE(item(QStringLiteral("charge-charge"))->isEnabled());
+  tap(QStringLiteral("charge-method-cash"));
+  tap(QStringLiteral("charge-exact"));
+  EXPECT_EQ(scripted.calls(f::checkout), 0);
+
+  cb::CartTotals totals;
+  totals.item_count = 2;
+  totals.subtotal_minor = totals.total_minor = 3750;
+  scripted.answer(f::cart_totals, totals);
+  tap(QStringLiteral("charge-retry"));
+  EXPECT_FALSE(item(QStringLiteral("charge-retry"))->isVisible());
+  EXPECT_EQ(sheet->total_minor(), 3750);
+  tap(QStringLiteral("charge-exact"));
+  EXPECT_EQ(scripted.calls(f::checkout), 1);
+}
+
 // The desk the shell opens: a cart map names its table (none for the walk-in cart), the outcome
 // comes after the sheet closed and the charge settled, none when the sheet closed unused.
 TEST_F(ChargeSheetTest, TheDeskOpensTheCartAndAnswersItsOutcomeOnceClosed) {

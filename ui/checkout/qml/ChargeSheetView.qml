@@ -55,12 +55,14 @@ Item {
                 font: VeltoType.bodySm
                 color: Theme.textMuted
             }
+            // A failure's text; while the totals are unread (whatever was chosen since) the retry.
             Column {
-                visible: view.sheet.error !== undefined
+                visible: view.sheet.error !== undefined || view.sheet.totalsFailed
                 width: parent.width
                 spacing: 8
                 Text {
                     objectName: "charge-error"
+                    visible: text !== ""
                     width: parent.width
                     wrapMode: Text.Wrap
                     text: view.rev >= 0 && view.sheet.error !== undefined ? Texts.of(view.sheet.error) : ""
