@@ -1,6 +1,6 @@
 // The charge sheet as a cashier sees it, compared pixel for pixel with the committed references in
 // ui/testdata/checkout/: the dialog on a 1280x800 tablet and the large sheet on a 390x844 phone,
-// with cash tendered (the change shown) and the done card after a cash sale; each light and dark,
+// with cash tendered (the change shown), a split paid past the total and the done card after a cash sale; each light and dark,
 // English and Arabic, with the catalog's texts, on the scripted core.
 // VELTO_WRITE_CHECKOUT_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <QCoreApplication>
@@ -76,11 +76,12 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
   };
   const Scene scenes[] = {{"charge-dialog", 1280, 800, true}, {"charge-sheet", 390, 844, false}};
   for (const Scene& scene : scenes) {
-    for (const char* state : {"cash", "done"}) {
+    for (const char* state : {"cash", "split", "done"}) {
       for (const char* theme : {"light", "dark"}) {
         for (const char* lang : {"en", "ar"}) {
           const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
           const bool done = QLatin1StringView(state) == QLatin1StringView("done");
+          const bool split = QLatin1StringView(state) == QLatin1StringView("split");
           cb::CartTotals totals;
           totals.item_count = 2;
           totals.subtotal_minor = totals.total_minor = 3750;
@@ -95,6 +96,7 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           tender.due_minor = tender.cash_due_minor = 3750;
           tender.change_minor = 1250;
           tender.due_label_key = QStringLiteral("order.total");
+          if (split) tender.split_remaining_minor = -1000;
           scripted.answer(295, tender);
           scripted.answer(276, std::optional<cb::CheckoutSplit>());
           scripted.answer(72, QList<cb::CashQuickTenderView>{{5000, QStringLiteral("50")}, {10000, QStringLiteral("100")}});
@@ -124,6 +126,12 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           model.select_method(QStringLiteral("cash"));
           model.set_tendered(5000);
           settle();
+          if (split) {
+            model.toggle_split();
+            model.set_split_amount(QStringLiteral("card"), 2000);
+            model.set_split_amount(QStringLiteral("cash"), 2750);
+            settle();
+          }
           if (done) {
             model.charge();
             settle();

@@ -71,6 +71,7 @@ Item {
                 }
                 VeltoButton {
                     objectName: "charge-retry"
+                    x: VeltoLocale.rtl ? parent.width - width : 0
                     visible: view.sheet.totalsFailed
                     variant: "secondary"
                     label: view.tr("history.retry")
@@ -201,6 +202,7 @@ Item {
             // The split: one leg per method, each with "Rest here".
             VeltoButton {
                 objectName: "charge-split"
+                x: VeltoLocale.rtl ? parent.width - width : 0
                 visible: view.sheet.canSplit
                 variant: view.sheet.splitMode ? "secondary" : "ghost"
                 label: view.tr("order.split_payment")
@@ -220,8 +222,9 @@ Item {
                         width: parent.width
                         height: 56
                         spacing: 8
+                        readonly property bool narrow: width < 500
                         Text {
-                            width: 120
+                            width: leg.narrow ? 64 : 120
                             anchors.verticalCenter: parent.verticalCenter
                             elide: Text.ElideRight
                             text: leg.modelData.label
@@ -232,7 +235,7 @@ Item {
                         VeltoAmountField {
                             id: legField
                             objectName: "charge-split-" + leg.modelData.id
-                            width: parent.width - 120 - restButton.width - 16
+                            width: parent.width - (leg.narrow ? 64 : 120) - restButton.width - 16
                             height: 56
                             currency: view.sheet.currency
                             value: leg.modelData.amount > 0 ? leg.modelData.amount : undefined
@@ -243,7 +246,7 @@ Item {
                             objectName: "charge-rest-" + leg.modelData.id
                             anchors.verticalCenter: parent.verticalCenter
                             variant: "ghost"
-                            size: "compact"
+                            size: leg.narrow ? "dense" : "compact"
                             label: view.tr("charge.rest_here")
                             onClicked: view.sheet.fillRest(leg.modelData.id)
                         }
@@ -268,6 +271,7 @@ Item {
                 color: "transparent"
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
                     text: view.tr(view.sheet.waiveService ? "checkout.keep_service" : "checkout.remove_service")
                     font: VeltoType.body
                     color: Theme.primary
@@ -285,6 +289,7 @@ Item {
                     color: "transparent"
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
                         text: view.tr(view.sheet.tipOpen ? "charge.remove_tip" : "charge.add_tip")
                         font: VeltoType.body
                         color: Theme.primary
