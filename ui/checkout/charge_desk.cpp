@@ -1,5 +1,7 @@
 #include "checkout/charge_desk.h"
 
+#include <utility>
+
 namespace velto::ui::checkout {
 
 namespace cb = core_bridge;
@@ -51,13 +53,13 @@ ChargeSheet* ChargeDesk::open(const QVariantMap& target) {
 
 void ChargeDesk::close() {
   if (!sheet_) return;
-  // The sheet stays until the flow let its model go; QML holds no pointer to it after this.
-  ChargeSheet* sheet = std::exchange(sheet_, nullptr);
+  // The closed sheet stays (reading nothing once its model is gone) until the next one opens: a
+  // dialog still leaving binds to it for its last frames.
+  delete std::exchange(retired_, sheet_);
+  sheet_ = nullptr;
   std::shared_ptr<bool> alive = alive_;
-  flow_.closed().then(this, [this, alive, sheet](std::optional<ChargeOutcome> outcome) {
-    if (!*alive) return;
-    sheet->deleteLater();
-    emit ended(outcome_map(outcome));
+  flow_.closed().then(this, [this, alive](std::optional<ChargeOutcome> outcome) {
+    if (*alive) emit ended(outcome_map(outcome));
   });
 }
 

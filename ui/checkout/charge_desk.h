@@ -43,6 +43,7 @@ class ChargeDesk : public QObject {
  private:
   ChargeFlow flow_;
   ChargeSheet* sheet_ = nullptr;
+  ChargeSheet* retired_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

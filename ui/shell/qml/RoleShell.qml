@@ -106,7 +106,7 @@ Item {
     property ChargeSheet chargeSheet: null
     property var chargeAnswer: null
     function startCharge(target, answer) {
-        if (shell.chargeSheet !== null)
+        if (shell.chargeAnswer !== null)
             return
         const sheet = shell.chargeDesk ? shell.chargeDesk.open(target) : null
         if (!sheet) {
@@ -118,10 +118,8 @@ Item {
         const shown = shell.chargeDesk.presentation(!shell.phone, false) === "sheet"
             ? Overlays.showVeltoSheet(shell, chargeSheetContent, { size: "large" })
             : Overlays.showVeltoDialogSurface(shell, chargeDialogContent, { dismissible: true })
-        shown.answered.connect(() => {
-            shell.chargeSheet = null
-            shell.chargeDesk.close()
-        })
+        // The closed sheet stays bound (the desk keeps it) while the dialog leaves.
+        shown.answered.connect(() => shell.chargeDesk.close())
     }
     Connections {
         target: shell.chargeDesk
