@@ -50,12 +50,30 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   connect(shell_, &ShellNotifier::changed, sync_, [this, own_till_id] { sync_->set_own_till_id(own_till_id()); });
   sync_->set_own_till_id(own_till_id());
   me_bills_ = new settings::MeBillsNotifier(core_, state_, this);
-  order_ = new order::OrderNotifier(core_, state_, this);
-  order_->set_timers(timers);
   // The terminal's clock set right by the core's measured skew (terminal minus server).
-  order_->set_wall_clock([core = core_] {
+  const auto wall_clock = [core = core_] {
     const auto skew = core_bridge::api::clock_skew_minutes(core);
     return QDateTime::currentDateTimeUtc().addSecs(skew.ok() ? -60LL * skew.value() : 0);
+  };
+  order_ = new order::OrderNotifier(core_, state_, this);
+  order_->set_timers(timers);
+  order_->set_wall_clock(wall_clock);
+  checkout::CheckoutModel::Deps charge_deps;
+  charge_deps.core = core_;
+  charge_deps.shared = state_;
+  charge_deps.timers = timers;
+  charge_deps.printer = receipt_printer_;
+  charge_deps.now_utc = wall_clock;
+  charge_deps.refresh_shell = [self] { if (self) self->shell_->refresh(); };
+  checkout::ChargeFlow::Reads charge_reads;
+  charge_reads.own_till = [self]() -> std::optional<QString> {
+    if (!self || !self->shell_->state().own_open_till) return std::nullopt;
+    return self->shell_->state().own_open_till->id;
+  };
+  charge_ = new checkout::ChargeDesk(std::move(charge_deps), std::move(charge_reads), this);
+  connect(shell_, &ShellNotifier::changed, charge_, [this] {
+    const auto& till = shell_->state().own_open_till;
+    charge_->own_till_changed(till ? std::optional<QString>(till->id) : std::nullopt);
   });
   // Until the scope is armed a device reset refreshes the shell.
   state_->device_reset()->set_fallback([self] { if (self) self->shell_->refresh(); });

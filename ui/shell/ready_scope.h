@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+#include "checkout/charge_desk.h"
 #include "checkout/chit_printing.h"
 #include "core_bridge/call.h"
 #include "frame/display_choices.h"
@@ -106,6 +107,8 @@ class ScopeContainer : public QObject {
   Q_PROPERTY(velto::ui::settings::SyncNotifier* sync READ sync CONSTANT)
   Q_PROPERTY(velto::ui::settings::MeBillsNotifier* meBills READ me_bills CONSTANT)
   Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order CONSTANT)
+  // The charge flow of the sell screen and the queue.
+  Q_PROPERTY(velto::ui::checkout::ChargeDesk* charge READ charge CONSTANT)
   Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
  public:
   // `vault`: where the display choices start from and are stored (none: the defaults, not stored).
@@ -126,6 +129,7 @@ class ScopeContainer : public QObject {
   settings::MeBillsNotifier* me_bills() const { return me_bills_; }
   // Taking orders: on the scope's timer source, its carts stamped with the scope's clock.
   order::OrderNotifier* order() const { return order_; }
+  checkout::ChargeDesk* charge() const { return charge_; }
   bool armed() const { return armed_; }
   // The printer the checkout prints through (none without a printer factory).
   const std::shared_ptr<checkout::ReceiptPrinter>& receipt_printer() const { return receipt_printer_; }
@@ -162,6 +166,7 @@ class ScopeContainer : public QObject {
   settings::SyncNotifier* sync_ = nullptr;
   order::OrderNotifier* order_ = nullptr;
   settings::MeBillsNotifier* me_bills_ = nullptr;
+  checkout::ChargeDesk* charge_ = nullptr;
   NotificationsFactory notifications_factory_;
   NotificationsHandle notifications_;
   std::shared_ptr<checkout::ReceiptPrinter> receipt_printer_;

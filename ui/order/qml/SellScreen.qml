@@ -123,6 +123,13 @@ VeltoPageScaffold {
                 VeltoPages.pop(screen)
         }
     }
+    // The charge flow ended (its outcome, or undefined when nothing was charged): the cart is read
+    // again either way (a sale completed its held order in the core) and unlocked.
+    function chargeEnded(outcome) {
+        screen.chargePinned = false
+        if (screen.cart)
+            screen.cart.reload()
+    }
     function act() {
         if (!cta.enabled) {
             if (cta.needsTill === true)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Velto.Checkout
 import Velto.DesignSystem
 import Velto.History
 import Velto.Order
@@ -99,6 +100,64 @@ Item {
     }
     function confirmThenSignOut() {
         confirmSignOut.ask(shell).answered.connect(yes => { if (yes === true) model.signOut() })
+    }
+    // The charge flow the sell screen and the queue ask for, one at a time: the dialog on a tablet,
+    // the large sheet on a phone; once the sheet closed and its charge settled the asking screen
+    // gets the outcome (undefined when nothing was charged).
+    readonly property ChargeDesk chargeDesk: shell.container ? shell.container.charge : null
+    property ChargeSheet chargeSheet: null
+    property var chargeAnswer: null
+    function startCharge(target, answer) {
+        if (shell.chargeAnswer !== null)
+            return
+        const sheet = shell.chargeDesk ? shell.chargeDesk.open(target) : null
+        if (!sheet) {
+            answer(undefined)
+            return
+        }
+        shell.chargeSheet = sheet
+        shell.chargeAnswer = answer
+        const shown = shell.chargeDesk.presentation(!shell.phone, false) === "sheet"
+            ? Overlays.showVeltoSheet(shell, chargeSheetContent, { size: "large" })
+            : Overlays.showVeltoDialogSurface(shell, chargeDialogContent, { dismissible: true })
+        // The closed sheet stays bound (the desk keeps it) while the dialog leaves.
+        shown.answered.connect(() => shell.chargeDesk.close())
+    }
+    Connections {
+        target: shell.chargeDesk
+        function onEnded(outcome) {
+            const answer = shell.chargeAnswer
+            shell.chargeAnswer = null
+            if (answer)
+                answer(outcome)
+        }
+    }
+    Component {
+        id: chargeSheetContent
+        ChargeSheetView {
+            objectName: "charge-sheet-page"
+            sheet: shell.chargeSheet
+        }
+    }
+    Component {
+        id: chargeDialogContent
+        Item {
+            readonly property size box: shell.chargeDesk ? shell.chargeDesk.dialogSize(Qt.size(width, height), 0)
+                                                         : Qt.size(0, 0)
+            Rectangle {
+                objectName: "charge-dialog"
+                anchors.centerIn: parent
+                width: parent.box.width
+                height: parent.box.height
+                radius: 20
+                color: Theme.surface
+                MouseArea { anchors.fill: parent }
+                ChargeSheetView {
+                    anchors.fill: parent
+                    sheet: shell.chargeSheet
+                }
+            }
+        }
     }
     function openBill(ticketId) {
         const stack = stackOf(model.activeTab)
@@ -243,22 +302,27 @@ Item {
     Component {
         id: sellPage
         SellScreen {
+            id: sell
             shared: shell.model.shared
             orderNotifier: shell.container ? shell.container.order : null
             hasOwnTill: shell.model.hasOwnOpenTill
             headerStrip: Component { TillSyncStrip { sync: tillSync; inHeader: true } }
             openTillPage: Component { OpenTillPage { shared: shell.model.shared; shellState: shell.model.shell; sync: tillSync } }
+            onChargeRequested: (tableId) => shell.startCharge({ kind: "cart", tableId: tableId },
+                                                              outcome => sell.chargeEnded(outcome))
         }
     }
     Component { id: floorPage; FloorScreen { teller: shell.model.teller } }
     Component {
         id: queuePage
         QueueScreen {
+            id: queue
             shared: shell.model.shared
             ownTill: shell.model.hasOwnOpenTill
             segment: shell.model.queueSegment
             pull: (done) => shell.model.pullFromServer(done)
             onOpenBill: (ticketId) => shell.openBill(ticketId)
+            onCharge: (target) => shell.startCharge(target, outcome => queue.chargeEnded(outcome))
             Component.onCompleted: shell.model.queueBuilt = true
         }
     }

@@ -1,0 +1,75 @@
+#include "checkout/charge_desk.h"
+
+#include <utility>
+
+namespace velto::ui::checkout {
+
+namespace cb = core_bridge;
+
+std::optional<ChargeTarget> charge_target_of(const QVariantMap& target) {
+  const QString kind = target.value(QStringLiteral("kind")).toString();
+  if (kind == u"cart") {
+    const QVariant table = target.value(QStringLiteral("tableId"));
+    CartTarget cart;
+    if (table.isValid() && !table.isNull() && !table.toString().isEmpty()) cart.cart_id = table.toString();
+    return cart;
+  }
+  if (kind == u"bill") {
+    const QVariant ticket = target.value(QStringLiteral("ticket"));
+    if (!ticket.canConvert<cb::TicketView>()) return std::nullopt;
+    BillTarget bill{ticket.value<cb::TicketView>(), std::nullopt};
+    const QString label = target.value(QStringLiteral("tableLabel")).toString();
+    if (!label.isEmpty()) bill.table_label = label;
+    return bill;
+  }
+  if (kind == u"online") {
+    const QVariant order = target.value(QStringLiteral("order"));
+    if (!order.canConvert<cb::DeliveryOrderView>()) return std::nullopt;
+    return OnlineTarget{order.value<cb::DeliveryOrderView>()};
+  }
+  return std::nullopt;
+}
+
+QVariant outcome_map(const std::optional<ChargeOutcome>& outcome) {
+  if (!outcome) return {};
+  return QVariantMap{{QStringLiteral("orderId"), outcome->order_id ? QVariant(*outcome->order_id) : QVariant()},
+                     {QStringLiteral("queued"), outcome->queued},
+                     {QStringLiteral("tableId"), outcome->table_id ? QVariant(*outcome->table_id) : QVariant()},
+                     {QStringLiteral("totalMinor"), outcome->total_minor}};
+}
+
+ChargeDesk::ChargeDesk(CheckoutModel::Deps deps, ChargeFlow::Reads reads, QObject* parent)
+    : QObject(parent), flow_(std::move(deps), std::move(reads)) {}
+
+ChargeDesk::~ChargeDesk() { *alive_ = false; }
+
+ChargeSheet* ChargeDesk::open(const QVariantMap& target) {
+  const std::optional<ChargeTarget> wanted = charge_target_of(target);
+  if (!wanted) return nullptr;
+  if (sheet_) close();
+  sheet_ = new ChargeSheet(flow_.open(*wanted), this);
+  return sheet_;
+}
+
+void ChargeDesk::close() {
+  if (!sheet_) return;
+  // The closed sheet stays (reading nothing once its model is gone) until the next one opens: a
+  // dialog still leaving binds to it for its last frames.
+  delete std::exchange(retired_, sheet_);
+  sheet_ = nullptr;
+  std::shared_ptr<bool> alive = alive_;
+  flow_.closed().then(this, [this, alive](std::optional<ChargeOutcome> outcome) {
+    if (*alive) emit ended(outcome_map(outcome));
+  });
+}
+
+QString ChargeDesk::presentation(bool tablet, bool hasPanelHost) const {
+  switch (charge_presentation(tablet, hasPanelHost)) {
+    case ChargePresentation::dialog: return QStringLiteral("dialog");
+    case ChargePresentation::sheet: return QStringLiteral("sheet");
+    case ChargePresentation::panel: return QStringLiteral("panel");
+  }
+  return QStringLiteral("dialog");
+}
+
+}  // namespace velto::ui::checkout

@@ -1,0 +1,54 @@
+// ChargeDesk: the charge flow as the shell's QML reaches it, one for a ready scope. `open` starts
+// the flow's checkout of a target and hands back the sheet to bind; `close` lets the sheet go and,
+// once its charge settled, `ended` brings the outcome ({orderId, queued, tableId, totalMinor}, or
+// undefined when nothing was charged). The presentation: "dialog" on a tablet, "sheet" on a phone,
+// "panel" under a side-panel host.
+//
+//   target {kind: "cart", tableId}          the walk-in cart (tableId null) or a table's
+//          {kind: "bill", ticket, tableLabel} an open bill of the queue
+//          {kind: "online", order}           an online order of the queue
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+#include "checkout/charge_flow.h"
+#include "checkout/charge_sheet.h"
+
+namespace velto::ui::checkout {
+
+class ChargeDesk : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the ready scope")
+ public:
+  ChargeDesk(CheckoutModel::Deps deps, ChargeFlow::Reads reads, QObject* parent = nullptr);
+  ~ChargeDesk() override;
+
+  // The sheet of the new checkout, or null for a target that is not one.
+  Q_INVOKABLE velto::ui::checkout::ChargeSheet* open(const QVariantMap& target);
+  Q_INVOKABLE void close();
+  Q_INVOKABLE QString presentation(bool tablet, bool hasPanelHost) const;
+  Q_INVOKABLE QSize dialogSize(QSize screen, int keyboardHeight) const { return charge_dialog_size(screen, keyboardHeight); }
+  void own_till_changed(const std::optional<QString>& till_id) { flow_.own_till_changed(till_id); }
+  ChargeSheet* sheet() const { return sheet_; }
+
+ signals:
+  void ended(const QVariant& outcome);
+
+ private:
+  ChargeFlow flow_;
+  ChargeSheet* sheet_ = nullptr;
+  ChargeSheet* retired_ = nullptr;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The target of a desk's `open` map; none when the map names none.
+std::optional<ChargeTarget> charge_target_of(const QVariantMap& target);
+QVariant outcome_map(const std::optional<ChargeOutcome>& outcome);
+
+}  // namespace velto::ui::checkout

@@ -1,0 +1,140 @@
+#include "checkout/charge_sheet.h"
+
+#include "design_system/input.h"
+
+namespace velto::ui::checkout {
+
+QString method_kind(const core_bridge::PaymentMethodView& method) {
+  if (method.is_cash) return QStringLiteral("cash");
+  const QString icon = method.icon.toLower();
+  if (icon == u"card" || icon == u"wallet") return icon;
+  return QStringLiteral("custom");
+}
+
+ChargeSheet::ChargeSheet(CheckoutModel* model, QObject* parent) : QObject(parent), model_(model) {
+  if (!model_) return;
+  connect(model_, &CheckoutModel::changed, this, &ChargeSheet::changed);
+  connect(model_, &CheckoutModel::tenderChanged, this, &ChargeSheet::changed);
+}
+
+QString ChargeSheet::target_kind() const {
+  if (!model_ || !model_->target()) return QString();
+  switch (kind_of(*model_->target())) {
+    case TargetKind::cart: return QStringLiteral("cart");
+    case TargetKind::bill: return QStringLiteral("bill");
+    case TargetKind::online: return QStringLiteral("online");
+  }
+  return QString();
+}
+
+bool ChargeSheet::exact_selected() const {
+  if (!model_ || model_->split_mode() || !is_cash()) return false;
+  const qint64 due = model_->tender().cash_due_minor;
+  return due > 0 && model_->tendered_minor() == due;
+}
+
+QString ChargeSheet::reason_key() const {
+  if (!model_) return QString();
+  switch (model_->block()) {
+    case ChargeBlock::noTill: return QStringLiteral("sell.no_shift");
+    case ChargeBlock::noMethods: return QStringLiteral("charge.no_methods");
+    case ChargeBlock::needTender:
+      if (model_->split_mode()) return QStringLiteral("charge.reason_split");
+      return is_cash() ? QStringLiteral("charge.reason_cash") : QStringLiteral("charge.reason_method");
+    case ChargeBlock::charging:
+    case ChargeBlock::loading:
+    case ChargeBlock::none: break;
+  }
+  return QString();
+}
+
+QVariant ChargeSheet::error() const {
+  return model_ && model_->error() ? QVariant::fromValue(*model_->error()) : QVariant();
+}
+
+QString ChargeSheet::due_label_key() const {
+  const QString key = model_ ? model_->tender().due_label_key : QString();
+  return key.isEmpty() ? QStringLiteral("order.total") : key;
+}
+
+QVariantList ChargeSheet::methods() const {
+  QVariantList out;
+  if (!model_) return out;
+  const CheckoutFacts facts = model_->facts();
+  const std::optional<QString> chosen = effective_method_id(facts);
+  for (const core_bridge::PaymentMethodView& m : model_->payment_methods()) {
+    out.append(QVariantMap{{QStringLiteral("id"), m.id},
+                           {QStringLiteral("label"), m.label},
+                           {QStringLiteral("kind"), method_kind(m)},
+                           {QStringLiteral("isCash"), m.is_cash},
+                           {QStringLiteral("selected"), !facts.split_mode && chosen == m.id}});
+  }
+  return out;
+}
+
+QVariantList ChargeSheet::quick_tenders() const {
+  QVariantList out;
+  if (!model_) return out;
+  for (const core_bridge::CashQuickTenderView& q : model_->quick_tenders())
+    out.append(QVariantMap{{QStringLiteral("amount"), q.amount_minor}, {QStringLiteral("label"), q.label}});
+  return out;
+}
+
+QVariantList ChargeSheet::split_legs() const {
+  QVariantList out;
+  if (!model_) return out;
+  for (const core_bridge::PaymentMethodView& m : model_->payment_methods()) {
+    qint64 amount = 0;
+    for (const auto& [id, minor] : model_->split_amounts())
+      if (id == m.id) amount = minor;
+    out.append(QVariantMap{{QStringLiteral("id"), m.id},
+                           {QStringLiteral("label"), m.label},
+                           {QStringLiteral("amount"), amount}});
+  }
+  return out;
+}
+
+void ChargeSheet::selectMethod(const QString& id) {
+  if (model_) model_->select_method(id);
+}
+void ChargeSheet::typeTendered(const QString& text) {
+  if (model_) model_->set_tendered(text_to_minor(text));
+}
+void ChargeSheet::quickTender(qint64 amount) {
+  if (!model_) return;
+  model_->set_tendered(amount);
+  if (model_->can_charge()) model_->charge();
+}
+void ChargeSheet::exact() {
+  if (model_ && model_->can_charge_exact()) model_->charge_exact();
+}
+void ChargeSheet::charge() {
+  if (model_ && model_->can_charge()) model_->charge();
+}
+void ChargeSheet::retry() {
+  if (model_) model_->retry();
+}
+void ChargeSheet::toggleSplit() {
+  if (model_) model_->toggle_split();
+}
+void ChargeSheet::typeSplit(const QString& method, const QString& text) {
+  if (model_) model_->set_split_amount(method, text_to_minor(text));
+}
+void ChargeSheet::fillRest(const QString& method) {
+  if (model_) model_->fill_split_rest(method);
+}
+void ChargeSheet::toggleTip() {
+  if (!model_) return;
+  if (model_->tip_open())
+    model_->close_tip();
+  else
+    model_->open_tip();
+}
+void ChargeSheet::typeTip(const QString& text) {
+  if (model_) model_->set_tip(text_to_minor(text));
+}
+void ChargeSheet::setWaiveService(bool waive) {
+  if (model_) model_->set_waive_service(waive);
+}
+
+}  // namespace velto::ui::checkout

@@ -1,0 +1,134 @@
+// ChargeSheet: what the charge sheet and the done card bind to, over one CheckoutModel (not
+// owned; the flow keeps it). Amounts are minor units; typed amounts go through `text_to_minor`.
+// The method tiles, the quick tenders and the split legs are plain lists for the Repeaters.
+//
+//   method tile  {id, label, kind ("cash", "card", "wallet", "custom"), isCash, selected}
+//   quick tender {amount, label}
+//   split leg    {id, label, amount}
+//
+// `exactSelected`: the tendered cash is the cash due (typing the due lights the Exact tile, it
+// charges nothing). `reasonKey`: why the charge is held back, a catalog key ("" when ready or
+// while loading or charging). GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include "checkout/checkout_model.h"
+
+namespace velto::ui::checkout {
+
+class ChargeSheet : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the charge flow")
+  Q_PROPERTY(QString targetKind READ target_kind NOTIFY changed)
+  Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+  Q_PROPERTY(bool totalsFailed READ totals_failed NOTIFY changed)
+  Q_PROPERTY(bool placing READ placing NOTIFY changed)
+  Q_PROPERTY(bool canCharge READ can_charge NOTIFY changed)
+  Q_PROPERTY(bool canChargeExact READ can_charge_exact NOTIFY changed)
+  Q_PROPERTY(bool exactSelected READ exact_selected NOTIFY changed)
+  Q_PROPERTY(QString reasonKey READ reason_key NOTIFY changed)
+  Q_PROPERTY(QVariant error READ error NOTIFY changed)
+  Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  Q_PROPERTY(bool takesTender READ takes_tender NOTIFY changed)
+  Q_PROPERTY(bool canSplit READ can_split NOTIFY changed)
+  Q_PROPERTY(bool isCash READ is_cash NOTIFY changed)
+  Q_PROPERTY(bool splitMode READ split_mode NOTIFY changed)
+  Q_PROPERTY(QVariantList methods READ methods NOTIFY changed)
+  Q_PROPERTY(QVariantList quickTenders READ quick_tenders NOTIFY changed)
+  Q_PROPERTY(QVariantList splitLegs READ split_legs NOTIFY changed)
+  Q_PROPERTY(qint64 subtotalMinor READ subtotal_minor NOTIFY changed)
+  Q_PROPERTY(qint64 serviceMinor READ service_minor NOTIFY changed)
+  Q_PROPERTY(qint64 taxMinor READ tax_minor NOTIFY changed)
+  Q_PROPERTY(qint64 totalMinor READ total_minor NOTIFY changed)
+  Q_PROPERTY(qint64 dueMinor READ due_minor NOTIFY changed)
+  Q_PROPERTY(qint64 cashDueMinor READ cash_due_minor NOTIFY changed)
+  Q_PROPERTY(QString dueLabelKey READ due_label_key NOTIFY changed)
+  Q_PROPERTY(bool isSubtotal READ is_subtotal NOTIFY changed)
+  Q_PROPERTY(qint64 changeMinor READ change_minor NOTIFY changed)
+  Q_PROPERTY(qint64 shortMinor READ short_minor NOTIFY changed)
+  Q_PROPERTY(qint64 splitRemainingMinor READ split_remaining_minor NOTIFY changed)
+  Q_PROPERTY(qint64 tenderedMinor READ tendered_minor NOTIFY changed)
+  Q_PROPERTY(bool tipOpen READ tip_open NOTIFY changed)
+  Q_PROPERTY(qint64 tipMinor READ tip_minor NOTIFY changed)
+  Q_PROPERTY(bool canWaiveService READ can_waive_service NOTIFY changed)
+  Q_PROPERTY(bool waiveService READ waive_service NOTIFY changed)
+  Q_PROPERTY(bool done READ done NOTIFY changed)
+  Q_PROPERTY(QString printState READ print_state NOTIFY changed)
+  Q_PROPERTY(bool queued READ queued NOTIFY changed)
+  Q_PROPERTY(qint64 changeGivenMinor READ change_given_minor NOTIFY changed)
+  Q_PROPERTY(QString paymentLabel READ payment_label NOTIFY changed)
+ public:
+  explicit ChargeSheet(CheckoutModel* model, QObject* parent = nullptr);
+
+  Q_INVOKABLE void selectMethod(const QString& id);
+  // What is typed into the tendered field ("" is nothing tendered).
+  Q_INVOKABLE void typeTendered(const QString& text);
+  Q_INVOKABLE void quickTender(qint64 amount);
+  // The Exact tile: the cash due as tendered, then the charge.
+  Q_INVOKABLE void exact();
+  Q_INVOKABLE void charge();
+  Q_INVOKABLE void retry();
+  Q_INVOKABLE void toggleSplit();
+  Q_INVOKABLE void typeSplit(const QString& method, const QString& text);
+  Q_INVOKABLE void fillRest(const QString& method);
+  Q_INVOKABLE void toggleTip();
+  Q_INVOKABLE void typeTip(const QString& text);
+  Q_INVOKABLE void setWaiveService(bool waive);
+
+  CheckoutModel* model() const { return model_; }
+  QString target_kind() const;
+  bool loaded() const { return model_ && model_->loaded(); }
+  bool totals_failed() const { return model_ && model_->totals_failed(); }
+  bool placing() const { return model_ && model_->placing(); }
+  bool can_charge() const { return model_ && model_->can_charge(); }
+  bool can_charge_exact() const { return model_ && model_->can_charge_exact(); }
+  bool exact_selected() const;
+  QString reason_key() const;
+  QVariant error() const;
+  QString currency() const { return model_ ? model_->currency() : QString(); }
+  bool takes_tender() const { return model_ && checkout::takes_tender(model_->facts()); }
+  bool can_split() const { return model_ && checkout::can_split(model_->facts()); }
+  bool is_cash() const { return model_ && checkout::is_cash(model_->facts()); }
+  bool split_mode() const { return model_ && model_->split_mode(); }
+  QVariantList methods() const;
+  QVariantList quick_tenders() const;
+  QVariantList split_legs() const;
+  qint64 subtotal_minor() const { return model_ ? model_->summary().subtotal_minor : 0; }
+  qint64 service_minor() const { return model_ ? model_->summary().service_minor : 0; }
+  qint64 tax_minor() const { return model_ ? model_->summary().tax_minor : 0; }
+  qint64 total_minor() const { return model_ ? model_->summary().total_minor : 0; }
+  qint64 due_minor() const { return model_ ? model_->tender().due_minor : 0; }
+  qint64 cash_due_minor() const { return model_ ? model_->tender().cash_due_minor : 0; }
+  QString due_label_key() const;
+  bool is_subtotal() const { return model_ && model_->tender().is_subtotal; }
+  qint64 change_minor() const { return model_ ? model_->tender().change_minor : 0; }
+  qint64 short_minor() const { return model_ ? model_->tender().short_minor : 0; }
+  qint64 split_remaining_minor() const { return model_ ? model_->tender().split_remaining_minor : 0; }
+  qint64 tendered_minor() const { return model_ ? model_->tendered_minor() : 0; }
+  bool tip_open() const { return model_ && model_->tip_open(); }
+  qint64 tip_minor() const { return model_ ? model_->tip_minor() : 0; }
+  bool can_waive_service() const { return model_ && model_->can_waive_service(); }
+  bool waive_service() const { return model_ && model_->waive_service(); }
+  bool done() const { return model_ && model_->outcome().has_value(); }
+  QString print_state() const { return model_ ? print_state_name(model_->print_state()) : QString(); }
+  bool queued() const { return done() && model_->outcome()->queued; }
+  qint64 change_given_minor() const { return done() ? model_->outcome()->change_minor : 0; }
+  QString payment_label() const { return done() ? model_->outcome()->payment_label : QString(); }
+
+ signals:
+  void changed();
+
+ private:
+  QPointer<CheckoutModel> model_;
+};
+
+// The kind word of a method tile: "cash", "card", "wallet" by the method's cash flag and icon,
+// else "custom".
+QString method_kind(const core_bridge::PaymentMethodView& method);
+
+}  // namespace velto::ui::checkout

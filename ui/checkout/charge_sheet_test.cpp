@@ -1,0 +1,324 @@
+// The charge sheet driven by object name on the scripted core: cash by a quick tender; typing the
+// due lights Exact and charges nothing, Exact charges; a split; a card sale without a printer
+// shows "charge.not_printed" and stays open; an online order offers no tender and no split.
+#include "checkout/charge_sheet.h"
+
+#include <QSignalSpy>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "checkout/charge_desk.h"
+#include "checkout/checkout_test_support.h"
+#include "design_system/texts.h"
+#include "screen_references.h"
+
+namespace velto::ui::checkout::charge_sheet_test {
+namespace {
+
+namespace cb = core_bridge;
+using namespace testing;
+
+namespace f {
+constexpr int available_payment_methods = 16;
+constexpr int cart_reward_lines = 60;
+constexpr int cart_totals = 69;
+constexpr int cash_quick_tenders = 72;
+constexpr int checkout = 77;
+constexpr int delivery_finalize = 112;
+constexpr int org_logo_local_path = 203;
+constexpr int split_auto_fill = 276;
+constexpr int tender_summary = 295;
+}  // namespace f
+
+constexpr const char* kFrame = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Checkout
+Window {
+    id: window
+    required property ChargeSheet sheet
+    width: 700
+    height: 900
+    visible: true
+    VeltoShell {
+        anchors.fill: parent
+        ChargeSheetView { anchors.fill: parent; sheet: window.sheet }
+    }
+}
+)";
+
+cb::PaymentMethodView method(const QString& id, const QString& label, bool cash, const QString& icon = {}) {
+  cb::PaymentMethodView m;
+  m.id = id;
+  m.label = label;
+  m.is_cash = cash;
+  m.icon = icon;
+  return m;
+}
+
+cb::TenderSummaryView tender(qint64 due, qint64 tendered, qint64 split_remaining = 0) {
+  cb::TenderSummaryView t;
+  t.due_minor = due;
+  t.cash_due_minor = due;
+  t.change_minor = tendered > due ? tendered - due : 0;
+  t.short_minor = tendered > 0 && tendered < due ? due - tendered : 0;
+  t.split_remaining_minor = split_remaining;
+  t.due_label_key = QStringLiteral("order.total");
+  t.change_is_final = true;
+  return t;
+}
+
+cb::ReceiptView receipt(bool cash) {
+  cb::ReceiptView r;
+  r.local_order_id = QStringLiteral("ord-7");
+  r.order_number = 12;
+  r.payment_label = cash ? QStringLiteral("Cash") : QStringLiteral("Card");
+  r.total_minor = 3750;
+  r.is_cash = cash;
+  r.created_at = QStringLiteral("2026-03-01T09:30:00Z");
+  return r;
+}
+
+class ChargeSheetTest : public CheckoutTest {
+ protected:
+  void SetUp() override {
+    CheckoutTest::SetUp();
+    ASSERT_TRUE(screen_references::use_catalog_texts());
+    cb::CartTotals totals;
+    totals.item_count = 2;
+    totals.subtotal_minor = totals.total_minor = 3750;
+    scripted.answer(f::available_payment_methods,
+                    QList<cb::PaymentMethodView>{method("cash", "Cash", true), method("card", "Card", false, "card"),
+                                                 method("visa", "Visa", false, "card")});
+    scripted.answer(f::org_logo_local_path, std::optional<QString>());
+    scripted.answer(f::cart_totals, totals);
+    scripted.answer(f::cart_reward_lines, QList<cb::RewardLineInput>{});
+    scripted.answer(f::tender_summary, tender(3750, 0));
+    scripted.answer(f::split_auto_fill, std::optional<cb::CheckoutSplit>());
+    scripted.answer(f::cash_quick_tenders, QList<cb::CashQuickTenderView>{{5000, QStringLiteral("50")},
+                                                                         {10000, QStringLiteral("100")}});
+    scripted.answer(f::checkout, receipt(true));
+    scripted.answer(fn::render_receipt, QByteArrayLiteral("receipt"));
+  }
+  void TearDown() override {
+    window.reset();
+    sheet.reset();
+    model.reset();
+    Texts::instance()->set_provider({});
+    CheckoutTest::TearDown();
+  }
+  void open(const ChargeTarget& target) {
+    CheckoutModel::Deps deps;
+    deps.core = core;
+    deps.shared = &shared;
+    deps.timers = &timers;
+    deps.printer = printer;
+    deps.now_utc = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
+    model = std::make_unique<CheckoutModel>(std::move(deps));
+    model->start(target, false, QStringLiteral("till-1"));
+    sheet = std::make_unique<ChargeSheet>(model.get());
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/charge_sheet_test.qml")));
+    window.reset(qobject_cast<QQuickWindow*>(
+        component.createWithInitialProperties({{QStringLiteral("sheet"), QVariant::fromValue(sheet.get())}})));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    settle();
+  }
+  static QQuickItem* find(QQuickItem* from, const QString& name) {
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems())
+      if (QQuickItem* found = find(child, name)) return found;
+    return nullptr;
+  }
+  QQuickItem* item(const QString& name) const {
+    QQuickItem* found = find(window->contentItem(), name);
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+  }
+  void tap(const QString& name) {
+    QQuickItem* target = item(name);
+    if (!target) return;
+    ASSERT_TRUE(target->isVisible()) << name.toStdString();
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    settle();
+  }
+  void type(const QString& field, const QString& text) {
+    tap(field);
+    for (const QChar c : text) QTest::keyClick(window.get(), c.toLatin1());
+    settle();
+  }
+  static QString tr(const char* key) { return Texts::instance()->tr(QString::fromLatin1(key)); }
+  QString text_of(const QString& name) const {
+    QQuickItem* found = item(name);
+    return found ? found->property("text").toString() : QString();
+  }
+
+  frame::SharedState shared;
+  QQmlEngine engine;
+  std::unique_ptr<CheckoutModel> model;
+  std::unique_ptr<ChargeSheet> sheet;
+  std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(ChargeSheetTest, CashByAQuickTenderChargesAtOnce) {
+  open(CartTarget{});
+  tap(QStringLiteral("charge-method-cash"));
+  scripted.answer(f::tender_summary, tender(3750, 5000));
+  tap(QStringLiteral("charge-quick-50"));
+  EXPECT_EQ(scripted.calls(f::checkout), 1);
+  EXPECT_EQ(scripted.last(f::checkout).arg(QStringLiteral("input")).toMap().value(QStringLiteral("amount_tendered_minor")).toLongLong(),
+            5000);
+  EXPECT_TRUE(item(QStringLiteral("charge-done"))->isVisible());
+  EXPECT_EQ(text_of(QStringLiteral("charge-done-title")), tr("charge.sale"));
+}
+
+TEST_F(ChargeSheetTest, TypingTheDueLightsExactWithoutChargingAndExactCharges) {
+  open(CartTarget{});
+  tap(QStringLiteral("charge-method-cash"));
+  EXPECT_FALSE(sheet->exact_selected());
+  scripted.answer(f::tender_summary, tender(3750, 3750));
+  type(QStringLiteral("charge-tendered"), QStringLiteral("37.50"));
+  EXPECT_EQ(sheet->tendered_minor(), 3750);
+  EXPECT_TRUE(sheet->exact_selected());
+  EXPECT_EQ(scripted.calls(f::checkout), 0);
+  EXPECT_FALSE(item(QStringLiteral("charge-done"))->isVisible());
+  tap(QStringLiteral("charge-exact"));
+  EXPECT_EQ(scripted.calls(f::checkout), 1);
+  EXPECT_TRUE(sheet->done());
+}
+
+TEST_F(ChargeSheetTest, ASplitChargesItsLegs) {
+  open(CartTarget{});
+  tap(QStringLiteral("charge-split"));
+  ASSERT_TRUE(sheet->split_mode());
+  EXPECT_FALSE(item(QStringLiteral("charge-methods"))->isVisible());
+  scripted.answer(f::tender_summary, tender(3750, 0, 1750));
+  type(QStringLiteral("charge-split-card"), QStringLiteral("20"));
+  EXPECT_FALSE(sheet->can_charge());
+  EXPECT_EQ(text_of(QStringLiteral("charge-reason")), tr("charge.reason_split"));
+  scripted.answer(f::tender_summary, tender(3750, 0, 0));
+  type(QStringLiteral("charge-split-cash"), QStringLiteral("17.50"));
+  ASSERT_TRUE(sheet->can_charge());
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_EQ(scripted.calls(f::checkout), 1);
+  const QVariantList splits =
+      scripted.last(f::checkout).arg(QStringLiteral("input")).toMap().value(QStringLiteral("splits")).toList();
+  ASSERT_EQ(splits.size(), 2);
+  EXPECT_EQ(splits[0].toList().value(0), QStringLiteral("card"));
+  EXPECT_EQ(splits[0].toList().value(1).toLongLong(), 2000);
+  EXPECT_EQ(splits[1].toList().value(0), QStringLiteral("cash"));
+  EXPECT_EQ(splits[1].toList().value(1).toLongLong(), 1750);
+}
+
+TEST_F(ChargeSheetTest, ACardSaleWithoutAPrinterSaysSoAndStaysOpen) {
+  printer->bound = false;
+  scripted.answer(f::checkout, receipt(false));
+  open(CartTarget{});
+  tap(QStringLiteral("charge-method-card"));
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_EQ(scripted.calls(f::checkout), 1);
+  EXPECT_EQ(sheet->print_state(), QStringLiteral("noPrinter"));
+  EXPECT_EQ(text_of(QStringLiteral("charge-print")), tr("charge.not_printed"));
+  EXPECT_TRUE(item(QStringLiteral("charge-done"))->isVisible());
+  EXPECT_EQ(printer->sent.size(), 0u);
+}
+
+TEST_F(ChargeSheetTest, MethodTilesShowTheirKindWordOnlyWhenTheNameIsNotIt) {
+  open(CartTarget{});
+  const struct {
+    const char* id;
+    bool shown;
+  } cases[] = {{"visa", true}, {"card", false}, {"cash", false}};
+  for (const auto& c : cases) {
+    QQuickItem* kind = item(QStringLiteral("charge-method-kind-") + QLatin1StringView(c.id));
+    ASSERT_TRUE(kind);
+    EXPECT_EQ(kind->isVisible(), c.shown) << c.id;
+  }
+  EXPECT_EQ(text_of(QStringLiteral("charge-method-kind-visa")), tr("charge.kind_card"));
+}
+
+TEST_F(ChargeSheetTest, AnOnlineOrderOffersNoTenderAndNoSplit) {
+  cb::DeliveryOrderView order;
+  order.id = QStringLiteral("d-1");
+  order.subtotal_minor = order.total_minor = 3750;
+  cb::DeliveryFinalizeView finalized;
+  finalized.order_id = QStringLiteral("o-9");
+  scripted.answer(f::delivery_finalize, finalized);
+  open(OnlineTarget{order});
+  EXPECT_EQ(sheet->target_kind(), QStringLiteral("online"));
+  for (const char* name : {"charge-tendered", "charge-exact", "charge-split", "charge-tip"})
+    EXPECT_FALSE(item(QString::fromLatin1(name))->isVisible()) << name;
+  tap(QStringLiteral("charge-method-card"));
+  ASSERT_TRUE(sheet->can_charge());
+  tap(QStringLiteral("charge-charge"));
+  EXPECT_EQ(scripted.last(f::delivery_finalize).args, (QVariantList{"d-1", "card"}));
+  EXPECT_EQ(scripted.calls(f::checkout), 0);
+}
+
+TEST_F(ChargeSheetTest, UnreadTotalsShowTheErrorAndATryAgainThatReadsThem) {
+  scripted.fail(f::cart_totals, cb::VeltoError::offline(QStringLiteral("no route")));
+  open(CartTarget{});
+  EXPECT_TRUE(item(QStringLiteral("charge-retry"))->isVisible());
+  EXPECT_FALSE(text_of(QStringLiteral("charge-error")).isEmpty());
+  EXPECT_FALSE(text_of(QStringLiteral("charge-error")).contains(QStringLiteral("no route")));
+  EXPECT_FALSE(item(QStringLiteral("charge-charge"))->isEnabled());
+  tap(QStringLiteral("charge-method-cash"));
+  tap(QStringLiteral("charge-exact"));
+  EXPECT_EQ(scripted.calls(f::checkout), 0);
+
+  cb::CartTotals totals;
+  totals.item_count = 2;
+  totals.subtotal_minor = totals.total_minor = 3750;
+  scripted.answer(f::cart_totals, totals);
+  tap(QStringLiteral("charge-retry"));
+  EXPECT_FALSE(item(QStringLiteral("charge-retry"))->isVisible());
+  EXPECT_EQ(sheet->total_minor(), 3750);
+  tap(QStringLiteral("charge-exact"));
+  EXPECT_EQ(scripted.calls(f::checkout), 1);
+}
+
+// The desk the shell opens: a cart map names its table (none for the walk-in cart), the outcome
+// comes after the sheet closed and the charge settled, none when the sheet closed unused.
+TEST_F(ChargeSheetTest, TheDeskOpensTheCartAndAnswersItsOutcomeOnceClosed) {
+  CheckoutModel::Deps deps;
+  deps.core = core;
+  deps.shared = &shared;
+  deps.timers = &timers;
+  deps.printer = printer;
+  ChargeDesk desk(std::move(deps), ChargeFlow::Reads{[] { return std::optional<QString>("till-1"); }, {}});
+  QSignalSpy ended(&desk, &ChargeDesk::ended);
+  const struct {
+    QVariant table;
+    bool charge;
+  } cases[] = {{QVariant(), true}, {QStringLiteral("t4"), false}};
+  for (const auto& c : cases) {
+    ended.clear();
+    ChargeSheet* opened = desk.open({{"kind", "cart"}, {"tableId", c.table}});
+    ASSERT_TRUE(opened);
+    settle();
+    const QVariantList loaded = scripted.last(f::cart_totals).args;
+    EXPECT_EQ(loaded.value(0).isNull(), c.table.isNull());
+    if (c.charge) {
+      opened->selectMethod(QStringLiteral("cash"));
+      opened->exact();
+    }
+    desk.close();
+    settle();
+    ASSERT_EQ(ended.size(), 1);
+    const QVariant outcome = ended.first().first();
+    EXPECT_EQ(outcome.isValid(), c.charge);
+    if (c.charge) EXPECT_FALSE(outcome.toMap().value(QStringLiteral("queued")).toBool());
+  }
+  EXPECT_EQ(desk.open({{"kind", "bill"}}), nullptr);
+  EXPECT_EQ(desk.presentation(true, false), QStringLiteral("dialog"));
+  EXPECT_EQ(desk.presentation(false, false), QStringLiteral("sheet"));
+}
+
+}  // namespace
+}  // namespace velto::ui::checkout::charge_sheet_test
