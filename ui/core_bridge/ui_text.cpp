@@ -66,6 +66,13 @@ constexpr Known kKnownMessages[] = {
     {"amount is out of range", "err.amount_range"},
     {"a refund is cash leaving a drawer; open a shift first", "history.refund_needs_shift"},
     {"a refund names a SYNCED sale; a queued one has no server id yet", "err.refund_queued"},
+    {"This sale is already voided.", "history.void_cannot_voided"},
+    {"That is more than is left to refund.", "history.refund_over"},
+    {"say why: a note is required when the reason is other", "history.reason_note_required"},
+    {"that item is not on this sale", "history.refund_line_gone"},
+    {"fewer of that item are left to refund", "history.refund_line_over"},
+    {"a refund gives back at least 1", "err.amount_zero"},
+    {"the open shift has no server id", "history.refund_shift_unsynced"},
     {"required \u2014 an override with no reason is indistinguishable from a mistake", "till.opening_reason_required"},
 };
 

@@ -69,10 +69,17 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"amount is out of range", "err.amount_range"},
       {"a refund is cash leaving a drawer; open a shift first", "history.refund_needs_shift"},
       {"a refund names a SYNCED sale; a queued one has no server id yet", "err.refund_queued"},
+      {"This sale is already voided.", "history.void_cannot_voided"},
+      {"That is more than is left to refund.", "history.refund_over"},
+      {"say why: a note is required when the reason is other", "history.reason_note_required"},
+      {"that item is not on this sale", "history.refund_line_gone"},
+      {"fewer of that item are left to refund", "history.refund_line_over"},
+      {"a refund gives back at least 1", "err.amount_zero"},
+      {"the open shift has no server id", "history.refund_shift_unsynced"},
       {"required \xE2\x80\x94 an override with no reason is indistinguishable from a mistake",
        "till.opening_reason_required"},
   };
-  ASSERT_EQ(std::size(table), 52u);
+  ASSERT_EQ(std::size(table), 59u);
   for (const auto& [message, key] : table) {
     EXPECT_EQ(shown(VeltoError::internal(s(message))), key_text(s(key))) << message;
   }
@@ -81,6 +88,13 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
             key_text(s("err.table_not_in_branch")));
   EXPECT_EQ(shown(VeltoError::validation(s("draft"), s("held order is already completed"))),
             key_text(s("err.held_completed")));
+  // A refund's refusals of its sale and its amount: the text alone, not "order id ..." / "amount ...".
+  EXPECT_EQ(shown(VeltoError::validation(s("order_id"), s("This sale is already voided."))),
+            key_text(s("history.void_cannot_voided")));
+  EXPECT_EQ(shown(VeltoError::validation(s("amount"), s("That is more than is left to refund."))),
+            key_text(s("history.refund_over")));
+  EXPECT_EQ(shown(VeltoError::validation(s("note"), s("say why: a note is required when the reason is other"))),
+            key_text(s("history.reason_note_required")));
   // Matched whole, case-sensitive, untrimmed; a hyphen is not the em dash.
   for (const char* unknown : {" not signed in", "not signed in ", "Not signed in",
                               "no offline bundle cached - sign in online once first"}) {
