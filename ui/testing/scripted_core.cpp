@@ -524,6 +524,17 @@ QByteArray ScriptedCore::deliveryOrders(const QVariantList& orders) const {
 
 QByteArray ScriptedCore::deliveryOrder(const QVariantMap& order) const { return ok(order_of(order)); }
 
+QByteArray ScriptedCore::tillOrders(const QVariantList& sales) const {
+  QList<core_bridge::OrderSummaryView> list;
+  for (const QVariant& v : sales) {
+    const QVariantMap m = v.toMap();
+    auto sale = record_of<core_bridge::OrderSummaryView>(m);
+    if (m.contains(QStringLiteral("orderNumber"))) sale.order_number = m.value(QStringLiteral("orderNumber")).toInt();
+    list.append(sale);
+  }
+  return ok(list);
+}
+
 QByteArray ScriptedCore::kdsTickets(const QVariantList& tickets) const {
   QList<core_bridge::KdsTicketView> list;
   for (const QVariant& v : tickets) {

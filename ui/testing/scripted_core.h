@@ -190,6 +190,8 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray deliveryOrders(const QVariantList& orders) const;
   Q_INVOKABLE QByteArray deliveryOrder(const QVariantMap& order) const;
   Q_INVOKABLE QByteArray kdsTickets(const QVariantList& tickets) const;
+  // Sales from maps of OrderSummaryView's QML names, `orderNumber` a number (list_till_orders).
+  Q_INVOKABLE QByteArray tillOrders(const QVariantList& sales) const;
 
   // A ready scope's shared state, owned by this object, whose device reset counts in
   // `deviceResets`, on the core started here (one made before `start` gets it then).
