@@ -78,6 +78,8 @@ class HistoryNotifier : public QObject {
   explicit HistoryNotifier(core_bridge::CoreHandle core, QObject* parent = nullptr);
 
   frame::SharedState* shared() const { return shared_; }
+  // The core the notifier reads from (the shared state's when it has one).
+  core_bridge::CoreHandle core_handle() const { return core(); }
   void set_shared(frame::SharedState* shared);
   QString own_till_id() const { return own_till_; }
   void set_own_till_id(const QString& id);

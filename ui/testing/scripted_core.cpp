@@ -535,6 +535,25 @@ QByteArray ScriptedCore::tillOrders(const QVariantList& sales) const {
   return ok(list);
 }
 
+QByteArray ScriptedCore::orderDetail(const QVariantMap& m) const {
+  auto detail = record_of<core_bridge::OrderDetailView>(m);
+  detail.lines.clear();
+  detail.deals.clear();
+  for (const QVariant& v : m.value(QStringLiteral("lines")).toList())
+    detail.lines.append(record_of<core_bridge::OrderDetailLineView>(v.toMap()));
+  for (const QVariant& v : m.value(QStringLiteral("deals")).toList())
+    detail.deals.append(record_of<core_bridge::ReceiptDealView>(v.toMap()));
+  return ok(detail);
+}
+
+QByteArray ScriptedCore::orderRefunds(const QVariantMap& m) const {
+  auto refunds = record_of<core_bridge::OrderRefundsView>(m);
+  refunds.refunds.clear();
+  for (const QVariant& v : m.value(QStringLiteral("refunds")).toList())
+    refunds.refunds.append(record_of<core_bridge::RefundView>(v.toMap()));
+  return ok(refunds);
+}
+
 QByteArray ScriptedCore::kdsTickets(const QVariantList& tickets) const {
   QList<core_bridge::KdsTicketView> list;
   for (const QVariant& v : tickets) {

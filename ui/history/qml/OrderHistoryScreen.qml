@@ -109,6 +109,39 @@ VeltoPageScaffold {
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             anchors.right: parent.right
+            SalePanelView {
+                objectName: "orders-sale"
+                anchors.fill: parent
+                history: pane.visible ? notifier : null
+                onCloseRequested: notifier.clearSelection()
+            }
+        }
+
+        // Narrower than 1016 the sale is a page of its own over the list, with a back tile.
+        Rectangle {
+            id: page
+            objectName: "orders-sale-page"
+            visible: !screen.split && notifier.selectedId !== ""
+            anchors.fill: parent
+            color: Theme.ground
+            VeltoHeader {
+                id: pageHeader
+                objectName: "orders-sale-page-header"
+                width: parent.width
+                hasBack: true
+                title: pagePanel.panel.title
+                onBack: notifier.clearSelection()
+            }
+            SalePanelView {
+                id: pagePanel
+                objectName: "orders-sale-pushed"
+                anchors.top: pageHeader.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                showHeader: false
+                history: page.visible ? notifier : null
+            }
         }
     }
 }
