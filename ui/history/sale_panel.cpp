@@ -152,6 +152,33 @@ QString SalePanel::block_text() const {
   return v + u' ' + r;
 }
 
+AskManager SalePanel::asker(ManagerPrompts* prompts) const {
+  return [prompts = QPointer<ManagerPrompts>(prompts), c = core()](ManagerAsk ask, ApprovalAnswer answer) {
+    if (!prompts) {
+      if (answer) answer(std::nullopt);
+      return;
+    }
+    prompts->show(ask_manager(c, std::move(ask), std::move(answer), prompts));
+  };
+}
+
+RefundForm* SalePanel::newRefundForm(ManagerPrompts* prompts, QObject* owner) {
+  if (!sale_ || !history_) return nullptr;
+  return new RefundForm(core(), *sale_, history_->refunds(), history_->shared(), asker(prompts), owner ? owner : this);
+}
+
+VoidForm* SalePanel::newVoidForm(ManagerPrompts* prompts, QObject* owner) {
+  if (!sale_ || !history_) return nullptr;
+  return new VoidForm(core(), *sale_, history_->shared(), asker(prompts), owner ? owner : this);
+}
+
+QVariantList SalePanel::reasons(bool refund) const {
+  QVariantList out;
+  for (const ReasonChoice& r : refund ? refund_reasons() : void_reasons())
+    out.append(QVariantMap{{QStringLiteral("word"), r.word}, {QStringLiteral("key"), r.key}});
+  return out;
+}
+
 void SalePanel::rebuild() {
   sale_ = history_ ? history_->selected() : std::nullopt;
   if (!sale_) {

@@ -23,6 +23,8 @@
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
 #include "frame/keyed_rows.h"
+#include "history/act_forms.h"
+#include "history/manager_prompt.h"
 #include "history/sale_rows.h"
 
 namespace velto::ui::history {
@@ -141,6 +143,12 @@ class SalePanel : public QObject {
 
   // Reads everything again (after a change of language).
   Q_INVOKABLE void rebuild();
+  // A form for the shown sale's refund or void sheet, owned by `owner` (the sheet): a manager's PIN
+  // asked by it opens through `prompts`. nullptr when no sale is shown.
+  Q_INVOKABLE velto::ui::history::RefundForm* newRefundForm(velto::ui::history::ManagerPrompts* prompts, QObject* owner);
+  Q_INVOKABLE velto::ui::history::VoidForm* newVoidForm(velto::ui::history::ManagerPrompts* prompts, QObject* owner);
+  // The reasons of a refund or a void, in the order shown: {word, key}.
+  Q_INVOKABLE QVariantList reasons(bool refund) const;
 
  signals:
   void changed();
@@ -148,6 +156,7 @@ class SalePanel : public QObject {
 
  private:
   core_bridge::CoreHandle core() const;
+  AskManager asker(ManagerPrompts* prompts) const;
   QString tr_(const QString& key) const;
 
   QPointer<HistoryNotifier> history_;

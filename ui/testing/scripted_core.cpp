@@ -554,6 +554,13 @@ QByteArray ScriptedCore::orderRefunds(const QVariantMap& m) const {
   return ok(refunds);
 }
 
+QByteArray ScriptedCore::actDecision(const QString& decision, const QString& reason) const {
+  core_bridge::ActDecisionView d;
+  d.decision = decision;
+  d.reason = reason;
+  return ok(d);
+}
+
 QByteArray ScriptedCore::kdsTickets(const QVariantList& tickets) const {
   QList<core_bridge::KdsTicketView> list;
   for (const QVariant& v : tickets) {

@@ -198,6 +198,8 @@ class ScriptedCore : public QObject {
   // A sale's refunds: its fields and `refunds` ({amountMinor, method, issuedByName, queued})
   // (list_order_refunds).
   Q_INVOKABLE QByteArray orderRefunds(const QVariantMap& refunds) const;
+  // A decision on an act: "allow", "needs_approval" or "deny", with its reason (decide_order_act).
+  Q_INVOKABLE QByteArray actDecision(const QString& decision, const QString& reason) const;
 
   // A ready scope's shared state, owned by this object, whose device reset counts in
   // `deviceResets`, on the core started here (one made before `start` gets it then).

@@ -21,6 +21,20 @@ VeltoPageScaffold {
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     title: tr("history.title")
 
+    // A manager's PIN asked while this tab shows opens here.
+    property ManagerPrompt pinPrompt: null
+    Connections {
+        target: ManagerPrompts
+        function onOpened(prompt) {
+            screen.pinPrompt = prompt
+            Overlays.showVeltoSheet(screen, pinC, { size: "hug", maxWidth: 440 })
+        }
+    }
+    Component {
+        id: pinC
+        ManagerPinSheet { prompt: screen.pinPrompt }
+    }
+
     HistoryNotifier {
         id: notifier
         ownTillId: screen.ownTillId

@@ -12,8 +12,28 @@ Item {
     property bool showHeader: true
     readonly property alias panel: sp
     signal closeRequested()
-    signal refundRequested()
-    signal voidRequested()
+    // The form of the sheet last opened (the sheets read it when made).
+    property QtObject openForm: null
+
+    // Opens the refund or void sheet for the shown sale; once it closes after the act was sent,
+    // the history is read again (while this panel still shows a history).
+    function openSheet(refund) {
+        const form = refund ? sp.newRefundForm(ManagerPrompts, root) : sp.newVoidForm(ManagerPrompts, root)
+        if (!form)
+            return null
+        root.openForm = form
+        const answer = Overlays.showVeltoSheet(root, refund ? refundC : voidC, { size: "hug", maxWidth: refund ? 540 : 520 })
+        answer.answered.connect(() => { if (form.close() && root.history) root.history.reloadAfterVoid() })
+        return answer
+    }
+    Component {
+        id: refundC
+        RefundSheet { form: root.openForm; reasons: sp.reasons(true); currency: sp.currency }
+    }
+    Component {
+        id: voidC
+        VoidSheet { form: root.openForm; reasons: sp.reasons(false) }
+    }
 
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
 
@@ -121,7 +141,7 @@ Item {
                     Column {
                         id: lineRow
                         required property var model
-                        width: parent.width
+                        width: body.width
                         VeltoListRow {
                             objectName: lineRow.model.key
                             x: LayoutMirroring.enabled || !lineRow.model.indented ? 0 : 24
@@ -145,7 +165,7 @@ Item {
                         id: totalLine
                         required property var model
                         objectName: totalLine.model.key
-                        width: parent.width
+                        width: body.width
                         label: totalLine.model.title
                         amount: totalLine.model.amount
                         currency: sp.currency
@@ -167,7 +187,7 @@ Item {
                     Column {
                         id: refundRow
                         required property var model
-                        width: parent.width
+                        width: body.width
                         VeltoListRow {
                             objectName: refundRow.model.key
                             width: parent.width
@@ -212,7 +232,7 @@ Item {
                 glyph: "receipt"
                 label: root.tr("history.refund_sale")
                 enabled: sp.refundEnabled
-                onClicked: root.refundRequested()
+                onClicked: root.openSheet(true)
             }
             VeltoButton {
                 objectName: "sale-void"
@@ -221,7 +241,7 @@ Item {
                 glyph: "trash"
                 label: root.tr("history.void_sale")
                 enabled: sp.voidEnabled
-                onClicked: root.voidRequested()
+                onClicked: root.openSheet(false)
             }
         }
         Text {
