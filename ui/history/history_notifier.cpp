@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 
 namespace velto::ui::history {
@@ -99,7 +100,7 @@ QVariant HistoryNotifier::qml_selected() const {
 
 SaleLabels HistoryNotifier::labels_of(const OrderSummaryView& sale) const {
   const core_bridge::CoreHandle c = core();
-  const Translate tr = [&c](const QString& key) { return value_of(api::tr(c, key)).value_or(key); };
+  const Translate tr = [](const QString& key) { return Texts::instance()->tr(key); };
   SaleLabels l;
   l.number = sale_number(sale, tr);
   l.title = sale_title(sale, tr);

@@ -1,6 +1,7 @@
 #include "history/sale_panel.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "history/history_notifier.h"
 
 namespace velto::ui::history {
@@ -142,7 +143,8 @@ void SalePanel::set_history(HistoryNotifier* history) {
 
 core_bridge::CoreHandle SalePanel::core() const { return history_ ? history_->core_handle() : core_bridge::CoreHandle(); }
 
-QString SalePanel::tr_(const QString& key) const { return panel_value(api::tr(core(), key)).value_or(key); }
+// The kit's texts: the core's catalog in the language in force.
+QString SalePanel::tr_(const QString& key) const { return Texts::instance()->tr(key); }
 
 QString SalePanel::block_text() const {
   const QString v = void_block_.isEmpty() ? QString() : tr_(void_block_);

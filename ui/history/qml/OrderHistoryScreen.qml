@@ -100,12 +100,13 @@ VeltoPageScaffold {
                     required property string statusLabel
                     required property string statusTone
                     required property string totalText
+                    required property var sale
                     objectName: "orders-row-" + saleId
                     width: ListView.view.width
-                    variant: "ledger"
+                    variant: "bill"
                     title: number
                     subtitle: stamp
-                    value: totalText
+                    amount: sale.totalMinor
                     status: ({ label: statusLabel, tone: statusTone })
                     tappable: true
                     selected: notifier.selectedId === saleId
@@ -125,7 +126,9 @@ VeltoPageScaffold {
             anchors.right: parent.right
             SalePanelView {
                 objectName: "orders-sale"
-                anchors.fill: parent
+                // The card lays its content in a column: the panel takes the card's whole size.
+                width: pane.width
+                height: pane.height
                 history: pane.visible ? notifier : null
                 onCloseRequested: notifier.clearSelection()
             }

@@ -229,7 +229,8 @@ Item {
                 objectName: "sale-refund"
                 width: (parent.width - 12) / 2
                 variant: "secondary"
-                glyph: "receipt"
+                // Narrow: the words alone, so that they fit.
+                glyph: root.width < 480 ? "" : "receipt"
                 label: root.tr("history.refund_sale")
                 enabled: sp.refundEnabled
                 onClicked: root.openSheet(true)
@@ -238,7 +239,7 @@ Item {
                 objectName: "sale-void"
                 width: (parent.width - 12) / 2
                 variant: "danger"
-                glyph: "trash"
+                glyph: root.width < 480 ? "" : "trash"
                 label: root.tr("history.void_sale")
                 enabled: sp.voidEnabled
                 onClicked: root.openSheet(false)
