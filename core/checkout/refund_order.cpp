@@ -14,7 +14,6 @@
 #include "core/store/op_views.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store_tx.h"
-#include "core/text/catalog.h"
 #include "core/till/current_till.h"
 
 namespace velto::checkout {
@@ -51,16 +50,15 @@ Result<Uuid> sale_server_id(store::Store& store, std::string_view order_id) {
 // The service is the final judge of a refund; this terminal refuses what it already knows is
 // wrong: a sale voided here or on the service, or more than the sale's total less the refunds it
 // holds (queued here or from the service). A sale it does not hold is left to the service.
-Result<void> refuse_beyond_known(ledger::LedgerConn db, std::string_view order_id, std::int64_t amount,
-                                 std::string_view locale) {
+Result<void> refuse_beyond_known(ledger::LedgerConn db, std::string_view order_id, std::int64_t amount) {
   auto known = ledger_ops::known_refundable(db, order_id);
   if (!known) return fail(std::move(known.error()));
   if (!*known) return {};
   if ((*known)->order_status == "voided") {
-    return fail(VeltoError::validation("order_id", text::catalog_lookup(locale, "history.void_cannot_voided")));
+    return fail(VeltoError::validation("order_id", "This sale is already voided."));
   }
   if ((*known)->remaining && amount > *(*known)->remaining) {
-    return fail(VeltoError::validation("amount", text::catalog_lookup(locale, "history.refund_over")));
+    return fail(VeltoError::validation("amount", "That is more than is left to refund."));
   }
   return {};
 }
@@ -83,8 +81,7 @@ Result<PickedLines> picked_lines(std::span<const ledger_ops::RefundableLineView>
     }();
     if (!line) return fail(line_error("that item is not on this sale"));
     if (pick.quantity > static_cast<std::uint32_t>(std::max(line->refundable_quantity, 0))) {
-      return fail(line_error("only " + std::to_string(line->refundable_quantity) + " of " + line->item_name +
-                             " can still be refunded"));
+      return fail(line_error("fewer of that item are left to refund"));
     }
     lines.push_back(line);
     __int128 weight = static_cast<__int128>(line->unit_price) * pick.quantity;
@@ -150,7 +147,7 @@ Result<void> refund_order(store::Store& store, const session::SessionSlot& sessi
   // of the sale can come between.
   if (auto r = [&] {
         auto locked = store.store_lock();
-        return refuse_beyond_known(ledger::ledger_conn(locked), input.order_id, input.amount, locale);
+        return refuse_beyond_known(ledger::ledger_conn(locked), input.order_id, input.amount);
       }();
       !r)
     return fail(std::move(r.error()));
@@ -238,7 +235,7 @@ Result<void> refund_order(store::Store& store, const session::SessionSlot& sessi
   return store::write_in_store_tx(
       store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<void> {
         const ledger::LedgerConn db{locked.conn(), locked.clock()};
-        if (auto r = refuse_beyond_known(db, input.order_id, input.amount, locale); !r) return r;
+        if (auto r = refuse_beyond_known(db, input.order_id, input.amount); !r) return r;
         auto depends = store::outbox_open_seq_of(locked, input.order_id);
         if (!depends) return fail(std::move(depends.error()));
         item.depends_on_seq = *depends;

@@ -30,12 +30,13 @@
 // | signed in                                      | unauthenticated "not signed in"                              |
 // | amount 1 .. 2^31-1                             | validation "amount"                                          |
 // | sale synced (server id, see above)             | validation "order_id": "a refund names a SYNCED sale; a queued one has no server id yet" |
-// | a sale this terminal holds (ledger_ops::       | validation "order_id": text "history.void_cannot_voided" when |
+// | a sale this terminal holds (ledger_ops::       | validation "order_id": "This sale is already voided." when   |
 // |   known_refundable): not voided, the amount at | it is voided (here or on the service); validation "amount": |
-// |   most its total less the refunds it holds     | text "history.refund_over"; checked again in the transaction |
+// |   most its total less the refunds it holds     | "That is more than is left to refund."; checked again in the |
+// |                                                | transaction (fixed messages the screens show in their words) |
 // | an open current till                           | validation "shift": "a refund is cash leaving a drawer; open a shift first" |
 // | picked lines (when any pick is above 0)        | validation "line": "that item is not on this sale" /          |
-// |                                                | "only {n} of {name} can still be refunded" /                  |
+// |                                                | "fewer of that item are left to refund" /                     |
 // |                                                | "the sale's line has no server id"; the sale's loading error |
 // | reason "other" needs a note                    | validation "note"                                            |
 // | the till has a server id                       | validation "till_id": "the open shift has no server id"      |

@@ -236,7 +236,7 @@ TEST_F(RefundOrderTest, PickedLinesShareTheAmount) {
     const char* error;
   };
   const Case cases[] = {
-      {{{line_id(1), 1}}, "invalid: line: only 0 of Latte can still be refunded"},  // the queued refund took both
+      {{{line_id(1), 1}}, "invalid: line: fewer of that item are left to refund"},  // the queued refund took both
       {{{line_id(7), 1}}, "invalid: line: that item is not on this sale"},
   };
   for (const auto& c : cases) {

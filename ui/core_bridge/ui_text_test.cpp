@@ -69,6 +69,13 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"amount is out of range", "err.amount_range"},
       {"a refund is cash leaving a drawer; open a shift first", "history.refund_needs_shift"},
       {"a refund names a SYNCED sale; a queued one has no server id yet", "err.refund_queued"},
+      {"This sale is already voided.", "history.void_cannot_voided"},
+      {"That is more than is left to refund.", "history.refund_over"},
+      {"say why: a note is required when the reason is other", "history.reason_note_required"},
+      {"that item is not on this sale", "history.refund_line_gone"},
+      {"fewer of that item are left to refund", "history.refund_line_over"},
+      {"a refund gives back at least 1", "err.amount_zero"},
+      {"the open shift has no server id", "history.refund_shift_unsynced"},
       {"required \xE2\x80\x94 an override with no reason is indistinguishable from a mistake",
        "till.opening_reason_required"},
       {"amount cannot be negative", "err.amount_negative"},
@@ -80,7 +87,7 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"enter your PIN", "err.enter_pin"},
       {"this till is not on this device yet", "err.till_not_here"},
   };
-  ASSERT_EQ(std::size(table), 60u);
+  ASSERT_EQ(std::size(table), 67u);
   for (const auto& [message, key] : table) {
     EXPECT_EQ(shown(VeltoError::internal(s(message))), key_text(s(key))) << message;
   }
@@ -104,6 +111,13 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
   // The till's refusals as the core sends them, field and all: never "till no open till".
   EXPECT_EQ(shown(VeltoError::validation(s("till"), s("no open till"))), key_text(s("err.no_shift")));
   EXPECT_EQ(shown(VeltoError::validation(s("pin"), s("enter your PIN"))), key_text(s("err.enter_pin")));
+  // A refund's refusals of its sale and its amount: the text alone, not "order id ..." / "amount ...".
+  EXPECT_EQ(shown(VeltoError::validation(s("order_id"), s("This sale is already voided."))),
+            key_text(s("history.void_cannot_voided")));
+  EXPECT_EQ(shown(VeltoError::validation(s("amount"), s("That is more than is left to refund."))),
+            key_text(s("history.refund_over")));
+  EXPECT_EQ(shown(VeltoError::validation(s("note"), s("say why: a note is required when the reason is other"))),
+            key_text(s("history.reason_note_required")));
   // Matched whole, case-sensitive, untrimmed; a hyphen is not the em dash.
   for (const char* unknown : {" not signed in", "not signed in ", "Not signed in",
                               "no offline bundle cached - sign in online once first"}) {

@@ -577,6 +577,43 @@ QByteArray ScriptedCore::deliverySettings(const QVariantMap& settings) const {
   return ok(record_of<core_bridge::DeliverySettingsView>(settings));
 }
 
+QByteArray ScriptedCore::tillOrders(const QVariantList& sales) const {
+  QList<core_bridge::OrderSummaryView> list;
+  for (const QVariant& v : sales) {
+    const QVariantMap m = v.toMap();
+    auto sale = record_of<core_bridge::OrderSummaryView>(m);
+    if (m.contains(QStringLiteral("orderNumber"))) sale.order_number = m.value(QStringLiteral("orderNumber")).toInt();
+    list.append(sale);
+  }
+  return ok(list);
+}
+
+QByteArray ScriptedCore::orderDetail(const QVariantMap& m) const {
+  auto detail = record_of<core_bridge::OrderDetailView>(m);
+  detail.lines.clear();
+  detail.deals.clear();
+  for (const QVariant& v : m.value(QStringLiteral("lines")).toList())
+    detail.lines.append(record_of<core_bridge::OrderDetailLineView>(v.toMap()));
+  for (const QVariant& v : m.value(QStringLiteral("deals")).toList())
+    detail.deals.append(record_of<core_bridge::ReceiptDealView>(v.toMap()));
+  return ok(detail);
+}
+
+QByteArray ScriptedCore::orderRefunds(const QVariantMap& m) const {
+  auto refunds = record_of<core_bridge::OrderRefundsView>(m);
+  refunds.refunds.clear();
+  for (const QVariant& v : m.value(QStringLiteral("refunds")).toList())
+    refunds.refunds.append(record_of<core_bridge::RefundView>(v.toMap()));
+  return ok(refunds);
+}
+
+QByteArray ScriptedCore::actDecision(const QString& decision, const QString& reason) const {
+  core_bridge::ActDecisionView d;
+  d.decision = decision;
+  d.reason = reason;
+  return ok(d);
+}
+
 QByteArray ScriptedCore::kdsTickets(const QVariantList& tickets) const {
   QList<core_bridge::KdsTicketView> list;
   for (const QVariant& v : tickets) {

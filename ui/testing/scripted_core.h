@@ -212,6 +212,16 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray appliedDeals(const QVariantList& deals) const;
   Q_INVOKABLE QByteArray drafts(const QVariantList& drafts) const;
   Q_INVOKABLE QByteArray deliverySettings(const QVariantMap& settings) const;
+  // Sales from maps of OrderSummaryView's QML names, `orderNumber` a number (list_till_orders).
+  Q_INVOKABLE QByteArray tillOrders(const QVariantList& sales) const;
+  // A sale's detail: its fields, `lines` ({name, qty, lineTotalMinor, kind}) and `deals`
+  // ({name, discountMinor}) (order_detail).
+  Q_INVOKABLE QByteArray orderDetail(const QVariantMap& detail) const;
+  // A sale's refunds: its fields and `refunds` ({amountMinor, method, issuedByName, queued})
+  // (list_order_refunds).
+  Q_INVOKABLE QByteArray orderRefunds(const QVariantMap& refunds) const;
+  // A decision on an act: "allow", "needs_approval" or "deny", with its reason (decide_order_act).
+  Q_INVOKABLE QByteArray actDecision(const QString& decision, const QString& reason) const;
 
   // A ready scope's shared state, owned by this object, whose device reset counts in
   // `deviceResets`, on the core started here (one made before `start` gets it then).

@@ -326,7 +326,12 @@ Item {
             Component.onCompleted: shell.model.queueBuilt = true
         }
     }
-    Component { id: ordersPage; OrderHistoryScreen { thisTill: true } }
+    Component {
+        id: ordersPage
+        // The shell knows whether the user holds an open till, not its id: the list is read again
+        // when that changes, and on every drawer tick.
+        OrderHistoryScreen { thisTill: true; shared: shell.model.shared; ownTillId: shell.model.hasOwnOpenTill ? "own" : "" }
+    }
     Component {
         id: tillPage
         TillScreen {

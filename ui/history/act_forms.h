@@ -1,0 +1,157 @@
+// The refund and void sheets' forms: one per open sheet, made for one sale, gone with the sheet.
+//
+// Confirming checks, in this order, and stops at the first that fails (the banner shows it):
+//
+// | refund                                   | void                                      |
+// |------------------------------------------|-------------------------------------------|
+// | amount 0 or less: nothing happens        | no reason: "history.reason_required"      |
+// | no reason: "history.reason_required"     | reason "other", blank note:               |
+// | reason "other", blank note:              |   "history.reason_note_required"          |
+// |   "history.reason_note_required"         |                                           |
+// | no method: "history.refund_method_pick"  |                                           |
+// | above the cap: "history.refund_over"     |                                           |
+// then asks the core whether the user may (decide_order_act): "deny" shows the core's reason and
+// sends nothing; "needs_approval" asks a manager's PIN (ask_manager) and sends nothing when the
+// prompt is dismissed; then sends the act with the approval, if any. A void always puts the stock
+// back. The cap is the sale's remaining refundable amount when the history holds its refunds, else
+// its total; picking lines sets the amount to the sum of unit x quantity, capped.
+//
+// A failed act keeps the sheet open with its entries and the error's words; a second confirm while
+// one is under way does nothing. Once the act was sent, closing the sheet (during the call or
+// after) tells the panel to read the history again (`close` answers true), so a refund that goes
+// through after an early close still shows.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+#include "core_bridge/call.h"
+#include "core_bridge/gen/records.h"
+#include "core_bridge/ui_text.h"
+#include "frame/providers.h"
+#include "history/manager_prompt.h"
+
+namespace velto::ui::history {
+
+// How a form asks a manager: the ask and where the answer goes (the prompt shows meanwhile).
+using AskManager = std::function<void(ManagerAsk ask, ApprovalAnswer answer)>;
+
+// The shared part: the sale, the core, the decision and approval steps, busy, error, sent.
+class ActForm : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString reason READ reason WRITE setReason NOTIFY changed)
+  Q_PROPERTY(QString note MEMBER note_ NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+
+ public:
+  ActForm(core_bridge::CoreHandle core, core_bridge::OrderSummaryView sale, frame::SharedState* shared,
+          AskManager ask, QObject* parent);
+
+  QString reason() const { return reason_; }
+  void setReason(const QString& reason);
+  void set_note(const QString& note) { note_ = note; }
+  bool busy() const { return busy_; }
+  const std::optional<core_bridge::UiText>& error() const { return error_; }
+  QVariant qml_error() const { return error_ ? QVariant::fromValue(*error_) : QVariant(); }
+  bool sent() const { return sent_; }
+  // The sheet closes: true when the history must be read again (the act was sent).
+  Q_INVOKABLE bool close();
+
+ signals:
+  void changed();
+  // The act went through: the sheet closes with true.
+  void done();
+
+ protected:
+  // Checks the reason and its note; false with the banner set when they do not do.
+  bool reason_ready();
+  // decide_order_act, then the manager when asked; `go(approval)` runs unless refused or dismissed.
+  void decide(const QString& act, std::optional<qint64> amount,
+              std::function<void(std::optional<core_bridge::ApprovalView>)> go);
+  void send_started();
+  void finish(const core_bridge::Reply<core_bridge::Unit>& reply);
+  std::optional<QString> trimmed_note() const;
+  void set_error(std::optional<core_bridge::UiText> error);
+
+  core_bridge::CoreHandle core_;
+  core_bridge::OrderSummaryView sale_;
+  QPointer<frame::SharedState> shared_;
+  AskManager ask_;
+  QString reason_;
+  QString note_;
+  bool busy_ = false;
+  bool sent_ = false;
+  bool closed_ = false;
+  std::optional<core_bridge::UiText> error_;
+};
+
+class RefundForm : public ActForm {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the sale panel")
+  Q_PROPERTY(qint64 amountMinor READ amount_minor WRITE setAmount NOTIFY changed)
+  Q_PROPERTY(qint64 cap READ cap NOTIFY changed)
+  Q_PROPERTY(QVariant remaining READ qml_remaining NOTIFY changed)
+  Q_PROPERTY(QString method READ method WRITE setMethod NOTIFY changed)
+  Q_PROPERTY(QVariant plan READ qml_plan NOTIFY changed)
+  // The refundable lines, or undefined until read (and when the read failed).
+  Q_PROPERTY(QVariant lines READ qml_lines NOTIFY changed)
+  // Line id -> picked quantity.
+  Q_PROPERTY(QVariantMap picks READ qml_picks NOTIFY changed)
+
+ public:
+  // `refunds`: what the history holds of the sale's refunds (used only when it is this sale's).
+  RefundForm(core_bridge::CoreHandle core, core_bridge::OrderSummaryView sale,
+             const std::optional<core_bridge::OrderRefundsView>& refunds, frame::SharedState* shared, AskManager ask,
+             QObject* parent = nullptr);
+
+  qint64 amount_minor() const { return amount_; }
+  void setAmount(qint64 amount);
+  qint64 cap() const { return remaining_.value_or(sale_.total_minor); }
+  QVariant qml_remaining() const { return remaining_ ? QVariant(*remaining_) : QVariant(); }
+  QString method() const { return method_.value_or(QString()); }
+  void setMethod(const QString& method);
+  QVariant qml_plan() const { return plan_ ? QVariant::fromValue(*plan_) : QVariant(); }
+  const std::optional<QList<core_bridge::RefundableLineView>>& lines() const { return lines_; }
+  QVariant qml_lines() const;
+  const QList<core_bridge::RefundLinePick>& picks() const { return picks_; }
+  QVariantMap qml_picks() const;
+
+  Q_INVOKABLE void pick(const QString& line_id, int quantity);
+  Q_INVOKABLE void confirm();
+
+ private:
+  qint64 amount_ = 0;
+  std::optional<qint64> remaining_;
+  std::optional<core_bridge::RefundMethodPlan> plan_;
+  std::optional<QString> method_;
+  std::optional<QList<core_bridge::RefundableLineView>> lines_;
+  QList<core_bridge::RefundLinePick> picks_;  // quantities above 0, in the order picked
+};
+
+class VoidForm : public ActForm {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the sale panel")
+ public:
+  VoidForm(core_bridge::CoreHandle core, core_bridge::OrderSummaryView sale, frame::SharedState* shared,
+           AskManager ask, QObject* parent = nullptr);
+  Q_INVOKABLE void confirm();
+};
+
+// The refund and void reason words, in the order shown, with their chip keys.
+struct ReasonChoice {
+  QString word;
+  QString key;
+};
+QList<ReasonChoice> refund_reasons();
+QList<ReasonChoice> void_reasons();
+
+}  // namespace velto::ui::history

@@ -1,0 +1,283 @@
+// The refund and void forms on the scripted core: the checks before any decision, the cap, the
+// decision's three answers, what is sent in wire order, failures, and a close during the call.
+#include "history/act_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/velto_core_start.h"
+#include "scripted_core.h"
+
+namespace velto::ui::history {
+namespace {
+
+using core_bridge::ActDecisionView;
+using core_bridge::ApprovalView;
+using core_bridge::OrderSummaryView;
+using core_bridge::RefundableLineView;
+using core_bridge::VeltoError;
+using ::velto::ui::testing::ok;
+
+constexpr int kApproveActFn = 10;
+constexpr int kDecideOrderAct = 109;
+constexpr int kRefundMethodPlan = 234;
+constexpr int kRefundOrderLinesApproved = 237;
+constexpr int kRefundableLines = 238;
+constexpr int kVoidOrderApproved = 316;
+
+class ActFormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    ASSERT_TRUE(core.valid());
+    core_bridge::RefundMethodPlan plan;
+    plan.choices = {{QStringLiteral("cash"), QStringLiteral("Cash"), true}};
+    plan.default_method = QStringLiteral("cash");
+    scripted.answer(kRefundMethodPlan, plan);
+    scripted.answer(kRefundableLines, QList<RefundableLineView>{line("l1", 1200, 2), line("l2", 800, 1)});
+    decide("allow");
+    scripted.reply_to(kRefundOrderLinesApproved, ok());
+    scripted.reply_to(kVoidOrderApproved, ok());
+    sale.id = QStringLiteral("o1");
+    sale.total_minor = 5000;
+    sale.payment_method = QStringLiteral("cash");
+  }
+  void TearDown() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+  static void settle() {
+    for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
+  }
+  static RefundableLineView line(const char* id, qint64 unit, int qty) {
+    RefundableLineView l;
+    l.order_item_id = QString::fromUtf8(id);
+    l.name = l.order_item_id;
+    l.unit_amount_minor = unit;
+    l.quantity = qty;
+    l.refundable_quantity = qty;
+    return l;
+  }
+  void decide(const char* decision) {
+    ActDecisionView d;
+    d.decision = QString::fromUtf8(decision);
+    d.reason = QStringLiteral("A manager must approve this.");
+    scripted.answer(kDecideOrderAct, d);
+  }
+  // An ask that answers at once: an approval, or none (dismissed); each ask is kept.
+  AskManager asker(bool approve) {
+    return [this, approve](ManagerAsk ask, ApprovalAnswer answer) {
+      asks.append(ask);
+      if (!approve) return answer(std::nullopt);
+      // The real prompt: the PIN through the core.
+      ManagerPrompt* prompt = ask_manager(core, ask, answer, &host);
+      prompt->submit(QStringLiteral("5678"));
+    };
+  }
+  QStringList names(int from) const {
+    QStringList out;
+    for (const auto& call : scripted.log()) {
+      if (call.index >= from && call.function != kRefundMethodPlan && call.function != kRefundableLines) {
+        out.append(call.name);
+      }
+    }
+    return out;
+  }
+  std::optional<core_bridge::OrderRefundsView> refunds(qint64 remaining) const {
+    core_bridge::OrderRefundsView r;
+    r.order_id = sale.id;
+    r.refundable_remaining_minor = remaining;
+    return r;
+  }
+
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::CoreHandle core;
+  OrderSummaryView sale;
+  QObject host;
+  QList<ManagerAsk> asks;
+};
+
+TEST_F(ActFormsTest, ARefundChecksAmountReasonMethodThenCapBeforeAnyDecision) {
+  struct Case {
+    const char* name;
+    qint64 amount;
+    const char* reason;
+    const char* note;
+    const char* method;
+    QVariant error;  // the banner's key; invalid: none
+  };
+  const Case cases[] = {
+      {"no amount, nothing else either", 0, "", "", "", QVariant()},
+      {"no reason, no method", 1000, "", "", "", "history.reason_required"},
+      {"other without a note", 1000, "other", "  ", "cash", "history.reason_note_required"},
+      {"no method", 1000, "quality", "", "", "history.refund_method_pick"},
+      {"over what is left", 3500, "quality", "", "cash", "history.refund_over"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RefundForm form(core, sale, refunds(3000), nullptr, asker(true));
+    EXPECT_EQ(form.amount_minor(), 3000);
+    form.setAmount(c.amount);
+    form.setReason(QString::fromUtf8(c.reason));
+    form.set_note(QString::fromUtf8(c.note));
+    form.setMethod(QString::fromUtf8(c.method));
+    const auto decisions = scripted.calls_of(kDecideOrderAct);
+    form.confirm();
+    settle();
+    EXPECT_EQ(scripted.calls_of(kDecideOrderAct), decisions);
+    EXPECT_EQ(scripted.calls_of(kRefundOrderLinesApproved), 0);
+    if (c.error.isValid()) {
+      ASSERT_TRUE(form.error());
+      EXPECT_EQ(form.error()->key, c.error.toString());
+    } else {
+      EXPECT_FALSE(form.error());
+    }
+  }
+}
+
+TEST_F(ActFormsTest, PicksSetTheAmountCappedByWhatIsLeft) {
+  struct Case {
+    const char* name;
+    std::optional<qint64> remaining;
+    qint64 want;
+  };
+  for (const Case& c : {Case{"refunds unknown: the total caps", std::nullopt, 3200},
+                        Case{"30.00 left", 3000, 3000}}) {
+    SCOPED_TRACE(c.name);
+    RefundForm form(core, sale, c.remaining ? refunds(*c.remaining) : std::nullopt, nullptr, asker(true));
+    settle();
+    ASSERT_TRUE(form.lines());
+    form.pick(QStringLiteral("l1"), 2);
+    form.pick(QStringLiteral("l2"), 1);
+    EXPECT_EQ(form.amount_minor(), c.want);
+    // Picks back to 0: the amount follows what is left picked, and stays when nothing is.
+    form.pick(QStringLiteral("l1"), 0);
+    EXPECT_EQ(form.amount_minor(), 800);
+    form.pick(QStringLiteral("l2"), 0);
+    EXPECT_EQ(form.amount_minor(), 800);
+  }
+}
+
+TEST_F(ActFormsTest, TheDecisionsThreeAnswers) {
+  struct Case {
+    const char* name;
+    const char* decision;
+    bool approve;  // the manager's answer when asked
+    QStringList calls;
+    bool done;
+  };
+  const Case cases[] = {
+      {"allow", "allow", true, {"decide_order_act", "refund_order_lines_approved"}, true},
+      {"deny", "deny", true, {"decide_order_act"}, false},
+      {"needs approval", "needs_approval", true,
+       {"decide_order_act", "approve_order_act", "refund_order_lines_approved"}, true},
+      {"needs approval, dismissed", "needs_approval", false, {"decide_order_act"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    decide(c.decision);
+    ApprovalView approval;
+    approval.id = QStringLiteral("ap-7");
+    scripted.answer(kApproveActFn, approval);
+    asks.clear();
+    RefundForm form(core, sale, refunds(3000), nullptr, asker(c.approve));
+    settle();
+    form.pick(QStringLiteral("l1"), 2);
+    form.setReason(QStringLiteral("quality"));
+    form.set_note(QStringLiteral("  cold  "));
+    bool done = false;
+    QObject::connect(&form, &ActForm::done, [&done] { done = true; });
+    const int from = scripted.log().size();
+    form.confirm();
+    settle();
+    EXPECT_EQ(names(from), c.calls);
+    EXPECT_EQ(done, c.done);
+    if (QString::fromUtf8(c.decision) == u"deny") {
+      ASSERT_TRUE(form.error());
+      EXPECT_EQ(form.error()->literal, QStringLiteral("A manager must approve this."));
+    }
+    if (c.calls.contains(QStringLiteral("approve_order_act"))) {
+      const QVariantList a = scripted.last(kApproveActFn).args;
+      EXPECT_EQ(a[0].toString(), QStringLiteral("5678"));
+      EXPECT_EQ(a[1].toString(), QStringLiteral("refunds.create"));
+      EXPECT_EQ(a[2].toString(), QStringLiteral("o1"));
+      EXPECT_EQ(a[3].toLongLong(), 2400);
+    }
+    if (c.done) {
+      const auto sent = scripted.last(kRefundOrderLinesApproved);
+      EXPECT_EQ(sent.arg(QStringLiteral("amount_minor")).toLongLong(), 2400);
+      EXPECT_EQ(sent.arg(QStringLiteral("note")).toString(), QStringLiteral("cold"));
+      EXPECT_EQ(sent.arg(QStringLiteral("approval")).isNull(), !c.calls.contains(QStringLiteral("approve_order_act")));
+      EXPECT_TRUE(form.close());
+    }
+  }
+}
+
+TEST_F(ActFormsTest, AVoidRestoresStockAndItsApprovalCarriesNoAmount) {
+  decide("needs_approval");
+  scripted.answer(kApproveActFn, ApprovalView{});
+  VoidForm form(core, sale, nullptr, asker(true));
+  form.confirm();
+  ASSERT_TRUE(form.error());
+  EXPECT_EQ(form.error()->key, QStringLiteral("history.reason_required"));
+  form.setReason(QStringLiteral("other"));
+  form.confirm();
+  EXPECT_EQ(form.error()->key, QStringLiteral("history.reason_note_required"));
+  EXPECT_EQ(scripted.calls_of(kDecideOrderAct), 0);
+  form.setReason(QStringLiteral("mistake"));
+  form.confirm();
+  settle();
+  ASSERT_EQ(asks.size(), 1);
+  EXPECT_EQ(asks[0].act, QStringLiteral("orders.void"));
+  EXPECT_FALSE(asks[0].amount_minor);
+  EXPECT_TRUE(scripted.last(kApproveActFn).args[3].isNull());
+  const auto sent = scripted.last(kVoidOrderApproved);
+  EXPECT_EQ(sent.arg(QStringLiteral("reason")).toString(), QStringLiteral("mistake"));
+  EXPECT_TRUE(sent.arg(QStringLiteral("restore_inventory")).toBool());
+}
+
+TEST_F(ActFormsTest, AFailedActKeepsTheEntriesAndAnEarlyCloseStillReloads) {
+  for (const bool refund : {true, false}) {
+    SCOPED_TRACE(refund ? "refund" : "void");
+    const int fn = refund ? kRefundOrderLinesApproved : kVoidOrderApproved;
+    scripted.fail(fn, VeltoError::offline(QStringLiteral("no route")));
+    std::unique_ptr<ActForm> form;
+    if (refund) {
+      form = std::make_unique<RefundForm>(core, sale, refunds(3000), nullptr, asker(true));
+    } else {
+      form = std::make_unique<VoidForm>(core, sale, nullptr, asker(true));
+    }
+    form->setReason(QStringLiteral("customer"));
+    const auto confirm = [&] {
+      if (auto* r = qobject_cast<RefundForm*>(form.get())) r->confirm();
+      if (auto* v = qobject_cast<VoidForm*>(form.get())) v->confirm();
+    };
+    confirm();
+    settle();
+    ASSERT_TRUE(form->error());
+    EXPECT_TRUE(form->error()->error);
+    EXPECT_FALSE(form->busy());
+    EXPECT_EQ(form->reason(), QStringLiteral("customer"));
+
+    // Sent again, and closed while the call is under way: the panel reads the history again.
+    scripted.reply_to(fn, ok());
+    scripted.late(fn);
+    confirm();
+    confirm();  // busy: nothing more
+    EXPECT_EQ(scripted.calls_of(fn), 2);
+    EXPECT_TRUE(form->close());
+    for (int call : scripted.pending()) scripted.release(call);
+    settle();
+    scripted.late(fn, false);
+  }
+  // Closed before anything was sent: nothing to read again.
+  VoidForm untouched(core, sale, nullptr, asker(true));
+  EXPECT_FALSE(untouched.close());
+}
+
+}  // namespace
+}  // namespace velto::ui::history

@@ -1,0 +1,480 @@
+#include "history/history_notifier.h"
+
+#include <QFuture>
+
+#include <memory>
+
+#include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
+#include "design_system/toasts.h"
+
+namespace velto::ui::history {
+
+using core_bridge::OrderSummaryView;
+using core_bridge::Reply;
+using core_bridge::UiText;
+using core_bridge::VeltoError;
+namespace api = core_bridge::api;
+
+namespace {
+
+// The catalog's words of a list failure: the core's own for offline, network and refusal
+// failures, "err.generic" for any other (never a detail the server sent in English).
+UiText list_error(const VeltoError& error) {
+  const bool own = error.kind == VeltoError::Kind::Offline || error.kind == VeltoError::Kind::Transient ||
+                   error.kind == VeltoError::Kind::Forbidden;
+  return own ? UiText::of_error(error) : UiText::of_key(QStringLiteral("err.generic"));
+}
+
+template <class T>
+std::optional<T> value_of(const Reply<T>& reply) {
+  if (reply.ok()) return reply.value();
+  return std::nullopt;
+}
+
+}  // namespace
+
+HistoryNotifier::HistoryNotifier(QObject* parent) : QObject(parent), model_(new SalesModel(this)) {}
+
+HistoryNotifier::HistoryNotifier(core_bridge::CoreHandle core, QObject* parent)
+    : QObject(parent), core_(std::move(core)), model_(new SalesModel(this)) {
+  start();
+}
+
+void HistoryNotifier::set_shared(frame::SharedState* shared) {
+  if (shared_ == shared) return;
+  shared_ = shared;
+  emit sharedChanged();
+  if (!shared_) return;
+  const auto quietly = [this] { refresh_quietly(); };
+  connect(shared_->ticks()->drawer(), &frame::TickNotifier::changed, this, quietly);
+  connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, this, quietly);
+  connect(shared_->connectivity_pulse(), &frame::TickNotifier::changed, this, quietly);
+  start();
+}
+
+void HistoryNotifier::start() {
+  if (started_) return;
+  started_ = true;
+  load();
+  load_programme();
+}
+
+void HistoryNotifier::set_own_till_id(const QString& id) {
+  if (own_till_ == id) return;
+  own_till_ = id;
+  emit changed();
+  if (started_ && scope_ == OrdersScope::ThisTill) load_till();
+}
+
+void HistoryNotifier::set_connected(bool online) {
+  if (connected_ == online) return;
+  connected_ = online;
+  refresh_quietly();
+}
+
+bool HistoryNotifier::has_more() const {
+  if (scope_ == OrdersScope::All) return server_more_;
+  return filtered_.size() > visible_limit_;
+}
+
+QList<OrderSummaryView> HistoryNotifier::filtered() const {
+  QList<OrderSummaryView> out;
+  out.reserve(filtered_.size());
+  for (int i : filtered_) out.append(loaded_[i].sale);
+  return out;
+}
+
+std::optional<OrderSummaryView> HistoryNotifier::selected() const {
+  if (!selected_id_) return std::nullopt;
+  for (const SaleRow& row : loaded_) {
+    if (row.sale.id == *selected_id_) return row.sale;
+  }
+  return std::nullopt;
+}
+
+QVariant HistoryNotifier::qml_selected() const {
+  const auto sale = selected();
+  return sale ? QVariant::fromValue(*sale) : QVariant();
+}
+
+SaleLabels HistoryNotifier::labels_of(const OrderSummaryView& sale) const {
+  const core_bridge::CoreHandle c = core();
+  const Translate tr = [](const QString& key) { return Texts::instance()->tr(key); };
+  SaleLabels l;
+  l.number = sale_number(sale, tr);
+  l.title = sale_title(sale, tr);
+  l.stamp = value_of(api::format_stamp(c, sale.created_at)).value_or(sale.created_at);
+  l.type = order_type_label(sale.order_type, tr);
+  l.payment = value_of(api::payment_method_label(c, sale.payment_method)).value_or(sale.payment_method);
+  l.status = tr(order_status(sale).label_key);
+  return l;
+}
+
+void HistoryNotifier::set_rows(const QList<OrderSummaryView>& rows) {
+  // Rows already loaded keep their labels; new ones get theirs once.
+  QHash<QString, int> had;
+  for (int i = 0; i < loaded_.size(); ++i) had.insert(loaded_[i].sale.id, i);
+  QList<SaleRow> next;
+  QList<SaleLabels> labels;
+  next.reserve(rows.size());
+  labels.reserve(rows.size());
+  const std::optional<QString> currency = [this]() -> std::optional<QString> {
+    const auto session = value_of(api::current_session(core()));
+    if (session && *session) return (*session)->currency_code;
+    return std::nullopt;
+  }();
+  for (const OrderSummaryView& sale : rows) {
+    const auto it = had.constFind(sale.id);
+    if (it != had.constEnd() && loaded_[*it].sale == sale) {
+      next.append(loaded_[*it]);
+      labels.append(labels_[*it]);
+      continue;
+    }
+    next.append(sale_row(sale));
+    SaleLabels l = labels_of(sale);
+    l.money = currency ? value_of(api::format_money(core(), sale.total_minor, *currency, false)).value_or(QString())
+                       : next.last().money;
+    labels.append(l);
+  }
+  loaded_ = std::move(next);
+  labels_ = std::move(labels);
+  sorted_ = newest_first(loaded_);
+}
+
+void HistoryNotifier::relabel() {
+  QList<OrderSummaryView> rows;
+  for (const SaleRow& r : loaded_) rows.append(r.sale);
+  loaded_.clear();
+  labels_.clear();
+  set_rows(rows);
+  derive();
+  emit changed();
+}
+
+void HistoryNotifier::derive() {
+  filtered_ = kept(loaded_, sorted_, filter_, SaleQuery::of(search_));
+  const qsizetype shown = scope_ == OrdersScope::ThisTill ? std::min<qsizetype>(filtered_.size(), visible_limit_)
+                                                          : filtered_.size();
+  QList<SalesModel::Shown> next;
+  next.reserve(shown);
+  for (qsizetype k = 0; k < shown; ++k) next.append({loaded_[filtered_[k]].sale, labels_[filtered_[k]]});
+  model_->apply(next);
+}
+
+void HistoryNotifier::load(std::function<void()> done) {
+  if (scope_ == OrdersScope::All) {
+    load_all(true, std::move(done));
+  } else {
+    load_till(std::move(done));
+  }
+}
+
+void HistoryNotifier::fail_list(const VeltoError& error) {
+  if (error.kind == VeltoError::Kind::Unauthenticated && has_session_ && shared_) shared_->reauth_request()->bump();
+  error_ = list_error(error);
+}
+
+void HistoryNotifier::load_all(bool fresh, std::function<void()> done) {
+  const quint64 seq = ++load_seq_;
+  if (fresh) next_page_ = 1;
+  const auto status = api::sync_status(core());
+  const bool online = status.ok() ? status.value().online : true;
+  if (!online) {
+    online_ = false;
+    loading_ = loading_more_ = false;
+    error_.reset();
+    server_more_ = false;
+    if (fresh) set_rows({});
+    derive();
+    emit changed();
+    if (done) done();
+    return;
+  }
+  online_ = true;
+  loading_ = fresh;
+  loading_more_ = !fresh;
+  error_.reset();
+  if (fresh) {
+    set_rows({});
+    derive();
+  }
+  emit changed();
+  const std::optional<QString> status_word =
+      filter_ == OrdersFilter::Voided ? std::optional<QString>(QStringLiteral("voided")) : std::nullopt;
+  api::search_orders(core(), status_word, std::nullopt, std::nullopt, std::nullopt, std::nullopt, next_page_)
+      .then(QtFuture::Launch::Sync,
+            [self = QPointer<HistoryNotifier>(this), seq, fresh, done](Reply<core_bridge::OrderSearchPage> reply) {
+              if (!self || seq != self->load_seq_) {
+                if (done) done();
+                return;
+              }
+              self->loading_ = self->loading_more_ = false;
+              if (reply.ok()) {
+                const core_bridge::OrderSearchPage& page = reply.value();
+                ++self->next_page_;
+                QList<OrderSummaryView> rows;
+                if (!fresh) {
+                  for (const SaleRow& r : self->loaded_) rows.append(r.sale);
+                }
+                rows.append(page.orders);
+                self->set_rows(rows);
+                self->server_total_ = page.total;
+                self->server_more_ = page.has_more;
+                self->derive();
+                self->keep_selection_honest();
+                emit self->changed();
+                self->seek_match();
+              } else {
+                if (const VeltoError* error = reply.error()) {
+                  self->fail_list(*error);
+                } else {
+                  self->error_ = UiText::of_key(QStringLiteral("err.generic"));
+                }
+                emit self->changed();
+              }
+              if (done) done();
+            });
+}
+
+void HistoryNotifier::load_till(std::function<void()> done) {
+  // Numbered: an older read that ends after a newer one (another till's rows) changes nothing.
+  const quint64 seq = ++till_seq_;
+  loading_ = true;
+  error_.reset();
+  if (own_till_.isEmpty()) {
+    set_rows({});
+    stats_.reset();
+    loading_ = false;
+    derive();
+    keep_selection_honest();
+    emit changed();
+    if (done) done();
+    return;
+  }
+  emit changed();
+  const auto current = [self = QPointer<HistoryNotifier>(this), seq] {
+    return self && seq == self->till_seq_ && self->scope_ == OrdersScope::ThisTill;
+  };
+  api::list_till_orders(core()).then(
+      QtFuture::Launch::Sync, [self = QPointer<HistoryNotifier>(this), current, done](Reply<QList<OrderSummaryView>> reply) {
+        if (!current()) {
+          if (done) done();
+          return;
+        }
+        if (!reply.ok()) {
+          self->loading_ = false;
+          if (const VeltoError* error = reply.error()) {
+            self->fail_list(*error);
+          } else {
+            self->error_ = UiText::of_key(QStringLiteral("err.generic"));
+          }
+          emit self->changed();
+          if (done) done();
+          return;
+        }
+        const QList<OrderSummaryView> rows = reply.value();
+        api::till_stats_checked(self->core(), rows)
+            .then(QtFuture::Launch::Sync, [self, current, rows, done](Reply<core_bridge::TillStatsView> stats) {
+              if (!current()) {
+                if (done) done();
+                return;
+              }
+              self->stats_ = value_of(stats);
+              self->set_rows(rows);
+              self->loading_ = false;
+              self->derive();
+              self->keep_selection_honest();
+              emit self->changed();
+              if (done) done();
+            });
+      });
+}
+
+void HistoryNotifier::load_programme() {
+  api::loyalty_settings(core()).then(QtFuture::Launch::Sync,
+                                     [self = QPointer<HistoryNotifier>(this)](Reply<core_bridge::LoyaltyProgrammeView> r) {
+                                       if (!self || !r.ok()) return;
+                                       self->loyalty_offered_ = r.value().enabled;
+                                       emit self->changed();
+                                     });
+}
+
+void HistoryNotifier::refresh_quietly() {
+  if (!started_) return;
+  if (scope_ == OrdersScope::All) {
+    if (connected_ == online_) return;
+    online_ = connected_;
+    emit changed();
+    if (online_ && !loading_) load_all(true);
+    return;
+  }
+  if (!loading_) load_till();
+}
+
+void HistoryNotifier::seek_match() {
+  if (scope_ != OrdersScope::All || search_.trimmed().isEmpty() || !filtered_.isEmpty() || !server_more_ || loading_ ||
+      loading_more_ || seeks_ >= 5) {
+    return;
+  }
+  ++seeks_;
+  load_all(false);
+}
+
+void HistoryNotifier::keep_selection_honest() {
+  if (selected_id_ && !selected()) clearSelection();
+}
+
+void HistoryNotifier::select(const QString& sale_id) {
+  if (selected_id_ == sale_id) return;
+  std::optional<OrderSummaryView> sale;
+  for (const SaleRow& row : loaded_) {
+    if (row.sale.id == sale_id) sale = row.sale;
+  }
+  if (!sale) return;
+  selected_id_ = sale_id;
+  detail_.reset();
+  receipt_.reset();
+  refunds_.reset();
+  detail_loading_ = !sale->unsynced;
+  emit changed();
+  if (sale->unsynced) {
+    load_queued_receipt(sale_id);
+  } else {
+    load_detail(sale_id);
+  }
+}
+
+void HistoryNotifier::load_detail(const QString& id, std::function<void()> done) {
+  struct Parts {
+    std::optional<core_bridge::OrderDetailView> detail;
+    std::optional<core_bridge::ReceiptView> receipt;
+    std::optional<core_bridge::OrderRefundsView> refunds;
+    int left = 3;
+  };
+  auto parts = std::make_shared<Parts>();
+  const auto finish = [self = QPointer<HistoryNotifier>(this), id, parts, done] {
+    if (--parts->left > 0) return;
+    if (self && self->selected_id_ == id) {
+      self->detail_ = parts->detail;
+      self->receipt_ = parts->receipt;
+      self->refunds_ = parts->refunds;
+      self->detail_loading_ = false;
+      emit self->changed();
+    }
+    if (done) done();
+  };
+  api::order_detail(core(), id).then(QtFuture::Launch::Sync, [parts, finish](Reply<core_bridge::OrderDetailView> r) {
+    parts->detail = value_of(r);
+    finish();
+  });
+  api::order_receipt_view(core(), id).then(QtFuture::Launch::Sync, [parts, finish](Reply<core_bridge::ReceiptView> r) {
+    parts->receipt = value_of(r);
+    finish();
+  });
+  api::list_order_refunds(core(), id).then(QtFuture::Launch::Sync, [parts, finish](Reply<core_bridge::OrderRefundsView> r) {
+    parts->refunds = value_of(r);
+    finish();
+  });
+}
+
+void HistoryNotifier::load_queued_receipt(const QString& id) {
+  api::order_receipt_view(core(), id).then(
+      QtFuture::Launch::Sync, [self = QPointer<HistoryNotifier>(this), id](Reply<core_bridge::ReceiptView> r) {
+        if (!self || !r.ok() || self->selected_id_ != id) return;
+        self->receipt_ = r.value();
+        emit self->changed();
+      });
+}
+
+void HistoryNotifier::clearSelection() {
+  if (!selected_id_ && !detail_ && !receipt_ && !refunds_ && !detail_loading_) return;
+  selected_id_.reset();
+  detail_.reset();
+  receipt_.reset();
+  refunds_.reset();
+  detail_loading_ = false;
+  emit changed();
+}
+
+void HistoryNotifier::reload_after_void(std::function<void()> done) {
+  const std::optional<QString> remembered = selected_id_;
+  load([self = QPointer<HistoryNotifier>(this), remembered, done] {
+    if (!self || !remembered || self->selected_id_ != remembered) {
+      if (done) done();
+      return;
+    }
+    self->detail_.reset();
+    self->receipt_.reset();
+    self->refunds_.reset();
+    self->detail_loading_ = true;
+    emit self->changed();
+    self->load_detail(*remembered, done);
+  });
+}
+
+void HistoryNotifier::setScope(int scope) {
+  const OrdersScope next = scope == 1 ? OrdersScope::All : OrdersScope::ThisTill;
+  if (next == scope_) return;
+  ++load_seq_;
+  ++till_seq_;
+  scope_ = next;
+  error_.reset();
+  server_more_ = false;
+  server_total_ = 0;
+  visible_limit_ = 20;
+  selected_id_.reset();
+  detail_.reset();
+  receipt_.reset();
+  detail_loading_ = false;
+  set_rows({});
+  derive();
+  emit changed();
+  load();
+}
+
+void HistoryNotifier::setSearch(const QString& text) {
+  seeks_ = 0;
+  if (text == search_) return;
+  search_ = text;
+  visible_limit_ = 20;
+  derive();
+  emit changed();
+  seek_match();
+}
+
+void HistoryNotifier::setFilter(int filter) {
+  const OrdersFilter next = filter >= 0 && filter <= 4 ? static_cast<OrdersFilter>(filter) : OrdersFilter::All;
+  if (next == filter_) return;
+  const bool voided_moved = next == OrdersFilter::Voided || filter_ == OrdersFilter::Voided;
+  filter_ = next;
+  visible_limit_ = 20;
+  derive();
+  emit changed();
+  if (scope_ == OrdersScope::All && voided_moved) load_all(true);
+}
+
+void HistoryNotifier::showMore() {
+  if (scope_ == OrdersScope::All) {
+    if (!loading_more_ && server_more_) load_all(false);
+    return;
+  }
+  visible_limit_ += 20;
+  derive();
+  emit changed();
+}
+
+void HistoryNotifier::surfaceError(const VeltoError& error) {
+  if (error.kind == VeltoError::Kind::Unauthenticated && has_session_ && shared_) shared_->reauth_request()->bump();
+  const core_bridge::CoreHandle c = core();
+  const QString text = core_bridge::human_message(error, [&c](const QString& key) {
+    return value_of(api::tr(c, key)).value_or(key);
+  });
+  showToast(text, QStringLiteral("danger"), QStringLiteral("xmark.circle"));
+}
+
+void HistoryNotifier::showToast(const QString& text, const QString& tone, const QString& glyph) {
+  AppToastNotifier::instance()->show(text, glyph.isEmpty() ? std::nullopt : std::optional<QString>(glyph), tone, {});
+}
+
+}  // namespace velto::ui::history

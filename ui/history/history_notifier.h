@@ -1,0 +1,198 @@
+// The order history: this till's sales from the ledger (scope "this till") or the branch's searched
+// on the service page by page (scope "all"), filtered and searched on the device, one sale selected
+// with its detail, receipt and refunds. Owned by the orders page: made when it opens, gone with it.
+//
+// | read            | numbered by                  | an answer is dropped when                     |
+// |-----------------|------------------------------|-----------------------------------------------|
+// | server page     | the load number              | a later page read or a scope change started   |
+// | till list       | the till read number         | a later till read started, or the scope moved |
+// | sale detail     | the selected id              | another sale (or none) is selected            |
+// Every answer is dropped once the notifier is gone.
+//
+// Scope "this till" shows the filtered rows 20 at a time (`showMore` adds 20); scope "all" shows
+// every loaded row and `showMore` reads the next page. A search that finds nothing on the loaded
+// pages reads at most 5 further pages by itself, then waits for the next text. Switching to or from
+// the voided filter in scope "all" reads page 1 again (the service applies that one filter); the
+// other filters act on the loaded rows. Offline in scope "all": no rows, no error, and page 1 is
+// read when the terminal is online again.
+//
+// List failures show in `error` (never a toast); an unauthenticated one with a session also asks
+// for the PIN again. Toasts come only from `surfaceError` and `showToast`. GUI thread only.
+//
+//   HistoryNotifier history(core);
+//   history.set_own_till(QStringLiteral("till-1"));   // reads this till's sales
+//   history.setSearch(QStringLiteral("#12"));
+//   history.select(history.rows()->rows()[0].sale.id);
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+#include "core_bridge/call.h"
+#include "core_bridge/gen/records.h"
+#include "core_bridge/ui_text.h"
+#include "frame/providers.h"
+#include "history/sale_rows.h"
+
+namespace velto::ui::history {
+
+class HistoryNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The id of the shell's own open till, or "" when none.
+  Q_PROPERTY(QString ownTillId READ own_till_id WRITE set_own_till_id NOTIFY changed)
+  // Whether the shell holds a session (an unauthenticated failure then asks for the PIN again).
+  Q_PROPERTY(bool hasSession MEMBER has_session_ NOTIFY changed)
+  // Whether the terminal counts as online (from the shell's connectivity).
+  Q_PROPERTY(bool connected READ connected WRITE set_connected NOTIFY changed)
+  Q_PROPERTY(velto::ui::history::SalesModel* rows READ rows CONSTANT)
+  Q_PROPERTY(int scope READ scope_index WRITE setScope NOTIFY changed)
+  Q_PROPERTY(int filter READ filter_index WRITE setFilter NOTIFY changed)
+  Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
+  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  Q_PROPERTY(bool loadingMore READ loading_more NOTIFY changed)
+  Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+  Q_PROPERTY(bool online READ online NOTIFY changed)
+  Q_PROPERTY(bool loyaltyOffered READ loyalty_offered NOTIFY changed)
+  Q_PROPERTY(QVariant stats READ qml_stats NOTIFY changed)
+  Q_PROPERTY(qint64 serverTotal READ server_total NOTIFY changed)
+  // Scope "all": the service has further pages; scope "this till": rows past the visible limit.
+  Q_PROPERTY(bool hasMore READ has_more NOTIFY changed)
+  Q_PROPERTY(int filteredCount READ filtered_count NOTIFY changed)
+  Q_PROPERTY(QString selectedId READ selected_id NOTIFY changed)
+  Q_PROPERTY(QVariant selected READ qml_selected NOTIFY changed)
+  Q_PROPERTY(QVariant detail READ qml_detail NOTIFY changed)
+  Q_PROPERTY(QVariant receipt READ qml_receipt NOTIFY changed)
+  Q_PROPERTY(QVariant refunds READ qml_refunds NOTIFY changed)
+  Q_PROPERTY(bool detailLoading READ detail_loading NOTIFY changed)
+
+ public:
+  explicit HistoryNotifier(QObject* parent = nullptr);
+  explicit HistoryNotifier(core_bridge::CoreHandle core, QObject* parent = nullptr);
+
+  frame::SharedState* shared() const { return shared_; }
+  // The core the notifier reads from (the shared state's when it has one).
+  core_bridge::CoreHandle core_handle() const { return core(); }
+  void set_shared(frame::SharedState* shared);
+  QString own_till_id() const { return own_till_; }
+  void set_own_till_id(const QString& id);
+  bool connected() const { return connected_; }
+  void set_connected(bool online);
+  void set_has_session(bool on) { has_session_ = on; }
+
+  SalesModel* rows() const { return model_; }
+  OrdersScope scope() const { return scope_; }
+  int scope_index() const { return static_cast<int>(scope_); }
+  OrdersFilter filter() const { return filter_; }
+  int filter_index() const { return static_cast<int>(filter_); }
+  QString search() const { return search_; }
+  bool loading() const { return loading_; }
+  bool loading_more() const { return loading_more_; }
+  const std::optional<core_bridge::UiText>& error() const { return error_; }
+  QVariant qml_error() const { return error_ ? QVariant::fromValue(*error_) : QVariant(); }
+  bool online() const { return online_; }
+  bool loyalty_offered() const { return loyalty_offered_; }
+  const std::optional<core_bridge::TillStatsView>& stats() const { return stats_; }
+  QVariant qml_stats() const { return stats_ ? QVariant::fromValue(*stats_) : QVariant(); }
+  qint64 server_total() const { return server_total_; }
+  bool has_more() const;
+  int filtered_count() const { return static_cast<int>(filtered_.size()); }
+  qint64 visible_limit() const { return visible_limit_; }
+  // Every loaded row, in the order read; the filtered ones, newest first.
+  const QList<SaleRow>& loaded() const { return loaded_; }
+  QList<core_bridge::OrderSummaryView> filtered() const;
+  QString selected_id() const { return selected_id_.value_or(QString()); }
+  // The loaded row of the selected id (hidden by the filter or not), or none.
+  std::optional<core_bridge::OrderSummaryView> selected() const;
+  QVariant qml_selected() const;
+  const std::optional<core_bridge::OrderDetailView>& detail() const { return detail_; }
+  const std::optional<core_bridge::ReceiptView>& receipt() const { return receipt_; }
+  const std::optional<core_bridge::OrderRefundsView>& refunds() const { return refunds_; }
+  QVariant qml_detail() const { return detail_ ? QVariant::fromValue(*detail_) : QVariant(); }
+  QVariant qml_receipt() const { return receipt_ ? QVariant::fromValue(*receipt_) : QVariant(); }
+  QVariant qml_refunds() const { return refunds_ ? QVariant::fromValue(*refunds_) : QVariant(); }
+  bool detail_loading() const { return detail_loading_; }
+
+  // Reads the scope's list again; `done` runs once it has finished (or was dropped).
+  void load(std::function<void()> done);
+  Q_INVOKABLE void load() { load({}); }
+  Q_INVOKABLE void select(const QString& sale_id);
+  Q_INVOKABLE void clearSelection();
+  Q_INVOKABLE void setScope(int scope);
+  Q_INVOKABLE void setSearch(const QString& text);
+  Q_INVOKABLE void setFilter(int filter);
+  Q_INVOKABLE void showMore();
+  // The list, then the selected sale's detail again unless the sale left the list; then `done`.
+  void reload_after_void(std::function<void()> done);
+  Q_INVOKABLE void reloadAfterVoid() { reload_after_void({}); }
+  // A danger toast with the error's words (and the PIN asked again when the session ran out).
+  Q_INVOKABLE void surfaceError(const core_bridge::VeltoError& error);
+  Q_INVOKABLE void showToast(const QString& text, const QString& tone, const QString& glyph = {});
+  // The labels again, in the language in force.
+  Q_INVOKABLE void relabel();
+
+ signals:
+  void changed();
+  void sharedChanged();
+
+ private:
+  core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
+  void start();
+  void load_all(bool fresh, std::function<void()> done = {});
+  void load_till(std::function<void()> done = {});
+  void load_programme();
+  void refresh_quietly();
+  void derive();
+  void seek_match();
+  void keep_selection_honest();
+  void load_detail(const QString& id, std::function<void()> done = {});
+  void load_queued_receipt(const QString& id);
+  void set_rows(const QList<core_bridge::OrderSummaryView>& rows);
+  void fail_list(const core_bridge::VeltoError& error);
+  SaleLabels labels_of(const core_bridge::OrderSummaryView& sale) const;
+
+  QPointer<frame::SharedState> shared_;
+  core_bridge::CoreHandle core_;
+  SalesModel* model_;
+  QString own_till_;
+  bool has_session_ = true;
+  bool connected_ = true;
+  bool started_ = false;
+
+  OrdersScope scope_ = OrdersScope::ThisTill;
+  OrdersFilter filter_ = OrdersFilter::All;
+  QString search_;
+  bool loading_ = true;
+  bool loading_more_ = false;
+  std::optional<core_bridge::UiText> error_;
+  bool online_ = true;
+  bool loyalty_offered_ = false;
+  std::optional<core_bridge::TillStatsView> stats_;
+  qint64 server_total_ = 0;
+  bool server_more_ = false;
+  qint64 visible_limit_ = 20;
+  std::optional<QString> selected_id_;
+  std::optional<core_bridge::OrderDetailView> detail_;
+  std::optional<core_bridge::ReceiptView> receipt_;
+  std::optional<core_bridge::OrderRefundsView> refunds_;
+  bool detail_loading_ = false;
+
+  QList<SaleRow> loaded_;
+  QList<SaleLabels> labels_;  // beside loaded_
+  QList<int> sorted_;         // loaded_ newest first
+  QList<int> filtered_;       // sorted_ kept by the filter and the search
+
+  quint64 load_seq_ = 0;  // server reads and scope changes
+  quint64 till_seq_ = 0;  // till reads
+  quint32 next_page_ = 1;
+  int seeks_ = 0;
+};
+
+}  // namespace velto::ui::history

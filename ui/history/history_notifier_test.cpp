@@ -1,0 +1,466 @@
+// The order history on the scripted core: the search and the order of the rows, the labels of a
+// sale, the rows model's changes, and the notifier's reads (numbered till reads, pages and seeks,
+// filters, the selected sale's detail, offline, the reload after a void).
+#include "history/history_notifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/velto_core_start.h"
+#include "scripted_core.h"
+
+namespace velto::ui::history {
+namespace {
+
+using core_bridge::OrderSearchPage;
+using core_bridge::OrderSummaryView;
+using core_bridge::VeltoError;
+using ::velto::ui::testing::ok;
+
+constexpr int kListOrderRefunds = 174;
+constexpr int kListTillOrders = 178;
+constexpr int kOrderDetail = 201;
+constexpr int kOrderReceiptView = 202;
+constexpr int kSearchOrders = 255;
+constexpr int kSyncStatus = 290;
+constexpr int kTillStatsChecked = 306;
+
+OrderSummaryView sale(const QString& id, std::optional<qint32> number = std::nullopt, qint64 total = 1000,
+                      const QString& at = QStringLiteral("2026-03-01T10:00:00Z")) {
+  OrderSummaryView s;
+  s.id = id;
+  s.order_number = number;
+  s.total_minor = total;
+  s.created_at = at;
+  s.status = QStringLiteral("paid");
+  s.order_type = QStringLiteral("takeaway");
+  s.payment_method = QStringLiteral("card");
+  return s;
+}
+
+QStringList ids_of(const QList<OrderSummaryView>& rows) {
+  QStringList out;
+  for (const OrderSummaryView& s : rows) out.append(s.id);
+  return out;
+}
+
+QStringList shown_ids(const SalesModel& model) {
+  QStringList out;
+  for (const SalesModel::Shown& s : model.rows()) out.append(s.sale.id);
+  return out;
+}
+
+TEST(SaleRowsTest, SearchMatchesNumbersNamesAndTheStartOfTheTotal) {
+  QList<SaleRow> rows;
+  const auto add = [&rows](OrderSummaryView s) { rows.append(sale_row(s)); };
+  add(sale(QStringLiteral("n12"), 12, 999));
+  add(sale(QStringLiteral("n112"), 112, 999));
+  add(sale(QStringLiteral("n120"), 120, 999));
+  add(sale(QStringLiteral("n7"), 7, 999));
+  OrderSummaryView display = sale(QStringLiteral("dA12"), std::nullopt, 999);
+  display.display_number = QStringLiteral("A12");
+  add(display);
+  OrderSummaryView named = sale(QStringLiteral("name"), 3, 999);
+  named.customer_name = QStringLiteral("Table #12 party");
+  add(named);
+  add(sale(QStringLiteral("m1250"), 5, 1250));
+  add(sale(QStringLiteral("m12000"), 6, 12000));
+  add(sale(QStringLiteral("m120000"), 8, 120000));
+  OrderSummaryView teller = sale(QStringLiteral("teller"), 9, 999);
+  teller.teller_name = QStringLiteral("Mona");
+  add(teller);
+  const QList<int> sorted = newest_first(rows);
+
+  struct Case {
+    const char* typed;
+    QStringList want;
+  };
+  const Case cases[] = {
+      {"#12", {"n12", "n112", "n120", "dA12", "name"}},
+      // Totals 12.50 and 120.00 start with 12; 1,200.00 does not.
+      {"12", {"n12", "n112", "n120", "dA12", "name", "m1250", "m12000"}},
+      {"  MONA ", {"teller"}},
+      {"a12", {"dA12"}},
+      {"card", {"n12", "n112", "n120", "n7", "dA12", "name", "m1250", "m12000", "m120000", "teller"}},
+      {"", {"n12", "n112", "n120", "n7", "dA12", "name", "m1250", "m12000", "m120000", "teller"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QStringList got;
+    for (int i : kept(rows, sorted, OrdersFilter::All, SaleQuery::of(QString::fromUtf8(c.typed)))) {
+      got.append(rows[i].sale.id);
+    }
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+TEST(SaleRowsTest, NewestFirstIsStableAndPutsUnparsedTimesLast) {
+  QList<SaleRow> rows;
+  for (const auto& [id, at] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"old", "2026-03-01T09:00:00Z"},
+           {"bad1", "yesterday"},
+           {"new", "2026-03-01T11:00:00.123456+02:00"},
+           {"tieA", "2026-03-01T10:00:00Z"},
+           {"bad2", ""},
+           {"tieB", "2026-03-01T12:00:00+02:00"},  // the same instant as tieA
+           {"newest", "2026-03-01T10:30:00.5Z"}}) {
+    rows.append(sale_row(sale(QString::fromUtf8(id), 1, 100, QString::fromUtf8(at))));
+  }
+  QStringList got;
+  for (int i : newest_first(rows)) got.append(rows[i].sale.id);
+  EXPECT_EQ(got, (QStringList{"newest", "tieA", "tieB", "new", "old", "bad1", "bad2"}));
+
+  // Many rows, one in ten unparseable: the order is total and the sort well-defined (the sanitizer
+  // build checks it does not read out of bounds).
+  QList<SaleRow> many;
+  for (int i = 0; i < 5000; ++i) {
+    const QString at = i % 10 == 0 ? QStringLiteral("not a time")
+                                   : QStringLiteral("2026-03-01T%1:%2:00Z").arg((i * 7) % 24, 2, 10, QChar(u'0')).arg(i % 60, 2, 10, QChar(u'0'));
+    many.append(sale_row(sale(QString::number(i), i, 100, at)));
+  }
+  const QList<int> order = newest_first(many);
+  ASSERT_EQ(order.size(), many.size());
+  bool seen_unparsed = false;
+  for (int k = 1; k < order.size(); ++k) {
+    const SaleRow& a = many[order[k - 1]];
+    const SaleRow& b = many[order[k]];
+    if (!a.at_ms) seen_unparsed = true;
+    if (seen_unparsed) {
+      ASSERT_FALSE(b.at_ms) << k;
+      ASSERT_LT(order[k - 1], order[k]);  // loaded order
+    } else if (b.at_ms) {
+      ASSERT_GE(*a.at_ms, *b.at_ms) << k;
+      if (*a.at_ms == *b.at_ms) ASSERT_LT(order[k - 1], order[k]);
+    }
+  }
+}
+
+TEST(SaleRowsTest, LabelsOfASale) {
+  const Translate tr = [](const QString& key) { return u'[' + key + u']'; };
+  struct Case {
+    const char* name;
+    std::function<void(OrderSummaryView&)> make;
+    SaleStatus status;
+    QString rail;
+    QString number;
+    QString title;
+  };
+  const QString lri = QStringLiteral("\u2066"), pdi = QStringLiteral("\u2069");
+  const Case cases[] = {
+      {"paid", [](OrderSummaryView&) {}, {"history.status_paid", "success", ""}, "", "#12",
+       "[history.sale] " + lri + "#12" + pdi},
+      {"voided and queued", [](OrderSummaryView& s) { s.status = "voided"; s.unsynced = true; },
+       {"history.voided", "neutral", "close"}, "neutral", "#12", "[history.sale] " + lri + "#12" + pdi},
+      {"failed", [](OrderSummaryView& s) { s.status = "failed"; }, {"history.failed", "danger", ""}, "danger", "#12",
+       "[history.sale] " + lri + "#12" + pdi},
+      {"queued", [](OrderSummaryView& s) { s.unsynced = true; }, {"history.queued", "warning", "half"}, "warning",
+       "#12", "[history.sale] " + lri + "#12" + pdi},
+      {"refunded", [](OrderSummaryView& s) { s.status = "refunded"; }, {"history.refunded", "danger", ""}, "danger",
+       "#12", "[history.sale] " + lri + "#12" + pdi},
+      {"part refunded, flagged", [](OrderSummaryView& s) { s.status = "partially_refunded"; s.price_flagged = true; },
+       {"history.status_part_refunded", "warning", ""}, "warning", "#12", "[history.sale] " + lri + "#12" + pdi},
+      {"flagged", [](OrderSummaryView& s) { s.price_flagged = true; }, {"history.price_flagged", "warning", "percent"},
+       "warning", "#12", "[history.sale] " + lri + "#12" + pdi},
+      {"display number first", [](OrderSummaryView& s) { s.display_number = "A7"; },
+       {"history.status_paid", "success", ""}, "", "#A7", "[history.sale] " + lri + "#A7" + pdi},
+      {"no number", [](OrderSummaryView& s) { s.order_number.reset(); }, {"history.status_paid", "success", ""}, "",
+       "[history.order]", "[history.sale]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderSummaryView s = sale(QStringLiteral("s"), 12);
+    c.make(s);
+    EXPECT_EQ(order_status(s), c.status);
+    EXPECT_EQ(order_rail(s), c.rail);
+    EXPECT_EQ(sale_number(s, tr), c.number);
+    EXPECT_EQ(sale_title(s, tr), c.title);
+  }
+  EXPECT_EQ(order_type_label(QStringLiteral("dine_in"), tr), QStringLiteral("[history.type.dine_in]"));
+  EXPECT_EQ(order_type_label(QStringLiteral("delivery"), tr), QStringLiteral("[history.type.online]"));
+  EXPECT_EQ(order_type_label(QStringLiteral("takeaway"), tr), QStringLiteral("[history.type.takeaway]"));
+  EXPECT_EQ(order_type_label(QStringLiteral("catering"), tr), QStringLiteral("catering"));
+}
+
+TEST(SalesModelTest, AFilterChangeRemovesAndInsertsRowsNeverResets) {
+  const auto shown = [](std::initializer_list<const char*> ids) {
+    QList<SalesModel::Shown> out;
+    for (const char* id : ids) out.append({sale(QString::fromUtf8(id)), {}});
+    return out;
+  };
+  struct Case {
+    const char* name;
+    QList<SalesModel::Shown> from, to;
+    int inserted, removed, moved;
+  };
+  const Case cases[] = {
+      {"narrowed", shown({"a", "b", "c", "d", "e"}), shown({"b", "d"}), 0, 3, 0},
+      {"widened", shown({"b", "d"}), shown({"a", "b", "c", "d", "e"}), 3, 0, 0},
+      {"page appended", shown({"a", "b"}), shown({"a", "b", "c", "d"}), 1, 0, 0},
+      {"reordered", shown({"a", "b", "c"}), shown({"c", "a", "b"}), 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SalesModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.apply(c.from);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.apply(c.to);
+    QStringList want;
+    for (const SalesModel::Shown& s : c.to) want.append(s.sale.id);
+    EXPECT_EQ(shown_ids(model), want);
+    EXPECT_EQ(inserted.size(), c.inserted);
+    EXPECT_EQ(removed.size(), c.removed);
+    EXPECT_EQ(moved.size(), c.moved);
+    EXPECT_EQ(reset.size(), 0);
+  }
+}
+
+class HistoryNotifierTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    ASSERT_TRUE(core.valid());
+  }
+  void TearDown() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+  static void settle() {
+    for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
+  }
+  QList<int> pending_of(int function) const {
+    QList<int> out;
+    const auto log = scripted.log();
+    for (int call : scripted.pending()) {
+      if (log[call].function == function) out.append(call);
+    }
+    return out;
+  }
+  // The search calls since `from`, each as its status argument ("" for none) and page.
+  QStringList searches(int from = 0) const {
+    QStringList out;
+    for (const auto& call : scripted.log()) {
+      if (call.function != kSearchOrders || call.index < from) continue;
+      out.append(call.args[0].toString() + u'@' + call.args.last().toString());
+    }
+    return out;
+  }
+  static OrderSearchPage page(QList<OrderSummaryView> rows, bool more, quint32 total = 100) {
+    OrderSearchPage p;
+    p.orders = std::move(rows);
+    p.has_more = more;
+    p.total = total;
+    return p;
+  }
+  static core_bridge::SyncStatusView status(bool online) {
+    core_bridge::SyncStatusView s;
+    s.online = online;
+    return s;
+  }
+
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::CoreHandle core;
+};
+
+TEST_F(HistoryNotifierTest, OverlappingTillReadsTheNewerWinsInEitherOrderOfArrival) {
+  for (const bool newer_first : {true, false}) {
+    SCOPED_TRACE(newer_first ? "the newer answer first" : "the older answer first");
+    scripted.late(kListTillOrders);
+    HistoryNotifier history(core);
+    history.set_own_till_id(QStringLiteral("till-1"));
+    history.set_own_till_id(QStringLiteral("till-2"));
+    const QList<int> reads = pending_of(kListTillOrders);
+    ASSERT_EQ(reads.size(), 2);
+    const QByteArray older = ok(QList<OrderSummaryView>{sale(QStringLiteral("till1-sale"))});
+    const QByteArray newer = ok(QList<OrderSummaryView>{sale(QStringLiteral("till2-sale"))});
+    scripted.release(reads[newer_first ? 1 : 0], newer_first ? newer : older);
+    settle();
+    scripted.release(reads[newer_first ? 0 : 1], newer_first ? older : newer);
+    settle();
+    EXPECT_FALSE(history.loading());
+    EXPECT_EQ(ids_of(history.filtered()), QStringList{QStringLiteral("till2-sale")});
+    scripted.late(kListTillOrders, false);
+  }
+}
+
+TEST_F(HistoryNotifierTest, ThisTillShowsTwentyMoreAtATime) {
+  QList<OrderSummaryView> rows;
+  for (int i = 0; i < 45; ++i) rows.append(sale(QString::number(i), i));
+  scripted.answer(kListTillOrders, rows);
+  HistoryNotifier history(core);
+  history.set_own_till_id(QStringLiteral("till-1"));
+  settle();
+  for (const int want : {20, 40, 45, 45}) {
+    EXPECT_EQ(history.rows()->rowCount(), want);
+    EXPECT_EQ(history.has_more(), want < 45);
+    history.showMore();
+  }
+  // Without an own till the list is empty, and no read is sent.
+  const auto reads = scripted.calls_of(kListTillOrders);
+  history.set_own_till_id(QString());
+  EXPECT_EQ(history.rows()->rowCount(), 0);
+  EXPECT_EQ(scripted.calls_of(kListTillOrders), reads);
+}
+
+TEST_F(HistoryNotifierTest, AllTillsPagesFiltersAndSeeks) {
+  // Every page matches nothing the search looks for, and always has more.
+  scripted.answer(kSearchOrders, page({sale(QStringLiteral("x"), 7, 999)}, true));
+  HistoryNotifier history(core);
+  history.setScope(1);
+  settle();
+  ASSERT_EQ(searches(), (QStringList{"@1"}));
+
+  // A search with no match reads at most five further pages, then waits for the next text.
+  const int from = scripted.log().size();
+  history.setSearch(QStringLiteral("#42"));
+  settle();
+  EXPECT_EQ(searches(from), (QStringList{"@2", "@3", "@4", "@5", "@6"}));
+  history.setSearch(QStringLiteral("#43"));
+  settle();
+  EXPECT_EQ(searches(from).size(), 10);
+  history.setSearch(QString());
+  settle();
+
+  // Dine-in <-> takeaway acts on the loaded rows; to and from voided restarts page 1.
+  struct Step {
+    OrdersFilter filter;
+    QStringList sent;
+  };
+  const Step steps[] = {
+      {OrdersFilter::DineIn, {}},
+      {OrdersFilter::Takeaway, {}},
+      {OrdersFilter::Voided, {"voided@1"}},
+      {OrdersFilter::Online, {"@1"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(static_cast<int>(s.filter));
+    const int before = scripted.log().size();
+    history.setFilter(static_cast<int>(s.filter));
+    settle();
+    EXPECT_EQ(searches(before), s.sent);
+  }
+}
+
+TEST_F(HistoryNotifierTest, ALateSearchAfterASwitchToThisTillIsDropped) {
+  scripted.answer(kListTillOrders, QList<OrderSummaryView>{sale(QStringLiteral("mine"))});
+  scripted.late(kSearchOrders);
+  HistoryNotifier history(core);
+  history.set_own_till_id(QStringLiteral("till-1"));
+  history.setScope(1);
+  const QList<int> reads = pending_of(kSearchOrders);
+  ASSERT_EQ(reads.size(), 1);
+  history.setScope(0);
+  settle();
+  scripted.release(reads[0], ok(page({sale(QStringLiteral("branch"))}, false)));
+  settle();
+  EXPECT_EQ(ids_of(history.filtered()), QStringList{QStringLiteral("mine")});
+  EXPECT_FALSE(history.loading());
+}
+
+TEST_F(HistoryNotifierTest, OfflineAllShowsNothingThenReadsPageOneOnReturn) {
+  scripted.answer(kSyncStatus, status(false));
+  scripted.answer(kSearchOrders, page({sale(QStringLiteral("a"))}, false));
+  HistoryNotifier history(core);
+  history.set_connected(false);
+  history.setScope(1);
+  settle();
+  EXPECT_FALSE(history.online());
+  EXPECT_FALSE(history.error());
+  EXPECT_FALSE(history.loading());
+  EXPECT_EQ(history.rows()->rowCount(), 0);
+  EXPECT_TRUE(searches().isEmpty());
+
+  scripted.answer(kSyncStatus, status(true));
+  history.set_connected(true);
+  settle();
+  EXPECT_EQ(searches(), (QStringList{"@1"}));
+  EXPECT_EQ(ids_of(history.filtered()), QStringList{QStringLiteral("a")});
+}
+
+TEST_F(HistoryNotifierTest, TheSelectedSalesDetail) {
+  OrderSummaryView queued = sale(QStringLiteral("q"), 1);
+  queued.unsynced = true;
+  scripted.answer(kListTillOrders, QList<OrderSummaryView>{sale(QStringLiteral("a"), 2), sale(QStringLiteral("b"), 3), queued});
+  HistoryNotifier history(core);
+  history.set_own_till_id(QStringLiteral("till-1"));
+  settle();
+
+  // A queued sale reads only its receipt.
+  core_bridge::ReceiptView receipt;
+  receipt.local_order_id = QStringLiteral("q");
+  scripted.answer(kOrderReceiptView, receipt);
+  history.select(QStringLiteral("q"));
+  EXPECT_FALSE(history.detail_loading());
+  settle();
+  EXPECT_EQ(scripted.calls_of(kOrderDetail), 0);
+  EXPECT_EQ(scripted.calls_of(kListOrderRefunds), 0);
+  ASSERT_TRUE(history.receipt());
+  EXPECT_EQ(history.receipt()->local_order_id, QStringLiteral("q"));
+
+  // A, then B before A's detail comes: only B's stays, whichever answers first.
+  for (const bool b_first : {true, false}) {
+    SCOPED_TRACE(b_first ? "B answers first" : "A answers first");
+    history.clearSelection();
+    scripted.late(kOrderDetail);
+    history.select(QStringLiteral("a"));
+    history.select(QStringLiteral("b"));
+    const QList<int> reads = pending_of(kOrderDetail);
+    ASSERT_EQ(reads.size(), 2);
+    core_bridge::OrderDetailView a, b;
+    a.order_id = QStringLiteral("a");
+    b.order_id = QStringLiteral("b");
+    scripted.release(reads[b_first ? 1 : 0], b_first ? ok(b) : ok(a));
+    settle();
+    scripted.release(reads[b_first ? 0 : 1], b_first ? ok(a) : ok(b));
+    settle();
+    ASSERT_TRUE(history.detail());
+    EXPECT_EQ(history.detail()->order_id, QStringLiteral("b"));
+    EXPECT_FALSE(history.detail_loading());
+    scripted.late(kOrderDetail, false);
+  }
+}
+
+TEST_F(HistoryNotifierTest, AReloadAfterAVoidDropsASaleGoneFromPageOne) {
+  scripted.answer(kSearchOrders, page({sale(QStringLiteral("a")), sale(QStringLiteral("b"))}, false));
+  HistoryNotifier history(core);
+  history.setScope(1);
+  settle();
+  struct Case {
+    const char* name;
+    QList<OrderSummaryView> after;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"still listed", {sale(QStringLiteral("a")), sale(QStringLiteral("b"))}, true},
+      {"gone", {sale(QStringLiteral("b"))}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(kSearchOrders, page({sale(QStringLiteral("a")), sale(QStringLiteral("b"))}, false));
+    history.load();
+    settle();
+    history.select(QStringLiteral("a"));
+    settle();
+    const auto details = scripted.calls_of(kOrderDetail);
+    scripted.answer(kSearchOrders, page(c.after, false));
+    bool done = false;
+    history.reload_after_void([&done] { done = true; });
+    settle();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(history.selected_id(), c.kept ? QStringLiteral("a") : QString());
+    EXPECT_EQ(scripted.calls_of(kOrderDetail), details + (c.kept ? 1 : 0));
+    history.clearSelection();
+  }
+}
+
+}  // namespace
+}  // namespace velto::ui::history

@@ -1,0 +1,138 @@
+// The order history through the real libvelto_core.so on a temporary store, the catalog served by
+// the fake cloud: a cash sale made through the bridge and taken by the service lists on this till's
+// history, settled, with refund and void offered; in Arabic the core's refusal of a refund reaches
+// the refund sheet in the catalog's Arabic alone.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <functional>
+
+#include "history/act_forms.h"
+#include "history/history_notifier.h"
+#include "history/sale_panel.h"
+
+#ifdef VELTO_CORE_LIBRARY_PATH
+#include "core_bridge/gen/stubs.h"
+#include "core_bridge/ui_text.h"
+#include "real_core.h"
+#endif
+
+namespace velto::ui::history {
+namespace {
+
+#ifdef VELTO_CORE_LIBRARY_PATH
+using ::velto::ui::testing::RealCore;
+namespace api = core_bridge::api;
+
+bool settle_history_until(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+template <class T>
+std::optional<T> await_reply(QFuture<core_bridge::Reply<T>> future, QString* error) {
+  if (!settle_history_until([&] { return future.isFinished(); })) return std::nullopt;
+  const core_bridge::Reply<T> reply = future.result();
+  if (!reply.ok()) {
+    if (error) *error = reply.error() ? reply.error()->text_form() : QStringLiteral("?");
+    return std::nullopt;
+  }
+  return reply.value();
+}
+
+TEST(HistoryRealCore, ASettledCashSaleListsAndARefusedRefundReadsInArabic) {
+  RealCore real;
+  ASSERT_TRUE(real.start().valid());
+  ASSERT_TRUE(real.sign_in("teller", R"([{"resource":"tills","action":"create","granted":true},)"
+                                     R"({"resource":"payments","action":"create","granted":true},)"
+                                     R"({"resource":"refunds","action":"create","granted":true},)"
+                                     R"({"resource":"orders","action":"void","granted":true}])"))
+      << real.last_error().toStdString();
+  velto::testing::CatalogShape shape;
+  shape.items = 4;
+  shape.modifier_groups = 0;
+  shape.combos = 0;
+  shape.categories = 1;
+  shape.addons = 0;
+  shape.deals = 0;
+  shape.discounts = 0;
+  ASSERT_TRUE(real.serve_catalog(velto::testing::generate_catalog(shape))) << real.last_error().toStdString();
+  const core_bridge::CoreHandle core = real.core();
+  QString error;
+  // The service takes the queued commands: the sale gets its server id and number.
+  real.cloud().script("POST", "/sync/replay", [](const velto::testing::Request& request) {
+    velto::testing::Reply reply;
+    reply.body = request.body.find("create_order") != std::string::npos ? R"({"id":"S-sale","order_number":41})"
+                                                                         : R"({"id":"S-other"})";
+    return reply;
+  });
+  ASSERT_TRUE(await_reply(api::open_till(core, 0, std::nullopt), &error)) << error.toStdString();
+
+  // Two different items, one each, charged in cash.
+  const auto items = await_reply(api::list_menu_items(core), &error);
+  ASSERT_TRUE(items && items->size() >= 2) << error.toStdString();
+  for (int i = 0; i < 2; ++i) {
+    const auto& item = (*items)[i];
+    ASSERT_TRUE(await_reply(api::cart_add(core, std::nullopt, item.id, item.name, item.base_price_minor), &error))
+        << error.toStdString();
+  }
+  const auto methods = await_reply(api::available_payment_methods(core), &error);
+  ASSERT_TRUE(methods) << error.toStdString();
+  std::optional<QString> cash;
+  for (const auto& m : *methods)
+    if (m.is_cash) cash = m.id;
+  ASSERT_TRUE(cash);
+  core_bridge::CheckoutInput input;
+  input.payment_method_id = *cash;
+  input.amount_tendered_minor = 100000000;
+  const auto receipt = await_reply(api::checkout(core, std::nullopt, input), &error);
+  ASSERT_TRUE(receipt) << error.toStdString();
+
+  std::optional<core_bridge::SyncStatusView> synced;
+  for (int pass = 0; pass < 3 && !(synced && synced->pending_count == 0); ++pass) {
+    synced = await_reply(api::sync_now(core), &error);
+    ASSERT_TRUE(synced) << error.toStdString();
+  }
+  ASSERT_EQ(synced->pending_count, 0u) << synced->last_error.value_or(QString()).toStdString();
+
+  HistoryNotifier history(core);
+  const auto till = api::own_open_till(core).value();
+  ASSERT_TRUE(till);
+  history.set_own_till_id(till->id);
+  ASSERT_TRUE(settle_history_until([&] { return !history.loading() && history.rows()->rowCount() == 1; }));
+  const core_bridge::OrderSummaryView sale = history.rows()->rows()[0].sale;
+  EXPECT_EQ(sale.status, QStringLiteral("completed"));
+  EXPECT_FALSE(sale.unsynced);
+  SalePanel panel;
+  panel.set_history(&history);
+  history.select(sale.id);
+  ASSERT_TRUE(settle_history_until([&] { return !history.detail_loading(); }));
+  EXPECT_TRUE(panel.refund_enabled());
+  EXPECT_TRUE(panel.void_enabled());
+
+  // In Arabic, the core's refusal of a refund reaches the sheet in the catalog's Arabic alone.
+  ASSERT_TRUE(api::set_locale(core, QStringLiteral("ar")).ok());
+  RefundForm form(core, sale, history.refunds(), nullptr, [](ManagerAsk, ApprovalAnswer answer) { answer(std::nullopt); });
+  form.setAmount(sale.total_minor / 2);
+  form.setReason(QStringLiteral("customer"));
+  if (form.method().isEmpty()) form.setMethod(*cash);
+  bool done = false;
+  QObject::connect(&form, &ActForm::done, [&] { done = true; });
+  form.confirm();
+  ASSERT_TRUE(settle_history_until([&] { return done || (form.error() && !form.busy()); }));
+  ASSERT_TRUE(form.error()) << "the refund went through";
+  const QString shown = form.error()->resolve([&](const QString& key) { return api::tr(core, key).value(); });
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_FALSE(shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << shown.toStdString();
+}
+#else
+TEST(HistoryRealCore, ASettledCashSaleListsAndARefusedRefundReadsInArabic) { GTEST_SKIP() << "the core library is not built here"; }
+#endif
+
+}  // namespace
+}  // namespace velto::ui::history

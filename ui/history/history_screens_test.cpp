@@ -1,0 +1,201 @@
+// The orders tab with its sale panel as staff see it, compared pixel for pixel with the committed
+// references in ui/testdata/history/, light and dark, English and Arabic, with the catalog's texts:
+// a settled sale with its lines and two deals of one name beside the list on a tablet, a voided
+// one, one refunded in part, and the sale pushed as its own page on a phone.
+// VELTO_WRITE_HISTORY_SCREENS=<dir> writes the shots there as well (to make new references).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/velto_core_start.h"
+#include "design_system/texts.h"
+#include "design_system/theme.h"
+#include "design_system/toasts.h"
+#include "frame/providers.h"
+#include "scripted_core.h"
+#include "screen_references.h"
+#include "ui_test_support.h"
+
+namespace velto::ui::history {
+namespace history_screens_test {
+
+using core_bridge::OrderDetailView;
+using core_bridge::OrderRefundsView;
+using core_bridge::OrderSummaryView;
+
+constexpr int kFormatStamp = 133;
+constexpr int kListOrderRefunds = 174;
+constexpr int kListTillOrders = 178;
+constexpr int kOrderDetail = 201;
+constexpr int kOrderReceiptView = 202;
+constexpr int kPaymentMethodLabel = 206;
+constexpr int kSaleTaxInclusive = 253;
+
+constexpr const char* kFrame = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.History
+Window {
+    id: window
+    property var shared: null
+    property string pick: ""
+    visible: true
+    color: Theme.ground
+    VeltoShell {
+        anchors.fill: parent
+        OrderHistoryScreen {
+            id: screen
+            anchors.fill: parent
+            ownTillId: "till-1"
+            shared: window.shared
+        }
+    }
+    onPickChanged: screen.history.select(pick)
+}
+)";
+
+OrderSummaryView row(const char* id, int number, const char* status, qint64 total, const char* at, bool arabic) {
+  OrderSummaryView s;
+  s.id = QString::fromLatin1(id);
+  s.order_number = number;
+  s.subtotal_minor = 10000;
+  s.tax_minor = 1227;
+  s.total_minor = total;
+  s.status = QString::fromLatin1(status);
+  s.created_at = QString::fromLatin1(at);
+  s.order_type = QStringLiteral("dine_in");
+  s.payment_method = QStringLiteral("cash");
+  s.teller_name = arabic ? QStringLiteral("منى") : QStringLiteral("Mona");
+  return s;
+}
+
+OrderDetailView detail_of(const QString& id, bool arabic) {
+  OrderDetailView d;
+  d.order_id = id;
+  d.gross_subtotal_minor = 10350;
+  d.subtotal_minor = 10000;
+  d.discount_minor = 1000;
+  d.tax_minor = 1227;
+  core_bridge::OrderDetailLineView tea;
+  tea.name = arabic ? QStringLiteral("شاي بالنعناع") : QStringLiteral("Mint tea");
+  tea.qty = 2;
+  tea.size_label = arabic ? QStringLiteral("كبير") : QStringLiteral("Large");
+  tea.addons = {{arabic ? QStringLiteral("عسل") : QStringLiteral("Honey"), 500}};
+  tea.line_total_minor = 3400;
+  core_bridge::OrderDetailLineView koshari;
+  koshari.name = arabic ? QStringLiteral("كشري") : QStringLiteral("Koshari");
+  koshari.qty = 1;
+  koshari.line_total_minor = 6950;
+  d.lines = {tea, koshari};
+  const QString deal = arabic ? QStringLiteral("الغداء") : QStringLiteral("Lunch");
+  d.deals = {{deal, 100}, {deal, 250}};
+  return d;
+}
+
+struct Scene {
+  const char* name;
+  int width, height;
+  const char* pick;
+};
+
+class HistoryScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    ASSERT_TRUE(core.valid());
+  }
+  void TearDown() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::CoreHandle core;
+};
+
+TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
+  ManualAnimationClock clock;
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_HISTORY_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/history");
+  const Scene scenes[] = {
+      {"sale-tablet", 1280, 800, "s1"},
+      {"voided-tablet", 1280, 800, "s2"},
+      {"refunded-tablet", 1280, 800, "s3"},
+      {"sale-phone", 390, 844, "s1"},
+  };
+  for (const Scene& scene : scenes) {
+    for (const char* theme : {"light", "dark"}) {
+      for (const char* lang : {"en", "ar"}) {
+        Theme::instance()->setChoice(QString::fromLatin1(theme));
+        VeltoLocale::instance()->set(QString::fromLatin1(lang));
+        const QString pick = QString::fromLatin1(scene.pick);
+        const bool arabic = lang == std::string("ar");
+        scripted.answer(kPaymentMethodLabel, arabic ? QStringLiteral("نقدي") : QStringLiteral("Cash"));
+        scripted.answer(kListTillOrders, QList<OrderSummaryView>{
+                                             row("s1", 41, "completed", 9000, "2026-03-01T12:00:00Z", arabic),
+                                             row("s2", 40, "voided", 4500, "2026-03-01T11:00:00Z", arabic),
+                                             row("s3", 39, "completed", 6000, "2026-03-01T10:00:00Z", arabic)});
+        scripted.answer(kFormatStamp, QString::fromUtf8(lang == std::string("ar") ? "١ مارس، ١٢:٠٠" : "1 Mar, 12:00"));
+        scripted.answer(kSaleTaxInclusive, true);
+        scripted.answer(kOrderDetail, detail_of(pick, arabic));
+        scripted.answer(kOrderReceiptView, core_bridge::ReceiptView{});
+        OrderRefundsView refunds;
+        refunds.order_id = pick;
+        refunds.refundable_remaining_minor = 9000;
+        if (pick == u"s3") {
+          refunds.refunded_minor = 2500;
+          refunds.refundable_remaining_minor = 3500;
+          core_bridge::RefundView refund;
+          refund.id = QStringLiteral("r1");
+          refund.amount_minor = 2500;
+          refund.method = QStringLiteral("cash");
+          refund.issued_by_name = arabic ? QStringLiteral("منى") : QStringLiteral("Mona");
+          refunds.refunds = {refund};
+        }
+        scripted.answer(kListOrderRefunds, refunds);
+        if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+        frame::SharedState shared;
+        shared.set_core(core);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/history_screens_test.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        window->resize(scene.width, scene.height);
+        root->setProperty("shared", QVariant::fromValue<QObject*>(&shared));
+        for (int i = 0; i < 4; ++i) {
+          clock.advance(400);
+          QCoreApplication::processEvents();
+        }
+        root->setProperty("pick", pick);
+        for (int i = 0; i < 4; ++i) {
+          clock.advance(400);
+          QCoreApplication::processEvents();
+        }
+        const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
+                                                               QLatin1StringView(lang));
+        screen_references::expect_matches(window, refs, write_dir, name);
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+      }
+    }
+  }
+  Texts::instance()->set_provider({});
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+}  // namespace history_screens_test
+}  // namespace velto::ui::history

@@ -1,0 +1,34 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.History
+
+// The reason chips of a refund or a void and the note under them.
+Column {
+    id: picker
+    required property var form
+    required property var reasons
+    // The object names' start: "<prefix>-reason-<word>", "<prefix>-note".
+    property string prefix
+    spacing: 8
+
+    Flow {
+        width: picker.width
+        spacing: 8
+        Repeater {
+            model: picker.reasons
+            VeltoChip {
+                required property var modelData
+                objectName: picker.prefix + "-reason-" + modelData.word
+                label: Texts.revision >= 0 ? Texts.tr(modelData.key) : ""
+                selected: picker.form.reason === modelData.word
+                onTapped: picker.form.reason = modelData.word
+            }
+        }
+    }
+    VeltoField {
+        objectName: picker.prefix + "-note"
+        width: picker.width
+        hint: Texts.revision >= 0 ? Texts.tr("order.notes_hint") : ""
+        onEdited: (text) => picker.form.note = text
+    }
+}

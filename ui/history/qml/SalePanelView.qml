@@ -1,0 +1,259 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.History
+
+// One past sale: its header (or the meta line alone), its state, lines, totals and refunds in one
+// scroll, and below it, always visible, the refund and void buttons with what blocks them. Every
+// figure comes from the panel's SalePanel over the page's HistoryNotifier.
+Item {
+    id: root
+    property HistoryNotifier history: null
+    // true: a header with the title, the meta line and a close action (the pane beside the list).
+    property bool showHeader: true
+    readonly property alias panel: sp
+    signal closeRequested()
+    // The form of the sheet last opened (the sheets read it when made).
+    property QtObject openForm: null
+
+    // Opens the refund or void sheet for the shown sale; once it closes after the act was sent,
+    // the history is read again (while this panel still shows a history).
+    function openSheet(refund) {
+        const form = refund ? sp.newRefundForm(ManagerPrompts, root) : sp.newVoidForm(ManagerPrompts, root)
+        if (!form)
+            return null
+        root.openForm = form
+        const answer = Overlays.showVeltoSheet(root, refund ? refundC : voidC, { size: "hug", maxWidth: refund ? 540 : 520 })
+        answer.answered.connect(() => { if (form.close() && root.history) root.history.reloadAfterVoid() })
+        return answer
+    }
+    Component {
+        id: refundC
+        RefundSheet { form: root.openForm; reasons: sp.reasons(true); currency: sp.currency }
+    }
+    Component {
+        id: voidC
+        VoidSheet { form: root.openForm; reasons: sp.reasons(false) }
+    }
+
+    function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+
+    SalePanel {
+        id: sp
+        history: root.history
+    }
+    Connections {
+        target: Texts
+        function onRevisionChanged() { sp.rebuild() }
+    }
+
+    Flickable {
+        id: scroll
+        objectName: "sale-scroll"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: actions.top
+        contentHeight: body.implicitHeight + 32
+        clip: true
+
+        Column {
+            id: body
+            x: 16
+            y: 16
+            width: scroll.width - 32
+            spacing: 12
+
+            VeltoHeader {
+                objectName: "sale-header"
+                visible: root.showHeader
+                width: parent.width
+                title: sp.title
+                subtitle: sp.meta
+                actions: [
+                    VeltoHeaderAction {
+                        objectName: "sale-close"
+                        glyph: "close"
+                        label: root.tr("common.close")
+                        onTapped: root.closeRequested()
+                    }
+                ]
+            }
+            Text {
+                objectName: "sale-meta"
+                visible: !root.showHeader
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: sp.meta
+                font: VeltoType.bodySm
+                color: Theme.textMuted
+            }
+            Row {
+                objectName: "sale-state"
+                visible: sp.state !== ""
+                width: parent.width
+                spacing: 8
+                VeltoStatusPill {
+                    id: statePill
+                    anchors.verticalCenter: parent.verticalCenter
+                    status: ({ label: sp.statusLabel, tone: sp.statusTone, glyph: sp.statusGlyph })
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - statePill.width - 8
+                    wrapMode: Text.Wrap
+                    text: sp.stateHint
+                    font: VeltoType.bodySm
+                    color: Theme.textSecondary
+                }
+            }
+            Row {
+                objectName: "sale-price-flagged"
+                visible: sp.priceFlagged
+                width: parent.width
+                spacing: 8
+                VeltoStatusPill {
+                    id: flagPill
+                    anchors.verticalCenter: parent.verticalCenter
+                    status: ({ label: root.tr("history.price_flagged"), tone: "warning", glyph: "percent" })
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - flagPill.width - 8
+                    wrapMode: Text.Wrap
+                    text: root.tr("history.price_flagged_hint")
+                    font: VeltoType.bodySm
+                    color: Theme.textSecondary
+                }
+            }
+            SkeletonList {
+                objectName: "sale-loading"
+                visible: sp.loading
+                width: parent.width
+                count: 3
+            }
+            Column {
+                objectName: "sale-lines"
+                visible: !sp.loading && sp.lines.count > 0
+                width: parent.width
+                VeltoHairline { width: parent.width }
+                Repeater {
+                    model: sp.lines
+                    Column {
+                        id: lineRow
+                        required property var model
+                        width: body.width
+                        VeltoListRow {
+                            objectName: lineRow.model.key
+                            x: LayoutMirroring.enabled || !lineRow.model.indented ? 0 : 24
+                            width: parent.width - (lineRow.model.indented ? 24 : 0)
+                            variant: "bill"
+                            title: lineRow.model.title
+                            subtitle: lineRow.model.subtitle
+                            amount: lineRow.model.amount
+                            currency: sp.currency
+                        }
+                        VeltoHairline { width: parent.width }
+                    }
+                }
+            }
+            Column {
+                objectName: "sale-totals"
+                width: parent.width
+                Repeater {
+                    model: sp.totals
+                    VeltoSummaryLine {
+                        id: totalLine
+                        required property var model
+                        objectName: totalLine.model.key
+                        width: body.width
+                        label: totalLine.model.title
+                        amount: totalLine.model.amount
+                        currency: sp.currency
+                        tone: totalLine.model.tone
+                        total: totalLine.model.emphasised
+                        muted: totalLine.model.muted
+                        struck: totalLine.model.struck
+                    }
+                }
+            }
+            Column {
+                objectName: "sale-refunds"
+                visible: sp.refunds.count > 0
+                width: parent.width
+                VeltoSectionHeader { width: parent.width; title: root.tr("history.refunded") }
+                VeltoHairline { width: parent.width }
+                Repeater {
+                    model: sp.refunds
+                    Column {
+                        id: refundRow
+                        required property var model
+                        width: body.width
+                        VeltoListRow {
+                            objectName: refundRow.model.key
+                            width: parent.width
+                            variant: "ledger"
+                            title: refundRow.model.title
+                            subtitle: refundRow.model.subtitle
+                            amount: refundRow.model.amount
+                            currency: sp.currency
+                        }
+                        VeltoHairline { width: parent.width }
+                    }
+                }
+                VeltoSummaryLine {
+                    objectName: "sale-refunds-summary"
+                    width: parent.width
+                    label: sp.refundsSummary
+                    amount: sp.refundsSummaryAmount
+                    currency: sp.currency
+                    muted: true
+                }
+            }
+        }
+    }
+
+    Column {
+        id: actions
+        objectName: "sale-actions"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        spacing: 8
+        bottomPadding: 16
+        VeltoHairline { width: parent.width }
+        Row {
+            x: 16
+            width: parent.width - 32
+            spacing: 12
+            VeltoButton {
+                objectName: "sale-refund"
+                width: (parent.width - 12) / 2
+                variant: "secondary"
+                // Narrow: the words alone, so that they fit.
+                glyph: root.width < 480 ? "" : "receipt"
+                label: root.tr("history.refund_sale")
+                enabled: sp.refundEnabled
+                onClicked: root.openSheet(true)
+            }
+            VeltoButton {
+                objectName: "sale-void"
+                width: (parent.width - 12) / 2
+                variant: "danger"
+                glyph: root.width < 480 ? "" : "trash"
+                label: root.tr("history.void_sale")
+                enabled: sp.voidEnabled
+                onClicked: root.openSheet(false)
+            }
+        }
+        Text {
+            objectName: "sale-block"
+            x: 16
+            width: parent.width - 32
+            visible: text !== ""
+            wrapMode: Text.Wrap
+            text: sp.blockText
+            font: VeltoType.bodySm
+            color: Theme.textMuted
+        }
+    }
+}

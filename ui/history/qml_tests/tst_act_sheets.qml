@@ -1,0 +1,132 @@
+import QtQuick
+import QtTest
+import Velto.CoreBridge
+import Velto.DesignSystem
+import Velto.Frame
+import Velto.History
+
+// The void and refund sheets and the manager's PIN sheet over the scripted core, opened from the
+// sale panel: the checks before any decision, a refusal kept in the sheet, a wrong PIN keeping the
+// prompt, a dismissal sending nothing, and a void that went through reading the history again.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    readonly property int fnApproveOrderAct: 10
+    readonly property int fnDecideOrderAct: 109
+    readonly property int fnTillOrders: 178
+    readonly property int fnRefundOrderLinesApproved: 237
+    readonly property int fnVoidOrderApproved: 316
+
+    Component { id: shellC; VeltoShell { width: 1280; height: 800 } }
+    Component { id: screenC; OrderHistoryScreen { width: 1280; height: 800; ownTillId: "till-1" } }
+
+    TestCase {
+        name: "ActSheets"
+        when: windowShown
+        property var shell: null
+        property var screen: null
+
+        function initTestCase() {
+            verify(scripted.start(), "the core started on the fake library")
+            scripted.replyTo(fnTillOrders, scripted.tillOrders([
+                { id: "s1", orderNumber: 12, totalMinor: 3000, status: "paid", paymentMethod: "cash",
+                  createdAt: "2026-03-01T10:00:00Z" }]))
+        }
+        function init() {
+            VeltoLocale.set("en")
+            scripted.mark()
+            scripted.replyTo(fnDecideOrderAct, scripted.actDecision("allow", ""))
+            scripted.replyTo(fnVoidOrderApproved, scripted.okUnit())
+            shell = createTemporaryObject(shellC, root)
+            screen = createTemporaryObject(screenC, shell, { shared: scripted.newSharedState() })
+            tryCompare(findChild(screen, "orders-list"), "count", 1)
+            mouseClick(findChild(screen, "orders-row-s1"))
+            compare(screen.history.selectedId, "s1")
+        }
+        function cleanup() {
+            while (shell.overlays.topEntry)
+                shell.overlays.topEntry.remove(undefined)
+            testClock.advance(600)
+        }
+        function find(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        // A chip answers a tap, a button a click.
+        function press(item) {
+            verify(item, "the control is there")
+            if (item.tapped !== undefined)
+                item.tapped()
+            else
+                item.clicked()
+        }
+        function openSheet(button) {
+            findChild(findChild(screen, "orders-sale"), button).clicked()
+            testClock.advance(1000)
+            const sheet = find(shell, button === "sale-void" ? "void-sheet" : "refund-sheet")
+            verify(sheet, "the sheet opened")
+            return sheet
+        }
+
+        function test_a_void_checks_the_reason_before_asking_the_core_data() {
+            return [{ tag: "no reason", reason: "", note: "", key: "history.reason_required" },
+                    { tag: "other, blank note", reason: "other", note: "   ", key: "history.reason_note_required" }]
+        }
+        function test_a_void_checks_the_reason_before_asking_the_core(data) {
+            const sheet = openSheet("sale-void")
+            const decisions = scripted.calls(fnDecideOrderAct)
+            if (data.reason !== "")
+                press(find(sheet, "void-reason-" + data.reason))
+            find(sheet, "void-note").edited(data.note)
+            press(find(sheet, "void-confirm"))
+            const banner = find(sheet, "void-error")
+            verify(banner.visible)
+            compare(banner.text, Texts.tr(data.key))
+            compare(scripted.calls(fnDecideOrderAct), decisions)
+            compare(scripted.calls(fnVoidOrderApproved), 0)
+        }
+
+        function test_a_void_that_went_through_reads_the_history_again() {
+            const sheet = openSheet("sale-void")
+            const reads = scripted.calls(fnTillOrders)
+            press(find(sheet, "void-reason-mistake"))
+            press(find(sheet, "void-confirm"))
+            tryVerify(() => scripted.calls(fnVoidOrderApproved) === 1, 1000, "the void sent")
+            compare(scripted.calls(fnVoidOrderApproved), 1)
+            testClock.advance(1000)
+            tryVerify(() => find(shell, "void-sheet") === null, 1000, "the sheet closed")
+            tryVerify(() => scripted.calls(fnTillOrders) > reads, 1000, "the list read again")
+        }
+
+        function test_a_wrong_pin_keeps_the_prompt_and_a_dismissal_sends_nothing() {
+            scripted.replyTo(fnDecideOrderAct, scripted.actDecision("needs_approval", "A manager must approve this."))
+            scripted.replyTo(fnApproveOrderAct, scripted.failed(CoreErrors.Forbidden, "PIN not recognized."))
+            const sheet = openSheet("sale-void")
+            press(find(sheet, "void-reason-mistake"))
+            press(find(sheet, "void-confirm"))
+            testClock.advance(1000)
+            const pin = find(shell, "manager-pin-sheet")
+            verify(pin, "the PIN sheet opened over the void sheet")
+            find(pin, "manager-pin").text = "9999"
+            press(find(pin, "manager-pin-approve"))
+            tryVerify(() => find(pin, "manager-pin-error").visible, 1000, "the refusal shows")
+            compare(find(shell, "manager-pin-sheet"), pin)
+            compare(scripted.calls(fnApproveOrderAct), 1)
+            press(find(pin, "manager-pin-cancel"))
+            testClock.advance(1000)
+            tryVerify(() => find(shell, "manager-pin-sheet") === null, 1000, "the PIN sheet closed")
+            verify(find(shell, "void-sheet"), "back on the void sheet")
+            compare(scripted.calls(fnVoidOrderApproved), 0)
+        }
+    }
+}

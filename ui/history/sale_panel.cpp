@@ -1,0 +1,279 @@
+#include "history/sale_panel.h"
+
+#include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
+#include "history/history_notifier.h"
+
+namespace velto::ui::history {
+
+using core_bridge::OrderDetailView;
+using core_bridge::OrderRefundsView;
+using core_bridge::OrderSummaryView;
+using core_bridge::ReceiptView;
+using core_bridge::Reply;
+namespace api = core_bridge::api;
+
+namespace {
+
+template <class T>
+std::optional<T> panel_value(const Reply<T>& reply) {
+  if (reply.ok()) return reply.value();
+  return std::nullopt;
+}
+
+PanelRow panel_total_row(const QString& key, const QString& title, qint64 amount) {
+  PanelRow r;
+  r.key = key;
+  r.title = title;
+  r.amount = amount;
+  return r;
+}
+
+}  // namespace
+
+SaleFigures sale_figures(const OrderSummaryView& sale, const std::optional<OrderDetailView>& detail,
+                         const std::optional<ReceiptView>& receipt) {
+  SaleFigures f;
+  f.gross = detail ? detail->gross_subtotal_minor : sale.subtotal_minor;
+  f.subtotal = detail ? detail->subtotal_minor : sale.subtotal_minor;
+  f.discount = detail ? detail->discount_minor : receipt ? receipt->discount_minor : 0;
+  f.tax = detail ? detail->tax_minor : sale.tax_minor;
+  f.service = receipt ? receipt->service_charge_minor : 0;
+  f.tip = receipt ? receipt->tip_minor : 0;
+  f.delivery = receipt ? receipt->delivery_fee_minor : 0;
+  f.total = sale.total_minor;
+  return f;
+}
+
+QList<PanelRow> total_rows(const OrderSummaryView& sale, const std::optional<OrderDetailView>& detail,
+                           const SaleFigures& f, bool inclusive) {
+  QList<PanelRow> rows;
+  const QString tax_key = inclusive ? QStringLiteral("history.vat_included") : QStringLiteral("order.tax");
+  rows.append(panel_total_row(QStringLiteral("sale-subtotal"), QStringLiteral("order.subtotal"), f.gross));
+  if (detail) {
+    // By index and name: a sale may hold two deals of one name.
+    for (int i = 0; i < detail->deals.size(); ++i) {
+      const core_bridge::ReceiptDealView& deal = detail->deals[i];
+      PanelRow r = panel_total_row(QStringLiteral("sale-deal-%1-%2").arg(i).arg(deal.name), deal.name, -deal.discount_minor);
+      r.tone = QStringLiteral("success");
+      rows.append(r);
+    }
+  }
+  if (f.discount > 0) {
+    PanelRow r = panel_total_row(QStringLiteral("sale-discount"), QStringLiteral("order.discount"), -f.discount);
+    r.tone = QStringLiteral("success");
+    rows.append(r);
+  }
+  if (f.service > 0) rows.append(panel_total_row(QStringLiteral("sale-service"), QStringLiteral("history.service"), f.service));
+  if (!inclusive) rows.append(panel_total_row(QStringLiteral("sale-tax"), tax_key, f.tax));
+  PanelRow total = panel_total_row(QStringLiteral("sale-total"), QStringLiteral("order.total"), f.total);
+  total.emphasised = true;
+  total.struck = sale.status == u"voided";
+  rows.append(total);
+  if (inclusive) {
+    PanelRow r = panel_total_row(QStringLiteral("sale-tax"), tax_key, f.tax);
+    r.muted = true;
+    rows.append(r);
+  }
+  if (f.tip > 0) {
+    PanelRow r = panel_total_row(QStringLiteral("sale-tip"), QStringLiteral("history.tip"), f.tip);
+    r.muted = true;
+    rows.append(r);
+  }
+  return rows;
+}
+
+QString void_block_key(const OrderSummaryView& sale) {
+  const auto state = sale_state(sale);
+  if (!state) return {};
+  switch (*state) {
+    case SaleState::Voided: return QStringLiteral("history.void_cannot_voided");
+    case SaleState::Queued: return QStringLiteral("history.void_cannot_queued");
+    case SaleState::Failed: return QStringLiteral("history.void_cannot_failed");
+  }
+  return {};
+}
+
+QString refund_block_key(const OrderSummaryView& sale, const std::optional<OrderRefundsView>& refunds) {
+  const QString blocked = void_block_key(sale);
+  if (!blocked.isEmpty()) return blocked;
+  if (refunds && refunds->order_id == sale.id && refunds->refundable_remaining_minor <= 0)
+    return QStringLiteral("history.refund_all");
+  return {};
+}
+
+QVariant PanelRowsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  const PanelRow& r = rows_[index.row()];
+  switch (role) {
+    case KeyRole: return r.key;
+    case TitleRole: return r.title;
+    case SubtitleRole: return r.subtitle;
+    case AmountRole: return r.amount;
+    case ToneRole: return r.tone;
+    case EmphasisedRole: return r.emphasised;
+    case MutedRole: return r.muted;
+    case StruckRole: return r.struck;
+    case IndentedRole: return r.indented;
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> PanelRowsModel::roleNames() const {
+  return {{KeyRole, "key"},           {TitleRole, "title"},   {SubtitleRole, "subtitle"},
+          {AmountRole, "amount"},     {ToneRole, "tone"},     {EmphasisedRole, "emphasised"},
+          {MutedRole, "muted"},       {StruckRole, "struck"}, {IndentedRole, "indented"}};
+}
+
+void PanelRowsModel::apply(const QList<PanelRow>& next) {
+  apply_keyed(rows_, next, [](const PanelRow& r) { return r.key; });
+}
+
+SalePanel::SalePanel(QObject* parent)
+    : QObject(parent), lines_(new PanelRowsModel(this)), totals_(new PanelRowsModel(this)), refunds_(new PanelRowsModel(this)) {}
+
+void SalePanel::set_history(HistoryNotifier* history) {
+  if (history_ == history) return;
+  if (history_) disconnect(history_, nullptr, this, nullptr);
+  history_ = history;
+  if (history_) connect(history_, &HistoryNotifier::changed, this, &SalePanel::rebuild);
+  emit historyChanged();
+  rebuild();
+}
+
+core_bridge::CoreHandle SalePanel::core() const { return history_ ? history_->core_handle() : core_bridge::CoreHandle(); }
+
+// The kit's texts: the core's catalog in the language in force.
+QString SalePanel::tr_(const QString& key) const { return Texts::instance()->tr(key); }
+
+QString SalePanel::block_text() const {
+  const QString v = void_block_.isEmpty() ? QString() : tr_(void_block_);
+  const QString r = refund_block_.isEmpty() ? QString() : tr_(refund_block_);
+  if (v == r || r.isEmpty()) return v;
+  if (v.isEmpty()) return r;
+  return v + u' ' + r;
+}
+
+AskManager SalePanel::asker(ManagerPrompts* prompts) const {
+  return [prompts = QPointer<ManagerPrompts>(prompts), c = core()](ManagerAsk ask, ApprovalAnswer answer) {
+    if (!prompts) {
+      if (answer) answer(std::nullopt);
+      return;
+    }
+    prompts->show(ask_manager(c, std::move(ask), std::move(answer), prompts));
+  };
+}
+
+RefundForm* SalePanel::newRefundForm(ManagerPrompts* prompts, QObject* owner) {
+  if (!sale_ || !history_) return nullptr;
+  return new RefundForm(core(), *sale_, history_->refunds(), history_->shared(), asker(prompts), owner ? owner : this);
+}
+
+VoidForm* SalePanel::newVoidForm(ManagerPrompts* prompts, QObject* owner) {
+  if (!sale_ || !history_) return nullptr;
+  return new VoidForm(core(), *sale_, history_->shared(), asker(prompts), owner ? owner : this);
+}
+
+QVariantList SalePanel::reasons(bool refund) const {
+  QVariantList out;
+  for (const ReasonChoice& r : refund ? refund_reasons() : void_reasons())
+    out.append(QVariantMap{{QStringLiteral("word"), r.word}, {QStringLiteral("key"), r.key}});
+  return out;
+}
+
+void SalePanel::rebuild() {
+  sale_ = history_ ? history_->selected() : std::nullopt;
+  if (!sale_) {
+    lines_->apply({});
+    totals_->apply({});
+    refunds_->apply({});
+    emit changed();
+    return;
+  }
+  const core_bridge::CoreHandle c = core();
+  const OrderSummaryView& sale = *sale_;
+  const Translate tr = [this](const QString& key) { return tr_(key); };
+  const auto session = panel_value(api::current_session(c));
+  currency_ = session && *session ? (*session)->currency_code : QString();
+
+  title_ = sale_title(sale, tr);
+  QStringList meta;
+  meta.append(QStringLiteral("\u2068%1\u2069").arg(panel_value(api::format_stamp(c, sale.created_at)).value_or(sale.created_at)));
+  if (sale.order_ref && !sale.order_ref->isEmpty()) meta.append(QStringLiteral("\u2066%1\u2069").arg(*sale.order_ref));
+  meta.append(order_type_label(sale.order_type, tr));
+  if (sale.teller_name && !sale.teller_name->isEmpty()) meta.append(*sale.teller_name);
+  meta.append(panel_value(api::payment_method_label(c, sale.payment_method)).value_or(sale.payment_method));
+  if (sale.customer_name && !sale.customer_name->isEmpty()) meta.append(*sale.customer_name);
+  meta_ = meta.join(QStringLiteral(" · "));
+
+  const auto state = sale_state(sale);
+  state_ = !state ? QString() : *state == SaleState::Voided ? QStringLiteral("voided")
+                              : *state == SaleState::Failed ? QStringLiteral("failed") : QStringLiteral("queued");
+  state_hint_ = state ? tr_(sale_state_hint_key(*state)) : QString();
+  status_ = order_status(sale);
+  loading_ = history_->detail_loading();
+
+  const auto& detail = history_->detail();
+  const auto& receipt = history_->receipt();
+  const auto& refunds = history_->refunds();
+  const SaleFigures f = sale_figures(sale, detail, receipt);
+  inclusive_ = panel_value(api::sale_tax_inclusive(c, f.subtotal, f.discount, f.service, f.delivery, f.tax, f.total)).value_or(false);
+  QList<PanelRow> totals = total_rows(sale, detail, f, inclusive_);
+  for (PanelRow& r : totals)
+    if (!r.key.startsWith(u"sale-deal-")) r.title = tr_(r.title);
+  totals_->apply(totals);
+
+  QList<PanelRow> lines;
+  if (detail && !loading_) {
+    for (int i = 0; i < detail->lines.size(); ++i) {
+      const core_bridge::OrderDetailLineView& line = detail->lines[i];
+      PanelRow r;
+      r.key = QStringLiteral("sale-line-%1").arg(i);
+      r.title = QStringLiteral("\u2066%1×\u2069 %2").arg(line.qty).arg(line.name);
+      QStringList mods;
+      if (line.size_label && !line.size_label->isEmpty()) mods.append(*line.size_label);
+      for (const auto* list : {&line.addons, &line.optionals}) {
+        for (const core_bridge::ReceiptModifierView& m : *list) {
+          if (m.price_minor < 1 || currency_.isEmpty()) {
+            mods.append(m.name);
+          } else {
+            mods.append(m.name + u' ' + panel_value(api::format_money(c, m.price_minor, currency_, true)).value_or(QString()));
+          }
+        }
+      }
+      r.subtitle = mods.join(QStringLiteral(" · "));
+      r.amount = line.line_total_minor;
+      r.indented = line.kind == u"combo_part";
+      lines.append(r);
+    }
+  }
+  lines_->apply(lines);
+
+  QList<PanelRow> refund_rows;
+  refunds_summary_.clear();
+  refunds_summary_amount_ = 0;
+  if (refunds && refunds->order_id == sale.id && refunds->refunded_minor > 0) {
+    for (int i = 0; i < refunds->refunds.size(); ++i) {
+      const core_bridge::RefundView& refund = refunds->refunds[i];
+      PanelRow r;
+      r.key = QStringLiteral("sale-refund-%1-%2").arg(i).arg(refund.id);
+      r.title = panel_value(api::payment_method_label(c, refund.method)).value_or(refund.method);
+      QStringList parts;
+      if (!refund.issued_by_name.isEmpty()) parts.append(refund.issued_by_name);
+      if (refund.queued) parts.append(tr_(QStringLiteral("history.refund_queued")));
+      r.subtitle = parts.join(QStringLiteral(" · "));
+      r.amount = -refund.amount_minor;
+      refund_rows.append(r);
+    }
+    const bool left = refunds->refundable_remaining_minor > 0;
+    refunds_summary_ = tr_(left ? QStringLiteral("history.refund_left_label") : QStringLiteral("history.refund_all"));
+    refunds_summary_amount_ = left ? refunds->refundable_remaining_minor : refunds->refunded_minor;
+  }
+  refunds_->apply(refund_rows);
+
+  void_block_ = void_block_key(sale);
+  refund_block_ = refund_block_key(sale, refunds);
+  emit changed();
+}
+
+}  // namespace velto::ui::history

@@ -1,0 +1,176 @@
+// The sale panel: one past sale of the history with its lines, totals, refunds and the refund and
+// void acts. Its figures are worked out once per selection and whenever the history's detail,
+// receipt or refunds change; QML only lays them out.
+//
+// Totals, in order: "order.subtotal" (the detail's gross, else the row's subtotal), one row per
+// deal of the detail (keyed "sale-deal-<index>-<name>": two deals of one name stay two rows),
+// "order.discount" when above 0, "history.service" when above 0, the tax row before the total
+// unless the tax was inclusive, "order.total" (struck when voided), the inclusive tax row after the
+// total, "history.tip" when above 0. The core says whether the tax was inclusive.
+//
+// The refund and the void are always shown; a void is blocked for a voided, queued or failed sale,
+// a refund by the same and by a sale refunded in full. Reprint and preview are not offered here.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include "core_bridge/call.h"
+#include "core_bridge/gen/records.h"
+#include "frame/keyed_rows.h"
+#include "history/act_forms.h"
+#include "history/manager_prompt.h"
+#include "history/sale_rows.h"
+
+namespace velto::ui::history {
+
+class HistoryNotifier;
+
+// One row of the panel: a line, a total or a refund.
+struct PanelRow {
+  QString key;
+  QString title;
+  QString subtitle;
+  qint64 amount = 0;
+  QString tone;
+  bool emphasised = false;
+  bool muted = false;
+  bool struck = false;
+  bool indented = false;
+  bool operator==(const PanelRow&) const = default;
+};
+
+// The figures of the totals: the detail's when loaded, else the row's and the receipt's.
+struct SaleFigures {
+  qint64 gross = 0;
+  qint64 subtotal = 0;
+  qint64 discount = 0;
+  qint64 tax = 0;
+  qint64 service = 0;
+  qint64 tip = 0;
+  qint64 delivery = 0;
+  qint64 total = 0;
+};
+SaleFigures sale_figures(const core_bridge::OrderSummaryView& sale, const std::optional<core_bridge::OrderDetailView>& detail,
+                         const std::optional<core_bridge::ReceiptView>& receipt);
+// The totals rows (see above); titles are text keys except the deals' names.
+QList<PanelRow> total_rows(const core_bridge::OrderSummaryView& sale, const std::optional<core_bridge::OrderDetailView>& detail,
+                           const SaleFigures& figures, bool inclusive);
+// The text key that blocks a void, or "" when none.
+QString void_block_key(const core_bridge::OrderSummaryView& sale);
+// The text key that blocks a refund, or "" when none.
+QString refund_block_key(const core_bridge::OrderSummaryView& sale, const std::optional<core_bridge::OrderRefundsView>& refunds);
+
+// The rows of one part of the panel, keyed by `PanelRow::key`: key, title, subtitle, amount, tone,
+// emphasised, muted, struck, indented.
+class PanelRowsModel : public frame::KeyedListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by its panel")
+ public:
+  enum Role { KeyRole = Qt::UserRole + 1, TitleRole, SubtitleRole, AmountRole, ToneRole, EmphasisedRole, MutedRole,
+              StruckRole, IndentedRole };
+  using frame::KeyedListModel::KeyedListModel;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  const QList<PanelRow>& rows() const { return rows_; }
+  void apply(const QList<PanelRow>& next);
+
+ protected:
+  qsizetype size() const override { return rows_.size(); }
+
+ private:
+  QList<PanelRow> rows_;
+};
+
+class SalePanel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(velto::ui::history::HistoryNotifier* history READ history WRITE set_history NOTIFY historyChanged)
+  Q_PROPERTY(bool shown READ shown NOTIFY changed)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(QString meta READ meta NOTIFY changed)
+  Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  // "voided", "failed", "queued" or "" for a normal sale.
+  Q_PROPERTY(QString state READ state NOTIFY changed)
+  Q_PROPERTY(QString stateHint READ state_hint NOTIFY changed)
+  Q_PROPERTY(QString statusLabel READ status_label NOTIFY changed)
+  Q_PROPERTY(QString statusTone READ status_tone NOTIFY changed)
+  Q_PROPERTY(QString statusGlyph READ status_glyph NOTIFY changed)
+  Q_PROPERTY(bool priceFlagged READ price_flagged NOTIFY changed)
+  Q_PROPERTY(bool inclusive READ inclusive NOTIFY changed)
+  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  Q_PROPERTY(velto::ui::history::PanelRowsModel* lines READ lines CONSTANT)
+  Q_PROPERTY(velto::ui::history::PanelRowsModel* totals READ totals CONSTANT)
+  Q_PROPERTY(velto::ui::history::PanelRowsModel* refunds READ refunds CONSTANT)
+  Q_PROPERTY(QString refundsSummary READ refunds_summary NOTIFY changed)
+  Q_PROPERTY(qint64 refundsSummaryAmount READ refunds_summary_amount NOTIFY changed)
+  Q_PROPERTY(bool refundEnabled READ refund_enabled NOTIFY changed)
+  Q_PROPERTY(bool voidEnabled READ void_enabled NOTIFY changed)
+  Q_PROPERTY(QString blockText READ block_text NOTIFY changed)
+
+ public:
+  explicit SalePanel(QObject* parent = nullptr);
+
+  HistoryNotifier* history() const { return history_; }
+  void set_history(HistoryNotifier* history);
+  bool shown() const { return sale_.has_value(); }
+  const std::optional<core_bridge::OrderSummaryView>& sale() const { return sale_; }
+  QString title() const { return title_; }
+  QString meta() const { return meta_; }
+  QString currency() const { return currency_; }
+  QString state() const { return state_; }
+  QString state_hint() const { return state_hint_; }
+  QString status_label() const { return status_.label_key.isEmpty() ? QString() : tr_(status_.label_key); }
+  QString status_tone() const { return status_.tone; }
+  QString status_glyph() const { return status_.glyph; }
+  bool price_flagged() const { return sale_ && sale_->price_flagged; }
+  bool inclusive() const { return inclusive_; }
+  bool loading() const { return loading_; }
+  PanelRowsModel* lines() const { return lines_; }
+  PanelRowsModel* totals() const { return totals_; }
+  PanelRowsModel* refunds() const { return refunds_; }
+  QString refunds_summary() const { return refunds_summary_; }
+  qint64 refunds_summary_amount() const { return refunds_summary_amount_; }
+  bool refund_enabled() const { return refund_block_.isEmpty(); }
+  bool void_enabled() const { return void_block_.isEmpty(); }
+  QString block_text() const;
+
+  // Reads everything again (after a change of language).
+  Q_INVOKABLE void rebuild();
+  // A form for the shown sale's refund or void sheet, owned by `owner` (the sheet): a manager's PIN
+  // asked by it opens through `prompts`. nullptr when no sale is shown.
+  Q_INVOKABLE velto::ui::history::RefundForm* newRefundForm(velto::ui::history::ManagerPrompts* prompts, QObject* owner);
+  Q_INVOKABLE velto::ui::history::VoidForm* newVoidForm(velto::ui::history::ManagerPrompts* prompts, QObject* owner);
+  // The reasons of a refund or a void, in the order shown: {word, key}.
+  Q_INVOKABLE QVariantList reasons(bool refund) const;
+
+ signals:
+  void changed();
+  void historyChanged();
+
+ private:
+  core_bridge::CoreHandle core() const;
+  AskManager asker(ManagerPrompts* prompts) const;
+  QString tr_(const QString& key) const;
+
+  QPointer<HistoryNotifier> history_;
+  std::optional<core_bridge::OrderSummaryView> sale_;
+  QString title_, meta_, currency_, state_, state_hint_;
+  SaleStatus status_;
+  bool inclusive_ = false;
+  bool loading_ = false;
+  QString void_block_, refund_block_;
+  QString refunds_summary_;
+  qint64 refunds_summary_amount_ = 0;
+  PanelRowsModel* lines_;
+  PanelRowsModel* totals_;
+  PanelRowsModel* refunds_;
+};
+
+}  // namespace velto::ui::history

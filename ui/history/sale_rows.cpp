@@ -1,0 +1,247 @@
+#include "history/sale_rows.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
+
+#include "design_system/format.h"
+
+namespace velto::ui::history {
+
+using core_bridge::OrderSummaryView;
+
+bool filter_matches(OrdersFilter filter, const OrderSummaryView& sale) {
+  switch (filter) {
+    case OrdersFilter::All: return true;
+    case OrdersFilter::DineIn: return sale.order_type == u"dine_in";
+    case OrdersFilter::Takeaway: return sale.order_type == u"takeaway";
+    case OrdersFilter::Online: return sale.order_type == u"delivery";
+    case OrdersFilter::Voided: return sale.status == u"voided";
+  }
+  return true;
+}
+
+std::optional<SaleState> sale_state(const OrderSummaryView& sale) {
+  if (sale.status == u"voided") return SaleState::Voided;
+  if (sale.status == u"failed") return SaleState::Failed;
+  if (sale.unsynced) return SaleState::Queued;
+  return std::nullopt;
+}
+
+QString sale_state_hint_key(SaleState state) {
+  switch (state) {
+    case SaleState::Voided: return QStringLiteral("history.voided_hint");
+    case SaleState::Failed: return QStringLiteral("history.failed_hint");
+    case SaleState::Queued: return QStringLiteral("history.queued_hint");
+  }
+  return {};
+}
+
+SaleStatus order_status(const OrderSummaryView& sale) {
+  if (const auto state = sale_state(sale)) {
+    switch (*state) {
+      case SaleState::Voided: return {QStringLiteral("history.voided"), QStringLiteral("neutral"), QStringLiteral("close")};
+      case SaleState::Failed: return {QStringLiteral("history.failed"), QStringLiteral("danger"), {}};
+      case SaleState::Queued: return {QStringLiteral("history.queued"), QStringLiteral("warning"), QStringLiteral("half")};
+    }
+  }
+  if (sale.status == u"refunded") return {QStringLiteral("history.refunded"), QStringLiteral("danger"), {}};
+  if (sale.status == u"partially_refunded") {
+    return {QStringLiteral("history.status_part_refunded"), QStringLiteral("warning"), {}};
+  }
+  if (sale.price_flagged) return {QStringLiteral("history.price_flagged"), QStringLiteral("warning"), QStringLiteral("percent")};
+  return {QStringLiteral("history.status_paid"), QStringLiteral("success"), {}};
+}
+
+QString order_rail(const OrderSummaryView& sale) {
+  const QString tone = order_status(sale).tone;
+  return tone == u"success" ? QString() : tone;
+}
+
+std::optional<QString> sale_number_text(const OrderSummaryView& sale) {
+  if (!sale.display_number.isEmpty()) return sale.display_number;
+  if (sale.order_number) return QString::number(*sale.order_number);
+  return std::nullopt;
+}
+
+QString sale_number(const OrderSummaryView& sale, const Translate& tr) {
+  const auto n = sale_number_text(sale);
+  return n ? u'#' + *n : tr(QStringLiteral("history.order"));
+}
+
+QString sale_title(const OrderSummaryView& sale, const Translate& tr) {
+  const QString word = tr(QStringLiteral("history.sale"));
+  const auto n = sale_number_text(sale);
+  return n ? word + u' ' + ltr(QString(u'#' + *n)) : word;
+}
+
+QString order_type_label(const QString& word, const Translate& tr) {
+  if (word == u"dine_in") return tr(QStringLiteral("history.type.dine_in"));
+  if (word == u"delivery") return tr(QStringLiteral("history.type.online"));
+  if (word == u"takeaway") return tr(QStringLiteral("history.type.takeaway"));
+  return word;
+}
+
+SaleQuery SaleQuery::of(const QString& typed) {
+  SaleQuery q;
+  q.lower = typed.trimmed().toLower();
+  q.number = q.lower.startsWith(u'#') ? q.lower.mid(1) : q.lower;
+  return q;
+}
+
+namespace {
+
+std::optional<qint64> parse_ms(const QString& stamp) {
+  QDateTime at = QDateTime::fromString(stamp, Qt::ISODateWithMs);
+  if (!at.isValid()) at = QDateTime::fromString(stamp, Qt::ISODate);
+  if (!at.isValid()) {
+    // Fractions finer than milliseconds: keep three digits.
+    const qsizetype dot = stamp.indexOf(u'.');
+    if (dot > 0) {
+      qsizetype end = dot + 1;
+      while (end < stamp.size() && stamp[end].isDigit()) ++end;
+      if (end - dot - 1 > 3) at = QDateTime::fromString(stamp.left(dot + 4) + stamp.mid(end), Qt::ISODateWithMs);
+    }
+  }
+  if (!at.isValid()) return std::nullopt;
+  return at.toMSecsSinceEpoch();
+}
+
+}  // namespace
+
+SaleRow sale_row(const OrderSummaryView& sale) {
+  SaleRow row;
+  row.sale = sale;
+  if (sale.order_number) row.number = QString::number(*sale.order_number);
+  row.display = sale.display_number.toLower();
+  for (const std::optional<QString>& word : {sale.customer_name, sale.teller_name, sale.order_ref,
+                                             std::optional<QString>(sale.payment_method)}) {
+    if (word && !word->isEmpty()) row.words.append(word->toLower());
+  }
+  row.money = (sale.total_minor < 0 ? QStringLiteral("\u2212") : QString()) + group_amount(sale.total_minor);
+  row.at_ms = parse_ms(sale.created_at);
+  return row;
+}
+
+bool matches_search(const SaleRow& row, const SaleQuery& q) {
+  if (q.lower.isEmpty()) return true;
+  if (!q.number.isEmpty() && (row.number.contains(q.number) || row.display.contains(q.number))) return true;
+  for (const QString& word : row.words) {
+    if (word.contains(q.lower)) return true;
+  }
+  return row.money.startsWith(q.lower);
+}
+
+QList<int> newest_first(const QList<SaleRow>& rows) {
+  QList<int> order(rows.size());
+  for (int i = 0; i < rows.size(); ++i) order[i] = i;
+  // One key per row: parsed rows before unparsed ones, then the later time first. Ties (and all
+  // unparsed rows) keep their loaded order through the stable sort.
+  std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
+    const auto& x = rows[a].at_ms;
+    const auto& y = rows[b].at_ms;
+    if (x.has_value() != y.has_value()) return x.has_value();
+    return x && *x > *y;
+  });
+  return order;
+}
+
+QList<int> kept(const QList<SaleRow>& rows, const QList<int>& sorted, OrdersFilter filter, const SaleQuery& query) {
+  QList<int> out;
+  out.reserve(sorted.size());
+  for (int i : sorted) {
+    if (filter_matches(filter, rows[i].sale) && matches_search(rows[i], query)) out.append(i);
+  }
+  return out;
+}
+
+QVariant SalesModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size()) return {};
+  const Shown& r = rows_[index.row()];
+  switch (role) {
+    case IdRole: return r.sale.id;
+    case SaleRole: return QVariant::fromValue(r.sale);
+    case Qt::DisplayRole:
+    case NumberRole: return r.labels.number;
+    case TitleRole: return r.labels.title;
+    case StampRole: return r.labels.stamp;
+    case TypeRole: return r.labels.type;
+    case PaymentRole: return r.labels.payment;
+    case StatusRole: return r.labels.status;
+    case ToneRole: return order_status(r.sale).tone;
+    case GlyphRole: return order_status(r.sale).glyph;
+    case RailRole: return order_rail(r.sale);
+    case TotalRole: return r.labels.money;
+    case VoidedRole: return r.sale.status == u"voided";
+    case QueuedRole: return r.sale.unsynced;
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> SalesModel::roleNames() const {
+  return {{IdRole, "saleId"},       {SaleRole, "sale"},          {NumberRole, "number"},      {TitleRole, "title"},
+          {StampRole, "stamp"},     {TypeRole, "typeLabel"},     {PaymentRole, "paymentLabel"},
+          {StatusRole, "statusLabel"}, {ToneRole, "statusTone"}, {GlyphRole, "statusGlyph"}, {RailRole, "rail"},
+          {TotalRole, "totalText"}, {VoidedRole, "voided"},      {QueuedRole, "queued"}};
+}
+
+void SalesModel::apply(const QList<Shown>& next) {
+  // Where each id stands in `next`; the walk below works when the kept rows keep their order.
+  QHash<QString, int> at;
+  at.reserve(next.size());
+  for (int i = 0; i < next.size(); ++i) at.insert(next[i].sale.id, i);
+  bool in_order = at.size() == next.size();
+  int last = -1;
+  for (const Shown& r : rows_) {
+    const auto it = at.constFind(r.sale.id);
+    if (it == at.constEnd()) continue;
+    if (*it <= last) {
+      in_order = false;
+      break;
+    }
+    last = *it;
+  }
+  if (!in_order) {
+    apply_keyed(rows_, next, [](const Shown& r) { return r.sale.id; });
+    return;
+  }
+  const qsizetype before = rows_.size();
+  int i = 0;  // the position in rows_ (already walked rows are final)
+  int j = 0;  // the position in next
+  while (i < rows_.size() || j < next.size()) {
+    if (i < rows_.size()) {
+      const auto it = at.constFind(rows_[i].sale.id);
+      if (it == at.constEnd()) {
+        // A run of rows gone.
+        int end = i;
+        while (end < rows_.size() && !at.contains(rows_[end].sale.id)) ++end;
+        beginRemoveRows({}, i, end - 1);
+        rows_.remove(i, end - i);
+        endRemoveRows();
+        continue;
+      }
+      if (*it == j) {
+        if (!(rows_[i] == next[j])) {
+          rows_[i] = next[j];
+          emit dataChanged(index(i), index(i));
+        }
+        ++i;
+        ++j;
+        continue;
+      }
+    }
+    // A run of rows new before the next kept one.
+    int end = j;
+    const int stop = i < rows_.size() ? at.value(rows_[i].sale.id) : static_cast<int>(next.size());
+    end = stop;
+    beginInsertRows({}, i, i + (end - j) - 1);
+    for (int k = j; k < end; ++k) rows_.insert(i + (k - j), next[k]);
+    endInsertRows();
+    i += end - j;
+    j = end;
+  }
+  if (rows_.size() != before) emit countChanged();
+}
+
+}  // namespace velto::ui::history
