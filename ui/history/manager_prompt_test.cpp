@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "scripted_core.h"
 
