@@ -107,9 +107,6 @@ Item {
     readonly property ChargeDesk chargeDesk: shell.container ? shell.container.charge : null
     property ChargeSheet chargeSheet: null
     property var chargeAnswer: null
-    // While a charge runs, nothing under its sheet takes a touch: a tap on the sheet never reaches
-    // the menu or the queue beneath it.
-    readonly property bool charging: chargeAnswer !== null
     function startCharge(target, answer) {
         if (shell.chargeAnswer !== null)
             return
@@ -306,7 +303,6 @@ Item {
         id: sellPage
         SellScreen {
             id: sell
-            enabled: !shell.charging
             shared: shell.model.shared
             orderNotifier: shell.container ? shell.container.order : null
             hasOwnTill: shell.model.hasOwnOpenTill
@@ -321,7 +317,6 @@ Item {
         id: queuePage
         QueueScreen {
             id: queue
-            enabled: !shell.charging
             shared: shell.model.shared
             ownTill: shell.model.hasOwnOpenTill
             segment: shell.model.queueSegment
