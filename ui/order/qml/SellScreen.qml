@@ -168,6 +168,10 @@ VeltoPageScaffold {
         MenuGrid {
             id: grid
             objectName: "sell-menu"
+            // Under a sheet or a dialog the tiles take no press: a grid's tile handlers would
+            // otherwise still see a press the overlay took, and tap or long-press the tile beneath.
+            readonly property Item overlays: screen.Window.window ? Overlays.hostOf(screen) : null
+            enabled: overlays === null || overlays.depth === 0
             order: screen.order
             compact: screen.phoneLayout
             x: screen.phoneLayout || screen.cartOnRight ? 0 : screen.cartWidth + 1
