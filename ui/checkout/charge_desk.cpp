@@ -39,7 +39,7 @@ QVariant outcome_map(const std::optional<ChargeOutcome>& outcome) {
 }
 
 ChargeDesk::ChargeDesk(CheckoutModel::Deps deps, ChargeFlow::Reads reads, QObject* parent)
-    : QObject(parent), flow_(std::move(deps), std::move(reads)) {}
+    : QObject(parent), deps_(deps), flow_(std::move(deps), std::move(reads)) {}
 
 ChargeDesk::~ChargeDesk() { *alive_ = false; }
 
@@ -59,8 +59,28 @@ void ChargeDesk::close() {
   sheet_ = nullptr;
   std::shared_ptr<bool> alive = alive_;
   flow_.closed().then(this, [this, alive](std::optional<ChargeOutcome> outcome) {
-    if (*alive) emit ended(outcome_map(outcome));
+    if (!*alive) return;
+    emit ended(outcome_map(outcome));
+    if (*alive && outcome) show_done(*outcome);
   });
+}
+
+void ChargeDesk::show_done(const ChargeOutcome& outcome) {
+  if (done_) {
+    done_->close();
+    done_->deleteLater();
+  }
+  DoneSale::Deps deps{deps_.core, deps_.timers, deps_.printer, deps_.shared ? deps_.shared->ticks()->sync() : nullptr};
+  done_ = new DoneSale(std::move(deps), outcome, outcome.print_state, outcome.print_job, this);
+  DoneSale* made = done_;
+  connect(made, &DoneSale::finished, this, [this, made](DoneCardResult result) {
+    if (made == done_) emit doneEnded(result == DoneCardResult::cleared ? QStringLiteral("cleared") : QStringLiteral("notYet"));
+  });
+  emit doneReady();
+}
+
+void ChargeDesk::closeDone() {
+  if (done_) done_->close();
 }
 
 QString ChargeDesk::presentation(bool tablet, bool hasPanelHost) const {

@@ -4,6 +4,10 @@
 // undefined when nothing was charged). The presentation: "dialog" on a tablet, "sheet" on a phone,
 // "panel" under a side-panel host.
 //
+// After a sale the desk makes the done card's `DoneSale` (`done`) and says `doneReady` once the
+// asking screen has its outcome; the card or page binds to it until `doneEnded` brings its result
+// ("cleared" or "notYet"). `closeDone` ends it from outside (a touch beside the top card).
+//
 //   target {kind: "cart", tableId}          the walk-in cart (tableId null) or a table's
 //          {kind: "bill", ticket, tableLabel} an open bill of the queue
 //          {kind: "online", order}           an online order of the queue
@@ -18,6 +22,7 @@
 
 #include "checkout/charge_flow.h"
 #include "checkout/charge_sheet.h"
+#include "checkout/done_sale.h"
 
 namespace velto::ui::checkout {
 
@@ -25,6 +30,7 @@ class ChargeDesk : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the ready scope")
+  Q_PROPERTY(velto::ui::checkout::DoneSale* done READ done NOTIFY doneReady)
  public:
   ChargeDesk(CheckoutModel::Deps deps, ChargeFlow::Reads reads, QObject* parent = nullptr);
   ~ChargeDesk() override;
@@ -32,17 +38,26 @@ class ChargeDesk : public QObject {
   // The sheet of the new checkout, or null for a target that is not one.
   Q_INVOKABLE velto::ui::checkout::ChargeSheet* open(const QVariantMap& target);
   Q_INVOKABLE void close();
+  Q_INVOKABLE void closeDone();
   Q_INVOKABLE QString presentation(bool tablet, bool hasPanelHost) const;
   Q_INVOKABLE QSize dialogSize(QSize screen, int keyboardHeight) const { return charge_dialog_size(screen, keyboardHeight); }
   void own_till_changed(const std::optional<QString>& till_id) { flow_.own_till_changed(till_id); }
   ChargeSheet* sheet() const { return sheet_; }
+  DoneSale* done() const { return done_; }
 
  signals:
   void ended(const QVariant& outcome);
+  void doneReady();
+  void doneEnded(const QString& result);
 
  private:
+  void show_done(const ChargeOutcome& outcome);
+
+  CheckoutModel::Deps deps_;
   ChargeFlow flow_;
   ChargeSheet* sheet_ = nullptr;
+  // The last done card's sale stays (ended) until the next one: a leaving card binds to it.
+  DoneSale* done_ = nullptr;
   ChargeSheet* retired_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

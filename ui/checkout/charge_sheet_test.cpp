@@ -1,6 +1,6 @@
 // The charge sheet driven by object name on the scripted core: cash by a quick tender; typing the
-// due lights Exact and charges nothing, Exact charges; a split; a card sale without a printer
-// shows "charge.not_printed" and stays open; an online order offers no tender and no split.
+// due lights Exact and charges nothing, Exact charges; a split; an online order offers no tender
+// and no split. After a sale the sheet closes itself (the done card is the runner's).
 #include "checkout/charge_sheet.h"
 
 #include <QSignalSpy>
@@ -174,8 +174,8 @@ TEST_F(ChargeSheetTest, CashByAQuickTenderChargesAtOnce) {
   EXPECT_EQ(scripted.calls(f::checkout), 1);
   EXPECT_EQ(scripted.last(f::checkout).arg(QStringLiteral("input")).toMap().value(QStringLiteral("amount_tendered_minor")).toLongLong(),
             5000);
-  EXPECT_TRUE(item(QStringLiteral("charge-done"))->isVisible());
-  EXPECT_EQ(text_of(QStringLiteral("charge-done-title")), tr("charge.sale"));
+  EXPECT_TRUE(sheet->done());
+  EXPECT_TRUE(item(QStringLiteral("charge-sheet"))->property("resolved").toBool());
 }
 
 TEST_F(ChargeSheetTest, TypingTheDueLightsExactWithoutChargingAndExactCharges) {
@@ -187,7 +187,7 @@ TEST_F(ChargeSheetTest, TypingTheDueLightsExactWithoutChargingAndExactCharges) {
   EXPECT_EQ(sheet->tendered_minor(), 3750);
   EXPECT_TRUE(sheet->exact_selected());
   EXPECT_EQ(scripted.calls(f::checkout), 0);
-  EXPECT_FALSE(item(QStringLiteral("charge-done"))->isVisible());
+  EXPECT_FALSE(sheet->done());
   tap(QStringLiteral("charge-exact"));
   EXPECT_EQ(scripted.calls(f::checkout), 1);
   EXPECT_TRUE(sheet->done());
@@ -214,19 +214,6 @@ TEST_F(ChargeSheetTest, ASplitChargesItsLegs) {
   EXPECT_EQ(splits[0].toList().value(1).toLongLong(), 2000);
   EXPECT_EQ(splits[1].toList().value(0), QStringLiteral("cash"));
   EXPECT_EQ(splits[1].toList().value(1).toLongLong(), 1750);
-}
-
-TEST_F(ChargeSheetTest, ACardSaleWithoutAPrinterSaysSoAndStaysOpen) {
-  printer->bound = false;
-  scripted.answer(f::checkout, receipt(false));
-  open(CartTarget{});
-  tap(QStringLiteral("charge-method-card"));
-  tap(QStringLiteral("charge-charge"));
-  ASSERT_EQ(scripted.calls(f::checkout), 1);
-  EXPECT_EQ(sheet->print_state(), QStringLiteral("noPrinter"));
-  EXPECT_EQ(text_of(QStringLiteral("charge-print")), tr("charge.not_printed"));
-  EXPECT_TRUE(item(QStringLiteral("charge-done"))->isVisible());
-  EXPECT_EQ(printer->sent.size(), 0u);
 }
 
 TEST_F(ChargeSheetTest, MethodTilesShowTheirKindWordOnlyWhenTheNameIsNotIt) {

@@ -110,6 +110,7 @@ void CheckoutModel::start(const ChargeTarget& target, bool dine_in, const std::o
   error_.reset();
   outcome_.reset();
   print_state_ = PrintState::idle;
+  print_job_.reset();
   tender_ = {};
   tender_.due_label_key = QStringLiteral("order.total");
   tender_.change_is_final = true;
@@ -511,8 +512,11 @@ QFuture<std::optional<ChargeOutcome>> CheckoutModel::settled_outcome() {
   QPointer<CheckoutModel> self(this);
   QFuture<void> running = running_.value_or(done_future());
   return running.then(QtFuture::Launch::Sync, [self, alive = alive_]() -> std::optional<ChargeOutcome> {
-    if (!*alive || !self) return std::nullopt;
-    return self->outcome_;
+    if (!*alive || !self || !self->outcome_) return std::nullopt;
+    ChargeOutcome outcome = *self->outcome_;
+    outcome.print_state = self->print_state_;
+    if (self->print_state_ == PrintState::printing) outcome.print_job = self->print_job_;
+    return outcome;
   });
 }
 
@@ -541,12 +545,14 @@ void CheckoutModel::charged(ChargeOutcome outcome, bool kick_without_receipt) {
   if (receipt) {
     QPointer<CheckoutModel> self(this);
     const auto alive = alive_;
-    print_receipt_view(deps_.core, deps_.printer, *deps_.timers, *receipt, true)
-        .then(QtFuture::Launch::Sync, [self, alive, serial](PrintState state) {
-          if (!*alive || !self || !self->outcome_ || self->outcome_->serial != serial) return;
-          self->print_state_ = state;
-          emit self->changed();
-        });
+    // The job hands its state on after the model took it: the done card attaches to it.
+    print_job_ = print_receipt_view(deps_.core, deps_.printer, *deps_.timers, *receipt, true)
+                     .then(QtFuture::Launch::Sync, [self, alive, serial](PrintState state) {
+                       if (!*alive || !self || !self->outcome_ || self->outcome_->serial != serial) return state;
+                       self->print_state_ = state;
+                       emit self->changed();
+                       return state;
+                     });
   } else if (kick_without_receipt) {
     // A cash sale without a receipt (a settlement queued offline) still opens the drawer.
     open_cash_drawer(deps_.core, deps_.printer, *deps_.timers);

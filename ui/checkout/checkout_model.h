@@ -84,6 +84,9 @@ struct ChargeOutcome {
   std::optional<QString> table_id;
   std::optional<QString> table_label;
   int serial = 0;  // which charge of the model made it
+  // The receipt's print as the charge left it, and the print still running (its state once over).
+  PrintState print_state = PrintState::idle;
+  std::optional<QFuture<PrintState>> print_job;
 };
 
 class CheckoutModel : public QObject {
@@ -125,7 +128,7 @@ class CheckoutModel : public QObject {
   QFuture<void> charge_exact();
   // After the running charge (at once when none runs): the outcome, none after a failure, when
   // nothing was charged or once the model is gone. A sheet closed while the charge ran still gets
-  // the sale this way.
+  // the sale this way; the outcome carries the receipt's print state then and its running print.
   QFuture<std::optional<ChargeOutcome>> settled_outcome();
 
   // --- what the sheet reads ---
@@ -201,6 +204,7 @@ class CheckoutModel : public QObject {
   std::optional<core_bridge::UiText> error_;
   std::optional<ChargeOutcome> outcome_;
   PrintState print_state_ = PrintState::idle;
+  std::optional<QFuture<PrintState>> print_job_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

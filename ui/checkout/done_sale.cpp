@@ -1,6 +1,7 @@
 #include "checkout/done_sale.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/motion.h"
 
 namespace velto::ui::checkout {
 
@@ -40,6 +41,17 @@ QString DoneSale::sale_ref() const {
   if (queued_) return QLatin1Char('#') + outcome_.local_order_id.value_or(QString()).left(8);
   if (outcome_.order_number) return QLatin1Char('#') + QString::number(*outcome_.order_number);
   return receipt_ && receipt_->display_number ? *receipt_->display_number : QString();
+}
+
+QString DoneSale::notices() const {
+  QStringList lines;
+  if (receipt_ && receipt_->loyalty_notice && !receipt_->loyalty_notice->isEmpty()) lines << *receipt_->loyalty_notice;
+  if (receipt_ && receipt_->staff_notice && !receipt_->staff_notice->isEmpty()) lines << *receipt_->staff_notice;
+  return lines.join(QLatin1Char('\n'));
+}
+
+QVariant DoneSale::clear_error_value() const {
+  return clear_error_ ? QVariant::fromValue(*clear_error_) : QVariant();
 }
 
 void DoneSale::hold_open() {
@@ -103,7 +115,10 @@ void DoneSale::clear_table() {
         if (!self || self->done_) return;
         const std::optional<cb::Reply<cb::Unit>> reply =
             f.resultCount() > 0 ? std::optional<cb::Reply<cb::Unit>>(f.result()) : std::nullopt;
-        if (reply && reply->ok()) return self->finish(DoneCardResult::cleared);
+        if (reply && reply->ok()) {
+          Haptics::instance()->impact();
+          return self->finish(DoneCardResult::cleared);
+        }
         // Every failure ends the clearing: the core's own words, else the generic text.
         self->clearing_ = false;
         const cb::VeltoError* error = reply ? reply->error() : nullptr;

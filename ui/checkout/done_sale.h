@@ -15,7 +15,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -29,8 +32,26 @@ namespace velto::ui::checkout {
 
 enum class DoneCardResult { cleared, notYet };
 
+// What the done card and the done page bind to: the headline's reference, the amounts, the print
+// line's state ("idle", "printing", "printed", "failed", "noPrinter"), the receipt's notices (one
+// a line), the table to clear and why its last clearing failed.
 class DoneSale : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the charge desk")
+  Q_PROPERTY(bool queued READ queued NOTIFY changed)
+  Q_PROPERTY(QString saleRef READ sale_ref NOTIFY changed)
+  Q_PROPERTY(qint64 totalMinor READ total_minor CONSTANT)
+  Q_PROPERTY(QString currency READ currency CONSTANT)
+  Q_PROPERTY(QString paymentLabel READ payment_label CONSTANT)
+  Q_PROPERTY(qint64 changeMinor READ change_minor CONSTANT)
+  Q_PROPERTY(QString printState READ print_state_text NOTIFY changed)
+  Q_PROPERTY(bool hasReceipt READ has_receipt NOTIFY changed)
+  Q_PROPERTY(QString notices READ notices NOTIFY changed)
+  Q_PROPERTY(bool hasTable READ has_table CONSTANT)
+  Q_PROPERTY(QString tableLabel READ table_label CONSTANT)
+  Q_PROPERTY(bool clearing READ clearing NOTIFY changed)
+  Q_PROPERTY(QVariant clearError READ clear_error_value NOTIFY changed)
  public:
   static constexpr std::chrono::milliseconds kAutoClose{6000};
   struct Deps {
@@ -54,9 +75,26 @@ class DoneSale : public QObject {
   // first 8 characters of the local id; else "#" and the order number; else the display number.
   QString sale_ref() const;
 
+  const ChargeOutcome& outcome() const { return outcome_; }
+  qint64 total_minor() const { return outcome_.total_minor; }
+  const QString& currency() const { return outcome_.currency; }
+  const QString& payment_label() const { return outcome_.payment_label; }
+  // The change handed back: a cash sale's, else 0.
+  qint64 change_minor() const { return outcome_.is_cash ? std::max<qint64>(0, outcome_.change_minor) : 0; }
+  QString print_state_text() const { return print_state_name(print_); }
+  bool has_receipt() const { return receipt_.has_value(); }
+  QString notices() const;
+  bool has_table() const { return outcome_.table_id.has_value(); }
+  QString table_label() const { return outcome_.table_label.value_or(QString()); }
+  QVariant clear_error_value() const;
+
   // A touch anywhere on the card: no auto-close from now on.
+  Q_INVOKABLE void holdOpen() { hold_open(); }
+  Q_INVOKABLE void reprint();
+  Q_INVOKABLE void clearTable() { clear_table(); }
+  // "New sale", "Not yet" and a card put away by a touch outside it.
+  Q_INVOKABLE void close() { finish(DoneCardResult::notYet); }
   void hold_open();
-  void reprint();
   void clear_table();
 
  signals:

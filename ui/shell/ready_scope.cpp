@@ -58,6 +58,7 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   order_ = new order::OrderNotifier(core_, state_, this);
   order_->set_timers(timers);
   order_->set_wall_clock(wall_clock);
+  dine_in_ = new frame::DineInFlags(this);
   checkout::CheckoutModel::Deps charge_deps;
   charge_deps.core = core_;
   charge_deps.shared = state_;
@@ -65,10 +66,16 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   charge_deps.printer = receipt_printer_;
   charge_deps.now_utc = wall_clock;
   charge_deps.refresh_shell = [self] { if (self) self->shell_->refresh(); };
+  charge_deps.reset_dine_in = [self](const std::optional<QString>& cart_id) {
+    if (self) self->dine_in_->of(cart_id)->reset();
+  };
   checkout::ChargeFlow::Reads charge_reads;
   charge_reads.own_till = [self]() -> std::optional<QString> {
     if (!self || !self->shell_->state().own_open_till) return std::nullopt;
     return self->shell_->state().own_open_till->id;
+  };
+  charge_reads.dine_in = [self](const std::optional<QString>& cart_id) {
+    return self && self->dine_in_->of(cart_id)->value();
   };
   charge_ = new checkout::ChargeDesk(std::move(charge_deps), std::move(charge_reads), this);
   connect(shell_, &ShellNotifier::changed, charge_, [this] {

@@ -39,6 +39,7 @@
 #include "core_bridge/call.h"
 #include "frame/display_choices.h"
 #include "frame/host_vault.h"
+#include "frame/kitchen_routing.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 #include "order/order_notifier.h"
@@ -109,6 +110,8 @@ class ScopeContainer : public QObject {
   Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order CONSTANT)
   // The charge flow of the sell screen and the queue.
   Q_PROPERTY(velto::ui::checkout::ChargeDesk* charge READ charge CONSTANT)
+  // The carts' dine-in choices: read when a cart's charge opens, set back after its sale.
+  Q_PROPERTY(velto::ui::frame::DineInFlags* dineIn READ dine_in CONSTANT)
   Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
  public:
   // `vault`: where the display choices start from and are stored (none: the defaults, not stored).
@@ -130,6 +133,7 @@ class ScopeContainer : public QObject {
   // Taking orders: on the scope's timer source, its carts stamped with the scope's clock.
   order::OrderNotifier* order() const { return order_; }
   checkout::ChargeDesk* charge() const { return charge_; }
+  frame::DineInFlags* dine_in() const { return dine_in_; }
   bool armed() const { return armed_; }
   // The printer the checkout prints through (none without a printer factory).
   const std::shared_ptr<checkout::ReceiptPrinter>& receipt_printer() const { return receipt_printer_; }
@@ -167,6 +171,7 @@ class ScopeContainer : public QObject {
   order::OrderNotifier* order_ = nullptr;
   settings::MeBillsNotifier* me_bills_ = nullptr;
   checkout::ChargeDesk* charge_ = nullptr;
+  frame::DineInFlags* dine_in_ = nullptr;
   NotificationsFactory notifications_factory_;
   NotificationsHandle notifications_;
   std::shared_ptr<checkout::ReceiptPrinter> receipt_printer_;

@@ -4,7 +4,8 @@ import Velto.Checkout
 
 // The charge sheet's body over one ChargeSheet: the total, the method tiles, the tendered cash
 // with its quick tenders and Exact, the split, the service and tip rows, why the charge waits and
-// the Charge button; after the sale the done card. Used in the dialog and in the large sheet.
+// the Charge button. Closes itself once the sale went through. Used in the dialog and in the large
+// sheet.
 Item {
     id: view
     objectName: "charge-sheet"
@@ -18,7 +19,6 @@ Item {
 
     Flickable {
         anchors.fill: parent
-        visible: !view.sheet.done
         contentHeight: body.implicitHeight + 48
         clip: true
         Column {
@@ -330,78 +330,15 @@ Item {
         }
     }
 
-    // The done card: the sale (or queued), the change to hand back, the receipt's print line.
-    Column {
-        objectName: "charge-done"
-        visible: view.sheet.done
-        anchors.centerIn: parent
-        width: parent.width - 48
-        spacing: 12
-        Item {
-            width: parent.width
-            height: 64
-            SettleMark {
-                visible: !view.sheet.queued
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 64
-                height: 64
-            }
-            QueuedMark {
-                visible: view.sheet.queued
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 64
-                height: 64
-            }
-        }
-        Text {
-            objectName: "charge-done-title"
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: view.tr(view.sheet.queued ? "history.queued" : "charge.sale")
-            font: VeltoType.h2
-            color: Theme.text
-        }
-        Column {
-            objectName: "charge-done-change"
-            visible: view.sheet.changeGivenMinor > 0
-            width: parent.width
-            spacing: 4
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: view.tr("order.change_due")
-                font: VeltoType.body
-                color: Theme.textSecondary
-            }
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: view.money(view.sheet.changeGivenMinor)
-                font: VeltoType.moneyLg
-                color: Theme.text
-                textFormat: Text.PlainText
-            }
-        }
-        Text {
-            objectName: "charge-print"
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: {
-                const s = view.sheet.printState
-                return s === "printing" ? view.tr("receipt.printing")
-                     : s === "printed" ? view.tr("charge.printed")
-                     : s === "failed" ? view.tr("receipt.print_failed")
-                     : s === "noPrinter" ? view.tr("charge.not_printed") : ""
-            }
-            font: VeltoType.bodySm
-            color: view.sheet.printState === "failed" || view.sheet.printState === "noPrinter" ? Theme.danger : Theme.textMuted
-        }
-        // Puts the card away: the dialog or sheet that holds it closes, and the flow ends.
-        VeltoButton {
-            objectName: "charge-new-sale"
-            anchors.horizontalCenter: parent.horizontalCenter
-            label: view.tr("charge.new_sale")
-            onClicked: Overlays.close(view)
-        }
+    // Once the charge went through the sheet closes itself with the sale (after the frame); the
+    // done card or page that follows is the opener's.
+    property bool resolved: false
+    readonly property bool charged: sheet.done
+    onChargedChanged: if (charged && !resolved) Qt.callLater(view.resolve)
+    function resolve() {
+        if (resolved)
+            return
+        resolved = true
+        Overlays.close(view, "charged")
     }
 }

@@ -101,63 +101,15 @@ Item {
     function confirmThenSignOut() {
         confirmSignOut.ask(shell).answered.connect(yes => { if (yes === true) model.signOut() })
     }
-    // The charge flow the sell screen and the queue ask for, one at a time: the dialog on a tablet,
-    // the large sheet on a phone; once the sheet closed and its charge settled the asking screen
-    // gets the outcome (undefined when nothing was charged).
+    // The charge flow the sell screen and the queue ask for, one at a time (the runner refuses a
+    // second); once the sheet closed and its charge settled the asking screen gets the outcome
+    // (undefined when nothing was charged), and after a sale the done card follows.
     readonly property ChargeDesk chargeDesk: shell.container ? shell.container.charge : null
-    property ChargeSheet chargeSheet: null
-    property var chargeAnswer: null
-    function startCharge(target, answer) {
-        if (shell.chargeAnswer !== null)
-            return
-        const sheet = shell.chargeDesk ? shell.chargeDesk.open(target) : null
-        if (!sheet) {
-            answer(undefined)
-            return
-        }
-        shell.chargeSheet = sheet
-        shell.chargeAnswer = answer
-        const shown = shell.chargeDesk.presentation(!shell.phone, false) === "sheet"
-            ? Overlays.showVeltoSheet(shell, chargeSheetContent, { size: "large" })
-            : Overlays.showVeltoDialogSurface(shell, chargeDialogContent, { dismissible: true })
-        // The closed sheet stays bound (the desk keeps it) while the dialog leaves.
-        shown.answered.connect(() => shell.chargeDesk.close())
-    }
-    Connections {
-        target: shell.chargeDesk
-        function onEnded(outcome) {
-            const answer = shell.chargeAnswer
-            shell.chargeAnswer = null
-            if (answer)
-                answer(outcome)
-        }
-    }
-    Component {
-        id: chargeSheetContent
-        ChargeSheetView {
-            objectName: "charge-sheet-page"
-            sheet: shell.chargeSheet
-        }
-    }
-    Component {
-        id: chargeDialogContent
-        Item {
-            readonly property size box: shell.chargeDesk ? shell.chargeDesk.dialogSize(Qt.size(width, height), 0)
-                                                         : Qt.size(0, 0)
-            Rectangle {
-                objectName: "charge-dialog"
-                anchors.centerIn: parent
-                width: parent.box.width
-                height: parent.box.height
-                radius: 20
-                color: Theme.surface
-                MouseArea { anchors.fill: parent }
-                ChargeSheetView {
-                    anchors.fill: parent
-                    sheet: shell.chargeSheet
-                }
-            }
-        }
+    function startCharge(target, answer) { return chargeRunner.start(target, answer) }
+    ChargeRunner {
+        id: chargeRunner
+        desk: shell.chargeDesk
+        phone: shell.phone
     }
     function openBill(ticketId) {
         const stack = stackOf(model.activeTab)

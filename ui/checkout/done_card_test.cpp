@@ -1,0 +1,240 @@
+// The done card and the done page by object name over one sale: the headline of a queued sale
+// ("Queued · #" and 8 characters) turning into "Sale #<ref> · <amount>" on a sync tick, the print
+// line of each print state, the table's Cleared (with its failure banner) and the reprint without
+// a kick; the page's table question and its Not yet.
+#include "checkout/done_sale.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "checkout/checkout_test_support.h"
+#include "design_system/format.h"
+#include "design_system/motion.h"
+#include "design_system/texts.h"
+#include "screen_references.h"
+
+namespace velto::ui::checkout::done_card_test {
+namespace {
+
+namespace cb = core_bridge;
+using namespace testing;
+using namespace std::chrono_literals;
+constexpr int kClearTable = 82, kOrderReceiptView = 202;
+
+constexpr const char* kFrame = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Checkout
+Window {
+    id: window
+    required property DoneSale done
+    required property bool page
+    width: 700
+    height: 700
+    visible: true
+    VeltoShell {
+        anchors.fill: parent
+        Loader {
+            width: parent.width
+            height: window.page ? parent.height : (item ? item.implicitHeight : 0)
+            sourceComponent: window.page ? pageC : cardC
+        }
+        Component { id: cardC; DoneCardView { done: window.done } }
+        Component { id: pageC; DonePageView { done: window.done } }
+    }
+}
+)";
+
+ChargeOutcome sale(bool queued, std::optional<QString> table = std::nullopt) {
+  ChargeOutcome o;
+  o.target = CartTarget{};
+  o.queued = queued;
+  o.total_minor = 10000;
+  o.currency = QStringLiteral("EGP");
+  o.payment_label = QStringLiteral("Cash");
+  o.is_cash = true;
+  o.change_minor = 2500;
+  o.local_order_id = QStringLiteral("a1b2c3d4-e5f6-7788");
+  o.table_id = table;
+  o.table_label = table ? std::optional<QString>(QStringLiteral("T4")) : std::nullopt;
+  cb::ReceiptView r;
+  r.local_order_id = *o.local_order_id;
+  r.is_cash = true;
+  r.queued_offline = queued;
+  o.receipt = r;
+  if (!queued) o.order_number = 42;
+  return o;
+}
+
+class DoneCardTest : public CheckoutTest {
+ protected:
+  void SetUp() override {
+    CheckoutTest::SetUp();
+    ASSERT_TRUE(screen_references::use_catalog_texts());
+    scripted.answer(fn::render_receipt, QByteArrayLiteral("receipt"));
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  }
+  void TearDown() override {
+    window.reset();
+    done.reset();
+    Texts::instance()->set_provider({});
+    CheckoutTest::TearDown();
+  }
+  void show(ChargeOutcome outcome, PrintState print, bool page = false) {
+    window.reset();
+    done = std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, printer, &sync_tick}, std::move(outcome), print,
+                                      std::nullopt);
+    QObject::connect(done.get(), &DoneSale::finished, [this](DoneCardResult r) { results.append(r); });
+    QQmlComponent component(&engine);
+    component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/done_card_test.qml")));
+    window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+        {{QStringLiteral("done"), QVariant::fromValue(done.get())}, {QStringLiteral("page"), page}})));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    settle();
+  }
+  static QQuickItem* find(QQuickItem* from, const QString& name) {
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems())
+      if (QQuickItem* found = find(child, name)) return found;
+    return nullptr;
+  }
+  QQuickItem* item(const QString& name) const {
+    QQuickItem* found = find(window->contentItem(), name);
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+  }
+  bool shown(const QString& name) const {
+    QQuickItem* found = item(name);
+    return found && found->isVisible();
+  }
+  void tap(const QString& name) {
+    QQuickItem* target = item(name);
+    if (!target) return;
+    ASSERT_TRUE(target->isVisible()) << name.toStdString();
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    settle();
+  }
+  QString text_of(const QString& name) const {
+    QQuickItem* found = item(name);
+    return found ? found->property("text").toString() : QString();
+  }
+  static QString tr(const char* key) { return Texts::instance()->tr(QString::fromLatin1(key)); }
+  static QString money(qint64 minor) {
+    return ::velto::ui::money(minor, u"EGP", u"en");
+  }
+
+  frame::TickNotifier sync_tick;
+  QQmlEngine engine;
+  std::unique_ptr<DoneSale> done;
+  std::unique_ptr<QQuickWindow> window;
+  QList<DoneCardResult> results;
+};
+
+TEST_F(DoneCardTest, AQueuedSaleReadsQueuedUntilTheSyncTickFindsItSent) {
+  for (const bool page : {false, true}) {
+    show(sale(true), PrintState::printed, page);
+    EXPECT_EQ(text_of(QStringLiteral("done-headline")), tr("sync.queued") + QStringLiteral(" · #a1b2c3d4"));
+    EXPECT_TRUE(text_of(QStringLiteral("done-detail")).endsWith(tr("charge.will_send"))) << page;
+    cb::ReceiptView sent = *sale(true).receipt;
+    sent.queued_offline = false;
+    sent.order_ref = QStringLiteral("A-0007");
+    scripted.answer(kOrderReceiptView, sent);
+    sync_tick.bump();
+    settle();
+    const QString sale_word = tr("charge.sale") + QStringLiteral(" #A-0007");
+    EXPECT_EQ(text_of(QStringLiteral("done-headline")),
+              page ? sale_word : sale_word + QStringLiteral(" · ") + money(10000));
+    EXPECT_FALSE(text_of(QStringLiteral("done-detail")).contains(tr("charge.will_send"))) << page;
+  }
+}
+
+TEST_F(DoneCardTest, ThePrintLineFollowsThePrint) {
+  const struct {
+    PrintState print;
+    const char* key;  // none: no line
+  } cases[] = {{PrintState::idle, nullptr},
+               {PrintState::printing, "receipt.printing"},
+               {PrintState::printed, "charge.printed"},
+               {PrintState::failed, "receipt.print_failed"},
+               {PrintState::noPrinter, "charge.not_printed"}};
+  for (const auto& c : cases) {
+    show(sale(false), c.print);
+    QQuickItem* line = item(QStringLiteral("done-print"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->isVisible(), c.key != nullptr) << print_state_name(c.print).toStdString();
+    if (c.key) EXPECT_EQ(line->property("text").toString(), tr(c.key));
+  }
+  // Without a receipt there is no line and nothing to reprint.
+  ChargeOutcome bare = sale(false);
+  bare.receipt.reset();
+  show(bare, PrintState::printed);
+  EXPECT_FALSE(shown(QStringLiteral("done-print")));
+  EXPECT_FALSE(shown(QStringLiteral("done-reprint")));
+}
+
+TEST_F(DoneCardTest, AReprintSendsTheReceiptAndNoKick) {
+  show(sale(false), PrintState::printed);
+  EXPECT_EQ(text_of(QStringLiteral("done-headline")),
+            tr("charge.sale") + QStringLiteral(" #42 · ") + money(10000));
+  EXPECT_EQ(text_of(QStringLiteral("done-detail")),
+            QStringLiteral("Cash · ") + tr("charge.change_short") + QLatin1Char(' ') + money(2500));
+  tap(QStringLiteral("done-reprint"));
+  EXPECT_EQ(printer->sent, std::vector<QByteArray>{QByteArrayLiteral("receipt")});
+  EXPECT_EQ(scripted.calls_of(fn::cash_drawer_kick), 0);
+  EXPECT_TRUE(results.isEmpty());  // a reprint keeps the card
+}
+
+TEST_F(DoneCardTest, ClearedClearsTheTableAndAFailureShowsWhyAndFreesTheButton) {
+  for (const bool page : {false, true}) {
+    results.clear();
+    Haptics::instance()->clear();
+    scripted.reply_to(kClearTable, ::velto::ui::testing::failure(cb::VeltoError::offline("down")));
+    show(sale(false, QStringLiteral("t4")), PrintState::printed, page);
+    EXPECT_FALSE(done->auto_close_pending());
+    if (page) {
+      EXPECT_FALSE(shown(QStringLiteral("done-new-sale")));
+      EXPECT_TRUE(text_of(QStringLiteral("done-clear-question")).contains(tr("charge.cleared_q")));
+    } else {
+      EXPECT_EQ(item(QStringLiteral("done-clear"))->property("label").toString(),
+                QStringLiteral("T4 · ") + tr("charge.cleared"));
+    }
+    const qsizetype before = Haptics::instance()->calls().size();
+    tap(QStringLiteral("done-clear"));
+    const qsizetype tap_alone = Haptics::instance()->calls().size() - before;
+    EXPECT_TRUE(shown(QStringLiteral("done-clear-error"))) << page;
+    EXPECT_FALSE(item(QStringLiteral("done-clear"))->property("busy").toBool());
+    EXPECT_TRUE(results.isEmpty());
+    scripted.reply_to(kClearTable, ok());
+    const qsizetype failed = Haptics::instance()->calls().size();
+    tap(QStringLiteral("done-clear"));
+    EXPECT_EQ(results, QList<DoneCardResult>{DoneCardResult::cleared}) << page;
+    // The clearing's own tap beside the button's.
+    EXPECT_EQ(Haptics::instance()->calls().size() - failed, tap_alone + 1);
+    EXPECT_EQ(Haptics::instance()->calls().last(), QStringLiteral("impact"));
+    EXPECT_EQ(scripted.last(kClearTable).args, QVariantList{QStringLiteral("t4")});
+  }
+  // The page's Not yet leaves the table as it is.
+  results.clear();
+  show(sale(false, QStringLiteral("t4")), PrintState::printed, true);
+  const int clears = scripted.calls_of(kClearTable);
+  tap(QStringLiteral("done-not-yet"));
+  EXPECT_EQ(results, QList<DoneCardResult>{DoneCardResult::notYet});
+  EXPECT_EQ(scripted.calls_of(kClearTable), clears);
+}
+
+TEST_F(DoneCardTest, APressOnTheCardHoldsItOpen) {
+  show(sale(false), PrintState::printed);
+  timers.advance(3000ms);
+  tap(QStringLiteral("done-detail"));
+  timers.advance(60000ms);
+  EXPECT_TRUE(results.isEmpty());
+  tap(QStringLiteral("done-new-sale"));
+  EXPECT_EQ(results, QList<DoneCardResult>{DoneCardResult::notYet});
+}
+
+}  // namespace
+}  // namespace velto::ui::checkout::done_card_test

@@ -1,0 +1,123 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Checkout
+
+// The charge flow as the shell opens it from the sell screen and the queue, one at a time: the
+// centred dialog on a tablet (clear of the on-screen keyboard), the large sheet on a phone, a
+// page under a side-panel host. Once the sheet closed and its charge settled the asking screen
+// gets the outcome (undefined when nothing was charged); after a sale the done card drops from
+// the top (the done page under a side-panel host) until it closes itself or the cashier acts.
+//
+//   ChargeRunner { id: charges; desk: container.charge; phone: shell.phone }
+//   charges.start({ kind: "cart", tableId: null }, outcome => ...)
+Item {
+    id: runner
+    objectName: "charge-runner"
+    property ChargeDesk desk: null
+    property bool phone: false
+    property ChargeSheet sheet: null
+    property var answer: null
+    // A charge is open (or its outcome still on its way): a second start is refused.
+    readonly property bool running: answer !== null
+    readonly property bool panelHost: Overlays.panelHostOf(runner) !== null
+    property Item doneView: null
+
+    function start(target, answer) {
+        if (runner.running || !runner.desk)
+            return false
+        const sheet = runner.desk.open(target)
+        if (!sheet) {
+            answer(undefined)
+            return false
+        }
+        runner.sheet = sheet
+        runner.answer = answer
+        const how = runner.desk.presentation(!runner.phone, runner.panelHost)
+        const shown = how === "dialog"
+            ? Overlays.showVeltoDialogSurface(runner, dialogContent, { dismissible: true })
+            : Overlays.showVeltoSheet(runner, sheetContent, { size: "large" })
+        // The closed sheet stays bound (the desk keeps it) while the dialog leaves.
+        shown.answered.connect(() => runner.desk.close())
+        return true
+    }
+
+    Connections {
+        target: runner.desk
+        function onEnded(outcome) {
+            const answer = runner.answer
+            runner.answer = null
+            if (answer)
+                answer(outcome)
+        }
+        // After the closing sheet's own page has gone: it may be closing it now.
+        function onDoneReady() { Qt.callLater(runner.showDone) }
+        function onDoneEnded(result) {
+            if (runner.doneView)
+                Overlays.close(runner.doneView, result)
+            runner.doneView = null
+        }
+    }
+    function showDone() {
+        if (!runner.desk || !runner.desk.done)
+            return
+        const shown = runner.panelHost
+            ? Overlays.showVeltoSheet(runner, donePageContent, { size: "large" })
+            : Overlays.showVeltoTopCard(runner, doneCardContent,
+                                        runner.phone ? { top: 60, start: 16, end: 16 } : { top: 76, start: 24, end: 24 },
+                                        "notYet")
+        // A touch beside the card puts it away: the sale's end for it too.
+        shown.answered.connect(() => { if (runner.desk) runner.desk.closeDone() })
+    }
+
+    Component {
+        id: sheetContent
+        ChargeSheetView {
+            objectName: "charge-sheet-page"
+            sheet: runner.sheet
+        }
+    }
+    Component {
+        id: dialogContent
+        Item {
+            id: dialogArea
+            readonly property size box: runner.desk ? runner.desk.dialogSize(Qt.size(width, height), KeyboardDone.keyboardInset)
+                                                    : Qt.size(0, 0)
+            // While a charge runs a tap beside the dialog does not put it away.
+            MouseArea {
+                anchors.fill: parent
+                enabled: runner.sheet !== null && runner.sheet.placing
+            }
+            Rectangle {
+                objectName: "charge-dialog"
+                anchors.horizontalCenter: parent.horizontalCenter
+                // Centred in what the keyboard leaves.
+                y: Math.max(0, (parent.height - KeyboardDone.keyboardInset - height) / 2)
+                width: parent.box.width
+                height: parent.box.height
+                radius: 20
+                color: Theme.surface
+                clip: true
+                MouseArea { anchors.fill: parent }
+                ChargeSheetView {
+                    anchors.fill: parent
+                    sheet: runner.sheet
+                }
+            }
+        }
+    }
+    Component {
+        id: doneCardContent
+        DoneCardView {
+            done: runner.desk.done
+            phone: runner.phone
+            Component.onCompleted: runner.doneView = this
+        }
+    }
+    Component {
+        id: donePageContent
+        DonePageView {
+            done: runner.desk.done
+            Component.onCompleted: runner.doneView = this
+        }
+    }
+}

@@ -1,0 +1,149 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Checkout
+
+// The done card over one DoneSale, dropped from the top after a charge: the mark, the headline
+// ("Sale #ref · amount", "Queued · #ref" until the sale reached the service), the detail line with
+// the change and the receipt's notices, the print line, why the table's clearing failed, then
+// Reprint, the table's Cleared and New sale. A press anywhere on it holds it open.
+Item {
+    id: card
+    objectName: "done-card"
+    required property DoneSale done
+    property bool phone: false
+    readonly property int rev: Texts.revision
+    function tr(key) { return rev >= 0 ? Texts.tr(key) : key }
+    function money(minor) { return VeltoFormat.money(minor, done.currency, VeltoLocale.code, false) }
+    readonly property string headline: done.queued
+        ? tr("sync.queued") + " · " + done.saleRef
+        : tr("charge.sale") + " " + done.saleRef + " · " + money(done.totalMinor)
+    readonly property string detail: {
+        const parts = []
+        let first = (done.queued ? money(done.totalMinor) + " " : "") + done.paymentLabel
+        parts.push(first)
+        if (done.changeMinor > 0)
+            parts.push(tr("charge.change_short") + " " + money(done.changeMinor))
+        if (done.queued)
+            parts.push(tr("charge.will_send"))
+        return parts.join(" · ") + (done.notices !== "" ? "\n" + done.notices : "")
+    }
+    readonly property string clearLabel: done.tableLabel !== "" ? done.tableLabel + " · " + tr("charge.cleared")
+                                                                : tr("charge.cleared")
+
+    LayoutMirroring.enabled: VeltoLocale.rtl
+    LayoutMirroring.childrenInherit: true
+    implicitWidth: 560
+    implicitHeight: body.implicitHeight + 32
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: Theme.surfaceRaised
+        border.width: 1
+        border.color: Theme.hairline
+    }
+    PointHandler { onActiveChanged: if (active) card.done.holdOpen() }
+
+    Column {
+        id: body
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 12
+        Row {
+            width: parent.width
+            spacing: 12
+            Item {
+                width: 40
+                height: 40
+                SettleMark { visible: !card.done.queued; anchors.fill: parent }
+                QueuedMark { visible: card.done.queued; anchors.fill: parent }
+            }
+            Column {
+                width: parent.width - 52
+                spacing: 2
+                Row {
+                    objectName: "done-headline"
+                    readonly property string text: card.headline
+                    width: parent.width
+                    spacing: 0
+                    Text {
+                        text: card.tr(card.done.queued ? "sync.queued" : "charge.sale") + (card.done.queued ? " · " : " ")
+                        font: VeltoType.title
+                        color: Theme.text
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        objectName: "done-ref"
+                        text: VeltoFormat.ltr(card.done.saleRef)
+                        font: VeltoType.title
+                        color: card.done.queued ? Theme.textMuted : Theme.text
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        visible: !card.done.queued
+                        text: " · " + VeltoFormat.ltr(card.money(card.done.totalMinor))
+                        font: VeltoType.title
+                        color: Theme.text
+                        textFormat: Text.PlainText
+                    }
+                }
+                Text {
+                    objectName: "done-detail"
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: card.detail
+                    font: VeltoType.bodySm
+                    color: Theme.textMuted
+                    textFormat: Text.PlainText
+                }
+                DonePrintLine {
+                    width: parent.width
+                    state: card.done.printState
+                    hasReceipt: card.done.hasReceipt
+                }
+            }
+        }
+        NoticeBanner {
+            objectName: "done-clear-error"
+            visible: card.done.clearError !== undefined
+            width: parent.width
+            tone: "danger"
+            glyph: "exclamationmark.circle"
+            text: card.rev >= 0 && card.done.clearError !== undefined ? Texts.of(card.done.clearError) : ""
+        }
+        Flow {
+            id: actions
+            width: parent.width
+            spacing: 8
+            VeltoButton {
+                objectName: "done-reprint"
+                visible: card.done.hasReceipt
+                variant: "secondary"
+                size: "compact"
+                glyph: "printer"
+                label: card.tr("charge.reprint")
+                busy: card.done.printState === "printing"
+                onClicked: card.done.reprint()
+            }
+            VeltoButton {
+                objectName: "done-clear"
+                visible: card.done.hasTable
+                variant: "secondary"
+                size: "compact"
+                glyph: "checkCircle"
+                label: card.clearLabel
+                busy: card.done.clearing
+                onClicked: card.done.clearTable()
+            }
+            VeltoButton {
+                objectName: "done-new-sale"
+                width: card.phone ? actions.width : implicitWidth
+                size: "compact"
+                glyph: "plus"
+                label: card.tr("charge.new_sale")
+                onClicked: card.done.close()
+            }
+        }
+    }
+}

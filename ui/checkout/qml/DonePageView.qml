@@ -1,0 +1,168 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Checkout
+
+// The done page over one DoneSale, a side panel's page after a charge: the mark, the headline
+// with the total large and the detail line, the print line at the end side; why the table's
+// clearing failed; Reprint. The footer: New sale, or for a table "<table> cleared?" with Cleared
+// and Not yet. A press anywhere on it holds it open.
+Item {
+    id: page
+    objectName: "done-page"
+    required property DoneSale done
+    readonly property int rev: Texts.revision
+    function tr(key) { return rev >= 0 ? Texts.tr(key) : key }
+    function money(minor) { return VeltoFormat.money(minor, done.currency, VeltoLocale.code, false) }
+    readonly property string headline: (done.queued ? tr("sync.queued") + " · " : tr("charge.sale") + " ") + done.saleRef
+    readonly property string detail: {
+        const parts = [done.paymentLabel]
+        if (done.changeMinor > 0)
+            parts.push(tr("charge.change_short") + " " + money(done.changeMinor))
+        if (done.queued)
+            parts.push(tr("charge.will_send"))
+        return parts.join(" · ") + (done.notices !== "" ? "\n" + done.notices : "")
+    }
+
+    LayoutMirroring.enabled: VeltoLocale.rtl
+    LayoutMirroring.childrenInherit: true
+    implicitWidth: 560
+    implicitHeight: 640
+    PointHandler { onActiveChanged: if (active) page.done.holdOpen() }
+
+    Flickable {
+        anchors.top: parent.top
+        anchors.bottom: footer.top
+        width: parent.width
+        contentHeight: body.implicitHeight + 48
+        clip: true
+        Column {
+            id: body
+            x: 24
+            y: 24
+            width: parent.width - 48
+            spacing: 16
+            Row {
+                width: parent.width
+                spacing: 16
+                Item {
+                    width: 64
+                    height: 64
+                    SettleMark { visible: !page.done.queued; anchors.fill: parent }
+                    QueuedMark { visible: page.done.queued; anchors.fill: parent }
+                }
+                Column {
+                    width: parent.width - 80 - printLine.width
+                    spacing: 4
+                    Row {
+                        objectName: "done-headline"
+                        readonly property string text: page.headline
+                        Text {
+                            text: page.tr(page.done.queued ? "sync.queued" : "charge.sale") + (page.done.queued ? " · " : " ")
+                            font: VeltoType.title
+                            color: Theme.text
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            objectName: "done-ref"
+                            text: VeltoFormat.ltr(page.done.saleRef)
+                            font: VeltoType.title
+                            color: page.done.queued ? Theme.textMuted : Theme.text
+                            textFormat: Text.PlainText
+                        }
+                    }
+                    Text {
+                        objectName: "done-total"
+                        text: VeltoFormat.ltr(page.money(page.done.totalMinor))
+                        font: VeltoType.moneyDisplay
+                        color: Theme.text
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        objectName: "done-detail"
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: page.detail
+                        font: VeltoType.bodySm
+                        color: Theme.textMuted
+                        textFormat: Text.PlainText
+                    }
+                }
+                DonePrintLine {
+                    id: printLine
+                    width: Math.min(implicitWidth, 220)
+                    state: page.done.printState
+                    hasReceipt: page.done.hasReceipt
+                }
+            }
+            NoticeBanner {
+                objectName: "done-clear-error"
+                visible: page.done.clearError !== undefined
+                width: parent.width
+                tone: "danger"
+                glyph: "exclamationmark.circle"
+                text: page.rev >= 0 && page.done.clearError !== undefined ? Texts.of(page.done.clearError) : ""
+            }
+            VeltoButton {
+                objectName: "done-reprint"
+                visible: page.done.hasReceipt
+                variant: "secondary"
+                size: "compact"
+                glyph: "printer"
+                label: page.tr("charge.reprint")
+                busy: page.done.printState === "printing"
+                onClicked: page.done.reprint()
+            }
+        }
+    }
+
+    Item {
+        id: footer
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 88
+        VeltoHairline { width: parent.width }
+        VeltoButton {
+            objectName: "done-new-sale"
+            visible: !page.done.hasTable
+            anchors.centerIn: parent
+            width: parent.width - 48
+            glyph: "plus"
+            label: page.tr("charge.new_sale")
+            onClicked: page.done.close()
+        }
+        Row {
+            visible: page.done.hasTable
+            x: 24
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 48
+            spacing: 8
+            Text {
+                objectName: "done-clear-question"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - clearButton.width - notYet.width - 16
+                elide: Text.ElideRight
+                textFormat: Text.StyledText
+                text: page.done.tableLabel !== ""
+                    ? "<b>" + page.done.tableLabel.replace(/&/g, "&amp;").replace(/</g, "&lt;") + "</b> " + page.tr("charge.cleared_q")
+                    : page.tr("tables.clear_ask_generic")
+                font: VeltoType.body
+                color: Theme.text
+            }
+            VeltoButton {
+                id: clearButton
+                objectName: "done-clear"
+                glyph: "checkCircle"
+                label: page.tr("charge.cleared")
+                busy: page.done.clearing
+                onClicked: page.done.clearTable()
+            }
+            VeltoButton {
+                id: notYet
+                objectName: "done-not-yet"
+                variant: "ghost"
+                label: page.tr("charge.not_yet")
+                onClicked: page.done.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,45 @@
+import QtQuick
+import Velto.DesignSystem
+
+// The receipt's print line of the done card and page: printing, printed, failed or no printer;
+// nothing while idle or without a receipt. Bold, one line, cut with an ellipsis.
+Row {
+    id: line
+    required property string state
+    property bool hasReceipt: true
+    readonly property int rev: Texts.revision
+    readonly property string key: state === "printing" ? "receipt.printing"
+                                : state === "printed" ? "charge.printed"
+                                : state === "failed" ? "receipt.print_failed"
+                                : state === "noPrinter" ? "charge.not_printed" : ""
+    readonly property color tone: state === "printed" ? Theme.success
+                                : state === "failed" ? Theme.danger
+                                : state === "noPrinter" ? Theme.warning : Theme.textMuted
+    visible: hasReceipt && key !== ""
+    spacing: 6
+    height: 20
+    VeltoIcon {
+        anchors.verticalCenter: parent.verticalCenter
+        name: line.state === "failed" ? "exclamationmark.triangle" : "printer"
+        size: 16
+        color: line.tone
+    }
+    Text {
+        objectName: "done-print"
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.min(implicitWidth, Math.max(0, line.width - 44))
+        elide: Text.ElideRight
+        text: line.rev >= 0 && line.key !== "" ? Texts.tr(line.key) : ""
+        font.family: VeltoType.bodySm.family
+        font.pixelSize: VeltoType.bodySm.pixelSize
+        font.weight: Font.DemiBold
+        color: line.tone
+    }
+    VeltoIcon {
+        visible: line.state === "noPrinter"
+        anchors.verticalCenter: parent.verticalCenter
+        name: "chevronForward"
+        size: 14
+        color: line.tone
+    }
+}
