@@ -2,6 +2,7 @@
 // device reset a frame later with a new generation, and the order things are let go in.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -197,6 +198,65 @@ TEST_F(ReadyScopeLife, WithoutFactoriesNothingRunsAndTheResetStillRebuilds) {
   scope.container()->state()->device_reset()->reset();
   timers.advance(kFrame);
   EXPECT_EQ(scope.generation(), 1);
+}
+
+// A cart's charge reads the cart's dine-in choice as it opens and sends it with the sale, after
+// which the choice is back at its start: takeaway for the walk-in cart, dine-in for a table's.
+TEST_F(ReadyScopeLife, ACartsChargeSendsItsDineInChoiceAndSetsItBackAfterTheSale) {
+  namespace cb = core_bridge;
+  core_bridge::TillView till;
+  till.id = QStringLiteral("till-1");
+  fake.answer(fn::own_open_till, std::optional<cb::TillView>(till));
+  cb::PaymentMethodView cash;
+  cash.id = QStringLiteral("cash");
+  cash.label = QStringLiteral("Cash");
+  cash.is_cash = true;
+  fake.answer(16, QList<cb::PaymentMethodView>{cash});
+  fake.answer(203, std::optional<QString>());
+  cb::CartTotals totals;
+  totals.item_count = 1;
+  totals.subtotal_minor = totals.total_minor = 2000;
+  fake.answer(69, totals);
+  fake.answer(60, QList<cb::RewardLineInput>{});
+  cb::TenderSummaryView tender;
+  tender.due_minor = tender.cash_due_minor = 2000;
+  tender.change_is_final = true;
+  fake.answer(295, tender);
+  fake.answer(72, QList<cb::CashQuickTenderView>{});
+  cb::ReceiptView receipt;
+  receipt.local_order_id = QStringLiteral("ord-1");
+  receipt.is_cash = true;
+  fake.answer(77, receipt);
+
+  frame::ManualTimerSource timers;
+  ReadyScope scope;
+  ReadyScope::Config config;
+  config.core = core;
+  config.timers = &timers;
+  scope.start_with(config);
+  ScopeContainer* container = scope.container();
+  container->shell()->refresh();
+  QCoreApplication::processEvents();
+  const struct {
+    QVariant table;
+    bool chosen, back;  // the choice made before the charge, the one after the sale
+  } cases[] = {{QVariant(), true, false}, {QStringLiteral("t4"), false, true}};
+  for (const auto& c : cases) {
+    const std::optional<QString> cart = c.table.isNull() ? std::nullopt : std::optional<QString>(c.table.toString());
+    container->dine_in()->of(cart)->set(c.chosen);
+    checkout::ChargeSheet* sheet = container->charge()->open({{"kind", "cart"}, {"tableId", c.table}});
+    ASSERT_TRUE(sheet);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet->can_charge_exact()) << c.chosen;
+    sheet->exact();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet->done());
+    const QVariantMap input = fake.last(77).arg(QStringLiteral("input")).toMap();
+    EXPECT_EQ(input.value(QStringLiteral("dine_in")).toBool(), c.chosen);
+    EXPECT_EQ(container->dine_in()->of(cart)->value(), c.back);
+    container->charge()->close();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
 }
 
 }  // namespace ready_scope_test

@@ -23,9 +23,9 @@ Item {
     property Item doneView: null
 
     function start(target, answer) {
-        if (runner.running || !runner.desk)
+        if (runner.running)
             return false
-        const sheet = runner.desk.open(target)
+        const sheet = runner.desk ? runner.desk.open(target) : null
         if (!sheet) {
             answer(undefined)
             return false
