@@ -1,7 +1,9 @@
 // The charge sheet as a cashier sees it, compared pixel for pixel with the committed references in
 // ui/testdata/checkout/: the dialog on a 1280x800 tablet and the large sheet on a 390x844 phone,
-// with cash tendered (the change shown), a split paid past the total and the done card after a cash sale; each light and dark,
-// English and Arabic, with the catalog's texts, on the scripted core.
+// with cash tendered (the change shown) and a split paid past the total; the done card dropped
+// from the top after a sale (printed with its change, queued, no printer, a table to clear) and
+// the done page of a side panel; each light and dark, English and Arabic, with the catalog's
+// texts, on the scripted core.
 // VELTO_WRITE_CHECKOUT_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -10,6 +12,7 @@
 
 #include "checkout/charge_flow.h"
 #include "checkout/charge_sheet.h"
+#include "checkout/done_sale.h"
 #include "checkout/checkout_test_support.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
@@ -76,11 +79,10 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
   };
   const Scene scenes[] = {{"charge-dialog", 1280, 800, true}, {"charge-sheet", 390, 844, false}};
   for (const Scene& scene : scenes) {
-    for (const char* state : {"cash", "split", "done"}) {
+    for (const char* state : {"cash", "split"}) {
       for (const char* theme : {"light", "dark"}) {
         for (const char* lang : {"en", "ar"}) {
           const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
-          const bool done = QLatin1StringView(state) == QLatin1StringView("done");
           const bool split = QLatin1StringView(state) == QLatin1StringView("split");
           cb::CartTotals totals;
           totals.item_count = 2;
@@ -132,10 +134,6 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
             model.set_split_amount(QStringLiteral("cash"), 2750);
             settle();
           }
-          if (done) {
-            model.charge();
-            settle();
-          }
           ChargeSheet sheet(&model);
           QQmlEngine engine;
           engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -159,6 +157,126 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           root.reset();
           QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+      }
+    }
+  }
+  Texts::instance()->set_provider({});
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+constexpr const char* kDoneFrame = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Checkout
+Window {
+    id: window
+    required property DoneSale done
+    required property bool page
+    required property bool phone
+    visible: true
+    VeltoShell {
+        id: shell
+        anchors.fill: parent
+        Rectangle { anchors.fill: parent; color: Theme.ground }
+        // The done page in a side panel's column at the end side.
+        Rectangle {
+            visible: window.page
+            x: VeltoLocale.rtl ? 0 : parent.width - width
+            width: 560
+            height: parent.height
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.hairline
+            Loader {
+                anchors.fill: parent
+                active: window.page
+                sourceComponent: DonePageView { done: window.done }
+            }
+        }
+        Component { id: cardC; DoneCardView { done: window.done; phone: window.phone } }
+        Component.onCompleted: {
+            if (!window.page)
+                Overlays.showVeltoTopCard(shell, cardC, window.phone ? { top: 60, start: 16, end: 16 }
+                                                                     : { top: 76, start: 24, end: 24 }, "notYet")
+        }
+    }
+}
+)";
+
+TEST_F(ChargeScreens, TheDoneCardAndPageMatchTheirReferences) {
+  ManualAnimationClock clock;
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  // A keyed text (the clearing's failure) in the catalog's words too.
+  Texts::instance()->set_resolver([](const QVariant& text) {
+    return text.value<cb::UiText>().resolve([](const QString& key) { return Texts::instance()->tr(key); });
+  });
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_CHECKOUT_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/checkout");
+  struct Scene {
+    const char* name;
+    int width, height;
+    bool page, phone, queued, table;
+    PrintState print;
+  };
+  const Scene scenes[] = {
+      {"done-card-printed", 1280, 800, false, false, false, false, PrintState::printed},
+      {"done-card-queued", 1280, 800, false, false, true, false, PrintState::printing},
+      {"done-card-table", 1280, 800, false, false, false, true, PrintState::failed},
+      {"done-card-no-printer", 390, 844, false, true, false, false, PrintState::noPrinter},
+      {"done-page-printed", 1280, 800, true, false, false, false, PrintState::printed},
+      {"done-page-table", 1280, 800, true, false, false, true, PrintState::printed},
+  };
+  for (const Scene& scene : scenes) {
+    for (const char* theme : {"light", "dark"}) {
+      for (const char* lang : {"en", "ar"}) {
+        const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
+        Theme::instance()->setChoice(QString::fromLatin1(theme));
+        VeltoLocale::instance()->set(QString::fromLatin1(lang));
+        ChargeOutcome outcome;
+        outcome.target = CartTarget{};
+        outcome.queued = scene.queued;
+        outcome.total_minor = 3750;
+        outcome.currency = QStringLiteral("EGP");
+        outcome.payment_label = ar ? QStringLiteral("نقدي") : QStringLiteral("Cash");
+        outcome.is_cash = true;
+        outcome.change_minor = 1250;
+        outcome.local_order_id = QStringLiteral("a1b2c3d4-e5f6-7788");
+        if (!scene.queued) outcome.order_number = 12;
+        if (scene.table) {
+          outcome.table_id = QStringLiteral("t4");
+          outcome.table_label = ar ? QStringLiteral("طاولة ٤") : QStringLiteral("Table 4");
+        }
+        cb::ReceiptView receipt;
+        receipt.local_order_id = *outcome.local_order_id;
+        receipt.queued_offline = scene.queued;
+        receipt.is_cash = true;
+        outcome.receipt = receipt;
+        DoneSale done(DoneSale::Deps{core, &timers, printer, nullptr}, outcome, scene.print, std::nullopt);
+        if (scene.table) {
+          scripted.reply_to(82, QByteArray(1, '\x07'));  // a fault of the bridge: the generic text
+          done.clear_table();
+          settle();
+        }
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(kDoneFrame, QUrl::fromLocalFile(QStringLiteral("/charge_screens_done_test.qml")));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties(
+            {{QStringLiteral("done"), QVariant::fromValue(&done)},
+             {QStringLiteral("page"), scene.page},
+             {QStringLiteral("phone"), scene.phone}}));
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        window->resize(scene.width, scene.height);
+        for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+        clock.advance(1000);
+        QCoreApplication::processEvents();
+        const QString name = QStringLiteral("%1-%2-%3.png")
+                                 .arg(QLatin1StringView(scene.name), QLatin1StringView(theme), QLatin1StringView(lang));
+        screen_references::expect_matches(window, refs, write_dir, name);
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       }
     }
   }

@@ -137,7 +137,7 @@ class DoneCardTest : public CheckoutTest {
 TEST_F(DoneCardTest, AQueuedSaleReadsQueuedUntilTheSyncTickFindsItSent) {
   for (const bool page : {false, true}) {
     show(sale(true), PrintState::printed, page);
-    EXPECT_EQ(text_of(QStringLiteral("done-headline")), tr("sync.queued") + QStringLiteral(" · #a1b2c3d4"));
+    EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(), tr("sync.queued") + QStringLiteral(" · #a1b2c3d4"));
     EXPECT_TRUE(text_of(QStringLiteral("done-detail")).endsWith(tr("charge.will_send"))) << page;
     cb::ReceiptView sent = *sale(true).receipt;
     sent.queued_offline = false;
@@ -146,7 +146,7 @@ TEST_F(DoneCardTest, AQueuedSaleReadsQueuedUntilTheSyncTickFindsItSent) {
     sync_tick.bump();
     settle();
     const QString sale_word = tr("charge.sale") + QStringLiteral(" #A-0007");
-    EXPECT_EQ(text_of(QStringLiteral("done-headline")),
+    EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(),
               page ? sale_word : sale_word + QStringLiteral(" · ") + money(10000));
     EXPECT_FALSE(text_of(QStringLiteral("done-detail")).contains(tr("charge.will_send"))) << page;
   }
@@ -178,7 +178,7 @@ TEST_F(DoneCardTest, ThePrintLineFollowsThePrint) {
 
 TEST_F(DoneCardTest, AReprintSendsTheReceiptAndNoKick) {
   show(sale(false), PrintState::printed);
-  EXPECT_EQ(text_of(QStringLiteral("done-headline")),
+  EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(),
             tr("charge.sale") + QStringLiteral(" #42 · ") + money(10000));
   EXPECT_EQ(text_of(QStringLiteral("done-detail")),
             QStringLiteral("Cash · ") + tr("charge.change_short") + QLatin1Char(' ') + money(2500));

@@ -62,34 +62,26 @@ Item {
             Column {
                 width: parent.width - 52
                 spacing: 2
-                Row {
+                // The reference set left to right, muted while queued.
+                Text {
                     objectName: "done-headline"
-                    readonly property string text: card.headline
+                    horizontalAlignment: Text.AlignLeft   // the start side, mirrored in Arabic
+                    readonly property string plain: card.headline
                     width: parent.width
-                    spacing: 0
-                    Text {
-                        text: card.tr(card.done.queued ? "sync.queued" : "charge.sale") + (card.done.queued ? " · " : " ")
-                        font: VeltoType.title
-                        color: Theme.text
-                        textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    textFormat: Text.StyledText
+                    text: {
+                        const ref = VeltoFormat.ltr(card.done.saleRef).replace(/&/g, "&amp;").replace(/</g, "&lt;")
+                        return card.done.queued
+                            ? card.tr("sync.queued") + " · <font color=\"" + Theme.textMuted + "\">" + ref + "</font>"
+                            : card.tr("charge.sale") + " " + ref + " · " + VeltoFormat.ltr(card.money(card.done.totalMinor))
                     }
-                    Text {
-                        objectName: "done-ref"
-                        text: VeltoFormat.ltr(card.done.saleRef)
-                        font: VeltoType.title
-                        color: card.done.queued ? Theme.textMuted : Theme.text
-                        textFormat: Text.PlainText
-                    }
-                    Text {
-                        visible: !card.done.queued
-                        text: " · " + VeltoFormat.ltr(card.money(card.done.totalMinor))
-                        font: VeltoType.title
-                        color: Theme.text
-                        textFormat: Text.PlainText
-                    }
+                    font: VeltoType.title
+                    color: Theme.text
                 }
                 Text {
                     objectName: "done-detail"
+                    horizontalAlignment: Text.AlignLeft   // the start side, mirrored in Arabic
                     width: parent.width
                     wrapMode: Text.Wrap
                     text: card.detail
@@ -98,7 +90,8 @@ Item {
                     textFormat: Text.PlainText
                 }
                 DonePrintLine {
-                    width: parent.width
+                    x: VeltoLocale.rtl ? parent.width - width : 0
+                    maxWidth: parent.width
                     state: card.done.printState
                     hasReceipt: card.done.hasReceipt
                 }

@@ -51,27 +51,29 @@ Item {
                     QueuedMark { visible: page.done.queued; anchors.fill: parent }
                 }
                 Column {
-                    width: parent.width - 80 - printLine.width
+                    width: parent.width - 80 - (printLine.visible ? printLine.width + 16 : 0)
                     spacing: 4
-                    Row {
+                    // The reference set left to right, muted while queued.
+                    Text {
                         objectName: "done-headline"
-                        readonly property string text: page.headline
-                        Text {
-                            text: page.tr(page.done.queued ? "sync.queued" : "charge.sale") + (page.done.queued ? " · " : " ")
-                            font: VeltoType.title
-                            color: Theme.text
-                            textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft   // the start side, mirrored in Arabic
+                        readonly property string plain: page.headline
+                        width: parent.width
+                        elide: Text.ElideRight
+                        textFormat: Text.StyledText
+                        text: {
+                            const ref = VeltoFormat.ltr(page.done.saleRef).replace(/&/g, "&amp;").replace(/</g, "&lt;")
+                            return page.done.queued
+                                ? page.tr("sync.queued") + " · <font color=\"" + Theme.textMuted + "\">" + ref + "</font>"
+                                : page.tr("charge.sale") + " " + ref
                         }
-                        Text {
-                            objectName: "done-ref"
-                            text: VeltoFormat.ltr(page.done.saleRef)
-                            font: VeltoType.title
-                            color: page.done.queued ? Theme.textMuted : Theme.text
-                            textFormat: Text.PlainText
-                        }
+                        font: VeltoType.title
+                        color: Theme.text
                     }
                     Text {
                         objectName: "done-total"
+                        horizontalAlignment: Text.AlignLeft   // the start side, mirrored in Arabic
+                        width: parent.width
                         text: VeltoFormat.ltr(page.money(page.done.totalMinor))
                         font: VeltoType.moneyDisplay
                         color: Theme.text
@@ -79,6 +81,7 @@ Item {
                     }
                     Text {
                         objectName: "done-detail"
+                        horizontalAlignment: Text.AlignLeft   // the start side, mirrored in Arabic
                         width: parent.width
                         wrapMode: Text.Wrap
                         text: page.detail
@@ -89,7 +92,7 @@ Item {
                 }
                 DonePrintLine {
                     id: printLine
-                    width: Math.min(implicitWidth, 220)
+                    maxWidth: 220
                     state: page.done.printState
                     hasReceipt: page.done.hasReceipt
                 }
@@ -104,6 +107,7 @@ Item {
             }
             VeltoButton {
                 objectName: "done-reprint"
+                x: VeltoLocale.rtl ? parent.width - width : 0
                 visible: page.done.hasReceipt
                 variant: "secondary"
                 size: "compact"

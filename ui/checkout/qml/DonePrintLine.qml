@@ -7,6 +7,8 @@ Row {
     id: line
     required property string state
     property bool hasReceipt: true
+    // The room the line may take; the text is cut to fit it.
+    property real maxWidth: 10000
     readonly property int rev: Texts.revision
     readonly property string key: state === "printing" ? "receipt.printing"
                                 : state === "printed" ? "charge.printed"
@@ -27,7 +29,7 @@ Row {
     Text {
         objectName: "done-print"
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, Math.max(0, line.width - 44))
+        width: Math.min(implicitWidth, Math.max(0, line.maxWidth - 44))
         elide: Text.ElideRight
         text: line.rev >= 0 && line.key !== "" ? Texts.tr(line.key) : ""
         font.family: VeltoType.bodySm.family
@@ -38,8 +40,10 @@ Row {
     VeltoIcon {
         visible: line.state === "noPrinter"
         anchors.verticalCenter: parent.verticalCenter
-        name: "chevronForward"
+        name: "chevron.forward"
         size: 14
         color: line.tone
+        // Forward is toward the end side.
+        transform: Scale { xScale: VeltoLocale.rtl ? -1 : 1; origin.x: 7 }
     }
 }
