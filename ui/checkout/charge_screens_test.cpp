@@ -270,7 +270,7 @@ TEST_F(ChargeScreens, TheDoneCardAndPageMatchTheirReferences) {
         auto* window = qobject_cast<QQuickWindow*>(root.get());
         window->resize(scene.width, scene.height);
         for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
-        clock.advance(1000);
+        clock.advance(2000);  // past the settled mark's 1.3 s
         QCoreApplication::processEvents();
         const QString name = QStringLiteral("%1-%2-%3.png")
                                  .arg(QLatin1StringView(scene.name), QLatin1StringView(theme), QLatin1StringView(lang));
