@@ -1,6 +1,8 @@
 #include "checkout/charge_sheet.h"
 
+#include "design_system/format.h"
 #include "design_system/input.h"
+#include "design_system/texts.h"
 
 namespace velto::ui::checkout {
 
@@ -9,6 +11,78 @@ QString method_kind(const core_bridge::PaymentMethodView& method) {
   const QString icon = method.icon.toLower();
   if (icon == u"card" || icon == u"wallet") return icon;
   return QStringLiteral("custom");
+}
+
+ChargeHeader charge_header(const ChargeTarget& target, bool dine_in, const Translate& tr) {
+  ChargeHeader h;
+  if (std::holds_alternative<CartTarget>(target)) {
+    h.tail = tr(dine_in ? QStringLiteral("charge.dine_in") : QStringLiteral("charge.takeaway"));
+  } else if (const auto* bill = std::get_if<BillTarget>(&target)) {
+    const QString number = bill->ticket.ticket_ref.value_or(QString());
+    const QString label = bill->table_label.value_or(QString());
+    h.big = label.isEmpty() ? number : label;
+    if (!label.isEmpty() && !number.isEmpty()) {
+      h.subtitle = tr(QStringLiteral("charge.bill")) + QLatin1Char(' ') + number;
+    } else {
+      h.subtitle = bill->ticket.customer_name.value_or(QString());
+    }
+  } else if (const auto* online = std::get_if<OnlineTarget>(&target)) {
+    const auto& order = online->order;
+    const QString code = order.delivery_ref.value_or(QString());
+    h.big = code.isEmpty() ? QLatin1Char('#') + order.id.left(6) : code;
+    QStringList parts;
+    if (!order.customer_name.isEmpty()) parts << order.customer_name;
+    if (!order.customer_phone.isEmpty()) parts << order.customer_phone;
+    if (!order.channel.isEmpty()) parts << tr(QStringLiteral("delivery.") + order.channel);
+    h.subtitle = parts.join(QStringLiteral(" · "));
+  }
+  return h;
+}
+
+QString hero_detail(const HeroFacts& f, const Translate& tr) {
+  const auto amount = [](qint64 minor) { return ltr(group_amount(minor)); };
+  QStringList parts;
+  if (f.subtotal_only) {
+    if (f.service_charge_rate > 0 || !f.tax_inclusive) parts << tr(QStringLiteral("charge.subtotal_hint"));
+    return parts.join(QStringLiteral(" · "));
+  }
+  const CheckoutSummary& s = f.summary;
+  parts << tr(QStringLiteral("order.subtotal")) + QLatin1Char(' ') + amount(s.subtotal_minor);
+  if (s.discount_minor > 0) parts << tr(QStringLiteral("order.discount")) + QStringLiteral(" \u2212") + amount(s.discount_minor);
+  if (s.service_minor > 0) parts << tr(QStringLiteral("order.service_charge")) + QLatin1Char(' ') + amount(s.service_minor);
+  if (s.delivery_minor > 0) parts << tr(QStringLiteral("receipt.delivery_fee")) + QLatin1Char(' ') + amount(s.delivery_minor);
+  if (s.tax_minor > 0) {
+    QString tax = tr(f.tax_inclusive ? QStringLiteral("charge.vat_included") : QStringLiteral("order.tax"));
+    if (f.tax_rate > 0) tax += QLatin1Char(' ') + rate_percent(f.tax_rate) + QLatin1Char('%');
+    tax += (f.tax_inclusive ? QStringLiteral(" ") : QStringLiteral(" +")) + amount(s.tax_minor);
+    parts << tax;
+  }
+  return parts.join(QStringLiteral(" · "));
+}
+
+namespace {
+QString tr_key(const QString& key) { return Texts::instance()->tr(key); }
+}  // namespace
+
+QString ChargeSheet::header_big() const {
+  return model_ && model_->target() ? charge_header(*model_->target(), model_->dine_in(), tr_key).big : QString();
+}
+QString ChargeSheet::header_tail() const {
+  return model_ && model_->target() ? charge_header(*model_->target(), model_->dine_in(), tr_key).tail : QString();
+}
+QString ChargeSheet::header_subtitle() const {
+  return model_ && model_->target() ? charge_header(*model_->target(), model_->dine_in(), tr_key).subtitle : QString();
+}
+QString ChargeSheet::hero_detail() const {
+  if (!model_ || !model_->loaded()) return QString();
+  HeroFacts f{model_->summary(), model_->tender().is_subtotal, model_->service_charge_rate(), model_->tax_rate(),
+              model_->tax_inclusive()};
+  return checkout::hero_detail(f, tr_key);
+}
+QString ChargeSheet::method_hint() const {
+  if (!model_ || model_->payment_methods().size() != 1) return QString();
+  const core_bridge::PaymentMethodView* method = effective_method(model_->facts());
+  return method ? method->label : QString();
 }
 
 ChargeSheet::ChargeSheet(CheckoutModel* model, QObject* parent) : QObject(parent), model_(model) {

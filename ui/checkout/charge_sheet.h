@@ -16,6 +16,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 #include "checkout/checkout_model.h"
 
 namespace velto::ui::checkout {
@@ -62,6 +64,14 @@ class ChargeSheet : public QObject {
   Q_PROPERTY(bool queued READ queued NOTIFY changed)
   Q_PROPERTY(qint64 changeGivenMinor READ change_given_minor NOTIFY changed)
   Q_PROPERTY(QString paymentLabel READ payment_label NOTIFY changed)
+  // The header: the big label (left to right) and the tail after "Charge · ", the subtitle line.
+  Q_PROPERTY(QString headerBig READ header_big NOTIFY changed)
+  Q_PROPERTY(QString headerTail READ header_tail NOTIFY changed)
+  Q_PROPERTY(QString headerSubtitle READ header_subtitle NOTIFY changed)
+  // The hero's detail line under the total ("" when it has no parts).
+  Q_PROPERTY(QString heroDetail READ hero_detail NOTIFY changed)
+  // With one payment method, the one the charge uses ("" otherwise): shown under the Charge bar.
+  Q_PROPERTY(QString methodHint READ method_hint NOTIFY changed)
  public:
   explicit ChargeSheet(CheckoutModel* model, QObject* parent = nullptr);
 
@@ -119,6 +129,11 @@ class ChargeSheet : public QObject {
   bool queued() const { return done() && model_->outcome()->queued; }
   qint64 change_given_minor() const { return done() ? model_->outcome()->change_minor : 0; }
   QString payment_label() const { return done() ? model_->outcome()->payment_label : QString(); }
+  QString header_big() const;
+  QString header_tail() const;
+  QString header_subtitle() const;
+  QString hero_detail() const;
+  QString method_hint() const;
 
  signals:
   void changed();
@@ -126,6 +141,36 @@ class ChargeSheet : public QObject {
  private:
   QPointer<CheckoutModel> model_;
 };
+
+using Translate = std::function<QString(const QString& key)>;
+
+// The charge sheet's header for a target: the big label after "Charge · " (set left to right),
+// the tail text, the subtitle (each "" when there is none).
+//
+// | target | big label                                 | tail            | subtitle                       |
+// |--------|-------------------------------------------|-----------------|--------------------------------|
+// | cart   | -                                         | "charge.takeaway" ("charge.dine_in" when eaten in) | - |
+// | bill   | the table's label, else the bill's number | -               | "charge.bill <number>" beside a |
+// |        |                                           |                 | label, else the guest's name    |
+// | online | its display code, else "#" + 6 of its id  | -               | name · phone · "delivery.<channel>" |
+struct ChargeHeader {
+  QString big, tail, subtitle;
+  bool operator==(const ChargeHeader&) const = default;
+};
+ChargeHeader charge_header(const ChargeTarget& target, bool dine_in, const Translate& tr);
+
+// The hero's detail line under the total, parts joined with " · ", each amount without currency in
+// a left-to-right isolate. Amounts that exclude what the server adds: only "charge.subtotal_hint",
+// when the bill has a service charge or prices exclude tax. Otherwise the subtotal, then the
+// discount, service and delivery fee when above 0, then the tax ("charge.vat_included" or
+// "order.tax", the rate in percent when known, the amount; exclusive tax with a "+").
+struct HeroFacts {
+  CheckoutSummary summary;
+  bool subtotal_only = false;
+  double service_charge_rate = 0.0, tax_rate = 0.0;
+  bool tax_inclusive = true;
+};
+QString hero_detail(const HeroFacts& facts, const Translate& tr);
 
 // The kind word of a method tile: "cash", "card", "wallet" by the method's cash flag and icon,
 // else "custom".

@@ -270,6 +270,89 @@ TEST_F(ChargeSheetTest, UnreadTotalsShowTheErrorAndATryAgainThatReadsThem) {
   EXPECT_EQ(scripted.calls(f::checkout), 1);
 }
 
+// A bill without a breakdown: its amounts exclude what the server adds, so the caption reads
+// "Subtotal" and, with prices before tax, the hero says the server adds the rest; its header is
+// the table's label with the bill's number under it.
+TEST_F(ChargeSheetTest, ABillWithoutBreakdownShowsItsSubtotalAndTheHint) {
+  cb::SessionSnapshot session = teller();
+  session.tax_inclusive = false;
+  scripted.answer(fn::current_session, std::optional<cb::SessionSnapshot>(session));
+  scripted.answer(296, QList<cb::RewardLineInput>{});
+  scripted.answer(28, false);
+  cb::TenderSummaryView subtotal = tender(10000, 0);
+  subtotal.is_subtotal = true;
+  subtotal.due_label_key = QStringLiteral("order.subtotal");
+  scripted.answer(f::tender_summary, subtotal);
+  cb::TicketView ticket;
+  ticket.id = QStringLiteral("tk-1");
+  ticket.table_id = QStringLiteral("t4");
+  ticket.ticket_ref = QStringLiteral("B-12");
+  ticket.subtotal = 10000;
+  open(BillTarget{ticket, QStringLiteral("T4")});
+  EXPECT_EQ(text_of(QStringLiteral("charge-caption")), tr("order.subtotal").toUpper());
+  EXPECT_EQ(text_of(QStringLiteral("charge-hero-detail")), tr("charge.subtotal_hint"));
+  EXPECT_TRUE(text_of(QStringLiteral("charge-header")).contains(QStringLiteral("T4")));
+  EXPECT_EQ(text_of(QStringLiteral("charge-header-subtitle")), tr("charge.bill") + QStringLiteral(" B-12"));
+}
+
+TEST(ChargeSheetTexts, TheHeaderOfEachTarget) {
+  const Translate tr = [](const QString& key) { return QLatin1Char('<') + key + QLatin1Char('>'); };
+  cb::TicketView numbered;
+  numbered.ticket_ref = QStringLiteral("12");
+  numbered.customer_name = QStringLiteral("Mona");
+  cb::DeliveryOrderView coded, bare, short_id;
+  coded.delivery_ref = QStringLiteral("TB-7");
+  coded.customer_name = QStringLiteral("Ali");
+  coded.customer_phone = QStringLiteral("0100");
+  coded.channel = QStringLiteral("in_mall");
+  bare.id = QStringLiteral("a1b2c3d4e5");
+  short_id.id = QStringLiteral("abc");
+  const struct {
+    const char* what;
+    ChargeTarget target;
+    bool dine_in;
+    ChargeHeader header;
+  } cases[] = {
+      {"walk-in cart", CartTarget{}, false, {"", "<charge.takeaway>", ""}},
+      {"eaten in", CartTarget{}, true, {"", "<charge.dine_in>", ""}},
+      {"bill at a table", BillTarget{numbered, QStringLiteral("T4")}, false, {"T4", "", "<charge.bill> 12"}},
+      {"bill without a table", BillTarget{numbered, std::nullopt}, false, {"12", "", "Mona"}},
+      {"online with its code", OnlineTarget{coded}, false, {"TB-7", "", "Ali · 0100 · <delivery.in_mall>"}},
+      {"online without one", OnlineTarget{bare}, false, {"#a1b2c3", "", ""}},
+      {"a short id", OnlineTarget{short_id}, false, {"#abc", "", ""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(charge_header(c.target, c.dine_in, tr), c.header) << c.what;
+}
+
+TEST(ChargeSheetTexts, TheHerosDetailLine) {
+  const Translate tr = [](const QString& key) { return key; };
+  const auto l = [](const char* amount) { return QStringLiteral("\u2066") + QLatin1StringView(amount) + QStringLiteral("\u2069"); };
+  CheckoutSummary plain;
+  plain.subtotal_minor = 10000;
+  CheckoutSummary full = plain;
+  full.discount_minor = 1000;
+  full.service_minor = 1200;
+  full.delivery_minor = 500;
+  full.tax_minor = 1400;
+  const struct {
+    const char* what;
+    HeroFacts facts;
+    QString line;
+  } cases[] = {
+      {"subtotal only, tax inclusive", {plain, true, 0.0, 0.0, true}, ""},
+      {"subtotal only, tax on top", {plain, true, 0.0, 0.0, false}, "charge.subtotal_hint"},
+      {"subtotal only, a service charge", {plain, true, 0.12, 0.0, true}, "charge.subtotal_hint"},
+      {"the subtotal alone", {plain, false, 0.0, 0.0, true}, "order.subtotal " + l("100.00")},
+      {"every part, tax included at 14 %", {full, false, 0.12, 0.14, true},
+       "order.subtotal " + l("100.00") + " · order.discount \u2212" + l("10.00") + " · order.service_charge " +
+           l("12.00") + " · receipt.delivery_fee " + l("5.00") + " · charge.vat_included 14% " + l("14.00")},
+      {"tax on top, no rate", {full, false, 0.0, 0.0, false},
+       "order.subtotal " + l("100.00") + " · order.discount \u2212" + l("10.00") + " · order.service_charge " +
+           l("12.00") + " · receipt.delivery_fee " + l("5.00") + " · order.tax +" + l("14.00")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hero_detail(c.facts, tr), c.line) << c.what;
+}
+
 // The desk the shell opens: a cart map names its table (none for the walk-in cart), the outcome
 // comes after the sheet closed and the charge settled, none when the sheet closed unused.
 TEST_F(ChargeSheetTest, TheDeskOpensTheCartAndAnswersItsOutcomeOnceClosed) {

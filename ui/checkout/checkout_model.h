@@ -158,6 +158,9 @@ class CheckoutModel : public QObject {
   const QString& branch_name() const { return branch_name_; }
   const std::optional<QString>& org_logo_path() const { return org_logo_path_; }
   bool dine_in() const { return dine_in_; }
+  double tax_rate() const { return tax_rate_; }
+  bool tax_inclusive() const { return tax_inclusive_; }
+  double service_charge_rate() const { return service_charge_rate_; }
   // The round cash amounts offered as quick tenders for the cash due (the core's; none when it
   // has none for that amount).
   QList<core_bridge::CashQuickTenderView> quick_tenders() const;

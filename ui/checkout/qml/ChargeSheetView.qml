@@ -28,32 +28,102 @@ Item {
             width: parent.width - 48
             spacing: 16
 
-            Row {
+            // The header: "Charge · " with the target's big label or tail, its subtitle, Cancel.
+            Item {
                 width: parent.width
-                Text {
-                    width: parent.width - totalText.width
-                    text: view.tr("charge.title")
-                    font: VeltoType.h2
-                    color: Theme.text
-                    textFormat: Text.PlainText
+                height: Math.max(headerText.height, closeButton.height)
+                Column {
+                    id: headerText
+                    x: VeltoLocale.rtl ? parent.width - width : 0
+                    width: parent.width - closeButton.width - 8
+                    spacing: 2
+                    Text {
+                        objectName: "charge-header"
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: view.tr("charge.title") + " · "
+                              + (view.sheet.headerBig !== "" ? VeltoFormat.ltr(view.sheet.headerBig) : "")
+                              + (view.sheet.headerBig !== "" && view.sheet.headerTail !== "" ? " " : "")
+                              + view.sheet.headerTail
+                        font: VeltoType.h2
+                        color: Theme.text
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        objectName: "charge-header-subtitle"
+                        visible: text !== ""
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: view.rev >= 0 ? view.sheet.headerSubtitle : ""
+                        font: VeltoType.bodySm
+                        color: Theme.textMuted
+                        textFormat: Text.PlainText
+                    }
                 }
-                Text {
-                    id: totalText
-                    objectName: "charge-total"
-                    text: view.money(view.sheet.totalMinor)
-                    font: VeltoType.moneyLg
-                    color: Theme.text
-                    textFormat: Text.PlainText
+                VeltoButton {
+                    id: closeButton
+                    objectName: "charge-close"
+                    x: VeltoLocale.rtl ? 0 : parent.width - width
+                    variant: "ghost"
+                    size: "compact"
+                    glyph: "close"
+                    label: view.tr("common.cancel")
+                    enabled: !view.sheet.placing && !view.sheet.done
+                    onClicked: Overlays.close(view)
                 }
             }
-            Text {
-                objectName: "charge-subtotal-hint"
-                visible: view.sheet.isSubtotal
+            // The hero: the caption, the sale's total (without the tip), the breakdown or the hint.
+            Rectangle {
                 width: parent.width
-                wrapMode: Text.Wrap
-                text: view.tr("charge.subtotal_hint")
-                font: VeltoType.bodySm
-                color: Theme.textMuted
+                height: hero.implicitHeight + 32
+                radius: 14
+                color: Theme.surfaceMuted
+                border.width: 1
+                border.color: Theme.hairline
+                Column {
+                    id: hero
+                    y: 16
+                    x: 16
+                    width: parent.width - 32
+                    spacing: 4
+                    Text {
+                        objectName: "charge-caption"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: view.tr(view.sheet.dueLabelKey).toUpperCase()
+                        font.family: VeltoType.label.family
+                        font.pixelSize: VeltoType.label.pixelSize
+                        font.weight: VeltoType.label.weight
+                        font.letterSpacing: 0.8
+                        color: Theme.textMuted
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        id: totalText
+                        objectName: "charge-total"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: VeltoFormat.ltr(view.money(view.sheet.totalMinor))
+                        font.family: VeltoType.moneyDisplay.family
+                        font.weight: VeltoType.moneyDisplay.weight
+                        font.pixelSize: view.width < 500 ? 34 : 44
+                        font.letterSpacing: -1
+                        lineHeight: 1
+                        color: Theme.text
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        objectName: "charge-hero-detail"
+                        visible: text !== ""
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: view.rev >= 0 ? view.sheet.heroDetail : ""
+                        font: VeltoType.bodySm
+                        color: Theme.textMuted
+                        textFormat: Text.PlainText
+                    }
+                }
             }
             // A failure's text; while the totals are unread (whatever was chosen since) the retry.
             Column {
@@ -85,7 +155,7 @@ Item {
                 objectName: "charge-methods"
                 width: parent.width
                 spacing: 8
-                visible: !view.sheet.splitMode
+                visible: !view.sheet.splitMode && view.sheet.methods.length >= 2
                 Repeater {
                     model: view.sheet.methods.length
                     delegate: Rectangle {
@@ -326,6 +396,16 @@ Item {
                 busy: view.sheet.placing
                 enabled: view.sheet.canCharge
                 onTapped: view.sheet.charge()
+            }
+            Text {
+                objectName: "charge-method-hint"
+                visible: text !== ""
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: view.sheet.methodHint
+                font: VeltoType.bodySm
+                color: Theme.textMuted
+                textFormat: Text.PlainText
             }
         }
     }
