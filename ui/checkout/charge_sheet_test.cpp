@@ -15,6 +15,7 @@
 #include "checkout/checkout_test_support.h"
 #include "design_system/texts.h"
 #include "screen_references.h"
+#include "ui_test_support.h"
 
 namespace velto::ui::checkout::charge_sheet_test {
 namespace {
@@ -293,6 +294,41 @@ TEST_F(ChargeSheetTest, ABillWithoutBreakdownShowsItsSubtotalAndTheHint) {
   EXPECT_EQ(text_of(QStringLiteral("charge-hero-detail")), tr("charge.subtotal_hint"));
   EXPECT_TRUE(text_of(QStringLiteral("charge-header")).contains(QStringLiteral("T4")));
   EXPECT_EQ(text_of(QStringLiteral("charge-header-subtitle")), tr("charge.bill") + QStringLiteral(" B-12"));
+}
+
+TEST_F(ChargeSheetTest, TouchTargetsKeepTheirSizes) {
+  open(CartTarget{});
+  tap(QStringLiteral("charge-method-cash"));
+  tap(QStringLiteral("charge-tip"));
+  const struct {
+    const char* name;
+    double height, min_width, max_width;
+  } cases[] = {{"charge-method-cash", 56, 132, 208}, {"charge-method-visa", 56, 132, 208}, {"charge-exact", 64, 0, 1e9},
+               {"charge-quick-50", 64, 0, 1e9},   {"charge-tip", 40, 0, 1e9},          {"charge-charge", 64, 0, 1e9}};
+  for (const auto& c : cases) {
+    QQuickItem* target = item(QString::fromLatin1(c.name));
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->height(), c.height) << c.name;
+    EXPECT_GE(target->width(), c.min_width) << c.name;
+    EXPECT_LE(target->width(), c.max_width) << c.name;
+  }
+}
+
+TEST_F(ChargeSheetTest, OpeningTheTipBringsTheFootIntoView) {
+  ManualAnimationClock clock;
+  open(CartTarget{});
+  window->resize(700, 420);
+  settle();
+  QQuickItem* scroll = item(QStringLiteral("charge-scroll"));
+  ASSERT_TRUE(scroll);
+  EXPECT_EQ(scroll->property("contentY").toDouble(), 0);
+  QMetaObject::invokeMethod(sheet.get(), "toggleTip");
+  settle();
+  clock.advance(300);
+  settle();
+  const double end = scroll->property("contentHeight").toDouble() - scroll->height();
+  ASSERT_GT(end, 0);
+  EXPECT_EQ(scroll->property("contentY").toDouble(), end);
 }
 
 TEST(ChargeSheetTexts, TheHeaderOfEachTarget) {

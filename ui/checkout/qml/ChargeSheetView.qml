@@ -18,6 +18,8 @@ Item {
     implicitHeight: 640
 
     Flickable {
+        id: flick
+        objectName: "charge-scroll"
         anchors.fill: parent
         contentHeight: body.implicitHeight + 48
         clip: true
@@ -409,6 +411,21 @@ Item {
             }
         }
     }
+
+    // Cash typed, the tip opened or the split switched: the foot (the lower rows and the Charge
+    // bar) slides into view after the frame, over 220 ms.
+    readonly property string footKey: sheet.tenderedMinor + "|" + sheet.tipOpen + "|" + sheet.splitMode
+    property bool shown: false
+    Component.onCompleted: shown = true
+    onFootKeyChanged: if (shown) Qt.callLater(view.revealFoot)
+    function revealFoot() {
+        const end = flick.contentHeight - flick.height
+        if (end <= 0)
+            return
+        reveal.to = end
+        reveal.restart()
+    }
+    NumberAnimation { id: reveal; target: flick; property: "contentY"; duration: 220; easing.type: Easing.OutCubic }
 
     // Once the charge went through the sheet closes itself with the sale (after the frame); the
     // done card or page that follows is the opener's.
