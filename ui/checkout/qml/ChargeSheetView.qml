@@ -418,14 +418,30 @@ Item {
     property bool shown: false
     Component.onCompleted: shown = true
     onFootKeyChanged: if (shown) Qt.callLater(view.revealFoot)
+    // The end is read on every step: rows still laid out meanwhile (the tip's field) are followed.
+    property real revealFrom: 0
+    property real revealProgress: 0
     function revealFoot() {
-        const end = flick.contentHeight - flick.height
-        if (end <= 0)
+        if (flick.contentHeight - flick.height <= 0)
             return
-        reveal.to = end
+        revealFrom = flick.contentY
         reveal.restart()
     }
-    NumberAnimation { id: reveal; target: flick; property: "contentY"; duration: 220; easing.type: Easing.OutCubic }
+    onRevealProgressChanged: {
+        if (reveal.running || revealProgress === 1) {
+            const end = Math.max(0, flick.contentHeight - flick.height)
+            flick.contentY = revealFrom + (end - revealFrom) * revealProgress
+        }
+    }
+    NumberAnimation {
+        id: reveal
+        target: view
+        property: "revealProgress"
+        from: 0
+        to: 1
+        duration: 220
+        easing.type: Easing.OutCubic
+    }
 
     // Once the charge went through the sheet closes itself with the sale (after the frame); the
     // done card or page that follows is the opener's.
