@@ -171,7 +171,7 @@ Rectangle {
                 verticalAlignment: Text.AlignVCenter
                 text: modelData
                 textFormat: Text.PlainText
-                font: VeltoType.with(VeltoType.labelSm, { weight: Font.Bold, pixelSize: page.active === modelData ? 15 : 12 })
+                font: VeltoType.with(VeltoType.labelSm, page.active === modelData ? 15 : 12, 700)
                 color: page.active === modelData ? Theme.primary : Theme.textSecondary
             }
         }

@@ -80,7 +80,7 @@ Item {
                     objectName: "item-total-money"
                     minor: root.sheet ? root.sheet.total : 0
                     currency: root.sheet ? root.sheet.currency : ""
-                    font: VeltoType.with(VeltoType.money, { pixelSize: 22 })
+                    font: VeltoType.with(VeltoType.money, 22)
                 }
             }
             TapHandler {
@@ -130,7 +130,37 @@ Item {
                 hasLongPress: root.sheet !== null && !root.sheet.pick && !root.sheet.editing
                 onClicked: root.sheet.commit(root.notes, false)
                 onLongPressed: root.sheet.commit(root.notes, true)
-                scale: 1
+                // A ready side-panel sheet with a required group glows and pulses once each time it
+                // turns ready (only the glow under reduced motion).
+                readonly property bool glow: root.sheet !== null && root.sheet.emphasis && root.sheet.ready && !root.sheet.busy
+                property real pulse: 0
+                scale: 1 + 0.04 * (1 - Math.abs(2 * pulse - 1))
+                onGlowChanged: {
+                    pulseAnimation.stop()
+                    pulse = 0
+                    if (glow && !Motion.reduced)
+                        pulseAnimation.start()
+                }
+                NumberAnimation {
+                    id: pulseAnimation
+                    target: primary
+                    property: "pulse"
+                    from: 0
+                    to: 1
+                    duration: 600
+                    easing.type: Easing.OutCubic
+                }
+                Rectangle {
+                    objectName: "item-primary-glow"
+                    z: -1
+                    visible: primary.glow
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: 12
+                    color: "transparent"
+                    border.width: 3
+                    border.color: Qt.alpha(Theme.primary, 0.35)
+                }
                 TapHandler {
                     objectName: "item-primary-disabled"
                     enabled: root.sheet !== null && !root.sheet.ready && !root.sheet.busy

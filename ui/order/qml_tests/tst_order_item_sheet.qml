@@ -16,7 +16,7 @@ Item {
     readonly property var fn: ({
         can: 23, cartAddConfigured: 33, cartLines: 51, cartTotals: 69, currentSession: 98, listCategories: 164,
         listItemAddons: 169, listItemModifierGroups: 170, listMenuItems: 171, previewConfiguredLine: 214,
-        validateItemSelections: 313
+        validateItemSelections: 313, computeRecipe: 94, mealOfferFor: 194
     })
 
     Component { id: orderC; OrderNotifier {} }
@@ -119,6 +119,31 @@ Item {
             keyClick(Qt.Key_7)
             compare(find(view, "item-qty").text, "3")
             compare(note.text, "7")
+        }
+
+        function test_the_recipe_follows_its_button_and_the_meal_banner_says_its_offer() {
+            scripted.replyTo(fn.listMenuItems, scripted.menuItems([
+                { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1", recipe: ["Espresso"] }]))
+            scripted.replyTo(fn.computeRecipe, scripted.recipeLines([
+                { name: "Espresso", unit: "g", quantity: 18, source: "base", base: true },
+                { name: "Oat milk", unit: "l", quantity: 0.25, source: "oat" }]))
+            scripted.replyTo(fn.mealOfferFor, scripted.mealOffer({ combo: "meal", description: "  with fries ", extraMinor: 1500, saveMinor: 0 }))
+            const view = opened()
+            verify(find(view, "recipe-row-0") === null)
+            tap(view, "item-recipe")
+            tryVerify(() => find(view, "recipe-qty-1") !== null)
+            compare(find(view, "recipe-qty-0").text, "18")
+            compare(find(view, "recipe-qty-1").text, "0.25")
+            tap(view, "item-recipe")
+            tryVerify(() => !find(view, "item-recipe-lines").visible)
+
+            const banner = find(view, "make-it-a-meal")
+            verify(banner.visible)
+            compare(banner.lead, "meal.make_it with fries")
+            verify(banner.extra.startsWith("+"))
+            // No saving: no "·" part, and the label joins only the texts shown.
+            compare(banner.save, "")
+            compare(banner.Accessible.name, "meal.make_it with fries " + banner.extra)
         }
 
         function test_touch_targets() {
