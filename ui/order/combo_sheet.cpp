@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "design_system/motion.h"
 #include "order/cart_notifier.h"
 #include "order/order_calls.h"
@@ -37,7 +38,8 @@ ComboSheet::ComboSheet(core_bridge::ComboDetail detail, core_bridge::ComboDraft 
       picks_(draft_.picks),
       qty_(draft_.qty > 0 ? std::min<qint64>(draft_.qty, 99) : 1) {}
 
-QString ComboSheet::text(const QString& key) const { return order_ ? order_->tr(key) : key; }
+// The kit's texts: the core's catalog in the terminal's language once the program started.
+QString ComboSheet::text(const QString& key) const { return Texts::instance()->tr(key); }
 
 void ComboSheet::haptic() const { Haptics::instance()->selection(); }
 

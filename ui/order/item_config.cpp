@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "order/cart_notifier.h"
 #include "order/order_notifier.h"
 
@@ -13,7 +14,8 @@ namespace api = core_bridge::api;
 ItemConfig::ItemConfig(ItemSheetArgs* args, OrderNotifier* order, QObject* parent)
     : QObject(parent), args_(args), order_(order), state_(seed(args->inputs())) {}
 
-QString ItemConfig::text(const QString& key) const { return order_ ? order_->tr(key) : key; }
+// The kit's texts: the core's catalog in the terminal's language once the program started.
+QString ItemConfig::text(const QString& key) const { return Texts::instance()->tr(key); }
 
 QList<AddonGroup> ItemConfig::groups() const {
   return order_groups_for_sheet(build_groups(inputs(), state_.show_all, [this](const QString& k) { return text(k); }));

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "order/order_calls.h"
 #include "order/order_notifier.h"
@@ -79,7 +80,8 @@ ItemSheet::ItemSheet(ItemInputs inputs, OrderNotifier* order, frame::TimerSource
   }
 }
 
-QString ItemSheet::text(const QString& key) const { return order_ ? order_->tr(key) : key; }
+// The kit's texts: the core's catalog in the terminal's language once the program started.
+QString ItemSheet::text(const QString& key) const { return Texts::instance()->tr(key); }
 
 QString ItemSheet::currency() const { return order_ ? order_->currency() : QString(); }
 

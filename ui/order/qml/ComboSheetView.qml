@@ -61,7 +61,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             width: 32
             height: 32
-            glyph: "xmark"
+            glyph: "close"
             onTapped: Overlays.close(root)
         }
     }
@@ -106,6 +106,7 @@ FocusScope {
                         width: parent.width - 24
                         spacing: 8
                         Text {
+                            width: parent.width
                             text: card.modelData.name
                             textFormat: Text.PlainText
                             font: VeltoType.label
@@ -122,6 +123,8 @@ FocusScope {
                             wrapMode: Text.WordWrap
                         }
                         Text {
+                            objectName: "nothing-" + card.modelData.id
+                            width: parent.width
                             visible: card.modelData.choices.length === 0
                             text: root.t("combo.nothing_to_choose")
                             textFormat: Text.PlainText
@@ -252,7 +255,7 @@ FocusScope {
                 objectName: "combo-note"
                 width: parent.width
                 kind: "note"
-                glyph: "text.bubble"
+                icon: "text.bubble"
                 hint: root.t("sell.item_note_hint")
             }
         }
@@ -266,6 +269,7 @@ FocusScope {
         spacing: 8
         Rectangle { width: parent.width; height: 1; color: Theme.hairline }
         Row {
+            width: parent.width
             spacing: 8
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -295,6 +299,7 @@ FocusScope {
             width: parent.width
             spacing: 12
             VeltoStepper {
+                id: qtyStepper
                 anchors.verticalCenter: parent.verticalCenter
                 value: root.sheet ? root.sheet.qty : 1
                 min: 1
@@ -303,7 +308,7 @@ FocusScope {
             }
             VeltoButton {
                 objectName: "combo-save"
-                width: parent.width - 160
+                width: parent.width - qtyStepper.width - 12
                 label: root.sheet ? root.sheet.primaryLabel : ""
                 enabled: root.sheet !== null && root.sheet.ready
                 busy: root.sheet !== null && root.sheet.busy

@@ -71,7 +71,7 @@ FocusScope {
             width: parent.width - 40
             spacing: 12
             Column {
-                width: parent.width - price.width - closeButton.width - (recipeButton.visible ? recipeButton.width + 12 : 0) - 24
+                width: parent.width - (price.visible ? price.width + 12 : 0) - closeButton.width - (recipeButton.visible ? recipeButton.width + 12 : 0) - 12
                 Text {
                     objectName: "item-title"
                     width: parent.width
@@ -106,7 +106,7 @@ FocusScope {
                 visible: root.sheet !== null && root.sheet.hasRecipe
                 width: 32
                 height: 32
-                glyph: "list.bullet.rectangle"
+                glyph: "list"
                 semanticLabel: root.t("order.recipe")
                 glyphColor: root.sheet && root.sheet.showRecipe ? Theme.onPrimary : Theme.text
                 fill: root.sheet && root.sheet.showRecipe ? Theme.primary : Theme.surfaceMuted
@@ -117,7 +117,7 @@ FocusScope {
                 objectName: "item-close"
                 width: 32
                 height: 32
-                glyph: "xmark"
+                glyph: "close"
                 onTapped: root.sheet.key(Qt.Key_Escape, "", false, false, "")
             }
         }
@@ -125,7 +125,7 @@ FocusScope {
             objectName: "item-last-config"
             visible: root.sheet !== null && root.sheet.lastLabel !== ""
             label: root.sheet ? root.sheet.lastLabel : ""
-            glyph: "arrow.clockwise"
+            glyph: "refresh"
             onTapped: root.sheet.applyLast()
         }
         // Makes the item a meal: the offer's name, its extra charge and what it saves.
@@ -275,7 +275,7 @@ FocusScope {
                         required property var modelData
                         objectName: "size-" + modelData.label
                         height: Math.max(56, implicitHeight)
-                        label: modelData.label + "  " + VeltoFormat.money(modelData.price, root.sheet.currency, VeltoLocale.code, false)
+                        label: modelData.label + "  " + VeltoFormat.money(modelData.price, root.sheet ? root.sheet.currency : "", VeltoLocale.code, false)
                         selected: modelData.selected
                         onTapped: root.sheet.chooseSize(modelData.label)
                     }
@@ -307,11 +307,13 @@ FocusScope {
                     Accessible.name: modelData.label || ""
                     Column {
                         id: rowColumn
-                        x: 12
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
                         y: 12
                         width: parent.width - 24 - seeAll.width
                         spacing: 4
                         Row {
+                            width: parent.width
                             spacing: 8
                             Text {
                                 text: (row.modelData.label || "").toUpperCase()
@@ -364,6 +366,7 @@ FocusScope {
                         width: parent.width - 24
                         spacing: 8
                         Row {
+                            width: parent.width
                             spacing: 8
                             Text {
                                 text: card.modelData.label
@@ -391,7 +394,7 @@ FocusScope {
                                         objectName: "option-" + card.modelData.key + "-" + option.modelData.id
                                         height: Math.max(56, implicitHeight)
                                         label: option.modelData.name + (option.modelData.price > 0
-                                            ? "  +" + VeltoFormat.money(option.modelData.price, root.sheet.currency, VeltoLocale.code, false) : "")
+                                            ? "  +" + VeltoFormat.money(option.modelData.price, root.sheet ? root.sheet.currency : "", VeltoLocale.code, false) : "")
                                         selected: option.modelData.selected
                                         count: card.modelData.multi && option.modelData.qty > 1 ? option.modelData.qty : undefined
                                         onTapped: root.sheet.tapOption(card.modelData.key, option.modelData.id)
@@ -452,7 +455,7 @@ FocusScope {
                         required property var modelData
                         objectName: "optional-" + modelData.id
                         height: Math.max(56, implicitHeight)
-                        glyph: modelData.selected ? "checkmark.circle.fill" : "circle"
+                        glyph: modelData.selected ? "checkCircle" : "ring"
                         label: modelData.name
                         selected: modelData.selected
                         onTapped: root.sheet.toggleOptional(modelData.id)
@@ -485,7 +488,7 @@ FocusScope {
                 readonly property bool inputActive: activeFocus
                 width: parent.width
                 kind: "note"
-                glyph: "text.bubble"
+                icon: "text.bubble"
                 hint: root.t("sell.item_note_hint")
                 text: root.sheet ? root.sheet.notes : ""
                 Keys.onEscapePressed: (event) => { root.sheet.key(Qt.Key_Escape, "", event.isAutoRepeat, true, ""); event.accepted = true }

@@ -22,28 +22,43 @@ Item {
         y: 12
         width: parent.width - 40
         spacing: 8
-        ListView {
+        // One scrolling row of chips from the start edge (the right in Arabic).
+        Flickable {
+            id: summaryRow
             objectName: "item-summary"
+            readonly property int count: summaryChips.count
             visible: count > 0
             width: parent.width
             height: visible ? 44 : 0
-            orientation: ListView.Horizontal
-            spacing: 4
+            contentWidth: chips.width
+            contentHeight: 44
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
             clip: true
-            model: root.sheet ? root.sheet.summary : []
+            function toStart() { contentX = VeltoLocale.rtl ? Math.max(0, contentWidth - width) : 0 }
+            onContentWidthChanged: toStart()
+            onWidthChanged: toStart()
+            Row {
+                id: chips
+                spacing: 4
+                Repeater {
+                    id: summaryChips
+                    model: root.sheet ? root.sheet.summary : []
             delegate: Rectangle {
                 required property var modelData
                 objectName: "item-summary-" + modelData.kind + "-" + modelData.id
                 height: 44
-                width: chipRow.width + 20
+                width: chipText.implicitWidth + (modelData.removable ? 20 : 0) + 20
                 radius: 22
                 color: Theme.surfaceMuted
                 Row {
                     id: chipRow
-                    x: 10
+                    anchors.left: parent.left
+                    anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
                     Text {
+                        id: chipText
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.label
                         textFormat: Text.PlainText
@@ -61,6 +76,8 @@ Item {
                     }
                 }
             }
+                }
+            }
         }
         Item {
             objectName: "item-total"
@@ -68,6 +85,7 @@ Item {
             height: totalRow.height
             Row {
                 id: totalRow
+                anchors.left: parent.left
                 spacing: 8
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
