@@ -38,8 +38,12 @@ ComboSheet::ComboSheet(core_bridge::ComboDetail detail, core_bridge::ComboDraft 
       picks_(draft_.picks),
       qty_(draft_.qty > 0 ? std::min<qint64>(draft_.qty, 99) : 1) {}
 
-// The kit's texts: the core's catalog in the terminal's language once the program started.
-QString ComboSheet::text(const QString& key) const { return Texts::instance()->tr(key); }
+// The core's text of a catalog key; a key the core answers with itself (a core without the
+// catalog) takes the kit's text, which the program also fills from the core.
+QString ComboSheet::text(const QString& key) const {
+  const QString own = order_ ? order_->tr(key) : key;
+  return own == key ? Texts::instance()->tr(key) : own;
+}
 
 void ComboSheet::haptic() const { Haptics::instance()->selection(); }
 

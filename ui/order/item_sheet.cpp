@@ -80,8 +80,12 @@ ItemSheet::ItemSheet(ItemInputs inputs, OrderNotifier* order, frame::TimerSource
   }
 }
 
-// The kit's texts: the core's catalog in the terminal's language once the program started.
-QString ItemSheet::text(const QString& key) const { return Texts::instance()->tr(key); }
+// The core's text of a catalog key; a key the core answers with itself (a core without the
+// catalog) takes the kit's text, which the program also fills from the core.
+QString ItemSheet::text(const QString& key) const {
+  const QString own = order_ ? order_->tr(key) : key;
+  return own == key ? Texts::instance()->tr(key) : own;
+}
 
 QString ItemSheet::currency() const { return order_ ? order_->currency() : QString(); }
 
