@@ -22,6 +22,7 @@ Item {
     Component { id: orderC; OrderNotifier {} }
     Component { id: openerC; ItemSheetOpener {} }
     Component { id: sheetC; ItemDetailSheet { width: 390; height: 760 } }
+    Component { id: extrasC; ExtrasPageView { width: 600; height: 760 } }
 
     TestCase {
         name: "OrderItemSheet"
@@ -146,6 +147,24 @@ Item {
             compare(banner.Accessible.name, "meal.make_it with fries " + banner.extra)
         }
 
+        function test_the_extras_page_changes_the_sheets_choices() {
+            const view = opened()
+            const page = createTemporaryObject(extrasC, root, { config: view.sheet.config, groupKey: "extras", currency: "EGP" })
+            tryVerify(() => find(page, "extra-shot") !== null)
+            tap(page, "extra-shot")
+            tap(page, "extra-shot")
+            compare(find(page, "extra-qty-shot").label, "2")
+            const less = find(page, "extra-less-shot")
+            compare(less.width, 44)
+            compare(less.height, 44)
+            compare(find(page, "extra-shot").height, 96)
+            tap(page, "extra-less-shot")
+            compare(find(page, "extra-qty-shot").label, "1")
+            // The sheet behind shows the same choice.
+            const extras = view.sheet.groups.filter(g => g.key === "extras")[0]
+            compare(extras.options.filter(o => o.id === "shot")[0].qty, 1)
+        }
+
         function test_touch_targets() {
             const view = opened()
             for (const name of ["item-qty-minus", "item-qty-plus"]) {
@@ -153,6 +172,7 @@ Item {
                 compare(find(view, name).height, 44, name)
             }
             compare(find(view, "item-close").width, 32)
+            compare(find(view, "item-close").height, 32)
             verify(find(view, "size-S").height >= 56)
             verify(find(view, "option-cup-paper").height >= 56)
         }
