@@ -3,8 +3,9 @@ import Velto.DesignSystem
 import Velto.Order
 
 // The combo sheet's layout over its `ComboSheet` state: header, the unavailable tag, one card per
-// slot (its choices as chips, a quantity stepper on a slot of several), the note, then the total,
-// the saving, the stepper and the save button.
+// slot (its rule, its choices as chips, a quantity stepper on a slot of several, and under them each
+// pick's details: its name and need, its size chips, its extras and the customise button), the
+// note, then the total, the saving, the stepper and the save button.
 FocusScope {
     id: root
     objectName: "combo-sheet"

@@ -2,9 +2,11 @@ import QtQuick
 import Velto.DesignSystem
 import Velto.Order
 
-// The item sheet's layout over its `ItemSheet` state: header (name, price, close), the last
-// configuration chip, the size row, the group cards, the optional fields, the steps and the note,
-// then the footer (summary chips, the total with its breakdown, the stepper and the main button).
+// The item sheet's layout over its `ItemSheet` state: header (name, price, the recipe button,
+// close), the last configuration chip and the meal banner, then the recipe while it is shown, the
+// size row, the group cards (an extras row on a side-panel page), the show-all toggle, the optional
+// fields, the steps and the note, then the footer (summary chips, the total with its breakdown, the
+// stepper and the main button).
 // A bottom sheet hugs its content; a side-panel page fills the panel. Keys go to the state.
 FocusScope {
     id: root
