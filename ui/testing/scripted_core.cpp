@@ -772,6 +772,11 @@ QByteArray ScriptedCore::linePreview(const QVariantMap& preview) const {
   p.unit_price_minor = preview.value(QStringLiteral("unitMinor")).toLongLong();
   p.line_total_minor = preview.value(QStringLiteral("totalMinor"), p.unit_price_minor * p.qty).toLongLong();
   p.base_price_minor = p.unit_price_minor;
+  for (const QVariant& v : preview.value(QStringLiteral("parts")).toList()) {
+    const QVariantMap m = v.toMap();
+    p.parts.append({m.value(QStringLiteral("kind")).toString(), m.value(QStringLiteral("key")).toString(),
+                    m.value(QStringLiteral("text")).toString()});
+  }
   return ok(p);
 }
 

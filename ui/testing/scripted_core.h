@@ -193,7 +193,7 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray mealOffer(const QVariantMap& offer) const;
   Q_INVOKABLE QByteArray recipeLines(const QVariantList& lines) const;
   Q_INVOKABLE QByteArray comboQuote(const QVariantMap& quote) const;
-  // A price preview {qty, unitMinor, totalMinor}.
+  // A price preview {qty, unitMinor, totalMinor, parts: [{kind, key, text}]}.
   Q_INVOKABLE QByteArray linePreview(const QVariantMap& preview) const;
   // Cart lines, each {key, itemId, name, qty, unitPriceMinor, sizeLabel}, the line total their
   // product (cart_lines and the cart changes).

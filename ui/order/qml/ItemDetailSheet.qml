@@ -498,9 +498,31 @@ FocusScope {
         }
     }
 
+    // Scrolls the body to the control a summary chip names.
+    function reveal(target) {
+        const names = [target, "group-" + target, "extras-step-" + target]
+        const found = (item) => {
+            if (!item)
+                return null
+            if (names.indexOf(item.objectName) >= 0)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const hit = found(item.children[i])
+                if (hit)
+                    return hit
+            }
+            return null
+        }
+        const item = target !== "" ? found(content) : null
+        if (!item)
+            return
+        const y = item.mapToItem(content, 0, 0).y + content.y - 8
+        body.contentY = Math.max(0, Math.min(y, body.contentHeight - body.height))
+    }
     ItemSheetFooter {
         id: footer
         objectName: "item-footer"
+        onReveal: (target) => root.reveal(target)
         anchors.bottom: parent.bottom
         width: parent.width
         sheet: root.sheet

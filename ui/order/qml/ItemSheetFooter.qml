@@ -10,6 +10,8 @@ Item {
     property ItemSheet sheet: null
     property string notes
     property bool breakdownOpen: false
+    // A summary chip tapped: the control that chose it ("size-" + label, a group's key, "optionals").
+    signal reveal(string target)
     height: column.height + 24
 
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : key }
@@ -64,6 +66,7 @@ Item {
                         textFormat: Text.PlainText
                         font: VeltoType.bodySm
                         color: Theme.text
+                        TapHandler { onTapped: { Haptics.selection(); root.reveal(modelData.reveal) } }
                     }
                     VeltoIcon {
                         objectName: "item-summary-remove-" + modelData.id
@@ -72,7 +75,7 @@ Item {
                         name: "xmark"
                         size: 16
                         Accessible.name: root.t("order.summary_remove").replace("{name}", modelData.label)
-                        TapHandler { onTapped: root.sheet.removeSummary(modelData.kind, modelData.id) }
+                        TapHandler { onTapped: { Haptics.selection(); root.sheet.removeSummary(modelData.kind, modelData.id) } }
                     }
                 }
             }

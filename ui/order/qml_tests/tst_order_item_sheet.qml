@@ -165,6 +165,37 @@ Item {
             compare(extras.options.filter(o => o.id === "shot")[0].qty, 1)
         }
 
+        function test_a_summary_chip_leads_back_to_its_control() {
+            scripted.replyTo(fn.listItemModifierGroups, scripted.modifierGroups([
+                { id: "cup", name: "Cup", required: true, min: 1, max: 1, options: ["paper", "glass"] },
+                { id: "a", name: "A", options: ["a1", "a2", "a3", "a4", "a5", "a6"] },
+                { id: "b", name: "B", options: ["b1", "b2", "b3", "b4", "b5", "b6"] },
+                { id: "extras", name: "Extras", max: 3, options: ["shot", "cream"] }]))
+            scripted.replyTo(fn.previewConfiguredLine, scripted.linePreview({ qty: 1, unitMinor: 4500,
+                parts: [{ kind: "size", key: "L", text: "L" }, { kind: "addon", key: "cream", text: "Cream" }] }))
+            const view = opened()
+            tap(view, "size-L")
+            // The card lies below the fold: chosen through the sheet.
+            view.sheet.tapOption("extras", "cream")
+            const body = find(view, "item-body")
+            tryVerify(() => find(view, "item-summary-addon-cream") !== null)
+            verify(body.contentHeight > body.height, "the body scrolls")
+            const chip = find(view, "item-summary-addon-cream")
+            mouseClick(chip, 14, chip.height / 2)
+            tryVerify(() => body.contentY > 0)
+            const card = find(view, "group-extras")
+            const y = card.mapToItem(body, 0, 0).y
+            verify(y >= 0 && y < body.height, "the extras card is in view at " + y)
+            const down = body.contentY
+            mouseClick(find(view, "item-summary-size-L"))
+            tryVerify(() => body.contentY < down)
+            const size = find(view, "size-L").mapToItem(body, 0, 0).y
+            verify(size >= 0 && size < body.height, "the size chip is in view at " + size)
+            verify(find(view, "item-summary-remove-cream").visible)
+            verify(!find(view, "item-summary-remove-L").visible)
+            compare(find(view, "item-summary").height, 44)
+        }
+
         function test_touch_targets() {
             const view = opened()
             for (const name of ["item-qty-minus", "item-qty-plus"]) {
