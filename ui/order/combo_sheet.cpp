@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "design_system/motion.h"
 #include "order/cart_notifier.h"
 #include "order/order_calls.h"
@@ -11,6 +12,21 @@
 namespace velto::ui::order {
 
 namespace api = core_bridge::api;
+
+bool pick_shows_details(const core_bridge::ComboChoiceDetail& choice, bool has_need) {
+  return choice.sizes.size() > 1 || choice.has_options || has_need;
+}
+
+QString pick_extras_line(const core_bridge::ComboPickInput& pick, const QList<core_bridge::ItemAddonView>& extras) {
+  QStringList parts;
+  for (const auto& a : pick.addons) {
+    const auto extra = std::find_if(extras.begin(), extras.end(), [&](const auto& e) { return e.addon_item_id == a.addon_item_id; });
+    if (extra == extras.end()) continue;
+    parts.append(a.qty >= 2 ? extra->name + QStringLiteral(" \u00d7") + QString::number(a.qty) : extra->name);
+  }
+  if (pick.notes && !pick.notes->isEmpty()) parts.append(*pick.notes);
+  return parts.join(QStringLiteral(" \u00b7 "));
+}
 
 ComboSheet::ComboSheet(core_bridge::ComboDetail detail, core_bridge::ComboDraft draft, std::optional<QString> table_id,
                        OrderNotifier* order, QObject* parent)
@@ -22,7 +38,12 @@ ComboSheet::ComboSheet(core_bridge::ComboDetail detail, core_bridge::ComboDraft 
       picks_(draft_.picks),
       qty_(draft_.qty > 0 ? std::min<qint64>(draft_.qty, 99) : 1) {}
 
-QString ComboSheet::text(const QString& key) const { return order_ ? order_->tr(key) : key; }
+// The core's text of a catalog key; a key the core answers with itself (a core without the
+// catalog) takes the kit's text, which the program also fills from the core.
+QString ComboSheet::text(const QString& key) const {
+  const QString own = order_ ? order_->tr(key) : key;
+  return own == key ? Texts::instance()->tr(key) : own;
+}
 
 void ComboSheet::haptic() const { Haptics::instance()->selection(); }
 
@@ -80,10 +101,44 @@ QVariantList ComboSheet::slot_cards() const {
                                  {"qty", qty},
                                  {"pick", pick},
                                  {"need", need},
-                                 {"customisable", c.has_options || c.needs_choice || c.sizes.size() > 1}});
+                                 {"customisable", c.has_options}});
+    }
+    QVariantList details;
+    for (int i = 0; i < picks_.size(); ++i) {
+      const auto& p = picks_[i];
+      if (p.slot_id != s.slot_id) continue;
+      const auto c = std::find_if(s.choices.begin(), s.choices.end(), [&](const auto& c) { return c.item_id == p.menu_item_id; });
+      if (c == s.choices.end()) continue;
+      QString need;
+      if (quote_) {
+        for (const auto& n : quote_->needs) {
+          if (n.slot_id == s.slot_id && n.item_id == p.menu_item_id) {
+            need = n.message;
+            break;
+          }
+        }
+      }
+      if (!pick_shows_details(*c, !need.isEmpty())) continue;
+      const QString chosen = p.size_label.value_or(c->included_size_label.value_or(QString()));
+      QVariantList sizes;
+      if (c->sizes.size() > 1) {
+        for (const auto& o : c->sizes) {
+          sizes.append(QVariantMap{{"label", o.size_label}, {"surcharge", o.surcharge_minor}, {"selected", o.size_label == chosen}});
+        }
+      }
+      details.append(QVariantMap{{"key", QStringLiteral("pick-") + s.slot_id + QStringLiteral("-") + p.menu_item_id},
+                                 {"pick", i},
+                                 {"item", p.menu_item_id},
+                                 {"name", c->item_name},
+                                 {"need", need},
+                                 {"sizes", sizes},
+                                 {"extras", pick_extras_line(p, extras_.value(p.menu_item_id))},
+                                 {"customisable", c->has_options}});
     }
     out.append(QVariantMap{{"id", s.slot_id},
                            {"name", s.slot_name},
+                           {"rule", s.label},
+                           {"details", details},
                            {"required", s.min > 0},
                            {"multi", s.max > 1},
                            {"max", s.max},
@@ -180,8 +235,23 @@ void ComboSheet::replace(int index, const std::optional<core_bridge::ComboPickIn
   set_picks(next);
 }
 
+void ComboSheet::load_extras() {
+  if (!order_) return;
+  for (const auto& p : picks_) {
+    if (p.addons.isEmpty() || extras_asked_.contains(p.menu_item_id)) continue;
+    extras_asked_.insert(p.menu_item_id);
+    const QPointer<ComboSheet> self(this);
+    order_->load_item_addons(p.menu_item_id, [self, id = p.menu_item_id](QList<core_bridge::ItemAddonView> extras) {
+      if (!self || self->closed_) return;
+      self->extras_.insert(id, std::move(extras));
+      emit self->changed();
+    });
+  }
+}
+
 void ComboSheet::requote() {
   if (closed_ || !order_) return;
+  load_extras();
   const std::uint64_t seq = ++quote_seq_;
   const QPointer<ComboSheet> self(this);
   when(api::combo_quote(order_->core(), table_id_, detail_.combo_id, picks_, qty_), this,

@@ -5,7 +5,9 @@
 // An unavailable combo is never saved. After `closed()` no answer writes. GUI thread only.
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -20,6 +22,12 @@
 namespace velto::ui::order {
 
 class OrderNotifier;
+
+// Whether a pick shows its details block: its choice offers more than one size, can be customised,
+// or the quote names a need for it.
+bool pick_shows_details(const core_bridge::ComboChoiceDetail& choice, bool has_need);
+// The pick's extras as "name · name ×2 · note": selections whose extra is not in `extras` are left out.
+QString pick_extras_line(const core_bridge::ComboPickInput& pick, const QList<core_bridge::ItemAddonView>& extras);
 
 class ComboSheet : public QObject {
   Q_OBJECT
@@ -52,8 +60,10 @@ class ComboSheet : public QObject {
   QString title() const { return detail_.name; }
   // The warning tag of an unavailable combo ("" while it sells).
   QString unavailable() const { return detail_.sellable ? QString() : detail_.reason.value_or(text(QStringLiteral("combo.not_now"))); }
-  // Each slot as a card: {id, name, required, multi, max, choices: [{id, name, surcharge, available,
-  // reason, picked, qty, pick (index or -1), need}]}.
+  // Each slot as a card: {id, name, rule, required, multi, max, choices: [{id, name, surcharge,
+  // available, reason, picked, qty, pick (index or -1), need}], details: one per pick that shows
+  // them, in pick order: {key, pick, item, name, need, sizes: [{label, surcharge, selected}],
+  // extras, customisable}}.
   QVariantList slot_cards() const;
 
   Q_INVOKABLE void start() { requote(); }
@@ -87,6 +97,7 @@ class ComboSheet : public QObject {
   void set_picks(QList<core_bridge::ComboPickInput> picks);
   void requote();
   void haptic() const;
+  void load_extras();
   QString text(const QString& key) const;
 
   QPointer<OrderNotifier> order_;
@@ -99,6 +110,9 @@ class ComboSheet : public QObject {
   bool busy_ = false;
   bool closed_ = false;
   std::uint64_t quote_seq_ = 0;
+  // The extras of each picked item, by item id, to name a pick's extras (asked once per item).
+  QHash<QString, QList<core_bridge::ItemAddonView>> extras_;
+  QSet<QString> extras_asked_;
 };
 
 }  // namespace velto::ui::order

@@ -102,6 +102,76 @@ TEST_F(ComboSheetTest, PickRulesOfOneAndOfSeveral) {
   EXPECT_FALSE(s->picks()[0].size_label.has_value());
 }
 
+TEST(PickExtrasLine, NamesTheCachedExtrasWithTheirCountsThenTheNote) {
+  const QList<core_bridge::ItemAddonView> extras{{"shot", "Shot"}, {"syrup", "Syrup"}};
+  struct Case {
+    const char* name;
+    QList<core_bridge::AddonSelection> addons;
+    std::optional<QString> notes;
+    QString line;
+  };
+  const QList<Case> cases{
+      {"one of each", {{"shot", 1}, {"syrup", 1}}, std::nullopt, "Shot \u00b7 Syrup"},
+      {"two units", {{"shot", 2}}, std::nullopt, "Shot \u00d72"},
+      {"an extra not cached yet is left out", {{"cream", 1}, {"syrup", 3}}, std::nullopt, "Syrup \u00d73"},
+      {"then the note", {{"shot", 1}}, QString("no ice"), "Shot \u00b7 no ice"},
+      {"nothing", {}, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    core_bridge::ComboPickInput pick;
+    pick.addons = c.addons;
+    pick.notes = c.notes;
+    EXPECT_EQ(pick_extras_line(pick, extras), c.line) << c.name;
+  }
+}
+
+QVariantMap slot_card(const ComboSheet& sheet, const QString& id) {
+  for (const QVariant& v : sheet.slot_cards()) {
+    if (v.toMap().value("id") == id) return v.toMap();
+  }
+  return {};
+}
+
+TEST_F(ComboSheetTest, PickDetailsShowSizesExtrasAndNeeds) {
+  core_bridge::ComboDetail d = meal();
+  d.slots_[0].label = "Choose 1";
+  d.slots_[0].choices[0].included_size_label = QString("R");
+  d.slots_[0].choices[0].has_options = true;
+  d.slots_[1].choices[0].sizes = {{"One", 0, 0, true}};  // one size, nothing to customise
+  core_bridge::ComboDraft draft;
+  draft.combo_id = "meal";
+  draft.picks = {{"drink", "cola", std::nullopt, 1, {{"shot", 2}}, {}, std::nullopt}, {"dessert", "cake", std::nullopt, 1, {}, {}, std::nullopt}};
+  scripted.answer(169, QList<core_bridge::ItemAddonView>{{"shot", "Shot"}});
+  ComboSheet s(d, draft, std::nullopt, order.get());
+  s.start();
+  settle();
+  const QVariantMap drink = slot_card(s, "drink");
+  EXPECT_EQ(drink.value("rule"), "Choose 1");
+  const QVariantList details = drink.value("details").toList();
+  ASSERT_EQ(details.size(), 1);
+  const QVariantMap cola = details[0].toMap();
+  EXPECT_EQ(cola.value("key"), "pick-drink-cola");
+  EXPECT_EQ(cola.value("extras"), "Shot \u00d72");
+  EXPECT_TRUE(cola.value("customisable").toBool());
+  const QVariantList sizes = cola.value("sizes").toList();
+  ASSERT_EQ(sizes.size(), 2);
+  EXPECT_TRUE(sizes[0].toMap().value("selected").toBool()) << "the default size when the pick names none";
+  EXPECT_EQ(sizes[1].toMap().value("surcharge").toLongLong(), 500);
+  s.chooseSize(0, "L");
+  EXPECT_TRUE(slot_card(s, "drink").value("details").toList()[0].toMap().value("sizes").toList()[1].toMap().value("selected").toBool());
+  // One size and nothing to customise: no details, until the quote names a need for the pick.
+  EXPECT_TRUE(slot_card(s, "dessert").value("details").toList().isEmpty());
+  core_bridge::ComboQuoteView need = quote_of(9000, false);
+  need.needs = {{"dessert", "cake", "", "Cake: pick a topping"}};
+  scripted.answer(kComboQuote, need);
+  s.setQty(2);
+  settle();
+  const QVariantList cake = slot_card(s, "dessert").value("details").toList();
+  ASSERT_EQ(cake.size(), 1);
+  EXPECT_EQ(cake[0].toMap().value("need"), "Cake: pick a topping");
+  EXPECT_FALSE(cake[0].toMap().value("customisable").toBool());
+}
+
 TEST_F(ComboSheetTest, TheNewestQuoteWinsAndTheButtonFollowsIt) {
   for (bool newest_last : {true, false}) {
     auto s = sheet();

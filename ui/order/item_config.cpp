@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "order/cart_notifier.h"
 #include "order/order_notifier.h"
 
@@ -13,7 +14,12 @@ namespace api = core_bridge::api;
 ItemConfig::ItemConfig(ItemSheetArgs* args, OrderNotifier* order, QObject* parent)
     : QObject(parent), args_(args), order_(order), state_(seed(args->inputs())) {}
 
-QString ItemConfig::text(const QString& key) const { return order_ ? order_->tr(key) : key; }
+// The core's text of a catalog key; a key the core answers with itself (a core without the
+// catalog) takes the kit's text, which the program also fills from the core.
+QString ItemConfig::text(const QString& key) const {
+  const QString own = order_ ? order_->tr(key) : key;
+  return own == key ? Texts::instance()->tr(key) : own;
+}
 
 QList<AddonGroup> ItemConfig::groups() const {
   return order_groups_for_sheet(build_groups(inputs(), state_.show_all, [this](const QString& k) { return text(k); }));

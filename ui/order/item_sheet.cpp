@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "order/order_calls.h"
 #include "order/order_notifier.h"
@@ -79,7 +80,12 @@ ItemSheet::ItemSheet(ItemInputs inputs, OrderNotifier* order, frame::TimerSource
   }
 }
 
-QString ItemSheet::text(const QString& key) const { return order_ ? order_->tr(key) : key; }
+// The core's text of a catalog key; a key the core answers with itself (a core without the
+// catalog) takes the kit's text, which the program also fills from the core.
+QString ItemSheet::text(const QString& key) const {
+  const QString own = order_ ? order_->tr(key) : key;
+  return own == key ? Texts::instance()->tr(key) : own;
+}
 
 QString ItemSheet::currency() const { return order_ ? order_->currency() : QString(); }
 

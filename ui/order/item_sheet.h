@@ -76,6 +76,11 @@ class ItemSheet : public QObject {
   Q_PROPERTY(QString guided READ guided NOTIFY changed)
   Q_PROPERTY(QString lastLabel READ last_label NOTIFY changed)
   Q_PROPERTY(QString notes READ notes CONSTANT)
+  Q_PROPERTY(bool hasRecipe READ has_recipe CONSTANT)
+  Q_PROPERTY(bool showRecipe READ show_recipe NOTIFY changed)
+  Q_PROPERTY(bool showAllOffered READ show_all_toggle CONSTANT)
+  Q_PROPERTY(bool showAll READ show_all NOTIFY changed)
+  Q_PROPERTY(QVariantMap meal READ mealOffer NOTIFY changed)
   Q_PROPERTY(velto::ui::order::ItemConfig* config READ config CONSTANT)
  public:
   ItemSheet(ItemInputs inputs, OrderNotifier* order, frame::TimerSource* timers, QString store_folder = {},
@@ -107,6 +112,10 @@ class ItemSheet : public QObject {
   QString guided() const { return guided_; }
   QString last_label();
   QString notes() const;
+  bool has_recipe() const { return !config_->inputs().item.recipe_lines.isEmpty(); }
+  bool show_recipe() const { return config_->show_recipe(); }
+  bool show_all_toggle() const { return show_all_offered(config_->inputs()); }
+  bool show_all() const { return config_->show_all(); }
 
   Q_INVOKABLE void start() { config_->startPricing(); }
   Q_INVOKABLE void chooseSize(const QString& label) { config_->selectSize(label); }
@@ -118,6 +127,8 @@ class ItemSheet : public QObject {
   Q_INVOKABLE void toggleOptional(const QString& id) { config_->toggleOptional(id); }
   Q_INVOKABLE void setQty(int qty) { config_->setQty(qty); }
   Q_INVOKABLE void applyLast() { config_->applyLast(); }
+  Q_INVOKABLE void toggleRecipe() { config_->toggleRecipe(); }
+  Q_INVOKABLE void toggleShowAll() { config_->toggleShowAll(); }
   Q_INVOKABLE void removeSummary(const QString& kind, const QString& id);
   // A hardware key; true when handled.
   Q_INVOKABLE bool key(int key, const QString& text, bool repeat, bool typing, const QString& notes);

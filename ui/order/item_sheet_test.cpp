@@ -254,5 +254,56 @@ TEST_F(ItemSheetTest, SummaryChipsRemoveOnlyWhatMayBeRemoved) {
   EXPECT_TRUE(sheet.config()->state().single.contains("cup"));
 }
 
+// The meal banner: the offer of the current choices (none for a pick); a new line asks for a meal
+// draft from its choices, an edited line converts the stored line; the sheet closes with the draft,
+// and a refusal keeps it open with the core's text.
+TEST_F(ItemSheetTest, MakingItAMealClosesWithTheDraftOrSaysTheRefusal) {
+  core_bridge::MealOffer offer;
+  offer.combo_id = "breakfast";
+  offer.with_slots = "  with a croissant ";
+  offer.upgrade_price_minor = 2500;
+  scripted.answer(194, std::optional<core_bridge::MealOffer>(offer));
+  core_bridge::ComboDraft draft;
+  draft.combo_id = "breakfast";
+  draft.qty = 2;
+  scripted.answer(143, draft);
+  scripted.answer(52, draft);
+  for (bool edited : {false, true}) {
+    ItemInputs in = sized_latte();
+    if (edited) in.line = line_of("L7", "latte", 2);
+    ItemSheet sheet(in, order.get(), &timers);
+    EXPECT_EQ(sheet.mealOffer().value("withSlots"), "with a croissant") << edited;
+    sheet.chooseSize("L");
+    sheet.setQty(2);
+    QSignalSpy closes(&sheet, &ItemSheet::closeRequested);
+    const int from = next_index();
+    sheet.makeItAMeal(" oat please ");
+    settle();
+    ASSERT_EQ(closes.size(), 1) << edited;
+    EXPECT_EQ(closes[0][0].value<core_bridge::ComboDraft>().combo_id, "breakfast");
+    if (edited) {
+      EXPECT_EQ(calls_since(from, {143, 52}), QStringList{"cart_make_it_a_meal"});
+      EXPECT_EQ(scripted.last(52).arg("line_key").toString(), "L7");
+    } else {
+      EXPECT_EQ(calls_since(from, {143, 52}), QStringList{"item_meal_draft"});
+      EXPECT_EQ(scripted.last(143).arg("size_label").toString(), "L");
+      EXPECT_EQ(scripted.last(143).arg("qty").toLongLong(), 2);
+      EXPECT_EQ(scripted.last(143).arg("note").toString(), "oat please");
+    }
+  }
+  scripted.fail(143, core_bridge::VeltoError::validation(QStringLiteral("item"), QStringLiteral("no meal")));
+  ItemSheet sheet(sized_latte(), order.get(), &timers);
+  QSignalSpy closes(&sheet, &ItemSheet::closeRequested);
+  sheet.makeItAMeal("");
+  settle();
+  EXPECT_EQ(closes.size(), 0);
+  ASSERT_FALSE(scripted.feedback()->toasts().isEmpty());
+  EXPECT_EQ(scripted.feedback()->toasts().back().tone, "danger");
+  // A pick has no meal offer.
+  ItemInputs pick_in = sized_latte();
+  pick_in.pick = core_bridge::ComboPickInput{};
+  EXPECT_TRUE(ItemSheet(pick_in, order.get(), &timers).mealOffer().isEmpty());
+}
+
 }  // namespace
 }  // namespace velto::ui::order

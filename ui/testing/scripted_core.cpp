@@ -661,6 +661,11 @@ QByteArray ScriptedCore::menuItems(const QVariantList& items) const {
       size.is_active = sm.value(QStringLiteral("active"), true).toBool();
       item.sizes.append(size);
     }
+    for (const QVariant& rv : m.value(QStringLiteral("recipe")).toList()) {
+      core_bridge::RecipeLineView line;
+      line.ingredient_name = rv.toString();
+      item.recipe_lines.append(line);
+    }
     item.is_active = true;
     list.append(item);
   }
@@ -702,16 +707,49 @@ QByteArray ScriptedCore::comboDetail(const QVariantMap& combo) const {
     s.slot_name = m.value(QStringLiteral("name"), s.slot_id).toString();
     s.min = m.value(QStringLiteral("min")).toLongLong();
     s.max = m.value(QStringLiteral("max"), 1).toLongLong();
+    s.label = m.value(QStringLiteral("rule")).toString();
     for (const QVariant& c : m.value(QStringLiteral("choices")).toList()) {
       core_bridge::ComboChoiceDetail choice;
-      choice.item_id = c.toString();
-      choice.item_name = choice.item_id;
-      choice.available = true;
+      const QVariantMap cm = c.toMap();
+      choice.item_id = cm.isEmpty() ? c.toString() : cm.value(QStringLiteral("id")).toString();
+      choice.item_name = cm.value(QStringLiteral("name"), choice.item_id).toString();
+      choice.available = cm.value(QStringLiteral("available"), true).toBool();
+      if (cm.contains(QStringLiteral("reason"))) choice.reason = cm.value(QStringLiteral("reason")).toString();
+      choice.surcharge_minor = cm.value(QStringLiteral("surcharge")).toLongLong();
+      choice.has_options = cm.value(QStringLiteral("hasOptions")).toBool();
+      if (cm.contains(QStringLiteral("defaultSize"))) choice.included_size_label = cm.value(QStringLiteral("defaultSize")).toString();
+      for (const QVariant& sv : cm.value(QStringLiteral("sizes")).toList()) {
+        const QVariantMap sm = sv.toMap();
+        choice.sizes.append({sm.value(QStringLiteral("label")).toString(), 0, sm.value(QStringLiteral("surcharge")).toLongLong(),
+                             sm.value(QStringLiteral("isDefault")).toBool()});
+      }
       s.choices.append(choice);
     }
     d.slots_.append(s);
   }
   return ok(std::optional<core_bridge::ComboDetail>(d));
+}
+
+QByteArray ScriptedCore::mealOffer(const QVariantMap& offer) const {
+  if (offer.isEmpty()) return ok(std::optional<core_bridge::MealOffer>{});
+  core_bridge::MealOffer o;
+  o.combo_id = offer.value(QStringLiteral("combo")).toString();
+  o.combo_name = offer.value(QStringLiteral("name"), o.combo_id).toString();
+  o.with_slots = offer.value(QStringLiteral("description")).toString();
+  o.upgrade_price_minor = offer.value(QStringLiteral("extraMinor")).toLongLong();
+  o.savings_minor = offer.value(QStringLiteral("saveMinor")).toLongLong();
+  return ok(std::optional<core_bridge::MealOffer>(o));
+}
+
+QByteArray ScriptedCore::recipeLines(const QVariantList& lines) const {
+  QList<core_bridge::ComputedRecipeLineView> out;
+  for (const QVariant& v : lines) {
+    const QVariantMap m = v.toMap();
+    out.append({m.value(QStringLiteral("name")).toString(), m.value(QStringLiteral("unit")).toString(),
+                m.value(QStringLiteral("quantity")).toDouble(), m.value(QStringLiteral("source")).toString(),
+                m.value(QStringLiteral("base")).toBool()});
+  }
+  return ok(out);
 }
 
 QByteArray ScriptedCore::comboQuote(const QVariantMap& quote) const {
@@ -734,6 +772,11 @@ QByteArray ScriptedCore::linePreview(const QVariantMap& preview) const {
   p.unit_price_minor = preview.value(QStringLiteral("unitMinor")).toLongLong();
   p.line_total_minor = preview.value(QStringLiteral("totalMinor"), p.unit_price_minor * p.qty).toLongLong();
   p.base_price_minor = p.unit_price_minor;
+  for (const QVariant& v : preview.value(QStringLiteral("parts")).toList()) {
+    const QVariantMap m = v.toMap();
+    p.parts.append({m.value(QStringLiteral("kind")).toString(), m.value(QStringLiteral("key")).toString(),
+                    m.value(QStringLiteral("text")).toString()});
+  }
   return ok(p);
 }
 

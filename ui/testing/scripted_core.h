@@ -179,16 +179,21 @@ class ScriptedCore : public QObject {
   // Categories c1, c2 ... named by `names`, active, in that order (list_categories).
   Q_INVOKABLE QByteArray categories(const QStringList& names) const;
   // Menu items, each {id, name, priceMinor, categoryId, kind ("item" unless given), defaultMilk,
-  // sizes: [{label, active}]}, active, in that order (list_menu_items).
+  // sizes: [{label, active}], recipe: [ingredient names]}, active, in that order (list_menu_items).
   Q_INVOKABLE QByteArray menuItems(const QVariantList& items) const;
   // Option groups [{id, name, required, min, max, type, options: [names]}] (options priced 0).
   Q_INVOKABLE QByteArray modifierGroups(const QVariantList& groups) const;
-  // A combo's definition {id, name, priceMinor, sellable, reason, slots: [{id, name, min, max,
-  // choices: [names]}]} (none for an empty map), and a quote {totalMinor, valid, code, needs:
-  // [{slot, item, message}]}.
+  // A combo's definition {id, name, priceMinor, sellable, reason, slots: [{id, name, min, max, rule,
+  // choices: [names, or {id, name, available, reason, surcharge, hasOptions, defaultSize, sizes:
+  // [{label, surcharge, isDefault}]}]}]} (none for an empty map), and a quote {totalMinor, valid,
+  // code, needs: [{slot, item, message}]}.
   Q_INVOKABLE QByteArray comboDetail(const QVariantMap& combo) const;
+  // A meal offer {combo, name, description, extraMinor, saveMinor} (none for an empty map), and
+  // recipe lines [{name, unit, quantity, source, base}].
+  Q_INVOKABLE QByteArray mealOffer(const QVariantMap& offer) const;
+  Q_INVOKABLE QByteArray recipeLines(const QVariantList& lines) const;
   Q_INVOKABLE QByteArray comboQuote(const QVariantMap& quote) const;
-  // A price preview {qty, unitMinor, totalMinor}.
+  // A price preview {qty, unitMinor, totalMinor, parts: [{kind, key, text}]}.
   Q_INVOKABLE QByteArray linePreview(const QVariantMap& preview) const;
   // Cart lines, each {key, itemId, name, qty, unitPriceMinor, sizeLabel}, the line total their
   // product (cart_lines and the cart changes).

@@ -3,8 +3,9 @@ import Velto.DesignSystem
 import Velto.Order
 
 // The combo sheet's layout over its `ComboSheet` state: header, the unavailable tag, one card per
-// slot (its choices as chips, a quantity stepper on a slot of several), the note, then the total,
-// the saving, the stepper and the save button.
+// slot (its rule, its choices as chips, a quantity stepper on a slot of several, and under them each
+// pick's details: its name and need, its size chips, its extras and the customise button), the
+// note, then the total, the saving, the stepper and the save button.
 FocusScope {
     id: root
     objectName: "combo-sheet"
@@ -44,7 +45,7 @@ FocusScope {
             width: parent.width - badge.width - price.width - closeButton.width - 36
             text: root.sheet ? root.sheet.title : ""
             textFormat: Text.PlainText
-            font: VeltoType.with(VeltoType.title, { pixelSize: 18, weight: Font.Black })
+            font: VeltoType.with(VeltoType.title, 18, 900)
             color: Theme.text
             elide: Text.ElideRight
         }
@@ -53,7 +54,7 @@ FocusScope {
             id: price
             anchors.verticalCenter: parent.verticalCenter
             minor: root.sheet ? root.sheet.unitPrice : 0
-            currency: order.currency
+            currency: root.currency
         }
         VeltoGlyphTile {
             id: closeButton
@@ -61,11 +62,12 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             width: 32
             height: 32
-            glyph: "xmark"
+            glyph: "close"
             onTapped: Overlays.close(root)
         }
     }
     property OrderNotifier order: null
+    readonly property string currency: order ? order.currency : ""
     Flickable {
         id: body
         y: header.height + 1
@@ -105,12 +107,25 @@ FocusScope {
                         width: parent.width - 24
                         spacing: 8
                         Text {
+                            width: parent.width
                             text: card.modelData.name
                             textFormat: Text.PlainText
                             font: VeltoType.label
                             color: Theme.text
                         }
                         Text {
+                            objectName: "rule-" + card.modelData.id
+                            visible: text !== ""
+                            width: parent.width
+                            text: card.modelData.rule
+                            textFormat: Text.PlainText
+                            font: VeltoType.bodySm
+                            color: Theme.textSecondary
+                            wrapMode: Text.WordWrap
+                        }
+                        Text {
+                            objectName: "nothing-" + card.modelData.id
+                            width: parent.width
                             visible: card.modelData.choices.length === 0
                             text: root.t("combo.nothing_to_choose")
                             textFormat: Text.PlainText
@@ -122,46 +137,113 @@ FocusScope {
                             spacing: 8
                             Repeater {
                                 model: card.modelData.choices
-                                delegate: Column {
+                                delegate: Row {
                                     id: choice
                                     required property var modelData
                                     spacing: 4
-                                    Row {
-                                        spacing: 4
-                                        VeltoChip {
-                                            objectName: "choice-" + card.modelData.id + "-" + choice.modelData.id
-                                            height: Math.max(56, implicitHeight)
-                                            enabled: choice.modelData.available
-                                            label: choice.modelData.name + (choice.modelData.surcharge > 0
-                                                ? "  +" + VeltoFormat.money(choice.modelData.surcharge, order.currency, VeltoLocale.code, false)
-                                                : choice.modelData.available ? "" : "  " + choice.modelData.reason)
-                                            selected: choice.modelData.picked
-                                            onTapped: root.sheet.tapChoice(card.modelData.id, choice.modelData.id)
-                                        }
-                                        VeltoStepper {
-                                            visible: card.modelData.multi && choice.modelData.picked
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            value: choice.modelData.qty
-                                            min: 0
-                                            onRequested: (v) => v > choice.modelData.qty ? root.sheet.more(choice.modelData.pick)
-                                                                                          : root.sheet.less(choice.modelData.pick)
-                                        }
+                                    VeltoChip {
+                                        objectName: "choice-" + card.modelData.id + "-" + choice.modelData.id
+                                        height: Math.max(56, implicitHeight)
+                                        enabled: choice.modelData.available
+                                        opacity: choice.modelData.available ? 1 : 0.55
+                                        glyph: card.modelData.multi && !choice.modelData.picked ? "plus" : ""
+                                        label: choice.modelData.name + (choice.modelData.surcharge > 0
+                                            ? "  +" + VeltoFormat.money(choice.modelData.surcharge, root.currency, VeltoLocale.code, false)
+                                            : "") + (choice.modelData.available ? "" : "  " + choice.modelData.reason)
+                                        selected: choice.modelData.picked
+                                        Accessible.name: choice.modelData.available ? choice.modelData.name
+                                                                                    : choice.modelData.name + ", " + choice.modelData.reason
+                                        onTapped: root.sheet.tapChoice(card.modelData.id, choice.modelData.id)
                                     }
-                                    VeltoButton {
-                                        objectName: "customise-" + choice.modelData.id
-                                        visible: choice.modelData.picked && choice.modelData.customisable
-                                        size: "compact"
-                                        glyph: "plus"
-                                        variant: choice.modelData.need !== "" ? "primary" : "outline"
-                                        label: root.t("combo.customise")
-                                        onClicked: root.customise(choice.modelData.pick)
+                                    VeltoStepper {
+                                        objectName: "stepper-" + card.modelData.id + "-" + choice.modelData.id
+                                        visible: card.modelData.multi && choice.modelData.picked
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        value: choice.modelData.qty
+                                        min: 0
+                                        onRequested: (v) => v > choice.modelData.qty ? root.sheet.more(choice.modelData.pick)
+                                                                                      : root.sheet.less(choice.modelData.pick)
+                                    }
+                                }
+                            }
+                        }
+                        // One block per pick that has sizes, extras or a need.
+                        Repeater {
+                            model: card.modelData.details
+                            delegate: Column {
+                                id: pick
+                                required property var modelData
+                                objectName: modelData.key
+                                width: cardColumn.width
+                                spacing: 8
+                                Rectangle { width: parent.width; height: 1; color: Theme.hairline }
+                                Row {
+                                    width: parent.width
+                                    spacing: 8
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: Math.min(implicitWidth, parent.width - (needChip.visible ? needChip.width + 8 : 0))
+                                        text: pick.modelData.name
+                                        textFormat: Text.PlainText
+                                        font: VeltoType.with(VeltoType.body, 0, 700)
+                                        color: Theme.text
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
                                     }
                                     StatusChip {
-                                        objectName: "need-" + card.modelData.id + "-" + choice.modelData.id
-                                        visible: choice.modelData.need !== ""
-                                        label: choice.modelData.need
+                                        id: needChip
+                                        objectName: "need-" + card.modelData.id + "-" + pick.modelData.item
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        visible: pick.modelData.need !== ""
+                                        label: pick.modelData.need
                                         tone: "danger"
                                     }
+                                }
+                                Flickable {
+                                    visible: pick.modelData.sizes.length > 0
+                                    width: parent.width
+                                    height: visible ? sizeChips.height : 0
+                                    contentWidth: sizeChips.width
+                                    flickableDirection: Flickable.HorizontalFlick
+                                    boundsBehavior: Flickable.StopAtBounds
+                                    clip: true
+                                    Row {
+                                        id: sizeChips
+                                        spacing: 8
+                                        Repeater {
+                                            model: pick.modelData.sizes
+                                            delegate: VeltoChip {
+                                                required property var modelData
+                                                objectName: "size-" + pick.modelData.item + "-" + modelData.label
+                                                height: Math.max(56, implicitHeight)
+                                                label: modelData.label + "  " + (modelData.surcharge < 1 ? root.t("combo.included")
+                                                    : "+" + VeltoFormat.money(modelData.surcharge, root.currency, VeltoLocale.code, false))
+                                                selected: modelData.selected
+                                                onTapped: { Haptics.selection(); root.sheet.chooseSize(pick.modelData.pick, modelData.label) }
+                                            }
+                                        }
+                                    }
+                                }
+                                Text {
+                                    objectName: "extras-" + card.modelData.id + "-" + pick.modelData.item
+                                    visible: text !== ""
+                                    width: parent.width
+                                    text: pick.modelData.extras
+                                    textFormat: Text.PlainText
+                                    font: VeltoType.bodySm
+                                    color: Theme.textSecondary
+                                    wrapMode: Text.WordWrap
+                                    maximumLineCount: 2
+                                    elide: Text.ElideRight
+                                }
+                                VeltoButton {
+                                    objectName: "customise-" + pick.modelData.item
+                                    visible: pick.modelData.customisable
+                                    size: "compact"
+                                    glyph: "plus"
+                                    variant: pick.modelData.need !== "" ? "primary" : "outline"
+                                    label: root.t("combo.customise")
+                                    onClicked: root.customise(pick.modelData.pick)
                                 }
                             }
                         }
@@ -174,7 +256,7 @@ FocusScope {
                 objectName: "combo-note"
                 width: parent.width
                 kind: "note"
-                glyph: "text.bubble"
+                icon: "text.bubble"
                 hint: root.t("sell.item_note_hint")
             }
         }
@@ -188,6 +270,7 @@ FocusScope {
         spacing: 8
         Rectangle { width: parent.width; height: 1; color: Theme.hairline }
         Row {
+            width: parent.width
             spacing: 8
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -199,8 +282,8 @@ FocusScope {
             MoneyText {
                 objectName: "combo-total"
                 minor: root.sheet ? root.sheet.total : 0
-                currency: order.currency
-                font: VeltoType.with(VeltoType.money, { pixelSize: 22 })
+                currency: root.currency
+                font: VeltoType.with(VeltoType.money, 22)
             }
         }
         Text {
@@ -208,15 +291,16 @@ FocusScope {
             visible: root.sheet !== null && root.sheet.saving >= 1
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: root.t("combo.you_save").replace("{amount}", VeltoFormat.money(root.sheet ? root.sheet.saving : 0, order.currency, VeltoLocale.code, false))
+            text: root.t("combo.you_save").replace("{amount}", VeltoFormat.money(root.sheet ? root.sheet.saving : 0, root.currency, VeltoLocale.code, false))
             textFormat: Text.PlainText
-            font: VeltoType.with(VeltoType.bodySm, { weight: Font.DemiBold })
+            font: VeltoType.with(VeltoType.bodySm, 0, 600)
             color: Theme.success
         }
         Row {
             width: parent.width
             spacing: 12
             VeltoStepper {
+                id: qtyStepper
                 anchors.verticalCenter: parent.verticalCenter
                 value: root.sheet ? root.sheet.qty : 1
                 min: 1
@@ -225,7 +309,7 @@ FocusScope {
             }
             VeltoButton {
                 objectName: "combo-save"
-                width: parent.width - 160
+                width: parent.width - qtyStepper.width - 12
                 label: root.sheet ? root.sheet.primaryLabel : ""
                 enabled: root.sheet !== null && root.sheet.ready
                 busy: root.sheet !== null && root.sheet.busy

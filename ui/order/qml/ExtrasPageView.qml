@@ -63,7 +63,8 @@ Rectangle {
     Flickable {
         id: grid
         objectName: "extras-scroll"
-        x: 24
+        anchors.left: parent.left
+        anchors.leftMargin: 24
         y: header.height + 13
         width: parent.width - 36 - (page.showRail ? 40 : 0)
         height: parent.height - y - footer.height - 24
@@ -91,7 +92,8 @@ Rectangle {
                     Text {
                         objectName: "extras-letter-" + parent.letter
                         visible: parent.letter !== ""
-                        x: 10
+                        anchors.left: parent.left
+                        anchors.leftMargin: 10
                         y: 6
                         text: parent.letter
                         textFormat: Text.PlainText
@@ -99,7 +101,8 @@ Rectangle {
                         color: Theme.textSecondary
                     }
                     Text {
-                        x: 10
+                        anchors.left: parent.left
+                        anchors.leftMargin: 10
                         y: 26
                         width: parent.width - 20 - (modelData.qty > 0 ? 24 : 0)
                         text: modelData.name
@@ -112,7 +115,8 @@ Rectangle {
                     }
                     Text {
                         visible: modelData.price >= 1
-                        x: 10
+                        anchors.left: parent.left
+                        anchors.leftMargin: 10
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 8
                         text: "+" + VeltoFormat.money(modelData.price, root.currency, VeltoLocale.code, false)
@@ -138,7 +142,16 @@ Rectangle {
                         anchors.bottom: parent.bottom
                         Accessible.role: Accessible.Button
                         Accessible.name: "− " + modelData.name
-                        VeltoIcon { anchors.centerIn: parent; name: "minus"; size: 18 }
+                        Rectangle {
+                            anchors.centerIn: parent
+                            width: 30
+                            height: 30
+                            radius: 15
+                            color: Theme.surfaceMuted
+                            border.width: 1
+                            border.color: Theme.hairline
+                            VeltoIcon { anchors.centerIn: parent; name: "minus"; size: 16 }
+                        }
                         TapHandler { onTapped: page.less(modelData.id) }
                     }
                 }
@@ -171,7 +184,7 @@ Rectangle {
                 verticalAlignment: Text.AlignVCenter
                 text: modelData
                 textFormat: Text.PlainText
-                font: VeltoType.with(VeltoType.labelSm, { weight: Font.Bold, pixelSize: page.active === modelData ? 15 : 12 })
+                font: VeltoType.with(VeltoType.labelSm, page.active === modelData ? 15 : 12, 700)
                 color: page.active === modelData ? Theme.primary : Theme.textSecondary
             }
         }

@@ -2,9 +2,11 @@ import QtQuick
 import Velto.DesignSystem
 import Velto.Order
 
-// The item sheet's layout over its `ItemSheet` state: header (name, price, close), the last
-// configuration chip, the size row, the group cards, the optional fields, the steps and the note,
-// then the footer (summary chips, the total with its breakdown, the stepper and the main button).
+// The item sheet's layout over its `ItemSheet` state: header (name, price, the recipe button,
+// close), the last configuration chip and the meal banner, then the recipe while it is shown, the
+// size row, the group cards (an extras row on a side-panel page), the show-all toggle, the optional
+// fields, the steps and the note, then the footer (summary chips, the total with its breakdown, the
+// stepper and the main button).
 // A bottom sheet hugs its content; a side-panel page fills the panel. Keys go to the state.
 FocusScope {
     id: root
@@ -71,13 +73,13 @@ FocusScope {
             width: parent.width - 40
             spacing: 12
             Column {
-                width: parent.width - price.width - closeButton.width - 24
+                width: parent.width - (price.visible ? price.width + 12 : 0) - closeButton.width - (recipeButton.visible ? recipeButton.width + 12 : 0) - 12
                 Text {
                     objectName: "item-title"
                     width: parent.width
                     text: root.sheet ? root.sheet.title : ""
                     textFormat: Text.PlainText
-                    font: VeltoType.with(VeltoType.title, { pixelSize: 18, weight: Font.Black })
+                    font: VeltoType.with(VeltoType.title, 18, 900)
                     color: Theme.text
                     elide: Text.ElideRight
                 }
@@ -101,11 +103,23 @@ FocusScope {
                 currency: root.sheet ? root.sheet.currency : ""
             }
             VeltoGlyphTile {
+                id: recipeButton
+                objectName: "item-recipe"
+                visible: root.sheet !== null && root.sheet.hasRecipe
+                width: 32
+                height: 32
+                glyph: "list"
+                semanticLabel: root.t("order.recipe")
+                glyphColor: root.sheet && root.sheet.showRecipe ? Theme.onPrimary : Theme.text
+                fill: root.sheet && root.sheet.showRecipe ? Theme.primary : Theme.surfaceMuted
+                onTapped: { Haptics.selection(); root.sheet.toggleRecipe() }
+            }
+            VeltoGlyphTile {
                 id: closeButton
                 objectName: "item-close"
                 width: 32
                 height: 32
-                glyph: "xmark"
+                glyph: "close"
                 onTapped: root.sheet.key(Qt.Key_Escape, "", false, false, "")
             }
         }
@@ -113,8 +127,62 @@ FocusScope {
             objectName: "item-last-config"
             visible: root.sheet !== null && root.sheet.lastLabel !== ""
             label: root.sheet ? root.sheet.lastLabel : ""
-            glyph: "arrow.clockwise"
+            glyph: "refresh"
             onTapped: root.sheet.applyLast()
+        }
+        // Makes the item a meal: the offer's name, its extra charge and what it saves.
+        Rectangle {
+            id: mealBanner
+            objectName: "make-it-a-meal"
+            readonly property var offer: root.sheet ? root.sheet.meal : ({})
+            readonly property bool shown: offer.combo !== undefined
+            readonly property string lead: root.t("meal.make_it") + (shown && offer.withSlots !== "" ? " " + offer.withSlots : "")
+            readonly property string extra: shown ? "+" + VeltoFormat.money(offer.extra, root.sheet.currency, VeltoLocale.code, false) : ""
+            readonly property string save: shown && offer.save >= 1
+                ? "· " + root.t("meal.save").replace("{amount}", VeltoFormat.money(offer.save, root.sheet.currency, VeltoLocale.code, false)) : ""
+            visible: shown
+            width: parent.width - 40
+            height: mealFlow.height + 20
+            radius: 12
+            color: Theme.primarySoft
+            border.width: 1
+            border.color: Theme.primary
+            Accessible.role: Accessible.Button
+            Accessible.name: [lead, extra, save].filter(t => t !== "").join(" ")
+            Flow {
+                id: mealFlow
+                x: 12
+                y: 10
+                width: parent.width - 24
+                spacing: 6
+                VeltoIcon { name: "fork.knife"; size: 18; color: Theme.primary }
+                Text {
+                    text: mealBanner.lead
+                    textFormat: Text.PlainText
+                    font: VeltoType.with(VeltoType.bodySm, 0, 600)
+                    color: Theme.text
+                    wrapMode: Text.WordWrap
+                    width: Math.min(implicitWidth, mealFlow.width)
+                }
+                Text {
+                    objectName: "meal-extra"
+                    text: mealBanner.extra
+                    textFormat: Text.PlainText
+                    font: VeltoType.with(VeltoType.bodySm, 0, 700)
+                    color: Theme.primary
+                }
+                Text {
+                    objectName: "meal-save"
+                    visible: text !== ""
+                    text: mealBanner.save
+                    textFormat: Text.PlainText
+                    font: VeltoType.bodySm
+                    color: Theme.success
+                }
+            }
+            TapHandler {
+                onTapped: { Haptics.impact(); root.sheet.makeItAMeal(note.text) }
+            }
         }
     }
     Rectangle { id: rule; y: header.height; width: parent.width; height: 1; color: Theme.hairline }
@@ -136,6 +204,68 @@ FocusScope {
             width: body.width - 48
             spacing: 12
 
+            // The recipe as the current choices make it, while the header's button shows it.
+            Column {
+                id: recipeBlock
+                objectName: "item-recipe-lines"
+                width: parent.width
+                spacing: 8
+                visible: recipeRows.count > 0
+                VeltoSectionHeader { width: parent.width; title: root.t("order.recipe") }
+                Repeater {
+                    id: recipeRows
+                    model: root.sheet ? root.sheet.recipe : []
+                    delegate: Row {
+                        id: line
+                        required property var modelData
+                        required property int index
+                        objectName: "recipe-row-" + index
+                        width: recipeBlock.width
+                        spacing: 12
+                        Rectangle {
+                            width: 54
+                            height: 44
+                            radius: 8
+                            color: line.modelData.base ? Theme.primarySoft : Theme.surface
+                            border.width: 1
+                            border.color: line.modelData.base ? Theme.primary : Theme.hairline
+                            Column {
+                                anchors.centerIn: parent
+                                Text {
+                                    objectName: "recipe-qty-" + line.index
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: line.modelData.qty
+                                    textFormat: Text.PlainText
+                                    font: VeltoType.label
+                                    color: Theme.text
+                                }
+                                Text {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: line.modelData.unit
+                                    textFormat: Text.PlainText
+                                    font: VeltoType.labelSm
+                                    color: Theme.textSecondary
+                                }
+                            }
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 54 - sourceChip.width - 24
+                            text: line.modelData.name
+                            textFormat: Text.PlainText
+                            font: VeltoType.with(VeltoType.body, 0, line.modelData.base ? 700 : 400)
+                            color: Theme.text
+                            elide: Text.ElideRight
+                        }
+                        StatusChip {
+                            id: sourceChip
+                            anchors.verticalCenter: parent.verticalCenter
+                            label: line.modelData.source
+                            tone: line.modelData.base ? "accent" : "neutral"
+                        }
+                    }
+                }
+            }
             VeltoSectionHeader { visible: sizeRow.count > 0; width: parent.width; title: root.t("order.size") }
             Flow {
                 width: parent.width
@@ -147,7 +277,7 @@ FocusScope {
                         required property var modelData
                         objectName: "size-" + modelData.label
                         height: Math.max(56, implicitHeight)
-                        label: modelData.label + "  " + VeltoFormat.money(modelData.price, root.sheet.currency, VeltoLocale.code, false)
+                        label: modelData.label + "  " + VeltoFormat.money(modelData.price, root.sheet ? root.sheet.currency : "", VeltoLocale.code, false)
                         selected: modelData.selected
                         onTapped: root.sheet.chooseSize(modelData.label)
                     }
@@ -179,11 +309,13 @@ FocusScope {
                     Accessible.name: modelData.label || ""
                     Column {
                         id: rowColumn
-                        x: 12
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
                         y: 12
                         width: parent.width - 24 - seeAll.width
                         spacing: 4
                         Row {
+                            width: parent.width
                             spacing: 8
                             Text {
                                 text: (row.modelData.label || "").toUpperCase()
@@ -236,6 +368,7 @@ FocusScope {
                         width: parent.width - 24
                         spacing: 8
                         Row {
+                            width: parent.width
                             spacing: 8
                             Text {
                                 text: card.modelData.label
@@ -263,7 +396,7 @@ FocusScope {
                                         objectName: "option-" + card.modelData.key + "-" + option.modelData.id
                                         height: Math.max(56, implicitHeight)
                                         label: option.modelData.name + (option.modelData.price > 0
-                                            ? "  +" + VeltoFormat.money(option.modelData.price, root.sheet.currency, VeltoLocale.code, false) : "")
+                                            ? "  +" + VeltoFormat.money(option.modelData.price, root.sheet ? root.sheet.currency : "", VeltoLocale.code, false) : "")
                                         selected: option.modelData.selected
                                         count: card.modelData.multi && option.modelData.qty > 1 ? option.modelData.qty : undefined
                                         onTapped: root.sheet.tapOption(card.modelData.key, option.modelData.id)
@@ -284,6 +417,34 @@ FocusScope {
                     }
                 }
             }
+            // Every add-on type of the menu, or only the item's own.
+            Item {
+                objectName: "item-show-all"
+                visible: root.sheet !== null && root.sheet.showAllOffered
+                width: parent.width
+                height: 44
+                Accessible.role: Accessible.Button
+                Accessible.name: showAllLabel.text
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    VeltoIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: root.sheet && root.sheet.showAll ? "chevron.up" : "plus"
+                        size: 16
+                        color: Theme.primary
+                    }
+                    Text {
+                        id: showAllLabel
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.t(root.sheet && root.sheet.showAll ? "order.show_assigned_addons" : "order.show_all_addons")
+                        textFormat: Text.PlainText
+                        font: VeltoType.label
+                        color: Theme.primary
+                    }
+                }
+                TapHandler { onTapped: { Haptics.selection(); root.sheet.toggleShowAll() } }
+            }
             VeltoSectionHeader { visible: optionalRow.count > 0; width: parent.width; title: root.t("order.optionals") }
             Flow {
                 objectName: "optionals"
@@ -296,7 +457,7 @@ FocusScope {
                         required property var modelData
                         objectName: "optional-" + modelData.id
                         height: Math.max(56, implicitHeight)
-                        glyph: modelData.selected ? "checkmark.circle.fill" : "circle"
+                        glyph: modelData.selected ? "checkCircle" : "ring"
                         label: modelData.name
                         selected: modelData.selected
                         onTapped: root.sheet.toggleOptional(modelData.id)
@@ -329,7 +490,7 @@ FocusScope {
                 readonly property bool inputActive: activeFocus
                 width: parent.width
                 kind: "note"
-                glyph: "text.bubble"
+                icon: "text.bubble"
                 hint: root.t("sell.item_note_hint")
                 text: root.sheet ? root.sheet.notes : ""
                 Keys.onEscapePressed: (event) => { root.sheet.key(Qt.Key_Escape, "", event.isAutoRepeat, true, ""); event.accepted = true }
@@ -337,9 +498,31 @@ FocusScope {
         }
     }
 
+    // Scrolls the body to the control a summary chip names.
+    function reveal(target) {
+        const names = [target, "group-" + target, "extras-step-" + target]
+        const found = (item) => {
+            if (!item)
+                return null
+            if (names.indexOf(item.objectName) >= 0)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const hit = found(item.children[i])
+                if (hit)
+                    return hit
+            }
+            return null
+        }
+        const item = target !== "" ? found(content) : null
+        if (!item)
+            return
+        const y = item.mapToItem(content, 0, 0).y + content.y - 8
+        body.contentY = Math.max(0, Math.min(y, body.contentHeight - body.height))
+    }
     ItemSheetFooter {
         id: footer
         objectName: "item-footer"
+        onReveal: (target) => root.reveal(target)
         anchors.bottom: parent.bottom
         width: parent.width
         sheet: root.sheet

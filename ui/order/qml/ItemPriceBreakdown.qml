@@ -37,6 +37,7 @@ Rectangle {
                     height: Math.max(label.height, money.height)
                     Text {
                         id: label
+                        anchors.left: parent.left
                         width: parent.width - money.width - 8
                         text: modelData.label
                         textFormat: Text.PlainText

@@ -10,6 +10,8 @@ Item {
     property ItemSheet sheet: null
     property string notes
     property bool breakdownOpen: false
+    // A summary chip tapped: the control that chose it ("size-" + label, a group's key, "optionals").
+    signal reveal(string target)
     height: column.height + 24
 
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : key }
@@ -22,33 +24,49 @@ Item {
         y: 12
         width: parent.width - 40
         spacing: 8
-        ListView {
+        // One scrolling row of chips from the start edge (the right in Arabic).
+        Flickable {
+            id: summaryRow
             objectName: "item-summary"
+            readonly property int count: summaryChips.count
             visible: count > 0
             width: parent.width
             height: visible ? 44 : 0
-            orientation: ListView.Horizontal
-            spacing: 4
+            contentWidth: chips.width
+            contentHeight: 44
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
             clip: true
-            model: root.sheet ? root.sheet.summary : []
+            function toStart() { contentX = VeltoLocale.rtl ? Math.max(0, contentWidth - width) : 0 }
+            onContentWidthChanged: toStart()
+            onWidthChanged: toStart()
+            Row {
+                id: chips
+                spacing: 4
+                Repeater {
+                    id: summaryChips
+                    model: root.sheet ? root.sheet.summary : []
             delegate: Rectangle {
                 required property var modelData
                 objectName: "item-summary-" + modelData.kind + "-" + modelData.id
                 height: 44
-                width: chipRow.width + 20
+                width: chipText.implicitWidth + (modelData.removable ? 20 : 0) + 20
                 radius: 22
                 color: Theme.surfaceMuted
                 Row {
                     id: chipRow
-                    x: 10
+                    anchors.left: parent.left
+                    anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
                     Text {
+                        id: chipText
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.label
                         textFormat: Text.PlainText
                         font: VeltoType.bodySm
                         color: Theme.text
+                        TapHandler { onTapped: { Haptics.selection(); root.reveal(modelData.reveal) } }
                     }
                     VeltoIcon {
                         objectName: "item-summary-remove-" + modelData.id
@@ -57,8 +75,10 @@ Item {
                         name: "xmark"
                         size: 16
                         Accessible.name: root.t("order.summary_remove").replace("{name}", modelData.label)
-                        TapHandler { onTapped: root.sheet.removeSummary(modelData.kind, modelData.id) }
+                        TapHandler { onTapped: { Haptics.selection(); root.sheet.removeSummary(modelData.kind, modelData.id) } }
                     }
+                }
+            }
                 }
             }
         }
@@ -68,6 +88,7 @@ Item {
             height: totalRow.height
             Row {
                 id: totalRow
+                anchors.left: parent.left
                 spacing: 8
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -80,7 +101,7 @@ Item {
                     objectName: "item-total-money"
                     minor: root.sheet ? root.sheet.total : 0
                     currency: root.sheet ? root.sheet.currency : ""
-                    font: VeltoType.with(VeltoType.money, { pixelSize: 22 })
+                    font: VeltoType.with(VeltoType.money, 22)
                 }
             }
             TapHandler {
@@ -130,7 +151,37 @@ Item {
                 hasLongPress: root.sheet !== null && !root.sheet.pick && !root.sheet.editing
                 onClicked: root.sheet.commit(root.notes, false)
                 onLongPressed: root.sheet.commit(root.notes, true)
-                scale: 1
+                // A ready side-panel sheet with a required group glows and pulses once each time it
+                // turns ready (only the glow under reduced motion).
+                readonly property bool glow: root.sheet !== null && root.sheet.emphasis && root.sheet.ready && !root.sheet.busy
+                property real pulse: 0
+                scale: 1 + 0.04 * (1 - Math.abs(2 * pulse - 1))
+                onGlowChanged: {
+                    pulseAnimation.stop()
+                    pulse = 0
+                    if (glow && !Motion.reduced)
+                        pulseAnimation.start()
+                }
+                NumberAnimation {
+                    id: pulseAnimation
+                    target: primary
+                    property: "pulse"
+                    from: 0
+                    to: 1
+                    duration: 600
+                    easing.type: Easing.OutCubic
+                }
+                Rectangle {
+                    objectName: "item-primary-glow"
+                    z: -1
+                    visible: primary.glow
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: 12
+                    color: "transparent"
+                    border.width: 3
+                    border.color: Qt.alpha(Theme.primary, 0.35)
+                }
                 TapHandler {
                     objectName: "item-primary-disabled"
                     enabled: root.sheet !== null && !root.sheet.ready && !root.sheet.busy

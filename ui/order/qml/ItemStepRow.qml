@@ -22,7 +22,8 @@ Rectangle {
 
     Rectangle {
         id: box
-        x: 8
+        anchors.left: parent.left
+        anchors.leftMargin: 8
         y: 8
         width: 54
         height: 54
@@ -52,9 +53,10 @@ Rectangle {
     }
     Column {
         id: texts
-        x: box.x + box.width + 12
+        anchors.left: box.right
+        anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        width: parent.width - x - 12
+        width: parent.width - box.width - 8 - 24
         Text {
             width: parent.width
             text: root.step.title

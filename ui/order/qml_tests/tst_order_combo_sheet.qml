@@ -83,5 +83,45 @@ Item {
             verify(find(view, "choice-drink-cola").height >= 56)
             compare(find(view, "combo-close").width, 32)
         }
+
+        function test_a_pick_shows_its_sizes_its_need_and_a_way_to_customise() {
+            scripted.replyTo(fn.comboDetail, scripted.comboDetail({ id: "meal", name: "Meal", priceMinor: 9000,
+                slots: [{ id: "drink", min: 1, max: 1, rule: "Pick 1",
+                          choices: [{ id: "latte", hasOptions: true, defaultSize: "R",
+                                      sizes: [{ label: "R", isDefault: true }, { label: "L", surcharge: 500 }] },
+                                    { id: "water" }, { id: "juice", available: false, reason: "Sold out" }] },
+                        { id: "side", min: 0, max: 1, choices: [] }] }))
+            scripted.replyTo(fn.comboQuote, scripted.comboQuote({ totalMinor: 9000, valid: false,
+                code: "COMBO_PICK_CHOICE_REQUIRED", needs: [{ slot: "drink", item: "latte", message: "Latte: choose a milk" }] }))
+            const order = createTemporaryObject(orderC, root)
+            order.shared = scripted.newSharedState()
+            const opener = createTemporaryObject(openerC, root, { order: order })
+            let sheet = null
+            opener.sheetReady.connect(s => { sheet = s })
+            opener.open("meal", null)
+            const view = createTemporaryObject(sheetC, root, { order: order, sheet: sheet })
+            tryVerify(() => find(view, "choice-drink-latte") !== null)
+            compare(find(view, "rule-drink").text, "Pick 1")
+            verify(!find(view, "choice-drink-juice").enabled)
+            compare(find(view, "choice-drink-juice").Accessible.name, "juice, Sold out")
+            // A choice without sizes or options shows no details.
+            mouseClick(find(view, "choice-drink-water"))
+            wait(0)
+            verify(find(view, "pick-drink-water") === null)
+            mouseClick(find(view, "choice-drink-latte"))
+            tryVerify(() => find(view, "pick-drink-latte") !== null)
+            const regular = find(view, "size-latte-R")
+            verify(regular.selected, "the default size while the pick names none")
+            compare(regular.label, "R  combo.included")
+            verify(find(view, "size-latte-L").label.startsWith("L  +"))
+            tryVerify(() => find(view, "need-drink-latte").visible)
+            compare(find(view, "need-drink-latte").label, "Latte: choose a milk")
+            compare(find(view, "customise-latte").variant, "primary")
+            mouseClick(find(view, "size-latte-L"))
+            tryVerify(() => find(view, "size-latte-L").selected)
+            verify(find(view, "size-latte-L").height >= 56)
+            // A slot without choices says so.
+            verify(find(view, "slot-side") !== null)
+        }
     }
 }

@@ -16,12 +16,13 @@ Item {
     readonly property var fn: ({
         can: 23, cartAddConfigured: 33, cartLines: 51, cartTotals: 69, currentSession: 98, listCategories: 164,
         listItemAddons: 169, listItemModifierGroups: 170, listMenuItems: 171, previewConfiguredLine: 214,
-        validateItemSelections: 313
+        validateItemSelections: 313, computeRecipe: 94, mealOfferFor: 194
     })
 
     Component { id: orderC; OrderNotifier {} }
     Component { id: openerC; ItemSheetOpener {} }
     Component { id: sheetC; ItemDetailSheet { width: 390; height: 760 } }
+    Component { id: extrasC; ExtrasPageView { width: 600; height: 760 } }
 
     TestCase {
         name: "OrderItemSheet"
@@ -121,6 +122,80 @@ Item {
             compare(note.text, "7")
         }
 
+        function test_the_recipe_follows_its_button_and_the_meal_banner_says_its_offer() {
+            scripted.replyTo(fn.listMenuItems, scripted.menuItems([
+                { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1", recipe: ["Espresso"] }]))
+            scripted.replyTo(fn.computeRecipe, scripted.recipeLines([
+                { name: "Espresso", unit: "g", quantity: 18, source: "base", base: true },
+                { name: "Oat milk", unit: "l", quantity: 0.25, source: "oat" }]))
+            scripted.replyTo(fn.mealOfferFor, scripted.mealOffer({ combo: "meal", description: "  with fries ", extraMinor: 1500, saveMinor: 0 }))
+            const view = opened()
+            verify(find(view, "recipe-row-0") === null)
+            tap(view, "item-recipe")
+            tryVerify(() => find(view, "recipe-qty-1") !== null)
+            compare(find(view, "recipe-qty-0").text, "18")
+            compare(find(view, "recipe-qty-1").text, "0.25")
+            tap(view, "item-recipe")
+            tryVerify(() => !find(view, "item-recipe-lines").visible)
+
+            const banner = find(view, "make-it-a-meal")
+            verify(banner.visible)
+            compare(banner.lead, "meal.make_it with fries")
+            verify(banner.extra.startsWith("+"))
+            // No saving: no "·" part, and the label joins only the texts shown.
+            compare(banner.save, "")
+            compare(banner.Accessible.name, "meal.make_it with fries " + banner.extra)
+        }
+
+        function test_the_extras_page_changes_the_sheets_choices() {
+            const view = opened()
+            const page = createTemporaryObject(extrasC, root, { config: view.sheet.config, groupKey: "extras", currency: "EGP" })
+            tryVerify(() => find(page, "extra-shot") !== null)
+            tap(page, "extra-shot")
+            tap(page, "extra-shot")
+            compare(find(page, "extra-qty-shot").label, "2")
+            const less = find(page, "extra-less-shot")
+            compare(less.width, 44)
+            compare(less.height, 44)
+            compare(find(page, "extra-shot").height, 96)
+            tap(page, "extra-less-shot")
+            compare(find(page, "extra-qty-shot").label, "1")
+            // The sheet behind shows the same choice.
+            const extras = view.sheet.groups.filter(g => g.key === "extras")[0]
+            compare(extras.options.filter(o => o.id === "shot")[0].qty, 1)
+        }
+
+        function test_a_summary_chip_leads_back_to_its_control() {
+            scripted.replyTo(fn.listItemModifierGroups, scripted.modifierGroups([
+                { id: "cup", name: "Cup", required: true, min: 1, max: 1, options: ["paper", "glass"] },
+                { id: "a", name: "A", options: ["a1", "a2", "a3", "a4", "a5", "a6"] },
+                { id: "b", name: "B", options: ["b1", "b2", "b3", "b4", "b5", "b6"] },
+                { id: "extras", name: "Extras", max: 3, options: ["shot", "cream"] }]))
+            scripted.replyTo(fn.previewConfiguredLine, scripted.linePreview({ qty: 1, unitMinor: 4500,
+                parts: [{ kind: "size", key: "L", text: "L" }, { kind: "addon", key: "cream", text: "Cream" }] }))
+            const view = opened()
+            tap(view, "size-L")
+            // The card lies below the fold: chosen through the sheet.
+            view.sheet.tapOption("extras", "cream")
+            const body = find(view, "item-body")
+            tryVerify(() => find(view, "item-summary-addon-cream") !== null)
+            verify(body.contentHeight > body.height, "the body scrolls")
+            const chip = find(view, "item-summary-addon-cream")
+            mouseClick(chip, 14, chip.height / 2)
+            tryVerify(() => body.contentY > 0)
+            const card = find(view, "group-extras")
+            const y = card.mapToItem(body, 0, 0).y
+            verify(y >= 0 && y < body.height, "the extras card is in view at " + y)
+            const down = body.contentY
+            mouseClick(find(view, "item-summary-size-L"))
+            tryVerify(() => body.contentY < down)
+            const size = find(view, "size-L").mapToItem(body, 0, 0).y
+            verify(size >= 0 && size < body.height, "the size chip is in view at " + size)
+            verify(find(view, "item-summary-remove-cream").visible)
+            verify(!find(view, "item-summary-remove-L").visible)
+            compare(find(view, "item-summary").height, 44)
+        }
+
         function test_touch_targets() {
             const view = opened()
             for (const name of ["item-qty-minus", "item-qty-plus"]) {
@@ -128,6 +203,7 @@ Item {
                 compare(find(view, name).height, 44, name)
             }
             compare(find(view, "item-close").width, 32)
+            compare(find(view, "item-close").height, 32)
             verify(find(view, "size-S").height >= 56)
             verify(find(view, "option-cup-paper").height >= 56)
         }
