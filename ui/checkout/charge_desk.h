@@ -18,6 +18,8 @@
 
 #include "checkout/charge_flow.h"
 #include "checkout/charge_sheet.h"
+#include "checkout/chit_preview.h"
+#include "checkout/receipt_paper.h"
 
 namespace velto::ui::checkout {
 
@@ -32,6 +34,10 @@ class ChargeDesk : public QObject {
   // The sheet of the new checkout, or null for a target that is not one.
   Q_INVOKABLE velto::ui::checkout::ChargeSheet* open(const QVariantMap& target);
   Q_INVOKABLE void close();
+  // A receipt preview's printing over this scope's printer (owned by the caller).
+  Q_INVOKABLE velto::ui::checkout::ReceiptPreview* receiptPreview();
+  // A kitchen chit preview's sends over this scope's printer (owned by the caller).
+  Q_INVOKABLE velto::ui::checkout::ChitPreview* chitPreview();
   Q_INVOKABLE QString presentation(bool tablet, bool hasPanelHost) const;
   Q_INVOKABLE QSize dialogSize(QSize screen, int keyboardHeight) const { return charge_dialog_size(screen, keyboardHeight); }
   void own_till_changed(const std::optional<QString>& till_id) { flow_.own_till_changed(till_id); }
@@ -41,6 +47,7 @@ class ChargeDesk : public QObject {
   void ended(const QVariant& outcome);
 
  private:
+  CheckoutModel::Deps deps_;
   ChargeFlow flow_;
   ChargeSheet* sheet_ = nullptr;
   ChargeSheet* retired_ = nullptr;

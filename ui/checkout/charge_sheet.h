@@ -62,6 +62,12 @@ class ChargeSheet : public QObject {
   Q_PROPERTY(bool queued READ queued NOTIFY changed)
   Q_PROPERTY(qint64 changeGivenMinor READ change_given_minor NOTIFY changed)
   Q_PROPERTY(QString paymentLabel READ payment_label NOTIFY changed)
+  // The customer row: shown when the user may attach customers; the attached customerView or
+  // undefined.
+  Q_PROPERTY(bool canAttachCustomer READ can_attach_customer NOTIFY changed)
+  Q_PROPERTY(QVariant customer READ customer NOTIFY changed)
+  // For an online order, the order's phone, to seed the customer search; "" otherwise.
+  Q_PROPERTY(QString customerSeed READ customer_seed NOTIFY changed)
  public:
   explicit ChargeSheet(CheckoutModel* model, QObject* parent = nullptr);
 
@@ -79,6 +85,10 @@ class ChargeSheet : public QObject {
   Q_INVOKABLE void toggleTip();
   Q_INVOKABLE void typeTip(const QString& text);
   Q_INVOKABLE void setWaiveService(bool waive);
+  // A customerView.
+  Q_INVOKABLE void attachCustomer(const QVariant& customer);
+  Q_INVOKABLE void clearCustomer();
+  void attach_customer(const core_bridge::CustomerView& customer);
 
   CheckoutModel* model() const { return model_; }
   QString target_kind() const;
@@ -119,6 +129,11 @@ class ChargeSheet : public QObject {
   bool queued() const { return done() && model_->outcome()->queued; }
   qint64 change_given_minor() const { return done() ? model_->outcome()->change_minor : 0; }
   QString payment_label() const { return done() ? model_->outcome()->payment_label : QString(); }
+  bool can_attach_customer() const;
+  QVariant customer() const {
+    return model_ && model_->customer() ? QVariant::fromValue(*model_->customer()) : QVariant();
+  }
+  QString customer_seed() const;
 
  signals:
   void changed();
