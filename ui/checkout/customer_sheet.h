@@ -74,7 +74,7 @@ class CustomerSheet : public QObject {
   // Where a pick goes without a handler.
   Q_PROPERTY(velto::ui::checkout::ChargeSheet* charge READ charge WRITE set_charge NOTIFY changed)
   // Called with the picked customerView instead of the charge sheet's attach.
-  Q_PROPERTY(QJSValue onPicked READ on_picked WRITE set_on_picked NOTIFY changed)
+  Q_PROPERTY(QJSValue pickHandler READ on_picked WRITE set_on_picked NOTIFY changed)
   Q_PROPERTY(velto::ui::checkout::CustomerRows* results READ results CONSTANT)
   Q_PROPERTY(QString query READ query NOTIFY changed)
   Q_PROPERTY(bool creating READ creating NOTIFY changed)
@@ -100,7 +100,7 @@ class CustomerSheet : public QObject {
   void set_charge(ChargeSheet* charge);
   QJSValue on_picked() const { return on_picked_; }
   void set_on_picked(const QJSValue& handler);
-  // The C++ callers' handler (QML's `onPicked` is used when this is unset).
+  // The C++ callers' handler (QML's `pickHandler` is used when this is unset).
   void set_pick_handler(std::function<void(const core_bridge::CustomerView&)> handler) { handler_ = std::move(handler); }
   CustomerRows* results() const { return rows_; }
   const QString& query() const { return query_; }

@@ -3,14 +3,14 @@ import Velto.DesignSystem
 import Velto.Checkout
 
 // Finds or creates the sale's customer: the search (the first 8 matches, each opening its card from
-// the trailing tile), then, one way, the create form. A pick goes to `onPicked` when given, else to
+// the trailing tile), then, one way, the create form. A pick goes to `pickHandler` when given, else to
 // the charge sheet's attach; the sheet then closes itself.
 Item {
     id: view
     objectName: "customer-sheet"
     property alias charge: model.charge
     property alias shared: model.shared
-    property alias onPicked: model.onPicked
+    property alias pickHandler: model.pickHandler
     property string title
     property string initialQuery
     readonly property alias model: model

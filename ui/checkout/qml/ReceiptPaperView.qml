@@ -17,6 +17,9 @@ Rectangle {
     readonly property color ink: "#1A1A1A"
     readonly property color grey: "#6B6B6B"
     readonly property int rev: Texts.revision
+    // The paper reads in the app's language: an Arabic slip starts at the right.
+    readonly property bool rtl: VeltoLocale.rtl
+    readonly property int start: rtl ? Text.AlignRight : Text.AlignLeft
 
     ReceiptPaper { id: model }
 
@@ -65,7 +68,7 @@ Rectangle {
             font.weight: row.weight
             font.features: { "tnum": 1 }
             color: row.voided ? "#B71C1C" : row.muted ? paper.grey : paper.ink
-            horizontalAlignment: row.centred ? Text.AlignHCenter : Text.AlignLeft
+            horizontalAlignment: row.centred ? Text.AlignHCenter : paper.start
         }
     }
     Component {
@@ -76,7 +79,9 @@ Rectangle {
             implicitHeight: Math.max(label.implicitHeight, amount.implicitHeight)
             Text {
                 id: label
+                x: paper.rtl && amount.text !== "" ? amount.implicitWidth + 12 : 0
                 width: parent.width - (amount.text !== "" ? amount.implicitWidth + 12 : 0)
+                horizontalAlignment: paper.start
                 text: row.label
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -87,7 +92,7 @@ Rectangle {
             }
             Text {
                 id: amount
-                x: parent.width - width
+                x: paper.rtl ? 0 : parent.width - width
                 text: row.amount
                 textFormat: Text.PlainText
                 font.family: VeltoType.money.family
