@@ -1,7 +1,8 @@
 // The receipt preview as a cashier sees it, compared pixel for pixel with the committed references
 // in ui/testdata/checkout/: a plain sale, a combo, a delivery and a voided sale on a 390x844 phone,
 // English and Arabic (the plain one dark too), and the plain one in a 540-wide sheet on a 1280x800
-// tablet; with the catalog's texts, on the scripted core.
+// tablet, and the whole slip down to its QR symbol in a 1400-high window; with the catalog's texts,
+// on the scripted core.
 // VELTO_WRITE_CHECKOUT_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -131,19 +132,22 @@ TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
     const char* theme;
   };
   const Shot shots[] = {{"plain", "phone", "light"},  {"plain", "phone", "dark"}, {"combo", "phone", "light"},
-                        {"delivery", "phone", "light"}, {"voided", "phone", "light"}, {"plain", "tablet", "light"}};
+                        {"delivery", "phone", "light"}, {"voided", "phone", "light"}, {"plain", "tablet", "light"},
+                        // The whole slip down to the QR symbol.
+                        {"plain", "tall", "light"}};
   cb::DeviceConfigView config;
   config.branch_name = QStringLiteral("Zamalek");
   config.show_receipt_stub = true;
   config.show_receipt_get_velto = true;
   scripted.answer(fn::device_config, config);
   scripted.answer(203, std::optional<QString>());
-  scripted.answer(219, QStringLiteral("Thank you!"));
   scripted.answer(134, QStringLiteral("01/03/2026 11:30 AM"));
   for (const Shot& shot : shots) {
     for (const char* lang : {"en", "ar"}) {
       const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
       const bool tablet = QLatin1StringView(shot.device) == QLatin1StringView("tablet");
+      const bool tall = QLatin1StringView(shot.device) == QLatin1StringView("tall");
+      scripted.answer(219, ar ? QStringLiteral("\u0634\u0643\u0631\u0627\u064b \u0644\u0643!") : QStringLiteral("Thank you!"));
       Theme::instance()->setChoice(QString::fromLatin1(shot.theme));
       VeltoLocale::instance()->set(QString::fromLatin1(lang));
       frame::SharedState shared;
@@ -153,6 +157,7 @@ TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
       engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
       QQmlComponent component(&engine);
       component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/receipt_screens_test.qml")));
+      ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
       std::unique_ptr<QObject> root(component.createWithInitialProperties(
           {{QStringLiteral("receipt"), QVariant::fromValue(receipt_for(QString::fromLatin1(shot.kind), ar))},
            {QStringLiteral("preview"), QVariant::fromValue(&preview)},
@@ -160,7 +165,7 @@ TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
            {QStringLiteral("boxWidth"), tablet ? 540 : 390}}));
       ASSERT_TRUE(root) << component.errorString().toStdString();
       auto* window = qobject_cast<QQuickWindow*>(root.get());
-      window->resize(tablet ? 1280 : 390, tablet ? 800 : 844);
+      window->resize(tablet ? 1280 : 390, tablet ? 800 : tall ? 1400 : 844);
       for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
       clock.advance(1000);
       QCoreApplication::processEvents();

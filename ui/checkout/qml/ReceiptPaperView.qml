@@ -66,7 +66,6 @@ Rectangle {
             font.family: "IBM Plex Mono"
             font.pixelSize: row.size
             font.weight: row.weight
-            font.features: { "tnum": 1 }
             color: row.voided ? "#B71C1C" : row.muted ? paper.grey : paper.ink
             horizontalAlignment: row.centred ? Text.AlignHCenter : paper.start
         }
@@ -93,12 +92,11 @@ Rectangle {
             Text {
                 id: amount
                 x: paper.rtl ? 0 : parent.width - width
-                text: row.amount
+                text: row.amount !== "" ? "\u2066" + row.amount + "\u2069" : ""
                 textFormat: Text.PlainText
                 font.family: VeltoType.money.family
                 font.pixelSize: row.size
                 font.weight: row.bold ? 700 : 500
-                font.features: { "tnum": 1 }
                 color: row.muted ? paper.grey : paper.ink
             }
         }
