@@ -324,7 +324,6 @@ Item {
                 Row {
                     anchors.fill: parent
                     spacing: 12
-                    layoutDirection: VeltoLocale.rtl ? Qt.RightToLeft : Qt.LeftToRight
                     Text {
                         id: customerTitle
                         anchors.verticalCenter: parent.verticalCenter
@@ -336,7 +335,7 @@ Item {
                         objectName: "charge-customer-value"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - customerTitle.width - trailing.width - 24
-                        horizontalAlignment: VeltoLocale.rtl ? Text.AlignRight : Text.AlignLeft
+                        horizontalAlignment: Text.AlignLeft
                         text: customerRow.customer === undefined ? view.tr("customers.search_hint")
                             : customerRow.customer.isMember ? customerRow.customer.name + " · " + view.tr("customers.member")
                             : customerRow.customer.name
@@ -361,7 +360,7 @@ Item {
                         VeltoIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: !removeCustomer.visible
-                            name: VeltoLocale.rtl ? "chevron.left" : "chevron.right"
+                            name: "chevron.forward"
                             size: 22
                             color: Theme.textMuted
                         }

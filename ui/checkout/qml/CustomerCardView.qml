@@ -81,6 +81,8 @@ Item {
                 spacing: 8
                 VeltoHairline { width: parent.width }
                 Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: view.tr("customers.addresses")
                     font: VeltoType.title
                     color: Theme.text
@@ -124,6 +126,7 @@ Item {
                             font.weight: Font.DemiBold
                             color: Theme.text
                             wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignLeft
                         }
                         Text {
                             visible: modelData.address !== ""
@@ -132,6 +135,7 @@ Item {
                             font: VeltoType.body
                             color: Theme.text
                             wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignLeft
                         }
                         Text {
                             visible: modelData.detail !== ""
@@ -140,6 +144,7 @@ Item {
                             font: VeltoType.bodySm
                             color: Theme.textMuted
                             wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignLeft
                         }
                     }
                 }

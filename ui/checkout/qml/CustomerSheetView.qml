@@ -100,7 +100,7 @@ Item {
                     Accessible.name: isMember ? name + ", " + view.tr("customers.member") : name
                     TapHandler { onTapped: view.model.pick(tile.index) }
                     Column {
-                        x: 12
+                        x: VeltoLocale.rtl ? card.width + 24 : 12
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 24 - card.width - 12
                         spacing: 2
@@ -119,6 +119,7 @@ Item {
                         Text {
                             visible: tile.second !== ""
                             width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: tile.second
                             elide: Text.ElideRight
                             font: VeltoType.bodySm
@@ -129,9 +130,10 @@ Item {
                         id: card
                         objectName: "customer-card-" + tile.index
                         anchors.verticalCenter: parent.verticalCenter
-                        x: parent.width - width - 12
+                        x: VeltoLocale.rtl ? 12 : parent.width - width - 12
                         size: "compact"
-                        glyph: "person"
+                        glyph: "user"
+                        fill: Theme.surface
                         semanticLabel: view.tr("customers.view_card") + ": " + tile.name
                         onTapped: view.openCard(tile.customer)
                     }

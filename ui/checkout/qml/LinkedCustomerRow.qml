@@ -46,7 +46,6 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width - 24
         spacing: 10
-        layoutDirection: VeltoLocale.rtl ? Qt.RightToLeft : Qt.LeftToRight
         VeltoIcon { name: "person.fill"; size: 18; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
         Column {
             width: parent.width - 18 - 20 - (tag.visible ? tag.width + 10 : 0) - 20
@@ -56,7 +55,7 @@ Item {
                 text: row.tr("customers.linked")
                 font: VeltoType.labelSm
                 color: Theme.textMuted
-                horizontalAlignment: VeltoLocale.rtl ? Text.AlignRight : Text.AlignLeft
+                horizontalAlignment: Text.AlignLeft
             }
             Text {
                 objectName: "linked-customer-line"
@@ -65,7 +64,7 @@ Item {
                 elide: Text.ElideRight
                 font: VeltoType.body
                 color: Theme.text
-                horizontalAlignment: VeltoLocale.rtl ? Text.AlignRight : Text.AlignLeft
+                horizontalAlignment: Text.AlignLeft
             }
         }
         VeltoTag {
@@ -76,7 +75,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
         }
         VeltoIcon {
-            name: VeltoLocale.rtl ? "chevron.left" : "chevron.right"
+            name: "chevron.forward"
             size: 18
             color: Theme.textMuted
             anchors.verticalCenter: parent.verticalCenter

@@ -30,7 +30,7 @@ Item {
             font.weight: Font.Black
             color: Theme.text
             elide: Text.ElideRight
-            horizontalAlignment: VeltoLocale.rtl ? Text.AlignRight : Text.AlignLeft
+            horizontalAlignment: Text.AlignLeft
         }
         Rectangle {
             id: close
@@ -63,21 +63,26 @@ Item {
             width: parent.width - 32
         }
     }
+    // Two buttons side by side, stacked on a narrow sheet where the print label would not fit.
+    readonly property bool narrow: labelMetrics.advanceWidth + 88 > (width - 40) / 2
+    TextMetrics { id: labelMetrics; font: VeltoType.button; text: frame.printLabel }
     Rectangle {
         id: foot
         y: parent.height - height
         width: parent.width
-        height: 76
+        height: buttons.implicitHeight + 24
         color: Theme.surface
         VeltoHairline { width: parent.width }
-        Row {
+        Grid {
+            id: buttons
             x: 16
-            anchors.verticalCenter: parent.verticalCenter
+            y: 12
+            columns: frame.narrow ? 1 : 2
             spacing: 8
-            layoutDirection: VeltoLocale.rtl ? Qt.RightToLeft : Qt.LeftToRight
+            readonly property real cell: frame.narrow ? foot.width - 32 : (foot.width - 32 - 8) / 2
             VeltoButton {
                 objectName: "preview-print"
-                width: (foot.width - 32 - 8) / 2
+                width: buttons.cell
                 variant: "outline"
                 glyph: "printer"
                 label: frame.printLabel
@@ -86,7 +91,7 @@ Item {
             }
             VeltoButton {
                 objectName: "preview-done"
-                width: (foot.width - 32 - 8) / 2
+                width: buttons.cell
                 glyph: "checkmark"
                 label: frame.rev >= 0 ? Texts.tr("order.done") : ""
                 onClicked: Overlays.close(frame)
