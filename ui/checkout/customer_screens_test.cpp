@@ -4,6 +4,8 @@
 // English and Arabic, with the catalog's texts, on the scripted core.
 // VELTO_WRITE_CHECKOUT_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -95,7 +97,20 @@ cb::ChitLineView chit_line(const QString& text, bool center, bool bold, bool lar
   return l;
 }
 
-class CustomerScreens : public CheckoutTest {};
+// The focused search and name fields show a steady cursor: the shots never catch a blink.
+class CustomerScreens : public CheckoutTest {
+ protected:
+  void SetUp() override {
+    CheckoutTest::SetUp();
+    flash_ = QGuiApplication::styleHints()->cursorFlashTime();
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+  }
+  void TearDown() override {
+    QGuiApplication::styleHints()->setCursorFlashTime(flash_);
+    CheckoutTest::TearDown();
+  }
+  int flash_ = 0;
+};
 
 TEST_F(CustomerScreens, TheSheetsMatchTheirReferences) {
   ManualAnimationClock clock;
