@@ -60,7 +60,13 @@ Window {
         CustomerSheetView {
             shared: window.shared
             initialQuery: window.scene === "create" ? "0100 555" : "mo"
-            Component.onCompleted: if (window.scene === "create") find(this, "customer-add").clicked()
+            // A focused field's cursor is shown or not by the window's activation: never in a shot.
+            Component.onCompleted: {
+                if (window.scene === "create")
+                    find(this, "customer-add").clicked()
+                for (const name of ["customer-search", "customer-name", "customer-phone"])
+                    find(this, name).input.cursorDelegate = noCursor
+            }
             function find(item, name) {
                 if (item.objectName === name) return item
                 for (let i = 0; i < item.children.length; ++i) {
@@ -71,6 +77,7 @@ Window {
             }
         }
     }
+    Component { id: noCursor; Item {} }
     Component { id: cardC; CustomerCardView { shared: window.shared; customer: window.customer } }
     Component { id: chitC; KitchenChitSheet { chit: window.chit; preview: window.preview; lineKey: "" } }
 }
