@@ -146,6 +146,32 @@ TEST_F(CustomerSheetTest, APickWithoutAHandlerAttachesToTheSaleAndForABillTellsT
   EXPECT_EQ(scripted.calls_of(set_ticket_customer), 2);
 }
 
+// The charge sheet's customer row: shown only with "customers.attach"; an online order seeds the
+// search with its phone, the other targets with nothing.
+TEST_F(CustomerSheetTest, TheCustomerRowFollowsTheRightAndSeedsAnOnlineOrdersPhone) {
+  scripted.answer(f::customer_by_id, std::optional<cb::CustomerView>());
+  CheckoutModel model({core, nullptr, &timers, printer, {}, {}, {}});
+  ChargeSheet charge(&model);
+  cb::DeliveryOrderView order;
+  order.id = QStringLiteral("d1");
+  order.customer_phone = QStringLiteral("0100 123 4567");
+  const std::pair<ChargeTarget, const char*> targets[] = {
+      {CartTarget{}, ""}, {BillTarget{cb::TicketView{}, std::nullopt}, ""}, {OnlineTarget{order}, "0100 123 4567"}};
+  for (const auto& [target, seed] : targets) {
+    model.start(target, false, std::nullopt);
+    EXPECT_EQ(charge.customer_seed(), QString::fromLatin1(seed));
+  }
+  for (const bool allowed : {true, false}) {
+    scripted.answer(f::can, allowed);
+    EXPECT_EQ(charge.can_attach_customer(), allowed);
+    EXPECT_EQ(scripted.last(f::can).arg("capability").toString(), "customers.attach");
+  }
+  charge.attachCustomer(QVariant::fromValue(person("c5")));
+  EXPECT_EQ(charge.customer().value<cb::CustomerView>().id, "c5");
+  charge.clearCustomer();
+  EXPECT_FALSE(charge.customer().isValid());
+}
+
 TEST_F(CustomerSheetTest, TheCardAsksForAddressesOnlyWhenAllowedAndOnTheServer) {
   struct Case {
     const char* name;
