@@ -1,5 +1,7 @@
 #include "checkout/charge_desk.h"
 
+#include <QQmlEngine>
+
 #include <utility>
 
 namespace velto::ui::checkout {
@@ -40,6 +42,18 @@ QVariant outcome_map(const std::optional<ChargeOutcome>& outcome) {
 
 ChargeDesk::ChargeDesk(CheckoutModel::Deps deps, ChargeFlow::Reads reads, QObject* parent)
     : QObject(parent), deps_(deps), flow_(std::move(deps), std::move(reads)) {}
+
+ChitPreview* ChargeDesk::chitPreview() {
+  auto* preview = new ChitPreview(deps_.core, deps_.printer, deps_.timers);
+  QQmlEngine::setObjectOwnership(preview, QQmlEngine::JavaScriptOwnership);
+  return preview;
+}
+
+ReceiptPreview* ChargeDesk::receiptPreview() {
+  auto* preview = new ReceiptPreview(deps_.core, deps_.printer, deps_.timers);
+  QQmlEngine::setObjectOwnership(preview, QQmlEngine::JavaScriptOwnership);
+  return preview;
+}
 
 ChargeDesk::~ChargeDesk() { *alive_ = false; }
 

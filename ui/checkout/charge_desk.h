@@ -23,6 +23,8 @@
 #include "checkout/charge_flow.h"
 #include "checkout/charge_sheet.h"
 #include "checkout/done_sale.h"
+#include "checkout/chit_preview.h"
+#include "checkout/receipt_paper.h"
 
 namespace velto::ui::checkout {
 
@@ -39,6 +41,10 @@ class ChargeDesk : public QObject {
   Q_INVOKABLE velto::ui::checkout::ChargeSheet* open(const QVariantMap& target);
   Q_INVOKABLE void close();
   Q_INVOKABLE void closeDone();
+  // A receipt preview's printing over this scope's printer (owned by the caller).
+  Q_INVOKABLE velto::ui::checkout::ReceiptPreview* receiptPreview();
+  // A kitchen chit preview's sends over this scope's printer (owned by the caller).
+  Q_INVOKABLE velto::ui::checkout::ChitPreview* chitPreview();
   Q_INVOKABLE QString presentation(bool tablet, bool hasPanelHost) const;
   Q_INVOKABLE QSize dialogSize(QSize screen, int keyboardHeight) const { return charge_dialog_size(screen, keyboardHeight); }
   void own_till_changed(const std::optional<QString>& till_id) { flow_.own_till_changed(till_id); }

@@ -1,6 +1,7 @@
 #include "checkout/charge_sheet.h"
 
 #include "design_system/format.h"
+#include "core_bridge/gen/stubs.h"
 #include "design_system/input.h"
 #include "design_system/texts.h"
 
@@ -209,6 +210,26 @@ void ChargeSheet::typeTip(const QString& text) {
 }
 void ChargeSheet::setWaiveService(bool waive) {
   if (model_) model_->set_waive_service(waive);
+}
+
+void ChargeSheet::attachCustomer(const QVariant& customer) {
+  if (customer.canConvert<core_bridge::CustomerView>()) attach_customer(customer.value<core_bridge::CustomerView>());
+}
+void ChargeSheet::attach_customer(const core_bridge::CustomerView& customer) {
+  if (model_) model_->attach_customer(customer);
+}
+void ChargeSheet::clearCustomer() {
+  if (model_) model_->clear_customer();
+}
+bool ChargeSheet::can_attach_customer() const {
+  if (!model_) return false;
+  const auto r = core_bridge::api::can(model_->core(), QStringLiteral("customers.attach"));
+  return r.ok() && r.value();
+}
+QString ChargeSheet::customer_seed() const {
+  if (!model_ || !model_->target()) return {};
+  if (const auto* online = std::get_if<OnlineTarget>(&*model_->target())) return online->order.customer_phone;
+  return {};
 }
 
 }  // namespace velto::ui::checkout

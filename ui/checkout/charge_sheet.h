@@ -72,6 +72,12 @@ class ChargeSheet : public QObject {
   Q_PROPERTY(QString heroDetail READ hero_detail NOTIFY changed)
   // With one payment method, the one the charge uses ("" otherwise): shown under the Charge bar.
   Q_PROPERTY(QString methodHint READ method_hint NOTIFY changed)
+  // The customer row: shown when the user may attach customers; the attached customerView or
+  // undefined.
+  Q_PROPERTY(bool canAttachCustomer READ can_attach_customer NOTIFY changed)
+  Q_PROPERTY(QVariant customer READ customer NOTIFY changed)
+  // For an online order, the order's phone, to seed the customer search; "" otherwise.
+  Q_PROPERTY(QString customerSeed READ customer_seed NOTIFY changed)
  public:
   explicit ChargeSheet(CheckoutModel* model, QObject* parent = nullptr);
 
@@ -89,6 +95,10 @@ class ChargeSheet : public QObject {
   Q_INVOKABLE void toggleTip();
   Q_INVOKABLE void typeTip(const QString& text);
   Q_INVOKABLE void setWaiveService(bool waive);
+  // A customerView.
+  Q_INVOKABLE void attachCustomer(const QVariant& customer);
+  Q_INVOKABLE void clearCustomer();
+  void attach_customer(const core_bridge::CustomerView& customer);
 
   CheckoutModel* model() const { return model_; }
   QString target_kind() const;
@@ -134,6 +144,11 @@ class ChargeSheet : public QObject {
   QString header_subtitle() const;
   QString hero_detail() const;
   QString method_hint() const;
+  bool can_attach_customer() const;
+  QVariant customer() const {
+    return model_ && model_->customer() ? QVariant::fromValue(*model_->customer()) : QVariant();
+  }
+  QString customer_seed() const;
 
  signals:
   void changed();

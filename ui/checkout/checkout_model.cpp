@@ -109,6 +109,12 @@ void CheckoutModel::start(const ChargeTarget& target, bool dine_in, const std::o
   loaded_ = totals_failed_ = placing_ = false;
   error_.reset();
   outcome_.reset();
+  customer_touched_ = false;
+  customer_.reset();
+  if (const std::optional<QString> own = customer_id(); own && !own->isEmpty()) {
+    const auto found = api::customer_by_id(deps_.core, *own);
+    if (found.ok()) customer_ = found.value();
+  }
   print_state_ = PrintState::idle;
   print_job_.reset();
   tender_ = {};
@@ -334,8 +340,33 @@ void CheckoutModel::set_waive_service(bool waive) {
   emit changed();
 }
 
+void CheckoutModel::attach_customer(const cb::CustomerView& customer) {
+  if (!target_) return;
+  customer_ = customer;
+  remember_customer();
+  emit changed();
+}
+
+void CheckoutModel::clear_customer() {
+  if (!target_) return;
+  const bool had = customer_.has_value();
+  customer_.reset();
+  if (had) remember_customer();
+  emit changed();
+}
+
+// The sale carries the customer chosen here; a bill is told at once.
+void CheckoutModel::remember_customer() {
+  customer_touched_ = true;
+  if (const auto* bill = std::get_if<BillTarget>(&*target_)) {
+    (void)api::set_ticket_customer(deps_.core, bill->ticket.id,
+                                   customer_ ? std::optional<QString>(customer_->id) : std::nullopt);
+  }
+}
+
 std::optional<QString> CheckoutModel::customer_id() const {
   if (!target_) return std::nullopt;
+  if (customer_touched_) return customer_ ? std::optional<QString>(customer_->id) : std::nullopt;
   if (const auto* cart = std::get_if<CartTarget>(&*target_)) return cart->customer_id;
   if (const auto* bill = std::get_if<BillTarget>(&*target_)) return bill->ticket.customer_id;
   return std::get<OnlineTarget>(*target_).order.customer_id;
@@ -413,7 +444,7 @@ QFuture<void> CheckoutModel::charge() {
     input.note = std::nullopt;
     for (const auto& leg : legs_sent()) input.splits.append({leg.payment_method_id, leg.amount_minor});
     input.dine_in = dine_in_;
-    input.customer_id = cart->customer_id;
+    input.customer_id = customer_id();
     ChargeOutcome o = base_outcome();
     const std::optional<QString> cart_id = cart->cart_id;
     on_reply(api::checkout(core, cart_id, input), [=](const cb::Reply<cb::ReceiptView>& r) mutable {
@@ -479,7 +510,7 @@ QFuture<void> CheckoutModel::charge() {
                                 tendered ? std::optional<qint64>(tendered_minor_) : std::nullopt,
                                 tip_minor_ > 0 ? std::optional<qint64>(tip_minor_) : std::nullopt, tip_method,
                                 std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, legs_sent(), waive_service_,
-                                std::nullopt, bill->ticket.customer_id),
+                                std::nullopt, customer_id()),
              [=](const cb::Reply<std::optional<QString>>& r) mutable {
                if (!r.ok()) return failed(r.error());
                if (!r.value()) {

@@ -122,6 +122,10 @@ class CheckoutModel : public QObject {
   void set_tip(qint64 amount);
   void set_tip_method(const QString& id);
   void set_waive_service(bool waive);
+  // The sale's customer (the customer sheet's pick); for a bill the core is told at once
+  // (`set_ticket_customer`, its failure ignored). Clearing also takes the customer off a bill.
+  void attach_customer(const core_bridge::CustomerView& customer);
+  void clear_customer();
   // The charge; its future ends when it is over (the same one for a second tap).
   QFuture<void> charge();
   // When `can_charge_exact`: the cash due as tendered, then the charge.
@@ -133,6 +137,7 @@ class CheckoutModel : public QObject {
 
   // --- what the sheet reads ---
   const std::optional<ChargeTarget>& target() const { return target_; }
+  const core_bridge::CoreHandle& core() const { return deps_.core; }
   CheckoutFacts facts() const;
   ChargeBlock block() const { return checkout::block(facts()); }
   bool can_charge() const { return block() == ChargeBlock::none; }
@@ -161,6 +166,8 @@ class CheckoutModel : public QObject {
   double tax_rate() const { return tax_rate_; }
   bool tax_inclusive() const { return tax_inclusive_; }
   double service_charge_rate() const { return service_charge_rate_; }
+  // The attached customer: the target's own (read at the start), or the one picked since.
+  const std::optional<core_bridge::CustomerView>& customer() const { return customer_; }
   // The round cash amounts offered as quick tenders for the cash due (the core's; none when it
   // has none for that amount).
   QList<core_bridge::CashQuickTenderView> quick_tenders() const;
@@ -180,6 +187,7 @@ class CheckoutModel : public QObject {
   void show_failure(const core_bridge::VeltoError* error);
   void charged(ChargeOutcome outcome, bool kick_without_receipt);
   std::optional<QString> customer_id() const;
+  void remember_customer();
   QList<core_bridge::CheckoutSplit> legs_sent() const;
 
   Deps deps_;
@@ -206,6 +214,8 @@ class CheckoutModel : public QObject {
   bool loaded_ = false, totals_failed_ = false, placing_ = false, dine_in_ = false;
   std::optional<core_bridge::UiText> error_;
   std::optional<ChargeOutcome> outcome_;
+  std::optional<core_bridge::CustomerView> customer_;
+  bool customer_touched_ = false;  // picked or cleared here: the sale carries customer_, not the target's
   PrintState print_state_ = PrintState::idle;
   std::optional<QFuture<PrintState>> print_job_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

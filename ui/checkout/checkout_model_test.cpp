@@ -339,6 +339,50 @@ TEST_F(Checkout, TheSettlementSendsItsFifteenArgumentsAbsentAgainstZero) {
   }
 }
 
+// The sale carries the customer picked or cleared here over the target's own: the cart's input and
+// the settlement's last argument alike.
+TEST_F(Checkout, TheSaleCarriesTheCustomerChosenHereOverTheTargetsOwn) {
+  constexpr int customer_by_id = 101;
+  constexpr int set_ticket_customer = 273;
+  cb::CustomerView picked;
+  picked.id = QStringLiteral("c2");
+  picked.name = QStringLiteral("Mona");
+  cb::CustomerView own;
+  own.id = QStringLiteral("c9");
+  own.name = QStringLiteral("Own");
+  scripted.answer(customer_by_id, std::optional<cb::CustomerView>(own));
+  scripted.reply_to(set_ticket_customer, ok());
+  scripted.answer(f::settle_ticket, std::optional<QString>(QStringLiteral("o-1")));
+  scripted.answer(f::order_receipt_view, sale_receipt(false));
+  scripted.answer(f::bill_with_rewards, std::optional<cb::TicketBillView>());
+  const auto sent = [&](TargetKind kind) {
+    return kind == TargetKind::cart ? input_sent().value("customer_id") : scripted.last(f::settle_ticket).args.value(14);
+  };
+  const std::pair<TargetKind, ChargeTarget> targets[] = {
+      {TargetKind::cart, CartTarget{std::nullopt, QStringLiteral("c9")}},
+      {TargetKind::bill, BillTarget{ticket(true), QStringLiteral("T4")}},
+  };
+  for (const auto& [kind, target] : targets) {
+    SCOPED_TRACE(kind == TargetKind::cart ? "cart" : "bill");
+    auto model = loaded(target);
+    ASSERT_TRUE(model->customer());
+    EXPECT_EQ(model->customer()->name, "Own") << "the target's own customer, read at the start";
+    model->select_method("card");
+    model->attach_customer(picked);
+    model->charge();
+    settle();
+    EXPECT_EQ(sent(kind).toString(), "c2");
+
+    auto cleared = loaded(target);
+    cleared->select_method("card");
+    cleared->clear_customer();
+    cleared->charge();
+    settle();
+    EXPECT_TRUE(sent(kind).isNull()) << "cleared here: no customer, not the target's";
+  }
+  EXPECT_EQ(scripted.calls_of(set_ticket_customer), 2) << "only the bill tells the core at once";
+}
+
 TEST_F(Checkout, AQueuedSettlementIsDueAsTotalAndStillOpensTheDrawerForCash) {
   scripted.answer(f::settle_ticket, std::optional<QString>());
   scripted.answer(f::tender_summary, tender_for(10000, 10000));

@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "checkout/checkout_model.h"
+#include "checkout/customer_sheet.h"
+#include "checkout/receipt_paper.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH
 #include "core_bridge/gen/stubs.h"
@@ -57,7 +59,9 @@ class CheckoutRealCore : public ::testing::Test {
     ASSERT_TRUE(real.start().valid());
     ASSERT_TRUE(real.sign_in("teller", R"([{"resource":"tills","action":"create","granted":true},)"
                                        R"({"resource":"payments","action":"create","granted":true},)"
-                                       R"({"resource":"orders","action":"create","granted":true}])"))
+                                       R"({"resource":"orders","action":"create","granted":true},)"
+                                       R"({"resource":"customers","action":"create","granted":true},)"
+                                       R"({"resource":"customers","action":"attach","granted":true}])"))
         << real.last_error().toStdString();
     const velto::testing::CatalogShape shape = velto::testing::plain_menu(4);
     ASSERT_TRUE(real.serve_catalog(velto::testing::generate_catalog(shape))) << real.last_error().toStdString();
@@ -274,6 +278,53 @@ TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplit) {
   auto after = cb::testing::wait(cb::api::list_open_tickets(real.core()));
   ASSERT_TRUE(after && after->ok());
   EXPECT_TRUE(after->value().isEmpty());
+}
+// A customer created with a phone in the sheet is attached to a walk-in sale that the core takes, is
+// found again by that phone, and the sale's receipt preview prints the core's own receipt bytes.
+TEST_F(CheckoutRealCore, ACustomerCreatedInTheSheetGoesWithTheSaleWhosePreviewPrints) {
+  const auto items = cb::testing::wait(cb::api::list_menu_items(real.core()));
+  ASSERT_TRUE(items && items->ok() && !items->value().isEmpty());
+  const auto& item = items->value()[0];
+  auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
+  ASSERT_TRUE(added && added->ok());
+  velto::testing::PrinterSink sink;
+  auto printer = std::make_shared<CorePrinter>(real.core(), static_cast<quint16>(sink.port()));
+  auto m = model(printer);
+  m->start(CartTarget{}, false, till_id);
+  ASSERT_TRUE(settle_until([&] { return m->loaded(); }));
+
+  CustomerSheet sheet(real.core());
+  sheet.set_pick_handler([&](const cb::CustomerView& c) { m->attach_customer(c); });
+  ASSERT_TRUE(sheet.can_create());
+  sheet.search(QStringLiteral("0100 123 4567"));
+  sheet.openCreate();
+  EXPECT_EQ(sheet.seed_phone(), "0100 123 4567");
+  sheet.save(QStringLiteral("Mona Hassan"), sheet.seed_phone());
+  ASSERT_FALSE(sheet.error()) << sheet.error()->text_form().toStdString();
+  ASSERT_TRUE(m->customer());
+  EXPECT_EQ(m->customer()->name, "Mona Hassan");
+  CustomerSheet again(real.core());
+  again.search(QStringLiteral("0100 123 4567"));
+  ASSERT_EQ(again.results()->rows().size(), 1);
+  EXPECT_EQ(again.results()->rows()[0].id, m->customer()->id);
+
+  m->select_method(method_id(*m, "card"));
+  m->charge();
+  ASSERT_TRUE(settle_until([&] { return m->outcome() && m->print_state() != PrintState::printing; }))
+      << (m->error() ? m->error()->text_form().toStdString() : "");
+  ASSERT_TRUE(m->outcome()->receipt);
+  ASSERT_TRUE(sink.wait_for_closed(1));
+
+  ReceiptPreview preview(real.core(), printer, &timers);
+  auto printed = cb::testing::wait(preview.print_receipt(*m->outcome()->receipt));
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(*printed, PrintState::printed);
+  ASSERT_TRUE(sink.wait_for_closed(2));
+  const auto rendered = cb::testing::wait(cb::api::render_receipt(real.core(), *m->outcome()->receipt, preview.branch_name(),
+                                                                   preview.currency(), kPrintWidthChars,
+                                                                   cb::CoreEnums::PrinterBrand::Epson));
+  ASSERT_TRUE(rendered && rendered->ok());
+  EXPECT_EQ(QByteArray::fromStdString(sink.received()[1]), rendered->value());
 }
 #else
 TEST(CheckoutRealCore, TheTenderAndSplitArithmeticIsTheCores) { GTEST_SKIP() << "the core library is not built here"; }

@@ -142,4 +142,44 @@ QFuture<PrintState> open_cash_drawer(const core_bridge::CoreHandle& core, std::s
   return out;
 }
 
+namespace {
+
+// `bytes` through `link` under the limit: `printed` once handed over, else `failed`.
+QFuture<PrintState> send_chit(const std::shared_ptr<PrinterLink>& link, frame::TimerSource& timers,
+                              const QByteArray& bytes) {
+  auto job = start_job(timers);
+  QFuture<PrintState> out = job->promise.future();
+  when_done(link->send(bytes), false, [job](bool sent) { job->finish(sent ? PrintState::printed : PrintState::failed); });
+  return out;
+}
+
+}  // namespace
+
+QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
+                                         frame::TimerSource& timers, const core_bridge::CartLineChit& chit) {
+  const auto& target = chit.target;
+  if (target.printer_host && !target.printer_host->isEmpty()) {
+    if (!target.printer_port) return ready(PrintState::failed);
+    auto job = start_job(timers);
+    QFuture<PrintState> out = job->promise.future();
+    when_done(api::send_to_printer(core, *target.printer_host, *target.printer_port, chit.bytes),
+              core_bridge::Reply<core_bridge::Unit>::failed(
+                  core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
+              [job](const core_bridge::Reply<core_bridge::Unit>& r) {
+                job->finish(r.ok() ? PrintState::printed : PrintState::failed);
+              });
+    return out;
+  }
+  std::shared_ptr<PrinterLink> link = printer ? printer->open() : nullptr;
+  if (!link) return ready(PrintState::noPrinter);
+  return send_chit(link, timers, chit.bytes);
+}
+
+QFuture<PrintState> print_cart_kitchen_chit(std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource& timers,
+                                            const core_bridge::CartKitchenChit& chit) {
+  std::shared_ptr<PrinterLink> link = printer ? printer->open() : nullptr;
+  if (!link) return ready(PrintState::noPrinter);
+  return send_chit(link, timers, chit.bytes);
+}
+
 }  // namespace velto::ui::checkout

@@ -76,4 +76,13 @@ QFuture<PrintState> print_receipt_view(const core_bridge::CoreHandle& core, std:
 QFuture<PrintState> open_cash_drawer(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
                                      frame::TimerSource& timers);
 
+// --- Kitchen chits of the cart (the previews' sends) ---
+// One line's chit: to the network printer its target names (the terminal's printer not consulted;
+// a host without a port is `failed`), else through the terminal's printer (none: `noPrinter`).
+QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
+                                         frame::TimerSource& timers, const core_bridge::CartLineChit& chit);
+// The whole cart's chit, always through the terminal's printer.
+QFuture<PrintState> print_cart_kitchen_chit(std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource& timers,
+                                            const core_bridge::CartKitchenChit& chit);
+
 }  // namespace velto::ui::checkout

@@ -113,6 +113,17 @@ bool translated_refusal(const QString& resource) {
          resource == QLatin1String("till");
 }
 
+// Refusals of a field whose detail the core wrote in the catalog's words of the language in force
+// (a customer's empty name, an unusable phone): the text stands alone, with no field before it.
+constexpr const char* kTranslatedValidations[] = {"customers.name_required", "customers.phone_invalid"};
+
+bool translated_validation(const QString& detail, const Translate& tr) {
+  for (const char* key : kTranslatedValidations) {
+    if (detail == tr(QLatin1String(key))) return true;
+  }
+  return false;
+}
+
 QString text_or(const QString& message, const Translate& tr) {
   if (blank(message)) return tr(QStringLiteral("err.generic"));
   const QString key = known_message_key(message);
@@ -140,7 +151,9 @@ QString human_message(const VeltoError& e, const Translate& tr) {
     case Kind::Unauthenticated:
       return text_or(e.detail, tr);
     case Kind::Validation:
-      if (blank(e.field) || !known_message_key(e.detail).isEmpty()) return text_or(e.detail, tr);
+      if (blank(e.field) || !known_message_key(e.detail).isEmpty() || translated_validation(e.detail, tr)) {
+        return text_or(e.detail, tr);
+      }
       return text_or(QString(e.field).replace(QLatin1Char('_'), QLatin1Char(' ')) + QLatin1Char(' ') + e.detail, tr);
     case Kind::Server:
       if (e.code == QLatin1String("PIN_THROTTLED")) {

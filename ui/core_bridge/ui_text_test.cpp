@@ -174,6 +174,22 @@ TEST(HumanMessageTest, EachKindHasItsRule) {
             QStringLiteral("Try again in 30s (30)"));
 }
 
+// The core refuses a new customer's name or phone with the catalog's text in the language in force:
+// it stands alone, in Arabic as in English; a detail of the same field that is not one keeps it.
+TEST(HumanMessageTest, ACustomersTranslatedRefusalStandsWithoutItsField) {
+  const QHash<QString, QString> ar{{s("customers.name_required"), s("\u0623\u062f\u062e\u0644 \u0627\u0633\u0645 \u0627\u0644\u0639\u0645\u064a\u0644")},
+                                   {s("customers.phone_invalid"), s("\u0631\u0642\u0645 \u0627\u0644\u0647\u0627\u062a\u0641 \u063a\u064a\u0631 \u0635\u062d\u064a\u062d")}};
+  const QHash<QString, QString> en{{s("customers.name_required"), s("Enter the customer's name")},
+                                   {s("customers.phone_invalid"), s("That does not look like a phone number")}};
+  for (const auto* language : {&ar, &en}) {
+    const Translate tr = [language](const QString& key) { return language->value(key, key); };
+    const QString name = tr(s("customers.name_required")), phone = tr(s("customers.phone_invalid"));
+    EXPECT_EQ(human_message(VeltoError::validation(s("name"), name), tr), name);
+    EXPECT_EQ(human_message(VeltoError::validation(s("phone"), phone), tr), phone);
+    EXPECT_EQ(human_message(VeltoError::validation(s("name"), s("too long")), tr), s("name too long"));
+  }
+}
+
 TEST(UiTextTest, ValueSemanticsAndResolution) {
   EXPECT_EQ(UiText::of_key(QStringLiteral("sync.retry")).text_form(), QStringLiteral("UiText(sync.retry)"));
   EXPECT_EQ(UiText::of_literal(QStringLiteral("Hi")).text_form(), QStringLiteral("UiText(Hi)"));

@@ -806,6 +806,29 @@ QByteArray ScriptedCore::cartTotals(const QVariantMap& totals) const {
   return ok(t);
 }
 
+namespace {
+
+core_bridge::CustomerView customer_of(const QVariantMap& m) {
+  core_bridge::CustomerView c;
+  c.id = m.value(QStringLiteral("id")).toString();
+  c.name = m.value(QStringLiteral("name")).toString();
+  if (m.contains(QStringLiteral("phone"))) c.phone = m.value(QStringLiteral("phone")).toString();
+  if (m.contains(QStringLiteral("memberId"))) c.member_id = m.value(QStringLiteral("memberId")).toString();
+  c.pending = m.value(QStringLiteral("pending")).toBool();
+  c.is_member = m.value(QStringLiteral("isMember")).toBool();
+  return c;
+}
+
+}  // namespace
+
+QByteArray ScriptedCore::customers(const QVariantList& items) const {
+  QList<core_bridge::CustomerView> list;
+  for (const QVariant& item : items) list.append(customer_of(item.toMap()));
+  return ok(list);
+}
+
+QByteArray ScriptedCore::customer(const QVariantMap& item) const { return ok(customer_of(item)); }
+
 QObject* ScriptedCore::newSharedState() {
   auto* shared = new frame::SharedState(this);
   shared->device_reset()->set([this] { ++device_resets_; });

@@ -230,6 +230,9 @@ class ScriptedCore : public QObject {
 
   // A ready scope's shared state, owned by this object, whose device reset counts in
   // `deviceResets`, on the core started here (one made before `start` gets it then).
+  // Customers: {id, name, phone, memberId, pending, isMember} each (a list; one alone).
+  Q_INVOKABLE QByteArray customers(const QVariantList& items) const;
+  Q_INVOKABLE QByteArray customer(const QVariantMap& item) const;
   Q_INVOKABLE QObject* newSharedState();
   Q_INVOKABLE int deviceResets() const { return device_resets_; }
   // A manual timer source owned by this object (frame/timer_source.h), moved by `advanceTimers`;

@@ -14,6 +14,36 @@ Item {
     function tr(key) { return rev >= 0 ? Texts.tr(key) : key }
     function money(minor) { return VeltoFormat.money(minor, sheet.currency, VeltoLocale.code, false) }
 
+    // The customer sheet, its card, and the confirmation before a member leaves the sale.
+    property var cardCustomer
+    function pickCustomer() {
+        return Overlays.showVeltoSheet(view, customerSheetC, { size: "hug", maxWidth: 540 })
+    }
+    function showCustomerCard(customer) {
+        cardCustomer = customer
+        return Overlays.showVeltoSheet(view, customerCardC, { size: "hug", maxWidth: 540 })
+    }
+    function confirmRemoveMember(removal) {
+        const answer = Overlays.showVeltoConfirm(view, tr("common.cancel"), tr("loyalty.remove"),
+                                                 tr("loyalty.remove_title"), tr("loyalty.remove_body"))
+        answer.answered.connect(yes => { if (yes === true) removal() })
+        return answer
+    }
+    function removeCustomer() {
+        if (sheet.memberAttached === true)
+            return confirmRemoveMember(() => sheet.clearLoyalty())
+        sheet.clearCustomer()
+        return null
+    }
+    Component {
+        id: customerSheetC
+        CustomerSheetView { charge: view.sheet; initialQuery: view.sheet.customerSeed }
+    }
+    Component {
+        id: customerCardC
+        CustomerCardView { customer: view.cardCustomer; charge: view.sheet }
+    }
+
     implicitWidth: 560
     implicitHeight: 640
 
@@ -349,6 +379,65 @@ Item {
                     color: Theme.primary
                 }
                 TapHandler { onTapped: view.sheet.setWaiveService(!view.sheet.waiveService) }
+            }
+            // The customer row: the search sheet without a customer, the card with one.
+            Item {
+                id: customerRow
+                objectName: "charge-customer"
+                visible: view.sheet.canAttachCustomer
+                width: parent.width
+                height: 52
+                readonly property var customer: view.sheet.customer
+                scale: customerTap.pressed ? 0.97 : 1
+                TapHandler {
+                    id: customerTap
+                    onTapped: customerRow.customer === undefined ? view.pickCustomer() : view.showCustomerCard(customerRow.customer)
+                }
+                Row {
+                    anchors.fill: parent
+                    spacing: 12
+                    Text {
+                        id: customerTitle
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: view.tr("customers.attach")
+                        font: VeltoType.title
+                        color: Theme.text
+                    }
+                    Text {
+                        objectName: "charge-customer-value"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - customerTitle.width - trailing.width - 24
+                        horizontalAlignment: Text.AlignLeft
+                        text: customerRow.customer === undefined ? view.tr("customers.search_hint")
+                            : customerRow.customer.isMember ? customerRow.customer.name + " · " + view.tr("customers.member")
+                            : customerRow.customer.name
+                        elide: Text.ElideRight
+                        font: VeltoType.body
+                        color: Theme.textMuted
+                    }
+                    Item {
+                        id: trailing
+                        width: removeCustomer.visible ? removeCustomer.width : 22
+                        height: parent.height
+                        VeltoGlyphTile {
+                            id: removeCustomer
+                            objectName: "charge-customer-remove"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: customerRow.customer !== undefined
+                            size: "compact"
+                            glyph: "close"
+                            semanticLabel: view.tr("customers.remove")
+                            onTapped: view.removeCustomer()
+                        }
+                        VeltoIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !removeCustomer.visible
+                            name: "chevron.forward"
+                            size: 22
+                            color: Theme.textMuted
+                        }
+                    }
+                }
             }
             Column {
                 visible: view.sheet.takesTender

@@ -1,0 +1,101 @@
+#include "checkout/chit_preview.h"
+
+#include <QPointer>
+#include <QPromise>
+
+#include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
+#include "design_system/toasts.h"
+
+namespace velto::ui::checkout {
+
+namespace api = core_bridge::api;
+namespace cb = core_bridge;
+
+namespace {
+
+std::optional<QString> optional_text(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return std::nullopt;
+  return v.toString();
+}
+
+QString chit_text(const QString& key) { return Texts::instance()->tr(key); }
+
+}  // namespace
+
+void say_chit_print(PrintState state, const QString& sent_key) {
+  auto* toasts = AppToastNotifier::instance();
+  switch (state) {
+    case PrintState::printed:
+      toasts->show(chit_text(sent_key), QStringLiteral("printer"), QStringLiteral("success"), {});
+      return;
+    case PrintState::noPrinter:
+      toasts->show(chit_text(QStringLiteral("printing.no_printer")), QStringLiteral("printer"), QStringLiteral("warning"), {});
+      return;
+    default:
+      toasts->show(chit_text(QStringLiteral("printing.failed")), QStringLiteral("xmark.circle"), QStringLiteral("danger"), {});
+  }
+}
+
+ChitPreview::ChitPreview(cb::CoreHandle core, std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource* timers,
+                         QObject* parent)
+    : QObject(parent), core_(std::move(core)), printer_(std::move(printer)), timers_(timers) {}
+ChitPreview::~ChitPreview() { *alive_ = false; }
+
+void ChitPreview::printLine(const QVariant& chit, const QString& lineKey, const QVariant& ticketId) {
+  if (chit.canConvert<cb::CartLineChit>()) (void)print_line(chit.value<cb::CartLineChit>(), lineKey, optional_text(ticketId));
+}
+void ChitPreview::printCart(const QVariant& chit, const QVariant& ticketId) {
+  if (chit.canConvert<cb::CartKitchenChit>()) (void)print_cart(chit.value<cb::CartKitchenChit>(), optional_text(ticketId));
+}
+
+QFuture<PrintState> ChitPreview::print_line(const cb::CartLineChit& chit, const QString& line_key,
+                                            const std::optional<QString>& ticket_id) {
+  if (printing_ || timers_ == nullptr) return QtFuture::makeReadyFuture(PrintState::idle);
+  printing_ = true;
+  emit changed();
+  const cb::CoreHandle core = core_;
+  return after(print_cart_line_chit(core_, printer_, *timers_, chit),
+               [core, ticket_id, line_key] { return api::cart_clear_line_kitchen_note(core, ticket_id, line_key); });
+}
+
+QFuture<PrintState> ChitPreview::print_cart(const cb::CartKitchenChit& chit, const std::optional<QString>& ticket_id) {
+  if (printing_ || timers_ == nullptr) return QtFuture::makeReadyFuture(PrintState::idle);
+  printing_ = true;
+  emit changed();
+  const cb::CoreHandle core = core_;
+  return after(print_cart_kitchen_chit(printer_, *timers_, chit),
+               [core, ticket_id] { return api::cart_clear_all_kitchen_notes(core, ticket_id); });
+}
+
+QFuture<PrintState> ChitPreview::after(QFuture<PrintState> printed,
+                                       std::function<QFuture<cb::Reply<cb::Unit>>()> clear) {
+  auto promise = std::make_shared<QPromise<PrintState>>();
+  promise->start();
+  QFuture<PrintState> out = promise->future();
+  auto alive = alive_;
+  QPointer<ChitPreview> self(this);
+  // The button is ready again and the toasts shown, whatever the clearing answered.
+  auto finish = [alive, self, promise](PrintState state, bool notes_kept) {
+    if (*alive && self) {
+      self->printing_ = false;
+      emit self->changed();
+    }
+    say_chit_print(state);
+    if (notes_kept) {
+      AppToastNotifier::instance()->show(chit_text(QStringLiteral("printing.notes_kept")),
+                                         QStringLiteral("exclamationmark.triangle"), QStringLiteral("warning"), {});
+    }
+    promise->addResult(state);
+    promise->finish();
+  };
+  printed.then(QtFuture::Launch::Sync, [finish, clear](PrintState state) {
+    if (state != PrintState::printed) return finish(state, false);
+    clear().then(QtFuture::Launch::Sync, [finish](QFuture<cb::Reply<cb::Unit>> f) {
+      finish(PrintState::printed, !(f.resultCount() > 0 && f.result().ok()));
+    });
+  });
+  return out;
+}
+
+}  // namespace velto::ui::checkout

@@ -1,0 +1,220 @@
+#include "checkout/customer_sheet.h"
+
+#include <QJSEngine>
+#include <QtQml/qqmlengine.h>
+
+#include "checkout/charge_sheet.h"
+#include "core_bridge/gen/stubs.h"
+
+namespace velto::ui::checkout {
+
+namespace api = core_bridge::api;
+namespace cb = core_bridge;
+
+bool seeds_phone(const QString& trimmed) {
+  qsizetype digits = 0;
+  for (const QChar c : trimmed) {
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ++digits;
+  }
+  return digits >= 3 && digits * 2 >= trimmed.size();
+}
+
+std::optional<QString> shown_phone(const cb::CustomerView& customer) {
+  if (customer.phone && !customer.phone->isEmpty()) return customer.phone;
+  if (customer.phone_hint && !customer.phone_hint->isEmpty()) return customer.phone_hint;
+  return std::nullopt;
+}
+
+QVariant CustomerRows::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  const cb::CustomerView& c = rows_[index.row()];
+  switch (role) {
+    case IdRole: return c.id;
+    case NameRole: return c.name;
+    case PhoneRole: return shown_phone(c).value_or(QString());
+    case BalanceLabelRole: return c.balance_label.value_or(QString());
+    case PendingRole: return c.pending;
+    case MemberRole: return c.is_member;
+    case CustomerRole: return QVariant::fromValue(c);
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> CustomerRows::roleNames() const {
+  return {{IdRole, "id"},           {NameRole, "name"},       {PhoneRole, "phone"},      {BalanceLabelRole, "balanceLabel"},
+          {PendingRole, "pending"}, {MemberRole, "isMember"}, {CustomerRole, "customer"}};
+}
+
+void CustomerRows::apply(const QList<cb::CustomerView>& next) {
+  apply_keyed(rows_, next, [](const cb::CustomerView& c) { return c.id; });
+}
+
+CustomerSheet::CustomerSheet(QObject* parent) : QObject(parent), rows_(new CustomerRows(this)) {}
+CustomerSheet::CustomerSheet(cb::CoreHandle core, QObject* parent)
+    : QObject(parent), core_(std::move(core)), rows_(new CustomerRows(this)) {}
+
+void CustomerSheet::set_shared(frame::SharedState* shared) {
+  if (shared_ == shared) return;
+  shared_ = shared;
+  emit changed();
+}
+void CustomerSheet::set_charge(ChargeSheet* charge) {
+  if (charge_ == charge) return;
+  charge_ = charge;
+  emit changed();
+}
+void CustomerSheet::set_on_picked(const QJSValue& handler) {
+  on_picked_ = handler;
+  emit changed();
+}
+
+cb::CoreHandle CustomerSheet::core() const {
+  if (shared_ && shared_->core().valid()) return shared_->core();
+  if (core_.valid() || !charge_ || !charge_->model()) return core_;
+  return charge_->model()->core();
+}
+
+bool CustomerSheet::can_create() const {
+  const auto r = api::can(core(), QStringLiteral("customers.create"));
+  return r.ok() && r.value();
+}
+
+void CustomerSheet::begin(const QString& seed) { search(seed.trimmed()); }
+
+void CustomerSheet::search(const QString& text) {
+  query_ = text;
+  const auto r = api::search_customers(core(), text);
+  if (r.ok()) {
+    rows_->apply(r.value().mid(0, kCustomerRows));
+  } else if (const cb::VeltoError* e = r.error()) {
+    error_ = cb::UiText::of_error(*e);
+  } else {
+    error_ = cb::UiText::of_key(QStringLiteral("err.generic"));
+  }
+  emit changed();
+}
+
+void CustomerSheet::openCreate() {
+  if (creating_) return;
+  creating_ = true;
+  error_.reset();
+  const QString seed = query_.trimmed();
+  (seeds_phone(seed) ? seed_phone_ : seed_name_) = seed;
+  emit changed();
+}
+
+void CustomerSheet::save(const QString& name, const QString& phone) {
+  const QString trimmed = phone.trimmed();
+  const auto r = api::create_customer(core(), name, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+  if (!r.ok()) {
+    const cb::VeltoError* e = r.error();
+    error_ = e != nullptr ? cb::UiText::of_error(*e) : cb::UiText::of_key(QStringLiteral("err.generic"));
+    emit changed();
+    return;
+  }
+  picked(r.value());
+}
+
+void CustomerSheet::pick(int row) {
+  if (row < 0 || row >= rows_->rows().size()) return;
+  picked(rows_->rows()[row]);
+}
+
+void CustomerSheet::picked(const cb::CustomerView& customer) {
+  if (handler_) {
+    handler_(customer);
+  } else if (on_picked_.isCallable()) {
+    QJSEngine* engine = qjsEngine(this);
+    on_picked_.call({engine != nullptr ? engine->toScriptValue(customer) : QJSValue()});
+  } else if (charge_) {
+    charge_->attach_customer(customer);
+  }
+  emit closeRequested();
+}
+
+CustomerCard::CustomerCard(QObject* parent) : QObject(parent) {}
+CustomerCard::CustomerCard(cb::CoreHandle core, cb::CustomerView customer, QObject* parent)
+    : QObject(parent), core_(std::move(core)), customer_(std::move(customer)) {
+  begin();
+}
+CustomerCard::~CustomerCard() { *alive_ = false; }
+
+void CustomerCard::set_shared(frame::SharedState* shared) {
+  if (shared_ == shared) return;
+  shared_ = shared;
+  begin();
+  emit changed();
+}
+
+cb::CoreHandle CustomerCard::core() const {
+  if (shared_ && shared_->core().valid()) return shared_->core();
+  if (core_.valid() || !charge_ || !charge_->model()) return core_;
+  return charge_->model()->core();
+}
+
+void CustomerCard::set_charge(ChargeSheet* charge) {
+  if (charge_ == charge) return;
+  charge_ = charge;
+  begin();
+  emit changed();
+}
+
+void CustomerCard::set_customer(const QVariant& customer) {
+  if (!customer.canConvert<cb::CustomerView>()) return;
+  customer_ = customer.value<cb::CustomerView>();
+  begin();
+  emit changed();
+}
+
+// Once, when both the core and the customer are there.
+void CustomerCard::begin() {
+  if (started_ || !customer_ || !core().valid()) return;
+  started_ = true;
+  const auto allowed = api::can(core(), QStringLiteral("customers.addresses.view"));
+  show_addresses_ = allowed.ok() && allowed.value();
+  if (!show_addresses_ || customer_->pending) return;
+  loading_ = true;
+  auto alive = alive_;
+  QPointer<CustomerCard> self(this);
+  api::customer_addresses(core(), customer_->id)
+      .then(QtFuture::Launch::Sync, [alive, self](QFuture<cb::Reply<QList<cb::CustomerAddressView>>> f) {
+        if (!*alive || !self) return;
+        self->loading_ = false;
+        const std::optional<cb::Reply<QList<cb::CustomerAddressView>>> reply =
+            f.resultCount() > 0 ? std::optional(f.result()) : std::nullopt;
+        if (reply && reply->ok()) {
+          self->addresses_ = reply->value();
+        } else {
+          const cb::VeltoError* e = reply ? reply->error() : nullptr;
+          using Kind = cb::VeltoError::Kind;
+          if (e == nullptr) {
+            self->error_ = cb::UiText::of_key(QStringLiteral("customers.addresses_failed"));
+          } else if (e->kind == Kind::Offline || e->kind == Kind::Transient) {
+            self->error_ = cb::UiText::of_key(QStringLiteral("customers.addresses_offline"));
+          } else {
+            self->error_ = cb::UiText::of_error(*e);
+          }
+        }
+        emit self->changed();
+      });
+}
+
+QVariantList CustomerCard::addresses() const {
+  QVariantList out;
+  for (const cb::CustomerAddressView& a : addresses_) {
+    out.append(QVariantMap{{QStringLiteral("label"), a.label.value_or(QString())},
+                           {QStringLiteral("address"), a.text},
+                           {QStringLiteral("detail"), a.notes.value_or(QString())},
+                           {QStringLiteral("orderCount"), a.use_count}});
+  }
+  return out;
+}
+
+QVariant LinkedCustomer::lookup(const QString& customer_id) const {
+  if (!shared_ || customer_id.isEmpty()) return {};
+  const auto r = api::customer_by_id(shared_->core(), customer_id);
+  if (!r.ok() || !r.value()) return {};
+  return QVariant::fromValue(*r.value());
+}
+
+}  // namespace velto::ui::checkout

@@ -1,0 +1,204 @@
+// The customer of a sale: the sheet that finds or creates one, the card that shows one, and the row
+// that names the customer linked to an order. All reusable by the later screens (the order screen's
+// customer row and the history's sale panel hand the sheet their own pick handler).
+//
+// CustomerSheet (search view, then the create form, one way):
+//   - every change of the search text asks `search_customers` with the text as typed; the rows are
+//     the first 8 answered, in the core's order. A failure shows its text, the rows stay; a later
+//     search does not clear it, opening the form does.
+//   - opening the form seeds it from the search text, trimmed: at least 3 ASCII digits making up at
+//     least half of it go to the phone, anything else to the name (`seeds_phone`).
+//   - saving: `create_customer` with the name as typed and the phone trimmed (none when empty); the
+//     created customer is picked, a refusal shows its text and the form stays filled.
+//   - a pick goes to the handler when one is set, else to the charge sheet's `attachCustomer`; then
+//     `closeRequested`.
+// CustomerCard: `customer_addresses` once, only when `can("customers.addresses.view")` and the
+// customer is on the server (a pending one has none to ask for); offline and network failures show
+// "customers.addresses_offline", another refusal its text, anything else
+// "customers.addresses_failed". An answer after the card is gone is dropped.
+// LinkedCustomer: `customer_by_id` on every look-up; a failure counts as no customer.
+// GUI thread only.
+#pragma once
+
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/records.h"
+#include "core_bridge/ui_text.h"
+#include "frame/keyed_rows.h"
+#include "frame/providers.h"
+
+namespace velto::ui::checkout {
+
+class ChargeSheet;
+
+// At most this many matches are listed.
+inline constexpr int kCustomerRows = 8;
+// The create form's seed goes to the phone field (else to the name field).
+bool seeds_phone(const QString& trimmed);
+// The phone a tile or the card shows: the phone, else the core's shortened form, else none.
+std::optional<QString> shown_phone(const core_bridge::CustomerView& customer);
+
+// The matches as rows: id, name, phone (the shown phone or ""), balanceLabel, pending, isMember,
+// customer (the whole customerView).
+class CustomerRows : public frame::KeyedListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by its sheet")
+ public:
+  enum Role { IdRole = Qt::UserRole + 1, NameRole, PhoneRole, BalanceLabelRole, PendingRole, MemberRole, CustomerRole };
+  using frame::KeyedListModel::KeyedListModel;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  void apply(const QList<core_bridge::CustomerView>& next);
+  const QList<core_bridge::CustomerView>& rows() const { return rows_; }
+
+ protected:
+  qsizetype size() const override { return rows_.size(); }
+
+ private:
+  QList<core_bridge::CustomerView> rows_;
+};
+
+class CustomerSheet : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
+  // Where a pick goes without a handler.
+  Q_PROPERTY(velto::ui::checkout::ChargeSheet* charge READ charge WRITE set_charge NOTIFY changed)
+  // Called with the picked customerView instead of the charge sheet's attach.
+  Q_PROPERTY(QJSValue pickHandler READ on_picked WRITE set_on_picked NOTIFY changed)
+  Q_PROPERTY(velto::ui::checkout::CustomerRows* results READ results CONSTANT)
+  Q_PROPERTY(QString query READ query NOTIFY changed)
+  Q_PROPERTY(bool creating READ creating NOTIFY changed)
+  Q_PROPERTY(QString seedName READ seed_name NOTIFY changed)
+  Q_PROPERTY(QString seedPhone READ seed_phone NOTIFY changed)
+  Q_PROPERTY(bool canCreate READ can_create NOTIFY changed)
+  // A UiText, or undefined.
+  Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+ public:
+  explicit CustomerSheet(QObject* parent = nullptr);
+  explicit CustomerSheet(core_bridge::CoreHandle core, QObject* parent = nullptr);
+
+  // The sheet's start: the seed, trimmed, searched at once.
+  Q_INVOKABLE void begin(const QString& seed);
+  Q_INVOKABLE void search(const QString& text);
+  Q_INVOKABLE void openCreate();
+  Q_INVOKABLE void save(const QString& name, const QString& phone);
+  Q_INVOKABLE void pick(int row);
+
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
+  ChargeSheet* charge() const { return charge_; }
+  void set_charge(ChargeSheet* charge);
+  QJSValue on_picked() const { return on_picked_; }
+  void set_on_picked(const QJSValue& handler);
+  // The C++ callers' handler (QML's `pickHandler` is used when this is unset).
+  void set_pick_handler(std::function<void(const core_bridge::CustomerView&)> handler) { handler_ = std::move(handler); }
+  CustomerRows* results() const { return rows_; }
+  const QString& query() const { return query_; }
+  bool creating() const { return creating_; }
+  const QString& seed_name() const { return seed_name_; }
+  const QString& seed_phone() const { return seed_phone_; }
+  bool can_create() const;
+  const std::optional<core_bridge::UiText>& error() const { return error_; }
+  QVariant qml_error() const { return error_ ? QVariant::fromValue(*error_) : QVariant(); }
+
+ signals:
+  void changed();
+  // A pick was made: the sheet closes with no result.
+  void closeRequested();
+
+ private:
+  core_bridge::CoreHandle core() const;
+  void picked(const core_bridge::CustomerView& customer);
+
+  QPointer<frame::SharedState> shared_;
+  core_bridge::CoreHandle core_;
+  QPointer<ChargeSheet> charge_;
+  QJSValue on_picked_;
+  std::function<void(const core_bridge::CustomerView&)> handler_;
+  CustomerRows* rows_;
+  QString query_, seed_name_, seed_phone_;
+  bool creating_ = false;
+  std::optional<core_bridge::UiText> error_;
+};
+
+// One customer's card: the customer as handed, and the saved addresses when they may be seen.
+class CustomerCard : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
+  Q_PROPERTY(QVariant customer READ customer WRITE set_customer NOTIFY changed)
+  // Where the core comes from without a shared state.
+  Q_PROPERTY(velto::ui::checkout::ChargeSheet* charge READ charge WRITE set_charge NOTIFY changed)
+  Q_PROPERTY(QString phone READ phone NOTIFY changed)
+  Q_PROPERTY(bool showAddresses READ show_addresses NOTIFY changed)
+  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  // {label, address, detail, orderCount}, in the order received.
+  Q_PROPERTY(QVariantList addresses READ addresses NOTIFY changed)
+  Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+ public:
+  explicit CustomerCard(QObject* parent = nullptr);
+  CustomerCard(core_bridge::CoreHandle core, core_bridge::CustomerView customer, QObject* parent = nullptr);
+  ~CustomerCard() override;
+
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
+  QVariant customer() const { return customer_ ? QVariant::fromValue(*customer_) : QVariant(); }
+  void set_customer(const QVariant& customer);
+  ChargeSheet* charge() const { return charge_; }
+  void set_charge(ChargeSheet* charge);
+  QString phone() const { return customer_ ? shown_phone(*customer_).value_or(QString()) : QString(); }
+  bool show_addresses() const { return show_addresses_; }
+  bool loading() const { return loading_; }
+  QVariantList addresses() const;
+  QVariant qml_error() const { return error_ ? QVariant::fromValue(*error_) : QVariant(); }
+
+ signals:
+  void changed();
+
+ private:
+  core_bridge::CoreHandle core() const;
+  void begin();
+
+  QPointer<frame::SharedState> shared_;
+  QPointer<ChargeSheet> charge_;
+  core_bridge::CoreHandle core_;
+  std::optional<core_bridge::CustomerView> customer_;
+  bool started_ = false, show_addresses_ = false, loading_ = false;
+  QList<core_bridge::CustomerAddressView> addresses_;
+  std::optional<core_bridge::UiText> error_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The customer linked to an order, looked up by id.
+class LinkedCustomer : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
+ public:
+  explicit LinkedCustomer(QObject* parent = nullptr) : QObject(parent) {}
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared) {
+    shared_ = shared;
+    emit changed();
+  }
+  // The customerView, or undefined when the core knows none or the look-up fails.
+  Q_INVOKABLE QVariant lookup(const QString& customer_id) const;
+
+ signals:
+  void changed();
+
+ private:
+  QPointer<frame::SharedState> shared_;
+};
+
+}  // namespace velto::ui::checkout

@@ -1,0 +1,186 @@
+// The receipt preview as a cashier sees it, compared pixel for pixel with the committed references
+// in ui/testdata/checkout/: a plain sale, a combo, a delivery and a voided sale on a 390x844 phone,
+// English and Arabic (the plain one dark too), and the plain one in a 540-wide sheet on a 1280x800
+// tablet, and the whole slip down to its QR symbol in a 1400-high window; with the catalog's texts,
+// on the scripted core.
+// VELTO_WRITE_CHECKOUT_SCREENS=<dir> writes the shots there as well (to make new references).
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include "checkout/checkout_test_support.h"
+#include "checkout/receipt_paper.h"
+#include "design_system/texts.h"
+#include "design_system/theme.h"
+#include "screen_references.h"
+#include "ui_test_support.h"
+
+namespace velto::ui::checkout::receipt_screens_test {
+namespace {
+
+namespace cb = core_bridge;
+using namespace testing;
+
+constexpr const char* kFrame = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Frame
+import Velto.Checkout
+Window {
+    id: window
+    required property var receipt
+    required property ReceiptPreview preview
+    required property SharedState shared
+    required property int boxWidth
+    visible: true
+    VeltoShell {
+        anchors.fill: parent
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.ground
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: window.boxWidth
+                height: parent.height
+                color: Theme.surface
+                ReceiptSheet {
+                    anchors.fill: parent
+                    receipt: window.receipt
+                    preview: window.preview
+                    shared: window.shared
+                }
+            }
+        }
+    }
+}
+)";
+
+cb::ReceiptLineView line(const QString& name, qint64 qty, qint64 total) {
+  cb::ReceiptLineView l;
+  l.name = name;
+  l.qty = qty;
+  l.line_total_minor = total;
+  return l;
+}
+
+cb::ReceiptView receipt_for(const QString& kind, bool ar) {
+  cb::ReceiptView r;
+  r.local_order_id = QStringLiteral("9f3a-77");
+  r.order_number = 42;
+  r.created_at = QStringLiteral("2026-03-01T09:30:00Z");
+  r.payment_label = ar ? QStringLiteral("نقدي") : QStringLiteral("Cash");
+  r.is_cash = true;
+  r.service_mode = QStringLiteral("takeaway");
+  r.tax_inclusive = true;
+  r.tax_rate = 0.14;
+  cb::ReceiptLineView latte = line(ar ? QStringLiteral("لاتيه") : QStringLiteral("Latte"), 2, 7000);
+  latte.size_label = QStringLiteral("L");
+  latte.addons = {{ar ? QStringLiteral("حليب شوفان") : QStringLiteral("Oat milk"), 500}};
+  r.lines = {latte, line(ar ? QStringLiteral("كرواسون") : QStringLiteral("Croissant"), 1, 4500)};
+  if (kind == QLatin1String("combo")) {
+    cb::ReceiptLineView meal = line(ar ? QStringLiteral("وجبة برجر") : QStringLiteral("Burger meal"), 1, 16000);
+    meal.kind = QStringLiteral("combo");
+    meal.unit_price_minor = 16000;
+    cb::ReceiptPartView burger;
+    burger.name = ar ? QStringLiteral("برجر") : QStringLiteral("Burger");
+    burger.qty = 1;
+    burger.addons = {{ar ? QStringLiteral("جبن") : QStringLiteral("Cheese"), 1500}};
+    burger.note = ar ? QStringLiteral("بدون بصل") : QStringLiteral("no onion");
+    cb::ReceiptPartView fries;
+    fries.name = ar ? QStringLiteral("بطاطس") : QStringLiteral("Fries");
+    fries.qty = 1;
+    fries.size_label = QStringLiteral("XL");
+    fries.surcharge_minor = 1000;
+    meal.parts = {burger, fries};
+    r.lines = {meal};
+  }
+  qint64 subtotal = 0;
+  for (const auto& l : r.lines) subtotal += l.kind == QLatin1String("combo") ? l.unit_price_minor : l.line_total_minor;
+  r.subtotal_minor = subtotal;
+  r.tax_minor = subtotal * 14 / 114;
+  r.total_minor = subtotal;
+  r.amount_tendered_minor = (subtotal / 10000 + 1) * 10000;
+  r.change_minor = r.amount_tendered_minor - subtotal;
+  if (kind == QLatin1String("delivery")) {
+    r.is_delivery = true;
+    r.delivery_channel = QStringLiteral("phone");
+    r.customer_name = ar ? QStringLiteral("منى حسن") : QStringLiteral("Mona Hassan");
+    r.customer_phone = QStringLiteral("0100 123 4567");
+    r.delivery_address = ar ? QStringLiteral("١٢ شارع النيل، الزمالك") : QStringLiteral("12 Nile St, Zamalek");
+    r.delivery_zone = ar ? QStringLiteral("الزمالك") : QStringLiteral("Zamalek");
+    r.delivery_fee_minor = 1500;
+    r.total_minor += 1500;
+    r.is_cash = false;
+    r.payment_label = ar ? QStringLiteral("بطاقة") : QStringLiteral("Card");
+    r.payments = {{r.payment_label, r.total_minor}};
+  }
+  if (kind == QLatin1String("voided")) r.is_voided = true;
+  return r;
+}
+
+class ReceiptScreens : public CheckoutTest {};
+
+TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
+  ManualAnimationClock clock;
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_CHECKOUT_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/checkout");
+  struct Shot {
+    const char* kind;
+    const char* device;
+    const char* theme;
+  };
+  const Shot shots[] = {{"plain", "phone", "light"},  {"plain", "phone", "dark"}, {"combo", "phone", "light"},
+                        {"delivery", "phone", "light"}, {"voided", "phone", "light"}, {"plain", "tablet", "light"},
+                        // The whole slip down to the QR symbol.
+                        {"plain", "tall", "light"}};
+  cb::DeviceConfigView config;
+  config.branch_name = QStringLiteral("Zamalek");
+  config.show_receipt_stub = true;
+  config.show_receipt_get_velto = true;
+  scripted.answer(fn::device_config, config);
+  scripted.answer(203, std::optional<QString>());
+  scripted.answer(134, QStringLiteral("01/03/2026 11:30 AM"));
+  for (const Shot& shot : shots) {
+    for (const char* lang : {"en", "ar"}) {
+      const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
+      const bool tablet = QLatin1StringView(shot.device) == QLatin1StringView("tablet");
+      const bool tall = QLatin1StringView(shot.device) == QLatin1StringView("tall");
+      scripted.answer(219, ar ? QStringLiteral("\u0634\u0643\u0631\u0627\u064b \u0644\u0643!") : QStringLiteral("Thank you!"));
+      Theme::instance()->setChoice(QString::fromLatin1(shot.theme));
+      VeltoLocale::instance()->set(QString::fromLatin1(lang));
+      frame::SharedState shared;
+      shared.set_core(core);
+      ReceiptPreview preview(core, printer, &timers);
+      QQmlEngine engine;
+      engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+      QQmlComponent component(&engine);
+      component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/receipt_screens_test.qml")));
+      ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+      std::unique_ptr<QObject> root(component.createWithInitialProperties(
+          {{QStringLiteral("receipt"), QVariant::fromValue(receipt_for(QString::fromLatin1(shot.kind), ar))},
+           {QStringLiteral("preview"), QVariant::fromValue(&preview)},
+           {QStringLiteral("shared"), QVariant::fromValue(&shared)},
+           {QStringLiteral("boxWidth"), tablet ? 540 : 390}}));
+      ASSERT_TRUE(root) << component.errorString().toStdString();
+      auto* window = qobject_cast<QQuickWindow*>(root.get());
+      window->resize(tablet ? 1280 : 390, tablet ? 800 : tall ? 1400 : 844);
+      for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+      clock.advance(1000);
+      QCoreApplication::processEvents();
+      const QString name = QStringLiteral("receipt-%1-%2-%3-%4.png")
+                               .arg(QLatin1StringView(shot.kind), QLatin1StringView(shot.device),
+                                    QLatin1StringView(shot.theme), QLatin1StringView(lang));
+      screen_references::expect_matches(window, refs, write_dir, name);
+      root.reset();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  Texts::instance()->set_provider({});
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+}  // namespace
+}  // namespace velto::ui::checkout::receipt_screens_test
