@@ -123,7 +123,7 @@ VeltoPageScaffold {
                     required property var modelData
                     objectName: "bills-group-" + modelData.name
                     visible: modelData.rows.length > 0
-                    width: parent.width
+                    width: groups.width
                     spacing: 8
                     Item {
                         visible: group.modelData.heading !== ""
