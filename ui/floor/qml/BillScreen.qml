@@ -281,6 +281,7 @@ VeltoPageScaffold {
                         height: roundTitle.implicitHeight
                         Text {
                             id: roundTitle
+                            anchors.left: parent.left
                             objectName: "bill-round-title"
                             text: screen.tr("tables.round") + " " + round.modelData.number
                             font: VeltoType.label
@@ -307,6 +308,7 @@ VeltoPageScaffold {
                                 title: modelData.title
                                 detail: modelData.detail
                                 tappable: !modelData.voided
+                                chevron: false
                                 opacity: modelData.voided ? 0.6 : 1
                                 onTapped: screen.voidLine(lineRow.modelData)
                                 trailing: Row {
