@@ -1,7 +1,8 @@
 // The bill page and the bills list as staff see them, compared pixel for pixel with the committed
 // references in ui/testdata/floor/, light and dark, English and Arabic, with the catalog's texts:
 // a teller's bill of two rounds (a voided line, a discount, a tax at its rate) in two columns on a
-// tablet, in one column on a tablet held upright and on a phone; the bills list, mine and others.
+// tablet, in one column on a tablet held upright and on a phone; the bills list, mine and others;
+// over the bill, a line's void sheet, the table's history and the clear-table prompt.
 // VELTO_WRITE_FLOOR_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ constexpr int kFormatTime = 134;
 constexpr int kListCategories = 164;
 constexpr int kListMenuItems = 171;
 constexpr int kTickets = 172;
+constexpr int kTableHistory = 291;
 
 constexpr const char* kFrame = R"(
 import QtQuick
@@ -44,11 +46,24 @@ Window {
     id: window
     property var order: null
     property bool bills: false
+    // Opens a sheet over the bill page: "void" (a line's), "history" or "clear".
+    function openSheet(kind) {
+        const page = body.item
+        if (kind === "void")
+            page.openVoid("l1", "2× Grilled chicken")
+        else if (kind === "history")
+            page.showHistory()
+        else if (kind === "clear") {
+            clearPrompt.offer("tb4", "T4")
+            Overlays.showVeltoSheet(page, clearC, { size: "hug", maxWidth: 540 })
+        }
+    }
     visible: true
     color: Theme.ground
     VeltoShell {
         anchors.fill: parent
         Loader {
+            id: body
             anchors.fill: parent
             active: window.order !== null
             sourceComponent: window.bills ? billsC : billC
@@ -56,6 +71,8 @@ Window {
     }
     Component { id: billC; BillScreen { ticketId: "k1"; teller: true; hasOwnTill: true; orderNotifier: window.order } }
     Component { id: billsC; BillsScreen { orderNotifier: window.order } }
+    TableClearPrompt { id: clearPrompt; order: window.order }
+    Component { id: clearC; TableClearSheet { prompt: clearPrompt } }
 }
 )";
 
@@ -122,10 +139,40 @@ cb::FloorLayoutView scene_floor() {
   return f;
 }
 
+cb::TableHistoryView scene_history() {
+  cb::TableHistoryView h;
+  h.total_minor = 1254000;
+  h.average_bill_minor = 41800;
+  h.covers = 96;
+  h.average_minutes = 65;
+  h.turns_per_day_x100 = 255;
+  cb::TableSittingView open;
+  open.display_ref = QStringLiteral("A-12");
+  open.seated_at = QStringLiteral("2026-03-01T11:30:00Z");
+  open.minutes = 40;
+  open.status = QStringLiteral("open");
+  open.guest_count = 4;
+  cb::TableSittingView paid = open;
+  paid.customer_name = QStringLiteral("Mona Said");
+  paid.display_ref = QStringLiteral("A-9");
+  paid.closed_at = QStringLiteral("2026-03-01T10:45:00Z");
+  paid.minutes = 75;
+  paid.status = QStringLiteral("settled");
+  paid.total_amount = 52400;
+  cb::TableSittingView voided = open;
+  voided.display_ref = QStringLiteral("A-7");
+  voided.minutes = 12;
+  voided.status = QStringLiteral("voided");
+  voided.guest_count = std::nullopt;
+  h.sittings = {open, paid, voided};
+  return h;
+}
+
 struct Scene {
   const char* name;
   int width, height;
   bool bills;
+  const char* sheet = "";
 };
 
 class BillScreens : public ::testing::Test {
@@ -154,6 +201,9 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
       {"bill-upright", 800, 1280, false},
       {"bill-phone", 390, 844, false},
       {"bills-tablet", 1280, 800, true},
+      {"void-sheet-tablet", 1280, 800, false, "void"},
+      {"history-tablet", 1280, 800, false, "history"},
+      {"clear-prompt-tablet", 1280, 800, false, "clear"},
   };
   cb::SessionSnapshot session;
   session.user_id = QStringLiteral("u1");
@@ -168,6 +218,7 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
         scripted.answer(kTickets, scene_tickets());
         scripted.answer(kFloorLayout, scene_floor());
         scripted.answer(kFormatTime, QStringLiteral("12:05"));
+        scripted.answer(kTableHistory, scene_history());
         scripted.answer(kListCategories, QList<cb::CategoryView>{});
         scripted.answer(kListMenuItems, QList<cb::MenuItemView>{});
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
@@ -194,6 +245,13 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
         for (int i = 0; i < 6; ++i) {
           clock.advance(400);
           QCoreApplication::processEvents();
+        }
+        if (*scene.sheet != 0) {
+          QMetaObject::invokeMethod(root.get(), "openSheet", Q_ARG(QVariant, QString::fromLatin1(scene.sheet)));
+          for (int i = 0; i < 6; ++i) {
+            clock.advance(400);
+            QCoreApplication::processEvents();
+          }
         }
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));

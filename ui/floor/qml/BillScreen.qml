@@ -341,7 +341,7 @@ VeltoPageScaffold {
             padding: 16
             spacing: 6
             Repeater {
-                model: billModel.rounds !== undefined ? billModel.totals : []
+                model: billModel.totals
                 VeltoSummaryLine {
                     required property var modelData
                     objectName: "bill-total-" + modelData.key

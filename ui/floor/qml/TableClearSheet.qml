@@ -15,10 +15,13 @@ Column {
     width: parent ? parent.width : 480
     readonly property real inner: width - 2 * padding
 
-    Row {
+    Item {
         width: sheet.inner
-        spacing: 12
+        height: Math.max(40, title.implicitHeight)
         Rectangle {
+            id: tile
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
             width: 40
             height: 40
             radius: 12
@@ -31,8 +34,11 @@ Column {
             }
         }
         Text {
+            id: title
             objectName: "table-clear-title"
-            width: sheet.inner - 52
+            anchors.left: tile.right
+            anchors.leftMargin: 12
+            anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: Texts.revision >= 0 ? sheet.prompt.title : ""
             font: VeltoType.h3
@@ -50,7 +56,7 @@ Column {
     VeltoButton {
         objectName: "table-clear-now"
         width: sheet.inner
-        glyph: "checkmark.circle"
+        glyph: "checkCircle"
         label: sheet.tr("tables.clear_now")
         onClicked: {
             Haptics.selection()

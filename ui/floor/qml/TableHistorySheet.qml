@@ -31,7 +31,8 @@ Item {
 
     VeltoHeader {
         id: header
-        width: parent.width
+        x: 16
+        width: parent.width - 32
         title: sheet.tr("tables.history") + " · " + sheet.tableLabel
         subtitle: sheet.tr("tables.history_hint")
         actions: [
@@ -101,7 +102,7 @@ Item {
                             }
                             Text {
                                 objectName: "history-figure-value"
-                                text: VeltoFormat.ltr(modelData.value)
+                                text: modelData.value
                                 font: VeltoType.moneyMd
                                 color: Theme.text
                             }
