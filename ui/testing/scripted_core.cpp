@@ -442,6 +442,19 @@ QByteArray ScriptedCore::floor(int tables) const {
   return ok(f);
 }
 
+QByteArray ScriptedCore::floorTables(const QVariantList& tables) const {
+  core_bridge::FloorLayoutView f;
+  for (const QVariant& t : tables) {
+    const QVariantMap m = t.toMap();
+    core_bridge::FloorTableStateView table;
+    table.id = m.value(QStringLiteral("id")).toString();
+    table.label = m.value(QStringLiteral("label")).toString();
+    table.status = m.value(QStringLiteral("status"), QStringLiteral("free")).toString();
+    f.tables.append(table);
+  }
+  return ok(f);
+}
+
 QByteArray ScriptedCore::session(const QVariant& displayName) const {
   if (!displayName.isValid() || displayName.isNull()) return ok(std::optional<SessionSnapshot>());
   return ok(std::optional(session_named(displayName.toString())));
@@ -507,7 +520,19 @@ core_bridge::TicketView ticket_of(const QVariantMap& m) {
   t.ticket_ref = text_of(m, "ticketRef");
   t.customer_name = text_of(m, "customerName");
   t.opened_by_name = text_of(m, "openedByName");
+  t.customer_id = text_of(m, "customerId");
   if (!m.contains(QStringLiteral("status"))) t.status = QStringLiteral("open");
+  if (m.contains(QStringLiteral("guestCount"))) t.guest_count = m.value(QStringLiteral("guestCount")).toInt();
+  if (m.contains(QStringLiteral("bill"))) t.bill = record_of<core_bridge::TicketBillView>(m.value(QStringLiteral("bill")).toMap());
+  for (const QVariant& lv : m.value(QStringLiteral("items")).toList()) {
+    const QVariantMap lm = lv.toMap();
+    auto l = record_of<core_bridge::TicketLineView>(lm);
+    l.size_label = text_of(lm, "sizeLabel");
+    l.modifiers.clear();
+    for (const QVariant& mod : lm.value(QStringLiteral("modifiers")).toList()) l.modifiers.append(mod.toString());
+    if (!lm.contains(QStringLiteral("qty"))) l.qty = 1;
+    t.items.append(l);
+  }
   return t;
 }
 

@@ -168,6 +168,8 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray logs(int count) const;
   // A floor plan of `tables` tables (floor_layout).
   Q_INVOKABLE QByteArray floor(int tables) const;
+  // A floor plan of the tables [{id, label, status ("free" unless given)}] (floor_layout).
+  Q_INVOKABLE QByteArray floorTables(const QVariantList& tables) const;
   // The signed-in session of `displayName`, or none for an undefined name (current_session).
   Q_INVOKABLE QByteArray session(const QVariant& displayName) const;
   // A sign-in's answer: the session of `displayName` (sign_in, login).
@@ -202,7 +204,8 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray cartTotals(const QVariantMap& totals) const;
 
   // The queue's and the kitchen's records, from maps of their fields by the records' QML names
-  // (absent keys keep the record's defaults): open bills (list_open_tickets), online orders
+  // (absent keys keep the record's defaults): open bills (list_open_tickets, with their `items`,
+  // `bill` and `guestCount`), online orders
   // (list_delivery_orders), kitchen tickets with their `items` (kds_list), the branch's delivery
   // settings (delivery_settings, delivery_set_accepting).
   Q_INVOKABLE QByteArray openTickets(const QVariantList& bills) const;

@@ -1,11 +1,459 @@
 import QtQuick
+import Velto.DesignSystem
 import Velto.Frame
+import Velto.Order
+import Velto.Floor
 
-// One bill, pushed for a ticket. Least version: no lines, rounds, charge or transfer actions.
-LeastScreen {
+// One open bill, pushed for a ticket: its rounds, totals and acts (add a round, charge it as a
+// teller, void a line or the bill, unseat, the table's history and actions). It keeps no copy of
+// the ticket: every reload of the open tickets redraws it, and a ticket that leaves them closes
+// it ("bill.gone"). The charge is a signal the shell routes; it answers `chargeEnded`.
+VeltoPageScaffold {
+    id: screen
     objectName: "screen-bill"
     property string ticketId
+    // Teller mode: the charge bar shows and "tables.add_round" is secondary.
     property bool teller: false
-    titleKey: "bill.title"
-    glyph: "receipt"
+    property OrderNotifier orderNotifier: null
+    property bool hasOwnTill: false
+    // {kind: "bill", ticket, tableLabel}
+    signal chargeRequested(var target)
+    // A table's bill was charged: the frame's one clear-table prompt is offered it.
+    signal clearAsked(string tableId, var tableLabel)
+    // The party's move to another table (the floor's picker).
+    signal moveRequested(string tableId)
+
+    readonly property BillModel bill: billModel
+    readonly property bool phoneLayout: VeltoLayout.isPhone(width, height)
+    readonly property bool twoColumns: billModel.twoColumns(width, phoneLayout)
+    property bool charging: false
+    function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+
+    contentWidth: "full"
+    holdBody: true
+    title: Texts.revision >= 0 ? billModel.title : ""
+    subtitle: billModel.subtitle
+    color: Theme.ground
+
+    BillModel {
+        id: billModel
+        order: screen.orderNotifier
+        ticketId: screen.ticketId
+        onGone: VeltoPages.pop(screen)
+        onCloseRequested: VeltoPages.pop(screen)
+        onSettled: (tableId, label) => {
+            if (tableId !== undefined && tableId !== null)
+                screen.clearAsked(tableId, label)
+        }
+    }
+    function afterFirstFrame() { billModel.start() }
+    Component.onCompleted: Qt.callLater(afterFirstFrame)
+
+    function charge() {
+        if (charging || !billModel.found)
+            return
+        charging = true
+        chargeRequested(billModel.chargeTarget())
+    }
+    function chargeEnded(outcome) {
+        charging = false
+        billModel.charged(outcome)
+    }
+    function addRound() {
+        if (!billModel.found || !screen.orderNotifier)
+            return
+        if (!billModel.hasTable) {
+            billModel.beginTakeawayRound()
+            const answer = VeltoPages.push(screen, sellPageC, { tableId: null })
+            if (answer)
+                answer.answered.connect(() => billModel.endTakeawayRound())
+            else
+                billModel.endTakeawayRound()
+            return
+        }
+        VeltoPages.push(screen, sellPageC, { tableId: billModel.tableId })
+    }
+    function openVoid(lineId, subject) {
+        pendingSubject = subject
+        const answer = Overlays.showVeltoSheet(screen, voidSheetC, { size: "hug", maxWidth: 540 })
+        answer.answered.connect(result => {
+            if (result === undefined || result === null)
+                return
+            if (lineId === "")
+                billModel.voidBill(result.reason)
+            else
+                billModel.voidLine(lineId, result.reason)
+        })
+    }
+    property string pendingSubject: ""
+    function voidLine(line) {
+        if (line.voided)
+            return
+        openVoid(line.id, line.title)
+    }
+    function unseat() {
+        Overlays.showVeltoConfirm(screen, tr("common.cancel"), tr("bill.void_bill"), tr("floor.unseat"),
+                                  tr("bill.unseat_has_bill"))
+            .answered.connect(yes => { if (yes === true) screen.openVoid("", "") })
+    }
+    function showHistory() {
+        Overlays.showVeltoSheet(screen, historyC, { size: "large" })
+    }
+    function showMore() {
+        Overlays.showVeltoSheet(screen, moreC, { size: "hug", maxWidth: 540 })
+    }
+
+    Component {
+        id: sellPageC
+        SellScreen {
+            shared: screen.orderNotifier ? screen.orderNotifier.shared : null
+            orderNotifier: screen.orderNotifier
+            hasOwnTill: screen.hasOwnTill
+            pushed: true
+        }
+    }
+    Component {
+        id: voidSheetC
+        WaiterVoidSheet {
+            model: billModel
+            ticketRef: billModel.ticketRef
+            subject: screen.pendingSubject
+        }
+    }
+    Component {
+        id: historyC
+        TableHistorySheet {
+            order: screen.orderNotifier
+            tableId: billModel.tableId !== undefined && billModel.tableId !== null ? billModel.tableId : ""
+            tableLabel: billModel.tableLabel
+        }
+    }
+    Component {
+        id: moreC
+        Column {
+            id: more
+            objectName: "bill-more-sheet"
+            padding: 20
+            spacing: 10
+            width: parent ? parent.width : 480
+            readonly property real inner: width - 2 * padding
+            function run(act) { Overlays.close(more); act() }
+            VeltoButton {
+                objectName: "bill-more-history"
+                visible: screen.phoneLayout && billModel.hasTable && billModel.hasTableLabel
+                width: more.inner
+                variant: "secondary"
+                glyph: "clock"
+                label: screen.tr("tables.history")
+                onClicked: more.run(screen.showHistory)
+            }
+            VeltoButton {
+                objectName: "bill-more-move"
+                visible: billModel.hasTable && billModel.hasFloor
+                width: more.inner
+                variant: "secondary"
+                glyph: "move"
+                label: screen.tr("tables.move")
+                onClicked: more.run(() => screen.moveRequested(billModel.tableId))
+            }
+            VeltoButton {
+                objectName: "bill-more-unseat"
+                visible: screen.phoneLayout && billModel.hasTable
+                width: more.inner
+                variant: "ghost"
+                glyph: "users"
+                label: screen.tr("floor.unseat")
+                onClicked: more.run(screen.unseat)
+            }
+            VeltoButton {
+                objectName: "bill-void-bill"
+                width: more.inner
+                variant: "danger"
+                glyph: "trash"
+                label: screen.tr("bill.void_bill")
+                onClicked: more.run(() => screen.openVoid("", ""))
+            }
+        }
+    }
+
+    actions: [
+        VeltoStatusPill {
+            objectName: "bill-ready"
+            visible: !screen.phoneLayout && billModel.ready
+            status: ({ label: screen.tr("bill.ready"), tone: "success", glyph: "checkCircle" })
+        },
+        VeltoStatusPill {
+            objectName: "bill-queued"
+            visible: !screen.phoneLayout && billModel.queued
+            status: ({ label: screen.tr("bill.queued"), tone: "warning", glyph: "wifiOff" })
+        },
+        VeltoHeaderAction {
+            objectName: "bill.history"
+            visible: !screen.phoneLayout && billModel.hasTable && billModel.hasTableLabel
+            glyph: "clock"
+            label: screen.tr("tables.history")
+            onTapped: screen.showHistory()
+        },
+        VeltoHeaderAction {
+            objectName: "bill.move"
+            visible: !screen.phoneLayout && billModel.hasTable && billModel.hasFloor
+            glyph: "move"
+            label: screen.tr("tables.move")
+            onTapped: screen.moveRequested(billModel.tableId)
+        },
+        VeltoHeaderAction {
+            objectName: "bill.unseat"
+            visible: !screen.phoneLayout && billModel.hasTable
+            glyph: "users"
+            label: screen.tr("floor.unseat")
+            onTapped: screen.unseat()
+        },
+        VeltoHeaderAction {
+            objectName: "bill.table_actions"
+            visible: !screen.phoneLayout && billModel.hasTable && billModel.hasFloor
+            glyph: "table"
+            label: screen.tr("floor.table_actions")
+            onTapped: VeltoPages.pop(screen, "tableActions")
+        },
+        VeltoHeaderAction {
+            objectName: "bill-more"
+            visible: billModel.found
+            glyph: "more"
+            label: screen.tr("chrome.more")
+            onTapped: screen.showMore()
+        }
+    ]
+
+    // No such ticket: placeholders while the first read runs, else "bill.gone".
+    SkeletonList {
+        objectName: "bill-loading"
+        visible: !billModel.found && billModel.loading
+        width: parent.width
+        count: 3
+    }
+    EmptyState {
+        objectName: "bill-missing"
+        visible: !billModel.found && !billModel.loading
+        anchors.fill: parent
+        glyph: "doc.text"
+        title: screen.tr("bill.gone")
+    }
+
+    Component {
+        id: roundsC
+        Column {
+            spacing: 16
+            Row {
+                visible: screen.phoneLayout && (billModel.ready || billModel.queued)
+                spacing: 8
+                VeltoStatusPill {
+                    objectName: "bill-ready-body"
+                    visible: billModel.ready
+                    status: ({ label: screen.tr("bill.ready"), tone: "success", glyph: "checkCircle" })
+                }
+                VeltoStatusPill {
+                    objectName: "bill-queued-body"
+                    visible: billModel.queued
+                    status: ({ label: screen.tr("bill.queued"), tone: "warning", glyph: "wifiOff" })
+                }
+            }
+            VeltoCard {
+                objectName: "bill-pending"
+                visible: billModel.rounds.length === 0
+                width: parent.width
+                padding: 16
+                Text {
+                    text: screen.tr("tables.bill_pending")
+                    font: VeltoType.body
+                    color: Theme.textMuted
+                }
+            }
+            Repeater {
+                model: billModel.rounds
+                Column {
+                    id: round
+                    required property var modelData
+                    objectName: "bill-round-" + modelData.number
+                    width: parent.width
+                    spacing: 8
+                    Item {
+                        width: parent.width
+                        height: roundTitle.implicitHeight
+                        Text {
+                            id: roundTitle
+                            anchors.left: parent.left
+                            objectName: "bill-round-title"
+                            text: screen.tr("tables.round") + " " + round.modelData.number
+                            font: VeltoType.label
+                            color: Theme.textSecondary
+                        }
+                        Text {
+                            anchors.right: parent.right
+                            visible: round.modelData.firedAt !== ""
+                            text: VeltoFormat.ltr(round.modelData.firedAt)
+                            font: VeltoType.labelSm
+                            color: Theme.textMuted
+                        }
+                    }
+                    VeltoCard {
+                        width: parent.width
+                        flush: true
+                        Repeater {
+                            model: round.modelData.lines
+                            VeltoRow {
+                                id: lineRow
+                                required property var modelData
+                                objectName: "bill-line-" + modelData.id
+                                width: parent ? parent.width : 0
+                                title: modelData.title
+                                detail: modelData.detail
+                                tappable: !modelData.voided
+                                chevron: false
+                                opacity: modelData.voided ? 0.6 : 1
+                                onTapped: screen.voidLine(lineRow.modelData)
+                                trailing: Row {
+                                    spacing: 8
+                                    VeltoTag {
+                                        visible: lineRow.modelData.voided
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        label: screen.tr("bill.voided")
+                                        tone: "danger"
+                                    }
+                                    MoneyText {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        minor: lineRow.modelData.minor
+                                        currency: billModel.currency
+                                        struck: lineRow.modelData.voided
+                                        color: lineRow.modelData.voided ? Theme.textMuted : Theme.text
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: totalsC
+        VeltoCard {
+            objectName: "bill-totals"
+            padding: 16
+            spacing: 6
+            Repeater {
+                model: billModel.totals
+                VeltoSummaryLine {
+                    required property var modelData
+                    objectName: "bill-total-" + modelData.key
+                    width: parent ? parent.width : 0
+                    label: screen.tr(modelData.key) + modelData.suffix
+                    amount: modelData.minor
+                    currency: billModel.currency
+                    total: modelData.total
+                }
+            }
+            Text {
+                objectName: "bill-included-tax"
+                visible: billModel.includedTax !== ""
+                text: billModel.includedTax
+                font: VeltoType.bodySm
+                color: Theme.textMuted
+            }
+        }
+    }
+    Component {
+        id: chargeC
+        VeltoMoneyBar {
+            objectName: "bill-charge"
+            label: screen.tr("sell.charge")
+            minor: billModel.amountMinor
+            currency: billModel.currency
+            enabled: screen.hasOwnTill
+            busy: screen.charging
+            notice: screen.tr("waiter.need_shift")
+            onTapped: screen.charge()
+        }
+    }
+    Component {
+        id: addRoundC
+        VeltoButton {
+            objectName: "bill-add-round"
+            variant: screen.teller ? "secondary" : "primary"
+            glyph: "plus"
+            label: screen.tr("tables.add_round")
+            onClicked: screen.addRound()
+        }
+    }
+
+    // Two columns: the rounds, and a side column of the totals and the acts.
+    Item {
+        objectName: "bill-two-columns"
+        visible: billModel.found && screen.twoColumns
+        anchors.fill: parent
+        Flickable {
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: parent.width - side.width - 24
+            contentHeight: startRounds.height + 24
+            clip: true
+            Loader { id: startRounds; width: parent.width; active: screen.twoColumns; sourceComponent: roundsC }
+        }
+        Flickable {
+            id: side
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: 360
+            contentHeight: sideColumn.height + 24
+            clip: true
+            Column {
+                id: sideColumn
+                width: parent.width
+                spacing: 16
+                Loader { width: parent.width; active: screen.twoColumns; sourceComponent: totalsC }
+                Loader { width: parent.width; active: screen.twoColumns && screen.teller; sourceComponent: chargeC }
+                Loader { width: parent.width; active: screen.twoColumns; sourceComponent: addRoundC }
+            }
+        }
+    }
+    // One column: the rounds and totals scrolling, the acts in a bottom bar.
+    Item {
+        objectName: "bill-one-column"
+        visible: billModel.found && !screen.twoColumns
+        anchors.fill: parent
+        Flickable {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: bar.top
+            contentHeight: listColumn.height + 24
+            clip: true
+            Column {
+                id: listColumn
+                width: parent.width
+                spacing: 16
+                Loader { width: parent.width; active: !screen.twoColumns; sourceComponent: roundsC }
+                Loader { width: parent.width; active: !screen.twoColumns; sourceComponent: totalsC }
+            }
+        }
+        Column {
+            id: bar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            spacing: 12
+            bottomPadding: 16
+            readonly property bool stacked: screen.phoneLayout && screen.teller
+            VeltoHairline { width: parent.width }
+            Loader { width: parent.width; active: !screen.twoColumns && bar.stacked; sourceComponent: chargeC }
+            Row {
+                width: parent.width
+                spacing: 12
+                readonly property real half: screen.teller && !bar.stacked ? (width - spacing) / 2 : width
+                Loader { width: parent.half; active: !screen.twoColumns; sourceComponent: addRoundC }
+                Loader { width: parent.half; active: !screen.twoColumns && screen.teller && !bar.stacked; sourceComponent: chargeC }
+            }
+        }
+    }
 }

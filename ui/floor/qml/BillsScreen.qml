@@ -1,9 +1,171 @@
 import QtQuick
+import Velto.DesignSystem
 import Velto.Frame
+import Velto.Order
+import Velto.Floor
 
-// A waiter's open bills (not pushed). Least version: no list, no ready badge.
-LeastScreen {
+// A waiter's open bills: their own first under "bills.mine", then the others; a tap opens the
+// bill page. Without a floor plan the header starts a new takeaway bill (a name, then the sell
+// screen on the walk-in cart).
+VeltoPageScaffold {
+    id: screen
     objectName: "screen-bills"
-    titleKey: "bills.title"
-    glyph: "list"
+    property OrderNotifier orderNotifier: null
+    property bool hasOwnTill: false
+    readonly property BillsModel bills: billsModel
+    function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+
+    contentWidth: "reading"
+    holdBody: true
+    title: tr("bills.title")
+    color: Theme.ground
+
+    BillsModel { id: billsModel; order: screen.orderNotifier }
+    function afterFirstFrame() { billsModel.start() }
+    Component.onCompleted: Qt.callLater(afterFirstFrame)
+
+    function open(ticketId) {
+        VeltoPages.push(screen, billPageC, { ticketId: ticketId, teller: false })
+    }
+    function newBill() {
+        Overlays.showVeltoSheet(screen, newBillC, { size: "hug", maxWidth: 540 }).answered.connect(name => {
+            if (name === undefined || name === null)
+                return
+            billsModel.startNewBill(String(name), null)
+            VeltoPages.push(screen, sellPageC, { tableId: null })
+        })
+    }
+
+    actions: [
+        VeltoButton {
+            objectName: "bills-new-bill"
+            visible: !billsModel.hasFloor
+            size: "compact"
+            glyph: "plus"
+            label: screen.tr("bills.new_bill")
+            onClicked: screen.newBill()
+        }
+    ]
+
+    Component {
+        id: billPageC
+        BillScreen { orderNotifier: screen.orderNotifier; hasOwnTill: screen.hasOwnTill }
+    }
+    Component {
+        id: sellPageC
+        SellScreen {
+            shared: screen.orderNotifier ? screen.orderNotifier.shared : null
+            orderNotifier: screen.orderNotifier
+            hasOwnTill: screen.hasOwnTill
+            pushed: true
+        }
+    }
+    Component {
+        id: newBillC
+        Column {
+            id: form
+            objectName: "new-bill-sheet"
+            padding: 20
+            spacing: 14
+            width: parent ? parent.width : 480
+            readonly property real inner: width - 2 * padding
+            Text {
+                text: screen.tr("bills.new_bill")
+                font: VeltoType.h3
+                color: Theme.text
+            }
+            VeltoField {
+                id: guest
+                objectName: "new-bill-name"
+                width: form.inner
+                kind: "name"
+                glyph: "user"
+                hint: screen.tr("sell.guest_name")
+                submits: true
+                onSubmitted: Overlays.close(form, guest.text)
+            }
+            VeltoButton {
+                objectName: "new-bill-continue"
+                width: form.inner
+                label: screen.tr("setup.continue")
+                onClicked: Overlays.close(form, guest.text)
+            }
+        }
+    }
+
+    EmptyState {
+        objectName: "bills-empty"
+        visible: billsModel.mine.length === 0 && billsModel.others.length === 0
+        anchors.fill: parent
+        glyph: "doc.text"
+        title: screen.tr("waiter.no_tickets")
+    }
+    Flickable {
+        objectName: "bills-list"
+        visible: !(billsModel.mine.length === 0 && billsModel.others.length === 0)
+        anchors.fill: parent
+        contentHeight: groups.height + 24
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        onDragEnded: if (contentY < -64) billsModel.reload()
+        Column {
+            id: groups
+            width: parent.width
+            spacing: 12
+            Repeater {
+                model: [
+                    { name: "mine", rows: billsModel.mine, heading: billsModel.mine.length > 0 ? "bills.mine" : "" },
+                    { name: "others", rows: billsModel.others,
+                      heading: billsModel.mine.length > 0 && billsModel.others.length > 0 ? "bills.others" : "" }
+                ]
+                Column {
+                    id: group
+                    required property var modelData
+                    objectName: "bills-group-" + modelData.name
+                    visible: modelData.rows.length > 0
+                    width: groups.width
+                    spacing: 8
+                    Item {
+                        visible: group.modelData.heading !== ""
+                        width: parent.width
+                        height: visible ? heading.implicitHeight : 0
+                        Text {
+                            id: heading
+                            objectName: "bills-heading-" + group.modelData.name
+                            text: group.modelData.heading !== "" ? screen.tr(group.modelData.heading) : ""
+                            font: VeltoType.label
+                            color: Theme.textSecondary
+                        }
+                        Text {
+                            anchors.right: parent.right
+                            text: VeltoFormat.ltr(String(group.modelData.rows.length))
+                            font: VeltoType.labelSm
+                            color: Theme.textMuted
+                        }
+                    }
+                    VeltoCard {
+                        width: parent.width
+                        flush: true
+                        Repeater {
+                            model: group.modelData.rows
+                            VeltoListRow {
+                                required property var modelData
+                                objectName: "bills-row-" + modelData.id
+                                width: parent ? parent.width : 0
+                                variant: "bill"
+                                title: modelData.title
+                                subtitle: modelData.detail
+                                amount: modelData.minor
+                                currency: billsModel.currency
+                                status: modelData.status
+                                tone: modelData.tone
+                                tappable: true
+                                onTapped: screen.open(modelData.id)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

@@ -260,8 +260,11 @@ Item {
             hasOwnTill: shell.model.hasOwnOpenTill
             headerStrip: Component { TillSyncStrip { sync: tillSync; inHeader: true } }
             openTillPage: Component { OpenTillPage { shared: shell.model.shared; shellState: shell.model.shell; sync: tillSync } }
-            onChargeRequested: (tableId) => shell.startCharge({ kind: "cart", tableId: tableId },
-                                                              outcome => sell.chargeEnded(outcome))
+            onChargeRequested: (tableId) => shell.startCharge({ kind: "cart", tableId: tableId }, outcome => {
+                sell.chargeEnded(outcome)
+                if (outcome && outcome.tableId)
+                    clearPrompt.offer(outcome.tableId, null)
+            })
         }
     }
     Component { id: floorPage; FloorScreen { teller: shell.model.teller } }
@@ -293,7 +296,10 @@ Item {
             onShowOrders: shell.selectTab("orders")
         }
     }
-    Component { id: billsPage; BillsScreen {} }
+    Component {
+        id: billsPage
+        BillsScreen { orderNotifier: shell.container ? shell.container.order : null; hasOwnTill: shell.model.hasOwnOpenTill }
+    }
     Component {
         id: mePage
         MeScreen {
@@ -327,7 +333,25 @@ Item {
         }
     }
     Component { id: closeTillPage; CloseTillScreen {} }
-    Component { id: billPage; BillScreen {} }
+    Component {
+        id: billPage
+        BillScreen {
+            id: bill
+            orderNotifier: shell.container ? shell.container.order : null
+            hasOwnTill: shell.model.hasOwnOpenTill
+            onChargeRequested: (target) => shell.startCharge(target, outcome => bill.chargeEnded(outcome))
+            onClearAsked: (tableId, label) => clearPrompt.offer(tableId, label)
+        }
+    }
+    // The frame's one listener of settled tables: one prompt per pending clear, whichever screen
+    // settled the sale.
+    TableClearPrompt {
+        id: clearPrompt
+        order: shell.container ? shell.container.order : null
+        onPromptRequested: Overlays.showVeltoSheet(shell, clearSheet, { size: "hug", maxWidth: 540 })
+                               .answered.connect(clear => clearPrompt.answer(clear === true))
+    }
+    Component { id: clearSheet; TableClearSheet { prompt: clearPrompt } }
     Component {
         id: personSheet
         PersonSheet {

@@ -1,0 +1,124 @@
+// The bill page through the real libvelto_core.so (the real-core harness) on a FakeCloud: a table's
+// fired round on its bill page, and a void the core refuses (the user is denied voids) in the
+// language of the screen, Arabic on an Arabic screen and English on an English one, never the
+// refusal's English detail.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "core_bridge/gen/stubs.h"
+#include "core_bridge/testing/bridge_test_support.h"
+#include "design_system/toasts.h"
+#include "floor/bill_models.h"
+#include "frame/providers.h"
+
+#ifdef VELTO_CORE_LIBRARY_PATH
+#include "real_core.h"
+#include "testing/fake_floor.h"
+#endif
+
+namespace velto::ui::floor {
+namespace {
+
+#ifdef VELTO_CORE_LIBRARY_PATH
+using ::velto::ui::testing::has_arabic;
+using ::velto::ui::testing::RealCore;
+using ::velto::ui::testing::settle_until;
+
+TEST(BillRealCore, ARefusedVoidSpeaksTheScreensLanguage) {
+  for (const char* language : {"ar", "en"}) {
+    RealCore real;
+    ASSERT_TRUE(real.start(QString::fromLatin1(language)).valid());
+    ASSERT_TRUE(real.sign_in("waiter", R"([{"resource":"orders","action":"void","granted":false}])"))
+        << real.last_error().toStdString();
+    frame::SharedState shared;
+    order::OrderNotifier order(real.core(), &shared);
+    BillModel bill;
+    bill.set_order(&order);
+    bill.set_ticket_id(QStringLiteral("6d000000-0000-4000-8000-000000000001"));
+    QSignalSpy closed(&bill, &BillModel::closeRequested);
+    const auto before = AppToastNotifier::instance()->current();
+    bill.voidBill(QStringLiteral("Mistake"));
+    ASSERT_TRUE(settle_until([&] { return closed.count() == 1; })) << language;
+    const auto toast = AppToastNotifier::instance()->current();
+    ASSERT_TRUE(toast.has_value()) << language;
+    EXPECT_NE(before ? before->id : -1, toast->id) << language;
+    EXPECT_EQ(has_arabic(toast->message), QLatin1String(language) == QLatin1String("ar")) << toast->message.toStdString();
+    EXPECT_FALSE(toast->message.contains(QStringLiteral("orders.void"))) << toast->message.toStdString();
+    AppToastNotifier::instance()->dismiss(toast->id);
+  }
+}
+
+namespace api = ::velto::ui::core_bridge::api;
+namespace cb = ::velto::ui::core_bridge;
+using ::velto::ui::core_bridge::testing::wait;
+constexpr const char* kT2 = "5c000000-0000-4000-8000-000000000002";
+
+std::optional<cb::FloorTableStateView> table_t2(const cb::CoreHandle& core) {
+  auto floor = wait(api::floor_layout(core));
+  if (!floor || !floor->ok()) return std::nullopt;
+  for (const auto& t : floor->value().tables) {
+    if (t.id == QLatin1String(kT2)) return t;
+  }
+  return std::nullopt;
+}
+
+template <class T>
+std::string error_of(const T& reply) {
+  return reply && reply->error() ? reply->error()->text_form().toStdString() : std::string();
+}
+
+// T2 (from the service's floor) seated with two guests and two items fired: the bill page shows
+// them as its round 1, titled by the table.
+TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOne) {
+  RealCore real;
+  ASSERT_TRUE(real.start().valid());
+  const std::string table = std::string(R"({"id":")") + kT2 + R"(","branch_id":")" + RealCore::kBranch +
+                            R"(","label":"T2","seats":4,"status":"free","is_active":true,"shape":"square"})";
+  // The service's floor, on its endpoints and in the change feed the sign-in's pull reads.
+  velto::testing::FakeFloor fake_floor;
+  fake_floor.serve(real.cloud(), "");
+  fake_floor.set_tables("[" + table + "]");
+  real.cloud().script("POST", "/sync/pull",
+                      velto::testing::Reply{.status = 200,
+                                            .body = R"({"changes":[{"data":)" + table + R"(,"id":")" + kT2 +
+                                                    R"(","op":"upsert","seq":1,"type":"floor_table"}],"full":true,)"
+                                                    R"("has_more":false,"next":1,"server_time":"2026-03-01T12:00:00Z"})"});
+  ASSERT_TRUE(real.sign_in()) << real.last_error().toStdString();
+  auto pulled = wait(api::sync_now(real.core()));
+  ASSERT_TRUE(pulled && pulled->ok()) << error_of(pulled);
+  ASSERT_TRUE(settle_until([&] { return table_t2(real.core()).has_value(); })) << "the floor plan came";
+  // From here the service is busy: what the terminal sends stays queued.
+  real.cloud().script("POST", "/sync/replay", velto::testing::Reply{.status = 503, .body = R"({"error":"busy"})"});
+
+  const QString t2 = QLatin1String(kT2);
+  auto seated = wait(api::seat_table(real.core(), t2, 2));
+  ASSERT_TRUE(seated && seated->ok()) << error_of(seated);
+  for (const char* item : {"4b000000-0000-4000-8000-000000000001", "4b000000-0000-4000-8000-000000000002"}) {
+    auto added = wait(api::cart_add(real.core(), t2, QLatin1String(item), QStringLiteral("Soup"), 450));
+    ASSERT_TRUE(added && added->ok()) << error_of(added);
+  }
+  auto fired = wait(api::fire_ticket(real.core(), t2, std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt));
+  ASSERT_TRUE(fired && fired->ok()) << error_of(fired);
+
+  frame::SharedState shared;
+  order::OrderNotifier order(real.core(), &shared);
+  BillModel bill;
+  bill.set_order(&order);
+  bill.set_ticket_id(fired->value().ticket_id);
+  order.load_floor();
+  order.load_open_tickets();
+  ASSERT_TRUE(settle_until([&] { return bill.found() && bill.has_table_label(); })) << "the bill is open on T2";
+  EXPECT_EQ(bill.title(), QStringLiteral("T2"));
+  ASSERT_EQ(bill.rounds().size(), 1);
+  const QVariantMap round = bill.rounds()[0].toMap();
+  EXPECT_EQ(round.value(QStringLiteral("number")).toInt(), 1);
+  EXPECT_EQ(round.value(QStringLiteral("lines")).toList().size(), 2);
+}
+#else
+TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOne) { GTEST_SKIP() << "the core library is not built here"; }
+TEST(BillRealCore, ARefusedVoidSpeaksTheScreensLanguage) { GTEST_SKIP() << "the core library is not built here"; }
+#endif
+
+}  // namespace
+}  // namespace velto::ui::floor
