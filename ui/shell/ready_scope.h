@@ -49,6 +49,7 @@
 #include "shell/shell_notifier.h"
 #include "settings/me_bills_notifier.h"
 #include "settings/settings_notifier.h"
+#include "till/till_report_model.h"
 #include "settings/sync_notifier.h"
 
 namespace velto::ui::shell {
@@ -109,6 +110,8 @@ class ScopeContainer : public QObject {
   Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order CONSTANT)
   // The charge flow of the sell screen and the queue.
   Q_PROPERTY(velto::ui::checkout::ChargeDesk* charge READ charge CONSTANT)
+  // The printer and timers the till's reports and reprints print through.
+  Q_PROPERTY(velto::ui::till::TillPrinting* tillPrinting READ till_printing CONSTANT)
   Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
  public:
   // `vault`: where the display choices start from and are stored (none: the defaults, not stored).
@@ -130,6 +133,7 @@ class ScopeContainer : public QObject {
   // Taking orders: on the scope's timer source, its carts stamped with the scope's clock.
   order::OrderNotifier* order() const { return order_; }
   checkout::ChargeDesk* charge() const { return charge_; }
+  till::TillPrinting* till_printing() const { return till_printing_; }
   bool armed() const { return armed_; }
   // The printer the checkout prints through (none without a printer factory).
   const std::shared_ptr<checkout::ReceiptPrinter>& receipt_printer() const { return receipt_printer_; }
@@ -167,6 +171,7 @@ class ScopeContainer : public QObject {
   order::OrderNotifier* order_ = nullptr;
   settings::MeBillsNotifier* me_bills_ = nullptr;
   checkout::ChargeDesk* charge_ = nullptr;
+  till::TillPrinting* till_printing_ = nullptr;
   NotificationsFactory notifications_factory_;
   NotificationsHandle notifications_;
   std::shared_ptr<checkout::ReceiptPrinter> receipt_printer_;
