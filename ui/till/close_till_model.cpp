@@ -109,26 +109,18 @@ QString CloseTillModel::currency() const {
   return session.ok() && session.value() ? session.value()->currency_code : QString();
 }
 
-QString CloseTillModel::subtitle() const {
-  const auto tr = [this](const char* key) {
-    const Reply<QString> r = api::tr(core(), QString::fromLatin1(key));
-    return r.ok() ? r.value() : QString::fromLatin1(key);
-  };
-  QStringList parts;
+QVariantMap CloseTillModel::own_till() const {
   auto* shell = dynamic_cast<TillShell*>(shell_.data());
-  if (const auto own = shell ? shell->own_till() : std::nullopt) {
-    if (own->device_code && !own->device_code->isEmpty())
-      parts << QStringLiteral("\u2066") + *own->device_code + QStringLiteral("\u2069");
-    if (!own->teller_name.isEmpty()) parts << own->teller_name;
-    if (!own->opened_at.isEmpty()) {
-      const Reply<QString> stamp = api::format_stamp(core(), own->opened_at);
-      parts << tr("till.open_since") + QLatin1Char(' ') + QStringLiteral("\u2068") +
-                   (stamp.ok() ? stamp.value() : own->opened_at) + QStringLiteral("\u2069");
-    }
+  const auto own = shell ? shell->own_till() : std::nullopt;
+  if (!own) return {};
+  QString since;
+  if (!own->opened_at.isEmpty()) {
+    const Reply<QString> stamp = api::format_stamp(core(), own->opened_at);
+    since = stamp.ok() ? stamp.value() : own->opened_at;
   }
-  if (order_count_)
-    parts << QStringLiteral("\u2066") + QString::number(*order_count_) + QStringLiteral("\u2069 ") + tr("till.orders");
-  return parts.join(QStringLiteral(" \u00B7 "));
+  return {{QStringLiteral("device"), own->device_code.value_or(QString())},
+          {QStringLiteral("teller"), own->teller_name},
+          {QStringLiteral("since"), since}};
 }
 
 QString CloseTillModel::money(qint64 minor) const {

@@ -72,8 +72,9 @@ class CloseTillModel : public QObject {
   Q_PROPERTY(QVariant lastTill READ last_till_value NOTIFY changed)
   Q_PROPERTY(QString closedTillId READ closed_till_id NOTIFY changed)
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
-  // The page's subtitle: the device code, the teller, since when the till is open, its orders.
-  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  // What the page's subtitle says of the own till: {device, teller, since} (each "" when unknown;
+  // `since` formatted by the core).
+  Q_PROPERTY(QVariantMap ownTill READ own_till NOTIFY changed)
   // The methods to check: {id, label, system, orders}, in the preview's order, without cash.
   Q_PROPERTY(QVariantList methods READ methods NOTIFY changed)
   // Each method's checkFor, by method id.
@@ -109,7 +110,7 @@ class CloseTillModel : public QObject {
   QString closed_till_id() const { return closed_till_id_.value_or(QString()); }
   int loads() const { return loads_; }
   QString currency() const;
-  QString subtitle() const;
+  QVariantMap own_till() const;
 
   QVariant report_value() const { return report_ ? QVariant::fromValue(*report_) : QVariant(); }
   QVariant figures_value() const;

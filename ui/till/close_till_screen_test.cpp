@@ -17,6 +17,9 @@
 #include "core_bridge/velto_core_start.h"
 #include "design_system/pages.h"
 #include "design_system/texts.h"
+#include "design_system/toasts.h"
+#include "design_system/theme.h"
+#include "ui_test_support.h"
 #include "frame/providers.h"
 #include "history/manager_prompt.h"
 #include "screen_references.h"
@@ -371,6 +374,66 @@ TEST_F(CloseTillScreenTest, HeldOrdersAskFirstAndGoingBackSendsNothing) {
   click("held-close-continue");
   EXPECT_TRUE(settle_until([&] { return scripted.calls_of(fn::close_till) == 1; }));
   EXPECT_TRUE(scripted.last(fn::close_till).arg(QStringLiteral("allow_held_open")).toBool());
+}
+
+TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
+  ManualAnimationClock clock;
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_TILL_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/till");
+  struct Scene {
+    const char* name;
+    int width, height;
+  };
+  const Scene scenes[] = {{"tablet", 1280, 800}, {"phone", 390, 844}};
+  for (const Scene& scene : scenes) {
+    for (const char* state : {"visible", "blind", "disputed"}) {
+      for (const char* theme : {"light", "dark"}) {
+        for (const char* lang : {"en", "ar"}) {
+          const QLatin1StringView st(state);
+          const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
+          scripted.answer(fn::till_figures_visible, st != QLatin1StringView("blind"));
+          // The core's names come in the screen's language.
+          CloseTillPreviewView preview;
+          preview.methods = {method("cash", true), method("card")};
+          if (ar) preview.methods[1].label = QStringLiteral("بطاقة");
+          scripted.answer(fn::close_till_preview, preview);
+          TillView own;
+          own.id = QStringLiteral("t1");
+          own.is_open = true;
+          own.teller_name = ar ? QStringLiteral("منى") : QStringLiteral("Mona");
+          scripted.answer(fn::own_open_till, std::optional<TillView>(own));
+          shell->refresh();
+          Theme::instance()->setChoice(QString::fromLatin1(theme));
+          VeltoLocale::instance()->set(QString::fromLatin1(lang));
+          show(scene.width);
+          qobject_cast<QQuickWindow*>(root.get())->resize(scene.width, scene.height);
+          if (st == QLatin1StringView("visible")) {
+            count_check(-150);
+            model()->set_counted(4850);
+          } else if (st == QLatin1StringView("blind")) {
+            model()->set_counted(4000);
+          } else {
+            count_check(0);
+            model()->set_counted(5000);
+            model()->markDisagreed(QStringLiteral("card"));
+            QMetaObject::invokeMethod(screen(), "closeNow");
+          }
+          for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+          if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+          clock.advance(1000);
+          QCoreApplication::processEvents();
+          const QString name = QStringLiteral("close-till-%1-%2-%3-%4.png")
+                                   .arg(QLatin1StringView(scene.name), st, QLatin1StringView(theme), QLatin1StringView(lang));
+          screen_references::expect_matches(qobject_cast<QQuickWindow*>(root.get()), refs, write_dir, name);
+          root.reset();
+          page.reset();
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+      }
+    }
+  }
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
 }
 
 }  // namespace close_till_screen_test

@@ -34,7 +34,15 @@ VeltoPageScaffold {
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
 
     title: tr("till.close_title")
-    subtitle: close.subtitle
+    subtitle: {
+        const own = close.ownTill
+        const parts = []
+        if (own.device) parts.push("\u2066" + own.device + "\u2069")
+        if (own.teller) parts.push(own.teller)
+        if (own.since) parts.push(tr("till.open_since") + " \u2068" + own.since + "\u2069")
+        if (close.orderCount !== undefined) parts.push("\u2066" + close.orderCount + "\u2069 " + tr("till.orders"))
+        return parts.join(" \u00B7 ")
+    }
     holdBody: true
     contentWidth: "full"
     canPop: true
@@ -176,32 +184,40 @@ VeltoPageScaffold {
                             focus: true
                             onAmountValue: (minor) => close.setCounted(minor)
                         }
-                        Row {
+                        Item {
                             objectName: "close-verdict"
                             width: parent.width
-                            spacing: 12
+                            height: Math.max(verdictPill.height, verdictAmount.implicitHeight)
                             visible: page.verdict !== undefined
                             readonly property string tone: page.difference === 0 ? "success" : page.difference < 0 ? "danger" : "warning"
-                            VeltoStatusPill {
-                                id: verdictPill
-                                objectName: "close-verdict-pill"
+                            Row {
+                                id: verdictRow
+                                anchors.left: parent.left
                                 anchors.verticalCenter: parent.verticalCenter
-                                status: ({ label: page.tr(page.difference === 0 ? "till.drawer_matches"
-                                                          : page.difference < 0 ? "till.drawer_short" : "till.drawer_over"),
-                                           tone: parent.tone })
-                            }
-                            Text {
-                                objectName: "close-verdict-amount"
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: page.verdict !== undefined ? close.money(Math.abs(page.difference)) : ""
-                                font: VeltoType.money
-                                color: Theme.tones[parent.tone] ?? Theme.text
+                                spacing: 12
+                                VeltoStatusPill {
+                                    id: verdictPill
+                                    objectName: "close-verdict-pill"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    status: ({ label: page.tr(page.difference === 0 ? "till.drawer_matches"
+                                                              : page.difference < 0 ? "till.drawer_short" : "till.drawer_over"),
+                                               tone: verdictRow.parent.tone })
+                                }
+                                Text {
+                                    id: verdictAmount
+                                    objectName: "close-verdict-amount"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: page.verdict !== undefined ? VeltoFormat.money(Math.abs(page.difference), close.currency, VeltoLocale.code, false) : ""
+                                    font: VeltoType.money
+                                    color: Theme.tones[verdictRow.parent.tone] ?? Theme.text
+                                }
                             }
                             Text {
                                 objectName: "close-reason-required"
+                                anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: page.needsReason
-                                width: parent.width - verdictPill.width - 24 - x + verdictPill.x
+                                width: Math.max(0, parent.width - verdictRow.width - 12)
                                 horizontalAlignment: Text.AlignRight
                                 elide: Text.ElideRight
                                 text: page.tr("till.reason_required")
@@ -252,6 +268,7 @@ VeltoPageScaffold {
                                         width: parent.width - (systemTotal.visible ? systemTotal.width : 0)
                                         Text {
                                             width: parent.width
+                                            horizontalAlignment: Text.AlignLeft
                                             elide: Text.ElideRight
                                             text: form.modelData.label
                                             font: VeltoType.title
@@ -259,6 +276,7 @@ VeltoPageScaffold {
                                         }
                                         Text {
                                             width: parent.width
+                                            horizontalAlignment: Text.AlignLeft
                                             elide: Text.ElideRight
                                             text: close.blind ? page.tr("till.reconcile_system")
                                                   : page.tr("till.reconcile_system") + " \u00B7 \u2066" + form.modelData.orders + "\u2069 " + page.tr("till.orders")
@@ -270,7 +288,7 @@ VeltoPageScaffold {
                                         id: systemTotal
                                         visible: !close.blind
                                         anchors.verticalCenter: parent.verticalCenter
-                                        text: close.money(form.modelData.system)
+                                        text: VeltoFormat.money(form.modelData.system, close.currency, VeltoLocale.code, false)
                                         font: VeltoType.money
                                         color: Theme.text
                                     }
@@ -440,6 +458,7 @@ VeltoPageScaffold {
 
             // The figures.
             VeltoCard {
+                id: figuresCard
                 objectName: "close-figures"
                 width: parent.width
                 visible: !close.blind && close.hasReport
@@ -449,7 +468,7 @@ VeltoPageScaffold {
                     objectName: "close-opening"
                     width: parent.width
                     label: page.tr("till.opening_float")
-                    amount: parent.r ? parent.r.openingCashMinor : 0
+                    amount: figuresCard.r ? figuresCard.r.openingCashMinor : 0
                     currency: close.currency
                 }
                 VeltoHairline { width: parent.width }
@@ -465,9 +484,9 @@ VeltoPageScaffold {
                     id: paidIn
                     objectName: "close-paid-in"
                     width: parent.width
-                    visible: parent.r !== undefined && parent.r.cashMovementsInMinor > 0
+                    visible: figuresCard.r !== undefined && figuresCard.r.cashMovementsInMinor > 0
                     label: page.tr("till.paid_in")
-                    amount: parent.r ? parent.r.cashMovementsInMinor : 0
+                    amount: figuresCard.r ? figuresCard.r.cashMovementsInMinor : 0
                     currency: close.currency
                 }
                 VeltoHairline { width: parent.width; visible: paidOut.visible }
@@ -475,18 +494,18 @@ VeltoPageScaffold {
                     id: paidOut
                     objectName: "close-paid-out"
                     width: parent.width
-                    visible: parent.r !== undefined && parent.r.cashMovementsOutMinor > 0
+                    visible: figuresCard.r !== undefined && figuresCard.r.cashMovementsOutMinor > 0
                     label: page.tr("till.paid_out")
-                    amount: parent.r ? -parent.r.cashMovementsOutMinor : 0
+                    amount: figuresCard.r ? -figuresCard.r.cashMovementsOutMinor : 0
                     currency: close.currency
                 }
                 VeltoHairline { width: parent.width }
                 VeltoSummaryLine {
                     objectName: "close-voided"
                     width: parent.width
-                    visible: parent.r !== undefined && parent.r.voidedAmountMinor > 0
+                    visible: figuresCard.r !== undefined && figuresCard.r.voidedAmountMinor > 0
                     label: page.tr("history.voided")
-                    amount: parent.r ? -parent.r.voidedAmountMinor : 0
+                    amount: figuresCard.r ? -figuresCard.r.voidedAmountMinor : 0
                     currency: close.currency
                     muted: true
                 }
@@ -494,7 +513,7 @@ VeltoPageScaffold {
                     objectName: "close-expected-cash"
                     width: parent.width
                     label: page.tr("till.expected_cash")
-                    amount: parent.r ? parent.r.expectedCashMinor : 0
+                    amount: figuresCard.r ? figuresCard.r.expectedCashMinor : 0
                     currency: close.currency
                     total: true
                 }

@@ -121,36 +121,38 @@ Item {
 
                 // Badges and notes.
                 Flow {
+                    id: badges
                     objectName: "till-report-badges"
                     width: parent.width
                     spacing: 8
-                    visible: flagged.visible || unverified.visible || device.visible || oldBills.visible
+                    readonly property bool isFlagged: sheet.r !== undefined && sheet.r.openedWhileAnotherOpen === true
+                    readonly property bool isUnverified: sheet.r !== undefined && sheet.r.verification === "unverified"
+                    readonly property bool hasDevice: sheet.r !== undefined && sheet.r.deviceCode !== undefined && sheet.r.deviceCode !== null
+                    readonly property bool hasOldBills: sheet.r !== undefined && sheet.r.oldBillsAtClose !== undefined
+                                                        && sheet.r.oldBillsAtClose !== null && sheet.r.oldBillsAtClose > 0
+                    visible: isFlagged || isUnverified || hasDevice || hasOldBills
                     VeltoStatusPill {
-                        id: flagged
-                        visible: sheet.r !== undefined && sheet.r.openedWhileAnotherOpen
+                        visible: badges.isFlagged
                         status: ({ label: sheet.tr("till.flagged_badge"), tone: "warning" })
                     }
                     VeltoStatusPill {
-                        id: unverified
-                        visible: sheet.r !== undefined && sheet.r.verification === "unverified"
+                        visible: badges.isUnverified
                         status: ({ label: sheet.tr("till.unverified_badge"), tone: "warning" })
                     }
                     Text {
-                        id: device
                         objectName: "till-report-device"
-                        visible: sheet.r !== undefined && sheet.r.deviceCode !== undefined && sheet.r.deviceCode !== null
-                        readonly property string code: visible ? sheet.r.deviceCode : ""
-                        readonly property bool range: visible && sheet.r.orderNumberFirst !== undefined && sheet.r.orderNumberFirst !== null
+                        visible: badges.hasDevice
+                        readonly property string code: badges.hasDevice ? sheet.r.deviceCode : ""
+                        readonly property bool range: badges.hasDevice && sheet.r.orderNumberFirst !== undefined && sheet.r.orderNumberFirst !== null
                                                       && sheet.r.orderNumberLast !== undefined && sheet.r.orderNumberLast !== null
-                        text: !visible ? "" : sheet.tr("till.z_device") + " " + sheet.ltr(code)
+                        text: !badges.hasDevice ? "" : sheet.tr("till.z_device") + " " + sheet.ltr(code)
                               + (range ? " \u00B7 " + sheet.ltr(code + "-" + sheet.r.orderNumberFirst + "\u2026" + code + "-" + sheet.r.orderNumberLast) : "")
                         font: VeltoType.bodySm
                         color: Theme.textMuted
                     }
                     Text {
-                        id: oldBills
-                        visible: sheet.r !== undefined && sheet.r.oldBillsAtClose !== undefined && sheet.r.oldBillsAtClose > 0
-                        text: visible ? sheet.tr("till.z_old_bills") + " " + sheet.ltr(sheet.r.oldBillsAtClose) : ""
+                        visible: badges.hasOldBills
+                        text: badges.hasOldBills ? sheet.tr("till.z_old_bills") + " " + sheet.ltr(sheet.r.oldBillsAtClose) : ""
                         font: VeltoType.bodySm
                         color: Theme.textMuted
                     }
@@ -170,13 +172,15 @@ Item {
                         width: parent.cell
                         compact: sheet.phone
                         label: sheet.tr("till.payments")
-                        value: sheet.r !== undefined ? sheet.money(sheet.r.totalPaymentsMinor) : ""
+                        minor: sheet.r !== undefined ? sheet.r.totalPaymentsMinor : undefined
+                        currency: report.currency
                     }
                     VeltoStatCard {
                         width: parent.cell
                         compact: sheet.phone
                         label: sheet.tr("till.expected_cash")
-                        value: sheet.r !== undefined ? sheet.money(sheet.r.expectedCashMinor) : ""
+                        minor: sheet.r !== undefined ? sheet.r.expectedCashMinor : undefined
+                        currency: report.currency
                     }
                     VeltoStatCard {
                         objectName: "till-report-counted"
@@ -184,7 +188,8 @@ Item {
                         visible: parent.counted
                         compact: sheet.phone
                         label: sheet.tr("till.counted_cash")
-                        value: parent.counted ? sheet.money(sheet.r.closingCashDeclaredMinor) : ""
+                        minor: parent.counted ? sheet.r.closingCashDeclaredMinor : undefined
+                        currency: report.currency
                         status: parent.counted ? { label: sheet.tr(sheet.diff === 0 ? "tills.balanced" : sheet.diff < 0 ? "tills.short" : "tills.over"),
                                                    tone: sheet.diffTone } : undefined
                     }
