@@ -128,7 +128,9 @@ class CloseTillScreenTest : public ::testing::Test {
     shared.set_core(core);
   }
   void TearDown() override {
-    Texts::instance()->set_resolver({});
+    // The program's resolver and no catalog, as the other tests expect them.
+    Texts::instance()->set_resolver(&core_bridge::resolve_text);
+    Texts::instance()->set_provider({});
     root.reset();
     page.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

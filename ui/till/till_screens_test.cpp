@@ -97,6 +97,7 @@ class TillScreensTest : public ::testing::Test {
     printing = std::make_unique<TillPrinting>(printer, &timers);
   }
   void TearDown() override {
+    Texts::instance()->set_provider({});
     root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     core_bridge::VeltoCore::stop();
