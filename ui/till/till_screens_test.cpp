@@ -62,6 +62,21 @@ Window {
 }
 )";
 
+constexpr const char* kHistory = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+Window {
+    visible: true
+    width: 1280
+    height: 800
+    VeltoShell {
+        anchors.fill: parent
+        TillHistoryScreen { objectName: "sheet"; anchors.fill: parent }
+    }
+}
+)";
+
 class HeldPrinter final : public checkout::ReceiptPrinter {
  public:
   class Link final : public checkout::PrinterLink {
@@ -250,6 +265,59 @@ TEST_F(TillScreensTest, TheOrdersShowOnDemandWithTheirReprint) {
   QMetaObject::invokeMethod(item("till-report-reprint"), "tapped");
   settle();
   EXPECT_EQ(scripted.last(fn::render_order_receipt).arg(QStringLiteral("order_id")), QStringLiteral("o1"));
+}
+
+TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAReportIsFetched) {
+  TillView own;
+  own.id = QStringLiteral("own");
+  own.is_open = true;
+  own.teller_name = QStringLiteral("Mona");
+  scripted.answer(fn::own_open_till, std::optional<TillView>(own));
+  FakeShell shell(core);
+  shell.refresh();
+  TillSummaryView past;
+  past.id = QStringLiteral("p1");
+  past.teller_name = QStringLiteral("Sara");
+  past.closed_at = QStringLiteral("2026-03-01T16:00:00Z");
+  past.cash_discrepancy_minor = -100;
+  scripted.answer(fn::list_tills, QList<TillSummaryView>{past});
+  OrderSummaryView sale;
+  sale.id = QStringLiteral("o1");
+  scripted.answer(fn::list_orders_for_till, QList<OrderSummaryView>{sale});
+  load(kHistory, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
+                  {QStringLiteral("shellState"), QVariant::fromValue<QObject*>(&shell)},
+                  {QStringLiteral("printing"), QVariant::fromValue(printing.get())}});
+  ASSERT_TRUE(shown("till-row-own"));
+  ASSERT_TRUE(shown("till-row-p1"));
+  EXPECT_LT(item("till-row-own")->y(), item("till-row-p1")->y());
+  // The pills' texts are the core's (the scripted core answers each key as itself).
+  EXPECT_EQ(item("till-status-own")->property("status").toMap().value(QStringLiteral("label")), QStringLiteral("tills.open_now"));
+  EXPECT_EQ(item("till-status-p1")->property("status").toMap().value(QStringLiteral("label")), QStringLiteral("tills.short"));
+  EXPECT_EQ(item("till-status-p1")->property("status").toMap().value(QStringLiteral("tone")), QStringLiteral("danger"));
+
+  // Opened into its orders, loaded once; a reprint renders that sale.
+  QObject* page = root->findChild<QObject*>(QStringLiteral("sheet"));
+  QMetaObject::invokeMethod(page, "toggle", Q_ARG(QVariant, QStringLiteral("p1")));
+  settle();
+  ASSERT_TRUE(shown("till-order-o1"));
+  EXPECT_EQ(scripted.calls_of(fn::list_orders_for_till), 1);
+  QMetaObject::invokeMethod(item("till-order-reprint"), "tapped");
+  settle();
+  EXPECT_EQ(scripted.last(fn::render_order_receipt).arg(QStringLiteral("order_id")), QStringLiteral("o1"));
+
+  // A past till's report: the spinner in its 44 x 44 box while it is fetched, every tile inert.
+  scripted.late(fn::till_report_for);
+  QMetaObject::invokeMethod(item("till-report-tile-p1"), "tapped");
+  settle();
+  ASSERT_TRUE(shown("till-report-spinner-p1"));
+  EXPECT_FALSE(shown("till-report-tile-p1"));
+  EXPECT_EQ(item("till-report-spinner-p1")->parentItem()->width(), 44);
+  EXPECT_FALSE(item("till-report-tile-own")->isEnabled());
+  for (int call : scripted.pending()) scripted.release(call);
+  scripted.late(fn::till_report_for, false);
+  settle();
+  EXPECT_FALSE(shown("till-report-spinner-p1"));
+  EXPECT_EQ(scripted.calls_of(fn::till_report_for), 1);
 }
 
 }  // namespace till_screens_test

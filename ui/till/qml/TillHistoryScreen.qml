@@ -14,6 +14,9 @@ VeltoPageScaffold {
     property SharedState shared: null
     property var shellState: null
     property TillPrinting printing: null
+    // A sale's receipt preview asked for: the receipt preview's sheet opens from here once it
+    // exists; until then the tap goes nowhere.
+    signal previewOrder(string orderId)
     readonly property alias model: history
     property var expandedIds: ({})
     property var fetchedReport: undefined
@@ -28,10 +31,19 @@ VeltoPageScaffold {
 
     TillHistoryModel { id: history; shared: page.shared; shell: page.shellState; printing: page.printing }
 
-    Component { id: liveSheet; TillReportSheet { shared: page.shared; printing: page.printing } }
+    Component {
+        id: liveSheet
+        TillReportSheet { shared: page.shared; printing: page.printing; onPreviewOrder: (orderId) => page.previewOrder(orderId) }
+    }
     Component {
         id: pastSheet
-        TillReportSheet { shared: page.shared; printing: page.printing; initial: page.fetchedReport; tillId: page.fetchedId }
+        TillReportSheet {
+            shared: page.shared
+            printing: page.printing
+            initial: page.fetchedReport
+            tillId: page.fetchedId
+            onPreviewOrder: (orderId) => page.previewOrder(orderId)
+        }
     }
     Connections {
         target: history
@@ -207,6 +219,8 @@ VeltoPageScaffold {
                                 subtitle: modelData.time + " \u00B7 " + modelData.method
                                 value: modelData.total
                                 showChevron: false
+                                tappable: true
+                                onTapped: page.previewOrder(modelData.id)
                                 trailing: Component {
                                     VeltoGlyphTile {
                                         objectName: "till-order-reprint"
