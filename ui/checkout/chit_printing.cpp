@@ -130,6 +130,29 @@ QFuture<PrintState> print_receipt_view(const core_bridge::CoreHandle& core, std:
   return out;
 }
 
+QFuture<PrintState> print_rendered(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
+                                   frame::TimerSource& timers, PrintRender render) {
+  std::shared_ptr<PrinterLink> link = printer ? printer->open() : nullptr;
+  if (!link) return ready(PrintState::noPrinter);
+  QString branch_name;
+  const auto brand = brand_now(core, &branch_name);
+  if (!brand) return ready(PrintState::failed);
+  const auto session = api::current_session(core);
+  const QString currency =
+      session.ok() && session.value().has_value() ? session.value()->currency_code : QString();
+  auto job = start_job(timers);
+  QFuture<PrintState> out = job->promise.future();
+  when_done(render(*brand, branch_name, currency), dropped(), [link, job](const core_bridge::Reply<QByteArray>& bytes) {
+    if (job->done) return;
+    if (!bytes.ok()) return job->finish(PrintState::failed);
+    when_done(link->send(bytes.value()), false, [job](bool sent) {
+      if (job->done) return;
+      job->finish(sent ? PrintState::printed : PrintState::failed);
+    });
+  });
+  return out;
+}
+
 QFuture<PrintState> open_cash_drawer(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
                                      frame::TimerSource& timers) {
   std::shared_ptr<PrinterLink> link = printer ? printer->open() : nullptr;

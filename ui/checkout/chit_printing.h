@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -70,6 +71,15 @@ class ReceiptPrinter {
 QFuture<PrintState> print_receipt_view(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
                                        frame::TimerSource& timers, const core_bridge::ReceiptView& receipt,
                                        bool open_drawer);
+
+// The bytes of another print (a till report, a past sale's receipt) as the core renders them for
+// the brand, the branch name (or "") and the signed-in session's currency code (or "").
+using PrintRender = std::function<QFuture<core_bridge::Reply<QByteArray>>(
+    core_bridge::CoreEnums::PrinterBrand brand, const QString& branch, const QString& currency)>;
+// Those bytes rendered and sent as one job under the same limit and with the same outcomes as a
+// receipt (no kick). `printer` none: `noPrinter`.
+QFuture<PrintState> print_rendered(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
+                                   frame::TimerSource& timers, PrintRender render);
 
 // The drawer's kick alone (a cash sale without a receipt to print), under the same limit:
 // `printed` once handed over, `noPrinter` without a printer, else `failed`.

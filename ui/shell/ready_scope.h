@@ -50,6 +50,7 @@
 #include "shell/shell_notifier.h"
 #include "settings/me_bills_notifier.h"
 #include "settings/settings_notifier.h"
+#include "till/till_report_model.h"
 #include "settings/sync_notifier.h"
 
 namespace velto::ui::shell {
@@ -112,6 +113,8 @@ class ScopeContainer : public QObject {
   Q_PROPERTY(velto::ui::checkout::ChargeDesk* charge READ charge CONSTANT)
   // The carts' dine-in choices: read when a cart's charge opens, set back after its sale.
   Q_PROPERTY(velto::ui::frame::DineInFlags* dineIn READ dine_in CONSTANT)
+  // The printer and timers the till's reports and reprints print through.
+  Q_PROPERTY(velto::ui::till::TillPrinting* tillPrinting READ till_printing CONSTANT)
   Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
  public:
   // `vault`: where the display choices start from and are stored (none: the defaults, not stored).
@@ -134,6 +137,7 @@ class ScopeContainer : public QObject {
   order::OrderNotifier* order() const { return order_; }
   checkout::ChargeDesk* charge() const { return charge_; }
   frame::DineInFlags* dine_in() const { return dine_in_; }
+  till::TillPrinting* till_printing() const { return till_printing_; }
   bool armed() const { return armed_; }
   // The printer the checkout prints through (none without a printer factory).
   const std::shared_ptr<checkout::ReceiptPrinter>& receipt_printer() const { return receipt_printer_; }
@@ -172,6 +176,7 @@ class ScopeContainer : public QObject {
   settings::MeBillsNotifier* me_bills_ = nullptr;
   checkout::ChargeDesk* charge_ = nullptr;
   frame::DineInFlags* dine_in_ = nullptr;
+  till::TillPrinting* till_printing_ = nullptr;
   NotificationsFactory notifications_factory_;
   NotificationsHandle notifications_;
   std::shared_ptr<checkout::ReceiptPrinter> receipt_printer_;

@@ -250,6 +250,27 @@ void WasteModel::cancelApproval() {
   emit changed();
 }
 
+history::ManagerPrompt* WasteModel::askManager(const QString& reason) {
+  if (!pending_) return nullptr;
+  const WasteInput in = *pending_;
+  QPointer<WasteModel> self(this);
+  history::ManagerAsk ask{QStringLiteral("inventory_waste.create"), reason, std::nullopt, std::nullopt,
+                          [in](const core_bridge::CoreHandle& c, const QString& pin) {
+                            return api::approve_waste(c, pin_digits(pin.trimmed()), in);
+                          }};
+  return history::ask_manager(
+      core(), std::move(ask),
+      [self](const std::optional<ApprovalView>& approval) {
+        if (!self) return;
+        if (approval) {
+          self->save(*approval);
+        } else {
+          self->cancelApproval();
+        }
+      },
+      this);
+}
+
 void WasteModel::save(const std::optional<ApprovalView>& approval) {
   const WasteInput in = pending_ ? *pending_ : *input();
   when(api::record_waste(core(), in, approval), this, [this](Reply<core_bridge::WasteRecordedView> r) {

@@ -30,6 +30,7 @@
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
+#include "history/manager_prompt.h"
 
 namespace velto::ui::till {
 
@@ -107,6 +108,9 @@ class WasteModel : public QObject {
   Q_INVOKABLE void record();
   Q_INVOKABLE void approve(const QString& pin);
   Q_INVOKABLE void cancelApproval();
+  // The manager's PIN prompt for the waste waiting for an approval (approve_waste, then the record;
+  // dismissed: `cancelApproval`); nullptr when nothing waits.
+  Q_INVOKABLE velto::ui::history::ManagerPrompt* askManager(const QString& reason);
 
  signals:
   void changed();

@@ -134,5 +134,51 @@ TEST_F(WasteModelTest, EachDecisionOfTheCoreEndsTheRecordItsWay) {
   }
 }
 
+TEST_F(WasteModelTest, TheManagersPinPromptApprovesOrEndsTheRecord) {
+  struct Case {
+    const char* name;
+    bool dismissed;
+    bool refused_first;
+  } cases[] = {
+      {"a PIN", false, false},
+      {"a refused PIN, then a good one", false, true},
+      {"dismissed", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    decide("needs_approval", "Needs a manager");
+    WasteModel waste(core);
+    EXPECT_EQ(waste.askManager(QStringLiteral("x")), nullptr);  // nothing waits yet
+    waste.pick(0);
+    waste.set_quantity(QStringLiteral("2"));
+    waste.set_reason(QStringLiteral("spoiled"));
+    const auto records = scripted.calls_of(kRecordWaste);
+    waste.record();
+    history::ManagerPrompt* prompt = waste.askManager(QStringLiteral("Needs a manager"));
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->text(), QStringLiteral("Needs a manager"));
+    if (c.refused_first) {
+      scripted.fail(kApproveWaste, core_bridge::VeltoError::validation(QStringLiteral("pin"), QStringLiteral("wrong")));
+      prompt->submit(QStringLiteral("9999"));
+      settle();
+      EXPECT_TRUE(prompt->error());
+      EXPECT_EQ(scripted.calls_of(kRecordWaste), records);
+      scripted.answer(kApproveWaste, core_bridge::ApprovalView{QStringLiteral("ap")});
+    }
+    if (c.dismissed) {
+      prompt->dismiss();
+    } else {
+      prompt->submit(QStringLiteral("1234"));
+    }
+    settle();
+    EXPECT_FALSE(waste.busy());
+    EXPECT_EQ(scripted.calls_of(kRecordWaste) - records, c.dismissed ? 0 : 1);
+    if (!c.dismissed) {
+      EXPECT_EQ(scripted.last(kApproveWaste).arg(QStringLiteral("pin")), QStringLiteral("1234"));
+      EXPECT_FALSE(scripted.last(kRecordWaste).arg(QStringLiteral("approval")).isNull());
+    }
+  }
+}
+
 }  // namespace waste_model_test
 }  // namespace velto::ui::till

@@ -292,6 +292,7 @@ Item {
         TillScreen {
             shared: shell.model.shared
             shellState: shell.model.shell
+            printing: shell.container ? shell.container.tillPrinting : null
             sync: tillSync
             onShowOrders: shell.selectTab("orders")
         }
@@ -332,7 +333,14 @@ Item {
             shared: shell.model.shared
         }
     }
-    Component { id: closeTillPage; CloseTillScreen {} }
+    Component {
+        id: closeTillPage
+        CloseTillScreen {
+            shared: shell.model.shared
+            shellState: shell.model.shell
+            printing: shell.container ? shell.container.tillPrinting : null
+        }
+    }
     Component {
         id: billPage
         BillScreen {

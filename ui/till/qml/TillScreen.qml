@@ -1,6 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Frame
+import Velto.History
 import Velto.Till
 
 // The till tab: without an own open till here the open-till form (with the manager's banner and,
@@ -14,6 +15,8 @@ VeltoPageScaffold {
     // The ready scope's shared state and the shell's notifier; none: the least page it was.
     property SharedState shared: null
     property var shellState: null
+    // The printer the reports print through (none: they say there is no printer).
+    property TillPrinting printing: null
     // The till-open sync model shared with the sell header (none: one of its own).
     property TillSyncModel sync: ownSync
     readonly property bool live: shared !== null && shellState !== null
@@ -59,7 +62,45 @@ VeltoPageScaffold {
             advances: screen.figures.wenraOn === true
         }
     }
-    Component { id: closePage; CloseTillScreen {} }
+    Component { id: closePage; CloseTillScreen { shared: screen.shared; shellState: screen.shellState; printing: screen.printing } }
+    Component { id: historyPage; TillHistoryScreen { shared: screen.shared; shellState: screen.shellState; printing: screen.printing } }
+
+    // The cash spot: the manager's PIN when the core asks for one, then the till's report; the
+    // till is read again once the report is put away.
+    CashSpotFlow { id: spotFlow; shared: screen.live ? screen.shared : null }
+    readonly property alias spot: spotFlow
+    property ManagerPrompt spotPrompt: null
+    property var spotReport: undefined
+    property string spotId: ""
+    Component { id: spotPinSheet; ManagerPinSheet { prompt: screen.spotPrompt } }
+    Component {
+        id: spotSheet
+        TillReportSheet {
+            shared: screen.shared
+            printing: screen.printing
+            titleKey: "spot.title"
+            initial: screen.spotReport
+            onPrinted: spotFlow.recordPrint(screen.spotId)
+        }
+    }
+    Connections {
+        target: spotFlow
+        function onPinNeeded(prompt) {
+            screen.spotPrompt = prompt
+            if (!Overlays.showVeltoSheet(screen, spotPinSheet, { size: "hug", maxWidth: 420 }))
+                prompt.dismiss()
+        }
+        function onSpotOpened(report, viewId) {
+            screen.spotReport = report
+            screen.spotId = viewId
+            const answer = Overlays.showVeltoSheet(screen, spotSheet, { size: "large" })
+            const done = () => { spotFlow.looked(); till.refresh() }
+            if (answer)
+                answer.answered.connect(done)
+            else
+                done()
+        }
+    }
     Component { id: wastePage; WasteScreen { shared: screen.shared; currency: screen.currency } }
 
     EmptyState {
@@ -208,6 +249,24 @@ VeltoPageScaffold {
                                 value: "\u2066" + cashMovements.movements.count + "\u2069"
                                 tappable: true
                                 onTapped: screen.push(cashPage)
+                            }
+                            VeltoHairline { width: parent.width }
+                            VeltoListRow {
+                                objectName: "till-link-spot"
+                                width: parent.width
+                                glyph: "wallet"
+                                title: Texts.revision >= 0 ? Texts.tr("spot.button") : ""
+                                tappable: true
+                                onTapped: spotFlow.openCashSpot()
+                            }
+                            VeltoHairline { width: parent.width }
+                            VeltoListRow {
+                                objectName: "till-link-history"
+                                width: parent.width
+                                glyph: "clock"
+                                title: Texts.revision >= 0 ? Texts.tr("tills.title") : ""
+                                tappable: true
+                                onTapped: screen.push(historyPage)
                             }
                             VeltoHairline { width: parent.width; visible: wasteRow.visible }
                             VeltoListRow {

@@ -1,6 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Frame
+import Velto.History
 import Velto.Till
 
 // Recording waste, pushed from the till tab: what was lost (a menu item and its size, or an
@@ -195,8 +196,19 @@ VeltoPageScaffold {
             }
         }
     }
+    // A waste that needs a manager: their PIN on the approval sheet, then the record.
+    property ManagerPrompt wastePrompt: null
+    Component { id: wastePin; ManagerPinSheet { prompt: page.wastePrompt } }
     Connections {
         target: waste
         function onRecorded() { quantity.text = ""; note.text = ""; search.text = "" }
+        function onApprovalNeeded(reason) {
+            const prompt = waste.askManager(reason)
+            if (!prompt)
+                return
+            page.wastePrompt = prompt
+            if (!Overlays.showVeltoSheet(page, wastePin, { size: "hug", maxWidth: 420 }))
+                prompt.dismiss()
+        }
     }
 }

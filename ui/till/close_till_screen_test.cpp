@@ -1,0 +1,442 @@
+// The close-till page on the scripted fake core, found by object name: the figures or the blind
+// count and its manager unlock, each verdict, the two columns from 936 wide, the last-till body,
+// the close refused, and a close that opens the Z report, then pops and re-reads the shell.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+
+#include <memory>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/velto_core_start.h"
+#include "design_system/pages.h"
+#include "design_system/texts.h"
+#include "design_system/toasts.h"
+#include "design_system/theme.h"
+#include "ui_test_support.h"
+#include "frame/providers.h"
+#include "history/manager_prompt.h"
+#include "screen_references.h"
+#include "scripted_core.h"
+#include "till/close_till_model.h"
+#include "till/till_test_support.h"
+
+namespace velto::ui::till {
+namespace close_till_screen_test {
+
+using core_bridge::CloseTillMethodView;
+using core_bridge::CloseTillPreviewView;
+using core_bridge::TillReportView;
+using core_bridge::TillView;
+using core_bridge::VeltoError;
+using testing::FakeShell;
+using ::velto::ui::testing::failure;
+
+namespace fn {
+constexpr int approve_cash_spot = 7;
+constexpr int cash_spot_access = 73;
+constexpr int close_count_check = 84;
+constexpr int close_figures = 85;
+constexpr int close_preflight = 86;
+constexpr int close_till = 87;
+constexpr int close_till_preview = 88;
+constexpr int list_till_orders = 178;
+constexpr int own_open_till = 205;
+constexpr int refresh_till = 233;
+constexpr int till_cash_sales_minor = 297;
+constexpr int till_figures_visible = 299;
+constexpr int till_report = 302;
+constexpr int till_report_for = 303;
+constexpr int till_stats_checked = 306;
+}  // namespace fn
+
+constexpr const char* kFrame = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+Window {
+    id: window
+    property alias stack: tabStack
+    visible: true
+    width: 1280
+    height: 800
+    VeltoShell {
+        anchors.fill: parent
+        VeltoTabStack {
+            id: tabStack
+            anchors.fill: parent
+            active: true
+            rootPage: Component { Item { objectName: "root-page" } }
+        }
+    }
+}
+)";
+
+CloseTillMethodView method(const char* id, bool cash = false) {
+  CloseTillMethodView m;
+  m.payment_method_id = QString::fromLatin1(id);
+  m.label = cash ? QStringLiteral("Cash") : QStringLiteral("Card");
+  m.is_cash = cash;
+  m.expected_minor = 2500;
+  m.count = 3;
+  return m;
+}
+
+class CloseTillScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(screen_references::use_catalog_texts());
+    Texts::instance()->set_resolver([](const QVariant& value) {
+      if (!value.canConvert<core_bridge::UiText>()) return value.toString();
+      return value.value<core_bridge::UiText>().resolve([](const QString& key) { return Texts::instance()->tr(key); });
+    });
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    ASSERT_TRUE(core.valid());
+    TillView own;
+    own.id = QStringLiteral("t1");
+    own.is_open = true;
+    own.teller_name = QStringLiteral("Mona");
+    scripted.answer(fn::own_open_till, std::optional<TillView>(own));
+    scripted.answer(fn::refresh_till, std::optional<TillView>{});
+    shell = std::make_unique<FakeShell>(core);
+    shell->refresh();
+    scripted.answer(fn::till_figures_visible, true);
+    TillReportView report;
+    report.expected_cash_minor = 5000;
+    report.opening_cash_minor = 5000;
+    report.synced = true;
+    scripted.answer(fn::till_report, report);
+    scripted.answer(fn::till_report_for, report);
+    scripted.answer(fn::till_cash_sales_minor, qint64{0});
+    CloseTillPreviewView preview;
+    preview.methods = {method("cash", true), method("card")};
+    scripted.answer(fn::close_till_preview, preview);
+    scripted.answer(fn::close_figures, preview);
+    scripted.answer(fn::list_till_orders, QList<core_bridge::OrderSummaryView>{});
+    scripted.answer(fn::till_stats_checked, core_bridge::TillStatsView{0, 3});
+    scripted.answer(fn::close_preflight, core_bridge::ClosePreflightView{});
+    scripted.answer(fn::close_till, core_bridge::CloseTillOutcomeView{});
+    scripted.answer(fn::approve_cash_spot, core_bridge::ApprovalView{QStringLiteral("ap")});
+    shared.set_core(core);
+  }
+  void TearDown() override {
+    // The program's resolver and no catalog, as the other tests expect them.
+    Texts::instance()->set_resolver(&core_bridge::resolve_text);
+    Texts::instance()->set_provider({});
+    root.reset();
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+  void settle() {
+    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  }
+  // A sheet's leave runs on the animation clock: wait for what it leads to (at most 5 s).
+  bool settle_until(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+  }
+  void count_check(qint64 difference) {
+    core_bridge::CloseCountCheck check;
+    check.counted = true;
+    check.difference_minor = difference;
+    check.differs = difference != 0;
+    scripted.answer(fn::close_count_check, check);
+  }
+  void show(int width = 1280) {
+    component = std::make_unique<QQmlComponent>(&engine);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    component->setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/close_till_screen_test.qml")));
+    root.reset(component->create());
+    ASSERT_TRUE(root) << component->errorString().toStdString();
+    qobject_cast<QQuickWindow*>(root.get())->resize(width, 800);
+    settle();
+    page = std::make_unique<QQmlComponent>(&engine);
+    page->setData("import Velto.Till\nCloseTillScreen {}", QUrl::fromLocalFile(QStringLiteral("/close_page.qml")));
+    QObject* stack = root->property("stack").value<QObject*>();
+    QVariantMap props{{QStringLiteral("shared"), QVariant::fromValue(&shared)},
+                      {QStringLiteral("shellState"), QVariant::fromValue<QObject*>(shell.get())}};
+    QQuickItem* from = root->findChild<QQuickItem*>(QStringLiteral("root-page"));
+    ASSERT_TRUE(from);
+    ASSERT_TRUE(VeltoPages::instance()->push(from, page.get(), props)) << page->errorString().toStdString();
+    settle();
+    ASSERT_EQ(stack->property("depth").toInt(), 2) << page->errorString().toStdString();
+    ASSERT_TRUE(screen());
+  }
+  QQuickItem* screen() { return root->findChild<QQuickItem*>(QStringLiteral("screen-close-till")); }
+  // By the visual tree too: a repeater's rows are not the QObject children of their page.
+  static QQuickItem* find(QQuickItem* at, const QString& name) {
+    if (!at) return nullptr;
+    if (at->objectName() == name) return at;
+    for (QQuickItem* child : at->childItems())
+      if (QQuickItem* hit = find(child, name)) return hit;
+    return nullptr;
+  }
+  QQuickItem* item(const QString& name) {
+    if (auto* hit = root->findChild<QQuickItem*>(name)) return hit;
+    return find(qobject_cast<QQuickWindow*>(root.get())->contentItem(), name);
+  }
+  QQuickItem* item(const char* name) { return item(QString::fromLatin1(name)); }
+  CloseTillModel* model() { return screen()->property("model").value<CloseTillModel*>(); }
+  void click(const char* name) {
+    QQuickItem* button = item(name);
+    ASSERT_TRUE(button) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QMetaObject::invokeMethod(button, "clicked");
+    settle();
+  }
+  QString pill_label(const char* name) { return item(name)->property("status").toMap().value(QStringLiteral("label")).toString(); }
+
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::CoreHandle core;
+  frame::SharedState shared;
+  std::unique_ptr<FakeShell> shell;
+  QQmlEngine engine;
+  std::unique_ptr<QQmlComponent> component;
+  std::unique_ptr<QObject> root;
+  std::unique_ptr<QQmlComponent> page;
+};
+
+TEST_F(CloseTillScreenTest, TheFiguresShowAndEachCountHasItsVerdict) {
+  show();
+  EXPECT_TRUE(item("close-figures")->isVisible());
+  EXPECT_FALSE(item("close-blind")->isVisible());
+  EXPECT_TRUE(item("method-card")->isVisible());
+  EXPECT_FALSE(item("method-cash"));  // cash is counted in the drawer
+  EXPECT_FALSE(item("close-verdict")->isVisible());
+  // No count: the button is off and says why.
+  EXPECT_FALSE(item("close-button")->isEnabled());
+  EXPECT_EQ(item("close-button")->property("hint").toString(), QStringLiteral("Count the drawer and enter the amount first."));
+  struct Case {
+    qint64 counted;
+    const char* pill;
+    const char* amount_digits;
+    bool reason;
+    const char* note_label;
+  } cases[] = {
+      {5000, "Drawer matches", "0", false, "Note (optional)"},
+      {4999, "Short by", "1", true, "Why is it short?"},
+      {5150, "Over by", "150", true, "Why is it over?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pill);
+    count_check(c.counted - 5000);
+    model()->set_counted(c.counted);
+    settle();
+    ASSERT_TRUE(item("close-verdict")->isVisible());
+    EXPECT_EQ(pill_label("close-verdict-pill"), QString::fromUtf8(c.pill));
+    QString digits = item("close-verdict-amount")->property("text").toString();
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    digits.remove(QRegularExpression(QStringLiteral("^0+(?=.)")));
+    EXPECT_EQ(digits.toLongLong(), QString::fromLatin1(c.amount_digits).toLongLong());
+    EXPECT_EQ(item("close-reason-required")->isVisible(), c.reason);
+    EXPECT_EQ(item("close-note")->property("hint").toString(), QString::fromUtf8(c.note_label));
+    EXPECT_TRUE(item("close-button")->isEnabled());
+    EXPECT_TRUE(item("close-button")->property("hint").toString().isEmpty());
+  }
+}
+
+TEST_F(CloseTillScreenTest, ABlindCountShowsNoVerdictAndAManagersPinUnlocksTheFigures) {
+  scripted.answer(fn::till_figures_visible, false);
+  core_bridge::ActDecisionView ask;
+  ask.decision = QStringLiteral("needs_approval");
+  scripted.answer(fn::cash_spot_access, ask);
+  show();
+  EXPECT_TRUE(item("close-blind")->isVisible());
+  EXPECT_TRUE(item("close-blind-hint")->isVisible());
+  EXPECT_FALSE(item("close-figures")->isVisible());
+  EXPECT_TRUE(item("counted-card")->isVisible());
+  EXPECT_FALSE(item("verdict-card")->isVisible());
+  EXPECT_EQ(item("close-button")->property("hint").toString(), QStringLiteral("Count the drawer and enter the amount first."));
+  model()->set_counted(4000);
+  settle();
+  EXPECT_FALSE(item("close-verdict")->isVisible());
+  EXPECT_FALSE(item("close-reason-required")->isVisible());
+  EXPECT_TRUE(item("close-button")->isEnabled());
+  EXPECT_TRUE(item("close-button")->property("hint").toString().isEmpty());
+
+  click("close-show-figures");
+  QQuickItem* pin = item("manager-pin-sheet");
+  ASSERT_TRUE(pin);
+  EXPECT_LE(pin->width(), 420);
+  auto* prompt = pin->property("prompt").value<history::ManagerPrompt*>();
+  ASSERT_TRUE(prompt);
+  // The core's text of the key (the scripted core translates nothing).
+  EXPECT_EQ(prompt->text(), QStringLiteral("spot.needs_pin"));
+  EXPECT_EQ(scripted.calls_of(fn::close_figures), 0);
+  prompt->submit(QStringLiteral("1234"));
+  settle();
+  EXPECT_EQ(scripted.calls_of(fn::close_figures), 1);
+  ASSERT_TRUE(item("close-figure-cash"));
+  EXPECT_TRUE(item("close-figure-cash")->isVisible());
+  EXPECT_EQ(item("close-figure-cash")->property("label").toString(), QStringLiteral("Expected cash"));
+  EXPECT_FALSE(item("close-show-figures")->isVisible());
+  EXPECT_FALSE(item("close-blind-hint")->isVisible());
+}
+
+TEST_F(CloseTillScreenTest, TwoColumnsStandSideBySideOnlyFrom936Wide) {
+  show();
+  const qreal chrome = root->property("width").toReal() - screen()->property("availableWidth").toReal();
+  for (int available : {935, 936}) {
+    SCOPED_TRACE(available);
+    qobject_cast<QQuickWindow*>(root.get())->resize(int(available + chrome), 800);
+    settle();
+    ASSERT_EQ(screen()->property("availableWidth").toInt(), available);
+    EXPECT_EQ(screen()->property("twoColumns").toBool(), available == 936);
+  }
+}
+
+TEST_F(CloseTillScreenTest, TheLastTillBodyHasEveryPlaceholderReplaced) {
+  CloseTillPreviewView preview;
+  preview.methods = {method("cash", true)};
+  preview.last_till_warning = core_bridge::LastTillWarningView{3, 4500, 2};
+  scripted.answer(fn::close_till_preview, preview);
+  show();
+  const QString body = screen()->property("lastTillBody").toString();
+  EXPECT_FALSE(body.contains(QLatin1Char('{'))) << body.toStdString();
+  EXPECT_TRUE(body.contains(QStringLiteral("\u20663\u2069"))) << body.toStdString();
+  EXPECT_TRUE(body.contains(QStringLiteral("\u20662\u2069"))) << body.toStdString();
+  // A till with only cash has no method checks.
+  EXPECT_FALSE(item("close-methods")->isVisible());
+}
+
+TEST_F(CloseTillScreenTest, ARefusedCloseStaysWithItsReasonAndAClosedTillShowsTheZReportThenPops) {
+  show();
+  count_check(-1);
+  model()->set_counted(4999);
+  settle();
+  // The reason is missing: nothing is sent.
+  click("close-button");
+  EXPECT_EQ(scripted.calls_of(fn::close_till), 0);
+  EXPECT_TRUE(item("close-error")->isVisible());
+  EXPECT_EQ(item("close-error")->property("text").toString(), QStringLiteral("Say why the count is off before closing."));
+
+  // The core refuses.
+  item("close-note")->setProperty("text", QStringLiteral("one coin short"));
+  scripted.fail(fn::close_till, VeltoError::validation(QStringLiteral("till"), QStringLiteral("no open till")));
+  click("close-button");
+  EXPECT_EQ(scripted.calls_of(fn::close_till), 1);
+  EXPECT_TRUE(item("close-error")->isVisible());
+  QObject* stack = root->property("stack").value<QObject*>();
+  EXPECT_EQ(stack->property("depth").toInt(), 2);
+
+  // Closed: the Z report of that till, then the page goes and the shell re-reads.
+  scripted.answer(fn::close_till, core_bridge::CloseTillOutcomeView{});
+  click("close-button");
+  EXPECT_EQ(scripted.last(fn::close_till).arg(QStringLiteral("cash_note")), QStringLiteral("one coin short"));
+  QQuickItem* z = item("till-report-sheet");
+  ASSERT_TRUE(z);
+  EXPECT_TRUE(z->property("closed").toBool());
+  EXPECT_EQ(z->property("tillId").toString(), QStringLiteral("t1"));
+  EXPECT_EQ(scripted.last(fn::till_report_for).arg(QStringLiteral("till_id")), QStringLiteral("t1"));
+  const int refreshes = shell->refreshes;
+  click("till-report-done");
+  EXPECT_TRUE(settle_until([&] { return stack->property("depth").toInt() == 1; }));
+  EXPECT_EQ(shell->refreshes - refreshes, 1);
+}
+
+TEST_F(CloseTillScreenTest, HeldOrdersAskFirstAndGoingBackSendsNothing) {
+  core_bridge::ClosePreflightView held;
+  held.count = 2;
+  held.total_minor = 3000;
+  held.title = QStringLiteral("2 held orders are still open");
+  core_bridge::HeldLeftOpenView a, b;
+  a.label = QStringLiteral("Table 4");
+  a.started_by = QStringLiteral("Omar");
+  a.total_minor = 1000;
+  b.label = QStringLiteral("this order");
+  b.total_minor = 2000;
+  held.held = {a, b};
+  scripted.answer(fn::close_preflight, held);
+  show();
+  count_check(0);
+  model()->set_counted(5000);
+  settle();
+  click("close-button");
+  QQuickItem* sheet = item("held-close-sheet");
+  ASSERT_TRUE(sheet);
+  EXPECT_LE(sheet->width(), 540);
+  EXPECT_TRUE(item("held-close-list")->isVisible());
+  click("held-close-back");
+  EXPECT_TRUE(settle_until([&] { return item("held-close-sheet") == nullptr; }));
+  EXPECT_EQ(scripted.calls_of(fn::close_till), 0);
+
+  click("close-button");
+  click("held-close-continue");
+  EXPECT_TRUE(settle_until([&] { return scripted.calls_of(fn::close_till) == 1; }));
+  EXPECT_TRUE(scripted.last(fn::close_till).arg(QStringLiteral("allow_held_open")).toBool());
+}
+
+TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
+  ManualAnimationClock clock;
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_TILL_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/till");
+  struct Scene {
+    const char* name;
+    int width, height;
+  };
+  const Scene scenes[] = {{"tablet", 1280, 800}, {"phone", 390, 844}};
+  for (const Scene& scene : scenes) {
+    for (const char* state : {"visible", "blind", "disputed"}) {
+      for (const char* theme : {"light", "dark"}) {
+        for (const char* lang : {"en", "ar"}) {
+          const QLatin1StringView st(state);
+          const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
+          scripted.answer(fn::till_figures_visible, st != QLatin1StringView("blind"));
+          // The core's names come in the screen's language.
+          CloseTillPreviewView preview;
+          preview.methods = {method("cash", true), method("card")};
+          if (ar) preview.methods[1].label = QStringLiteral("بطاقة");
+          scripted.answer(fn::close_till_preview, preview);
+          TillView own;
+          own.id = QStringLiteral("t1");
+          own.is_open = true;
+          own.teller_name = ar ? QStringLiteral("منى") : QStringLiteral("Mona");
+          scripted.answer(fn::own_open_till, std::optional<TillView>(own));
+          shell->refresh();
+          Theme::instance()->setChoice(QString::fromLatin1(theme));
+          VeltoLocale::instance()->set(QString::fromLatin1(lang));
+          show(scene.width);
+          qobject_cast<QQuickWindow*>(root.get())->resize(scene.width, scene.height);
+          if (st == QLatin1StringView("visible")) {
+            count_check(-150);
+            model()->set_counted(4850);
+          } else if (st == QLatin1StringView("blind")) {
+            model()->set_counted(4000);
+          } else {
+            count_check(0);
+            model()->set_counted(5000);
+            model()->markDisagreed(QStringLiteral("card"));
+            QMetaObject::invokeMethod(screen(), "closeNow");
+          }
+          for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+          if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+          clock.advance(1000);
+          QCoreApplication::processEvents();
+          const QString name = QStringLiteral("close-till-%1-%2-%3-%4.png")
+                                   .arg(QLatin1StringView(scene.name), st, QLatin1StringView(theme), QLatin1StringView(lang));
+          screen_references::expect_matches(qobject_cast<QQuickWindow*>(root.get()), refs, write_dir, name);
+          root.reset();
+          page.reset();
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+      }
+    }
+  }
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+}  // namespace close_till_screen_test
+}  // namespace velto::ui::till

@@ -1,0 +1,529 @@
+import QtQuick
+import Velto.DesignSystem
+import Velto.Frame
+import Velto.Till
+
+// One till report in a large sheet: the live till, a Z report after a close, a past till or a cash
+// spot. The header with the title and who ran the till since when; the report's badges and notes,
+// figure cards, payment methods, tax, payment check, cash in and out, the drawer and the orders
+// (shown on demand, each with its reprint); the print feedback, print and done at the foot.
+Item {
+    id: sheet
+    objectName: "till-report-sheet"
+    property SharedState shared: null
+    property TillPrinting printing: null
+    // The title key; none: the Z report's title when closed, else the report's.
+    property string titleKey: ""
+    property bool closed: false
+    property var initial: undefined
+    property string tillId: ""
+    // A report print ended printed while the sheet showed.
+    signal printed()
+    // A sale's receipt preview asked for (the opener shows it).
+    signal previewOrder(string orderId)
+
+    readonly property alias model: report
+    readonly property var r: report.report
+    readonly property bool phone: VeltoLayout.isPhone(Window.width, Window.height)
+    function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    function money(minor, plus) { return report.money(minor, plus === true) }
+    function ltr(text) { return "\u2066" + text + "\u2069" }
+    readonly property real diff: r !== undefined && r.closingCashDeclaredMinor !== undefined
+                                 ? r.closingCashDeclaredMinor - r.expectedCashMinor : 0
+    readonly property string diffTone: diff === 0 ? "success" : diff < 0 ? "danger" : "warning"
+
+    width: parent ? parent.width : 720
+    height: parent ? parent.height : 800
+
+    TillReportModel {
+        id: report
+        shared: sheet.shared
+        printing: sheet.printing
+        initial: sheet.initial
+        tillId: sheet.tillId
+        onPrinted: sheet.printed()
+    }
+    Component.onCompleted: report.start()
+
+    VeltoHeader {
+        id: header
+        objectName: "till-report-header"
+        width: parent.width
+        title: sheet.tr(sheet.titleKey !== "" ? sheet.titleKey : sheet.closed ? "till.closed_report_title" : "till.report_title")
+        subtitle: sheet.r !== undefined
+                  ? sheet.r.tellerName + " \u00B7 " + sheet.tr("till.open_since") + " \u2068" + report.stamp(sheet.r.openedAt) + "\u2069"
+                  : ""
+        actions: [
+            VeltoStatusPill {
+                objectName: "till-report-offline"
+                visible: sheet.r !== undefined && sheet.r.synced === false
+                status: ({ label: sheet.tr("chrome.offline"), tone: "warning" })
+            },
+            VeltoHeaderAction {
+                objectName: "till-report-close"
+                glyph: "close"
+                label: sheet.tr("common.close")
+                onTapped: Overlays.close(sheet, null)
+            }
+        ]
+    }
+
+    Item {
+        id: bodyArea
+        anchors.top: header.bottom
+        anchors.bottom: foot.top
+        width: parent.width
+
+        NoticeBanner {
+            objectName: "till-report-hidden"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 480)
+            visible: sheet.r === undefined && report.figuresHidden
+            tone: "info"
+            glyph: "lock"
+            text: sheet.tr("spot.blind")
+        }
+        ErrorState {
+            objectName: "till-report-error"
+            anchors.fill: parent
+            visible: sheet.r === undefined && !report.figuresHidden && report.loadError !== undefined
+            message: Texts.revision >= 0 && visible ? Texts.of(report.loadError) : ""
+            retryLabel: sheet.tr("history.retry")
+            onRetry: report.retry()
+        }
+        Column {
+            objectName: "till-report-loading"
+            visible: sheet.r === undefined && !report.figuresHidden && report.loadError === undefined
+            x: 20
+            y: 20
+            width: parent.width - 40
+            spacing: 16
+            SkeletonBlock { width: parent.width; height: 120 }
+            SkeletonList { width: parent.width; count: 4 }
+        }
+
+        Flickable {
+            id: flick
+            objectName: "till-report-body"
+            anchors.fill: parent
+            visible: sheet.r !== undefined
+            contentHeight: bodyColumn.implicitHeight + 40
+            clip: true
+            boundsBehavior: Flickable.DragOverBounds
+            onDragEnded: if (contentY < -64) report.reload()
+            Column {
+                id: bodyColumn
+                x: 20
+                y: 20
+                width: flick.width - 40
+                spacing: 24
+                visible: sheet.r !== undefined
+
+                // Badges and notes.
+                Flow {
+                    id: badges
+                    objectName: "till-report-badges"
+                    width: parent.width
+                    spacing: 8
+                    readonly property bool isFlagged: sheet.r !== undefined && sheet.r.openedWhileAnotherOpen === true
+                    readonly property bool isUnverified: sheet.r !== undefined && sheet.r.verification === "unverified"
+                    readonly property bool hasDevice: sheet.r !== undefined && sheet.r.deviceCode !== undefined && sheet.r.deviceCode !== null
+                    readonly property bool hasOldBills: sheet.r !== undefined && sheet.r.oldBillsAtClose !== undefined
+                                                        && sheet.r.oldBillsAtClose !== null && sheet.r.oldBillsAtClose > 0
+                    visible: isFlagged || isUnverified || hasDevice || hasOldBills
+                    VeltoStatusPill {
+                        visible: badges.isFlagged
+                        status: ({ label: sheet.tr("till.flagged_badge"), tone: "warning" })
+                    }
+                    VeltoStatusPill {
+                        visible: badges.isUnverified
+                        status: ({ label: sheet.tr("till.unverified_badge"), tone: "warning" })
+                    }
+                    Text {
+                        objectName: "till-report-device"
+                        visible: badges.hasDevice
+                        readonly property string code: badges.hasDevice ? sheet.r.deviceCode : ""
+                        readonly property bool range: badges.hasDevice && sheet.r.orderNumberFirst !== undefined && sheet.r.orderNumberFirst !== null
+                                                      && sheet.r.orderNumberLast !== undefined && sheet.r.orderNumberLast !== null
+                        text: !badges.hasDevice ? "" : sheet.tr("till.z_device") + " " + sheet.ltr(code)
+                              + (range ? " \u00B7 " + sheet.ltr(code + "-" + sheet.r.orderNumberFirst + "\u2026" + code + "-" + sheet.r.orderNumberLast) : "")
+                        font: VeltoType.bodySm
+                        color: Theme.textMuted
+                    }
+                    Text {
+                        visible: badges.hasOldBills
+                        text: badges.hasOldBills ? sheet.tr("till.z_old_bills") + " " + sheet.ltr(sheet.r.oldBillsAtClose) : ""
+                        font: VeltoType.bodySm
+                        color: Theme.textMuted
+                    }
+                }
+
+                // Figure cards.
+                Grid {
+                    objectName: "till-report-cards"
+                    width: parent.width
+                    readonly property bool counted: sheet.r !== undefined && sheet.r.closingCashDeclaredMinor !== undefined
+                                                    && sheet.r.closingCashDeclaredMinor !== null
+                    columns: sheet.phone ? 1 : (counted ? 3 : 2)
+                    columnSpacing: 16
+                    rowSpacing: 12
+                    readonly property real cell: columns === 1 ? width : (width - (columns - 1) * columnSpacing) / columns
+                    VeltoStatCard {
+                        width: parent.cell
+                        compact: sheet.phone
+                        label: sheet.tr("till.payments")
+                        minor: sheet.r !== undefined ? sheet.r.totalPaymentsMinor : undefined
+                        currency: report.currency
+                    }
+                    VeltoStatCard {
+                        width: parent.cell
+                        compact: sheet.phone
+                        label: sheet.tr("till.expected_cash")
+                        minor: sheet.r !== undefined ? sheet.r.expectedCashMinor : undefined
+                        currency: report.currency
+                    }
+                    VeltoStatCard {
+                        objectName: "till-report-counted"
+                        width: parent.cell
+                        visible: parent.counted
+                        compact: sheet.phone
+                        label: sheet.tr("till.counted_cash")
+                        minor: parent.counted ? sheet.r.closingCashDeclaredMinor : undefined
+                        currency: report.currency
+                        status: parent.counted ? { label: sheet.tr(sheet.diff === 0 ? "tills.balanced" : sheet.diff < 0 ? "tills.short" : "tills.over"),
+                                                   tone: sheet.diffTone } : undefined
+                    }
+                }
+
+                // Payment methods.
+                Column {
+                    objectName: "till-report-methods"
+                    width: parent.width
+                    spacing: 8
+                    VeltoSectionHeader { width: parent.width; title: sheet.tr("till.payment_methods") }
+                    VeltoCard {
+                        width: parent.width
+                        spacing: 8
+                        Text {
+                            visible: sheet.r !== undefined && sheet.r.paymentLines.length === 0
+                            text: sheet.tr("till.report_no_sales")
+                            font: VeltoType.body
+                            color: Theme.textMuted
+                        }
+                        Repeater {
+                            model: sheet.r !== undefined ? sheet.r.paymentLines : []
+                            delegate: VeltoSummaryLine {
+                                required property var modelData
+                                width: parent ? parent.width : 0
+                                label: report.methodLabel(modelData.method) + " \u00B7 " + sheet.ltr(modelData.orderCount)
+                                amount: modelData.totalMinor
+                                currency: report.currency
+                            }
+                        }
+                    }
+                }
+
+                // Tax.
+                Column {
+                    objectName: "till-report-tax"
+                    width: parent.width
+                    spacing: 8
+                    visible: sheet.r !== undefined && (sheet.r.totalTaxMinor !== 0 || sheet.r.totalServiceChargeMinor !== 0
+                                                       || sheet.r.serviceChargeWaivedCount > 0)
+                    VeltoSectionHeader { width: parent.width; title: sheet.tr("order.tax") }
+                    VeltoCard {
+                        width: parent.width
+                        spacing: 8
+                        VeltoSummaryLine {
+                            width: parent.width
+                            label: sheet.tr("till.total_tax")
+                            amount: sheet.r !== undefined ? sheet.r.totalTaxMinor : 0
+                            currency: report.currency
+                        }
+                        VeltoSummaryLine {
+                            width: parent.width
+                            visible: sheet.r !== undefined && sheet.r.totalServiceChargeMinor !== 0
+                            label: sheet.tr("till.total_service")
+                            amount: sheet.r !== undefined ? sheet.r.totalServiceChargeMinor : 0
+                            currency: report.currency
+                        }
+                        VeltoSummaryLine {
+                            width: parent.width
+                            visible: sheet.r !== undefined && sheet.r.serviceChargeWaivedCount > 0
+                            label: visible ? sheet.tr("till.service_waived") + " (" + sheet.ltr(sheet.r.serviceChargeWaivedCount) + ")" : ""
+                            amount: sheet.r !== undefined ? sheet.r.serviceChargeWaivedAmountMinor : 0
+                            currency: report.currency
+                            muted: true
+                        }
+                    }
+                }
+
+                // Payment check.
+                Column {
+                    objectName: "till-report-check"
+                    width: parent.width
+                    spacing: 8
+                    visible: sheet.r !== undefined && sheet.r.reconciliationLines.length > 0
+                    VeltoSectionHeader { width: parent.width; title: sheet.tr("till.z_reconciliation") }
+                    VeltoCard {
+                        width: parent.width
+                        spacing: 8
+                        Repeater {
+                            model: sheet.r !== undefined ? sheet.r.reconciliationLines : []
+                            delegate: Row {
+                                required property var modelData
+                                width: parent ? parent.width : 0
+                                spacing: 12
+                                readonly property string note: (modelData.note || "").trim()
+                                Text {
+                                    width: parent.width - pill.width - declared.width - system.width - 36
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    elide: Text.ElideRight
+                                    text: parent.modelData.method + (parent.note !== "" ? " \u00B7 " + parent.note : "")
+                                    font: VeltoType.label
+                                    color: Theme.text
+                                }
+                                Text {
+                                    id: system
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: sheet.money(parent.modelData.systemTotalMinor)
+                                    font: VeltoType.money
+                                    color: Theme.text
+                                }
+                                Text {
+                                    id: declared
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: parent.modelData.declaredMinor !== undefined && parent.modelData.declaredMinor !== null
+                                          ? sheet.money(parent.modelData.declaredMinor) : "\u2014"
+                                    font: VeltoType.money
+                                    color: Theme.textSecondary
+                                }
+                                VeltoStatusPill {
+                                    id: pill
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    status: parent.modelData.status === "checked" ? { label: sheet.tr("till.reconcile_checked"), tone: "success" }
+                                            : parent.modelData.status === "disagreed" ? { label: sheet.tr("till.reconcile_disagree"), tone: "danger" }
+                                            : { label: sheet.tr("till.reconcile_unreviewed"), tone: "neutral" }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // Cash in and out.
+                Column {
+                    objectName: "till-report-cash"
+                    width: parent.width
+                    spacing: 8
+                    visible: sheet.r !== undefined && sheet.r.cashLines.length > 0
+                    VeltoSectionHeader { width: parent.width; title: sheet.tr("cash.title") }
+                    VeltoCard {
+                        width: parent.width
+                        spacing: 8
+                        Repeater {
+                            model: sheet.r !== undefined ? sheet.r.cashLines : []
+                            delegate: VeltoSummaryLine {
+                                required property var modelData
+                                width: parent ? parent.width : 0
+                                label: ((modelData.note || "").trim() !== "" ? modelData.note : modelData.movedByName)
+                                       + " \u00B7 \u2068" + report.stamp(modelData.createdAt) + "\u2069"
+                                amount: modelData.amountMinor
+                                currency: report.currency
+                                signed_: true
+                            }
+                        }
+                    }
+                }
+
+                // The drawer.
+                Column {
+                    objectName: "till-report-drawer"
+                    width: parent.width
+                    spacing: 8
+                    VeltoSectionHeader { width: parent.width; title: sheet.tr("till.drawer") }
+                    VeltoCard {
+                        id: drawer
+                        width: parent.width
+                        spacing: 8
+                        readonly property var r: sheet.r !== undefined ? sheet.r : ({})
+                        readonly property bool counted: sheet.r !== undefined && drawer.r.closingCashDeclaredMinor !== undefined && drawer.r.closingCashDeclaredMinor !== null
+                        VeltoSummaryLine { width: parent.width; label: sheet.tr("till.opening_cash"); amount: drawer.r.openingCashMinor || 0; currency: report.currency }
+                        VeltoSummaryLine {
+                            objectName: "till-report-mismatch"
+                            width: parent.width
+                            visible: drawer.r.openingCashWasEdited === true && drawer.r.openingCashOriginalMinor !== undefined && drawer.r.openingCashOriginalMinor !== null
+                            readonly property string why: visible && drawer.r.openingCashEditReason ? drawer.r.openingCashEditReason.trim() : ""
+                            label: sheet.tr("till.opening_mismatch") + (why !== "" ? " \u00B7 " + why : "")
+                            amount: visible ? drawer.r.openingCashMinor - drawer.r.openingCashOriginalMinor : 0
+                            currency: report.currency
+                            signed_: true
+                            tone: "warning"
+                        }
+                        VeltoSummaryLine { width: parent.width; label: sheet.tr("till.payments"); amount: drawer.r.totalPaymentsMinor || 0; currency: report.currency }
+                        VeltoSummaryLine {
+                            width: parent.width
+                            visible: drawer.r.cashMovementsInMinor > 0
+                            label: sheet.tr("till.cash_in"); amount: drawer.r.cashMovementsInMinor || 0; currency: report.currency; signed_: true
+                        }
+                        VeltoSummaryLine {
+                            width: parent.width
+                            visible: drawer.r.cashMovementsOutMinor > 0
+                            label: sheet.tr("till.cash_out"); amount: -(drawer.r.cashMovementsOutMinor || 0); currency: report.currency; signed_: true
+                        }
+                        VeltoSummaryLine {
+                            width: parent.width
+                            visible: drawer.r.voidedAmountMinor > 0
+                            label: sheet.tr("history.voided"); amount: -(drawer.r.voidedAmountMinor || 0); currency: report.currency; muted: true
+                        }
+                        VeltoSummaryLine {
+                            width: parent.width
+                            visible: drawer.r.refundsIssuedAmountMinor > 0
+                            label: sheet.tr("till.refunds") + " \u00B7 " + sheet.ltr(drawer.r.refundsIssuedCount)
+                            amount: -(drawer.r.refundsIssuedAmountMinor || 0); currency: report.currency
+                        }
+                        VeltoSummaryLine {
+                            width: parent.width
+                            visible: drawer.r.refundsIssuedAmountMinor > 0 && drawer.r.refundsIssuedAmountMinor !== drawer.r.refundsIssuedCashMinor
+                            label: sheet.tr("till.refunds_cash"); amount: -(drawer.r.refundsIssuedCashMinor || 0); currency: report.currency; muted: true
+                        }
+                        VeltoSummaryLine {
+                            width: parent.width
+                            visible: drawer.r.cashInRefundedSalesMinor > 0
+                            label: sheet.tr("till.cash_in_refunded"); amount: drawer.r.cashInRefundedSalesMinor || 0; currency: report.currency; muted: true
+                        }
+                        VeltoSummaryLine {
+                            width: parent.width; label: sheet.tr("till.expected_cash"); amount: drawer.r.expectedCashMinor || 0
+                            currency: report.currency; total: true
+                        }
+                        VeltoSummaryLine {
+                            width: parent.width; visible: drawer.counted
+                            label: sheet.tr("till.counted_cash"); amount: drawer.counted ? drawer.r.closingCashDeclaredMinor : 0; currency: report.currency
+                        }
+                        VeltoSummaryLine {
+                            objectName: "till-report-difference"
+                            width: parent.width; visible: drawer.counted
+                            label: sheet.tr("till.difference"); amount: sheet.diff; currency: report.currency; signed_: true; tone: sheet.diffTone
+                        }
+                    }
+                }
+
+                // The orders, on demand.
+                Column {
+                    objectName: "till-report-orders"
+                    width: parent.width
+                    spacing: 8
+                    VeltoSectionHeader {
+                        width: parent.width
+                        title: sheet.tr("tills.orders")
+                        action: Component {
+                            VeltoButton {
+                                objectName: "till-report-toggle-orders"
+                                variant: "ghost"
+                                size: "compact"
+                                glyph: report.expanded ? "chevronUp" : "chevronDown"
+                                label: sheet.tr(report.expanded ? "till.hide_orders" : "till.show_orders")
+                                onClicked: report.toggleExpanded()
+                            }
+                        }
+                    }
+                    ErrorState {
+                        objectName: "till-report-orders-error"
+                        width: parent.width
+                        height: 300
+                        visible: report.expanded && !report.ordersLoaded && report.ordersError !== undefined
+                        message: Texts.revision >= 0 && visible ? Texts.of(report.ordersError) : ""
+                        retryLabel: sheet.tr("history.retry")
+                        onRetry: report.retry()
+                    }
+                    SkeletonList {
+                        width: parent.width
+                        count: 3
+                        visible: report.expanded && !report.ordersLoaded && report.ordersError === undefined
+                    }
+                    VeltoCard {
+                        width: parent.width
+                        flush: true
+                        visible: report.expanded && report.ordersLoaded
+                        Text {
+                            visible: report.orders.length === 0
+                            x: 20
+                            height: 56
+                            verticalAlignment: Text.AlignVCenter
+                            text: sheet.tr("tills.no_orders")
+                            font: VeltoType.body
+                            color: Theme.textMuted
+                        }
+                        Repeater {
+                            model: report.expanded ? report.orders : []
+                            delegate: VeltoListRow {
+                                required property var modelData
+                                objectName: "till-report-order-" + modelData.id
+                                width: parent ? parent.width : 0
+                                title: modelData.displayNumber !== "" ? sheet.ltr(modelData.displayNumber) : modelData.id
+                                subtitle: "\u2068" + report.stamp(modelData.createdAt) + "\u2069 \u00B7 " + report.methodLabel(modelData.paymentMethod)
+                                value: sheet.money(modelData.totalMinor)
+                                tappable: true
+                                onTapped: sheet.previewOrder(modelData.id)
+                                trailing: Component {
+                                    VeltoGlyphTile {
+                                        objectName: "till-report-reprint"
+                                        glyph: "printer"
+                                        label: sheet.tr("history.reprint")
+                                        dense: true
+                                        onTapped: report.printOrder(modelData.id)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // The foot: the print outcome, print and done.
+    Column {
+        id: foot
+        anchors.bottom: parent.bottom
+        width: parent.width
+        VeltoHairline { width: parent.width }
+        Row {
+            x: 20
+            width: parent.width - 40
+            height: 72
+            spacing: 12
+            Item {
+                width: parent.width - printButton.width - doneButton.width - 24
+                height: parent.height
+                VeltoStatusPill {
+                    objectName: "till-report-print-feedback"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: report.print === "printed" || report.print === "noPrinter" || report.print === "failed"
+                    status: report.print === "printed" ? { label: sheet.tr("receipt.printed"), tone: "success" }
+                            : report.print === "noPrinter" ? { label: sheet.tr("receipt.no_printer"), tone: "warning" }
+                            : { label: sheet.tr("receipt.print_failed"), tone: "danger" }
+                }
+            }
+            VeltoButton {
+                id: printButton
+                objectName: "till-report-print"
+                anchors.verticalCenter: parent.verticalCenter
+                size: "compact"
+                glyph: "printer"
+                busy: report.print === "printing"
+                enabled: sheet.r !== undefined
+                label: sheet.tr(report.print === "printing" ? "receipt.printing" : "till.print_report")
+                onClicked: report.printReport()
+            }
+            VeltoButton {
+                id: doneButton
+                objectName: "till-report-done"
+                anchors.verticalCenter: parent.verticalCenter
+                size: "compact"
+                variant: "secondary"
+                label: sheet.tr("common.done")
+                onClicked: Overlays.close(sheet, null)
+            }
+        }
+    }
+}

@@ -1,0 +1,324 @@
+// The till report sheet and past tills on the scripted fake core, found by object name: the report's
+// sections shown and left out, the device's order range, the hidden and failed states, a print that
+// never ends failing at 15 s on the manual timer source; past tills with the own open till first,
+// a row opened into its orders with a reprint, and a report tile's spinner while its fetch runs.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPromise>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/velto_core_start.h"
+#include "design_system/texts.h"
+#include "frame/providers.h"
+#include "frame/timer_source.h"
+#include "screen_references.h"
+#include "scripted_core.h"
+#include "till/till_history_model.h"
+#include "till/till_report_model.h"
+#include "till/till_test_support.h"
+
+namespace velto::ui::till {
+namespace till_screens_test {
+
+using core_bridge::OrderSummaryView;
+using core_bridge::TillReportView;
+using core_bridge::TillSummaryView;
+using core_bridge::TillView;
+using core_bridge::VeltoError;
+using testing::FakeShell;
+using ::velto::ui::testing::failure;
+using ::velto::ui::testing::ok;
+
+namespace fn {
+constexpr int device_config = 119;
+constexpr int list_orders_for_till = 175;
+constexpr int list_tills = 181;
+constexpr int own_open_till = 205;
+constexpr int render_order_receipt = 242;
+constexpr int render_till_report = 244;
+constexpr int till_report = 302;
+constexpr int till_report_for = 303;
+}  // namespace fn
+
+constexpr const char* kSheet = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+Window {
+    visible: true
+    width: 1280
+    height: 800
+    VeltoShell {
+        anchors.fill: parent
+        TillReportSheet { objectName: "sheet"; anchors.fill: parent }
+    }
+}
+)";
+
+constexpr const char* kHistory = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+Window {
+    visible: true
+    width: 1280
+    height: 800
+    VeltoShell {
+        anchors.fill: parent
+        TillHistoryScreen { objectName: "sheet"; anchors.fill: parent }
+    }
+}
+)";
+
+class HeldPrinter final : public checkout::ReceiptPrinter {
+ public:
+  class Link final : public checkout::PrinterLink {
+   public:
+    explicit Link(HeldPrinter* p) : p_(p) {}
+    QFuture<bool> send(const QByteArray&) override {
+      auto promise = std::make_shared<QPromise<bool>>();
+      promise->start();
+      p_->held.push_back(promise);  // never answered
+      return promise->future();
+    }
+
+   private:
+    HeldPrinter* p_;
+  };
+  std::shared_ptr<checkout::PrinterLink> open() override { return std::make_shared<Link>(this); }
+  std::vector<std::shared_ptr<QPromise<bool>>> held;
+};
+
+class TillScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(screen_references::use_catalog_texts());
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    ASSERT_TRUE(core.valid());
+    scripted.answer(fn::device_config, core_bridge::DeviceConfigView{});
+    scripted.answer(fn::render_till_report, QByteArray("REPORT"));
+    scripted.answer(fn::render_order_receipt, QByteArray("RECEIPT"));
+    shared.set_core(core);
+    printer = std::make_shared<HeldPrinter>();
+    printing = std::make_unique<TillPrinting>(printer, &timers);
+  }
+  void TearDown() override {
+    Texts::instance()->set_provider({});
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+  void settle() {
+    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  }
+  static QQuickItem* find(QQuickItem* at, const QString& name) {
+    if (!at) return nullptr;
+    if (at->objectName() == name) return at;
+    for (QQuickItem* child : at->childItems())
+      if (QQuickItem* hit = find(child, name)) return hit;
+    return nullptr;
+  }
+  QQuickItem* item(const QString& name) { return find(qobject_cast<QQuickWindow*>(root.get())->contentItem(), name); }
+  QQuickItem* item(const char* name) { return item(QString::fromLatin1(name)); }
+  bool shown(const char* name) {
+    QQuickItem* i = item(name);
+    return i && i->isVisible();
+  }
+  void load(const char* qml, const QVariantMap& props) {
+    component = std::make_unique<QQmlComponent>(&engine);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    component->setData(qml, QUrl::fromLocalFile(QStringLiteral("/till_screens_test.qml")));
+    QObject* made = component->beginCreate(engine.rootContext());
+    ASSERT_TRUE(made) << component->errorString().toStdString();
+    root.reset(made);
+    QQuickItem* target = root->findChild<QQuickItem*>(QStringLiteral("sheet"));
+    ASSERT_TRUE(target);
+    for (auto it = props.begin(); it != props.end(); ++it) target->setProperty(it.key().toUtf8(), it.value());
+    component->completeCreate();
+    settle();
+  }
+  void show_report(const TillReportView& report) {
+    scripted.answer(fn::till_report_for, report);
+    load(kSheet, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
+                  {QStringLiteral("printing"), QVariant::fromValue(printing.get())},
+                  {QStringLiteral("tillId"), QStringLiteral("t%1").arg(++tills)},
+                  {QStringLiteral("closed"), true}});
+  }
+
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::CoreHandle core;
+  frame::SharedState shared;
+  frame::ManualTimerSource timers;
+  std::shared_ptr<HeldPrinter> printer;
+  std::unique_ptr<TillPrinting> printing;
+  QQmlEngine engine;
+  std::unique_ptr<QQmlComponent> component;
+  std::unique_ptr<QObject> root;
+  int tills = 0;
+};
+
+TEST_F(TillScreensTest, TheReportShowsItsSectionsOnlyWhenTheyHaveSomething) {
+  TillReportView bare;
+  bare.expected_cash_minor = 5000;
+  bare.synced = true;
+  show_report(bare);
+  ASSERT_TRUE(shown("till-report-body"));
+  EXPECT_EQ(item("till-report-header")->property("title").toString(), Texts::instance()->tr(QStringLiteral("till.closed_report_title")));
+  EXPECT_FALSE(shown("till-report-badges"));
+  EXPECT_FALSE(shown("till-report-tax"));
+  EXPECT_FALSE(shown("till-report-check"));
+  EXPECT_FALSE(shown("till-report-cash"));
+  EXPECT_FALSE(shown("till-report-counted"));
+  EXPECT_FALSE(shown("till-report-difference"));
+  EXPECT_FALSE(shown("till-report-mismatch"));
+  EXPECT_FALSE(shown("till-report-offline"));
+  EXPECT_TRUE(shown("till-report-drawer"));
+
+  TillReportView full = bare;
+  full.synced = false;
+  full.device_code = QStringLiteral("T2");
+  full.order_number_first = 12;
+  full.order_number_last = 40;
+  full.total_tax_minor = 300;
+  full.closing_cash_declared_minor = 4999;
+  full.opening_cash_was_edited = true;
+  full.opening_cash_original_minor = 4000;
+  core_bridge::ReconciliationLineView line;
+  line.method = QStringLiteral("Card");
+  line.status = QStringLiteral("disagreed");
+  full.reconciliation_lines = {line};
+  core_bridge::TillReportCashLine cash;
+  cash.amount_minor = -1250;
+  cash.note = QStringLiteral("milk");
+  full.cash_lines = {cash};
+  show_report(full);
+  EXPECT_TRUE(shown("till-report-badges"));
+  EXPECT_TRUE(item("till-report-device")->property("text").toString().contains(
+      QStringLiteral("\u2066T2-12\u2026T2-40\u2069")));
+  EXPECT_TRUE(shown("till-report-tax"));
+  EXPECT_TRUE(shown("till-report-check"));
+  EXPECT_TRUE(shown("till-report-cash"));
+  EXPECT_TRUE(shown("till-report-counted"));
+  EXPECT_EQ(item("till-report-counted")->property("status").toMap().value(QStringLiteral("label")), QStringLiteral("Short"));
+  EXPECT_TRUE(shown("till-report-difference"));
+  EXPECT_TRUE(shown("till-report-mismatch"));
+  EXPECT_TRUE(shown("till-report-offline"));
+}
+
+TEST_F(TillScreensTest, AHiddenOrFailedReportSaysSoAndAStuckPrintFailsAtFifteenSeconds) {
+  struct Case {
+    const char* name;
+    QByteArray reply;
+    const char* shown;
+  } cases[] = {
+      {"forbidden", failure(VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("blind"))), "till-report-hidden"},
+      {"offline", failure(VeltoError::offline(QStringLiteral("down"))), "till-report-error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.reply_to(fn::till_report_for, c.reply);
+    load(kSheet, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
+                  {QStringLiteral("tillId"), QStringLiteral("x%1").arg(++tills)}});
+    EXPECT_TRUE(shown(c.shown));
+    EXPECT_FALSE(shown("till-report-body"));
+    EXPECT_FALSE(item("till-report-print")->isEnabled());
+  }
+
+  TillReportView report;
+  show_report(report);
+  QMetaObject::invokeMethod(item("till-report-print"), "clicked");
+  settle();
+  EXPECT_TRUE(item("till-report-print")->property("busy").toBool());
+  EXPECT_EQ(item("till-report-print")->property("label").toString(), QStringLiteral("Printing\u2026"));
+  timers.advance(std::chrono::milliseconds(15000));
+  settle();
+  EXPECT_FALSE(item("till-report-print")->property("busy").toBool());
+  ASSERT_TRUE(shown("till-report-print-feedback"));
+  EXPECT_EQ(item("till-report-print-feedback")->property("status").toMap().value(QStringLiteral("tone")), QStringLiteral("danger"));
+}
+
+TEST_F(TillScreensTest, TheOrdersShowOnDemandWithTheirReprint) {
+  scripted.answer(fn::list_orders_for_till, QList<OrderSummaryView>{[] {
+                    OrderSummaryView o;
+                    o.id = QStringLiteral("o1");
+                    o.display_number = QStringLiteral("12");
+                    o.total_minor = 1500;
+                    return o;
+                  }()});
+  show_report(TillReportView{});
+  EXPECT_FALSE(item("till-report-order-o1"));
+  QQuickItem* toggle = item("till-report-toggle-orders");
+  ASSERT_TRUE(toggle);
+  QMetaObject::invokeMethod(toggle, "clicked");
+  settle();
+  ASSERT_TRUE(shown("till-report-order-o1"));
+  QMetaObject::invokeMethod(item("till-report-reprint"), "tapped");
+  settle();
+  EXPECT_EQ(scripted.last(fn::render_order_receipt).arg(QStringLiteral("order_id")), QStringLiteral("o1"));
+}
+
+TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAReportIsFetched) {
+  TillView own;
+  own.id = QStringLiteral("own");
+  own.is_open = true;
+  own.teller_name = QStringLiteral("Mona");
+  scripted.answer(fn::own_open_till, std::optional<TillView>(own));
+  FakeShell shell(core);
+  shell.refresh();
+  TillSummaryView past;
+  past.id = QStringLiteral("p1");
+  past.teller_name = QStringLiteral("Sara");
+  past.closed_at = QStringLiteral("2026-03-01T16:00:00Z");
+  past.cash_discrepancy_minor = -100;
+  scripted.answer(fn::list_tills, QList<TillSummaryView>{past});
+  OrderSummaryView sale;
+  sale.id = QStringLiteral("o1");
+  scripted.answer(fn::list_orders_for_till, QList<OrderSummaryView>{sale});
+  load(kHistory, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
+                  {QStringLiteral("shellState"), QVariant::fromValue<QObject*>(&shell)},
+                  {QStringLiteral("printing"), QVariant::fromValue(printing.get())}});
+  ASSERT_TRUE(shown("till-row-own"));
+  ASSERT_TRUE(shown("till-row-p1"));
+  EXPECT_LT(item("till-row-own")->y(), item("till-row-p1")->y());
+  // The pills' texts are the core's (the scripted core answers each key as itself).
+  EXPECT_EQ(item("till-status-own")->property("status").toMap().value(QStringLiteral("label")), QStringLiteral("tills.open_now"));
+  EXPECT_EQ(item("till-status-p1")->property("status").toMap().value(QStringLiteral("label")), QStringLiteral("tills.short"));
+  EXPECT_EQ(item("till-status-p1")->property("status").toMap().value(QStringLiteral("tone")), QStringLiteral("danger"));
+
+  // Opened into its orders, loaded once; a reprint renders that sale.
+  QObject* page = root->findChild<QObject*>(QStringLiteral("sheet"));
+  QMetaObject::invokeMethod(page, "toggle", Q_ARG(QVariant, QStringLiteral("p1")));
+  settle();
+  ASSERT_TRUE(shown("till-order-o1"));
+  EXPECT_EQ(scripted.calls_of(fn::list_orders_for_till), 1);
+  QMetaObject::invokeMethod(item("till-order-reprint"), "tapped");
+  settle();
+  EXPECT_EQ(scripted.last(fn::render_order_receipt).arg(QStringLiteral("order_id")), QStringLiteral("o1"));
+
+  // A past till's report: the spinner in its 44 x 44 box while it is fetched, every tile inert.
+  scripted.late(fn::till_report_for);
+  QMetaObject::invokeMethod(item("till-report-tile-p1"), "tapped");
+  settle();
+  ASSERT_TRUE(shown("till-report-spinner-p1"));
+  EXPECT_FALSE(shown("till-report-tile-p1"));
+  EXPECT_EQ(item("till-report-spinner-p1")->parentItem()->width(), 44);
+  EXPECT_FALSE(item("till-report-tile-own")->isEnabled());
+  for (int call : scripted.pending()) scripted.release(call);
+  scripted.late(fn::till_report_for, false);
+  settle();
+  EXPECT_FALSE(shown("till-report-spinner-p1"));
+  EXPECT_EQ(scripted.calls_of(fn::till_report_for), 1);
+}
+
+}  // namespace till_screens_test
+}  // namespace velto::ui::till
