@@ -16,6 +16,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include "checkout/approval_sheet.h"
+#include "checkout/cart_discount_sheet.h"
 #include "checkout/checkout_model.h"
 
 namespace velto::ui::checkout {
@@ -62,6 +64,12 @@ class ChargeSheet : public QObject {
   Q_PROPERTY(bool queued READ queued NOTIFY changed)
   Q_PROPERTY(qint64 changeGivenMinor READ change_given_minor NOTIFY changed)
   Q_PROPERTY(QString paymentLabel READ payment_label NOTIFY changed)
+  // The discount row: whether it stands (never for an online order) and its value text.
+  Q_PROPERTY(bool discountRow READ discount_row NOTIFY changed)
+  Q_PROPERTY(QString discountValue READ discount_value NOTIFY changed)
+  // The bill discount picker's chips after "No discount": {id, label, selected} per active preset.
+  Q_PROPERTY(QVariantList billDiscounts READ bill_discounts NOTIFY changed)
+  Q_PROPERTY(bool noBillDiscount READ no_bill_discount NOTIFY changed)
  public:
   explicit ChargeSheet(CheckoutModel* model, QObject* parent = nullptr);
 
@@ -79,6 +87,12 @@ class ChargeSheet : public QObject {
   Q_INVOKABLE void toggleTip();
   Q_INVOKABLE void typeTip(const QString& text);
   Q_INVOKABLE void setWaiveService(bool waive);
+  // The bill discount picker's pick: a preset's id, or undefined for "No discount".
+  Q_INVOKABLE void pickBillDiscount(const QVariant& id);
+  // The cart discount sheet for this cart (owned by `owner`); QML opens it on `opened` and calls
+  // `cartDiscountDone` with its result.
+  Q_INVOKABLE velto::ui::checkout::CartDiscountSheet* newCartDiscountSheet(QObject* owner);
+  Q_INVOKABLE void cartDiscountDone(bool changed);
 
   CheckoutModel* model() const { return model_; }
   QString target_kind() const;
@@ -119,11 +133,21 @@ class ChargeSheet : public QObject {
   bool queued() const { return done() && model_->outcome()->queued; }
   qint64 change_given_minor() const { return done() ? model_->outcome()->change_minor : 0; }
   QString payment_label() const { return done() ? model_->outcome()->payment_label : QString(); }
+  bool discount_row() const;
+  QString discount_value() const;
+  QVariantList bill_discounts() const;
+  bool no_bill_discount() const { return !model_ || !model_->bill_discount(); }
 
  signals:
   void changed();
+  // A bill discount needs a manager before the charge: the host opens the approval sheet.
+  void approvalAsked(velto::ui::checkout::ApprovalPrompt* prompt);
 
  private:
+  // The charge behind the bill-discount gate: the core's decision asked on every press; "deny"
+  // shows its reason, "needs_approval" asks a manager first (a dismissal charges nothing).
+  void gated(const std::function<void()>& go);
+
   QPointer<CheckoutModel> model_;
 };
 

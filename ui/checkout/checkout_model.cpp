@@ -113,9 +113,16 @@ void CheckoutModel::start(const ChargeTarget& target, bool dine_in, const std::o
   tender_ = {};
   tender_.due_label_key = QStringLiteral("order.total");
   tender_.change_is_final = true;
+  discounts_.clear();
+  cart_discount_id_.reset();
+  cart_discount_.reset();
+  bill_discount_.reset();
+  bill_discount_cleared_ = false;
+  bill_discount_approval_.reset();
   recompute();
   emit changed();
   load(generation_);
+  load_discounts(generation_);
 }
 
 void CheckoutModel::retry() {
@@ -224,9 +231,11 @@ void CheckoutModel::recompute() {
   // The bill's summary with the service waived, from the core; the loaded one otherwise.
   if (const auto* bill = target_ ? std::get_if<BillTarget>(&*target_) : nullptr; bill && loaded_) {
     CheckoutSummary next = summary_of(bill->ticket);
-    if (waive_service_) {
-      const auto waived = api::bill_with_rewards(deps_.core, bill->ticket.id, {}, std::nullopt, std::nullopt, true);
-      if (waived.ok() && waived.value()) next = summary_of(*waived.value());
+    const BillDiscountArgs discount = bill_discount_args();
+    if (waive_service_ || discount.kind) {
+      const auto priced =
+          api::bill_with_rewards(deps_.core, bill->ticket.id, {}, discount.kind, discount.value, waive_service_);
+      if (priced.ok() && priced.value()) next = summary_of(*priced.value());
     }
     summary_ = next;
   }
@@ -474,11 +483,12 @@ QFuture<void> CheckoutModel::charge() {
     const qint64 due = tender_.due_minor;
     const QString now =
         (deps_.now_utc ? deps_.now_utc() : QDateTime::currentDateTimeUtc()).toString(Qt::ISODateWithMs);
+    const BillDiscountArgs discount = bill_discount_args();
     on_reply(api::settle_ticket(core, bill->ticket.id, *till_id_, *method,
                                 tendered ? std::optional<qint64>(tendered_minor_) : std::nullopt,
                                 tip_minor_ > 0 ? std::optional<qint64>(tip_minor_) : std::nullopt, tip_method,
-                                std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, legs_sent(), waive_service_,
-                                std::nullopt, bill->ticket.customer_id),
+                                discount.id, discount.kind, discount.value, std::nullopt, {}, legs_sent(),
+                                waive_service_, bill_discount_approval_, bill->ticket.customer_id),
              [=](const cb::Reply<std::optional<QString>>& r) mutable {
                if (!r.ok()) return failed(r.error());
                if (!r.value()) {

@@ -128,6 +128,29 @@ class CheckoutModel : public QObject {
   // the sale this way.
   QFuture<std::optional<ChargeOutcome>> settled_outcome();
 
+  // --- discounts (checkout_discounts.cpp) ---
+  // A cart's discount lives in the core's cart; a bill's is chosen here and goes with the
+  // settlement, with a manager's approval where the core asks for one. An online order takes no
+  // discount here: nothing below touches it.
+  // The discount shown as chosen: the bill's, else the cart's preset (by `cart_discount_id`).
+  std::optional<core_bridge::DiscountView> picked_discount() const;
+  // The cart's discount, the totals and the split read again (carts only).
+  QFuture<void> reload_cart_discount();
+  // None removes the bill's discount (sent as kind "none"); any change drops the approval.
+  void set_bill_discount(const std::optional<core_bridge::DiscountView>& preset);
+  // The core's decision on the bill's discount; none for carts and online orders.
+  std::optional<core_bridge::ActDecisionView> bill_discount_decision() const;
+  QFuture<core_bridge::Reply<core_bridge::ApprovalView>> approve_bill_discount(const QString& pin) const;
+  void set_bill_discount_approval(const core_bridge::ApprovalView& approval);
+  void show_discount_refusal(const QString& reason);
+  const QList<core_bridge::DiscountView>& discounts() const { return discounts_; }
+  const std::optional<QString>& cart_discount_id() const { return cart_discount_id_; }
+  const std::optional<core_bridge::CartDiscountView>& cart_discount() const { return cart_discount_; }
+  const std::optional<core_bridge::DiscountView>& bill_discount() const { return bill_discount_; }
+  bool bill_discount_cleared() const { return bill_discount_cleared_; }
+  const std::optional<core_bridge::ApprovalView>& bill_discount_approval() const { return bill_discount_approval_; }
+  const core_bridge::CoreHandle& core() const { return deps_.core; }
+
   // --- what the sheet reads ---
   const std::optional<ChargeTarget>& target() const { return target_; }
   CheckoutFacts facts() const;
@@ -175,6 +198,13 @@ class CheckoutModel : public QObject {
   void charged(ChargeOutcome outcome, bool kick_without_receipt);
   std::optional<QString> customer_id() const;
   QList<core_bridge::CheckoutSplit> legs_sent() const;
+  void load_discounts(quint64 generation);
+  // The bill's discount as the core takes it: (id, kind, value); kind "none" once removed.
+  struct BillDiscountArgs {
+    std::optional<QString> id, kind;
+    std::optional<double> value;
+  };
+  BillDiscountArgs bill_discount_args() const;
 
   Deps deps_;
   std::optional<ChargeTarget> target_;
@@ -201,6 +231,12 @@ class CheckoutModel : public QObject {
   std::optional<core_bridge::UiText> error_;
   std::optional<ChargeOutcome> outcome_;
   PrintState print_state_ = PrintState::idle;
+  QList<core_bridge::DiscountView> discounts_;
+  std::optional<QString> cart_discount_id_;
+  std::optional<core_bridge::CartDiscountView> cart_discount_;
+  std::optional<core_bridge::DiscountView> bill_discount_;
+  bool bill_discount_cleared_ = false;
+  std::optional<core_bridge::ApprovalView> bill_discount_approval_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
