@@ -16,6 +16,40 @@ Item {
     implicitWidth: 560
     implicitHeight: 640
 
+    // The discount row's sheets and the manager's approval the charge gate asks for.
+    property ApprovalPrompt approvalPrompt: null
+    property CartDiscountSheet cartDiscount: null
+    Connections {
+        target: view.sheet
+        function onApprovalAsked(prompt) {
+            view.approvalPrompt = prompt
+            Overlays.showVeltoSheet(view, approvalC, { size: "hug", maxWidth: 420 })
+        }
+    }
+    Component { id: approvalC; ApprovalSheet { prompt: view.approvalPrompt } }
+    Component { id: billDiscountC; BillDiscountPicker { sheet: view.sheet } }
+    Component { id: cartDiscountC; CartDiscountSheetView { sheet: view.cartDiscount } }
+    function pickDiscount() {
+        if (view.sheet.targetKind === "bill") {
+            const a = Overlays.showVeltoSheet(view, billDiscountC, { size: "hug", maxWidth: 540 })
+            a.answered.connect(pick => { if (pick !== undefined) view.sheet.pickBillDiscount(pick) })
+            return
+        }
+        const d = view.sheet.newCartDiscountSheet(view)
+        if (!d)
+            return
+        d.opened.connect(() => {
+            view.cartDiscount = d
+            const a = Overlays.showVeltoSheet(view, cartDiscountC, { size: "hug", maxWidth: 540 })
+            a.answered.connect(changed => {
+                view.sheet.cartDiscountDone(changed === true)
+                d.destroy()
+            })
+        })
+        d.unavailable.connect(() => d.destroy())
+        d.open()
+    }
+
     Flickable {
         anchors.fill: parent
         visible: !view.sheet.done
@@ -262,7 +296,32 @@ Item {
                 }
             }
 
-            // The option rows: the service waiver on a bill, the tip.
+            // The option rows: the discount, the service waiver on a bill, the tip.
+            Rectangle {
+                objectName: "charge-discount"
+                visible: view.sheet.discountRow
+                width: parent.width
+                height: 52
+                color: "transparent"
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: view.tr("order.discount")
+                    font: VeltoType.body
+                    color: Theme.text
+                }
+                Text {
+                    objectName: "charge-discount-value"
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: parent.right
+                    width: parent.width * 0.6
+                    horizontalAlignment: Text.AlignRight
+                    elide: Text.ElideRight
+                    text: view.sheet.discountValue
+                    font: VeltoType.body
+                    color: Theme.primary
+                }
+                TapHandler { onTapped: view.pickDiscount() }
+            }
             Rectangle {
                 objectName: "charge-service"
                 visible: view.sheet.canWaiveService
