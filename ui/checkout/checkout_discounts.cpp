@@ -92,6 +92,8 @@ QFuture<void> CheckoutModel::reload_cart_discount() {
           self->cart_discount_ = d.ok() ? std::optional<cb::CartDiscountView>(d.value()) : std::nullopt;
           if (totals.ok()) {
             self->summary_ = summary_of(totals.value());
+            self->base_summary_ = self->summary_;
+            self->recompute_rewards();
           } else if (const cb::VeltoError* e = totals.error(); e && self->deps_.shared) {
             self->deps_.shared->connectivity_refresh()->report_error(*e);
           }

@@ -119,6 +119,14 @@ void CheckoutModel::start(const ChargeTarget& target, bool dine_in, const std::o
   bill_discount_.reset();
   bill_discount_cleared_ = false;
   bill_discount_approval_.reset();
+  loyalty_scan_.reset();
+  loyalty_busy_ = false;
+  loyalty_error_.reset();
+  reward_picks_.clear();
+  reward_board_.reset();
+  redemptions_.clear();
+  customer_.reset();
+  base_summary_.reset();
   recompute();
   emit changed();
   load(generation_);
@@ -232,9 +240,9 @@ void CheckoutModel::recompute() {
   if (const auto* bill = target_ ? std::get_if<BillTarget>(&*target_) : nullptr; bill && loaded_) {
     CheckoutSummary next = summary_of(bill->ticket);
     const BillDiscountArgs discount = bill_discount_args();
-    if (waive_service_ || discount.kind) {
-      const auto priced =
-          api::bill_with_rewards(deps_.core, bill->ticket.id, {}, discount.kind, discount.value, waive_service_);
+    if (waive_service_ || discount.kind || !redemptions_.isEmpty()) {
+      const auto priced = api::bill_with_rewards(deps_.core, bill->ticket.id, redemptions_, discount.kind,
+                                                 discount.value, waive_service_);
       if (priced.ok() && priced.value()) next = summary_of(*priced.value());
     }
     summary_ = next;
@@ -421,7 +429,10 @@ QFuture<void> CheckoutModel::charge() {
     input.note = std::nullopt;
     for (const auto& leg : legs_sent()) input.splits.append({leg.payment_method_id, leg.amount_minor});
     input.dine_in = dine_in_;
-    input.customer_id = cart->customer_id;
+    input.customer_id = customer_ ? std::optional<QString>(customer_->id) : cart->customer_id;
+    // The member goes with the sale only when it redeems something.
+    input.redemptions = redemptions_;
+    if (loyalty_scan_ && !redemptions_.isEmpty()) input.loyalty_member_id = loyalty_scan_->member.member_id;
     ChargeOutcome o = base_outcome();
     const std::optional<QString> cart_id = cart->cart_id;
     on_reply(api::checkout(core, cart_id, input), [=](const cb::Reply<cb::ReceiptView>& r) mutable {
@@ -487,8 +498,12 @@ QFuture<void> CheckoutModel::charge() {
     on_reply(api::settle_ticket(core, bill->ticket.id, *till_id_, *method,
                                 tendered ? std::optional<qint64>(tendered_minor_) : std::nullopt,
                                 tip_minor_ > 0 ? std::optional<qint64>(tip_minor_) : std::nullopt, tip_method,
-                                discount.id, discount.kind, discount.value, std::nullopt, {}, legs_sent(),
-                                waive_service_, bill_discount_approval_, bill->ticket.customer_id),
+                                discount.id, discount.kind, discount.value,
+                                loyalty_scan_ && !redemptions_.isEmpty()
+                                    ? std::optional<QString>(loyalty_scan_->member.member_id)
+                                    : std::nullopt,
+                                redemptions_, legs_sent(), waive_service_, bill_discount_approval_,
+                                customer_ ? std::optional<QString>(customer_->id) : bill->ticket.customer_id),
              [=](const cb::Reply<std::optional<QString>>& r) mutable {
                if (!r.ok()) return failed(r.error());
                if (!r.value()) {

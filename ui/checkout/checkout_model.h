@@ -151,6 +151,26 @@ class CheckoutModel : public QObject {
   const std::optional<core_bridge::ApprovalView>& bill_discount_approval() const { return bill_discount_approval_; }
   const core_bridge::CoreHandle& core() const { return deps_.core; }
 
+  // --- loyalty (checkout_loyalty.cpp) ---
+  // A member looked up by card token or phone (`scan_loyalty`) or by the attached customer's
+  // member id (`use_customer_loyalty`): one look-up at a time (a second answers false at once), its
+  // answer dropped after a new `start`. The member replaces the sale's customer with the member's
+  // own (or none). A failed look-up keeps the member, customer and picks there were.
+  QFuture<bool> scan_loyalty(const std::optional<QString>& phone, const std::optional<QString>& token);
+  QFuture<bool> use_customer_loyalty();
+  // The member and the customer off the sale.
+  void clear_loyalty();
+  // Ticks or unticks a reward line (nothing without a member).
+  void toggle_reward(int line_index);
+  const std::optional<core_bridge::LoyaltyScanView>& loyalty_scan() const { return loyalty_scan_; }
+  bool loyalty_busy() const { return loyalty_busy_; }
+  const std::optional<core_bridge::UiText>& loyalty_error() const { return loyalty_error_; }
+  const QList<core_bridge::RewardPick>& reward_picks() const { return reward_picks_; }
+  const std::optional<core_bridge::RewardBoardView>& reward_board() const { return reward_board_; }
+  const QList<core_bridge::CheckoutRedemption>& redemptions() const { return redemptions_; }
+  const QList<core_bridge::RewardLineInput>& reward_lines() const { return reward_lines_; }
+  const std::optional<core_bridge::CustomerView>& customer() const { return customer_; }
+
   // --- what the sheet reads ---
   const std::optional<ChargeTarget>& target() const { return target_; }
   CheckoutFacts facts() const;
@@ -199,6 +219,9 @@ class CheckoutModel : public QObject {
   std::optional<QString> customer_id() const;
   QList<core_bridge::CheckoutSplit> legs_sent() const;
   void load_discounts(quint64 generation);
+  QFuture<bool> attach_member(QFuture<core_bridge::Reply<core_bridge::LoyaltyScanView>> lookup);
+  // The reward board, the redemptions and, for a cart with redemptions, the totals with them.
+  void recompute_rewards();
   // The bill's discount as the core takes it: (id, kind, value); kind "none" once removed.
   struct BillDiscountArgs {
     std::optional<QString> id, kind;
@@ -237,6 +260,14 @@ class CheckoutModel : public QObject {
   std::optional<core_bridge::DiscountView> bill_discount_;
   bool bill_discount_cleared_ = false;
   std::optional<core_bridge::ApprovalView> bill_discount_approval_;
+  std::optional<core_bridge::LoyaltyScanView> loyalty_scan_;
+  bool loyalty_busy_ = false;
+  std::optional<core_bridge::UiText> loyalty_error_;
+  QList<core_bridge::RewardPick> reward_picks_;
+  std::optional<core_bridge::RewardBoardView> reward_board_;
+  QList<core_bridge::CheckoutRedemption> redemptions_;
+  std::optional<core_bridge::CustomerView> customer_;
+  std::optional<CheckoutSummary> base_summary_;  // a cart's totals before its redemptions
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
