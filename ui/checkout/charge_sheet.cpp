@@ -245,3 +245,65 @@ void ChargeSheet::setWaiveService(bool waive) {
 }
 
 }  // namespace velto::ui::checkout
+
+namespace velto::ui::checkout {
+
+QVariant ChargeSheet::loyalty_error() const {
+  return model_ && model_->loyalty_error() ? QVariant::fromValue(*model_->loyalty_error()) : QVariant();
+}
+
+QVariantList ChargeSheet::reward_lines() const {
+  QVariantList out;
+  if (!model_ || !model_->reward_board()) return out;
+  const auto& lines = model_->reward_lines();
+  for (const core_bridge::RewardLineState& l : model_->reward_board()->lines) {
+    const QString name = l.line_index < quint32(lines.size()) ? lines[int(l.line_index)].name : QString();
+    out.append(QVariantMap{{QStringLiteral("index"), int(l.line_index)},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("cost"), l.cost},
+                           {QStringLiteral("picked"), l.picked_units},
+                           {QStringLiteral("claimable"), l.eligible && (l.can_add || l.picked_units > 0)},
+                           {QStringLiteral("reason"), l.reason.value_or(QString())}});
+  }
+  return out;
+}
+
+bool ChargeSheet::can_add_points() const {
+  if (!done()) return false;
+  const ChargeOutcome& o = *model_->outcome();
+  return o.order_id.has_value() || o.local_order_id.has_value();
+}
+
+void ChargeSheet::bindCapture(LoyaltyCapture* capture) {
+  if (!model_ || !capture) return;
+  capture->set_core(model_->core());
+  capture->set_busy(model_->loyalty_busy());
+  QPointer<CheckoutModel> m = model_;
+  QPointer<ChargeSheet> self(this);
+  capture->set_resolver([m](const std::optional<QString>& token, const std::optional<QString>& phone) {
+    return m ? m->scan_loyalty(phone, token) : QtFuture::makeReadyFuture(false);
+  });
+  connect(model_, &CheckoutModel::changed, capture, [capture, m] {
+    if (m) capture->set_busy(m->loyalty_busy());
+  });
+  connect(capture, &LoyaltyCapture::resolved, this, [self](bool attached) {
+    if (self && attached) emit self->memberAttached();
+  });
+}
+
+void ChargeSheet::toggleReward(int index) {
+  if (model_) model_->toggle_reward(index);
+}
+
+void ChargeSheet::clearLoyalty() {
+  if (model_) model_->clear_loyalty();
+}
+
+LoyaltyAwardSheet* ChargeSheet::newAwardSheet(QObject* owner) {
+  if (!can_add_points()) return nullptr;
+  const ChargeOutcome& o = *model_->outcome();
+  LoyaltyAwardSheet::Sale sale{o.created_at, o.order_id, o.local_order_id, o.loyalty_member_id};
+  return new LoyaltyAwardSheet(model_->core(), std::move(sale), owner ? owner : this);
+}
+
+}  // namespace velto::ui::checkout

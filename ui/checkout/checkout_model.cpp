@@ -417,6 +417,7 @@ QFuture<void> CheckoutModel::charge() {
     o.target = target;
     o.currency = currency_;
     o.serial = serial;
+    if (loyalty_scan_) o.loyalty_member_id = loyalty_scan_->member.member_id;
     return o;
   };
 

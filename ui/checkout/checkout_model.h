@@ -84,6 +84,8 @@ struct ChargeOutcome {
   std::optional<QString> table_id;
   std::optional<QString> table_label;
   int serial = 0;  // which charge of the model made it
+  // The member attached at checkout (with or without a redemption), for adding points after.
+  std::optional<QString> loyalty_member_id;
 };
 
 class CheckoutModel : public QObject {
