@@ -74,6 +74,7 @@ class ChargeSheet : public QObject {
   Q_PROPERTY(bool noBillDiscount READ no_bill_discount NOTIFY changed)
   // The loyalty member: whether one is attached, the look-up running, its last failure (a UiText),
   // the member's name, and the reward lines {index, name, cost, picked, claimable, reason}.
+  Q_PROPERTY(bool loyaltyRow READ loyalty_row NOTIFY changed)
   Q_PROPERTY(bool hasMember READ has_member NOTIFY changed)
   Q_PROPERTY(bool loyaltyBusy READ loyalty_busy NOTIFY changed)
   Q_PROPERTY(QVariant loyaltyError READ loyalty_error NOTIFY changed)
@@ -155,6 +156,7 @@ class ChargeSheet : public QObject {
   QString discount_value() const;
   QVariantList bill_discounts() const;
   bool no_bill_discount() const { return !model_ || !model_->bill_discount(); }
+  bool loyalty_row() const { return model_ && target_kind() != QLatin1String("online") && model_->loyalty_enabled(); }
   bool has_member() const { return model_ && model_->loyalty_scan().has_value(); }
   bool loyalty_busy() const { return model_ && model_->loyalty_busy(); }
   QVariant loyalty_error() const;

@@ -36,7 +36,14 @@ void CheckoutModel::load_discounts(quint64 generation) {
   const bool is_cart = cart != nullptr;
   const std::optional<QString> cart_id = is_cart ? cart->cart_id : std::nullopt;
   auto current = [self, generation] { return self && self->generation_ == generation; };
-  // Quiet reads: a failure leaves no list (or no cart discount), with no message.
+  // Quiet reads: a failure leaves no list (or no cart discount, or the programme off), with no message.
+  if (kind_of(*target_) != TargetKind::online) {
+    when_done(api::loyalty_settings(core), [=](const cb::Reply<cb::LoyaltyProgrammeView>& programme) {
+      if (!current()) return;
+      self->loyalty_enabled_ = programme.ok() && programme.value().enabled;
+      emit self->changed();
+    });
+  }
   when_done(api::list_discounts(core), [=](const cb::Reply<QList<cb::DiscountView>>& list) {
     if (!current()) return;
     if (list.ok()) self->discounts_ = list.value();

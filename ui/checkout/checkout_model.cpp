@@ -120,7 +120,7 @@ void CheckoutModel::start(const ChargeTarget& target, bool dine_in, const std::o
   bill_discount_cleared_ = false;
   bill_discount_approval_.reset();
   loyalty_scan_.reset();
-  loyalty_busy_ = false;
+  loyalty_busy_ = loyalty_enabled_ = false;
   loyalty_error_.reset();
   reward_picks_.clear();
   reward_board_.reset();

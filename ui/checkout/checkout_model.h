@@ -172,6 +172,8 @@ class CheckoutModel : public QObject {
   const QList<core_bridge::CheckoutRedemption>& redemptions() const { return redemptions_; }
   const QList<core_bridge::RewardLineInput>& reward_lines() const { return reward_lines_; }
   const std::optional<core_bridge::CustomerView>& customer() const { return customer_; }
+  // The branch's loyalty programme is on (read quietly at start; off until read).
+  bool loyalty_enabled() const { return loyalty_enabled_; }
 
   // --- what the sheet reads ---
   const std::optional<ChargeTarget>& target() const { return target_; }
@@ -263,7 +265,7 @@ class CheckoutModel : public QObject {
   bool bill_discount_cleared_ = false;
   std::optional<core_bridge::ApprovalView> bill_discount_approval_;
   std::optional<core_bridge::LoyaltyScanView> loyalty_scan_;
-  bool loyalty_busy_ = false;
+  bool loyalty_busy_ = false, loyalty_enabled_ = false;
   std::optional<core_bridge::UiText> loyalty_error_;
   QList<core_bridge::RewardPick> reward_picks_;
   std::optional<core_bridge::RewardBoardView> reward_board_;

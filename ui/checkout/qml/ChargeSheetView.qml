@@ -29,6 +29,7 @@ Item {
     Component { id: approvalC; ApprovalSheet { prompt: view.approvalPrompt } }
     Component { id: billDiscountC; BillDiscountPicker { sheet: view.sheet } }
     Component { id: cartDiscountC; CartDiscountSheetView { sheet: view.cartDiscount } }
+    Component { id: scanC; LoyaltyScanSheet { sheet: view.sheet } }
     function pickDiscount() {
         if (view.sheet.targetKind === "bill") {
             const a = Overlays.showVeltoSheet(view, billDiscountC, { size: "hug", maxWidth: 540 })
@@ -321,6 +322,59 @@ Item {
                     color: Theme.primary
                 }
                 TapHandler { onTapped: view.pickDiscount() }
+            }
+            // The loyalty member: scan a card, or the member with a way to take them off.
+            Rectangle {
+                objectName: "charge-loyalty"
+                visible: view.sheet.loyaltyRow
+                width: parent.width
+                height: 52
+                color: "transparent"
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 120
+                    elide: Text.ElideRight
+                    text: view.sheet.hasMember ? view.sheet.memberName : view.tr("loyalty.customer")
+                    font: VeltoType.body
+                    color: Theme.text
+                }
+                Text {
+                    objectName: "charge-loyalty-action"
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: parent.right
+                    text: view.tr(view.sheet.hasMember ? "loyalty.remove" : "loyalty.scan_card")
+                    font: VeltoType.body
+                    color: Theme.primary
+                }
+                TapHandler {
+                    onTapped: {
+                        if (view.sheet.hasMember)
+                            view.sheet.clearLoyalty()
+                        else
+                            Overlays.showVeltoSheet(view, scanC, { size: "hug", maxWidth: 540 })
+                    }
+                }
+            }
+            Repeater {
+                model: view.sheet.rewardLines
+                Rectangle {
+                    objectName: "charge-reward-" + modelData.index
+                    width: body.width
+                    height: 44
+                    color: modelData.picked > 0 ? Theme.primarySoft : "transparent"
+                    radius: 8
+                    opacity: modelData.claimable ? 1 : 0.5
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 8
+                        width: parent.width - 16
+                        elide: Text.ElideRight
+                        text: modelData.name + (modelData.reason !== "" ? " \u00b7 " + modelData.reason : "")
+                        font: VeltoType.body
+                        color: Theme.text
+                    }
+                    TapHandler { enabled: modelData.claimable; onTapped: view.sheet.toggleReward(modelData.index) }
+                }
             }
             Rectangle {
                 objectName: "charge-service"
