@@ -18,7 +18,11 @@
 
 #include <functional>
 
+#include "checkout/approval_sheet.h"
+#include "checkout/cart_discount_sheet.h"
 #include "checkout/checkout_model.h"
+#include "checkout/loyalty_award.h"
+#include "checkout/loyalty_capture.h"
 
 namespace velto::ui::checkout {
 
@@ -78,6 +82,22 @@ class ChargeSheet : public QObject {
   Q_PROPERTY(QVariant customer READ customer NOTIFY changed)
   // For an online order, the order's phone, to seed the customer search; "" otherwise.
   Q_PROPERTY(QString customerSeed READ customer_seed NOTIFY changed)
+  // The discount row: whether it stands (never for an online order) and its value text.
+  Q_PROPERTY(bool discountRow READ discount_row NOTIFY changed)
+  Q_PROPERTY(QString discountValue READ discount_value NOTIFY changed)
+  // The bill discount picker's chips after "No discount": {id, label, selected} per active preset.
+  Q_PROPERTY(QVariantList billDiscounts READ bill_discounts NOTIFY changed)
+  Q_PROPERTY(bool noBillDiscount READ no_bill_discount NOTIFY changed)
+  // The loyalty member: whether one is attached, the look-up running, its last failure (a UiText),
+  // the member's name, and the reward lines {index, name, cost, picked, claimable, reason}.
+  Q_PROPERTY(bool loyaltyRow READ loyalty_row NOTIFY changed)
+  Q_PROPERTY(bool hasMember READ has_member NOTIFY changed)
+  Q_PROPERTY(bool loyaltyBusy READ loyalty_busy NOTIFY changed)
+  Q_PROPERTY(QVariant loyaltyError READ loyalty_error NOTIFY changed)
+  Q_PROPERTY(QString memberName READ member_name NOTIFY changed)
+  Q_PROPERTY(QVariantList rewardLines READ reward_lines NOTIFY changed)
+  // The done card's "Add points": whether the sale can take points now.
+  Q_PROPERTY(bool canAddPoints READ can_add_points NOTIFY changed)
  public:
   explicit ChargeSheet(CheckoutModel* model, QObject* parent = nullptr);
 
@@ -99,6 +119,19 @@ class ChargeSheet : public QObject {
   Q_INVOKABLE void attachCustomer(const QVariant& customer);
   Q_INVOKABLE void clearCustomer();
   void attach_customer(const core_bridge::CustomerView& customer);
+  // The bill discount picker's pick: a preset's id, or undefined for "No discount".
+  Q_INVOKABLE void pickBillDiscount(const QVariant& id);
+  // The cart discount sheet for this cart (owned by `owner`); QML opens it on `opened` and calls
+  // `cartDiscountDone` with its result.
+  Q_INVOKABLE velto::ui::checkout::CartDiscountSheet* newCartDiscountSheet(QObject* owner);
+  Q_INVOKABLE void cartDiscountDone(bool changed);
+  // The loyalty scan sheet's capture: its card or phone goes to the checkout's member look-up.
+  Q_INVOKABLE void bindCapture(velto::ui::checkout::LoyaltyCapture* capture);
+  Q_INVOKABLE void toggleReward(int index);
+  Q_INVOKABLE void clearLoyalty();
+  // The award sheet for the sale just made (owned by `owner`; null before a sale): the done card's
+  // "Add points" opens it, with the member attached at checkout awarding at once.
+  Q_INVOKABLE velto::ui::checkout::LoyaltyAwardSheet* newAwardSheet(QObject* owner);
 
   CheckoutModel* model() const { return model_; }
   QString target_kind() const;
@@ -149,11 +182,30 @@ class ChargeSheet : public QObject {
     return model_ && model_->customer() ? QVariant::fromValue(*model_->customer()) : QVariant();
   }
   QString customer_seed() const;
+  bool discount_row() const;
+  QString discount_value() const;
+  QVariantList bill_discounts() const;
+  bool no_bill_discount() const { return !model_ || !model_->bill_discount(); }
+  bool loyalty_row() const { return model_ && target_kind() != QLatin1String("online") && model_->loyalty_enabled(); }
+  bool has_member() const { return model_ && model_->loyalty_scan().has_value(); }
+  bool loyalty_busy() const { return model_ && model_->loyalty_busy(); }
+  QVariant loyalty_error() const;
+  QString member_name() const { return has_member() ? model_->loyalty_scan()->member.name : QString(); }
+  QVariantList reward_lines() const;
+  bool can_add_points() const;
 
  signals:
   void changed();
+  // A bill discount needs a manager before the charge: the host opens the approval sheet.
+  void approvalAsked(velto::ui::checkout::ApprovalPrompt* prompt);
+  // A member was attached by the scan sheet's capture: the sheet closes.
+  void memberAttached();
 
  private:
+  // The charge behind the bill-discount gate: the core's decision asked on every press; "deny"
+  // shows its reason, "needs_approval" asks a manager first (a dismissal charges nothing).
+  void gated(const std::function<void()>& go);
+
   QPointer<CheckoutModel> model_;
 };
 

@@ -120,9 +120,24 @@ void CheckoutModel::start(const ChargeTarget& target, bool dine_in, const std::o
   tender_ = {};
   tender_.due_label_key = QStringLiteral("order.total");
   tender_.change_is_final = true;
+  discounts_.clear();
+  cart_discount_id_.reset();
+  cart_discount_.reset();
+  bill_discount_.reset();
+  bill_discount_cleared_ = false;
+  bill_discount_approval_.reset();
+  loyalty_scan_.reset();
+  loyalty_busy_ = loyalty_enabled_ = false;
+  loyalty_error_.reset();
+  reward_picks_.clear();
+  reward_board_.reset();
+  redemptions_.clear();
+  customer_.reset();
+  base_summary_.reset();
   recompute();
   emit changed();
   load(generation_);
+  load_discounts(generation_);
 }
 
 void CheckoutModel::retry() {
@@ -231,9 +246,11 @@ void CheckoutModel::recompute() {
   // The bill's summary with the service waived, from the core; the loaded one otherwise.
   if (const auto* bill = target_ ? std::get_if<BillTarget>(&*target_) : nullptr; bill && loaded_) {
     CheckoutSummary next = summary_of(bill->ticket);
-    if (waive_service_) {
-      const auto waived = api::bill_with_rewards(deps_.core, bill->ticket.id, {}, std::nullopt, std::nullopt, true);
-      if (waived.ok() && waived.value()) next = summary_of(*waived.value());
+    const BillDiscountArgs discount = bill_discount_args();
+    if (waive_service_ || discount.kind || !redemptions_.isEmpty()) {
+      const auto priced = api::bill_with_rewards(deps_.core, bill->ticket.id, redemptions_, discount.kind,
+                                                 discount.value, waive_service_);
+      if (priced.ok() && priced.value()) next = summary_of(*priced.value());
     }
     summary_ = next;
   }
@@ -432,6 +449,7 @@ QFuture<void> CheckoutModel::charge() {
     o.target = target;
     o.currency = currency_;
     o.serial = serial;
+    if (loyalty_scan_) o.loyalty_member_id = loyalty_scan_->member.member_id;
     return o;
   };
 
@@ -445,6 +463,9 @@ QFuture<void> CheckoutModel::charge() {
     for (const auto& leg : legs_sent()) input.splits.append({leg.payment_method_id, leg.amount_minor});
     input.dine_in = dine_in_;
     input.customer_id = customer_id();
+    // The member goes with the sale only when it redeems something.
+    input.redemptions = redemptions_;
+    if (loyalty_scan_ && !redemptions_.isEmpty()) input.loyalty_member_id = loyalty_scan_->member.member_id;
     ChargeOutcome o = base_outcome();
     const std::optional<QString> cart_id = cart->cart_id;
     on_reply(api::checkout(core, cart_id, input), [=](const cb::Reply<cb::ReceiptView>& r) mutable {
@@ -506,11 +527,16 @@ QFuture<void> CheckoutModel::charge() {
     const qint64 due = tender_.due_minor;
     const QString now =
         (deps_.now_utc ? deps_.now_utc() : QDateTime::currentDateTimeUtc()).toString(Qt::ISODateWithMs);
+    const BillDiscountArgs discount = bill_discount_args();
     on_reply(api::settle_ticket(core, bill->ticket.id, *till_id_, *method,
                                 tendered ? std::optional<qint64>(tendered_minor_) : std::nullopt,
                                 tip_minor_ > 0 ? std::optional<qint64>(tip_minor_) : std::nullopt, tip_method,
-                                std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, legs_sent(), waive_service_,
-                                std::nullopt, customer_id()),
+                                discount.id, discount.kind, discount.value,
+                                loyalty_scan_ && !redemptions_.isEmpty()
+                                    ? std::optional<QString>(loyalty_scan_->member.member_id)
+                                    : std::nullopt,
+                                redemptions_, legs_sent(), waive_service_, bill_discount_approval_,
+                                customer_id()),
              [=](const cb::Reply<std::optional<QString>>& r) mutable {
                if (!r.ok()) return failed(r.error());
                if (!r.value()) {

@@ -87,6 +87,8 @@ struct ChargeOutcome {
   // The receipt's print as the charge left it, and the print still running (its state once over).
   PrintState print_state = PrintState::idle;
   std::optional<QFuture<PrintState>> print_job;
+  // The member attached at checkout (with or without a redemption), for adding points after.
+  std::optional<QString> loyalty_member_id;
 };
 
 class CheckoutModel : public QObject {
@@ -134,6 +136,49 @@ class CheckoutModel : public QObject {
   // nothing was charged or once the model is gone. A sheet closed while the charge ran still gets
   // the sale this way; the outcome carries the receipt's print state then and its running print.
   QFuture<std::optional<ChargeOutcome>> settled_outcome();
+
+  // --- discounts (checkout_discounts.cpp) ---
+  // A cart's discount lives in the core's cart; a bill's is chosen here and goes with the
+  // settlement, with a manager's approval where the core asks for one. An online order takes no
+  // discount here: nothing below touches it.
+  // The discount shown as chosen: the bill's, else the cart's preset (by `cart_discount_id`).
+  std::optional<core_bridge::DiscountView> picked_discount() const;
+  // The cart's discount, the totals and the split read again (carts only).
+  QFuture<void> reload_cart_discount();
+  // None removes the bill's discount (sent as kind "none"); any change drops the approval.
+  void set_bill_discount(const std::optional<core_bridge::DiscountView>& preset);
+  // The core's decision on the bill's discount; none for carts and online orders.
+  std::optional<core_bridge::ActDecisionView> bill_discount_decision() const;
+  QFuture<core_bridge::Reply<core_bridge::ApprovalView>> approve_bill_discount(const QString& pin) const;
+  void set_bill_discount_approval(const core_bridge::ApprovalView& approval);
+  void show_discount_refusal(const QString& reason);
+  const QList<core_bridge::DiscountView>& discounts() const { return discounts_; }
+  const std::optional<QString>& cart_discount_id() const { return cart_discount_id_; }
+  const std::optional<core_bridge::CartDiscountView>& cart_discount() const { return cart_discount_; }
+  const std::optional<core_bridge::DiscountView>& bill_discount() const { return bill_discount_; }
+  bool bill_discount_cleared() const { return bill_discount_cleared_; }
+  const std::optional<core_bridge::ApprovalView>& bill_discount_approval() const { return bill_discount_approval_; }
+
+  // --- loyalty (checkout_loyalty.cpp) ---
+  // A member looked up by card token or phone (`scan_loyalty`) or by the attached customer's
+  // member id (`use_customer_loyalty`): one look-up at a time (a second answers false at once), its
+  // answer dropped after a new `start`. The member replaces the sale's customer with the member's
+  // own (or none). A failed look-up keeps the member, customer and picks there were.
+  QFuture<bool> scan_loyalty(const std::optional<QString>& phone, const std::optional<QString>& token);
+  QFuture<bool> use_customer_loyalty();
+  // The member and the customer off the sale.
+  void clear_loyalty();
+  // Ticks or unticks a reward line (nothing without a member).
+  void toggle_reward(int line_index);
+  const std::optional<core_bridge::LoyaltyScanView>& loyalty_scan() const { return loyalty_scan_; }
+  bool loyalty_busy() const { return loyalty_busy_; }
+  const std::optional<core_bridge::UiText>& loyalty_error() const { return loyalty_error_; }
+  const QList<core_bridge::RewardPick>& reward_picks() const { return reward_picks_; }
+  const std::optional<core_bridge::RewardBoardView>& reward_board() const { return reward_board_; }
+  const QList<core_bridge::CheckoutRedemption>& redemptions() const { return redemptions_; }
+  const QList<core_bridge::RewardLineInput>& reward_lines() const { return reward_lines_; }
+  // The branch's loyalty programme is on (read quietly at start; off until read).
+  bool loyalty_enabled() const { return loyalty_enabled_; }
 
   // --- what the sheet reads ---
   const std::optional<ChargeTarget>& target() const { return target_; }
@@ -189,6 +234,16 @@ class CheckoutModel : public QObject {
   std::optional<QString> customer_id() const;
   void remember_customer();
   QList<core_bridge::CheckoutSplit> legs_sent() const;
+  void load_discounts(quint64 generation);
+  QFuture<bool> attach_member(QFuture<core_bridge::Reply<core_bridge::LoyaltyScanView>> lookup);
+  // The reward board, the redemptions and, for a cart with redemptions, the totals with them.
+  void recompute_rewards();
+  // The bill's discount as the core takes it: (id, kind, value); kind "none" once removed.
+  struct BillDiscountArgs {
+    std::optional<QString> id, kind;
+    std::optional<double> value;
+  };
+  BillDiscountArgs bill_discount_args() const;
 
   Deps deps_;
   std::optional<ChargeTarget> target_;
@@ -218,6 +273,19 @@ class CheckoutModel : public QObject {
   bool customer_touched_ = false;  // picked or cleared here: the sale carries customer_, not the target's
   PrintState print_state_ = PrintState::idle;
   std::optional<QFuture<PrintState>> print_job_;
+  QList<core_bridge::DiscountView> discounts_;
+  std::optional<QString> cart_discount_id_;
+  std::optional<core_bridge::CartDiscountView> cart_discount_;
+  std::optional<core_bridge::DiscountView> bill_discount_;
+  bool bill_discount_cleared_ = false;
+  std::optional<core_bridge::ApprovalView> bill_discount_approval_;
+  std::optional<core_bridge::LoyaltyScanView> loyalty_scan_;
+  bool loyalty_busy_ = false, loyalty_enabled_ = false;
+  std::optional<core_bridge::UiText> loyalty_error_;
+  QList<core_bridge::RewardPick> reward_picks_;
+  std::optional<core_bridge::RewardBoardView> reward_board_;
+  QList<core_bridge::CheckoutRedemption> redemptions_;
+  std::optional<CheckoutSummary> base_summary_;  // a cart's totals before its redemptions
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

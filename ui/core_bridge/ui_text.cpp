@@ -82,6 +82,9 @@ constexpr Known kKnownMessages[] = {
     {"pick who took the cash", "err.advance_person"},
     {"enter your PIN", "err.enter_pin"},
     {"this till is not on this device yet", "err.till_not_here"},
+    {"unknown discount", "err.unknown_discount"},
+    {"unknown discount kind", "err.unknown_discount_kind"},
+    {"this bill carries no discount", "err.bill_no_discount"},
 };
 
 // The English messages that start with a fixed text and go on with figures the core writes in.

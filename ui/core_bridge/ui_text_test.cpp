@@ -104,6 +104,10 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {VeltoError::validation(s("branch_id"), s("session has no branch")), "err.session_no_branch"},
       {VeltoError::validation(s("splits"), s("split payments (900) must sum to the total (1000)")), "err.split_mismatch"},
       {VeltoError::validation(s("splits"), s("split payments (0) must sum to the total (-5)")), "err.split_mismatch"},
+      // The discounts' refusals: never "discount id unknown discount".
+      {VeltoError::validation(s("discount_id"), s("unknown discount")), "err.unknown_discount"},
+      {VeltoError::validation(s("kind"), s("unknown discount kind")), "err.unknown_discount_kind"},
+      {VeltoError::validation(s("discount"), s("this bill carries no discount")), "err.bill_no_discount"},
   };
   for (const auto& [error, key] : charge_refusals) EXPECT_EQ(shown(error), key_text(s(key))) << key;
   // A prefix only at the start: the same words later in a message are not the split's refusal.

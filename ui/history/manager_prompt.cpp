@@ -6,45 +6,6 @@ namespace velto::ui::history {
 
 using core_bridge::ApprovalView;
 using core_bridge::CoreHandle;
-using core_bridge::Reply;
-using core_bridge::UiText;
-
-ManagerPrompt::ManagerPrompt(CoreHandle core, QString text, ApproveStep step, ApprovalAnswer answer, QObject* parent)
-    : QObject(parent), core_(std::move(core)), text_(std::move(text)), step_(std::move(step)), answer_(std::move(answer)) {}
-
-void ManagerPrompt::submit(const QString& typed) {
-  if (!open_ || busy_) return;
-  const QString pin = typed.trimmed();
-  if (pin.size() < 4) return;
-  busy_ = true;
-  error_.reset();
-  emit changed();
-  step_(core_, pin).then(QtFuture::Launch::Sync, [self = QPointer<ManagerPrompt>(this)](Reply<ApprovalView> reply) {
-    if (!self || !self->open_) return;
-    self->busy_ = false;
-    if (reply.ok()) {
-      self->finish(reply.value());
-      return;
-    }
-    // A refused PIN: the prompt stays for another try.
-    self->error_ = reply.error() ? UiText::of_error(*reply.error()) : UiText::of_key(QStringLiteral("err.generic"));
-    emit self->changed();
-  });
-}
-
-void ManagerPrompt::dismiss() {
-  if (!open_) return;
-  finish(std::nullopt);
-}
-
-void ManagerPrompt::finish(const std::optional<ApprovalView>& approval) {
-  open_ = false;
-  busy_ = false;
-  emit changed();
-  if (answer_) answer_(approval);
-  emit finished(approval ? QVariant::fromValue(*approval) : QVariant());
-  deleteLater();
-}
 
 ManagerPrompt* ask_manager(const CoreHandle& core, ManagerAsk ask, ApprovalAnswer answer, QObject* parent) {
   ApproveStep step = std::move(ask.approve);
@@ -57,12 +18,12 @@ ManagerPrompt* ask_manager(const CoreHandle& core, ManagerAsk ask, ApprovalAnswe
       return core_bridge::api::approve_order_act(c, pin, act, order, amount);
     };
   }
-  return new ManagerPrompt(core, ask.text, std::move(step), std::move(answer), parent);
+  return checkout::ask_manager_with(core, std::move(step), ask.text, std::move(answer), parent);
 }
 
 ManagerPrompt* ask_cash_spot_pin(const CoreHandle& core, const QString& text, ApprovalAnswer answer, QObject* parent) {
-  return new ManagerPrompt(
-      core, text, [](const CoreHandle& c, const QString& pin) { return core_bridge::api::approve_cash_spot(c, pin); },
+  return checkout::ask_manager_with(
+      core, [](const CoreHandle& c, const QString& pin) { return core_bridge::api::approve_cash_spot(c, pin); }, text,
       std::move(answer), parent);
 }
 

@@ -1,5 +1,5 @@
-// A manager's PIN, asked on the spot when the core says an act needs an approval, turned into an
-// approval through the core. One `ManagerPrompt` lives while its PIN sheet is open:
+// The order history's ways to a manager's approval, thin over the checkout's approval sheet
+// (`checkout/approval_sheet.h`, whose prompt `ManagerPrompt` is): what each PIN goes to.
 //
 // | entry point        | each PIN goes to                                   | answers             |
 // |--------------------|----------------------------------------------------|---------------------|
@@ -7,16 +7,15 @@
 // |                    | approve_order_act(PIN, act, order id, amount)      | none when dismissed |
 // | ask_cash_spot_pin  | approve_cash_spot(PIN)                             |                     |
 //
-// A PIN shorter than 4 characters (trimmed) is not sent. A PIN the core refuses keeps the prompt
-// open with the refusal in `error`; only a dismissal ends it without an approval. The PIN is handed
-// to the core once and neither kept nor shown. Without an approve step and without an order id
-// `ask_manager` sends nothing and answers none at once (there is no sale to approve).
+// The prompt's rules (4 to 6 digits, one call at a time, a refusal kept in the sheet) are the
+// approval sheet's. Without an approve step and without an order id `ask_manager` sends nothing
+// and answers none at once (there is no sale to approve).
 //
 // C++ callers (a refund, a void, a staff drink, a waste record, a held order):
 //   ask_manager(core, {.act = "refunds.create", .text = reason, .amount_minor = 3000, .order_id = id},
 //               [](std::optional<ApprovalView> approval) { ... }, host);
 // QML: `ManagerPrompts.askManager(shared, act, text, amount, orderId)` returns the prompt and the
-// host (`ManagerPinSheet`) opens on `ManagerPrompts.opened`; the prompt's `finished(approval)`
+// host opens the checkout's `ApprovalSheet` on `ManagerPrompts.opened`; the prompt's `finished(approval)`
 // carries the approval, or undefined when dismissed.
 #pragma once
 
@@ -30,6 +29,7 @@
 #include <functional>
 #include <optional>
 
+#include "checkout/approval_sheet.h"
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"
@@ -37,51 +37,9 @@
 
 namespace velto::ui::history {
 
-using ApproveStep =
-    std::function<QFuture<core_bridge::Reply<core_bridge::ApprovalView>>(const core_bridge::CoreHandle&, const QString& pin)>;
-using ApprovalAnswer = std::function<void(const std::optional<core_bridge::ApprovalView>&)>;
-
-class ManagerPrompt : public QObject {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("made by askManager")
-  Q_PROPERTY(QString text READ text CONSTANT)
-  Q_PROPERTY(bool busy READ busy NOTIFY changed)
-  // The refusal of the last PIN (a UiText), or undefined.
-  Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
-  Q_PROPERTY(bool open READ open NOTIFY changed)
-
- public:
-  ManagerPrompt(core_bridge::CoreHandle core, QString text, ApproveStep step, ApprovalAnswer answer,
-                QObject* parent = nullptr);
-
-  QString text() const { return text_; }
-  bool busy() const { return busy_; }
-  bool open() const { return open_; }
-  const std::optional<core_bridge::UiText>& error() const { return error_; }
-  QVariant qml_error() const { return error_ ? QVariant::fromValue(*error_) : QVariant(); }
-
-  // Hands the PIN to the approve step (nothing while one is under way or when it is too short).
-  Q_INVOKABLE void submit(const QString& pin);
-  // Ends the prompt without an approval.
-  Q_INVOKABLE void dismiss();
-
- signals:
-  void changed();
-  // The approval, or undefined when dismissed; once.
-  void finished(const QVariant& approval);
-
- private:
-  void finish(const std::optional<core_bridge::ApprovalView>& approval);
-
-  core_bridge::CoreHandle core_;
-  QString text_;
-  ApproveStep step_;
-  ApprovalAnswer answer_;
-  bool busy_ = false;
-  bool open_ = true;
-  std::optional<core_bridge::UiText> error_;
-};
+using ManagerPrompt = checkout::ApprovalPrompt;
+using ApproveStep = checkout::ApproveOp;
+using ApprovalAnswer = checkout::ApprovalAnswer;
 
 struct ManagerAsk {
   QString act;
@@ -98,7 +56,7 @@ ManagerPrompt* ask_manager(const core_bridge::CoreHandle& core, ManagerAsk ask, 
 ManagerPrompt* ask_cash_spot_pin(const core_bridge::CoreHandle& core, const QString& text, ApprovalAnswer answer,
                                  QObject* parent);
 
-// QML's way in: makes the prompts and tells the PIN sheet's host to open them.
+// QML's way in: makes the prompts and tells the approval sheet's host to open them.
 class ManagerPrompts : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -106,16 +64,16 @@ class ManagerPrompts : public QObject {
  public:
   explicit ManagerPrompts(QObject* parent = nullptr) : QObject(parent) {}
   // amount: a number of minor units or undefined; orderId: a text or undefined.
-  Q_INVOKABLE velto::ui::history::ManagerPrompt* askManager(velto::ui::frame::SharedState* shared, const QString& act,
-                                                            const QString& text, const QVariant& amount,
-                                                            const QVariant& orderId);
-  Q_INVOKABLE velto::ui::history::ManagerPrompt* askCashSpotPin(velto::ui::frame::SharedState* shared,
-                                                                const QString& text);
+  Q_INVOKABLE velto::ui::checkout::ApprovalPrompt* askManager(velto::ui::frame::SharedState* shared, const QString& act,
+                                                              const QString& text, const QVariant& amount,
+                                                              const QVariant& orderId);
+  Q_INVOKABLE velto::ui::checkout::ApprovalPrompt* askCashSpotPin(velto::ui::frame::SharedState* shared,
+                                                                  const QString& text);
   // Hands a prompt made in C++ to the host.
   void show(ManagerPrompt* prompt);
 
  signals:
-  void opened(velto::ui::history::ManagerPrompt* prompt);
+  void opened(velto::ui::checkout::ApprovalPrompt* prompt);
 };
 
 }  // namespace velto::ui::history

@@ -639,6 +639,40 @@ QByteArray ScriptedCore::actDecision(const QString& decision, const QString& rea
   return ok(d);
 }
 
+QByteArray ScriptedCore::discounts(const QVariantList& presets) const {
+  QList<core_bridge::DiscountView> list;
+  for (const QVariant& p : presets) list.append(record_of<core_bridge::DiscountView>(p.toMap()));
+  return ok(list);
+}
+
+QByteArray ScriptedCore::cartDiscount(const QVariantMap& m) const {
+  core_bridge::CartDiscountView d;
+  d.kind = m.value(QStringLiteral("kind")).toString();
+  auto text = [&m](const char* key) {
+    const QVariant v = m.value(QString::fromLatin1(key));
+    return v.isValid() && !v.isNull() ? std::optional<QString>(v.toString()) : std::nullopt;
+  };
+  auto number = [&m](const char* key) {
+    const QVariant v = m.value(QString::fromLatin1(key));
+    return v.isValid() && !v.isNull() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
+  };
+  d.preset_id = text("presetId");
+  d.manual_amount_minor = number("manualAmountMinor");
+  d.percent_bps = number("percentBps");
+  d.approval_text = text("approvalText");
+  return ok(d);
+}
+
+QByteArray ScriptedCore::approval(const QString& id) const {
+  core_bridge::ApprovalView a;
+  a.id = id;
+  return ok(a);
+}
+
+QByteArray ScriptedCore::forbidden(const QString& resource, const QString& action) const {
+  return failure(VeltoError::forbidden(resource, action));
+}
+
 QByteArray ScriptedCore::kdsTickets(const QVariantList& tickets) const {
   QList<core_bridge::KdsTicketView> list;
   for (const QVariant& v : tickets) {

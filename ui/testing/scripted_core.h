@@ -230,6 +230,14 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray orderRefunds(const QVariantMap& refunds) const;
   // A decision on an act: "allow", "needs_approval" or "deny", with its reason (decide_order_act).
   Q_INVOKABLE QByteArray actDecision(const QString& decision, const QString& reason) const;
+  // Discount presets by DiscountView's QML names (list_discounts); a cart's discount {kind,
+  // presetId, manualAmountMinor, percentBps, approvalText} (cart_discount); an approval by its id
+  // (approve_discount, approve_bill_discount).
+  Q_INVOKABLE QByteArray discounts(const QVariantList& presets) const;
+  Q_INVOKABLE QByteArray cartDiscount(const QVariantMap& discount) const;
+  Q_INVOKABLE QByteArray approval(const QString& id) const;
+  // A forbidden refusal whose action is the core's translated text.
+  Q_INVOKABLE QByteArray forbidden(const QString& resource, const QString& action) const;
 
   // A ready scope's shared state, owned by this object, whose device reset counts in
   // `deviceResets`, on the core started here (one made before `start` gets it then).

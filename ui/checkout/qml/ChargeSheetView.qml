@@ -47,6 +47,41 @@ Item {
     implicitWidth: 560
     implicitHeight: 640
 
+    // The discount row's sheets and the manager's approval the charge gate asks for.
+    property ApprovalPrompt approvalPrompt: null
+    property CartDiscountSheet cartDiscount: null
+    Connections {
+        target: view.sheet
+        function onApprovalAsked(prompt) {
+            view.approvalPrompt = prompt
+            Overlays.showVeltoSheet(view, approvalC, { size: "hug", maxWidth: 420 })
+        }
+    }
+    Component { id: approvalC; ApprovalSheet { prompt: view.approvalPrompt } }
+    Component { id: billDiscountC; BillDiscountPicker { sheet: view.sheet } }
+    Component { id: cartDiscountC; CartDiscountSheetView { sheet: view.cartDiscount } }
+    Component { id: scanC; LoyaltyScanSheet { sheet: view.sheet } }
+    function pickDiscount() {
+        if (view.sheet.targetKind === "bill") {
+            const a = Overlays.showVeltoSheet(view, billDiscountC, { size: "hug", maxWidth: 540 })
+            a.answered.connect(pick => { if (pick !== undefined) view.sheet.pickBillDiscount(pick) })
+            return
+        }
+        const d = view.sheet.newCartDiscountSheet(view)
+        if (!d)
+            return
+        d.opened.connect(() => {
+            view.cartDiscount = d
+            const a = Overlays.showVeltoSheet(view, cartDiscountC, { size: "hug", maxWidth: 540 })
+            a.answered.connect(changed => {
+                view.sheet.cartDiscountDone(changed === true)
+                d.destroy()
+            })
+        })
+        d.unavailable.connect(() => d.destroy())
+        d.open()
+    }
+
     Flickable {
         id: flick
         objectName: "charge-scroll"
@@ -364,7 +399,85 @@ Item {
                 }
             }
 
-            // The option rows: the service waiver on a bill, the tip.
+            // The option rows: the discount, the service waiver on a bill, the tip.
+            Rectangle {
+                objectName: "charge-discount"
+                visible: view.sheet.discountRow
+                width: parent.width
+                height: 52
+                color: "transparent"
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: view.tr("order.discount")
+                    font: VeltoType.body
+                    color: Theme.text
+                }
+                Text {
+                    objectName: "charge-discount-value"
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: parent.right
+                    width: parent.width * 0.6
+                    horizontalAlignment: Text.AlignRight
+                    elide: Text.ElideRight
+                    text: view.sheet.discountValue
+                    font: VeltoType.body
+                    color: Theme.primary
+                }
+                TapHandler { onTapped: view.pickDiscount() }
+            }
+            // The loyalty member: scan a card, or the member with a way to take them off.
+            Rectangle {
+                objectName: "charge-loyalty"
+                visible: view.sheet.loyaltyRow
+                width: parent.width
+                height: 52
+                color: "transparent"
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 120
+                    elide: Text.ElideRight
+                    text: view.sheet.hasMember ? view.sheet.memberName : view.tr("loyalty.customer")
+                    font: VeltoType.body
+                    color: Theme.text
+                }
+                Text {
+                    objectName: "charge-loyalty-action"
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: parent.right
+                    text: view.tr(view.sheet.hasMember ? "loyalty.remove" : "loyalty.scan_card")
+                    font: VeltoType.body
+                    color: Theme.primary
+                }
+                TapHandler {
+                    onTapped: {
+                        if (view.sheet.hasMember)
+                            view.sheet.clearLoyalty()
+                        else
+                            Overlays.showVeltoSheet(view, scanC, { size: "hug", maxWidth: 540 })
+                    }
+                }
+            }
+            Repeater {
+                model: view.sheet.rewardLines
+                Rectangle {
+                    objectName: "charge-reward-" + modelData.index
+                    width: body.width
+                    height: 44
+                    color: modelData.picked > 0 ? Theme.primarySoft : "transparent"
+                    radius: 8
+                    opacity: modelData.claimable ? 1 : 0.5
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 8
+                        width: parent.width - 16
+                        elide: Text.ElideRight
+                        text: modelData.name + (modelData.reason !== "" ? " \u00b7 " + modelData.reason : "")
+                        font: VeltoType.body
+                        color: Theme.text
+                    }
+                    TapHandler { enabled: modelData.claimable; onTapped: view.sheet.toggleReward(modelData.index) }
+                }
+            }
             Rectangle {
                 objectName: "charge-service"
                 visible: view.sheet.canWaiveService

@@ -1,4 +1,5 @@
 import QtQuick
+import Velto.Checkout
 import Velto.DesignSystem
 import Velto.Frame
 import Velto.History
@@ -22,17 +23,17 @@ VeltoPageScaffold {
     title: tr("history.title")
 
     // A manager's PIN asked while this tab shows opens here.
-    property ManagerPrompt pinPrompt: null
+    property ApprovalPrompt pinPrompt: null
     Connections {
         target: ManagerPrompts
         function onOpened(prompt) {
             screen.pinPrompt = prompt
-            Overlays.showVeltoSheet(screen, pinC, { size: "hug", maxWidth: 440 })
+            Overlays.showVeltoSheet(screen, pinC, { size: "hug", maxWidth: 420 })
         }
     }
     Component {
         id: pinC
-        ManagerPinSheet { prompt: screen.pinPrompt }
+        ApprovalSheet { prompt: screen.pinPrompt }
     }
 
     HistoryNotifier {

@@ -1,0 +1,110 @@
+#include "checkout/loyalty_award.h"
+
+#include <QPointer>
+#include <QPromise>
+
+#include "core_bridge/gen/stubs.h"
+#include "design_system/motion.h"
+#include "design_system/texts.h"
+
+namespace velto::ui::checkout {
+
+namespace api = core_bridge::api;
+namespace cb = core_bridge;
+
+QString loyalty_unit(const cb::Translate& tr, const QString& mode) {
+  return tr(mode == QLatin1String("visits") ? QStringLiteral("loyalty.unit_orders") : QStringLiteral("loyalty.unit_points"));
+}
+
+QString loyalty_progress(const cb::Translate& tr, const cb::LoyaltyMemberView& m) {
+  const qint64 goal = m.next_reward_cost;
+  if (goal > 0 && m.balance >= goal) return tr(QStringLiteral("loyalty.reward_earned"));
+  return QString::number(m.balance) + QStringLiteral(" / ") + QString::number(goal);
+}
+
+QString loyalty_award_headline_key(const cb::LoyaltyAwardOutcome& o) {
+  if (o.queued) return QStringLiteral("loyalty.points_queued");
+  if (o.already_awarded) return QStringLiteral("loyalty.already_collected");
+  if (o.points_awarded != 0) return QStringLiteral("loyalty.points_added");
+  return QStringLiteral("loyalty.no_points");
+}
+
+QString loyalty_award_icon(const cb::LoyaltyAwardOutcome& o) {
+  if (o.queued) return QStringLiteral("icloud.and.arrow.up");
+  if (o.already_awarded) return QStringLiteral("checkmark.seal");
+  if (o.points_awarded != 0) return QStringLiteral("checkmark.circle.fill");
+  return QStringLiteral("exclamationmark.circle");
+}
+
+QString loyalty_award_detail(const cb::Translate& tr, const cb::LoyaltyAwardOutcome& o) {
+  if (!o.member) return tr(QStringLiteral("loyalty.queued_hint"));
+  const cb::LoyaltyMemberView& m = *o.member;
+  return m.name + QStringLiteral(" \u2014 ") + QString::number(m.balance) + QLatin1Char(' ') + loyalty_unit(tr, m.mode) +
+         QStringLiteral(" \u00b7 ") + loyalty_progress(tr, m);
+}
+
+LoyaltyAwardSheet::LoyaltyAwardSheet(cb::CoreHandle core, Sale sale, QObject* parent)
+    : QObject(parent), core_(std::move(core)), sale_(std::move(sale)) {}
+
+QString LoyaltyAwardSheet::face() const {
+  if (outcome_) return QStringLiteral("result");
+  if (sale_.member_id && !error_) return QStringLiteral("waiting");
+  return QStringLiteral("input");
+}
+
+QString LoyaltyAwardSheet::detail() const {
+  if (!outcome_) return QString();
+  return loyalty_award_detail([](const QString& key) { return Texts::instance()->tr(key); }, *outcome_);
+}
+
+void LoyaltyAwardSheet::begin() {
+  if (begun_) return;
+  begun_ = true;
+  if (sale_.member_id) award(std::nullopt, std::nullopt);
+}
+
+void LoyaltyAwardSheet::bindCapture(LoyaltyCapture* capture, QObject* timers) {
+  if (!capture) return;
+  capture->set_core(core_);
+  if (auto* t = qobject_cast<frame::TimerSource*>(timers)) capture->set_timers(t);
+  QPointer<LoyaltyAwardSheet> self(this);
+  capture->set_resolver([self](const std::optional<QString>& token, const std::optional<QString>& phone) {
+    return self ? self->award(token, phone) : QtFuture::makeReadyFuture(false);
+  });
+  connect(this, &LoyaltyAwardSheet::changed, capture, [capture, this] { capture->set_busy(busy_); });
+}
+
+QFuture<bool> LoyaltyAwardSheet::award(const std::optional<QString>& token, const std::optional<QString>& phone) {
+  if (busy_) return QtFuture::makeReadyFuture(false);
+  busy_ = true;
+  error_.reset();
+  emit changed();
+  const std::optional<QString> known = !token && !phone ? sale_.member_id : std::nullopt;
+  auto promise = std::make_shared<QPromise<bool>>();
+  promise->start();
+  QFuture<bool> out = promise->future();
+  QPointer<LoyaltyAwardSheet> self(this);
+  api::loyalty_award(core_, sale_.order_id, sale_.local_order_id, sale_.sold_at, token, phone, known)
+      .then(QtFuture::Launch::Sync, [self, promise](QFuture<cb::Reply<cb::LoyaltyAwardOutcome>> f) {
+        bool done = false;
+        if (self) {
+          const std::optional<cb::Reply<cb::LoyaltyAwardOutcome>> reply =
+              f.resultCount() > 0 ? std::optional(f.result()) : std::nullopt;
+          if (reply && reply->ok()) {
+            self->outcome_ = reply->value();
+            Haptics::instance()->impact();
+            done = true;
+          } else {
+            const cb::VeltoError* e = reply ? reply->error() : nullptr;
+            self->error_ = e ? cb::UiText::of_error(*e) : cb::UiText::of_key(QStringLiteral("err.generic"));
+          }
+          self->busy_ = false;
+          emit self->changed();
+        }
+        promise->addResult(done);
+        promise->finish();
+      });
+  return out;
+}
+
+}  // namespace velto::ui::checkout

@@ -1,0 +1,76 @@
+// Points for a finished sale: the award sheet's model (opened from the done card's "Add points"
+// and from the order history) and the wording of an award and a member.
+//
+// Faces: "waiting" (a member known for the sale, awarding at once, no input), "input" (a card or a
+// phone, through a LoyaltyCapture), "result" (the outcome). A failed award returns to "input" with
+// its error; the staff member can scan or type instead. GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include "checkout/loyalty_capture.h"
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/records.h"
+#include "core_bridge/ui_text.h"
+
+namespace velto::ui::checkout {
+
+// "loyalty.unit_orders" for a visits programme, else "loyalty.unit_points" (as texts).
+QString loyalty_unit(const core_bridge::Translate& tr, const QString& mode);
+// "Reward earned" once the goal is reached, else "<balance> / <goal>".
+QString loyalty_progress(const core_bridge::Translate& tr, const core_bridge::LoyaltyMemberView& member);
+// The headline's key, in this order: queued, already collected, points added, no points.
+QString loyalty_award_headline_key(const core_bridge::LoyaltyAwardOutcome& outcome);
+// The icon of that headline.
+QString loyalty_award_icon(const core_bridge::LoyaltyAwardOutcome& outcome);
+// The offline hint without a member; else "<name> — <balance> <unit> · <progress>".
+QString loyalty_award_detail(const core_bridge::Translate& tr, const core_bridge::LoyaltyAwardOutcome& outcome);
+
+class LoyaltyAwardSheet : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the done card or the order history")
+  Q_PROPERTY(QString face READ face NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+  Q_PROPERTY(QString headlineKey READ headline_key NOTIFY changed)
+  Q_PROPERTY(QString icon READ icon NOTIFY changed)
+  Q_PROPERTY(QString detail READ detail NOTIFY changed)
+
+ public:
+  struct Sale {
+    QString sold_at;  // RFC 3339
+    std::optional<QString> order_id, local_order_id, member_id;
+  };
+  LoyaltyAwardSheet(core_bridge::CoreHandle core, Sale sale, QObject* parent = nullptr);
+
+  // Right after the sheet's first frame: the award for a known member, without input.
+  Q_INVOKABLE void begin();
+  // The capture of the input face hands its card or phone here.
+  Q_INVOKABLE void bindCapture(velto::ui::checkout::LoyaltyCapture* capture, QObject* timers = nullptr);
+  QFuture<bool> award(const std::optional<QString>& token, const std::optional<QString>& phone);
+
+  QString face() const;
+  bool busy() const { return busy_; }
+  QVariant qml_error() const { return error_ ? QVariant::fromValue(*error_) : QVariant(); }
+  const std::optional<core_bridge::LoyaltyAwardOutcome>& outcome() const { return outcome_; }
+  QString headline_key() const { return outcome_ ? loyalty_award_headline_key(*outcome_) : QString(); }
+  QString icon() const { return outcome_ ? loyalty_award_icon(*outcome_) : QString(); }
+  QString detail() const;
+
+ signals:
+  void changed();
+
+ private:
+  core_bridge::CoreHandle core_;
+  Sale sale_;
+  bool busy_ = false, begun_ = false;
+  std::optional<core_bridge::UiText> error_;
+  std::optional<core_bridge::LoyaltyAwardOutcome> outcome_;
+};
+
+}  // namespace velto::ui::checkout

@@ -1,0 +1,80 @@
+#include "checkout/loyalty_capture.h"
+
+#include "core_bridge/gen/stubs.h"
+
+namespace velto::ui::checkout {
+
+namespace api = core_bridge::api;
+
+LoyaltyCapture::LoyaltyCapture(QObject* parent) : QObject(parent) {}
+
+void LoyaltyCapture::set_busy(bool busy) {
+  if (busy_ == busy) return;
+  busy_ = busy;
+  emit changed();
+  if (!busy_ && !phone_mode_) emit refocus();
+}
+
+void LoyaltyCapture::cancel_clear() {
+  if (clear_timer_ && timers_) timers_->cancel(*clear_timer_);
+  clear_timer_.reset();
+}
+
+void LoyaltyCapture::scannerChanged(const QString& text) {
+  cancel_clear();
+  if (!text.isEmpty()) {
+    if (!timers_) {
+      own_timers_ = std::make_unique<frame::QtTimerSource>();
+      timers_ = own_timers_.get();
+    }
+    QPointer<LoyaltyCapture> self(this);
+    clear_timer_ = timers_->start(this, std::chrono::milliseconds(400), [self] {
+      if (!self) return;
+      self->clear_timer_.reset();
+      emit self->clearScanner();
+    });
+  }
+  offer(text, false);
+}
+
+void LoyaltyCapture::scannerSubmitted(const QString& text) {
+  const QString submitted = text;  // the field it came from is emptied first
+  cancel_clear();
+  emit clearScanner();
+  offer(submitted, true);
+}
+
+void LoyaltyCapture::lookUpPhone(const QString& text) { offer(text, true); }
+
+void LoyaltyCapture::toggleMode() {
+  phone_mode_ = !phone_mode_;
+  emit changed();
+}
+
+void LoyaltyCapture::offer(const QString& text, bool complete) {
+  if (busy_ || handing_ || text.trimmed().isEmpty()) return;
+  const auto input = api::classify_loyalty_input(core_, text);
+  if (!input.ok()) return;
+  if (input.value().kind == QLatin1String("token")) {
+    emit clearScanner();
+    cancel_clear();
+    hand_off(input.value().value, std::nullopt);
+  } else if (input.value().kind == QLatin1String("phone") && complete) {
+    hand_off(std::nullopt, input.value().value);
+  }
+}
+
+void LoyaltyCapture::hand_off(const std::optional<QString>& token, const std::optional<QString>& phone) {
+  if (!resolver_) return;
+  handing_ = true;
+  emit changed();
+  QPointer<LoyaltyCapture> self(this);
+  resolver_(token, phone).then(QtFuture::Launch::Sync, [self](QFuture<bool> f) {
+    if (!self) return;
+    self->handing_ = false;
+    emit self->changed();
+    emit self->resolved(f.resultCount() > 0 && f.result());
+  });
+}
+
+}  // namespace velto::ui::checkout

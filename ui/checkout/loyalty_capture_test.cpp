@@ -1,0 +1,174 @@
+// The loyalty capture and the award sheet on the scripted core and manual timers: when a scanner's
+// keys are handed off (a token at once, a phone only on Enter, stray keys gone at 400 ms), and the
+// award's faces and words.
+#include "checkout/loyalty_capture.h"
+
+#include <QSignalSpy>
+
+#include "checkout/checkout_test_support.h"
+#include "checkout/loyalty_award.h"
+#include "design_system/texts.h"
+
+namespace velto::ui::checkout::loyalty_capture_test {
+namespace {
+
+namespace cb = core_bridge;
+using namespace testing;
+
+namespace f {
+constexpr int classify_loyalty_input = 78;
+constexpr int loyalty_award = 186;
+}  // namespace f
+
+const QString kToken = QStringLiteral("M0123456789abcdefghijkl");  // "M" and 22 more
+
+class Capture : public CheckoutTest {
+ protected:
+  void SetUp() override {
+    CheckoutTest::SetUp();
+    classify("partial");
+    capture.set_core(core);
+    capture.set_timers(&timers);
+    capture.set_resolver([this](const std::optional<QString>& token, const std::optional<QString>& phone) {
+      handed.append(token ? QStringLiteral("token:") + *token : QStringLiteral("phone:") + phone.value_or(QString()));
+      return QtFuture::makeReadyFuture(false);
+    });
+    QObject::connect(&capture, &LoyaltyCapture::clearScanner, [this] { field.clear(); });
+  }
+  void classify(const char* kind, const QString& value = {}) {
+    scripted.answer(f::classify_loyalty_input, cb::LoyaltyScanInput{QString::fromLatin1(kind), value});
+  }
+  // A scanner's keys, one by one, into the hidden field (the core sees the whole text each time).
+  void type(const QString& text, const char* kind_at_end = "partial", const QString& value = {}) {
+    for (int i = 0; i < text.size(); ++i) {
+      if (i == text.size() - 1) classify(kind_at_end, value);
+      field += text[i];
+      capture.scannerChanged(field);
+    }
+  }
+
+  LoyaltyCapture capture;
+  QString field;
+  QStringList handed;
+};
+
+TEST_F(Capture, AScannersKeysAreHandedOffOnceByKind) {
+  struct Case {
+    const char* name;
+    QString keys;
+    const char* kind;
+    QString value;
+    bool enter;
+    QStringList handed;
+  };
+  const Case cases[] = {
+      {"a token without Enter", kToken, "token", kToken, false, {QStringLiteral("token:") + kToken}},
+      {"a token with Enter", kToken, "token", kToken, true, {QStringLiteral("token:") + kToken}},
+      {"a phone without Enter", QStringLiteral("01012345678"), "phone", QStringLiteral("01012345678"), false, {}},
+      {"a phone with Enter", QStringLiteral("01012345678"), "phone", QStringLiteral("01012345678"), true,
+       {QStringLiteral("phone:01012345678")}},
+      {"stray keys", QStringLiteral("x7!"), "partial", {}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    handed.clear();
+    field.clear();
+    classify("partial");
+    type(c.keys, c.kind, c.value);
+    // The field was emptied when a token was seen, so Enter offers an empty (or partial) text.
+    if (QLatin1String(c.kind) == QLatin1String("token")) {
+      EXPECT_TRUE(field.isEmpty());
+      classify("partial");
+    }
+    if (c.enter) capture.scannerSubmitted(field);
+    settle();
+    EXPECT_EQ(handed, c.handed);
+    timers.advance(std::chrono::milliseconds(400));
+    EXPECT_TRUE(field.isEmpty());
+  }
+}
+
+TEST_F(Capture, StrayKeysGoFourHundredMillisecondsAfterTheLast) {
+  type(QStringLiteral("ab"));
+  timers.advance(std::chrono::milliseconds(399));
+  EXPECT_EQ(field, QStringLiteral("ab"));
+  type(QStringLiteral("c"));  // pushes the clear back
+  timers.advance(std::chrono::milliseconds(399));
+  EXPECT_EQ(field, QStringLiteral("abc"));
+  timers.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(field.isEmpty());
+  EXPECT_TRUE(handed.isEmpty());
+}
+
+TEST_F(Capture, NothingIsHandedOffWhileTheOwnerIsBusy) {
+  capture.set_busy(true);
+  type(kToken, "token", kToken);
+  EXPECT_TRUE(handed.isEmpty());
+  capture.set_busy(false);
+  classify("phone", QStringLiteral("01012345678"));
+  capture.lookUpPhone(QStringLiteral("010 1234 5678"));
+  EXPECT_EQ(handed, QStringList{QStringLiteral("phone:01012345678")});
+}
+
+TEST_F(Capture, TheAwardsWordsAndFaces) {
+  const auto tr = [](const QString& key) { return QStringLiteral("<") + key + QStringLiteral(">"); };
+  cb::LoyaltyMemberView visits;
+  visits.name = QStringLiteral("Laila");
+  visits.mode = QStringLiteral("visits");
+  visits.balance = 12;
+  visits.next_reward_cost = 10;
+  struct Case {
+    const char* name;
+    cb::LoyaltyAwardOutcome outcome;
+    const char* headline;
+    const char* icon;
+    QString detail;
+  };
+  cb::LoyaltyAwardOutcome queued;
+  queued.queued = true;
+  cb::LoyaltyAwardOutcome collected;
+  collected.already_awarded = true;
+  collected.member = visits;
+  cb::LoyaltyAwardOutcome added;
+  added.points_awarded = 5;
+  cb::LoyaltyMemberView points = visits;
+  points.mode = QStringLiteral("points");
+  points.balance = 7;
+  added.member = points;
+  const Case cases[] = {
+      {"queued, no member", queued, "loyalty.points_queued", "icloud.and.arrow.up", QStringLiteral("<loyalty.queued_hint>")},
+      {"already collected", collected, "loyalty.already_collected", "checkmark.seal",
+       QStringLiteral("Laila \u2014 12 <loyalty.unit_orders> \u00b7 <loyalty.reward_earned>")},
+      {"points added", added, "loyalty.points_added", "checkmark.circle.fill",
+       QStringLiteral("Laila \u2014 7 <loyalty.unit_points> \u00b7 7 / 10")},
+      {"no points", cb::LoyaltyAwardOutcome{}, "loyalty.no_points", "exclamationmark.circle",
+       QStringLiteral("<loyalty.queued_hint>")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(loyalty_award_headline_key(c.outcome), QString::fromLatin1(c.headline));
+    EXPECT_EQ(loyalty_award_icon(c.outcome), QString::fromLatin1(c.icon));
+    EXPECT_EQ(loyalty_award_detail(tr, c.outcome), c.detail);
+  }
+
+  // A known member: waiting, awarded at once with its id and no input; a failure shows the input.
+  scripted.fail(f::loyalty_award, cb::VeltoError::validation(QString(), QStringLiteral("too late")));
+  LoyaltyAwardSheet sheet(core, {QStringLiteral("2026-03-01T09:30:00Z"), std::nullopt, QStringLiteral("L-1"),
+                                 QStringLiteral("m1")});
+  EXPECT_EQ(sheet.face(), QStringLiteral("waiting"));
+  sheet.begin();
+  settle();
+  EXPECT_EQ(scripted.last(f::loyalty_award).args.value(5).toString(), QStringLiteral("m1"));
+  EXPECT_EQ(sheet.face(), QStringLiteral("input"));
+  EXPECT_FALSE(sheet.busy());
+  scripted.answer(f::loyalty_award, added);
+  EXPECT_EQ(result_of(sheet.award(kToken, std::nullopt)), true);
+  const QVariantList sent = scripted.last(f::loyalty_award).args;
+  EXPECT_EQ(sent.value(3).toString(), kToken);
+  EXPECT_TRUE(sent.value(5).isNull());  // the member id only without a token or phone
+  EXPECT_EQ(sheet.face(), QStringLiteral("result"));
+  EXPECT_EQ(sheet.headline_key(), QStringLiteral("loyalty.points_added"));
+}
+
+}  // namespace
+}  // namespace velto::ui::checkout::loyalty_capture_test
