@@ -67,7 +67,7 @@ QHash<int, QByteArray> FloorTablesModel::roleNames() const {
           {OfflineRole, "offline"},    {LockedRole, "locked"},     {HeldRole, "held"},
           {AcceptsRole, "accepts"},    {SelectedRole, "selected"}, {MovingRole, "moving"},
           {XRole, "planX"},            {YRole, "planY"},           {WidthRole, "planWidth"},
-          {HeightRole, "planHeight"},  {RotationRole, "rotation"}, {ActionsRole, "actions"}};
+          {HeightRole, "planHeight"},  {RotationRole, "turn"}, {ActionsRole, "actions"}};
 }
 
 QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
@@ -162,9 +162,8 @@ void FloorController::set_teller(bool v) {
 }
 
 void FloorController::set_phone(bool v) {
-  if (phone_ == v && !view_.isEmpty()) return;
+  if (phone_ == v) return;
   phone_ = v;
-  if (view_.isEmpty()) view_ = phone_ ? QStringLiteral("list") : QStringLiteral("plan");
   rebuild();
 }
 
@@ -188,6 +187,13 @@ int FloorController::arrivals_count() const { return order_ ? static_cast<int>(o
 int FloorController::waitlist_count() const { return order_ ? static_cast<int>(order_->transfer_queue().size()) : 0; }
 
 QString FloorController::tr(const QString& key) const { return order_ ? order_->tr(key) : key; }
+
+QVariant FloorController::ticketOf(const QString& ticket_id) const {
+  if (order_)
+    for (const TicketView& t : order_->open_tickets())
+      if (t.id == ticket_id) return QVariant::fromValue(t);
+  return {};
+}
 
 void FloorController::toast(const QString& key, const QString& glyph, const QString& tone) const {
   if (order_) order_->show_toast(tr(key), glyph, tone);
@@ -336,6 +342,7 @@ void FloorController::rebuild() {
   list_->apply(list_items);
   worklist_->apply(work_items);
   plan_->apply(plan_items);
+  ++revision_;
   emit changed();
 }
 
@@ -374,17 +381,20 @@ QString FloorController::move_banner() const {
 
 QVariantMap FloorController::inspected() const {
   if (phone_ || selected_.isEmpty()) return {};
-  const FloorTableStateView* table = table_of(selected_);
+  return detailOf(selected_, walk_in_ == selected_);
+}
+
+QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) const {
+  const FloorTableStateView* table = table_of(table_id);
   if (!table) return {};
   FloorRow row;
-  row.table = walk_in_ == selected_ ? as_free(*table) : *table;
-  if (const TicketView* bill = live_on(table->id); bill && walk_in_ != selected_) row.ticket = *bill;
+  row.table = walk_in ? as_free(*table) : *table;
+  if (const TicketView* bill = live_on(table->id); bill && !walk_in) row.ticket = *bill;
   row.urgency = urgency_of(row.table, row.bill(), now_);
-  const TableItem item = item_of(row);
-  QVariantMap map;
-  const QHash<int, QByteArray> names = plan_->roleNames();
   FloorTablesModel one;
-  one.apply({item});
+  one.apply({item_of(row)});
+  QVariantMap map;
+  const QHash<int, QByteArray> names = one.roleNames();
   for (auto it = names.begin(); it != names.end(); ++it)
     map.insert(QString::fromLatin1(it.value()), one.data(one.index(0), it.key()));
   QString section_name;
@@ -392,10 +402,9 @@ QVariantMap FloorController::inspected() const {
     for (const auto& s : order_->floor_layout()->sections)
       if (table->section_id == s.id) section_name = s.name;
   map.insert(QStringLiteral("sectionName"), section_name);
-  const int pending = order_ ? order_->pending_covers().value(table->id, 0) : 0;
-  map.insert(QStringLiteral("pendingCovers"), pending);
+  map.insert(QStringLiteral("pendingCovers"), order_ ? order_->pending_covers().value(table->id, 0) : 0);
   map.insert(QStringLiteral("defaultCovers"), std::clamp(table->seats, 1, 20));
-  map.insert(QStringLiteral("walkIn"), walk_in_ == selected_);
+  map.insert(QStringLiteral("walkIn"), walk_in);
   return map;
 }
 

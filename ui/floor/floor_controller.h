@@ -95,6 +95,8 @@ class FloorController : public QObject {
   Q_PROPERTY(bool teller READ teller WRITE set_teller NOTIFY changed)
   Q_PROPERTY(bool phone READ phone WRITE set_phone NOTIFY changed)
   Q_PROPERTY(QDateTime now READ now NOTIFY changed)
+  // Moves with every rebuild (bindings that call the invokables below watch it).
+  Q_PROPERTY(int revision READ revision NOTIFY changed)
   Q_PROPERTY(QString view READ view WRITE set_view NOTIFY changed)
   Q_PROPERTY(QString shownSection READ shown_section NOTIFY changed)
   Q_PROPERTY(QString activeFilter READ active_filter NOTIFY changed)
@@ -135,8 +137,10 @@ class FloorController : public QObject {
   bool phone() const { return phone_; }
   void set_phone(bool v);
   QDateTime now() const { return frame::date_time_of(now_); }
+  int revision() const { return revision_; }
   Instant now_instant() const { return now_; }
-  QString view() const { return view_; }
+  // Until the user picks one: the list on a phone, the plan on a tablet.
+  QString view() const { return view_.isEmpty() ? (phone_ ? QStringLiteral("list") : QStringLiteral("plan")) : view_; }
   void set_view(const QString& view);
   QString shown_section() const { return shown_section_; }
   QString active_filter() const { return active_filter_; }
@@ -164,6 +168,8 @@ class FloorController : public QObject {
 
   // The plan's scale in a space of that size (height 0: unbounded).
   Q_INVOKABLE double planScale(double width, double height) const;
+  // The inspector's fields of a table (walk-in: shown as free); empty when it is gone.
+  Q_INVOKABLE QVariantMap detailOf(const QString& table_id, bool walk_in = false) const;
   Q_INVOKABLE void selectSection(const QString& id);
   Q_INVOKABLE void toggleFilter(const QString& urgency);
   Q_INVOKABLE void closeInspector();
@@ -183,6 +189,8 @@ class FloorController : public QObject {
   Q_INVOKABLE void afterCharged(const QString& ticket_id);
   Q_INVOKABLE void syncFloor();
   Q_INVOKABLE QString tr(const QString& key) const;
+  // The open bill of that id as the charge takes it (undefined when gone).
+  Q_INVOKABLE QVariant ticketOf(const QString& ticket_id) const;
 
   // The party move from `source` to `target` (the floor's move mode and the bill's move).
   void move_party(const QString& source, const QString& target, std::function<void(bool)> done = {});
@@ -247,6 +255,7 @@ class FloorController : public QObject {
   bool syncing_ = false;
   bool tick_during_sync_ = false;
   std::uint64_t clock_timer_ = 0;
+  int revision_ = 0;
 };
 
 }  // namespace velto::ui::floor

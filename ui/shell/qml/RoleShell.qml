@@ -177,6 +177,8 @@ Item {
     }
     Component.onCompleted: {
         markBuilt()
+        if (shell.container && shell.container.order)
+            shell.container.order.ensureInit()
         Qt.callLater(afterFirstFrame)
     }
     Connections {
@@ -312,7 +314,41 @@ Item {
                                                               outcome => sell.chargeEnded(outcome))
         }
     }
-    Component { id: floorPage; FloorScreen { teller: shell.model.teller } }
+    Component {
+        id: floorPage
+        FloorScreen {
+            id: floorScreen
+            teller: shell.model.teller
+            shared: shell.model.shared
+            orderNotifier: shell.container ? shell.container.order : null
+            onOpenTable: (tableId) => shell.pushOnActive(tableOrderPage, { tableId: tableId })
+            onOpenBill: (ticketId, teller) => shell.pushOnActive(billPage, { ticketId: ticketId, teller: teller })
+            onChargeBill: (target) => shell.startCharge(target, outcome => floorScreen.chargeEnded(target.ticket.id, outcome))
+        }
+    }
+    // A table's sell screen, pushed from the floor.
+    Component {
+        id: tableOrderPage
+        SellScreen {
+            pushed: true
+            shared: shell.model.shared
+            orderNotifier: shell.container ? shell.container.order : null
+            hasOwnTill: shell.model.hasOwnOpenTill
+            onChargeRequested: (tableId) => shell.startCharge({ kind: "cart", tableId: tableId }, outcome => chargeEnded(outcome))
+        }
+    }
+    function pushOnActive(component, properties) {
+        const stack = stackOf(model.activeTab)
+        if (stack)
+            stack.pushPage(component, properties)
+    }
+    // The Floor tab shows only with a floor plan, which the order notifier reads at its start.
+    Binding {
+        target: shell.model
+        property: "hasFloor"
+        when: shell.container !== null && shell.container.order !== null
+        value: shell.container && shell.container.order ? shell.container.order.hasFloor : false
+    }
     Component {
         id: queuePage
         QueueScreen {
