@@ -177,8 +177,6 @@ Item {
     }
     Component.onCompleted: {
         markBuilt()
-        if (shell.container && shell.container.order)
-            shell.container.order.ensureInit()
         Qt.callLater(afterFirstFrame)
     }
     Connections {
@@ -341,13 +339,6 @@ Item {
         const stack = stackOf(model.activeTab)
         if (stack)
             stack.pushPage(component, properties)
-    }
-    // The Floor tab shows only with a floor plan, which the order notifier reads at its start.
-    Binding {
-        target: shell.model
-        property: "hasFloor"
-        when: shell.container !== null && shell.container.order !== null
-        value: shell.container && shell.container.order ? shell.container.order.hasFloor : false
     }
     Component {
         id: queuePage
