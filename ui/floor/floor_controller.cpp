@@ -1,6 +1,7 @@
 #include "floor/floor_controller.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "order/order_calls.h"
 
 namespace velto::ui::floor {
@@ -27,13 +28,13 @@ struct Look {
 };
 Look look_of(FloorUrgency u) {
   switch (u) {
-    case FloorUrgency::needsClearing: return {"sparkle", "danger"};
-    case FloorUrgency::foodReady: return {"checkCircle", "success"};
-    case FloorUrgency::seated: return {"users", "accent"};
+    case FloorUrgency::needsClearing: return {"sparkles", "danger"};
+    case FloorUrgency::foodReady: return {"checkmark.circle", "success"};
+    case FloorUrgency::seated: return {"person.2", "accent"};
     case FloorUrgency::reserved: return {"calendar", "warning"};
     case FloorUrgency::free: break;
   }
-  return {"hollow", "neutral"};
+  return {"table", "neutral"};
 }
 
 // The table shown as free, to seat walk-in guests at a reserved table.
@@ -186,7 +187,7 @@ bool FloorController::has_tables() const {
 int FloorController::arrivals_count() const { return order_ ? static_cast<int>(order_->arrivals().size()) : 0; }
 int FloorController::waitlist_count() const { return order_ ? static_cast<int>(order_->transfer_queue().size()) : 0; }
 
-QString FloorController::tr(const QString& key) const { return order_ ? order_->tr(key) : key; }
+QString FloorController::tr(const QString& key) const { return Texts::instance()->tr(key); }
 
 QVariant FloorController::ticketOf(const QString& ticket_id) const {
   if (order_)
@@ -225,7 +226,7 @@ TableItem FloorController::item_of(const FloorRow& row) const {
   item.glyph = QString::fromLatin1(look.glyph);
   item.tone = QString::fromLatin1(look.tone);
   const std::optional<Duration> sat = row.seated_for(now_);
-  if (sat) item.seated_text = format_seated_for(*sat, tr("common.hours_short"), tr("common.minutes_short"));
+  if (sat) item.seated_text = format_seated_for(*sat, tr(QStringLiteral("common.hours_short")), tr(QStringLiteral("common.minutes_short")));
   item.wait_tone = wait_tone(sat);
   item.server = server_of(bill).value_or(QString());
   item.has_ticket = bill != nullptr;
@@ -276,7 +277,7 @@ void FloorController::rebuild() {
   for (const auto& s : sections) chips.append({s.id, s.name, 0});
   int orphans = 0;
   for (const auto& t : tables) orphans += in_section(t, kNoSection) ? 1 : 0;
-  if (orphans > 0) chips.append({kNoSection, tr("tables.no_section"), 0});
+  if (orphans > 0) chips.append({kNoSection, tr(QStringLiteral("tables.no_section")), 0});
   for (Chip& c : chips)
     for (const auto& t : tables) c.count += in_section(t, c.id) ? 1 : 0;
   shown_section_.clear();

@@ -174,4 +174,31 @@ void FloorHalo::paint(QPainter* painter) {
   painter->drawPath(table_shape_path(around, circle_, radius_ + spread_));
 }
 
+// --- grid ---
+
+FloorGrid::FloorGrid(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+#define VELTO_SETTER(Class, name, type, member) \
+  void Class::name(type v) {                      \
+    if (member == v) return;                      \
+    member = v;                                   \
+    emit changed();                               \
+    update();                                     \
+  }
+VELTO_SETTER(FloorGrid, set_step, double, step_)
+VELTO_SETTER(FloorGrid, set_origin_x, double, origin_x_)
+VELTO_SETTER(FloorGrid, set_origin_y, double, origin_y_)
+VELTO_SETTER(FloorGrid, set_color, const QColor&, color_)
+#undef VELTO_SETTER
+
+void FloorGrid::paint(QPainter* painter) {
+  if (!(step_ >= 8)) return;
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(color_);
+  const double x0 = std::fmod(origin_x_, step_), y0 = std::fmod(origin_y_, step_);
+  for (double x = x0; x < width(); x += step_)
+    for (double y = y0; y < height(); y += step_) painter->drawEllipse(QPointF(x, y), 1.1, 1.1);
+}
+
 }  // namespace velto::ui::floor

@@ -125,4 +125,29 @@ class FloorHalo : public QQuickPaintedItem {
   int blurs_ = 0;
 };
 
+// The plan's dot grid: a dot of radius 1.1 every `step` pixels from (`originX`, `originY`); none
+// while the dots would stand closer than 8.
+class FloorGrid : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(double step MEMBER step_ WRITE set_step NOTIFY changed)
+  Q_PROPERTY(double originX MEMBER origin_x_ WRITE set_origin_x NOTIFY changed)
+  Q_PROPERTY(double originY MEMBER origin_y_ WRITE set_origin_y NOTIFY changed)
+  Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+ public:
+  explicit FloorGrid(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+  void set_step(double v);
+  void set_origin_x(double v);
+  void set_origin_y(double v);
+  void set_color(const QColor& v);
+
+ signals:
+  void changed();
+
+ private:
+  double step_ = 50, origin_x_ = 0, origin_y_ = 0;
+  QColor color_;
+};
+
 }  // namespace velto::ui::floor

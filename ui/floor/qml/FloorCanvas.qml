@@ -31,25 +31,12 @@ Flickable {
         id: plan
         width: canvas.contentWidth
         height: canvas.contentHeight
-        Canvas {
-            id: dots
+        FloorGrid {
             anchors.fill: parent
-            readonly property real step: 50 * canvas.scale_
-            visible: step >= 8
-            onStepChanged: requestPaint()
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.fillStyle = Theme.border
-                for (let x = canvas.offsetX; x < width; x += step)
-                    for (let y = canvas.offsetY; y < height; y += step) {
-                        ctx.beginPath()
-                        ctx.arc(x, y, 1.1, 0, 2 * Math.PI)
-                        ctx.fill()
-                    }
-            }
+            step: 50 * canvas.scale_
+            originX: canvas.offsetX
+            originY: canvas.offsetY
+            color: Theme.border
         }
         Repeater {
             model: canvas.floor ? canvas.floor.plan : null

@@ -86,7 +86,7 @@ VeltoPageScaffold {
         VeltoSegmented {
             objectName: "floor-view-switch"
             visible: !screen.phoneLayout && floorCtl.hasTables
-            width: 200
+            width: 260
             items: [{ value: "plan", label: screen.tr("tables.view_plan") }, { value: "list", label: screen.tr("tables.view_list") }]
             value: floorCtl.view
             onPicked: (v) => floorCtl.view = v

@@ -139,7 +139,7 @@ Item {
         color: Theme.warningSoft
         border.color: Theme.warning
         border.width: 1.5
-        VeltoIcon { anchors.centerIn: parent; name: "wifiOff"; size: 13; color: Theme.warning }
+        VeltoIcon { anchors.centerIn: parent; name: "wifi.slash"; size: 13; color: Theme.warning }
     }
     TapHandler { onTapped: glyph.tapped() }
     Accessible.role: Accessible.Button
