@@ -63,6 +63,8 @@ class FloorControllerTest : public OrderTest {
   }
   void TearDown() override {
     floor.reset();
+    // No toast of these tests stays over a later test's screen.
+    if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
     OrderTest::TearDown();
   }
   void floor_is(const QList<FloorTableStateView>& tables) const {

@@ -165,6 +165,7 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
       }
     }
   }
+  if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
   Texts::instance()->set_provider({});
   Theme::instance()->setChoice(QStringLiteral("light"));
   VeltoLocale::instance()->set(QStringLiteral("en"));

@@ -10,7 +10,14 @@ namespace {
 
 using namespace ::velto::ui::order::testing;
 
-class FloorTabTest : public OrderTest {};
+class FloorTabTest : public OrderTest {
+ protected:
+  void TearDown() override {
+    // No toast of the notifier's start stays over a later test's screen.
+    if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+    OrderTest::TearDown();
+  }
+};
 
 TEST_F(FloorTabTest, TheFloorTabShowsOnlyWithAFloorPlan) {
   core_bridge::FloorTableStateView t2;
