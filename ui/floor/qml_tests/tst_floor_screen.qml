@@ -169,6 +169,17 @@ Item {
             compare(list.count, 4)
         }
 
+        // A table's short side is never under 44 on screen, however small the plan draws it; the
+        // status chips are 44 high.
+        function test_touch_targets() {
+            const shell = open([{ id: "S", width: 20, height: 30 }, { id: "W", posX: 2000, width: 400, height: 300 },
+                                { id: "D", status: "dirty" }])
+            const small = find(shell, "table-S")
+            verify(Math.min(small.width, small.height) >= 44 - 1e-9, small.width + "x" + small.height)
+            for (const urgency of ["free", "needsClearing"])
+                compare(find(shell, "floor-status-" + urgency).height, 44)
+        }
+
         function test_a_refused_move_in_arabic() {
             VeltoLocale.set("ar")
             const shell = open([{ id: "A", status: "seated" }, { id: "D", status: "dirty" }])
