@@ -319,6 +319,17 @@ void RoleShellModel::set_settings(settings::SettingsNotifier* settings) {
   emit inputsChanged();
 }
 
+void RoleShellModel::set_order(order::OrderNotifier* order) {
+  if (order == order_) return;
+  disconnect(order_link_);
+  order_ = order;
+  emit inputsChanged();
+  if (!order_) return;
+  order_link_ = connect(order_, &order::OrderNotifier::changed, this, [this] { set_has_floor(order_->has_floor()); });
+  set_has_floor(order_->has_floor());
+  order_->ensure_init();
+}
+
 bool RoleShellModel::signOut() {
   if (has_own_open_till_) {
     chrome()->showToast(tr_key(QStringLiteral("settings.sign_out_shift_open")), QStringLiteral("lock"),

@@ -33,6 +33,7 @@
 
 #include "core_bridge/gen/records.h"
 #include "frame/providers.h"
+#include "order/order_notifier.h"
 #include "settings/settings_notifier.h"
 #include "shell/chrome_notifier.h"
 #include "shell/outbox_notifier.h"
@@ -53,6 +54,9 @@ class RoleShellModel : public QObject {
   // The scope's settings, whose sign-out this one is (without one, a notifier of its own on the
   // shell's core).
   Q_PROPERTY(velto::ui::settings::SettingsNotifier* settings READ settings WRITE set_settings NOTIFY inputsChanged)
+  // The scope's order notifier: `hasFloor` follows its floor plan (read at its start, which
+  // setting it begins).
+  Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY inputsChanged)
   Q_PROPERTY(bool teller READ teller WRITE set_teller NOTIFY inputsChanged)
   Q_PROPERTY(bool hasFloor READ has_floor WRITE set_has_floor NOTIFY inputsChanged)
   Q_PROPERTY(bool tillLocked READ till_locked WRITE set_till_locked NOTIFY inputsChanged)
@@ -90,6 +94,8 @@ class RoleShellModel : public QObject {
   void set_outbox(OutboxNotifier* outbox);
   void set_chrome(ChromeNotifier* chrome);
   settings::SettingsNotifier* settings() const { return settings_; }
+  order::OrderNotifier* order() const { return order_; }
+  void set_order(order::OrderNotifier* order);
   void set_settings(settings::SettingsNotifier* settings);
 
   bool teller() const { return teller_; }
@@ -174,6 +180,8 @@ class RoleShellModel : public QObject {
   QPointer<ChromeNotifier> chrome_;
   ChromeNotifier* own_chrome_ = nullptr;
   QPointer<settings::SettingsNotifier> settings_;
+  QPointer<order::OrderNotifier> order_;
+  QMetaObject::Connection order_link_;
   settings::SettingsNotifier* own_settings_ = nullptr;
   QMetaObject::Connection shell_link_, alert_link_, reauth_link_, already_open_link_;
   QMetaObject::Connection queue_link_, ticket_link_, delivery_link_;

@@ -558,6 +558,33 @@ core_bridge::DeliveryOrderView order_of(const QVariantMap& m) {
 
 }  // namespace
 
+QByteArray ScriptedCore::floorLayout(const QVariantList& sections, const QVariantList& tables) const {
+  core_bridge::FloorLayoutView f;
+  for (const QVariant& s : sections) f.sections.append(record_of<core_bridge::FloorSectionInfo>(s.toMap()));
+  for (const QVariant& v : tables) {
+    const QVariantMap m = v.toMap();
+    auto t = record_of<core_bridge::FloorTableStateView>(m);
+    if (!m.contains(QStringLiteral("status"))) t.status = QStringLiteral("free");
+    if (!m.contains(QStringLiteral("label"))) t.label = t.id;
+    if (!m.contains(QStringLiteral("seats"))) t.seats = 4;
+    if (!m.contains(QStringLiteral("width"))) t.width = 80;
+    if (!m.contains(QStringLiteral("height"))) t.height = 80;
+    t.section_id = text_of(m, "sectionId");
+    t.held_order_id = text_of(m, "heldOrderId");
+    t.held_order_name = text_of(m, "heldOrderName");
+    t.occupied_since = text_of(m, "occupiedSince");
+    t.booking_id = text_of(m, "bookingId");
+    t.guest_name = text_of(m, "guestName");
+    t.held_from = text_of(m, "heldFrom");
+    t.booking_status = text_of(m, "bookingStatus");
+    t.seated_at = text_of(m, "seatedAt");
+    if (m.contains(QStringLiteral("bookingPartySize"))) t.booking_party_size = m.value(QStringLiteral("bookingPartySize")).toInt();
+    if (m.contains(QStringLiteral("partySize"))) t.party_size = m.value(QStringLiteral("partySize")).toInt();
+    f.tables.append(t);
+  }
+  return ok(f);
+}
+
 QByteArray ScriptedCore::openTickets(const QVariantList& bills) const {
   QList<core_bridge::TicketView> list;
   for (const QVariant& b : bills) list.append(ticket_of(b.toMap()));

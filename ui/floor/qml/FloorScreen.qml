@@ -1,10 +1,331 @@
 import QtQuick
+import Velto.DesignSystem
 import Velto.Frame
+import Velto.Order
+import Velto.Floor
 
-// The floor plan. Least version: no plan, list or worklist, no table inspector or its actions.
-LeastScreen {
+// The Floor tab: one section's tables as a plan or a list, chips for sections and urgencies, the
+// arrivals and the waitlist; on a tablet a side pane with the worklist or the selected table's
+// inspector (beside the content, 35 % wide within 340..440; below it, 42 % high, when the space is
+// taller than wide). Pages it opens (a table's order, a bill, the charge, the history, the void)
+// are signals the shell routes.
+VeltoPageScaffold {
+    id: screen
     objectName: "screen-floor"
     property bool teller: false
-    titleKey: "floor.title"
-    glyph: "table"
+    property SharedState shared: null
+    property OrderNotifier orderNotifier: null
+    readonly property bool phoneLayout: VeltoLayout.isPhone(width, height)
+    signal openTable(string tableId)
+    signal openBill(string ticketId, bool teller)
+    signal chargeBill(var target)
+    signal openHistory(string tableId, string tableLabel)
+    signal voidBill(string ticketId)
+    signal pickTableFor(string transferId)
+
+    // The charge of a bill ended: a settled bill marks its table.
+    function chargeEnded(ticketId, outcome) {
+        if (outcome !== undefined && outcome !== null)
+            floorCtl.afterCharged(ticketId)
+    }
+    function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+
+    title: tr("floor.title")
+    contentWidth: "full"
+
+    FloorController {
+        id: floorCtl
+        order: screen.orderNotifier
+        teller: screen.teller
+        phone: screen.phoneLayout
+        onOrderRequested: (tableId) => screen.openTable(tableId)
+        onBillRequested: (ticketId, teller) => screen.openBill(ticketId, teller)
+        onChargeRequested: (ticketId, tableLabel) => {
+            const ticket = floorCtl.ticketOf(ticketId)
+            if (ticket !== undefined)
+                screen.chargeBill({ kind: "bill", ticket: ticket, tableLabel: tableLabel })
+        }
+        onVoidRequested: (ticketId) => screen.voidBill(ticketId)
+        onHistoryRequested: (tableId, tableLabel) => screen.openHistory(tableId, tableLabel)
+        onPickRequested: (transferId) => screen.pickTableFor(transferId)
+        onArrivalsRequested: (tableId, tableLabel) => screen.showArrivals(tableId, tableLabel)
+        onSheetRequested: (tableId, walkIn) => screen.showTableSheet(tableId, walkIn)
+        onUnseatAsked: (tableId, title) => {
+            const answer = Overlays.showVeltoConfirm(screen, screen.tr("common.cancel"), screen.tr("floor.unseat"),
+                                                     title, screen.tr("floor.unseat_confirm"))
+            if (answer)
+                answer.answered.connect(ok => { if (ok === true) floorCtl.confirmUnseat(tableId) })
+        }
+        onSwapAsked: (question) => {
+            const answer = Overlays.showVeltoConfirm(screen, screen.tr("common.cancel"), screen.tr("tables.swap"), question, "")
+            if (answer)
+                answer.answered.connect(ok => floorCtl.answerSwap(ok === true))
+            else
+                floorCtl.answerSwap(false)
+        }
+    }
+    readonly property FloorController controller: floorCtl
+
+    actions: [
+        VeltoChip {
+            objectName: "floor-arrivals"
+            visible: floorCtl.arrivalsCount > 0
+            label: screen.tr("tables.arrivals")
+            glyph: "calendar"
+            count: floorCtl.arrivalsCount
+            onTapped: screen.showArrivals("", "")
+        },
+        VeltoChip {
+            objectName: "floor-waitlist"
+            visible: floorCtl.waitlistCount > 0
+            label: screen.tr("tables.waitlist")
+            glyph: "clock"
+            count: floorCtl.waitlistCount
+            onTapped: screen.showWaitlist()
+        },
+        VeltoSegmented {
+            objectName: "floor-view-switch"
+            visible: !screen.phoneLayout && floorCtl.hasTables
+            width: 260
+            items: [{ value: "plan", label: screen.tr("tables.view_plan") }, { value: "list", label: screen.tr("tables.view_list") }]
+            value: floorCtl.view
+            onPicked: (v) => floorCtl.view = v
+        }
+    ]
+
+    Item {
+        id: body
+        anchors.fill: parent
+        anchors.topMargin: 16
+        anchors.leftMargin: screen.phoneLayout ? 16 : 24
+        anchors.rightMargin: screen.phoneLayout ? 16 : 24
+        anchors.bottomMargin: screen.phoneLayout ? 16 : 24
+
+        EmptyState {
+            objectName: "floor-no-layout"
+            visible: !floorCtl.hasTables
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 32, 420)
+            glyph: "square.grid.2x2"
+            title: screen.tr("floor.no_layout_title")
+            message: screen.tr("floor.no_layout_desc")
+            actionLabel: screen.tr("chrome.sync_data")
+            onAction: floorCtl.syncFloor()
+        }
+
+        Column {
+            id: head
+            visible: floorCtl.hasTables
+            width: parent.width
+            spacing: 8
+            VeltoSegmented {
+                visible: screen.phoneLayout
+                width: parent.width
+                items: [{ value: "plan", label: screen.tr("tables.view_plan") }, { value: "list", label: screen.tr("tables.view_list") }]
+                value: floorCtl.view
+                onPicked: (v) => floorCtl.view = v
+            }
+            Flickable {
+                width: parent.width
+                height: 44
+                contentWidth: chips.implicitWidth
+                flickableDirection: Flickable.HorizontalFlick
+                clip: true
+                Row {
+                    id: chips
+                    spacing: 8
+                    height: 44
+                    Repeater {
+                        model: floorCtl.sectionChips
+                        delegate: VeltoChip {
+                            required property var modelData
+                            objectName: "floor-section-" + modelData.id
+                            anchors.verticalCenter: parent.verticalCenter
+                            label: modelData.name
+                            count: modelData.count > 0 ? modelData.count : undefined
+                            selected: modelData.selected
+                            onTapped: floorCtl.selectSection(modelData.id)
+                        }
+                    }
+                    Rectangle {
+                        visible: floorCtl.sectionChips.length >= 2 && floorCtl.statusChips.length > 0
+                        width: 1; height: 28
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: Theme.border
+                    }
+                    Repeater {
+                        model: floorCtl.statusChips
+                        delegate: FloorStatusChip {
+                            required property var modelData
+                            objectName: "floor-status-" + modelData.urgency
+                            label: screen.tr(modelData.wordKey)
+                            glyph: modelData.glyph
+                            tone: modelData.tone
+                            count: modelData.count
+                            selected: modelData.selected
+                            onTapped: floorCtl.toggleFilter(modelData.urgency)
+                        }
+                    }
+                }
+            }
+            NoticeBanner {
+                objectName: "floor-move-banner"
+                visible: floorCtl.moveFromTableId !== ""
+                width: parent.width
+                text: floorCtl.moveBanner
+                tone: "accent"
+                glyph: "arrow.triangle.2.circlepath"
+                tappable: true
+                onTapped: floorCtl.endMove()
+            }
+        }
+
+        Item {
+            id: content
+            visible: floorCtl.hasTables
+            readonly property var paneSpec: !screen.phoneLayout ? screen.paneOf(body.width, body.height - head.height - 12) : null
+            anchors.top: head.bottom
+            anchors.topMargin: 12
+            width: paneSpec && !paneSpec.below ? parent.width - paneSpec.extent - 16 : parent.width
+            height: paneSpec && paneSpec.below ? body.height - head.height - 12 - paneSpec.extent - 16 : body.height - head.height - 12
+            x: paneSpec && !paneSpec.below && VeltoLocale.rtl ? paneSpec.extent + 16 : 0
+
+            EmptyState {
+                objectName: "floor-empty-section"
+                visible: floorCtl.sectionEmpty
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 420)
+                glyph: "square.grid.2x2"
+                title: screen.tr("floor.empty_section")
+                message: screen.tr("floor.empty_section_desc")
+            }
+            FloorList {
+                anchors.fill: parent
+                visible: !floorCtl.sectionEmpty && floorCtl.view === "list"
+                floor: floorCtl
+                currency: screen.orderNotifier ? screen.orderNotifier.currency : ""
+                onTableTapped: (id) => floorCtl.tap(id)
+                onAct: (action, id) => floorCtl.perform(action, id)
+            }
+            FloorCanvas {
+                anchors.fill: parent
+                visible: !floorCtl.sectionEmpty && floorCtl.view === "plan"
+                floor: floorCtl
+                seatsWord: screen.tr("tables.seats")
+                fitLabel: screen.tr("floor.fit_room")
+                onTableTapped: (id) => floorCtl.tap(id)
+            }
+        }
+        VeltoCard {
+            id: sidePane
+            objectName: "floor-pane"
+            visible: content.paneSpec !== null && floorCtl.hasTables
+            readonly property var spec: content.paneSpec
+            x: !spec || spec.below ? 0 : (VeltoLocale.rtl ? 0 : content.width + 16)
+            y: !spec || !spec.below ? content.y : content.y + content.height + 16
+            width: !spec ? 0 : (spec.below ? body.width : spec.extent)
+            height: !spec ? 0 : (spec.below ? spec.extent : content.height)
+            FloorWorklist {
+                visible: floorCtl.selectedTableId === "" || floorCtl.inspected.tableId === undefined
+                width: sidePane.width - 40
+                height: sidePane.height - 40
+                floor: floorCtl
+                onOpen: (id) => floorCtl.selectedTableId = id
+                onAct: (action, id) => floorCtl.perform(action, id)
+            }
+            FloorInspector {
+                visible: floorCtl.inspected.tableId !== undefined
+                width: sidePane.width - 40
+                table: floorCtl.inspected
+                currency: screen.orderNotifier ? screen.orderNotifier.currency : ""
+                onAct: (action, id, covers, takeOrder) => floorCtl.perform(action, id, covers, takeOrder)
+                onClose: floorCtl.closeInspector()
+            }
+        }
+    }
+
+    function paneOf(w, h) {
+        return h > w ? { below: true, extent: 0.42 * h } : { below: false, extent: Math.max(340, Math.min(440, 0.35 * w)) }
+    }
+
+    // --- sheets ---
+    function showTableSheet(tableId, walkIn) {
+        const answer = Overlays.showVeltoSheet(screen, tableSheet, { size: "hug", maxWidth: 540 })
+        if (!answer)
+            return
+        answer.answered.connect(chosen => {
+            if (chosen && chosen.action)
+                floorCtl.perform(chosen.action, tableId, chosen.covers, chosen.takeOrder)
+        })
+        tableSheetFor = { tableId: tableId, walkIn: walkIn }
+    }
+    property var tableSheetFor: ({ tableId: "", walkIn: false })
+    Component {
+        id: tableSheet
+        Item {
+            id: sheetBody
+            objectName: "floor-table-sheet"
+            implicitHeight: detail.implicitHeight + 48
+            width: parent ? parent.width : 0
+            FloorInspector {
+                id: detail
+                x: 24; y: 24
+                width: parent.width - 48
+                closable: false
+                table: floorCtl.revision >= 0 ? floorCtl.detailOf(screen.tableSheetFor.tableId, screen.tableSheetFor.walkIn) : ({})
+                currency: screen.orderNotifier ? screen.orderNotifier.currency : ""
+                onAct: (action, id, covers, takeOrder) => Overlays.close(sheetBody, { action: action, covers: covers, takeOrder: takeOrder })
+            }
+        }
+    }
+    property string arrivalsTableId: ""
+    property string arrivalsTableLabel: ""
+    function showArrivals(tableId, tableLabel) {
+        arrivalsTableId = tableId
+        arrivalsTableLabel = tableLabel
+        const answer = Overlays.showVeltoSheet(screen, arrivalsSheet, { size: "hug", maxWidth: 540 })
+        if (answer)
+            answer.answered.connect(bookingId => {
+                if (bookingId)
+                    floorCtl.seatArrival(bookingId, tableId)
+            })
+    }
+    Component {
+        id: arrivalsSheet
+        FloorStateSheet {
+            id: sheet
+            objectName: "floor-arrivals-sheet"
+            title: screen.tr("tables.arrivals")
+            subtitle: screen.arrivalsTableLabel
+            emptyText: screen.tr("tables.arrivals_empty")
+            rows: floorCtl.arrivals.map(b => ({ id: b.id, glyph: "calendar", title: b.guestName,
+                detail: [VeltoFormat.ltr(String(b.partySize)) + " " + screen.tr("tables.guests"), b.tableLabel].filter(t => t !== "").join(" · "),
+                trailing: screen.tr("tables.no_show") }))
+            onPicked: (id) => Overlays.close(sheet, id)
+            onTrailing: (id) => floorCtl.noShow(id)
+        }
+    }
+    function showWaitlist() {
+        const answer = Overlays.showVeltoSheet(screen, waitlistSheet, { size: "hug", maxWidth: 540 })
+        if (answer)
+            answer.answered.connect(transferId => { if (transferId) floorCtl.fulfill(transferId) })
+    }
+    Component {
+        id: waitlistSheet
+        FloorStateSheet {
+            id: sheet
+            objectName: "floor-waitlist-sheet"
+            title: screen.tr("tables.waitlist")
+            emptyText: screen.tr("tables.empty_waitlist")
+            rows: floorCtl.waitlist.map(t => ({ id: t.id, glyph: "clock", title: t.title, detail: t.detail,
+                                             trailing: screen.tr("tables.cancel_wish") }))
+            onPicked: (id) => Overlays.close(sheet, id)
+            onTrailing: (id) => {
+                const answer = Overlays.showVeltoConfirm(sheet, screen.tr("common.cancel"), screen.tr("tables.cancel_wish"),
+                                                         screen.tr("transfer.cancel_title"), screen.tr("transfer.cancel_body"))
+                if (answer)
+                    answer.answered.connect(ok => { if (ok === true) floorCtl.cancelTransfer(id) })
+            }
+        }
+    }
 }

@@ -267,7 +267,34 @@ Item {
             })
         }
     }
-    Component { id: floorPage; FloorScreen { teller: shell.model.teller } }
+    Component {
+        id: floorPage
+        FloorScreen {
+            id: floorScreen
+            teller: shell.model.teller
+            shared: shell.model.shared
+            orderNotifier: shell.container ? shell.container.order : null
+            onOpenTable: (tableId) => shell.pushOnActive(tableOrderPage, { tableId: tableId })
+            onOpenBill: (ticketId, teller) => shell.pushOnActive(billPage, { ticketId: ticketId, teller: teller })
+            onChargeBill: (target) => shell.startCharge(target, outcome => floorScreen.chargeEnded(target.ticket.id, outcome))
+        }
+    }
+    // A table's sell screen, pushed from the floor.
+    Component {
+        id: tableOrderPage
+        SellScreen {
+            pushed: true
+            shared: shell.model.shared
+            orderNotifier: shell.container ? shell.container.order : null
+            hasOwnTill: shell.model.hasOwnOpenTill
+            onChargeRequested: (tableId) => shell.startCharge({ kind: "cart", tableId: tableId }, outcome => chargeEnded(outcome))
+        }
+    }
+    function pushOnActive(component, properties) {
+        const stack = stackOf(model.activeTab)
+        if (stack)
+            stack.pushPage(component, properties)
+    }
     Component {
         id: queuePage
         QueueScreen {

@@ -55,6 +55,7 @@ Item {
                 outbox: host.container.outbox
                 chrome: host.container.chrome
                 settings: host.container.settings
+                order: host.container.order
             }
             outbox: host.container.outbox
             container: host.container

@@ -1,0 +1,734 @@
+#include "floor/floor_controller.h"
+
+#include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
+#include "order/order_calls.h"
+
+namespace velto::ui::floor {
+
+namespace api = core_bridge::api;
+using core_bridge::FloorTableStateView;
+using core_bridge::Reply;
+using core_bridge::TicketView;
+using core_bridge::Unit;
+using order::Done;
+using order::failure_of;
+using order::Join;
+using order::when;
+
+namespace {
+
+const QString kNoSection = QStringLiteral("__no_section__");
+constexpr auto kClockPeriod = std::chrono::seconds(60);
+constexpr double kUndoSeconds = 5;
+
+struct Look {
+  const char* glyph;
+  const char* tone;
+};
+Look look_of(FloorUrgency u) {
+  switch (u) {
+    case FloorUrgency::needsClearing: return {"sparkles", "danger"};
+    case FloorUrgency::foodReady: return {"checkmark.circle", "success"};
+    case FloorUrgency::seated: return {"person.2", "accent"};
+    case FloorUrgency::reserved: return {"calendar", "warning"};
+    case FloorUrgency::free: break;
+  }
+  return {"table", "neutral"};
+}
+
+// The table shown as free, to seat walk-in guests at a reserved table.
+FloorTableStateView as_free(const FloorTableStateView& t) {
+  FloorTableStateView free;
+  free.id = t.id;
+  free.section_id = t.section_id;
+  free.label = t.label;
+  free.seats = t.seats;
+  free.shape = t.shape;
+  free.pos_x = t.pos_x;
+  free.pos_y = t.pos_y;
+  free.width = t.width;
+  free.height = t.height;
+  free.rotation = t.rotation;
+  free.status = QStringLiteral("free");
+  return free;
+}
+
+}  // namespace
+
+// --- the rows ---
+
+QHash<int, QByteArray> FloorTablesModel::roleNames() const {
+  return {{IdRole, "tableId"},         {LabelRole, "label"},       {ShapeRole, "shape"},
+          {UrgencyRole, "urgency"},    {StatusKeyRole, "statusKey"}, {ToneRole, "tone"},
+          {GlyphRole, "glyph"},        {SeatedTextRole, "seatedText"}, {WaitToneRole, "waitTone"},
+          {ServerRole, "server"},      {TicketIdRole, "ticketId"}, {HeldNameRole, "heldName"},
+          {GuestNameRole, "guestName"}, {SeatsRole, "seats"},      {CoversRole, "covers"},
+          {AmountRole, "amountMinor"}, {HasTicketRole, "hasTicket"}, {ReadyRole, "ready"},
+          {OfflineRole, "offline"},    {LockedRole, "locked"},     {HeldRole, "held"},
+          {AcceptsRole, "accepts"},    {SelectedRole, "selected"}, {MovingRole, "moving"},
+          {XRole, "planX"},            {YRole, "planY"},           {WidthRole, "planWidth"},
+          {HeightRole, "planHeight"},  {RotationRole, "turn"}, {ActionsRole, "actions"}};
+}
+
+QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  const TableItem& t = rows_[index.row()];
+  switch (role) {
+    case IdRole: return t.id;
+    case LabelRole: return t.label;
+    case ShapeRole: return t.shape;
+    case UrgencyRole: return t.urgency;
+    case StatusKeyRole: return t.status_key;
+    case ToneRole: return t.tone;
+    case GlyphRole: return t.glyph;
+    case SeatedTextRole: return t.seated_text;
+    case WaitToneRole: return t.wait_tone;
+    case ServerRole: return t.server;
+    case TicketIdRole: return t.ticket_id;
+    case HeldNameRole: return t.held_name;
+    case GuestNameRole: return t.guest_name;
+    case SeatsRole: return t.seats;
+    case CoversRole: return t.covers;
+    case AmountRole: return t.amount_minor;
+    case HasTicketRole: return t.has_ticket;
+    case ReadyRole: return t.ready;
+    case OfflineRole: return t.offline;
+    case LockedRole: return t.locked;
+    case HeldRole: return t.held;
+    case AcceptsRole: return t.accepts;
+    case SelectedRole: return t.selected;
+    case MovingRole: return t.moving;
+    case XRole: return t.x;
+    case YRole: return t.y;
+    case WidthRole: return t.width;
+    case HeightRole: return t.height;
+    case RotationRole: return t.rotation;
+    case ActionsRole: return t.actions;
+    default: return {};
+  }
+}
+
+void FloorTablesModel::apply(const QList<TableItem>& next) {
+  apply_keyed(rows_, next, [](const TableItem& t) { return t.id; });
+}
+
+int FloorTablesModel::indexOf(const QString& table_id) const {
+  for (int i = 0; i < rows_.size(); ++i)
+    if (rows_[i].id == table_id) return i;
+  return -1;
+}
+
+// --- the controller ---
+
+FloorController::FloorController(QObject* parent)
+    : QObject(parent),
+      list_(new FloorTablesModel(this)),
+      plan_(new FloorTablesModel(this)),
+      worklist_(new FloorTablesModel(this)) {}
+
+void FloorController::set_order(order::OrderNotifier* order) {
+  if (order_ == order) return;
+  for (auto* link : {&order_link_, &floor_tick_link_, &ticket_tick_link_}) disconnect(*link);
+  if (order_ && clock_timer_) order_->timers()->cancel(clock_timer_);
+  clock_timer_ = 0;
+  order_ = order;
+  emit orderChanged();
+  if (!order_) return;
+  order_link_ = connect(order_, &order::OrderNotifier::changed, this, [this] { rebuild(); });
+  if (frame::SharedState* shared = order_->shared()) {
+    floor_tick_link_ = connect(shared->ticks()->floor(), &frame::TickNotifier::changed, this, [this] { on_floor_tick(); });
+    ticket_tick_link_ =
+        connect(shared->ticks()->ticket(), &frame::TickNotifier::changed, this, [this] { on_ticket_tick(); });
+  }
+  start_clock();
+  rebuild();
+  QPointer<FloorController> self(this);
+  order_->ensure_init([self] {
+    if (self) self->run_sync();
+  });
+}
+
+void FloorController::start_clock() {
+  clock_timer_ = order_->timers()->start(this, kClockPeriod, [this] {
+    rebuild();
+    start_clock();
+  });
+}
+
+void FloorController::set_teller(bool v) {
+  if (teller_ == v) return;
+  teller_ = v;
+  rebuild();
+}
+
+void FloorController::set_phone(bool v) {
+  if (phone_ == v) return;
+  phone_ = v;
+  rebuild();
+}
+
+void FloorController::set_view(const QString& view) {
+  if (view != u"plan" && view != u"list") return;
+  view_ = view;
+  emit changed();
+}
+
+void FloorController::select_table(const QString& id) {
+  selected_ = id;
+  walk_in_.clear();
+  rebuild();
+}
+
+bool FloorController::has_tables() const {
+  return order_ && order_->floor_layout() && !order_->floor_layout()->tables.isEmpty();
+}
+
+int FloorController::arrivals_count() const { return order_ ? static_cast<int>(order_->arrivals().size()) : 0; }
+int FloorController::waitlist_count() const { return order_ ? static_cast<int>(order_->transfer_queue().size()) : 0; }
+
+QString FloorController::tr(const QString& key) const { return Texts::instance()->tr(key); }
+
+QVariant FloorController::ticketOf(const QString& ticket_id) const {
+  if (order_)
+    for (const TicketView& t : order_->open_tickets())
+      if (t.id == ticket_id) return QVariant::fromValue(t);
+  return {};
+}
+
+void FloorController::toast(const QString& key, const QString& glyph, const QString& tone) const {
+  if (order_) order_->show_toast(tr(key), glyph, tone);
+}
+
+const FloorTableStateView* FloorController::table_of(const QString& id) const {
+  if (!order_ || !order_->floor_layout()) return nullptr;
+  for (const FloorTableStateView& t : order_->floor_layout()->tables)
+    if (t.id == id) return &t;
+  return nullptr;
+}
+
+const TicketView* FloorController::live_on(const QString& table_id) const {
+  const auto it = live_.constFind(table_id);
+  return it == live_.constEnd() ? nullptr : &*it;
+}
+
+TableItem FloorController::item_of(const FloorRow& row) const {
+  const FloorTableStateView& t = row.table;
+  const TicketView* bill = row.bill();
+  TableItem item;
+  item.id = t.id;
+  item.label = t.label;
+  item.shape = t.shape;
+  item.seats = t.seats;
+  item.urgency = urgency_name(row.urgency);
+  item.status_key = status_word_key(t, bill || t.held_order_id, now_);
+  const Look look = look_of(row.urgency);
+  item.glyph = QString::fromLatin1(look.glyph);
+  item.tone = QString::fromLatin1(look.tone);
+  const std::optional<Duration> sat = row.seated_for(now_);
+  if (sat) item.seated_text = format_seated_for(*sat, tr(QStringLiteral("common.hours_short")), tr(QStringLiteral("common.minutes_short")));
+  item.wait_tone = wait_tone(sat);
+  item.server = server_of(bill).value_or(QString());
+  item.has_ticket = bill != nullptr;
+  if (bill) {
+    item.ticket_id = bill->id;
+    item.ready = bill->ready;
+    item.offline = bill->unsynced;
+    item.amount_minor = bill->bill ? bill->bill->total : bill->subtotal;
+    item.covers = bill->guest_count.value_or(0);
+  }
+  if (item.covers <= 0) item.covers = t.party_size.value_or(0);
+  if (item.covers <= 0 && order_) item.covers = order_->pending_covers().value(t.id, 0);
+  if (!is_occupied(row.urgency)) item.covers = 0;
+  item.held = t.held_order_id.has_value();
+  item.locked = t.claimed_elsewhere;
+  item.held_name = t.held_order_name.value_or(QString());
+  item.guest_name = t.guest_name.value_or(QString());
+  for (FloorAction a : actions_of(row.urgency, bill != nullptr, teller_)) item.actions << action_name(a);
+  if (!move_from_.isEmpty()) {
+    item.accepts = t.id == move_from_ || table_is_move_target(t, move_from_, bill, now_);
+  } else if (!active_filter_.isEmpty()) {
+    item.accepts = item.urgency == active_filter_;
+  }
+  item.moving = t.id == move_from_;
+  item.selected = !phone_ && t.id == selected_;
+  item.rotation = t.rotation;
+  return item;
+}
+
+void FloorController::rebuild() {
+  if (!order_) return;
+  now_ = frame::instant_of(order_->now_utc());
+  live_ = live_tickets_by_table(order_->open_tickets());
+  const auto& layout = order_->floor_layout();
+  const QList<core_bridge::FloorSectionInfo> sections = layout ? layout->sections : QList<core_bridge::FloorSectionInfo>{};
+  const QList<FloorTableStateView> tables = layout ? layout->tables : QList<FloorTableStateView>{};
+  QSet<QString> section_ids;
+  for (const auto& s : sections) section_ids.insert(s.id);
+  auto in_section = [&](const FloorTableStateView& t, const QString& id) {
+    if (id == kNoSection) return !t.section_id || !section_ids.contains(*t.section_id);
+    return t.section_id == id;
+  };
+  struct Chip {
+    QString id, name;
+    int count = 0;
+  };
+  QList<Chip> chips;
+  for (const auto& s : sections) chips.append({s.id, s.name, 0});
+  int orphans = 0;
+  for (const auto& t : tables) orphans += in_section(t, kNoSection) ? 1 : 0;
+  if (orphans > 0) chips.append({kNoSection, tr(QStringLiteral("tables.no_section")), 0});
+  for (Chip& c : chips)
+    for (const auto& t : tables) c.count += in_section(t, c.id) ? 1 : 0;
+  shown_section_.clear();
+  for (const Chip& c : chips)
+    if (c.id == chosen_section_) shown_section_ = c.id;
+  for (const Chip& c : chips)
+    if (shown_section_.isEmpty() && c.count > 0) shown_section_ = c.id;
+  if (shown_section_.isEmpty()) shown_section_ = chips.isEmpty() ? kNoSection : chips.first().id;
+  section_chips_.clear();
+  if (chips.size() >= 2)
+    for (const Chip& c : chips)
+      section_chips_.append(QVariantMap{{"id", c.id}, {"name", c.name}, {"count", c.count},
+                                        {"selected", c.id == shown_section_}});
+
+  QList<FloorTableStateView> shown;
+  for (const auto& t : tables)
+    if (in_section(t, shown_section_)) shown.append(t);
+  const QList<FloorRow> rows = build_floor_rows(shown, live_, now_);
+  int counts[5] = {};
+  for (const FloorRow& r : rows) ++counts[static_cast<int>(r.urgency)];
+  active_filter_.clear();
+  for (int u = 0; u < 5; ++u)
+    if (counts[u] > 0 && urgency_name(static_cast<FloorUrgency>(u)) == filter_) active_filter_ = filter_;
+  status_chips_.clear();
+  for (int u = 0; u < 5; ++u) {
+    if (counts[u] == 0) continue;
+    const auto urgency = static_cast<FloorUrgency>(u);
+    const Look look = look_of(urgency);
+    status_chips_.append(QVariantMap{{"urgency", urgency_name(urgency)},
+                                     {"wordKey", urgency_word_key(urgency)},
+                                     {"glyph", QString::fromLatin1(look.glyph)},
+                                     {"tone", QString::fromLatin1(look.tone)},
+                                     {"count", counts[u]},
+                                     {"selected", urgency_name(urgency) == active_filter_}});
+  }
+
+  QList<TableItem> list_items, work_items;
+  for (const FloorRow& r : rows) {
+    TableItem item = item_of(r);
+    if (active_filter_.isEmpty() || item.urgency == active_filter_) list_items.append(item);
+  }
+  for (const FloorRow& r : needs_attention(rows, now_)) work_items.append(item_of(r));
+
+  double canvas_width = 1000;
+  for (const auto& s : sections)
+    if (s.id == shown_section_ && s.canvas_w > 0) canvas_width = s.canvas_w;
+  const QList<QPointF> places = spread_tables(shown, canvas_width);
+  bounds_ = floor_bounds(shown, places);
+  smallest_edge_ = smallest_table_edge(shown);
+  QList<TableItem> plan_items;
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    FloorRow row;
+    row.table = shown[i];
+    if (const TicketView* bill = live_on(shown[i].id)) row.ticket = *bill;
+    row.urgency = urgency_of(row.table, row.bill(), now_);
+    TableItem item = item_of(row);
+    item.x = places[i].x() - bounds_.left();
+    item.y = places[i].y() - bounds_.top();
+    item.width = shown[i].width;
+    item.height = shown[i].height;
+    plan_items.append(item);
+  }
+  list_->apply(list_items);
+  worklist_->apply(work_items);
+  plan_->apply(plan_items);
+  ++revision_;
+  emit changed();
+}
+
+double FloorController::planScale(double width, double height) const {
+  return plan_scale(bounds_, width, height, smallest_edge_);
+}
+
+void FloorController::selectSection(const QString& id) {
+  chosen_section_ = id;
+  filter_.clear();
+  rebuild();
+}
+
+void FloorController::toggleFilter(const QString& urgency) {
+  filter_ = active_filter_ == urgency ? QString() : urgency;
+  rebuild();
+}
+
+void FloorController::closeInspector() {
+  selected_.clear();
+  walk_in_.clear();
+  rebuild();
+}
+
+void FloorController::endMove() {
+  move_from_.clear();
+  rebuild();
+}
+
+QString FloorController::move_banner() const {
+  if (move_from_.isEmpty()) return {};
+  const FloorTableStateView* source = table_of(move_from_);
+  const QString pick = tr(QStringLiteral("tables.swap_pick"));
+  return source ? source->label + QStringLiteral(" · ") + pick : pick;
+}
+
+QVariantMap FloorController::inspected() const {
+  if (phone_ || selected_.isEmpty()) return {};
+  return detailOf(selected_, walk_in_ == selected_);
+}
+
+QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) const {
+  const FloorTableStateView* table = table_of(table_id);
+  if (!table) return {};
+  FloorRow row;
+  row.table = walk_in ? as_free(*table) : *table;
+  if (const TicketView* bill = live_on(table->id); bill && !walk_in) row.ticket = *bill;
+  row.urgency = urgency_of(row.table, row.bill(), now_);
+  FloorTablesModel one;
+  one.apply({item_of(row)});
+  QVariantMap map;
+  const QHash<int, QByteArray> names = one.roleNames();
+  for (auto it = names.begin(); it != names.end(); ++it)
+    map.insert(QString::fromLatin1(it.value()), one.data(one.index(0), it.key()));
+  QString section_name;
+  if (order_ && order_->floor_layout())
+    for (const auto& s : order_->floor_layout()->sections)
+      if (table->section_id == s.id) section_name = s.name;
+  map.insert(QStringLiteral("sectionName"), section_name);
+  map.insert(QStringLiteral("pendingCovers"), order_ ? order_->pending_covers().value(table->id, 0) : 0);
+  map.insert(QStringLiteral("defaultCovers"), std::clamp(table->seats, 1, 20));
+  map.insert(QStringLiteral("walkIn"), walk_in);
+  return map;
+}
+
+QVariantList FloorController::arrivals() const {
+  QVariantList out;
+  if (!order_) return out;
+  for (const auto& b : order_->arrivals())
+    out.append(QVariantMap{{"id", b.id},
+                           {"guestName", b.guest_name},
+                           {"partySize", b.party_size},
+                           {"startsAt", b.starts_at},
+                           {"tableLabel", b.table_labels.isEmpty() ? QString() : b.table_labels.first()}});
+  return out;
+}
+
+QVariantList FloorController::waitlist() const {
+  QVariantList out;
+  if (!order_) return out;
+  for (const auto& t : order_->transfer_queue()) {
+    QString detail;
+    if (t.target_table_label) detail = *t.target_table_label;
+    else if (t.target_section_name) detail = tr(QStringLiteral("tables.wish_any")) + u' ' + *t.target_section_name;
+    out.append(QVariantMap{{"id", t.id},
+                           {"title", t.occupant_label.value_or(t.from_table_label.value_or(QString()))},
+                           {"detail", detail},
+                           {"targetTableId", t.target_table_id.value_or(QString())}});
+  }
+  return out;
+}
+
+// --- taps and acts ---
+
+void FloorController::tap(const QString& table_id) {
+  if (!order_) return;
+  const FloorTableStateView* table = table_of(table_id);
+  if (!table) return;
+  if (!move_from_.isEmpty()) {
+    QPointer<FloorController> self(this);
+    move_party(move_from_, table_id, [self, table_id](bool moved) {
+      if (!self || !moved) return;
+      self->move_from_.clear();
+      self->selected_ = table_id;
+      self->rebuild();
+    });
+    return;
+  }
+  if (!table->held_order_id) {
+    if (phone_) {
+      emit sheetRequested(table_id, false);
+      return;
+    }
+    selected_ = table_id;
+    walk_in_.clear();
+    rebuild();
+    return;
+  }
+  if (table->claimed_elsewhere) {
+    toast(QStringLiteral("tables.locked"), QStringLiteral("lock"), QStringLiteral("warning"));
+    return;
+  }
+  QPointer<FloorController> self(this);
+  order_->resume_draft(*table->held_order_id, std::nullopt, false, [self](std::optional<order::OrderNotifier::Resumed> r) {
+    if (self && r && r->table_id) emit self->orderRequested(*r->table_id);
+  });
+}
+
+void FloorController::with_live_bill(const QString& table_id, std::function<void(const TicketView&)> then) {
+  if (const TicketView* bill = live_on(table_id)) return then(*bill);
+  QPointer<FloorController> self(this);
+  order_->load_open_tickets([self, table_id, then] {
+    if (!self) return;
+    const auto live = live_tickets_by_table(self->order_->open_tickets());
+    const auto it = live.constFind(table_id);
+    if (it == live.constEnd()) {
+      self->toast(QStringLiteral("floor.no_bill_yet"), QStringLiteral("doc.text"), QStringLiteral("neutral"));
+      return;
+    }
+    then(*it);
+  });
+}
+
+void FloorController::perform(const QString& action_text, const QString& table_id, int covers, bool take_order) {
+  const std::optional<FloorAction> action = action_from_name(action_text);
+  const FloorTableStateView* found = table_of(table_id);
+  if (!order_ || !action || !found) return;
+  const FloorTableStateView table = *found;
+  const TicketView* bill = live_on(table_id);
+  QPointer<FloorController> self(this);
+  switch (*action) {
+    case FloorAction::seat: {
+      if (walk_in_ == table_id) walk_in_.clear();
+      order_->seat_table(table_id, covers > 0 ? covers : table.seats, [self, table_id, take_order] {
+        if (self && take_order) emit self->orderRequested(table_id);
+      });
+      return;
+    }
+    case FloorAction::takeOrder:
+    case FloorAction::addRound: emit orderRequested(table_id); return;
+    case FloorAction::openBill:
+      with_live_bill(table_id, [self](const TicketView& t) {
+        if (self) emit self->billRequested(t.id, self->teller_);
+      });
+      return;
+    case FloorAction::charge:
+      with_live_bill(table_id, [self, label = table.label](const TicketView& t) {
+        if (self) emit self->chargeRequested(t.id, label);
+      });
+      return;
+    case FloorAction::move:
+      move_from_ = table_id;
+      rebuild();
+      return;
+    case FloorAction::unseat:
+      emit unseatAsked(table_id, tr(QStringLiteral("floor.unseat")) + QStringLiteral(" · ") + table.label);
+      return;
+    case FloorAction::cleared: order_->clear_table(table_id); return;
+    case FloorAction::seatBooking:
+      if (table.booking_id && table_is_reserved(table, now_)) {
+        const int party = table.booking_party_size.value_or(0);
+        if (party > 0) order_->set_pending_covers(table_id, party);
+        when(api::seat_booking(order_->core(), *table.booking_id, table_id), this, [self](Reply<Unit> r) {
+          if (!self || !self->order_) return;
+          if (auto error = failure_of(r)) self->order_->fail(*error);
+          else self->toast(QStringLiteral("tables.booking_seated"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
+          self->order_->load_floor();
+        });
+      } else {
+        emit arrivalsRequested(table_id, table.label);
+      }
+      return;
+    case FloorAction::noShow:
+      if (table.booking_id) noShow(*table.booking_id);
+      return;
+    case FloorAction::walkIn:
+      if (phone_) {
+        emit sheetRequested(table_id, true);
+        return;
+      }
+      selected_ = table_id;
+      walk_in_ = table_id;
+      rebuild();
+      return;
+    case FloorAction::voidBill:
+      if (bill) emit voidRequested(bill->id);
+      return;
+    case FloorAction::history: emit historyRequested(table_id, table.label); return;
+  }
+}
+
+void FloorController::confirmUnseat(const QString& table_id) {
+  if (order_) order_->unseat_table(table_id);
+}
+
+void FloorController::seatArrival(const QString& booking_id, const QString& table_id) {
+  if (!order_) return;
+  std::optional<QString> at;
+  for (const auto& b : order_->arrivals()) {
+    if (b.id != booking_id) continue;
+    if (!table_id.isEmpty()) {
+      if (b.party_size > 0) order_->set_pending_covers(table_id, b.party_size);
+      at = table_id;
+    } else if (!b.table_ids.isEmpty()) {
+      at = b.table_ids.first();
+    }
+  }
+  if (!at) return;
+  QPointer<FloorController> self(this);
+  when(api::seat_booking(order_->core(), booking_id, at), this, [self](Reply<Unit> r) {
+    if (!self || !self->order_) return;
+    if (auto error = failure_of(r)) self->order_->fail(*error);
+    else self->toast(QStringLiteral("tables.booking_seated"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
+    self->order_->load_floor();
+  });
+}
+
+void FloorController::noShow(const QString& booking_id) {
+  if (!order_) return;
+  QPointer<FloorController> self(this);
+  when(api::no_show_booking(order_->core(), booking_id), this, [self](Reply<Unit> r) {
+    if (!self || !self->order_) return;
+    if (auto error = failure_of(r)) self->order_->fail(*error);
+    else self->toast(QStringLiteral("tables.booking_no_show"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
+    self->order_->load_floor();
+  });
+}
+
+void FloorController::fulfill(const QString& transfer_id, const QString& table_id) {
+  if (!order_) return;
+  QString target = table_id;
+  for (const auto& t : order_->transfer_queue())
+    if (t.id == transfer_id && t.target_table_id) target = *t.target_table_id;
+  if (target.isEmpty()) {
+    emit pickRequested(transfer_id);
+    return;
+  }
+  QPointer<FloorController> self(this);
+  when(api::fulfill_transfer(order_->core(), transfer_id, target), this, [self](Reply<Unit> r) {
+    if (!self || !self->order_) return;
+    if (auto error = failure_of(r)) self->order_->fail(*error);
+    else self->toast(QStringLiteral("tables.moved"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
+    self->order_->load_floor();
+  });
+}
+
+void FloorController::cancelTransfer(const QString& transfer_id) {
+  if (!order_) return;
+  QPointer<FloorController> self(this);
+  when(api::cancel_transfer(order_->core(), transfer_id), this, [self](Reply<Unit>) {
+    if (self && self->order_) self->order_->load_floor();
+  });
+}
+
+void FloorController::afterCharged(const QString& ticket_id) {
+  if (order_) order_->after_bill_charged(ticket_id);
+}
+
+// --- moves ---
+
+void FloorController::move_party(const QString& source_id, const QString& target_id, std::function<void(bool)> done) {
+  const FloorTableStateView* target = order_ ? table_of(target_id) : nullptr;
+  if (!target) {
+    if (done) done(false);
+    return;
+  }
+  now_ = frame::instant_of(order_->now_utc());
+  if (const auto refusal = move_refusal_key(*target, source_id, live_on(target_id), now_)) {
+    toast(*refusal, QStringLiteral("xmark.circle"), QStringLiteral("warning"));
+    if (done) done(false);
+    return;
+  }
+  const bool target_free = urgency_of(*target, live_on(target_id), now_) == FloorUrgency::free;
+  QPointer<FloorController> self(this);
+  auto run = [self, source_id, target_id, target_free, done](bool yes) {
+    if (!self || !self->order_ || !yes) {
+      if (done) done(false);
+      return;
+    }
+    self->order_->swap_tables(source_id, target_id, [self, source_id, target_id, target_free, done](bool moved) {
+      if (self && moved && self->order_) {
+        const Undo back{source_id, target_id, target_free};
+        self->order_->show_toast(self->tr(QStringLiteral("tables.moved")), QStringLiteral("checkmark.circle"),
+                                 QStringLiteral("success"), kUndoSeconds, self->tr(QStringLiteral("order.undo")),
+                                 [self, back] {
+                                   if (self) self->undo(back);
+                                 });
+      }
+      if (done) done(moved);
+    });
+  };
+  if (target_free) return run(true);
+  const FloorTableStateView* source = table_of(source_id);
+  swap_pending_ = std::make_pair(source_id, target_id);
+  swap_done_ = std::move(run);
+  emit swapAsked(tr(QStringLiteral("tables.swap")) + u' ' + (source ? source->label : QString()) +
+                 QStringLiteral(" ↔ ") + target->label + u'?');
+}
+
+void FloorController::answerSwap(bool yes) {
+  auto run = std::exchange(swap_done_, nullptr);
+  swap_pending_.reset();
+  if (run) run(yes);
+}
+
+void FloorController::undo(const Undo& back) {
+  if (!order_) return;
+  QPointer<FloorController> self(this);
+  // The rules decide on the floor as it is now, not as it was when the move was made.
+  Join fresh([self, back] {
+    if (!self || !self->order_) return;
+    self->rebuild();
+    const FloorTableStateView* first = self->table_of(back.source);
+    if (!first || !self->table_of(back.target)) return;
+    const TicketView* bill = self->live_on(back.source);
+    std::optional<QString> refusal = move_refusal_key(*first, back.target, bill, self->now_);
+    const bool free_now = urgency_of(*first, bill, self->now_) == FloorUrgency::free;
+    if (!refusal && free_now != back.source_was_free) refusal = QStringLiteral("err.move_undo_stale");
+    if (refusal) {
+      self->toast(*refusal, QStringLiteral("xmark.circle"), QStringLiteral("warning"));
+      return;
+    }
+    self->order_->swap_tables(back.target, back.source);
+  });
+  order_->load_floor(fresh.part());
+  order_->load_open_tickets(fresh.part());
+  fresh.seal();
+}
+
+// --- ticks ---
+
+void FloorController::syncFloor() { run_sync(); }
+
+void FloorController::run_sync() {
+  if (!order_) return;
+  if (syncing_) {
+    tick_during_sync_ = true;
+    return;
+  }
+  syncing_ = true;
+  QPointer<FloorController> self(this);
+  order_->sync_floor([self] {
+    if (self) self->end_sync();
+  });
+}
+
+void FloorController::end_sync() {
+  if (!std::exchange(tick_during_sync_, false) || !order_) {
+    syncing_ = false;
+    return;
+  }
+  // What moved the tick meanwhile is read locally: the pull just made covers the rest.
+  QPointer<FloorController> self(this);
+  Join local([self] {
+    if (self) self->end_sync();
+  });
+  order_->load_floor(local.part());
+  order_->load_open_tickets(local.part());
+  local.seal();
+}
+
+void FloorController::on_floor_tick() { run_sync(); }
+
+void FloorController::on_ticket_tick() {
+  if (order_) order_->load_open_tickets();
+}
+
+}  // namespace velto::ui::floor

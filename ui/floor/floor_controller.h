@@ -1,0 +1,261 @@
+// The Floor tab's choices and what it shows: the section, plan or list, the urgency filter, the
+// selected table, the walk-in table and a party being moved, over the order notifier's floor,
+// open tickets, arrivals and transfers. QML lays out and binds; every act goes through here.
+//
+// Time: one `now` per build; a 60 s tick on the frame's timer source moves it (and loads nothing).
+// Ticks: the floor tick runs the order notifier's `sync_floor`, one at a time: a tick while one
+// runs brings one local re-read (floor and open tickets) after it, never a second pull. The ticket
+// tick re-reads the open tickets. The first set-up syncs the floor once the notifier started.
+//
+// | act (perform) | does                                                                        |
+// |---------------|-----------------------------------------------------------------------------|
+// | seat          | seats with the given covers (else the table's seats); with takeOrder, opens |
+// |               | the table's order after the seat call ended                                 |
+// | takeOrder,    | opens the table's order (`orderRequested`)                                  |
+// | addRound      |                                                                             |
+// | openBill      | the table's live bill (`billRequested`), re-reading tickets once when none; |
+// |               | still none: "floor.no_bill_yet"                                             |
+// | charge        | as openBill, then `chargeRequested` (the shell charges; `afterCharged`)     |
+// | move          | move mode from the table: the next tap moves the party there                |
+// | unseat        | asks (`unseatAsked`), then unseats                                          |
+// | cleared       | clears the table                                                            |
+// | seatBooking   | a booking whose time has come: its party as covers (when above 0), seated;  |
+// |               | else the arrivals for this table (`arrivalsRequested`)                      |
+// | noShow        | the booking marked no-show (nothing without one)                            |
+// | walkIn        | the inspector shows the table as free until seated or closed                |
+// | voidBill      | `voidRequested` with the live bill (nothing without one)                    |
+// | history       | `historyRequested`                                                          |
+//
+// Moves: a refused target shows its refusal (warning) and calls nothing; an occupied target asks
+// to swap ("tables.swap A ↔ B?"). A done move offers Undo for 5 s. Undo re-reads the floor first
+// and runs the move rules on it: the first table must be a target again and hold what the move
+// left there (free after a move to a free table, a party after a swap); else the refusal shows
+// and nothing is swapped.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include "floor/floor_rules.h"
+#include "frame/keyed_rows.h"
+#include "order/order_notifier.h"
+
+namespace velto::ui::floor {
+
+// One table as a floor view shows it.
+struct TableItem {
+  QString id, label, shape, urgency, status_key, tone, glyph, seated_text, wait_tone, server, ticket_id, held_name,
+      guest_name, section_name;
+  int seats = 0, covers = 0;  // covers 0: none known
+  qint64 amount_minor = 0;
+  bool has_ticket = false, ready = false, offline = false, locked = false, held = false, accepts = true,
+       selected = false, moving = false;
+  double x = 0, y = 0, width = 0, height = 0, rotation = 0;  // plan units from the plan's top-left
+  QStringList actions;
+  bool operator==(const TableItem&) const = default;
+};
+
+class FloorTablesModel : public frame::KeyedListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the floor")
+ public:
+  enum Role {
+    IdRole = Qt::UserRole + 1, LabelRole, ShapeRole, UrgencyRole, StatusKeyRole, ToneRole, GlyphRole, SeatedTextRole,
+    WaitToneRole, ServerRole, TicketIdRole, HeldNameRole, GuestNameRole, SeatsRole, CoversRole, AmountRole,
+    HasTicketRole, ReadyRole, OfflineRole, LockedRole, HeldRole, AcceptsRole, SelectedRole, MovingRole, XRole, YRole,
+    WidthRole, HeightRole, RotationRole, ActionsRole,
+  };
+  using frame::KeyedListModel::KeyedListModel;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  const QList<TableItem>& rows() const { return rows_; }
+  void apply(const QList<TableItem>& next);
+  Q_INVOKABLE int indexOf(const QString& table_id) const;
+
+ protected:
+  qsizetype size() const override { return rows_.size(); }
+
+ private:
+  QList<TableItem> rows_;
+};
+
+class FloorController : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY orderChanged)
+  Q_PROPERTY(bool teller READ teller WRITE set_teller NOTIFY changed)
+  Q_PROPERTY(bool phone READ phone WRITE set_phone NOTIFY changed)
+  Q_PROPERTY(QDateTime now READ now NOTIFY changed)
+  // Moves with every rebuild (bindings that call the invokables below watch it).
+  Q_PROPERTY(int revision READ revision NOTIFY changed)
+  Q_PROPERTY(QString view READ view WRITE set_view NOTIFY changed)
+  Q_PROPERTY(QString shownSection READ shown_section NOTIFY changed)
+  Q_PROPERTY(QString activeFilter READ active_filter NOTIFY changed)
+  Q_PROPERTY(QString selectedTableId READ selected_table_id WRITE select_table NOTIFY changed)
+  Q_PROPERTY(QString moveFromTableId READ move_from NOTIFY changed)
+  Q_PROPERTY(QString walkInTableId READ walk_in NOTIFY changed)
+  Q_PROPERTY(bool hasTables READ has_tables NOTIFY changed)
+  Q_PROPERTY(bool sectionEmpty READ section_empty NOTIFY changed)
+  Q_PROPERTY(int arrivalsCount READ arrivals_count NOTIFY changed)
+  Q_PROPERTY(int waitlistCount READ waitlist_count NOTIFY changed)
+  // [{id, name, count, selected}], shown only from two chips.
+  Q_PROPERTY(QVariantList sectionChips READ section_chips NOTIFY changed)
+  // [{urgency, wordKey, glyph, tone, count, selected}] of the urgencies the section has.
+  Q_PROPERTY(QVariantList statusChips READ status_chips NOTIFY changed)
+  Q_PROPERTY(velto::ui::floor::FloorTablesModel* list READ list CONSTANT)
+  Q_PROPERTY(velto::ui::floor::FloorTablesModel* plan READ plan CONSTANT)
+  Q_PROPERTY(velto::ui::floor::FloorTablesModel* worklist READ worklist CONSTANT)
+  Q_PROPERTY(double planLeft READ plan_left NOTIFY changed)
+  Q_PROPERTY(double planTop READ plan_top NOTIFY changed)
+  Q_PROPERTY(double planWidth READ plan_width NOTIFY changed)
+  Q_PROPERTY(double planHeight READ plan_height NOTIFY changed)
+  // The move banner's text; empty outside move mode.
+  Q_PROPERTY(QString moveBanner READ move_banner NOTIFY changed)
+  // The inspector's table (walk-in mode: shown as free): a TableItem's fields, plus sectionName,
+  // pendingCovers (0: none) and defaultCovers; empty when none is selected.
+  Q_PROPERTY(QVariantMap inspected READ inspected NOTIFY changed)
+  // [{id, guestName, partySize, startsAt, tableLabel}] and [{id, title, detail, targetTableId}].
+  Q_PROPERTY(QVariantList arrivals READ arrivals NOTIFY changed)
+  Q_PROPERTY(QVariantList waitlist READ waitlist NOTIFY changed)
+
+ public:
+  explicit FloorController(QObject* parent = nullptr);
+
+  order::OrderNotifier* order() const { return order_; }
+  void set_order(order::OrderNotifier* order);
+  bool teller() const { return teller_; }
+  void set_teller(bool v);
+  bool phone() const { return phone_; }
+  void set_phone(bool v);
+  QDateTime now() const { return frame::date_time_of(now_); }
+  int revision() const { return revision_; }
+  Instant now_instant() const { return now_; }
+  // Until the user picks one: the list on a phone, the plan on a tablet.
+  QString view() const { return view_.isEmpty() ? (phone_ ? QStringLiteral("list") : QStringLiteral("plan")) : view_; }
+  void set_view(const QString& view);
+  QString shown_section() const { return shown_section_; }
+  QString active_filter() const { return active_filter_; }
+  QString selected_table_id() const { return selected_; }
+  void select_table(const QString& id);
+  QString move_from() const { return move_from_; }
+  QString walk_in() const { return walk_in_; }
+  bool has_tables() const;
+  bool section_empty() const { return plan_->rows().isEmpty(); }
+  int arrivals_count() const;
+  int waitlist_count() const;
+  QVariantList section_chips() const { return section_chips_; }
+  QVariantList status_chips() const { return status_chips_; }
+  FloorTablesModel* list() const { return list_; }
+  FloorTablesModel* plan() const { return plan_; }
+  FloorTablesModel* worklist() const { return worklist_; }
+  double plan_left() const { return bounds_.left(); }
+  double plan_top() const { return bounds_.top(); }
+  double plan_width() const { return bounds_.width(); }
+  double plan_height() const { return bounds_.height(); }
+  QString move_banner() const;
+  QVariantMap inspected() const;
+  QVariantList arrivals() const;
+  QVariantList waitlist() const;
+
+  // The plan's scale in a space of that size (height 0: unbounded).
+  Q_INVOKABLE double planScale(double width, double height) const;
+  // The inspector's fields of a table (walk-in: shown as free); empty when it is gone.
+  Q_INVOKABLE QVariantMap detailOf(const QString& table_id, bool walk_in = false) const;
+  Q_INVOKABLE void selectSection(const QString& id);
+  Q_INVOKABLE void toggleFilter(const QString& urgency);
+  Q_INVOKABLE void closeInspector();
+  Q_INVOKABLE void endMove();
+  Q_INVOKABLE void tap(const QString& table_id);
+  // `covers` 0: none given.
+  Q_INVOKABLE void perform(const QString& action, const QString& table_id, int covers = 0, bool take_order = false);
+  Q_INVOKABLE void confirmUnseat(const QString& table_id);
+  // The answer to `swapAsked`.
+  Q_INVOKABLE void answerSwap(bool yes);
+  Q_INVOKABLE void seatArrival(const QString& booking_id, const QString& table_id);
+  Q_INVOKABLE void noShow(const QString& booking_id);
+  // A waiting transfer to its wished table, or (none wished) to `table_id`; with neither, the
+  // picker (`pickRequested`).
+  Q_INVOKABLE void fulfill(const QString& transfer_id, const QString& table_id = {});
+  Q_INVOKABLE void cancelTransfer(const QString& transfer_id);
+  Q_INVOKABLE void afterCharged(const QString& ticket_id);
+  Q_INVOKABLE void syncFloor();
+  Q_INVOKABLE QString tr(const QString& key) const;
+  // The open bill of that id as the charge takes it (undefined when gone).
+  Q_INVOKABLE QVariant ticketOf(const QString& ticket_id) const;
+
+  // The party move from `source` to `target` (the floor's move mode and the bill's move).
+  void move_party(const QString& source, const QString& target, std::function<void(bool)> done = {});
+  // The floor tick (`sync_floor`, one at a time) and the ticket tick.
+  void on_floor_tick();
+  void on_ticket_tick();
+  // Rebuilds every view at a fresh `now`.
+  void rebuild();
+
+ signals:
+  void changed();
+  void orderChanged();
+  void orderRequested(const QString& tableId);
+  void billRequested(const QString& ticketId, bool teller);
+  void chargeRequested(const QString& ticketId, const QString& tableLabel);
+  void voidRequested(const QString& ticketId);
+  void historyRequested(const QString& tableId, const QString& tableLabel);
+  void arrivalsRequested(const QString& tableId, const QString& tableLabel);
+  void unseatAsked(const QString& tableId, const QString& title);
+  void swapAsked(const QString& question);
+  void pickRequested(const QString& transferId);
+  // A phone's tap on a table without a held order: its sheet (walk-in: shown as free).
+  void sheetRequested(const QString& tableId, bool walkIn);
+
+ private:
+  struct Undo {
+    QString source, target;
+    bool source_was_free = false;  // the move went to a free table: the source was left free
+  };
+  const core_bridge::FloorTableStateView* table_of(const QString& id) const;
+  const core_bridge::TicketView* live_on(const QString& table_id) const;
+  TableItem item_of(const FloorRow& row) const;
+  void start_clock();
+  void run_sync();
+  void end_sync();
+  void with_live_bill(const QString& table_id, std::function<void(const core_bridge::TicketView&)> then);
+  void undo(const Undo& undo);
+  void toast(const QString& key, const QString& glyph, const QString& tone) const;
+
+  QPointer<order::OrderNotifier> order_;
+  QMetaObject::Connection order_link_, floor_tick_link_, ticket_tick_link_;
+  bool teller_ = false;
+  bool phone_ = false;
+  Instant now_ = 0;
+  QString view_;
+  QString chosen_section_;
+  QString shown_section_;
+  QString filter_;
+  QString active_filter_;
+  QString selected_;
+  QString move_from_;
+  QString walk_in_;
+  QVariantList section_chips_, status_chips_;
+  QHash<QString, core_bridge::TicketView> live_;
+  QRectF bounds_;
+  double smallest_edge_ = 80;
+  FloorTablesModel* list_;
+  FloorTablesModel* plan_;
+  FloorTablesModel* worklist_;
+  std::optional<std::pair<QString, QString>> swap_pending_;
+  std::function<void(bool)> swap_done_;
+  bool syncing_ = false;
+  bool tick_during_sync_ = false;
+  std::uint64_t clock_timer_ = 0;
+  int revision_ = 0;
+};
+
+}  // namespace velto::ui::floor

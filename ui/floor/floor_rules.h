@@ -1,0 +1,155 @@
+// The floor's pure rules, shared by the plan, the list, the worklist, the inspector, the picker and
+// the bill: how urgent a table is, how long its party has sat, which acts it offers, in which order
+// tables are listed, which need staff, a bill's rounds, the plan's spreading, bounds and scale, the
+// chairs around a table, a wait's tone, the side pane's size and the party-move rules. No state, no
+// core; times are instants (frame/instant.h), durations nanoseconds.
+//
+// | rule                | gives                                                                 |
+// |---------------------|-----------------------------------------------------------------------|
+// | urgency_of          | live bill: foodReady (ready) or seated; held order, status "seated" or|
+// |                     | a seated booking: seated; "dirty": needsClearing; a confirmed booking |
+// |                     | whose held-from has come (that instant included): reserved; else free |
+// | seated_for_of       | now - first of seatedAt, occupiedSince, the bill's openedAt; never    |
+// |                     | negative; none when not occupied or nothing reads                     |
+// | actions_of          | by urgency and bill (table below); history always last               |
+// | build_floor_rows    | by urgency, then longest seated (not free/reserved), then the natural |
+// |                     | label ("T2" before "T10")                                             |
+// | needs_attention     | needsClearing, foodReady, reserved, and seated for 45 minutes or more |
+// | group_bill_by_round | consecutive lines of one round number                                 |
+// | format_seated_for   | 0M, 45M, 1H 05M, 26H 00M                                              |
+// | spread_tables       | tables sharing a rounded spot laid out in rows of 120 under the rest  |
+// | plan_scale          | fit, at most 1.6, at least 44 / the smallest table edge               |
+// | seat_slots          | round: equal angles from the top; else by the sides' share; no chairs |
+// |                     | below 1 or above 12 seats, nor for a table with no size               |
+// | wait_tone           | under 45 minutes neutral, to 89 warning, 90 and over danger           |
+// | floor_pane          | below the content, 42 % high, when taller than wide; else beside it,  |
+// |                     | 35 % wide within 340..440                                              |
+// | move_refusal_key    | err.move_same, none for a target, err.move_dirty, err.move_booked      |
+//
+// Acts offered:
+// | urgency                | bill | acts                                                            |
+// |------------------------|------|-----------------------------------------------------------------|
+// | needsClearing          | -    | cleared, history                                                |
+// | reserved               | -    | seatBooking, noShow, walkIn, history                            |
+// | free                   | -    | seat, history                                                   |
+// | seated, foodReady      | none | takeOrder, move, unseat, openBill, history                      |
+// | seated, foodReady      | live | charge (tellers only), addRound, move, openBill, voidBill, history|
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+#include "core_bridge/gen/records.h"
+#include "frame/instant.h"
+
+namespace velto::ui::floor {
+
+using frame::Instant;
+using Duration = qint64;  // nanoseconds
+
+enum class FloorUrgency { needsClearing, foodReady, seated, reserved, free };
+QString urgency_name(FloorUrgency urgency);
+// The list's word of an urgency: "tables.needs_clearing", "ticket.status.ready", "tables.seated",
+// "tables.reserved", "tables.free".
+QString urgency_word_key(FloorUrgency urgency);
+
+enum class FloorAction { seat, takeOrder, openBill, charge, addRound, move, unseat, cleared, seatBooking, noShow,
+                         walkIn, voidBill, history };
+QString action_name(FloorAction action);
+std::optional<FloorAction> action_from_name(const QString& name);
+
+bool is_live_ticket(const core_bridge::TicketView& ticket);
+// The first live ticket of each table, by table id.
+QHash<QString, core_bridge::TicketView> live_tickets_by_table(const QList<core_bridge::TicketView>& tickets);
+
+FloorUrgency urgency_of(const core_bridge::FloorTableStateView& table, const core_bridge::TicketView* ticket,
+                        Instant now);
+inline bool is_occupied(FloorUrgency u) { return u == FloorUrgency::seated || u == FloorUrgency::foodReady; }
+std::optional<Duration> seated_for_of(const core_bridge::FloorTableStateView& table,
+                                      const core_bridge::TicketView* ticket, Instant now, bool occupied);
+QList<FloorAction> actions_of(FloorUrgency urgency, bool has_ticket, bool is_teller);
+// The bill's waiter, trimmed; none without a bill or a name.
+std::optional<QString> server_of(const core_bridge::TicketView* ticket);
+
+struct FloorRow {
+  core_bridge::FloorTableStateView table;
+  std::optional<core_bridge::TicketView> ticket;
+  FloorUrgency urgency = FloorUrgency::free;
+  const core_bridge::TicketView* bill() const { return ticket ? &*ticket : nullptr; }
+  std::optional<Duration> seated_for(Instant now) const { return seated_for_of(table, bill(), now, is_occupied(urgency)); }
+};
+
+QString natural_label(const QString& label);
+QList<FloorRow> build_floor_rows(const QList<core_bridge::FloorTableStateView>& tables,
+                                 const QHash<QString, core_bridge::TicketView>& live, Instant now);
+QList<FloorRow> needs_attention(const QList<FloorRow>& rows, Instant now);
+
+struct BillRound {
+  int number = 0;
+  QString fired_at;
+  QList<core_bridge::TicketLineView> lines;
+};
+QList<BillRound> group_bill_by_round(const QList<core_bridge::TicketLineView>& lines);
+
+QString format_seated_for(Duration duration, const QString& hours_word, const QString& minutes_word);
+
+// --- the plan ---
+inline constexpr double kSpreadPitch = 120;
+inline constexpr double kSpreadMargin = 16;
+int spread_columns(double canvas_width);
+// Where each table is drawn in plan units, in input order.
+QList<QPointF> spread_tables(const QList<core_bridge::FloorTableStateView>& tables, double canvas_width);
+// The plan's bounds over the tables at `places`: every turn of a table fits, 22 around.
+QRectF floor_bounds(const QList<core_bridge::FloorTableStateView>& tables, const QList<QPointF>& places);
+double smallest_table_edge(const QList<core_bridge::FloorTableStateView>& tables);
+// The plan's scale in a space `width` x `height` (height <= 0: unbounded).
+double plan_scale(const QRectF& bounds, double width, double height, double smallest_edge);
+
+// --- chairs ---
+struct SeatMetrics {
+  double gap = 4;
+  double length = 0;
+  double depth = 0;
+};
+SeatMetrics seat_metrics(double width, double height);
+struct SeatSlot {
+  double angle = 0;
+  double x = 0;
+  double y = 0;
+};
+QList<SeatSlot> seat_slots(const QString& shape, int seats, double width, double height);
+// The number of chairs on the top, bottom, left and right of a table that is not round.
+struct SideCounts {
+  int top = 0, bottom = 0, left = 0, right = 0;
+  bool operator==(const SideCounts&) const = default;
+};
+SideCounts side_counts(int seats, double width, double height);
+
+// "neutral", "warning" or "danger".
+QString wait_tone(std::optional<Duration> waited);
+
+struct FloorPane {
+  bool below = false;
+  double extent = 0;  // its height when below, else its width
+};
+FloorPane floor_pane(double width, double height);
+// The inspector's buttons go two abreast from this width.
+inline bool inspector_pairs(double width) { return width >= 356; }
+
+// --- moves ---
+bool table_needs_clearing(const core_bridge::FloorTableStateView& table);
+bool table_is_reserved(const core_bridge::FloorTableStateView& table, Instant now);
+bool table_is_move_target(const core_bridge::FloorTableStateView& table, const QString& source_id,
+                          const core_bridge::TicketView* ticket, Instant now);
+std::optional<QString> move_refusal_key(const core_bridge::FloorTableStateView& target, const QString& source_id,
+                                        const core_bridge::TicketView* ticket, Instant now);
+// The status word's key of a table: seated with an order on it, "seated" status or a seated
+// booking; needs clearing; reserved; held; else free.
+QString status_word_key(const core_bridge::FloorTableStateView& table, bool has_order, Instant now);
+
+}  // namespace velto::ui::floor

@@ -1,0 +1,175 @@
+// The Floor tab as staff see it, compared pixel for pixel with the committed references in
+// ui/testdata/floor/: the tablet's plan with every table state and the worklist, the inspector of a
+// seated table, move mode, the tablet held upright (the pane below), the phone's list; each light
+// and dark, English and Arabic, with the catalog's texts, on the scripted core at a fixed clock.
+// VELTO_WRITE_FLOOR_SCREENS=<dir> writes the shots there as well (to make new references).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <memory>
+
+#include "design_system/texts.h"
+#include "design_system/theme.h"
+#include "design_system/toasts.h"
+#include "floor/floor_controller.h"
+#include "order/order_test_support.h"
+#include "screen_references.h"
+
+namespace velto::ui::floor {
+namespace {
+
+using namespace ::velto::ui::order::testing;
+
+constexpr const char* kFrame = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Floor
+Window {
+    id: window
+    property alias screen: floorScreen
+    visible: true
+    VeltoShell {
+        anchors.fill: parent
+        FloorScreen { id: floorScreen; anchors.fill: parent; teller: true }
+    }
+}
+)";
+
+struct Scene {
+  const char* name;
+  int width, height;
+  const char* view;     // "" for the default of the layout class
+  const char* select;   // a table shown in the inspector
+  const char* move;     // a table whose party is being moved
+};
+
+core_bridge::FloorTableStateView table(const char* id, double x, double y, const char* status = "free",
+                                       const char* shape = "rect", int seats = 4, double w = 90, double h = 90) {
+  core_bridge::FloorTableStateView t;
+  t.id = QString::fromLatin1(id);
+  t.label = t.id;
+  t.section_id = QStringLiteral("main");
+  t.status = QString::fromLatin1(status);
+  t.shape = QString::fromLatin1(shape);
+  t.seats = seats;
+  t.pos_x = x;
+  t.pos_y = y;
+  t.width = w;
+  t.height = h;
+  return t;
+}
+
+core_bridge::FloorLayoutView layout(bool ar) {
+  auto t1 = table("T1", 40, 40, "seated");
+  t1.seated_at = QStringLiteral("2026-03-01T09:10:00Z");  // 50 minutes: a warning
+  auto t2 = table("T2", 180, 40, "seated", "circle");
+  auto t3 = table("T3", 320, 40, "dirty");
+  auto t4 = table("T4", 40, 200, "free", "rect", 6, 160, 90);
+  auto t5 = table("T5", 260, 200);
+  t5.booking_id = QStringLiteral("bk");
+  t5.booking_status = QStringLiteral("confirmed");
+  t5.held_from = QStringLiteral("2026-03-01T09:55:00Z");
+  t5.guest_name = ar ? QStringLiteral("نور") : QStringLiteral("Nour");
+  auto t6 = table("T6", 400, 200, "free", "circle", 2, 70, 70);
+  t6.held_order_id = QStringLiteral("d1");
+  t6.held_order_name = ar ? QStringLiteral("سارة") : QStringLiteral("Sara");
+  t6.occupied_since = QStringLiteral("2026-03-01T09:40:00Z");
+  core_bridge::FloorLayoutView l;
+  core_bridge::FloorSectionInfo main, patio;
+  main.id = QStringLiteral("main");
+  main.name = ar ? QStringLiteral("الصالة") : QStringLiteral("Main room");
+  patio.id = QStringLiteral("patio");
+  patio.name = ar ? QStringLiteral("التراس") : QStringLiteral("Patio");
+  l.sections = {main, patio};
+  auto p1 = table("P1", 40, 40);
+  p1.section_id = QStringLiteral("patio");
+  l.tables = {t1, t2, t3, t4, t5, t6, p1};
+  return l;
+}
+
+TEST(FloorScreens, TheFloorMatchesItsReferences) {
+  ManualAnimationClock clock;
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_FLOOR_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/floor");
+  const Scene scenes[] = {{"floor-plan-tablet", 1280, 800, "", "", ""},
+                          {"floor-inspector", 1280, 800, "", "T1", ""},
+                          {"floor-move", 1280, 800, "", "", "T1"},
+                          {"floor-upright", 800, 1280, "", "", ""},
+                          {"floor-list-phone", 390, 844, "", "", ""}};
+  for (const Scene& scene : scenes) {
+    for (const char* theme : {"light", "dark"}) {
+      for (const char* lang : {"en", "ar"}) {
+        const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
+        ::velto::ui::testing::ScriptedCore scripted;
+        core_bridge::VeltoCore::stop();
+        core_bridge::CoreBridge::instance().reset_for_testing();
+        const core_bridge::CoreHandle core = scripted.start_core();
+        ASSERT_TRUE(core.valid());
+        scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session_of("u1")));
+        scripted.answer(fn::can, true);
+        scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{});
+        scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{});
+        scripted.answer(fn::list_drafts, QList<core_bridge::DraftView>{});
+        scripted.answer(fn::list_arrivals, QList<core_bridge::BookingView>{core_bridge::BookingView{}});
+        scripted.answer(fn::list_transfer_queue, QList<core_bridge::TransferQueueView>{});
+        scripted.answer(fn::floor_layout, layout(ar));
+        auto t1_bill = ticket_of("k1", QStringLiteral("T1"));
+        t1_bill.subtotal = 18500;
+        t1_bill.guest_count = 3;
+        t1_bill.opened_by_name = ar ? QStringLiteral("أحمد") : QStringLiteral("Ahmed");
+        t1_bill.opened_at = QStringLiteral("2026-03-01T09:10:00Z");
+        auto t2_bill = ticket_of("k2", QStringLiteral("T2"));
+        t2_bill.ready = true;
+        t2_bill.unsynced = true;
+        t2_bill.opened_at = QStringLiteral("2026-03-01T09:45:00Z");
+        scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{t1_bill, t2_bill});
+
+        if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+        Theme::instance()->setChoice(QString::fromLatin1(theme));
+        VeltoLocale::instance()->set(QString::fromLatin1(lang));
+        frame::SharedState* shared = qobject_cast<frame::SharedState*>(scripted.newSharedState());
+        frame::ManualTimerSource timers;
+        order::OrderNotifier order(core, shared);
+        order.set_timers(&timers);
+        order.set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC); });
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/floor_screens_test.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        window->resize(scene.width, scene.height);
+        QObject* screen = root->property("screen").value<QObject*>();
+        screen->setProperty("orderNotifier", QVariant::fromValue(&order));
+        for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+        auto* floor = screen->property("controller").value<FloorController*>();
+        ASSERT_TRUE(floor && floor->has_tables()) << scene.name;
+        if (*scene.select) floor->select_table(QString::fromLatin1(scene.select));
+        if (*scene.move) floor->perform(QStringLiteral("move"), QString::fromLatin1(scene.move));
+        for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+        clock.advance(6000);  // the ready pulse ran out
+        QCoreApplication::processEvents();
+        const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
+                                                               QLatin1StringView(lang));
+        screen_references::expect_matches(window, refs, write_dir, name);
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        core_bridge::VeltoCore::stop();
+        core_bridge::CoreBridge::instance().reset_for_testing();
+      }
+    }
+  }
+  if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+  Texts::instance()->set_provider({});
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+}  // namespace
+}  // namespace velto::ui::floor

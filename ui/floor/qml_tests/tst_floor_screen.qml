@@ -1,0 +1,199 @@
+import QtQuick
+import QtTest
+import Velto.CoreBridge
+import Velto.DesignSystem
+import Velto.Frame
+import Velto.Order
+import Velto.Floor
+
+// The Floor tab on the scripted core, by object name: seating two and ordering, a swap with its
+// question and Undo, a held order in use elsewhere, the arrivals with a no-show, the waitlist, the
+// list view by urgency, and a refused move in Arabic.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    readonly property int fnFloorLayout: 128
+    readonly property int fnOpenTickets: 172
+    readonly property int fnSeatTable: 257
+    readonly property int fnSwap: 285
+    readonly property int fnArrivals: 161
+    readonly property int fnNoShow: 197
+    readonly property int fnSeatBooking: 256
+    readonly property int fnDecide: 108
+    readonly property int fnSwitchDraft: 286
+
+    Component { id: orderC; OrderNotifier {} }
+    Component {
+        id: shellC
+        VeltoShell {
+            id: shellRoot
+            width: root.width
+            height: root.height
+            property alias floor: floorScreen
+            property var opened: []
+            FloorScreen {
+                id: floorScreen
+                anchors.fill: parent
+                onOpenTable: (tableId) => shellRoot.opened = shellRoot.opened.concat([tableId])
+            }
+        }
+    }
+
+    TestCase {
+        name: "FloorScreen"
+        when: windowShown
+
+        function initTestCase() {
+            verify(scripted.start(), "the core started on the fake library")
+        }
+        function init() {
+            VeltoLocale.set("en")
+            scripted.mark()
+            scripted.feedback.clear()
+            scripted.replyTo(fnOpenTickets, scripted.openTickets([]))
+        }
+        function find(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function layout(tables) {
+            scripted.replyTo(fnFloorLayout, scripted.floorLayout([{ id: "main", name: "Main" }],
+                tables.map(t => Object.assign({ sectionId: "main", posX: 40 + 120 * tables.indexOf(t), posY: 40 }, t))))
+        }
+        function open(tables) {
+            layout(tables)
+            const shell = createTemporaryObject(shellC, root)
+            const order = createTemporaryObject(orderC, root, { shared: scripted.newSharedState() })
+            shell.floor.orderNotifier = order
+            tryVerify(() => shell.floor.controller.hasTables)
+            testClock.advance(400)
+            return shell
+        }
+        function lastCall(name) {
+            const log = scripted.callLog().filter(c => c.name === name)
+            return log.length ? log[log.length - 1] : null
+        }
+        // A tap, then the animations it started run out (the test's animation clock is manual).
+        function tap(item, x, y) {
+            verify(item, "an item to tap")
+            if (x === undefined)
+                mouseClick(item)
+            else
+                mouseClick(item, x, y)
+            testClock.advance(400)
+        }
+        function toasts() { return scripted.feedback.toasts.map(t => t.message) }
+
+        function test_seat_two_and_order() {
+            const shell = open([{ id: "T2" }])
+            tap(find(shell, "table-T2"))
+            const detail = find(shell, "floor-detail")
+            verify(detail.visible)
+            compare(find(detail, "floor-detail-label").text, "T2")
+            for (let i = 0; i < 2; ++i)
+                tap(find(find(detail, "floor-detail-covers"), "stepper-minus"))
+            tap(find(detail, "floor-detail-seatAndOrder"))
+            tryVerify(() => shell.opened.length === 1)
+            compare(lastCall("seat_table").args[1], 2)
+            compare(shell.opened[0], "T2")
+        }
+
+        function test_swap_asks_and_undo_swaps_back() {
+            const shell = open([{ id: "A", status: "seated" }, { id: "B", status: "seated" }])
+            tap(find(shell, "table-A"))
+            tap(find(find(shell, "floor-detail"), "floor-detail-move"))
+            verify(find(shell, "floor-move-banner").visible)
+            tap(find(shell, "table-B"))
+            testClock.advance(300)
+            const dialog = shell.overlays.topEntry
+            verify(dialog)
+            verify(find(dialog, "modal-primary"))
+            compare(scripted.calls(fnSwap), 0)
+            tap(find(dialog, "modal-primary"))
+            tryVerify(() => scripted.calls(fnSwap) === 1)
+            compare(lastCall("swap_floor_tables").args, ["A", "B"])
+            tryVerify(() => toasts().indexOf("tables.moved") >= 0)
+            AppToastNotifier.runAction()
+            tryVerify(() => scripted.calls(fnSwap) === 2)
+            compare(lastCall("swap_floor_tables").args, ["B", "A"])
+        }
+
+        function test_undo_refused_once_another_terminal_seated_the_source() {
+            const shell = open([{ id: "A", status: "seated" }, { id: "B" }])
+            tap(find(shell, "table-A"))
+            tap(find(find(shell, "floor-detail"), "floor-detail-move"))
+            tap(find(shell, "table-B"))
+            tryVerify(() => scripted.calls(fnSwap) === 1)
+            layout([{ id: "A", status: "seated" }, { id: "B", status: "seated" }])
+            tryVerify(() => toasts().indexOf("tables.moved") >= 0)
+            AppToastNotifier.runAction()
+            tryVerify(() => toasts().indexOf("err.move_undo_stale") >= 0)
+            compare(scripted.calls(fnSwap), 1)
+        }
+
+        function test_a_locked_held_order_only_warns() {
+            const shell = open([{ id: "H", heldOrderId: "d1", claimedElsewhere: true }])
+            tap(find(shell, "table-H"))
+            tryVerify(() => toasts().indexOf("tables.locked") >= 0)
+            compare(scripted.calls(fnDecide), 0)
+            compare(scripted.calls(fnSwitchDraft), 0)
+            verify(!find(shell, "floor-detail").visible)
+        }
+
+        function test_the_list_goes_by_urgency() {
+            const shell = open([{ id: "T10", status: "seated" }, { id: "F" }, { id: "D", status: "dirty" }, { id: "T2", status: "seated" }])
+            shell.floor.controller.view = "list"
+            const list = find(shell, "floor-list")
+            verify(list.visible)
+            const order = []
+            for (let i = 0; i < list.count; ++i) {
+                list.currentIndex = i
+                order.push(list.currentItem.label)
+            }
+            compare(order, ["D", "T2", "T10", "F"])
+            // The dirty table's first act is "Cleared".
+            tap(find(shell, "floor-status-needsClearing"))
+            compare(list.count, 1)
+            verify(find(shell, "floor-status-needsClearing").selected)
+            tap(find(shell, "floor-status-needsClearing"))
+            compare(list.count, 4)
+        }
+
+        // A table's short side is never under 44 on screen, however small the plan draws it; the
+        // status chips are 44 high.
+        function test_touch_targets() {
+            const shell = open([{ id: "S", width: 20, height: 30 }, { id: "W", posX: 2000, width: 400, height: 300 },
+                                { id: "D", status: "dirty" }])
+            const small = find(shell, "table-S")
+            verify(Math.min(small.width, small.height) >= 44 - 1e-9, small.width + "x" + small.height)
+            for (const urgency of ["free", "needsClearing"])
+                compare(find(shell, "floor-status-" + urgency).height, 44)
+        }
+
+        function test_a_refused_move_in_arabic() {
+            VeltoLocale.set("ar")
+            const shell = open([{ id: "A", status: "seated" }, { id: "D", status: "dirty" }])
+            tap(find(shell, "table-A"))
+            tap(find(find(shell, "floor-detail"), "floor-detail-move"))
+            tap(find(shell, "table-D"))
+            // The refusal is the catalog's (this fake core shows keys), never the core's English.
+            tryVerify(() => toasts().indexOf("err.move_dirty") >= 0)
+            compare(scripted.calls(fnSwap), 0)
+            // Mirrored: the inspector's close button stands at the start (left) side.
+            tap(find(shell, "floor-move-banner"))
+            tap(find(shell, "table-A"))
+            const detail = find(shell, "floor-detail")
+            verify(find(detail, "floor-detail-close").mapToItem(detail, 0, 0).x < find(detail, "floor-detail-label").mapToItem(detail, 0, 0).x)
+        }
+    }
+}

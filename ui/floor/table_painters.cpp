@@ -1,0 +1,204 @@
+#include "floor/table_painters.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "design_system/shadow.h"
+#include "floor/floor_rules.h"
+
+namespace velto::ui::floor {
+
+QPainterPath table_shape_path(const QRectF& rect, bool circle, double radius) {
+  QPainterPath path;
+  if (circle) {
+    path.addEllipse(rect);
+  } else {
+    const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
+    path.addRoundedRect(rect, r, r);
+  }
+  return path;
+}
+
+// --- chairs ---
+
+FloorChairs::FloorChairs(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+#define VELTO_SETTER(Class, name, type, member) \
+  void Class::name(type v) {                      \
+    if (member == v) return;                      \
+    member = v;                                   \
+    touch();                                      \
+  }
+
+void FloorChairs::touch() {
+  emit changed();
+  update();
+}
+VELTO_SETTER(FloorChairs, set_shape, const QString&, shape_)
+VELTO_SETTER(FloorChairs, set_seats, int, seats_)
+VELTO_SETTER(FloorChairs, set_table_width, double, table_width_)
+VELTO_SETTER(FloorChairs, set_table_height, double, table_height_)
+VELTO_SETTER(FloorChairs, set_scale, double, scale_)
+VELTO_SETTER(FloorChairs, set_color, const QColor&, color_)
+
+double FloorChairs::extent() const {
+  const SeatMetrics m = seat_metrics(table_width_, table_height_);
+  return (m.gap + m.depth) * scale_ + 2;
+}
+
+int FloorChairs::chair_count() const {
+  return static_cast<int>(seat_slots(shape_, seats_, table_width_, table_height_).size());
+}
+
+void FloorChairs::paint(QPainter* painter) {
+  const QList<SeatSlot> chairs = seat_slots(shape_, seats_, table_width_, table_height_);
+  if (chairs.isEmpty()) return;
+  const SeatMetrics m = seat_metrics(table_width_, table_height_);
+  const double length = m.length * scale_, depth = m.depth * scale_, e = extent();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(color_);
+  for (const SeatSlot& s : chairs) {
+    painter->save();
+    painter->translate(e + s.x * scale_, e + s.y * scale_);
+    painter->rotate(s.angle);
+    painter->drawRoundedRect(QRectF(-length / 2, -depth / 2, length, depth), depth / 2, depth / 2);
+    painter->restore();
+  }
+}
+
+// --- outline and hatching ---
+
+FloorRing::FloorRing(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+#undef VELTO_SETTER
+#define VELTO_SETTER(Class, name, type, member) \
+  void Class::name(type v) {                      \
+    if (member == v) return;                      \
+    member = v;                                   \
+    emit changed();                               \
+    update();                                     \
+  }
+VELTO_SETTER(FloorRing, set_color, const QColor&, color_)
+VELTO_SETTER(FloorRing, set_stroke, double, stroke_)
+VELTO_SETTER(FloorRing, set_dashed, bool, dashed_)
+VELTO_SETTER(FloorRing, set_circle, bool, circle_)
+VELTO_SETTER(FloorRing, set_radius, double, radius_)
+VELTO_SETTER(FloorRing, set_hatched, bool, hatched_)
+
+void FloorRing::paint(QPainter* painter) {
+  if (width() <= 0 || height() <= 0) return;
+  painter->setRenderHint(QPainter::Antialiasing);
+  const double half = stroke_ / 2;
+  const QRectF box = QRectF(0, 0, width(), height()).adjusted(half, half, -half, -half);
+  const QPainterPath path = table_shape_path(box, circle_, radius_);
+  if (hatched_) {
+    painter->save();
+    painter->setClipPath(path);
+    QColor tint = color_;
+    tint.setAlphaF(0.35);
+    painter->setPen(QPen(tint, 1.5));
+    for (double d = -height(); d < width(); d += 8) painter->drawLine(QPointF(d, height()), QPointF(d + height(), 0));
+    painter->restore();
+  }
+  QPen pen(color_, stroke_);
+  if (dashed_) {
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setDashPattern({4, 3});
+  }
+  painter->setPen(pen);
+  painter->setBrush(Qt::NoBrush);
+  painter->drawPath(path);
+}
+
+// --- halo ---
+
+FloorHalo::FloorHalo(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+void FloorHalo::touch() {
+  emit changed();
+  update();
+}
+#undef VELTO_SETTER
+#define VELTO_SETTER(Class, name, type, member) \
+  void Class::name(type v) {                      \
+    if (member == v) return;                      \
+    member = v;                                   \
+    touch();                                      \
+  }
+VELTO_SETTER(FloorHalo, set_mode, const QString&, mode_)
+VELTO_SETTER(FloorHalo, set_color, const QColor&, color_)
+VELTO_SETTER(FloorHalo, set_spread, double, spread_)
+VELTO_SETTER(FloorHalo, set_radius, double, radius_)
+VELTO_SETTER(FloorHalo, set_circle, bool, circle_)
+VELTO_SETTER(FloorHalo, set_stroke, double, stroke_)
+#undef VELTO_SETTER
+
+void FloorHalo::paint(QPainter* painter) {
+  if (mode_.isEmpty()) return;
+  const double e = extent();
+  const QRectF table(e, e, width() - 2 * e, height() - 2 * e);
+  if (table.width() <= 0 || table.height() <= 0) return;
+  painter->setRenderHint(QPainter::Antialiasing);
+  if (mode_ == u"target" || mode_ == u"ready") {
+    const double grow = mode_ == u"target" ? 1.4 * spread_ : spread_;
+    const QSizeF glow_size(table.width() + 2 * grow, table.height() + 2 * grow);
+    const double corner = circle_ ? std::min(glow_size.width(), glow_size.height()) / 2 : radius_ + spread_;
+    const QString key = QStringLiteral("%1x%2 %3 %4 %5")
+                            .arg(glow_size.width())
+                            .arg(glow_size.height())
+                            .arg(corner)
+                            .arg(spread_)
+                            .arg(color_.name(QColor::HexArgb));
+    if (key != glow_key_) {
+      // The kit's shadow blur of sigma `spread`, tinted with the halo's colour.
+      const double blur = std::max(0.0, (spread_ - 0.5) / 0.57735);
+      const double alpha = mode_ == u"target" ? 0.28 : 0.45;
+      glow_ = render_shadow(glow_size, corner, false, {Shadow{alpha, 0, 0, blur}}, e, 1.0);
+      QPainter tint(&glow_);
+      tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      tint.fillRect(glow_.rect(), QColor(color_.red(), color_.green(), color_.blue()));
+      glow_key_ = key;
+      ++blurs_;
+    }
+    painter->drawImage(QPointF(table.left() - grow - e, table.top() - grow - e), glow_);
+  }
+  if (mode_ == u"ready") return;
+  QColor ring = color_;
+  ring.setAlphaF(mode_ == u"target" ? 0.8 : 1.0);
+  painter->setPen(QPen(ring, mode_ == u"target" ? 0.6 * stroke_ : stroke_));
+  painter->setBrush(Qt::NoBrush);
+  const QRectF around = table.adjusted(-spread_, -spread_, spread_, spread_);
+  painter->drawPath(table_shape_path(around, circle_, radius_ + spread_));
+}
+
+// --- grid ---
+
+FloorGrid::FloorGrid(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+#define VELTO_SETTER(Class, name, type, member) \
+  void Class::name(type v) {                      \
+    if (member == v) return;                      \
+    member = v;                                   \
+    emit changed();                               \
+    update();                                     \
+  }
+VELTO_SETTER(FloorGrid, set_step, double, step_)
+VELTO_SETTER(FloorGrid, set_origin_x, double, origin_x_)
+VELTO_SETTER(FloorGrid, set_origin_y, double, origin_y_)
+VELTO_SETTER(FloorGrid, set_color, const QColor&, color_)
+#undef VELTO_SETTER
+
+void FloorGrid::paint(QPainter* painter) {
+  if (!(step_ >= 8)) return;
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(color_);
+  const double x0 = std::fmod(origin_x_, step_), y0 = std::fmod(origin_y_, step_);
+  for (double x = x0; x < width(); x += step_)
+    for (double y = y0; y < height(); y += step_) painter->drawEllipse(QPointF(x, y), 1.1, 1.1);
+}
+
+}  // namespace velto::ui::floor

@@ -1,0 +1,153 @@
+// The drawn layers of a table on the plan, each its own painted item so that one changing layer
+// repaints alone: the chairs, the outline, the hatching of a table that needs clearing and the
+// halo (selection ring, a move target's glow and ring, the breathing glow of ready food).
+//
+// Each item stands over the table's box; the chairs and the halo reach `extent` beyond it on every
+// side (place them with that margin). Sizes are on-screen pixels: the plan's units times its scale.
+// The halo's glow is blurred once per size, corner, spread and colour (the kit's shadow blur) and
+// kept; a pulse animates the item's opacity, never the blur.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QQuickPaintedItem>
+#include <QRectF>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace velto::ui::floor {
+
+// The outline of a table in `rect`: the inscribed oval of a round one, else the rectangle with
+// its corners rounded by `radius`.
+QPainterPath table_shape_path(const QRectF& rect, bool circle, double radius);
+
+class FloorChairs : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString shape MEMBER shape_ WRITE set_shape NOTIFY changed)
+  Q_PROPERTY(int seats MEMBER seats_ WRITE set_seats NOTIFY changed)
+  // The table's size in plan units, and the plan's scale.
+  Q_PROPERTY(double tableWidth MEMBER table_width_ WRITE set_table_width NOTIFY changed)
+  Q_PROPERTY(double tableHeight MEMBER table_height_ WRITE set_table_height NOTIFY changed)
+  Q_PROPERTY(double scale MEMBER scale_ WRITE set_scale NOTIFY changed)
+  Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+  Q_PROPERTY(double extent READ extent NOTIFY changed)
+  Q_PROPERTY(int chairCount READ chair_count NOTIFY changed)
+ public:
+  explicit FloorChairs(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+  double extent() const;
+  int chair_count() const;
+  void set_shape(const QString& v);
+  void set_seats(int v);
+  void set_table_width(double v);
+  void set_table_height(double v);
+  void set_scale(double v);
+  void set_color(const QColor& v);
+
+ signals:
+  void changed();
+
+ private:
+  void touch();
+  QString shape_;
+  int seats_ = 0;
+  double table_width_ = 0, table_height_ = 0, scale_ = 1;
+  QColor color_;
+};
+
+class FloorRing : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+  Q_PROPERTY(double strokeWidth MEMBER stroke_ WRITE set_stroke NOTIFY changed)
+  Q_PROPERTY(bool dashed MEMBER dashed_ WRITE set_dashed NOTIFY changed)
+  Q_PROPERTY(bool circle MEMBER circle_ WRITE set_circle NOTIFY changed)
+  Q_PROPERTY(double radius MEMBER radius_ WRITE set_radius NOTIFY changed)
+  // Diagonal hatching inside the outline (a table that needs clearing).
+  Q_PROPERTY(bool hatched MEMBER hatched_ WRITE set_hatched NOTIFY changed)
+ public:
+  explicit FloorRing(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+  void set_color(const QColor& v);
+  void set_stroke(double v);
+  void set_dashed(bool v);
+  void set_circle(bool v);
+  void set_radius(double v);
+  void set_hatched(bool v);
+
+ signals:
+  void changed();
+
+ private:
+  QColor color_;
+  double stroke_ = 1.5, radius_ = 8;
+  bool dashed_ = false, circle_ = false, hatched_ = false;
+};
+
+class FloorHalo : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  // "ring" (selected, or the party's own table in a move), "target" (can take the party: glow and
+  // ring), "ready" (breathing glow); "" draws nothing.
+  Q_PROPERTY(QString mode MEMBER mode_ WRITE set_mode NOTIFY changed)
+  Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+  Q_PROPERTY(double spread MEMBER spread_ WRITE set_spread NOTIFY changed)
+  Q_PROPERTY(double radius MEMBER radius_ WRITE set_radius NOTIFY changed)
+  Q_PROPERTY(bool circle MEMBER circle_ WRITE set_circle NOTIFY changed)
+  Q_PROPERTY(double strokeWidth MEMBER stroke_ WRITE set_stroke NOTIFY changed)
+  Q_PROPERTY(double extent READ extent NOTIFY changed)
+ public:
+  explicit FloorHalo(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+  double extent() const { return 3 * spread_ + 2; }
+  // How many times the glow was blurred (kept images are not).
+  int blurs() const { return blurs_; }
+  void set_mode(const QString& v);
+  void set_color(const QColor& v);
+  void set_spread(double v);
+  void set_radius(double v);
+  void set_circle(bool v);
+  void set_stroke(double v);
+
+ signals:
+  void changed();
+
+ private:
+  void touch();
+  QString mode_;
+  QColor color_;
+  double spread_ = 6, radius_ = 8, stroke_ = 2;
+  bool circle_ = false;
+  QImage glow_;
+  QString glow_key_;
+  int blurs_ = 0;
+};
+
+// The plan's dot grid: a dot of radius 1.1 every `step` pixels from (`originX`, `originY`); none
+// while the dots would stand closer than 8.
+class FloorGrid : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(double step MEMBER step_ WRITE set_step NOTIFY changed)
+  Q_PROPERTY(double originX MEMBER origin_x_ WRITE set_origin_x NOTIFY changed)
+  Q_PROPERTY(double originY MEMBER origin_y_ WRITE set_origin_y NOTIFY changed)
+  Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+ public:
+  explicit FloorGrid(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+  void set_step(double v);
+  void set_origin_x(double v);
+  void set_origin_y(double v);
+  void set_color(const QColor& v);
+
+ signals:
+  void changed();
+
+ private:
+  double step_ = 50, origin_x_ = 0, origin_y_ = 0;
+  QColor color_;
+};
+
+}  // namespace velto::ui::floor

@@ -1,0 +1,64 @@
+// The table's painted layers: no chairs (and no 0 / 0) for a table with no size, the halo's glow
+// blurred once and kept while only its opacity moves.
+#include "floor/table_painters.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+namespace velto::ui::floor {
+namespace {
+
+QImage painted(QQuickPaintedItem& item) {
+  QImage image(std::max(1, int(item.width())), std::max(1, int(item.height())), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  item.paint(&p);
+  return image;
+}
+
+bool blank(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) != 0) return false;
+  return true;
+}
+
+TEST(TablePaintersTest, ATableWithNoSizeHasNoChairs) {
+  for (const bool sized : {true, false}) {
+    SCOPED_TRACE(sized);
+    FloorChairs chairs;
+    chairs.set_shape("rect");
+    chairs.set_seats(4);
+    chairs.set_table_width(sized ? 80 : 0);
+    chairs.set_table_height(sized ? 80 : 0);
+    chairs.setSize(QSizeF(80 + 2 * chairs.extent(), 80 + 2 * chairs.extent()));
+    EXPECT_EQ(chairs.chair_count(), sized ? 4 : 0);
+    EXPECT_EQ(blank(painted(chairs)), !sized);
+  }
+}
+
+TEST(TablePaintersTest, TheGlowIsBlurredOnceAndKept) {
+  FloorHalo halo;
+  halo.set_mode("ready");
+  halo.set_color(QColor("#1a9e5c"));
+  halo.set_spread(6);
+  halo.setSize(QSizeF(100 + 2 * halo.extent(), 100 + 2 * halo.extent()));
+  const QImage first = painted(halo);
+  EXPECT_FALSE(blank(first));
+  for (double o : {0.8, 0.5, 0.35, 1.0}) {
+    halo.setOpacity(o);  // the pulse
+    painted(halo);
+  }
+  EXPECT_EQ(halo.blurs(), 1);
+  halo.set_color(QColor("#c0392b"));
+  painted(halo);
+  EXPECT_EQ(halo.blurs(), 2);
+  halo.set_mode("ring");  // a ring alone blurs nothing
+  painted(halo);
+  EXPECT_EQ(halo.blurs(), 2);
+}
+
+}  // namespace
+}  // namespace velto::ui::floor
