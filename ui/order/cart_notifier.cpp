@@ -639,6 +639,12 @@ CartNotifier* CartRegistry::of(const std::optional<QString>& table_id) {
   if (slot == nullptr) {
     if (table_id) table_order_.append(*table_id);
     slot = new CartNotifier(order_, table_id, this);
+    // A fired round's chits print after it, whatever they come to: the round stands.
+    connect(slot, &CartNotifier::roundFired, order_,
+            [order = order_](const QList<core_bridge::CartLineView>& lines, const QVariant& label, const QVariant& ref) {
+              order->print_round(lines, label.isNull() ? std::nullopt : std::optional<QString>(label.toString()),
+                                 ref.isNull() ? std::nullopt : std::optional<QString>(ref.toString()));
+            });
     slot->load();
   }
   return slot;
