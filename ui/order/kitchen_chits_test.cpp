@@ -1,6 +1,8 @@
-// Kitchen chits from the order notifier on the scripted core: a fired round's chits in cart order
-// (a line whose chits cannot be made is left out and named, a refused send ends the round), and one
-// line's chit printed by hand (its kitchen note dropped only once printed).
+// Kitchen chits and cart notes on the scripted core: a fired round's chits in cart order (a line
+// whose chits cannot be made is left out and named, a refused send ends the round); one line's
+// chit printed by hand (its kitchen note dropped only once printed); the notes' editors (blank
+// stores none, a failed read or store is shown and the typed text offered again) and the whole
+// cart's chit (the cart's editors closed while it prints, another cart's not).
 #include <QPromise>
 
 #include <deque>
@@ -12,7 +14,14 @@ namespace {
 
 namespace cb = core_bridge;
 
+constexpr int kCartClearAllKitchenNotes = 39;
 constexpr int kCartClearLineKitchenNote = 42;
+constexpr int kCartKitchenChit = 47;
+constexpr int kCartKitchenNote = 48;
+constexpr int kCartNote = 54;
+constexpr int kCartSetKitchenNote = 62;
+constexpr int kCartSetLineKitchenNote = 63;
+constexpr int kCartSetNote = 65;
 constexpr int kCartLineChit = 49;
 constexpr int kDeviceConfig = 119;
 constexpr int kKitchenChitsForLine = 149;
@@ -28,14 +37,29 @@ class TestPrinter final : public checkout::ReceiptPrinter {
     QFuture<bool> send(const QByteArray& bytes) override {
       const int n = static_cast<int>(printer->sent.size());
       printer->sent.append(bytes);
+      if (printer->manual) {
+        auto promise = std::make_shared<QPromise<bool>>();
+        promise->start();
+        printer->waiting.push_back(promise);
+        return promise->future();
+      }
       return QtFuture::makeReadyFuture(printer->accepts && !printer->refuse.contains(n));
     }
     TestPrinter* printer;
   };
   std::shared_ptr<checkout::PrinterLink> open() override { return bound ? std::make_shared<Link>(this) : nullptr; }
 
-  bool bound = true, accepts = true;
+  // Answers the oldest send held back (`manual`).
+  void answer(bool handed_over) {
+    auto promise = waiting.front();
+    waiting.pop_front();
+    promise->addResult(handed_over);
+    promise->finish();
+  }
+
+  bool bound = true, accepts = true, manual = false;
   QSet<int> refuse;
+  std::deque<std::shared_ptr<QPromise<bool>>> waiting;
   QList<QByteArray> sent;
 };
 
@@ -185,6 +209,131 @@ TEST_F(KitchenChitsTest, ALinesChitGoesToItsKitchenPrinterElseTheTerminalsAndIts
     const auto asked = scripted.last(kCartLineChit);
     EXPECT_EQ(asked.args.mid(0, 5), (QVariantList{t1, QStringLiteral("k1"), QStringLiteral("T1"), QStringLiteral("R-7"), true}));
   }
+}
+
+TEST_F(KitchenChitsTest, ABlankNoteStoresNoneAndARefusedOneIsShownAndOfferedAgain) {
+  CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte")});
+  CartNotes* notes = order->notesFor(cart);
+  settle();
+  struct Case {
+    QString kind;
+    int call;
+    int note_arg;  // where the note sits in the call's arguments
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("order"), kCartSetNote, 1},
+      {QStringLiteral("kitchen"), kCartSetKitchenNote, 1},
+      {QStringLiteral("line:k1"), kCartSetLineKitchenNote, 2},
+  };
+  QList<std::pair<QString, QString>> offered;
+  QObject::connect(notes, &CartNotes::retry, [&](const QString& kind, const QString& text) { offered.append({kind, text}); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind.toStdString());
+    scripted.reply_to(c.call, ok());
+    for (const auto& [typed, stored] : QList<std::pair<QString, QVariant>>{
+             {QStringLiteral("   "), QVariant::fromValue(nullptr)}, {QStringLiteral(" no nuts "), QStringLiteral("no nuts")}}) {
+      std::optional<bool> done;
+      ASSERT_TRUE(notes->save(c.kind, typed, [&](bool s) { done = s; }));
+      settle();
+      EXPECT_EQ(done, true);
+      EXPECT_EQ(scripted.last(c.call).args.value(c.note_arg), stored);
+    }
+    // Refused: the core's error shown, the typed text offered again, the note shown kept.
+    scripted.answer(kCartNote, std::optional<QString>(QStringLiteral("as stored")));
+    scripted.answer(kCartKitchenNote, std::optional<QString>(QStringLiteral("as stored")));
+    notes->read();
+    settle();
+    scripted.feedback()->clear();
+    offered.clear();
+    scripted.fail(c.call, cb::VeltoError::offline(QStringLiteral("down")));
+    std::optional<bool> done;
+    notes->save(c.kind, QStringLiteral("allergy: nuts"), [&](bool s) { done = s; });
+    settle();
+    EXPECT_EQ(done, false);
+    EXPECT_EQ(toasts(), QStringList{order->error_text(cb::VeltoError::offline(QStringLiteral("down")))});
+    EXPECT_EQ(offered, (QList<std::pair<QString, QString>>{{c.kind, QStringLiteral("allergy: nuts")}}));
+    EXPECT_EQ(notes->order_note(), QStringLiteral("as stored"));
+    EXPECT_EQ(notes->kitchen_note(), QStringLiteral("as stored"));
+  }
+}
+
+TEST_F(KitchenChitsTest, AnEditorOpensWithTheStoredNoteAndAFailedReadShowsTheErrorAndOpensNone) {
+  CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte")});
+  CartNotes* notes = order->notesFor(cart);
+  settle();
+  QList<std::pair<QString, QString>> opened;
+  QObject::connect(notes, &CartNotes::editorReady,
+                   [&](const QString& kind, const QString& text) { opened.append({kind, text}); });
+  for (const auto& [kind, call] : QList<std::pair<QString, int>>{{QStringLiteral("order"), kCartNote},
+                                                                   {QStringLiteral("kitchen"), kCartKitchenNote}}) {
+    SCOPED_TRACE(kind.toStdString());
+    opened.clear();
+    scripted.answer(call, std::optional<QString>(QStringLiteral("no ice")));
+    notes->beginEdit(kind);
+    settle();
+    EXPECT_EQ(opened, (QList<std::pair<QString, QString>>{{kind, QStringLiteral("no ice")}}));
+    opened.clear();
+    scripted.feedback()->clear();
+    scripted.fail(call, cb::VeltoError::offline(QStringLiteral("down")));
+    notes->beginEdit(kind);
+    settle();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(toasts(), QStringList{order->error_text(cb::VeltoError::offline(QStringLiteral("down")))});
+  }
+}
+
+TEST_F(KitchenChitsTest, WhileTheWholeCartPrintsItsEditorsAreClosedAndAnotherCartsStayOpen) {
+  cb::CartKitchenChit chit;
+  chit.bytes = "whole-cart";
+  scripted.answer(kCartKitchenChit, chit);
+  scripted.reply_to(kCartClearAllKitchenNotes, ok());
+  scripted.reply_to(kCartSetKitchenNote, ok());
+  scripted.answer(kCartKitchenNote, std::optional<QString>(QStringLiteral("no onions")));
+  CartNotifier* walk_in = loaded_cart(std::nullopt, {line_of("k1", "latte")});
+  CartNotifier* table = order->cart_of(QStringLiteral("t1"));
+  settle();
+  CartNotes* notes = order->notesFor(walk_in);
+  CartNotes* other = order->notesFor(table);
+  settle();
+  for (bool prints : {true, false}) {
+    SCOPED_TRACE(prints ? "printed" : "refused");
+    printer->manual = true;
+    printer->sent.clear();
+    scripted.feedback()->clear();
+    const int from = next_index();
+    std::optional<checkout::PrintState> outcome;
+    notes->print_whole([&](checkout::PrintState s) { outcome = s; });
+    settle();
+    ASSERT_EQ(printer->sent, QList<QByteArray>{"whole-cart"});
+    EXPECT_TRUE(notes->printing());
+    // A note typed now is not stored (so the clearing after the print cannot drop it) ...
+    EXPECT_FALSE(notes->save(QStringLiteral("kitchen"), QStringLiteral("extra hot")));
+    EXPECT_FALSE(notes->save(QStringLiteral("line:k1"), QStringLiteral("extra hot")));
+    // ... while the other cart's editors still store.
+    EXPECT_FALSE(other->printing());
+    EXPECT_TRUE(other->save(QStringLiteral("kitchen"), QStringLiteral("window seat")));
+    settle();
+    EXPECT_EQ(calls_since(from, {kCartSetKitchenNote, kCartSetLineKitchenNote}), QStringList{"cart_set_kitchen_note"});
+    EXPECT_EQ(scripted.last(kCartSetKitchenNote).args.value(0), QStringLiteral("t1"));
+    printer->answer(prints);
+    settle();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome, prints ? checkout::PrintState::printed : checkout::PrintState::failed);
+    EXPECT_FALSE(notes->printing());
+    // Only a printed chit clears the cart's kitchen notes.
+    EXPECT_EQ(calls_since(from, {kCartClearAllKitchenNotes}).size(), prints ? 1 : 0);
+    EXPECT_EQ(toasts(), QStringList{prints ? "printing.chit_sent" : "printing.failed"});
+    EXPECT_TRUE(notes->save(QStringLiteral("kitchen"), QStringLiteral("extra hot")));
+    settle();
+  }
+  // No printer: said, nothing cleared.
+  printer->bound = false;
+  scripted.feedback()->clear();
+  const int from = next_index();
+  notes->print_whole();
+  settle();
+  EXPECT_EQ(toasts(), QStringList{"printing.no_printer"});
+  EXPECT_TRUE(calls_since(from, {kCartClearAllKitchenNotes, kCartKitchenChit}).isEmpty());
 }
 
 }  // namespace

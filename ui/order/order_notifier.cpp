@@ -841,6 +841,16 @@ void OrderNotifier::print_kitchen_chit(const core_bridge::CartLineView& line, co
       });
 }
 
+CartNotes* OrderNotifier::notesFor(CartNotifier* cart) {
+  if (cart == nullptr) return nullptr;
+  auto* notes = cart->findChild<CartNotes*>(QString(), Qt::FindDirectChildrenOnly);
+  if (notes == nullptr) {
+    notes = new CartNotes(this, cart);
+    notes->read();
+  }
+  return notes;
+}
+
 void OrderNotifier::say_chit_print(checkout::PrintState state) {
   const checkout::ChitSay say = checkout::say_chit_print(state);
   show_toast(tr(say.key), state == checkout::PrintState::failed ? QStringLiteral("xmark.circle") : QStringLiteral("printer"),

@@ -70,6 +70,7 @@
 #include "frame/timer_source.h"
 #include "checkout/chit_printing.h"
 #include "frame/kitchen_routing.h"
+#include "order/cart_notes.h"
 #include "order/cart_notifier.h"
 #include "order/order_calls.h"
 #include "order/sell_controller.h"
@@ -286,6 +287,9 @@ class OrderNotifier : public QObject {
   // --- kitchen chits ---
   // The terminal's printer (none: nothing prints; a round says nothing, a chit "no printer").
   void set_printer(std::shared_ptr<checkout::ReceiptPrinter> printer) { printer_ = std::move(printer); }
+  const std::shared_ptr<checkout::ReceiptPrinter>& printer() const { return printer_; }
+  // The notes and chits of `cart` (made on the first ask, living with the cart).
+  Q_INVOKABLE velto::ui::order::CartNotes* notesFor(velto::ui::order::CartNotifier* cart);
   // The carts' dine-in choices.
   frame::DineInFlags* dine_in() const { return dine_in_; }
   // A fired round's chits, started by the cart after its fire: quiet when nothing printed for want
