@@ -244,8 +244,6 @@ QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, st
 QFuture<PrintState> print_cart_kitchen_chit(const core_bridge::CoreHandle& core,
                                             std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource& timers,
                                             const ChitContext& context) {
-  std::shared_ptr<PrinterLink> link = printer ? printer->open() : nullptr;
-  if (!link) return ready(PrintState::noPrinter);
   const auto brand = brand_now(core);
   if (!brand) return ready(PrintState::failed);
   auto job = start_job(timers);
@@ -254,9 +252,11 @@ QFuture<PrintState> print_cart_kitchen_chit(const core_bridge::CoreHandle& core,
                                    kPrintWidthChars, *brand),
             core_bridge::Reply<core_bridge::CartKitchenChit>::failed(
                 core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
-            [link, job](const core_bridge::Reply<core_bridge::CartKitchenChit>& chit) {
+            [printer, job](const core_bridge::Reply<core_bridge::CartKitchenChit>& chit) {
               if (job->done) return;
               if (!chit.ok()) return job->finish(PrintState::failed);
+              const std::shared_ptr<PrinterLink> link = printer ? printer->open() : nullptr;
+              if (!link) return job->finish(PrintState::noPrinter);
               when_done(link->send(chit.value().bytes), false, [job](bool sent) {
                 job->finish(sent ? PrintState::printed : PrintState::failed);
               });

@@ -20,7 +20,8 @@
 // (its host, and its port or 9100, through the core's send_to_printer), else through the
 // terminal's transport:
 //   - one cart line's chit (`print_cart_line_chit`): rendered by the core for the line's key;
-//   - the whole cart's chit (`print_cart_kitchen_chit`): through the terminal's transport;
+//   - the whole cart's chit (`print_cart_kitchen_chit`): rendered first, then through the terminal's
+//     transport;
 //   - a fired round's chits (`print_round_chits`): the core's flat chits of each line in cart
 //     order, rendered one by one and sent one after another. A line whose chits cannot be made is
 //     left out and the others still go; the first send that fails ends the round. What was not

@@ -442,6 +442,13 @@ void CartNotifier::removeLine(const QString& line_key) {
   }
 }
 
+QVariant CartNotifier::lineOf(const QString& line_key) const {
+  for (const CartLineView& line : lines_->rows()) {
+    if (line.key == line_key) return QVariant::fromValue(line);
+  }
+  return {};
+}
+
 void CartNotifier::undo_remove(std::function<void(Notices)> done) {
   const core_bridge::CoreHandle core = order_->core();
   apply(

@@ -333,7 +333,7 @@ TEST_F(KitchenChitsTest, WhileTheWholeCartPrintsItsEditorsAreClosedAndAnotherCar
   notes->print_whole();
   settle();
   EXPECT_EQ(toasts(), QStringList{"printing.no_printer"});
-  EXPECT_TRUE(calls_since(from, {kCartClearAllKitchenNotes, kCartKitchenChit}).isEmpty());
+  EXPECT_TRUE(calls_since(from, {kCartClearAllKitchenNotes}).isEmpty());
 }
 
 }  // namespace

@@ -198,6 +198,7 @@ VeltoPageScaffold {
             cta: screen.cta
             currency: screen.order.currency
             locked: screen.fastSell && screen.chargePinned
+            notes: screen.cart ? screen.order.notesFor(screen.cart) : null
             onAct: screen.act()
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
                                                             : itemOpener.edit(lineKey, screen.tableId)
