@@ -161,6 +161,7 @@ class CartNotifier : public QObject {
   Q_INVOKABLE void applyDeal(const QString& deal_id) { apply_deal(deal_id); }
   Q_INVOKABLE void removeDeal(const QString& applied_deal_id) { remove_deal(applied_deal_id); }
   Q_INVOKABLE void park() { hold(); }
+  Q_INVOKABLE void rename(const QString& name) { set_name(name); }
   // The deal lists for QML: suggestions best first, and the deals applied.
   QVariantList qml_suggestions() const;
   QVariantList qml_applied() const;

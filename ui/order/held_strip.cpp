@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core_bridge/gen/stubs.h"
+#include "history/manager_prompt.h"
 #include "order/cart_notifier.h"
 #include "order/order_notifier.h"
 #include "order/sell_rules.h"
@@ -215,6 +217,23 @@ void HeldTabsModel::open(const QString& id) {
     }
     return order_->resume_draft(id, cart_->table_id(), true);
   }
+}
+
+void HeldTabsModel::discard(const QString& id, history::ManagerPrompts* prompts) {
+  if (!order_) return;
+  const QPointer<history::ManagerPrompts> host(prompts);
+  const core_bridge::CoreHandle core = order_->core();
+  order_->discard_draft(id, [host, core, id](const QString& reason, OrderNotifier::ApprovalAnswer answer) {
+    if (!host) return answer(std::nullopt);
+    history::ManagerAsk ask;
+    ask.act = QStringLiteral("discard");
+    ask.text = reason;
+    ask.approve = [id](const core_bridge::CoreHandle& c, const QString& pin) {
+      return core_bridge::api::approve_draft_act(c, pin, QStringLiteral("discard"), id);
+    };
+    host->show(history::ask_manager(core, std::move(ask),
+                                    [answer](const std::optional<core_bridge::ApprovalView>& a) { answer(a); }, host));
+  });
 }
 
 void HeldTabsModel::rename(const QString& id, const QString& name) {

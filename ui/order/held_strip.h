@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "frame/keyed_rows.h"
+#include "history/manager_prompt.h"
 
 namespace velto::ui::order {
 
@@ -109,6 +110,9 @@ class HeldTabsModel : public frame::KeyedListModel {
   Q_INVOKABLE void move(int from, int to);
   // Opens the tab's held order (nothing for the live tab).
   Q_INVOKABLE void open(const QString& id);
+  // Discards the held order once the core allows it; when it asks for a manager, the manager's PIN
+  // is asked through `prompts` (dismissed: nothing is discarded).
+  Q_INVOKABLE void discard(const QString& id, velto::ui::history::ManagerPrompts* prompts);
   // Renames the held order (blank clears its name).
   Q_INVOKABLE void rename(const QString& id, const QString& name);
 

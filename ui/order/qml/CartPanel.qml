@@ -12,6 +12,16 @@ Rectangle {
     property bool locked: false
     // The cart's notes and chits (none: no notes, no tools).
     property CartNotes notes: null
+    // The held orders beside this cart (none: no held strip).
+    property OrderNotifier order: null
+    // A held order on a table was opened there.
+    signal heldOpenedOnTable(string tableId)
+    HeldTabsModel {
+        id: heldTabs
+        order: panel.order
+        cart: panel.cart
+        onOpenedOnTable: (tableId) => panel.heldOpenedOnTable(tableId)
+    }
     signal act()
     // A line tapped to be edited (`kind` "combo" for a combo line).
     signal editLine(string lineKey, string kind)
@@ -27,14 +37,21 @@ Rectangle {
             notes.beginEdit(kind)
     }
     function openEditor(kind, text) {
-        const keys = kind === "order" ? ["sell.note_title", "sell.note_hint"]
+        const keys = kind === "name" ? ["order.rename_title", "order.rename_hint"]
+                   : kind === "order" ? ["sell.note_title", "sell.note_hint"]
                    : kind === "kitchen" ? ["sell.cart_kitchen_note_title", "sell.cart_kitchen_note_hint"]
                    : ["sell.kitchen_note_title", "sell.kitchen_note_hint"]
         panel.editing = { kind: kind, titleKey: keys[0], hintKey: keys[1], text: text }
         const answer = Overlays.showVeltoSheet(panel, noteEditorC, { size: "hug", maxWidth: 540 })
         answer.answered.connect(result => {
-            if (result !== undefined && result !== null && panel.notes !== null)
+            if (result === undefined || result === null)
+                return
+            if (kind === "name") {
+                if (panel.cart)
+                    panel.cart.rename(String(result))
+            } else if (panel.notes !== null) {
                 panel.notes.saveNote(kind, String(result))
+            }
         })
     }
     function openKitchenSheet(line) {
@@ -121,6 +138,17 @@ Rectangle {
             }
             VeltoHairline { anchors.bottom: parent.bottom; width: parent.width }
         }
+        HeldOrdersStrip {
+            id: held
+            anchors.top: header.bottom
+            x: 16
+            width: parent.width - 32
+            visible: panel.order !== null && heldTabs.heldCount > 0
+            height: visible ? 44 : 0
+            tabs: heldTabs
+            full: panel.width >= 280 && panel.density === "full"
+            onRenameLive: panel.openEditor("name", panel.cart && panel.cart.name !== undefined && panel.cart.name !== null ? String(panel.cart.name) : "")
+        }
         Text {
             objectName: "cart-empty"
             visible: panel.lineCount === 0
@@ -133,7 +161,7 @@ Rectangle {
         ListView {
             id: lines
             objectName: "cart-lines"
-            anchors.top: header.bottom
+            anchors.top: held.bottom
             anchors.bottom: footer.top
             width: parent.width
             clip: true

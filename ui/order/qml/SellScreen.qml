@@ -199,6 +199,7 @@ VeltoPageScaffold {
             currency: screen.order.currency
             locked: screen.fastSell && screen.chargePinned
             notes: screen.cart ? screen.order.notesFor(screen.cart) : null
+            order: screen.order
             onAct: screen.act()
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
                                                             : itemOpener.edit(lineKey, screen.tableId)
