@@ -40,7 +40,6 @@ Column {
                 x: VeltoLocale.rtl ? 16 : 44
                 width: parent.width - 60
                 anchors.verticalCenter: parent.verticalCenter
-                layoutDirection: VeltoLocale.rtl ? Qt.RightToLeft : Qt.LeftToRight
                 Text {
                     id: word
                     text: Texts.revision >= 0 ? Texts.tr(parent.parent.modelData.word) + " · " : ""
@@ -59,7 +58,6 @@ Column {
                     maximumLineCount: 1
                     font: VeltoType.bodySm
                     color: parent.parent.tone
-                    horizontalAlignment: VeltoLocale.rtl ? Text.AlignRight : Text.AlignLeft
                 }
             }
         }

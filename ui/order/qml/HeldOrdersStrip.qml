@@ -14,8 +14,8 @@ ListView {
     // Held chips show their names (else their numbers only; the live chip always shows its name).
     property bool full: true
     signal renameLive()
+    // Arabic mirrors the row through the window's layout mirroring: the first chip at the right.
     orientation: ListView.Horizontal
-    layoutDirection: VeltoLocale.rtl ? Qt.RightToLeft : Qt.LeftToRight
     height: 44
     spacing: 6
     clip: true
@@ -64,7 +64,6 @@ ListView {
                 id: content
                 x: 12
                 height: parent.height
-                layoutDirection: strip.layoutDirection
                 Text {
                     objectName: "held-label-" + cell.tabId
                     anchors.verticalCenter: parent.verticalCenter
