@@ -8,7 +8,8 @@ import Velto.Order
 // The cart's notes and chits on the scripted core, by object name: a blank note stores none, a
 // refused one shows the error and its editor comes back with what was typed (either note), the
 // notes block shows what is stored; the whole cart's chit closes the cart's editors while it prints
-// and says its outcome; a line's kitchen sheet prints the line's chit.
+// and says its outcome; a line's kitchen sheet prints the line's chit; on a phone the sell bar opens the
+// cart as a sheet.
 Item {
     id: root
     width: 1280
@@ -25,6 +26,7 @@ Item {
     Item { id: pages; anchors.fill: parent }
     VeltoOverlayHost { id: host; anchors.fill: parent }
     Component { id: sellC; SellScreen { width: root.width; height: root.height; hasOwnTill: true } }
+    Component { id: phoneC; SellScreen { width: 390; height: 844; hasOwnTill: true } }
 
     TestCase {
         name: "OrderNotes"
@@ -184,6 +186,24 @@ Item {
             compare(lastToast(), "printing.failed")
             verify(find(root, "cart-tool-kitchen-note").enabled)
             compare(scripted.calls(39), 0)
+        }
+
+        function test_on_a_phone_the_sell_bar_opens_the_cart_as_a_sheet() {
+            const screen = createTemporaryObject(phoneC, pages)
+            screen.shared = scripted.newSharedState()
+            tryVerify(() => find(screen, "sell-bar") !== null && find(screen, "sell-bar").visible)
+            tryCompare(find(screen, "sell-bar-total"), "minor", 4500)
+            // On the bar's count, away from its main action (the phone is taller than this window).
+            const bar = find(screen, "sell-bar")
+            mouseClick(bar, 24, 6)
+            tryVerify(() => { testClock.advance(100); return find(root, "phone-cart") !== null })
+            testClock.advance(1000)
+            verify(find(root, "phone-cart") !== null)
+            verify(find(find(root, "phone-cart"), "line-k1") !== null, "the cart's lines in the sheet")
+            verify(find(find(root, "phone-cart"), "cart-tools").visible, "its notes and chit with it")
+            compare(find(find(root, "phone-cart"), "cart-total").minor, 4500)
+            Overlays.close(find(root, "phone-cart"))
+            gone("phone-cart")
         }
 
         function test_a_lines_kitchen_sheet_prints_the_lines_chit() {
