@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QPromise>
 
+#include <functional>
+
 #include "core_bridge/gen/stubs.h"
 
 namespace velto::ui::checkout {
@@ -82,7 +84,205 @@ void kick(const core_bridge::CoreHandle& core, const std::shared_ptr<PrinterLink
   });
 }
 
+// A kitchen printer the chit names: its bytes through the core's send_to_printer.
+class NamedLink final : public PrinterLink {
+ public:
+  NamedLink(core_bridge::CoreHandle core, QString host, quint16 port)
+      : core_(std::move(core)), host_(std::move(host)), port_(port) {}
+  QFuture<bool> send(const QByteArray& bytes) override {
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> out = promise->future();
+    when_done(api::send_to_printer(core_, host_, port_, bytes),
+              core_bridge::Reply<core_bridge::Unit>::failed(
+                  core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
+              [promise](const core_bridge::Reply<core_bridge::Unit>& r) {
+                promise->addResult(r.ok());
+                promise->finish();
+              });
+    return out;
+  }
+
+ private:
+  core_bridge::CoreHandle core_;
+  QString host_;
+  quint16 port_;
+};
+
+std::shared_ptr<PrinterLink> link_for(const core_bridge::CoreHandle& core, const core_bridge::ChitPrinterTarget& target,
+                                      const std::shared_ptr<ReceiptPrinter>& printer) {
+  const QString host = target.printer_host.value_or(QString()).trimmed();
+  if (!host.isEmpty()) return std::make_shared<NamedLink>(core, host, *target.printer_port);
+  return printer ? printer->open() : nullptr;
+}
+
+// Sends `bytes` under the limit; `then(true)` once handed over, `then(false)` on a refusal or when
+// the limit passed first. `then` runs once.
+void send_limited(const std::shared_ptr<PrinterLink>& link, const QByteArray& bytes, frame::TimerSource& timers,
+                  std::function<void(bool)> then) {
+  auto once = std::make_shared<bool>(false);
+  const QPointer<frame::TimerSource> source(&timers);
+  const std::uint64_t limit = timers.start(&timers, kPrintLimit, [once, then] {
+    if (*once) return;
+    *once = true;
+    then(false);
+  });
+  when_done(link->send(bytes), false, [once, then, source, limit](bool sent) {
+    if (*once) return;
+    *once = true;
+    if (source) source->cancel(limit);
+    then(sent);
+  });
+}
+
+// One round's print, line by line.
+struct Round {
+  core_bridge::CoreHandle core;
+  std::shared_ptr<PrinterLink> link;
+  QPointer<frame::TimerSource> timers;
+  Brand brand = Brand::Epson;
+  QList<core_bridge::CartLineView> lines;
+  std::optional<QString> table_label, ticket_ref;
+  qsizetype at = 0;
+  RoundPrint result;
+  QPromise<RoundPrint> promise;
+
+  void finish() {
+    result.state = result.unprinted.isEmpty() ? PrintState::printed : PrintState::failed;
+    promise.addResult(result);
+    promise.finish();
+  }
+};
+
+void round_send(const std::shared_ptr<Round>& round, QList<QByteArray> bytes);
+void round_render(const std::shared_ptr<Round>& round, std::shared_ptr<const QList<core_bridge::KitchenChit>> chits,
+                  QList<QByteArray> rendered);
+
+void round_next(const std::shared_ptr<Round>& round) {
+  if (round->at >= round->lines.size()) return round->finish();
+  const core_bridge::CartLineView& line = round->lines[round->at];
+  const auto chits = api::kitchen_chits_for_line(round->core, line, round->table_label, round->ticket_ref);
+  if (!chits.ok()) {
+    round->result.unprinted.append(line.name);
+    ++round->at;
+    return round_next(round);
+  }
+  round_render(round, std::make_shared<const QList<core_bridge::KitchenChit>>(chits.value()), {});
+}
+
+// The line's chits rendered one by one, kept in the core's order, then sent.
+void round_render(const std::shared_ptr<Round>& round, std::shared_ptr<const QList<core_bridge::KitchenChit>> chits,
+                  QList<QByteArray> rendered) {
+  if (rendered.size() >= chits->size()) return round_send(round, std::move(rendered));
+  const core_bridge::KitchenChit& chit = (*chits)[rendered.size()];
+  when_done(api::render_kitchen_chit(round->core, chit, kPrintWidthChars, round->brand), dropped(),
+            [round, chits, rendered](const core_bridge::Reply<QByteArray>& r) {
+              if (!r.ok()) {
+                round->result.unprinted.append(round->lines[round->at].name);
+                ++round->at;
+                return round_next(round);
+              }
+              QList<QByteArray> more = rendered;
+              more.append(r.value());
+              round_render(round, chits, std::move(more));
+            });
+}
+
+void round_send(const std::shared_ptr<Round>& round, QList<QByteArray> bytes) {
+  if (bytes.isEmpty()) {
+    ++round->at;
+    return round_next(round);
+  }
+  if (!round->timers) {
+    for (qsizetype i = round->at; i < round->lines.size(); ++i) round->result.unprinted.append(round->lines[i].name);
+    return round->finish();
+  }
+  const QByteArray first = bytes.takeFirst();
+  send_limited(round->link, first, *round->timers, [round, rest = std::move(bytes)](bool sent) {
+    if (!sent) {
+      // The transport failed: this line and the ones after it stay unprinted.
+      for (qsizetype i = round->at; i < round->lines.size(); ++i) round->result.unprinted.append(round->lines[i].name);
+      return round->finish();
+    }
+    round_send(round, rest);
+  });
+}
+
 }  // namespace
+
+ChitSay say_chit_print(PrintState state) {
+  switch (state) {
+    case PrintState::printed: return {QStringLiteral("printing.chit_sent"), QStringLiteral("success")};
+    case PrintState::noPrinter: return {QStringLiteral("printing.no_printer"), QStringLiteral("warning")};
+    default: return {QStringLiteral("printing.failed"), QStringLiteral("danger")};
+  }
+}
+
+QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
+                                         frame::TimerSource& timers, const ChitContext& context,
+                                         const QString& line_key) {
+  const auto brand = brand_now(core);
+  if (!brand) return ready(PrintState::failed);
+  auto job = start_job(timers);
+  QFuture<PrintState> out = job->promise.future();
+  when_done(api::cart_line_chit(core, context.table_id, line_key, context.table_label, context.ticket_ref,
+                                context.dine_in, kPrintWidthChars, *brand),
+            core_bridge::Reply<core_bridge::CartLineChit>::failed(
+                core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
+            [core, printer, job](const core_bridge::Reply<core_bridge::CartLineChit>& chit) {
+              if (job->done) return;
+              if (!chit.ok() || !job->timers) return job->finish(PrintState::failed);
+              when_done(print_cart_line_chit(core, printer, *job->timers, chit.value()), PrintState::failed,
+                        [job](PrintState state) { job->finish(state); });
+            });
+  return out;
+}
+
+QFuture<PrintState> print_cart_kitchen_chit(const core_bridge::CoreHandle& core,
+                                            std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource& timers,
+                                            const ChitContext& context) {
+  const auto brand = brand_now(core);
+  if (!brand) return ready(PrintState::failed);
+  auto job = start_job(timers);
+  QFuture<PrintState> out = job->promise.future();
+  when_done(api::cart_kitchen_chit(core, context.table_id, context.table_label, context.ticket_ref, context.dine_in,
+                                   kPrintWidthChars, *brand),
+            core_bridge::Reply<core_bridge::CartKitchenChit>::failed(
+                core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
+            [printer, job](const core_bridge::Reply<core_bridge::CartKitchenChit>& chit) {
+              if (job->done) return;
+              if (!chit.ok() || !job->timers) return job->finish(PrintState::failed);
+              when_done(print_cart_kitchen_chit(printer, *job->timers, chit.value()), PrintState::failed,
+                        [job](PrintState state) { job->finish(state); });
+            });
+  return out;
+}
+
+QFuture<RoundPrint> print_round_chits(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
+                                      frame::TimerSource& timers, const QList<core_bridge::CartLineView>& lines,
+                                      const std::optional<QString>& table_label,
+                                      const std::optional<QString>& ticket_ref) {
+  std::shared_ptr<PrinterLink> link = lines.isEmpty() || !printer ? nullptr : printer->open();
+  if (!link) return QtFuture::makeReadyFuture(RoundPrint{});
+  auto round = std::make_shared<Round>();
+  round->core = core;
+  round->link = std::move(link);
+  round->timers = &timers;
+  round->lines = lines;
+  round->table_label = table_label;
+  round->ticket_ref = ticket_ref;
+  round->promise.start();
+  QFuture<RoundPrint> out = round->promise.future();
+  const auto brand = brand_now(core);
+  if (!brand) {
+    for (const auto& line : lines) round->result.unprinted.append(line.name);
+    round->finish();
+    return out;
+  }
+  round->brand = *brand;
+  round_next(round);
+  return out;
+}
 
 QString print_state_name(PrintState state) {
   switch (state) {
@@ -181,19 +381,9 @@ QFuture<PrintState> send_chit(const std::shared_ptr<PrinterLink>& link, frame::T
 QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
                                          frame::TimerSource& timers, const core_bridge::CartLineChit& chit) {
   const auto& target = chit.target;
-  if (target.printer_host && !target.printer_host->isEmpty()) {
-    if (!target.printer_port) return ready(PrintState::failed);
-    auto job = start_job(timers);
-    QFuture<PrintState> out = job->promise.future();
-    when_done(api::send_to_printer(core, *target.printer_host, *target.printer_port, chit.bytes),
-              core_bridge::Reply<core_bridge::Unit>::failed(
-                  core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
-              [job](const core_bridge::Reply<core_bridge::Unit>& r) {
-                job->finish(r.ok() ? PrintState::printed : PrintState::failed);
-              });
-    return out;
-  }
-  std::shared_ptr<PrinterLink> link = printer ? printer->open() : nullptr;
+  // A kitchen printer named without its port cannot be reached: never guess one.
+  if (!target.printer_host.value_or(QString()).trimmed().isEmpty() && !target.printer_port) return ready(PrintState::failed);
+  const std::shared_ptr<PrinterLink> link = link_for(core, target, printer);
   if (!link) return ready(PrintState::noPrinter);
   return send_chit(link, timers, chit.bytes);
 }

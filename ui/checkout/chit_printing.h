@@ -16,11 +16,22 @@
 //   4. Any error gives `failed`, and so does the limit passing. What was handed to the transport
 //      stays handed, but a job that answers after the limit is not reported again and starts no
 //      further step (no kick after a receipt reported failed).
+// Kitchen chits go the same way under the same limit, each to the kitchen printer the chit names
+// (its host, and its port or 9100, through the core's send_to_printer), else through the
+// terminal's transport:
+//   - one cart line's chit (`print_cart_line_chit`): rendered by the core for the line's key;
+//   - the whole cart's chit (`print_cart_kitchen_chit`): rendered first, then through the terminal's
+//     transport;
+//   - a fired round's chits (`print_round_chits`): the core's flat chits of each line in cart
+//     order, rendered one by one and sent one after another. A line whose chits cannot be made is
+//     left out and the others still go; the first send that fails ends the round. What was not
+//     printed is answered by name.
 // The futures answer on the GUI thread and never fail or cancel.
 #pragma once
 
 #include <QByteArray>
 #include <QFuture>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -94,5 +105,43 @@ QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, st
 // The whole cart's chit, always through the terminal's printer.
 QFuture<PrintState> print_cart_kitchen_chit(std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource& timers,
                                             const core_bridge::CartKitchenChit& chit);
+// The toast of a chit's print: its text key and tone (printed "printing.chit_sent" success, no
+// printer "printing.no_printer" warning, anything else "printing.failed" danger).
+struct ChitSay {
+  QString key;
+  QString tone;
+};
+ChitSay say_chit_print(PrintState state);
+
+// Where a chit goes and how it is rendered: the cart, the table's label and the bill's reference it
+// prints, and the cart's dine-in choice.
+struct ChitContext {
+  std::optional<QString> table_id;
+  std::optional<QString> table_label;
+  std::optional<QString> ticket_ref;
+  bool dine_in = false;
+};
+
+// One cart line's chit: `printed`, `noPrinter` (no kitchen printer named and no transport), else
+// `failed` (the chit not made, the send refused or the limit passed).
+QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
+                                         frame::TimerSource& timers, const ChitContext& context,
+                                         const QString& line_key);
+// The whole cart's chit, through the terminal's transport.
+QFuture<PrintState> print_cart_kitchen_chit(const core_bridge::CoreHandle& core,
+                                            std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource& timers,
+                                            const ChitContext& context);
+
+// A round's chits: `idle` when there was nothing to print or no transport (nothing is said then),
+// `printed` when every line's chits were sent, else `failed` with the names of the lines not
+// printed, in cart order.
+struct RoundPrint {
+  PrintState state = PrintState::idle;
+  QList<QString> unprinted;
+};
+QFuture<RoundPrint> print_round_chits(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
+                                      frame::TimerSource& timers, const QList<core_bridge::CartLineView>& lines,
+                                      const std::optional<QString>& table_label,
+                                      const std::optional<QString>& ticket_ref);
 
 }  // namespace velto::ui::checkout

@@ -442,6 +442,13 @@ void CartNotifier::removeLine(const QString& line_key) {
   }
 }
 
+QVariant CartNotifier::lineOf(const QString& line_key) const {
+  for (const CartLineView& line : lines_->rows()) {
+    if (line.key == line_key) return QVariant::fromValue(line);
+  }
+  return {};
+}
+
 void CartNotifier::undo_remove(std::function<void(Notices)> done) {
   const core_bridge::CoreHandle core = order_->core();
   apply(
@@ -639,6 +646,12 @@ CartNotifier* CartRegistry::of(const std::optional<QString>& table_id) {
   if (slot == nullptr) {
     if (table_id) table_order_.append(*table_id);
     slot = new CartNotifier(order_, table_id, this);
+    // A fired round's chits print after it, whatever they come to: the round stands.
+    connect(slot, &CartNotifier::roundFired, order_,
+            [order = order_](const QList<core_bridge::CartLineView>& lines, const QVariant& label, const QVariant& ref) {
+              order->print_round(lines, label.isNull() ? std::nullopt : std::optional<QString>(label.toString()),
+                                 ref.isNull() ? std::nullopt : std::optional<QString>(ref.toString()));
+            });
     slot->load();
   }
   return slot;

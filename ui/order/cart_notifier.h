@@ -153,12 +153,15 @@ class CartNotifier : public QObject {
   Q_INVOKABLE void setQtyOf(const QString& line_key, qint64 qty) { set_qty(line_key, qty); }
   // Swipes the line with that key away (nothing when there is none).
   Q_INVOKABLE void removeLine(const QString& line_key);
+  // The line with that key now; null when the cart has none.
+  Q_INVOKABLE QVariant lineOf(const QString& line_key) const;
   Q_INVOKABLE void undoRemove() { undo_remove(); }
   Q_INVOKABLE void reload() { load(); }
   Q_INVOKABLE void fire() { fire_or_add_round(); }
   Q_INVOKABLE void applyDeal(const QString& deal_id) { apply_deal(deal_id); }
   Q_INVOKABLE void removeDeal(const QString& applied_deal_id) { remove_deal(applied_deal_id); }
   Q_INVOKABLE void park() { hold(); }
+  Q_INVOKABLE void rename(const QString& name) { set_name(name); }
   // The deal lists for QML: suggestions best first, and the deals applied.
   QVariantList qml_suggestions() const;
   QVariantList qml_applied() const;

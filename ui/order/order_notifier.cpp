@@ -103,6 +103,7 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
       core_(std::move(core)),
       shared_(shared),
       carts_(new CartRegistry(this)),
+      dine_in_(new frame::DineInFlags(this)),
       menu_(new MenuItemListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
@@ -113,7 +114,10 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
 }
 
 OrderNotifier::OrderNotifier(QObject* parent)
-    : QObject(parent), carts_(new CartRegistry(this)), menu_(new MenuItemListModel(this)) {
+    : QObject(parent),
+      carts_(new CartRegistry(this)),
+      dine_in_(new frame::DineInFlags(this)),
+      menu_(new MenuItemListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
 }
 
@@ -793,6 +797,64 @@ void OrderNotifier::assign_draft_table(const QString& draft_id, const std::optio
          load_floor(both.part());
          both.seal();
        });
+}
+
+// --- kitchen chits ---
+
+void OrderNotifier::print_round(const QList<core_bridge::CartLineView>& lines,
+                                const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
+                                std::function<void(checkout::RoundPrint)> done) {
+  const QPointer<OrderNotifier> self(this);
+  checkout::print_round_chits(core_, printer_, *timers(), lines, table_label, ticket_ref)
+      .then(QtFuture::Launch::Sync, [self, done](const checkout::RoundPrint& round) {
+        if (self && round.state == checkout::PrintState::failed) {
+          QStringList parts{self->tr(QStringLiteral("printing.failed"))};
+          if (!round.unprinted.isEmpty()) parts.append(round.unprinted.join(QStringLiteral(", ")));
+          self->show_toast(parts.join(QStringLiteral(" · ")), QStringLiteral("xmark.circle"), QStringLiteral("danger"));
+        }
+        if (done) done(round);
+      });
+}
+
+void OrderNotifier::print_kitchen_chit(const core_bridge::CartLineView& line, const std::optional<QString>& table_id,
+                                       const std::optional<QString>& table_label,
+                                       const std::optional<QString>& ticket_ref,
+                                       std::function<void(checkout::PrintState)> done) {
+  checkout::ChitContext context;
+  context.table_id = table_id;
+  context.table_label = table_label;
+  context.ticket_ref = ticket_ref;
+  context.dine_in = dine_in_->of(table_id)->value();
+  const QPointer<OrderNotifier> self(this);
+  const auto said = [self, done](checkout::PrintState state) {
+    if (self) self->say_chit_print(state);
+    if (done) done(state);
+  };
+  checkout::print_cart_line_chit(core_, printer_, *timers(), context, line.key)
+      .then(QtFuture::Launch::Sync, [self, said, table_id, key = line.key](checkout::PrintState state) {
+        if (!self || state != checkout::PrintState::printed) return said(state);
+        // The note printed: the core drops it (a failure to drop it counts as a failed print).
+        when(api::cart_clear_line_kitchen_note(self->core_, table_id, key), self.data(),
+             [said](const core_bridge::Reply<core_bridge::Unit>& r) {
+               said(r.ok() ? checkout::PrintState::printed : checkout::PrintState::failed);
+             });
+      });
+}
+
+CartNotes* OrderNotifier::notesFor(CartNotifier* cart) {
+  if (cart == nullptr) return nullptr;
+  auto* notes = cart->findChild<CartNotes*>(QString(), Qt::FindDirectChildrenOnly);
+  if (notes == nullptr) {
+    notes = new CartNotes(this, cart);
+    notes->read();
+  }
+  return notes;
+}
+
+void OrderNotifier::say_chit_print(checkout::PrintState state) {
+  const checkout::ChitSay say = checkout::say_chit_print(state);
+  show_toast(tr(say.key), state == checkout::PrintState::failed ? QStringLiteral("xmark.circle") : QStringLiteral("printer"),
+             say.tone);
 }
 
 }  // namespace velto::ui::order

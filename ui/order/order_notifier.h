@@ -68,6 +68,9 @@
 #include "frame/keyed_rows.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
+#include "checkout/chit_printing.h"
+#include "frame/kitchen_routing.h"
+#include "order/cart_notes.h"
 #include "order/cart_notifier.h"
 #include "order/order_calls.h"
 #include "order/sell_controller.h"
@@ -281,6 +284,25 @@ class OrderNotifier : public QObject {
                       const QList<core_bridge::AddonSelection>& addons, const QList<QString>& optional_ids,
                       std::function<void(QList<core_bridge::ComputedRecipeLineView>)> done);
 
+  // --- kitchen chits ---
+  // The terminal's printer (none: nothing prints; a round says nothing, a chit "no printer").
+  void set_printer(std::shared_ptr<checkout::ReceiptPrinter> printer) { printer_ = std::move(printer); }
+  const std::shared_ptr<checkout::ReceiptPrinter>& printer() const { return printer_; }
+  // The notes and chits of `cart` (made on the first ask, living with the cart).
+  Q_INVOKABLE velto::ui::order::CartNotes* notesFor(velto::ui::order::CartNotifier* cart);
+  // The carts' dine-in choices.
+  frame::DineInFlags* dine_in() const { return dine_in_; }
+  // A fired round's chits, started by the cart after its fire: quiet when nothing printed for want
+  // of lines or a transport; "printing.failed" with the lines left unprinted otherwise.
+  void print_round(const QList<core_bridge::CartLineView>& lines, const std::optional<QString>& table_label,
+                   const std::optional<QString>& ticket_ref, std::function<void(checkout::RoundPrint)> done = {});
+  // One line's chit by hand: the line's kitchen note is cleared once it printed; the outcome is
+  // always said.
+  void print_kitchen_chit(const core_bridge::CartLineView& line, const std::optional<QString>& table_id,
+                          const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
+                          std::function<void(checkout::PrintState)> done = {});
+  void say_chit_print(checkout::PrintState state);
+
   // --- carts ---
   CartRegistry* carts() const { return carts_; }
   // The cart of a table, or the walk-in cart for none (made, and loading, on the first ask).
@@ -328,6 +350,8 @@ class OrderNotifier : public QObject {
   QPointer<frame::TimerSource> timers_;
   frame::TimerSource* own_timers_ = nullptr;
   CartRegistry* carts_;
+  std::shared_ptr<checkout::ReceiptPrinter> printer_;
+  frame::DineInFlags* dine_in_;
   MenuItemListModel* menu_;
   MenuFilterModel* visible_;
   QHash<QString, SellController*> sells_;

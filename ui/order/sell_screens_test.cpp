@@ -37,12 +37,16 @@ Window {
 }
 )";
 
+constexpr int kCartKitchenNote = 48;
+constexpr int kCartNote = 54;
+
 struct Scene {
   const char* name;
   int width, height;
   bool fast, own_till, lines;
   bool deals = false;
   bool search = false;
+  bool held_notes = false;  // two held orders in the strip, both notes and a line's kitchen note
 };
 
 core_bridge::MenuItemView menu_item(const char* id, const QString& name, qint64 price) {
@@ -66,7 +70,8 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
                           {"sell-fast-no-till", 1280, 800, true, false, true},
                           {"sell-empty-cart", 1280, 800, false, true, false},
                           {"sell-deals", 1280, 800, false, true, true, true},
-                          {"sell-phone-search", 390, 844, false, true, true, false, true}};
+                          {"sell-phone-search", 390, 844, false, true, true, false, true},
+                          {"sell-held-notes", 1280, 800, false, true, true, false, false, true}};
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -100,6 +105,7 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           tea.name = items[2].name;
           tea.unit_price_minor = 2000;
           tea.line_total_minor = 2000;
+          if (scene.held_notes) tea.kitchen_note = ar ? QStringLiteral("ساخن جداً") : QStringLiteral("Extra hot");
           lines = {latte, tea};
         }
         scripted.answer(fn::cart_lines, lines);
@@ -128,6 +134,28 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           totals.total_minor = totals.subtotal_minor - 1000;
           scripted.answer(fn::cart_totals, totals);
         }
+        QList<core_bridge::DraftView> drafts;
+        std::optional<QString> note, kitchen_note;
+        if (scene.held_notes) {
+          core_bridge::DraftView nour;
+          nour.id = QStringLiteral("h1");
+          nour.name = ar ? QStringLiteral("نور") : QStringLiteral("Nour");
+          nour.item_count = 2;
+          nour.created_at = QStringLiteral("2026-03-01T10:00:00Z");
+          core_bridge::DraftView unnamed;
+          unnamed.id = QStringLiteral("h2");
+          unnamed.item_count = 1;
+          unnamed.created_at = QStringLiteral("2026-03-01T10:05:00Z");
+          drafts = {nour, unnamed};
+          note = ar ? QStringLiteral("بدون سكر") : QStringLiteral("No sugar");
+          kitchen_note = ar ? QStringLiteral("حساسية من المكسرات") : QStringLiteral("Allergy: nuts");
+          core_bridge::CartMeta meta;
+          meta.started_at = QStringLiteral("2026-03-01T10:20:00Z");
+          scripted.answer(fn::cart_meta, meta);
+        }
+        scripted.answer(fn::list_drafts, drafts);
+        scripted.answer(kCartNote, note);
+        scripted.answer(kCartKitchenNote, kitchen_note);
         scripted.answer(fn::cart_applied_deals, applied);
         scripted.answer(fn::cart_deal_suggestions, suggested);
 

@@ -2,8 +2,9 @@ import QtQuick
 import Velto.DesignSystem
 import Velto.Order
 
-// The cart's foot: subtotal and total as the core sums them, why a charge cannot run, and the one
-// main action (fire or charge), with the park button beside a charge.
+// The cart's foot: the notes' tiles and the whole cart's kitchen chit, subtotal and total as the
+// core sums them, why a charge cannot run, and the one main action (fire or charge), with the park
+// button beside a charge.
 Column {
     id: foot
     required property CartNotifier cart
@@ -11,10 +12,48 @@ Column {
     property string currency
     signal act()
     signal park()
+    // The cart's notes and chits (none: no tools row).
+    property CartNotes notes: null
+    signal editNote(string kind)
     readonly property bool canPark: cta.isFire === false
     spacing: 8
     padding: 16
 
+    Row {
+        objectName: "cart-tools"
+        visible: foot.notes !== null
+        width: foot.width - 32
+        spacing: 8
+        Repeater {
+            model: [
+                { kind: "order", title: "sell.note_title", glyph: "note" },
+                { kind: "kitchen", title: "sell.kitchen_cart_note_field", glyph: "chef" }
+            ]
+            delegate: VeltoGlyphTile {
+                required property var modelData
+                readonly property var note: foot.notes ? (modelData.kind === "order" ? foot.notes.orderNote : foot.notes.kitchenNote) : null
+                readonly property bool set: note !== undefined && note !== null && String(note) !== ""
+                objectName: "cart-tool-" + modelData.kind + "-note"
+                width: 40; height: 40
+                glyph: modelData.glyph
+                enabled: foot.notes !== null && !foot.notes.printing
+                fill: set ? Theme.primarySoft : Theme.surfaceMuted
+                glyphColor: set ? Theme.primary : Theme.textSecondary
+                hint: Texts.revision >= 0 ? Texts.tr(modelData.title) : ""
+                semanticLabel: hint + (set ? ": " + String(note) : "")
+                onTapped: foot.editNote(modelData.kind)
+            }
+        }
+        VeltoButton {
+            objectName: "cart-kitchen-chit"
+            width: parent.width - 96
+            variant: "secondary"
+            glyph: "printer"
+            label: Texts.revision >= 0 ? Texts.tr("sell.kitchen_cart_button") : ""
+            enabled: foot.notes !== null && !foot.notes.printing
+            onClicked: foot.notes.printWhole()
+        }
+    }
     Row {
         width: foot.width - 32
         Text {

@@ -16,14 +16,15 @@ Item {
     signal less()
     signal more()
     signal remove()
-    // A tap on the line's words: edit it in its sheet.
+    // A tap on the line's words: edit it in its sheet; a long press: its kitchen sheet.
     signal edit()
+    signal kitchen()
 
     readonly property bool oneRow: density === "full"
     // The x of a part `w` wide that sits at `ltrX` in a left-to-right layout, mirrored for Arabic.
     function at(ltrX, w) { return VeltoLocale.rtl ? row.width - ltrX - w : ltrX }
     objectName: "line-" + lineKey
-    implicitHeight: oneRow ? 64 : 104
+    implicitHeight: (oneRow ? 64 : 104) + (kitchenNote.visible ? kitchenNote.implicitHeight : 0)
 
     Column {
         id: words
@@ -31,7 +32,13 @@ Item {
         y: 12
         width: row.width - 32 - (row.oneRow ? tools.width + 12 : 0) - total.width - 12
         spacing: 2
-        TapHandler { onTapped: row.edit() }
+        TapHandler {
+            // A long press is not also a tap.
+            property bool held: false
+            onPressedChanged: if (pressed) held = false
+            onLongPressed: { held = true; row.kitchen() }
+            onTapped: if (!held) row.edit()
+        }
         Text {
             objectName: "line-name-" + row.lineKey
             width: parent.width
@@ -50,6 +57,17 @@ Item {
             color: Theme.textSecondary
             elide: Text.ElideRight
         }
+        Text {
+            id: kitchenNote
+            objectName: "line-kitchen-note-" + row.lineKey
+            width: parent.width
+            visible: text !== ""
+            text: row.line && row.line.kitchenNote !== undefined && row.line.kitchenNote !== null ? String(row.line.kitchenNote).trim() : ""
+            textFormat: Text.PlainText
+            font: VeltoType.bodySm
+            color: Theme.warning
+            elide: Text.ElideRight
+        }
     }
     MoneyText {
         id: total
@@ -65,7 +83,7 @@ Item {
         objectName: "line-tools-" + row.lineKey
         spacing: 8
         x: row.at(row.oneRow ? row.width - 16 - total.width - 12 - width : 16, width)
-        y: row.oneRow ? 12 : 56
+        y: row.oneRow ? 12 : 56 + (kitchenNote.visible ? kitchenNote.implicitHeight : 0)
         VeltoGlyphTile {
             objectName: "line-less-" + row.lineKey
             width: 40; height: 40

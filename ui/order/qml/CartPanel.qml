@@ -10,6 +10,18 @@ Rectangle {
     required property var cta
     property string currency
     property bool locked: false
+    // The cart's notes and chits (none: no notes, no tools).
+    property CartNotes notes: null
+    // The held orders beside this cart (none: no held strip).
+    property OrderNotifier order: null
+    // A held order on a table was opened there.
+    signal heldOpenedOnTable(string tableId)
+    HeldTabsModel {
+        id: heldTabs
+        order: panel.order
+        cart: panel.cart
+        onOpenedOnTable: (tableId) => panel.heldOpenedOnTable(tableId)
+    }
     signal act()
     // A line tapped to be edited (`kind` "combo" for a combo line).
     signal editLine(string lineKey, string kind)
@@ -17,6 +29,61 @@ Rectangle {
     readonly property int lineCount: cart ? cart.lines.count : 0
     objectName: "cart-panel"
     color: Theme.surface
+
+    // A note's editor opens with the note as the core has it, or again with what the core refused.
+    property var editing: null
+    function editNote(kind) {
+        if (notes !== null && !notes.printing)
+            notes.beginEdit(kind)
+    }
+    function openEditor(kind, text) {
+        const keys = kind === "name" ? ["order.rename_title", "order.rename_hint"]
+                   : kind === "order" ? ["sell.note_title", "sell.note_hint"]
+                   : kind === "kitchen" ? ["sell.cart_kitchen_note_title", "sell.cart_kitchen_note_hint"]
+                   : ["sell.kitchen_note_title", "sell.kitchen_note_hint"]
+        panel.editing = { kind: kind, titleKey: keys[0], hintKey: keys[1], text: text }
+        const answer = Overlays.showVeltoSheet(panel, noteEditorC, { size: "hug", maxWidth: 540 })
+        answer.answered.connect(result => {
+            if (result === undefined || result === null)
+                return
+            if (kind === "name") {
+                if (panel.cart)
+                    panel.cart.rename(String(result))
+            } else if (panel.notes !== null) {
+                panel.notes.saveNote(kind, String(result))
+            }
+        })
+    }
+    function openKitchenSheet(line) {
+        panel.kitchenLine = line
+        Overlays.showVeltoSheet(panel, rowKitchenC, { size: "hug", maxWidth: 540 })
+    }
+    property var kitchenLine: null
+    Connections {
+        target: panel.notes
+        function onEditorReady(kind, text) { panel.openEditor(kind, text) }
+        function onRetry(kind, text) { panel.openEditor(kind, text) }
+    }
+    Component {
+        id: noteEditorC
+        NoteEditorSheet {
+            Component.onCompleted: {
+                kind = panel.editing.kind
+                titleKey = panel.editing.titleKey
+                hintKey = panel.editing.hintKey
+                startText = panel.editing.text
+            }
+        }
+    }
+    Component {
+        id: rowKitchenC
+        RowKitchenSheet {
+            notes: panel.notes
+            cart: panel.cart
+            Component.onCompleted: line = panel.kitchenLine
+            onEditNote: (kind) => panel.editNote(kind)
+        }
+    }
 
     Rectangle {
         objectName: "cart-locked"
@@ -71,6 +138,17 @@ Rectangle {
             }
             VeltoHairline { anchors.bottom: parent.bottom; width: parent.width }
         }
+        HeldOrdersStrip {
+            id: held
+            anchors.top: header.bottom
+            x: 16
+            width: parent.width - 32
+            visible: panel.order !== null && heldTabs.heldCount > 0
+            height: visible ? 44 : 0
+            tabs: heldTabs
+            full: panel.width >= 280 && panel.density === "full"
+            onRenameLive: panel.openEditor("name", panel.cart && panel.cart.name !== undefined && panel.cart.name !== null ? String(panel.cart.name) : "")
+        }
         Text {
             objectName: "cart-empty"
             visible: panel.lineCount === 0
@@ -83,7 +161,7 @@ Rectangle {
         ListView {
             id: lines
             objectName: "cart-lines"
-            anchors.top: header.bottom
+            anchors.top: held.bottom
             anchors.bottom: footer.top
             width: parent.width
             clip: true
@@ -93,6 +171,11 @@ Rectangle {
                 cart: panel.cart
                 currency: panel.currency
             }
+            footer: CartNotesBlock {
+                width: lines.width
+                notes: panel.notes
+                onEdit: (kind) => panel.editNote(kind)
+            }
             delegate: CartLineRow {
                 width: lines.width
                 currency: panel.currency
@@ -101,6 +184,7 @@ Rectangle {
                 onMore: panel.cart.setQtyOf(lineKey, Number(qty) + 1)
                 onRemove: panel.cart.removeLine(lineKey)
                 onEdit: panel.editLine(lineKey, line ? line.kind : "")
+                onKitchen: panel.openKitchenSheet(line)
             }
         }
         CartFooter {
@@ -112,8 +196,10 @@ Rectangle {
             cart: panel.cart
             cta: panel.cta
             currency: panel.currency
+            notes: panel.notes
             onAct: panel.act()
             onPark: panel.cart.park()
+            onEditNote: (kind) => panel.editNote(kind)
         }
     }
 }

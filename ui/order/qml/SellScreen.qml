@@ -198,6 +198,8 @@ VeltoPageScaffold {
             cta: screen.cta
             currency: screen.order.currency
             locked: screen.fastSell && screen.chargePinned
+            notes: screen.cart ? screen.order.notesFor(screen.cart) : null
+            order: screen.order
             onAct: screen.act()
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
                                                             : itemOpener.edit(lineKey, screen.tableId)
@@ -212,6 +214,23 @@ VeltoPageScaffold {
             cta: screen.cta
             currency: screen.order.currency
             onAct: screen.act()
+            onOpen: Overlays.showVeltoSheet(screen, phoneCartC, { size: "large" })
+        }
+    }
+    // On a phone the cart opens as a large sheet over the menu; its main action closes it first.
+    Component {
+        id: phoneCartC
+        CartPanel {
+            id: phoneCart
+            objectName: "phone-cart"
+            cart: screen.cart
+            cta: screen.cta
+            currency: screen.order.currency
+            notes: screen.cart ? screen.order.notesFor(screen.cart) : null
+            order: screen.order
+            onAct: { Overlays.close(phoneCart); screen.act() }
+            onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
+                                                            : itemOpener.edit(lineKey, screen.tableId)
         }
     }
 }

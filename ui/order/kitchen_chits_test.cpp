@@ -1,0 +1,340 @@
+// Kitchen chits and cart notes on the scripted core: a fired round's chits in cart order (a line
+// whose chits cannot be made is left out and named, a refused send ends the round); one line's
+// chit printed by hand (its kitchen note dropped only once printed); the notes' editors (blank
+// stores none, a failed read or store is shown and the typed text offered again) and the whole
+// cart's chit (the cart's editors closed while it prints, another cart's not).
+#include <QPromise>
+
+#include <deque>
+
+#include "order_test_support.h"
+
+namespace velto::ui::order::testing {
+namespace {
+
+namespace cb = core_bridge;
+
+constexpr int kCartClearAllKitchenNotes = 39;
+constexpr int kCartClearLineKitchenNote = 42;
+constexpr int kCartKitchenChit = 47;
+constexpr int kCartKitchenNote = 48;
+constexpr int kCartNote = 54;
+constexpr int kCartSetKitchenNote = 62;
+constexpr int kCartSetLineKitchenNote = 63;
+constexpr int kCartSetNote = 65;
+constexpr int kCartLineChit = 49;
+constexpr int kDeviceConfig = 119;
+constexpr int kKitchenChitsForLine = 149;
+constexpr int kRenderKitchenChit = 241;
+constexpr int kSendToPrinter = 258;
+
+// The terminal's transport: every send kept; answered at once with `accepts`, or, for the sends
+// listed in `refuse` (by their number, from 0), refused.
+class TestPrinter final : public checkout::ReceiptPrinter {
+ public:
+  struct Link final : checkout::PrinterLink {
+    explicit Link(TestPrinter* p) : printer(p) {}
+    QFuture<bool> send(const QByteArray& bytes) override {
+      const int n = static_cast<int>(printer->sent.size());
+      printer->sent.append(bytes);
+      if (printer->manual) {
+        auto promise = std::make_shared<QPromise<bool>>();
+        promise->start();
+        printer->waiting.push_back(promise);
+        return promise->future();
+      }
+      return QtFuture::makeReadyFuture(printer->accepts && !printer->refuse.contains(n));
+    }
+    TestPrinter* printer;
+  };
+  std::shared_ptr<checkout::PrinterLink> open() override { return bound ? std::make_shared<Link>(this) : nullptr; }
+
+  // Answers the oldest send held back (`manual`).
+  void answer(bool handed_over) {
+    auto promise = waiting.front();
+    waiting.pop_front();
+    promise->addResult(handed_over);
+    promise->finish();
+  }
+
+  bool bound = true, accepts = true, manual = false;
+  QSet<int> refuse;
+  std::deque<std::shared_ptr<QPromise<bool>>> waiting;
+  QList<QByteArray> sent;
+};
+
+class KitchenChitsTest : public OrderTest {
+ protected:
+  void SetUp() override {
+    OrderTest::SetUp();
+    scripted.answer(kDeviceConfig, cb::DeviceConfigView{});
+    order->set_printer(printer);
+    order->set_timers(&timers);
+  }
+  // Answers the chit renders as they come, one at a time: "chit-<n>" for the n-th (from 1), a
+  // failure for those in `failing`; the number answered.
+  int answer_renders(const QSet<int>& failing) {
+    int n = 0;
+    for (;;) {
+      settle();
+      const QList<int> waiting = pending_of(kRenderKitchenChit);
+      if (waiting.isEmpty()) return n;
+      ++n;
+      scripted.release(waiting.first(),
+                       failing.contains(n) ? ::velto::ui::testing::failure(cb::VeltoError::internal(QStringLiteral("x")))
+                                           : ok(QByteArray("chit-") + QByteArray::number(n)));
+    }
+  }
+
+  frame::ManualTimerSource timers;
+  std::shared_ptr<TestPrinter> printer = std::make_shared<TestPrinter>();
+};
+
+cb::KitchenChit chit_named(const QString& name) {
+  cb::KitchenChit c;
+  c.name = name;
+  c.qty = 1;
+  return c;
+}
+
+TEST_F(KitchenChitsTest, AFiredRoundPrintsItsLinesInCartOrderAndNamesWhatDidNotPrint) {
+  struct Case {
+    const char* name;
+    bool bound;
+    QSet<int> failing_renders;  // by render, from 1
+    QSet<int> refused_sends;    // by send, from 0
+    QList<QByteArray> sent;
+    QString toast;  // after "waiter.fired"; empty: none
+    QStringList asked;  // the lines whose chits were asked for
+  };
+  const QStringList all{"latte", "tea", "cake"};
+  const QList<Case> cases = {
+      {"all print", true, {}, {}, {"chit-1", "chit-2", "chit-3"}, {}, all},
+      // A line whose chit cannot be made no longer stops the round: the rest print and it is named.
+      {"the middle line's chit not made", true, {2}, {}, {"chit-1", "chit-3"}, "printing.failed · tea", all},
+      {"the first line's chit not made", true, {1}, {}, {"chit-2", "chit-3"}, "printing.failed · latte", all},
+      {"the last line's chit not made", true, {3}, {}, {"chit-1", "chit-2"}, "printing.failed · cake", all},
+      // A transport that refuses ends the round: the line it refused and the ones after it are named.
+      {"the second send refused", true, {}, {1}, {"chit-1", "chit-2"}, "printing.failed · tea, cake", {"latte", "tea"}},
+      {"no printer", false, {}, {}, {}, {}, {}},
+  };
+  cb::TicketFiredView fired;
+  fired.ticket_id = QStringLiteral("new");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    order->carts()->rebuild();
+    printer->bound = c.bound;
+    printer->refuse = c.refused_sends;
+    printer->sent.clear();
+    scripted.answer(kKitchenChitsForLine, QList<cb::KitchenChit>{chit_named(QStringLiteral("chit"))});
+    scripted.late(kRenderKitchenChit);
+    scripted.answer(fn::fire_ticket, fired);
+    CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte"), line_of("k2", "tea"), line_of("k3", "cake")});
+    scripted.answer(fn::cart_lines, QList<cb::CartLineView>{});
+    scripted.feedback()->clear();
+    const int from = next_index();
+    std::optional<bool> result;
+    cart->fire_or_add_round([&](bool f) { result = f; });
+    const int renders = answer_renders(c.failing_renders);
+    EXPECT_EQ(result, true);
+    EXPECT_EQ(renders, c.asked.size());
+    EXPECT_EQ(printer->sent, c.sent);
+    QStringList expected{QStringLiteral("waiter.fired")};
+    if (!c.toast.isEmpty()) expected.append(c.toast);
+    EXPECT_EQ(toasts(), expected);
+    // The chits were asked for the lines as fired, in cart order.
+    QStringList asked;
+    for (const auto& call : scripted.log()) {
+      if (call.index >= from && call.function == kKitchenChitsForLine) {
+        asked.append(call.args.value(0).toMap().value(QStringLiteral("name")).toString());
+      }
+    }
+    EXPECT_EQ(asked, c.asked);
+  }
+}
+
+TEST_F(KitchenChitsTest, ALinesChitGoesToItsKitchenPrinterElseTheTerminalsAndItsNoteIsDroppedOnlyOncePrinted) {
+  struct Case {
+    const char* name;
+    std::optional<QString> kitchen_host;
+    bool bound, accepts, chit_made;
+    QList<QByteArray> sent;  // through the terminal's transport
+    bool through_core;       // sent to the kitchen printer through the core
+    QString toast;
+    bool note_dropped;
+  };
+  const QList<Case> cases = {
+      {"the terminal's printer", std::nullopt, true, true, true, {"line-bytes"}, false, "printing.chit_sent", true},
+      {"the kitchen's printer", QStringLiteral(" 10.0.0.7 "), false, true, true, {}, true, "printing.chit_sent", true},
+      {"no printer", std::nullopt, false, true, true, {}, false, "printing.no_printer", false},
+      {"a refused send", std::nullopt, true, false, true, {"line-bytes"}, false, "printing.failed", false},
+      {"the chit not made", std::nullopt, true, true, false, {}, false, "printing.failed", false},
+  };
+  const QString t1 = QStringLiteral("t1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    printer->bound = c.bound;
+    printer->accepts = c.accepts;
+    printer->sent.clear();
+    cb::CartLineChit chit;
+    chit.bytes = "line-bytes";
+    chit.target.printer_host = c.kitchen_host;
+    if (c.chit_made) {
+      scripted.answer(kCartLineChit, chit);
+    } else {
+      scripted.fail(kCartLineChit, cb::VeltoError::validation(QStringLiteral("line_key"), QStringLiteral("cart line not found")));
+    }
+    scripted.reply_to(kSendToPrinter, ok());
+    scripted.reply_to(kCartClearLineKitchenNote, ok());
+    scripted.feedback()->clear();
+    const int from = next_index();
+    std::optional<checkout::PrintState> outcome;
+    order->print_kitchen_chit(line_of("k1", "latte"), t1, QStringLiteral("T1"), QStringLiteral("R-7"),
+                              [&](checkout::PrintState s) { outcome = s; });
+    settle();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(printer->sent, c.sent);
+    EXPECT_EQ(toasts(), QStringList{c.toast});
+    const QStringList made = calls_since(from, {kSendToPrinter, kCartClearLineKitchenNote, kCartLineChit});
+    EXPECT_EQ(made.contains(QStringLiteral("send_to_printer")), c.through_core);
+    if (c.through_core) {
+      EXPECT_EQ(scripted.last(kSendToPrinter).args,
+                (QVariantList{QStringLiteral("10.0.0.7"), 9100, QByteArray("line-bytes")}));
+    }
+    EXPECT_EQ(made.contains(QStringLiteral("cart_clear_line_kitchen_note")), c.note_dropped);
+    if (c.note_dropped) {
+      EXPECT_EQ(scripted.last(kCartClearLineKitchenNote).args, (QVariantList{t1, QStringLiteral("k1")}));
+    }
+    // The table's cart is dine-in unless told otherwise; the line's chit is made for its table.
+    const auto asked = scripted.last(kCartLineChit);
+    EXPECT_EQ(asked.args.mid(0, 5), (QVariantList{t1, QStringLiteral("k1"), QStringLiteral("T1"), QStringLiteral("R-7"), true}));
+  }
+}
+
+TEST_F(KitchenChitsTest, ABlankNoteStoresNoneAndARefusedOneIsShownAndOfferedAgain) {
+  CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte")});
+  CartNotes* notes = order->notesFor(cart);
+  settle();
+  struct Case {
+    QString kind;
+    int call;
+    int note_arg;  // where the note sits in the call's arguments
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("order"), kCartSetNote, 1},
+      {QStringLiteral("kitchen"), kCartSetKitchenNote, 1},
+      {QStringLiteral("line:k1"), kCartSetLineKitchenNote, 2},
+  };
+  QList<std::pair<QString, QString>> offered;
+  QObject::connect(notes, &CartNotes::retry, [&](const QString& kind, const QString& text) { offered.append({kind, text}); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind.toStdString());
+    scripted.reply_to(c.call, ok());
+    for (const auto& [typed, stored] : QList<std::pair<QString, QVariant>>{
+             {QStringLiteral("   "), QVariant::fromValue(nullptr)}, {QStringLiteral(" no nuts "), QStringLiteral("no nuts")}}) {
+      std::optional<bool> done;
+      ASSERT_TRUE(notes->save(c.kind, typed, [&](bool s) { done = s; }));
+      settle();
+      EXPECT_EQ(done, true);
+      EXPECT_EQ(scripted.last(c.call).args.value(c.note_arg), stored);
+    }
+    // Refused: the core's error shown, the typed text offered again, the note shown kept.
+    scripted.answer(kCartNote, std::optional<QString>(QStringLiteral("as stored")));
+    scripted.answer(kCartKitchenNote, std::optional<QString>(QStringLiteral("as stored")));
+    notes->read();
+    settle();
+    scripted.feedback()->clear();
+    offered.clear();
+    scripted.fail(c.call, cb::VeltoError::offline(QStringLiteral("down")));
+    std::optional<bool> done;
+    notes->save(c.kind, QStringLiteral("allergy: nuts"), [&](bool s) { done = s; });
+    settle();
+    EXPECT_EQ(done, false);
+    EXPECT_EQ(toasts(), QStringList{order->error_text(cb::VeltoError::offline(QStringLiteral("down")))});
+    EXPECT_EQ(offered, (QList<std::pair<QString, QString>>{{c.kind, QStringLiteral("allergy: nuts")}}));
+    EXPECT_EQ(notes->order_note(), QStringLiteral("as stored"));
+    EXPECT_EQ(notes->kitchen_note(), QStringLiteral("as stored"));
+  }
+}
+
+TEST_F(KitchenChitsTest, AnEditorOpensWithTheStoredNoteAndAFailedReadShowsTheErrorAndOpensNone) {
+  CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte")});
+  CartNotes* notes = order->notesFor(cart);
+  settle();
+  QList<std::pair<QString, QString>> opened;
+  QObject::connect(notes, &CartNotes::editorReady,
+                   [&](const QString& kind, const QString& text) { opened.append({kind, text}); });
+  for (const auto& [kind, call] : QList<std::pair<QString, int>>{{QStringLiteral("order"), kCartNote},
+                                                                   {QStringLiteral("kitchen"), kCartKitchenNote}}) {
+    SCOPED_TRACE(kind.toStdString());
+    opened.clear();
+    scripted.answer(call, std::optional<QString>(QStringLiteral("no ice")));
+    notes->beginEdit(kind);
+    settle();
+    EXPECT_EQ(opened, (QList<std::pair<QString, QString>>{{kind, QStringLiteral("no ice")}}));
+    opened.clear();
+    scripted.feedback()->clear();
+    scripted.fail(call, cb::VeltoError::offline(QStringLiteral("down")));
+    notes->beginEdit(kind);
+    settle();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(toasts(), QStringList{order->error_text(cb::VeltoError::offline(QStringLiteral("down")))});
+  }
+}
+
+TEST_F(KitchenChitsTest, WhileTheWholeCartPrintsItsEditorsAreClosedAndAnotherCartsStayOpen) {
+  cb::CartKitchenChit chit;
+  chit.bytes = "whole-cart";
+  scripted.answer(kCartKitchenChit, chit);
+  scripted.reply_to(kCartClearAllKitchenNotes, ok());
+  scripted.reply_to(kCartSetKitchenNote, ok());
+  scripted.answer(kCartKitchenNote, std::optional<QString>(QStringLiteral("no onions")));
+  CartNotifier* walk_in = loaded_cart(std::nullopt, {line_of("k1", "latte")});
+  CartNotifier* table = order->cart_of(QStringLiteral("t1"));
+  settle();
+  CartNotes* notes = order->notesFor(walk_in);
+  CartNotes* other = order->notesFor(table);
+  settle();
+  for (bool prints : {true, false}) {
+    SCOPED_TRACE(prints ? "printed" : "refused");
+    printer->manual = true;
+    printer->sent.clear();
+    scripted.feedback()->clear();
+    const int from = next_index();
+    std::optional<checkout::PrintState> outcome;
+    notes->print_whole([&](checkout::PrintState s) { outcome = s; });
+    settle();
+    ASSERT_EQ(printer->sent, QList<QByteArray>{"whole-cart"});
+    EXPECT_TRUE(notes->printing());
+    // A note typed now is not stored (so the clearing after the print cannot drop it) ...
+    EXPECT_FALSE(notes->save(QStringLiteral("kitchen"), QStringLiteral("extra hot")));
+    EXPECT_FALSE(notes->save(QStringLiteral("line:k1"), QStringLiteral("extra hot")));
+    // ... while the other cart's editors still store.
+    EXPECT_FALSE(other->printing());
+    EXPECT_TRUE(other->save(QStringLiteral("kitchen"), QStringLiteral("window seat")));
+    settle();
+    EXPECT_EQ(calls_since(from, {kCartSetKitchenNote, kCartSetLineKitchenNote}), QStringList{"cart_set_kitchen_note"});
+    EXPECT_EQ(scripted.last(kCartSetKitchenNote).args.value(0), QStringLiteral("t1"));
+    printer->answer(prints);
+    settle();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome, prints ? checkout::PrintState::printed : checkout::PrintState::failed);
+    EXPECT_FALSE(notes->printing());
+    // Only a printed chit clears the cart's kitchen notes.
+    EXPECT_EQ(calls_since(from, {kCartClearAllKitchenNotes}).size(), prints ? 1 : 0);
+    EXPECT_EQ(toasts(), QStringList{prints ? "printing.chit_sent" : "printing.failed"});
+    EXPECT_TRUE(notes->save(QStringLiteral("kitchen"), QStringLiteral("extra hot")));
+    settle();
+  }
+  // No printer: said, nothing cleared.
+  printer->bound = false;
+  scripted.feedback()->clear();
+  const int from = next_index();
+  notes->print_whole();
+  settle();
+  EXPECT_EQ(toasts(), QStringList{"printing.no_printer"});
+  EXPECT_TRUE(calls_since(from, {kCartClearAllKitchenNotes}).isEmpty());
+}
+
+}  // namespace
+}  // namespace velto::ui::order::testing
