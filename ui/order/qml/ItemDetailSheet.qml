@@ -395,14 +395,26 @@ FocusScope {
                 }
                 TapHandler { onTapped: { Haptics.selection(); root.sheet.toggleShowAll() } }
             }
-            VeltoSectionHeader { visible: optionalRow.count > 0; width: parent.width; title: root.t("order.optionals") }
+            VeltoSectionHeader { visible: optionalFields.length > 0; width: parent.width; title: root.t("order.optionals") }
+            readonly property var optionalFields: root.sheet ? root.sheet.optionals : []
+            // More than four fields search by name; the chosen ones always stay.
+            VeltoField {
+                id: optionalSearch
+                objectName: "optionals-search"
+                visible: content.optionalFields.length > 4
+                width: parent.width
+                height: 44
+                kind: "search"
+                glyph: "magnifyingglass"
+                hint: root.t("order.search_addons")
+            }
             Flow {
                 objectName: "optionals"
                 width: parent.width
                 spacing: 8
                 Repeater {
                     id: optionalRow
-                    model: root.sheet ? root.sheet.optionals : []
+                    model: content.optionalFields.filter(o => root.sheet.optionShown(optionalSearch.text, o.name, o.selected))
                     delegate: VeltoChip {
                         required property var modelData
                         objectName: "optional-" + modelData.id

@@ -248,6 +248,25 @@ Item {
             verify(find(view, "group-lid").expanded)
         }
 
+        function test_optional_fields_search_past_four() {
+            scripted.replyTo(fn.listMenuItems, scripted.menuItems([
+                { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1",
+                  optionals: ["Hot", "Decaf", "Oat foam", "Dry", "Wet"] }]))
+            const view = opened()
+            const search = find(view, "optionals-search")
+            verify(search.visible)
+            tap(view, "optional-o0")
+            search.text = "o"
+            wait(0)
+            for (const [id, shown] of [["o0", true], ["o1", false], ["o2", true], ["o3", false], ["o4", false]])
+                compare(find(view, "optional-" + id) !== null, shown, id)
+            search.text = "WET "
+            wait(0)
+            verify(find(view, "optional-o4") !== null)
+            verify(find(view, "optional-o0") !== null, "chosen stays")
+            verify(find(view, "optional-o1") === null)
+        }
+
         function test_the_guide_opens_a_shut_card_and_leaving_keeps_it_open() {
             const view = opened()
             tap(view, "size-L")
