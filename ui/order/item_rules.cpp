@@ -392,6 +392,11 @@ int rail_hit(double y, double height, int letters) {
   return std::clamp(static_cast<int>(std::floor((y - r.top) / r.row)), 0, letters - 1);
 }
 
+bool option_shown(const QString& search, const QString& name, bool chosen) {
+  const QString text = search.trimmed().toLower();
+  return chosen || text.isEmpty() || name.toLower().contains(text);
+}
+
 QString chosen_summary(const AddonGroup& group, const Quantities& chosen, const QString& none) {
   QStringList parts;
   for (const auto& o : group.addons) {

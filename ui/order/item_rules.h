@@ -166,6 +166,9 @@ struct RailLayout {
 };
 RailLayout rail_layout(double height, int letters);
 int rail_hit(double y, double height, int letters);
+// Whether an option stays in a group card under its search text: the text trimmed and lower-cased
+// in the lower-cased name, or the option is chosen; an empty text keeps every option.
+bool option_shown(const QString& search, const QString& name, bool chosen);
 // "name, name ×2" of the chosen options in the group's order, or `none` when nothing is chosen.
 QString chosen_summary(const AddonGroup& group, const Quantities& chosen, const QString& none);
 

@@ -326,6 +326,20 @@ TEST(ItemRules, ChosenSummary) {
   EXPECT_EQ(chosen_summary(g, {}, "none"), "none");
 }
 
+TEST(ItemRules, OptionShownUnderASearch) {
+  struct Case {
+    const char* search;
+    const char* name;
+    bool chosen, shown;
+  } cases[] = {
+      {"", "Oat milk", false, true},     {"  MILK ", "Oat milk", false, true}, {"soy", "Oat milk", false, false},
+      {"soy", "Oat milk", true, true},   {"حليب", "حليب الشوفان", false, true}, {"   ", "Nuts", false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(option_shown(QString::fromUtf8(c.search), QString::fromUtf8(c.name), c.chosen), c.shown) << c.search << " / " << c.name;
+  }
+}
+
 TEST(ItemRules, BreakdownRows) {
   core_bridge::LinePreviewView p;
   p.base_price_minor = 4000;

@@ -121,6 +121,9 @@ class ItemSheet : public QObject {
   Q_INVOKABLE void chooseSize(const QString& label) { config_->selectSize(label); }
   // A tap on an option chip: a single group's choice (then, on a panel page, guidance to the next
   // open group), or a quantity group's toggle.
+  Q_INVOKABLE bool optionShown(const QString& search, const QString& name, bool chosen) const {
+    return option_shown(search, name, chosen);
+  }
   Q_INVOKABLE void tapOption(const QString& group_key, const QString& option_id);
   Q_INVOKABLE void more(const QString& group_key, const QString& option_id) { config_->incMulti(group_key, option_id); }
   Q_INVOKABLE void less(const QString& group_key, const QString& option_id) { config_->decMulti(group_key, option_id); }

@@ -752,6 +752,15 @@ QByteArray ScriptedCore::menuItems(const QVariantList& items) const {
       line.ingredient_name = rv.toString();
       item.recipe_lines.append(line);
     }
+    // Optional fields by name: ids "o0", "o1", ... in order, active, free.
+    const QVariantList optionals = m.value(QStringLiteral("optionals")).toList();
+    for (qsizetype i = 0; i < optionals.size(); ++i) {
+      core_bridge::OptionalFieldView field;
+      field.id = QStringLiteral("o%1").arg(i);
+      field.name = optionals[i].toString();
+      field.is_active = true;
+      item.optional_fields.append(field);
+    }
     item.is_active = true;
     list.append(item);
   }

@@ -14,6 +14,9 @@ Item {
     property bool busy: false
     property bool hasLongPress: false
     property string hint
+    // Lines the label may take before it is cut: a long label wraps at its words and the button
+    // grows to hold them, centred.
+    property int lines: 1
     readonly property bool interactive: enabled && !busy
     readonly property var spec: ButtonSizes.spec(size)
     readonly property color fill: !enabled ? (variant === "ghost" ? "transparent" : Theme.surfaceMuted)
@@ -29,7 +32,7 @@ Item {
     signal clicked()
     signal longPressed()
 
-    implicitHeight: spec.height
+    implicitHeight: lines > 1 ? Math.max(spec.height, labelText.height + 16) : spec.height
     // Natural sizes only, so the label's elision never feeds back into the button's own width.
     readonly property real glyphPart: glyph !== "" || icon !== "" ? spec.glyph + (label !== "" ? spec.gap : 0) : 0
     implicitWidth: Math.max(spec.height, glyphPart + labelText.implicitWidth
@@ -110,6 +113,9 @@ Item {
                             text: root.label
                             font: root.spec.font
                             color: root.content
+                            maximumLineCount: Math.max(1, root.lines)
+                            wrapMode: root.lines > 1 ? Text.WordWrap : Text.NoWrap
+                            horizontalAlignment: root.lines > 1 ? Text.AlignHCenter : Text.AlignLeft
                             width: Math.min(implicitWidth, Math.max(0, root.width - 2 * root.pad
                                    - (trailingLoader.item ? trailingLoader.width + root.spec.gap : 0)
                                    - (root.glyph !== "" || root.icon !== "" ? root.spec.glyph + root.spec.gap : 0)))

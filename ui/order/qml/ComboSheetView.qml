@@ -310,6 +310,9 @@ FocusScope {
             VeltoButton {
                 objectName: "combo-save"
                 width: parent.width - qtyStepper.width - 12
+                height: implicitHeight
+                // A pick's need ("Caffè Latte: choose a milk") takes a second line on a phone.
+                lines: 2
                 label: root.sheet ? root.sheet.primaryLabel : ""
                 enabled: root.sheet !== null && root.sheet.ready
                 busy: root.sheet !== null && root.sheet.busy

@@ -27,6 +27,8 @@ FocusScope {
         Overlays.showVeltoSheet(root, extrasC, { size: "large", tone: "ground" })
     }
     property string extrasKey
+    // Each group card's open state and search text by group key, across rebuilds of the groups.
+    readonly property var cardMemory: ({})
     Component {
         id: extrasC
         ExtrasPageView {
@@ -351,70 +353,18 @@ FocusScope {
             }
             Component {
                 id: cardC
-                Rectangle {
-                    id: card
-                    property var modelData: ({ options: [] })
-                    objectName: "group-" + modelData.key
+                ItemSheetGroupCard {
+                    // Its row from the loader at once: the card finds what it kept by its key.
+                    property var modelData: parent && parent.modelData ? parent.modelData : ({ options: [] })
+                    group: modelData
+                    memory: root.cardMemory
                     width: content.width
-                    height: cardColumn.height + 24
-                    radius: 12
-                    color: Theme.surface
-                    border.width: modelData.highlighted ? 2 : 1
-                    border.color: modelData.highlighted ? Theme.primary : Theme.hairline
-                    Column {
-                        id: cardColumn
-                        x: 12
-                        y: 12
-                        width: parent.width - 24
-                        spacing: 8
-                        Row {
-                            width: parent.width
-                            spacing: 8
-                            Text {
-                                text: card.modelData.label
-                                textFormat: Text.PlainText
-                                font: VeltoType.label
-                                color: Theme.text
-                            }
-                            StatusChip {
-                                visible: card.modelData.required
-                                objectName: "required-" + card.modelData.key
-                                label: root.t("order.required")
-                                tone: card.modelData.chosen > 0 ? "success" : "warning"
-                            }
-                        }
-                        Flow {
-                            width: parent.width
-                            spacing: 8
-                            Repeater {
-                                model: card.modelData.options
-                                delegate: Row {
-                                    id: option
-                                    required property var modelData
-                                    spacing: 4
-                                    VeltoChip {
-                                        objectName: "option-" + card.modelData.key + "-" + option.modelData.id
-                                        height: Math.max(56, implicitHeight)
-                                        label: option.modelData.name + (option.modelData.price > 0
-                                            ? "  +" + VeltoFormat.money(option.modelData.price, root.sheet ? root.sheet.currency : "", VeltoLocale.code, false) : "")
-                                        selected: option.modelData.selected
-                                        count: card.modelData.multi && option.modelData.qty > 1 ? option.modelData.qty : undefined
-                                        onTapped: root.sheet.tapOption(card.modelData.key, option.modelData.id)
-                                    }
-                                    VeltoStepper {
-                                        objectName: "stepper-" + card.modelData.key + "-" + option.modelData.id
-                                        visible: card.modelData.multi && option.modelData.selected
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        value: option.modelData.qty
-                                        min: 0
-                                        onRequested: (v) => v > option.modelData.qty
-                                            ? root.sheet.more(card.modelData.key, option.modelData.id)
-                                            : root.sheet.less(card.modelData.key, option.modelData.id)
-                                    }
-                                }
-                            }
-                        }
-                    }
+                    currency: root.sheet ? root.sheet.currency : ""
+                    shows: (search, name, chosen) => root.sheet.optionShown(search, name, chosen)
+                    onPick: (id) => root.sheet.tapOption(key, id)
+                    onToggle: (id) => root.sheet.tapOption(key, id)
+                    onMore: (id) => root.sheet.more(key, id)
+                    onLess: (id) => root.sheet.less(key, id)
                 }
             }
             // Every add-on type of the menu, or only the item's own.
@@ -445,14 +395,26 @@ FocusScope {
                 }
                 TapHandler { onTapped: { Haptics.selection(); root.sheet.toggleShowAll() } }
             }
-            VeltoSectionHeader { visible: optionalRow.count > 0; width: parent.width; title: root.t("order.optionals") }
+            VeltoSectionHeader { visible: optionalFields.length > 0; width: parent.width; title: root.t("order.optionals") }
+            readonly property var optionalFields: root.sheet ? root.sheet.optionals : []
+            // More than four fields search by name; the chosen ones always stay.
+            VeltoField {
+                id: optionalSearch
+                objectName: "optionals-search"
+                visible: content.optionalFields.length > 4
+                width: parent.width
+                height: 44
+                kind: "search"
+                glyph: "magnifyingglass"
+                hint: root.t("order.search_addons")
+            }
             Flow {
                 objectName: "optionals"
                 width: parent.width
                 spacing: 8
                 Repeater {
                     id: optionalRow
-                    model: root.sheet ? root.sheet.optionals : []
+                    model: content.optionalFields.filter(o => root.sheet.optionShown(optionalSearch.text, o.name, o.selected))
                     delegate: VeltoChip {
                         required property var modelData
                         objectName: "optional-" + modelData.id

@@ -84,6 +84,34 @@ Item {
             compare(find(view, "combo-close").width, 32)
         }
 
+        // On a phone a pick's need is too long for the button's one line: it wraps, never cut,
+        // and the short label keeps the one line and the usual height.
+        function test_a_long_need_wraps_on_the_save_button() {
+            scripted.replyTo(fn.comboQuote, scripted.comboQuote({ totalMinor: 9000, valid: false,
+                code: "COMBO_PICK_CHOICE_REQUIRED", needs: [{ slot: "drink", item: "cola", message: "Caffè Latte: choose a milk" }] }))
+            const order = createTemporaryObject(orderC, root)
+            order.shared = scripted.newSharedState()
+            const opener = createTemporaryObject(openerC, root, { order: order })
+            let sheet = null
+            opener.sheetReady.connect(s => { sheet = s })
+            opener.open("meal", null)
+            const view = createTemporaryObject(sheetC, root, { order: order, sheet: sheet })
+            tryVerify(() => find(view, "choice-drink-cola") !== null)
+            mouseClick(find(view, "choice-drink-cola"))
+            const save = find(view, "combo-save")
+            tryCompare(save, "label", "Caffè Latte: choose a milk")
+            const label = find(save, "button-label")
+            verify(!label.truncated, "the need is whole")
+            compare(label.lineCount, 2)
+            verify(save.height >= label.height + 16)
+            verify(save.y + save.height <= view.height, "the button stays inside the sheet")
+            scripted.replyTo(fn.comboQuote, scripted.comboQuote({ totalMinor: 9500, valid: true }))
+            mouseClick(find(view, "choice-drink-water"))
+            tryCompare(save, "label", "combo.add")
+            compare(label.lineCount, 1)
+            compare(save.height, 56)
+        }
+
         function test_a_pick_shows_its_sizes_its_need_and_a_way_to_customise() {
             scripted.replyTo(fn.comboDetail, scripted.comboDetail({ id: "meal", name: "Meal", priceMinor: 9000,
                 slots: [{ id: "drink", min: 1, max: 1, rule: "Pick 1",

@@ -93,6 +93,7 @@ Item {
             verify(!primary.enabled)
             tap(view, "size-L")
             compare(primary.label, "order.select_prefix Cup")
+            tap(view, "group-head-extras")
             tap(view, "option-extras-cream")
             tap(view, "option-extras-shot")
             tap(view, "option-cup-glass")
@@ -194,6 +195,88 @@ Item {
             verify(find(view, "item-summary-remove-cream").visible)
             verify(!find(view, "item-summary-remove-L").visible)
             compare(find(view, "item-summary").height, 44)
+        }
+
+        function test_group_cards_open_when_required_and_search_past_five_options() {
+            scripted.replyTo(fn.listItemModifierGroups, scripted.modifierGroups([
+                { id: "cup", name: "Cup", required: true, min: 1, max: 1, options: ["paper", "glass"] },
+                { id: "extras", name: "Extras", max: 3, options: ["shot", "cream", "nuts", "oreo", "honey", "syrup"] },
+                { id: "lid", name: "Lid", options: ["flat", "dome", "none", "sip", "straw"] }]))
+            const view = opened()
+            // Required opens with its warning chip; the others are shut with their summary line.
+            verify(find(view, "group-cup").expanded)
+            verify(find(view, "required-cup-open").visible)
+            verify(find(view, "option-cup-paper") !== null)
+            verify(!find(view, "group-extras").expanded)
+            verify(find(view, "option-extras-shot") === null)
+            compare(find(view, "group-summary-extras").text, "order.none_chosen")
+            verify(find(view, "group-summary-extras").visible)
+            compare(find(view, "group-max-extras").label, "≤3")
+            verify(!find(view, "group-count-extras").visible)
+
+            tap(view, "option-cup-glass")
+            tryVerify(() => find(view, "required-cup-ok") !== null)
+            compare(find(view, "required-cup-ok").tone, "success")
+
+            // Six options search, five do not; a shut card's field is hidden with its body.
+            tap(view, "group-head-extras")
+            verify(find(view, "group-extras").expanded)
+            verify(find(view, "group-search-extras").visible)
+            tap(view, "group-head-lid")
+            verify(!find(view, "group-search-lid").visible)
+
+            tap(view, "option-extras-shot")
+            view.sheet.more("extras", "shot")
+            tap(view, "option-extras-cream")
+            tryVerify(() => find(view, "group-count-extras").visible)
+            compare(find(view, "group-count-extras").label, "2")
+            // The search hides what does not match but keeps the chosen.
+            find(view, "group-search-extras").text = " NU "
+            wait(0)
+            verify(find(view, "option-extras-nuts") !== null)
+            verify(find(view, "option-extras-shot") !== null)
+            verify(find(view, "option-extras-cream") !== null)
+            verify(find(view, "option-extras-oreo") === null)
+            // Shut again: the summary in the group's order, the quantity after " ×".
+            tap(view, "group-head-extras")
+            compare(find(view, "group-summary-extras").text, "shot ×2, cream")
+            verify(find(view, "option-extras-shot") === null)
+            // The card keeps its state when the sheet rebuilds its groups.
+            view.sheet.tapOption("cup", "paper")
+            wait(0)
+            verify(!find(view, "group-extras").expanded)
+            verify(find(view, "group-lid").expanded)
+        }
+
+        function test_optional_fields_search_past_four() {
+            scripted.replyTo(fn.listMenuItems, scripted.menuItems([
+                { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1",
+                  optionals: ["Hot", "Decaf", "Oat foam", "Dry", "Wet"] }]))
+            const view = opened()
+            const search = find(view, "optionals-search")
+            verify(search.visible)
+            tap(view, "optional-o0")
+            search.text = "o"
+            wait(0)
+            for (const [id, shown] of [["o0", true], ["o1", false], ["o2", true], ["o3", false], ["o4", false]])
+                compare(find(view, "optional-" + id) !== null, shown, id)
+            search.text = "WET "
+            wait(0)
+            verify(find(view, "optional-o4") !== null)
+            verify(find(view, "optional-o0") !== null, "chosen stays")
+            verify(find(view, "optional-o1") === null)
+        }
+
+        function test_the_guide_opens_a_shut_card_and_leaving_keeps_it_open() {
+            const view = opened()
+            tap(view, "size-L")
+            verify(!find(view, "group-extras").expanded)
+            view.sheet.guideTo("extras")
+            tryVerify(() => find(view, "group-extras").highlighted)
+            verify(find(view, "group-extras").expanded)
+            view.sheet.guideTo("cup")
+            tryVerify(() => !find(view, "group-extras").highlighted)
+            verify(find(view, "group-extras").expanded)
         }
 
         function test_touch_targets() {

@@ -1,0 +1,217 @@
+import QtQuick
+import Velto.DesignSystem
+
+// One add-on group as a collapsible card: the header (dot, title in capitals, the required chip,
+// the "≤ max" chip of a limited quantity group, the count of chosen options and the turning
+// arrow) flips it open and shut; shut, it shows its summary line. Open, a group of more than 5
+// options shows a search field; the chips follow it but a chosen option always stays. Required
+// groups start open, the others shut; the guide opening a shut card expands it, the guide leaving
+// never shuts it. It only shows its group and reports taps.
+Rectangle {
+    id: card
+    // key, label, multi, required, max, options (id, name, price, selected, qty), chosen,
+    // highlighted, summary: a row of the sheet's groups.
+    property var group: ({ options: [] })
+    property string currency
+    // Whether an option stays under a search text (the sheet's rule).
+    property var shows: (search, name, chosen) => true
+    signal pick(string id)
+    signal toggle(string id)
+    signal more(string id)
+    signal less(string id)
+
+    readonly property string key: group.key || ""
+    readonly property bool highlighted: group.highlighted === true
+    property bool expanded: group.required === true
+    property alias search: searchField.text
+    // The sheet's record per group key (open or shut, the search text, the last highlight): a
+    // card made again when the groups change carries on where its group's card was.
+    property var memory: null
+    function remember() {
+        if (memory && key !== "")
+            memory[key] = { expanded: expanded, search: searchField.text, highlighted: highlighted }
+    }
+    property bool restored: false
+    function restore() {
+        if (restored || key === "")
+            return
+        restored = true
+        const kept = memory ? memory[key] : undefined
+        if (kept !== undefined) {
+            expanded = kept.expanded
+            searchField.text = kept.search
+        }
+        if (highlighted && !(kept !== undefined && kept.highlighted) && !expanded)
+            expanded = true
+        remember()
+    }
+    Component.onCompleted: restore()
+    onKeyChanged: restore()
+    onHighlightedChanged: {
+        if (!restored)
+            return
+        if (highlighted && !expanded)
+            expanded = true
+        remember()
+    }
+    onExpandedChanged: if (restored) remember()
+
+    objectName: "group-" + key
+    height: column.height + 12 + (expanded ? 12 : 0)
+    radius: 12
+    clip: true
+    color: highlighted ? Qt.tint(Theme.surface, Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)) : Theme.surface
+    border.width: highlighted ? 2 : 1
+    border.color: highlighted ? Theme.primary : Theme.border
+    Behavior on color { ColorAnimation { duration: Motion.reduced ? 0 : 300; easing.type: Easing.InOutQuad } }
+
+    function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : key }
+
+    Column {
+        id: column
+        x: 12
+        y: 12
+        width: parent.width - 24
+
+        // The header: one tap target.
+        Item {
+            id: head
+            objectName: "group-head-" + card.key
+            width: parent.width
+            height: headColumn.height + (card.expanded ? 8 : 0)
+            Accessible.role: Accessible.Button
+            Accessible.name: card.group.label || ""
+            Accessible.checkable: true
+            Accessible.checked: card.expanded
+            Column {
+                id: headColumn
+                width: parent.width
+                Item {
+                    width: parent.width
+                    height: Math.max(24, headRow.height)
+                    Row {
+                        id: headRow
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        spacing: 8
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 8
+                            height: 8
+                            radius: 4
+                            color: Theme.primary
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, headRow.width - 16 - 18 - chips.width - 24)
+                            text: (card.group.label || "").toUpperCase()
+                            textFormat: Text.PlainText
+                            font: VeltoType.with(VeltoType.labelSm, 0, 700)
+                            color: Theme.textSecondary
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        Row {
+                            id: chips
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 8
+                            StatusChip {
+                                visible: card.group.required === true
+                                objectName: "required-" + card.key + "-" + (card.group.chosen > 0 ? "ok" : "open")
+                                label: card.t("order.required")
+                                tone: card.group.chosen > 0 ? "success" : "warning"
+                                glyph: card.group.chosen > 0 ? "checkmark" : ""
+                            }
+                            StatusChip {
+                                objectName: "group-max-" + card.key
+                                visible: card.group.multi === true && card.group.max !== undefined && card.group.max !== null
+                                label: "≤" + (visible ? card.group.max : "")
+                            }
+                            StatusChip {
+                                objectName: "group-count-" + card.key
+                                visible: card.group.multi === true && card.group.chosen > 0
+                                label: "" + card.group.chosen
+                                tone: "accent"
+                            }
+                        }
+                    }
+                    VeltoIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.right: parent.right
+                        name: "chevron.down"
+                        size: 18
+                        color: Theme.textSecondary
+                        rotation: card.expanded ? 180 : 0
+                        Behavior on rotation { NumberAnimation { duration: Motion.reduced ? 0 : 300; easing.type: Easing.InOutQuad } }
+                    }
+                }
+                Item { width: 1; height: 8; visible: !card.expanded }
+                Text {
+                    objectName: "group-summary-" + card.key
+                    visible: !card.expanded
+                    width: parent.width
+                    text: card.group.summary || ""
+                    textFormat: Text.PlainText
+                    font: VeltoType.bodySm
+                    color: Theme.textSecondary
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+            }
+            TapHandler {
+                onTapped: { Haptics.selection(); card.expanded = !card.expanded }
+            }
+        }
+
+        // The body, while open.
+        Column {
+            width: parent.width
+            visible: card.expanded
+            topPadding: 4
+            spacing: 12
+            VeltoField {
+                id: searchField
+                objectName: "group-search-" + card.key
+                visible: (card.group.options || []).length > 5
+                width: parent.width
+                height: 44
+                kind: "search"
+                glyph: "magnifyingglass"
+                hint: card.t("order.search_addons")
+                onTextChanged: if (card.restored) card.remember()
+            }
+            Flow {
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    model: card.expanded ? (card.group.options || []).filter(o => card.shows(searchField.text, o.name, o.selected)) : []
+                    delegate: Row {
+                        id: option
+                        required property var modelData
+                        spacing: 4
+                        VeltoChip {
+                            objectName: "option-" + card.key + "-" + option.modelData.id
+                            height: Math.max(56, implicitHeight)
+                            glyph: card.group.multi && !option.modelData.selected ? "plus" : ""
+                            label: option.modelData.name + (option.modelData.price > 0
+                                ? "  +" + VeltoFormat.money(option.modelData.price * Math.max(1, option.modelData.qty || 0),
+                                                           card.currency, VeltoLocale.code, false) : "")
+                            selected: option.modelData.selected
+                            count: card.group.multi && option.modelData.qty > 1 ? option.modelData.qty : undefined
+                            onTapped: card.group.multi ? card.toggle(option.modelData.id) : card.pick(option.modelData.id)
+                        }
+                        VeltoStepper {
+                            objectName: "stepper-" + card.key + "-" + option.modelData.id
+                            visible: card.group.multi === true && option.modelData.selected
+                            anchors.verticalCenter: parent.verticalCenter
+                            value: option.modelData.qty
+                            min: 0
+                            onRequested: (v) => v > option.modelData.qty ? card.more(option.modelData.id) : card.less(option.modelData.id)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
