@@ -60,7 +60,7 @@ Rectangle {
     height: column.height + 12 + (expanded ? 12 : 0)
     radius: 12
     clip: true
-    color: highlighted ? Qt.tint(Theme.surface, Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)) : Theme.surface
+    color: highlighted ? Qt.tint(Theme.surface, Qt.alpha(Theme.primary, 0.08)) : Theme.surface
     border.width: highlighted ? 2 : 1
     border.color: highlighted ? Theme.primary : Theme.border
     Behavior on color { ColorAnimation { duration: Motion.reduced ? 0 : 300; easing.type: Easing.InOutQuad } }
