@@ -23,18 +23,12 @@ QString chit_text(const QString& key) { return Texts::instance()->tr(key); }
 
 }  // namespace
 
-void say_chit_print(PrintState state, const QString& sent_key) {
-  auto* toasts = AppToastNotifier::instance();
-  switch (state) {
-    case PrintState::printed:
-      toasts->show(chit_text(sent_key), QStringLiteral("printer"), QStringLiteral("success"), {});
-      return;
-    case PrintState::noPrinter:
-      toasts->show(chit_text(QStringLiteral("printing.no_printer")), QStringLiteral("printer"), QStringLiteral("warning"), {});
-      return;
-    default:
-      toasts->show(chit_text(QStringLiteral("printing.failed")), QStringLiteral("xmark.circle"), QStringLiteral("danger"), {});
-  }
+void toast_chit_print(PrintState state, const QString& sent_key) {
+  ChitSay say = say_chit_print(state);
+  if (state == PrintState::printed) say.key = sent_key;
+  const bool trouble = state != PrintState::printed && state != PrintState::noPrinter;
+  AppToastNotifier::instance()->show(chit_text(say.key), trouble ? QStringLiteral("xmark.circle") : QStringLiteral("printer"),
+                                     say.tone, {});
 }
 
 ChitPreview::ChitPreview(cb::CoreHandle core, std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource* timers,
@@ -81,7 +75,7 @@ QFuture<PrintState> ChitPreview::after(QFuture<PrintState> printed,
       self->printing_ = false;
       emit self->changed();
     }
-    say_chit_print(state);
+    toast_chit_print(state);
     if (notes_kept) {
       AppToastNotifier::instance()->show(chit_text(QStringLiteral("printing.notes_kept")),
                                          QStringLiteral("exclamationmark.triangle"), QStringLiteral("warning"), {});

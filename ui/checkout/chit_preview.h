@@ -1,6 +1,6 @@
 // The kitchen chit previews' sends: one cart line's chit, or the whole cart's, printed, then the
 // kitchen notes that went with it cleared from the cart. One send at a time per preview; the result
-// is a toast (`say_chit_print`). When the print went out but the notes could not be cleared, the
+// is a toast (`toast_chit_print`). When the print went out but the notes could not be cleared, the
 // button is ready again, the sent toast shows, then a warning that the notes were kept (so nobody
 // sends the chit a second time to clear them). A send still running when the sheet goes finishes
 // with its toasts, changing nothing else. GUI thread only.
@@ -19,7 +19,7 @@
 namespace velto::ui::checkout {
 
 // The toast of a chit print's result; `sent_key` for a printed one.
-void say_chit_print(PrintState state, const QString& sent_key = QStringLiteral("printing.chit_sent"));
+void toast_chit_print(PrintState state, const QString& sent_key = QStringLiteral("printing.chit_sent"));
 
 class ChitPreview : public QObject {
   Q_OBJECT
