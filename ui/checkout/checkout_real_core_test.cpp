@@ -1,7 +1,8 @@
 // The checkout through the real libvelto_core.so on a temporary store, the generated catalog served
 // by the fake cloud, a till open: the core's tender and split arithmetic as the model asks for it,
-// the quick tenders, and a walk-in sale charged with the exact cash whose receipt and drawer kick
-// reach a printer stand-in on 127.0.0.1.
+// the quick tenders, a walk-in sale charged with the exact cash whose receipt and drawer kick
+// reach a printer stand-in on 127.0.0.1, and a cart discount over the teller's limit approved with
+// a manager's PIN (the manager in the offline staff list and the synced staff rows).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 
 #include <functional>
 
+#include "checkout/cart_discount_sheet.h"
 #include "checkout/checkout_model.h"
 #include "checkout/customer_sheet.h"
 #include "checkout/receipt_paper.h"
@@ -17,6 +19,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "real_core.h"
+#include "testing/argon2_phc.h"
 #include "testing/printer_sink.h"
 #endif
 
@@ -57,6 +60,7 @@ class CheckoutRealCore : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(real.start().valid());
+    serve_before_sign_in();
     ASSERT_TRUE(real.sign_in("teller", R"([{"resource":"tills","action":"create","granted":true},)"
                                        R"({"resource":"payments","action":"create","granted":true},)"
                                        R"({"resource":"orders","action":"create","granted":true},)"
@@ -72,6 +76,8 @@ class CheckoutRealCore : public ::testing::Test {
     ASSERT_TRUE(till.ok() && till.value());
     till_id = till.value()->id;
   }
+  // What the service answers besides the sign-in, the permissions and the menu.
+  virtual void serve_before_sign_in() {}
   std::unique_ptr<CheckoutModel> model(std::shared_ptr<ReceiptPrinter> printer = nullptr) {
     CheckoutModel::Deps deps;
     deps.core = real.core();
@@ -106,6 +112,94 @@ class CheckoutRealCore : public ::testing::Test {
   frame::ManualTimerSource timers;
   QString till_id;
 };
+
+constexpr const char* kManager = "3e7c9051-4f6d-4182-9dce-3f4a5b6c7d8e";
+constexpr const char* kManagerPin = "4321";
+
+// The teller may give 5 % off by hand; more needs a manager. The manager, "Nadia", is in the
+// terminal's offline staff list with her PIN and in the branch's synced staff rows with the right.
+class DiscountRealCore : public CheckoutRealCore {
+ protected:
+  void SetUp() override {
+    CheckoutRealCore::SetUp();
+    if (HasFatalFailure()) return;
+    auto synced = cb::testing::wait(cb::api::sync_now(real.core()));
+    ASSERT_TRUE(synced);
+  }
+  void serve_before_sign_in() override {
+    const std::string org(RealCore::kOrg), branch(RealCore::kBranch), teller(RealCore::kTeller);
+    real.cloud().set_reply(
+        "GET", "/authz/me",
+        velto::testing::Reply{.body = R"({"user_id":")" + teller + R"(","branch_id":")" + branch +
+                                      R"(","capabilities":["till.open","payments.take","orders.create",)"
+                                      R"("orders.discount.manual_percent"],"ask_manager":[],)"
+                                      R"("limits":{"orders.discount.manual_percent":{"max_percent":500}},)"
+                                      R"("owner":false,"platform":false,"role_kinds":[],"epoch":1,"spec_version":1})"});
+    real.cloud().set_reply(
+        "GET", "/orgs/" + org + "/offline-auth-bundle",
+        velto::testing::Reply{.body = R"({"generated_at":"2026-01-01T00:00:00Z","lan_secret":"lan","org_id":")" + org +
+                                      R"(","tellers":[{"is_active":true,"name":"Nadia","offline_pin_hash":")" +
+                                      velto::testing::argon2id_phc(kManagerPin) +
+                                      R"(","role":"teller","user_id":")" + kManager + R"("}]})"});
+    real.cloud().set_reply(
+        "POST", "/sync/pull",
+        velto::testing::Reply{.body = R"({"changes":[{"data":{"id":")" + std::string(kManager) +
+                                      R"(","capabilities":["orders.discount.manual_percent"]},"id":")" + kManager +
+                                      R"(","op":"upsert","seq":1,"type":"teller"}],"full":false,"has_more":false,)"
+                                      R"("next":1,"server_time":"2026-03-01T09:30:00Z"})"});
+  }
+};
+
+TEST_F(DiscountRealCore, TenPercentApprovedByTheManagersPinLowersTheSale) {
+  const auto items = cb::testing::wait(cb::api::list_menu_items(real.core()));
+  ASSERT_TRUE(items && items->ok() && !items->value().isEmpty());
+  const auto& item = items->value()[0];
+  auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, 2 * 5000));
+  ASSERT_TRUE(added && added->ok());
+  auto before = model();
+  before->start(CartTarget{}, false, till_id);
+  ASSERT_TRUE(settle_until([&] { return before->loaded(); }));
+  const qint64 full = before->summary().total_minor;
+  ASSERT_GT(full, 0);
+
+  CartDiscountSheet sheet(real.core(), {}, std::nullopt);
+  // The manager mistypes her PIN once: refused, nothing applied; then her PIN approves.
+  bool opened = false, finished = false;
+  int asked = 0;
+  QStringList pins_refused;
+  QObject::connect(&sheet, &CartDiscountSheet::opened, [&] { opened = true; });
+  QObject::connect(&sheet, &CartDiscountSheet::finished, [&](bool changed) { finished = changed; });
+  QObject::connect(&sheet, &CartDiscountSheet::approvalAsked, [&](ApprovalPrompt* prompt) {
+    ++asked;
+    QObject::connect(prompt, &ApprovalPrompt::refused, [&, prompt] {
+      pins_refused.append(prompt->error() ? prompt->error()->text_form() : QStringLiteral("?"));
+      EXPECT_FALSE(finished);
+      prompt->submit(QString::fromLatin1(kManagerPin));
+    });
+    prompt->submit(QStringLiteral("9999"));
+  });
+  sheet.open();
+  ASSERT_TRUE(settle_until([&] { return opened; }));
+  ASSERT_TRUE(sheet.kinds().contains(QStringLiteral("manual_percent"))) << sheet.kinds().join(',').toStdString();
+  sheet.setKind(QStringLiteral("manual_percent"));
+  sheet.setPercentText(QStringLiteral("10"));
+  sheet.apply();
+  ASSERT_TRUE(settle_until([&] { return finished || sheet.error() || pins_refused.size() > 1; }));
+  ASSERT_TRUE(finished) << (sheet.error() ? sheet.error()->text_form().toStdString() : pins_refused.join(',').toStdString());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(pins_refused.size(), 1);
+
+  auto after = model();
+  after->start(CartTarget{}, false, till_id);
+  ASSERT_TRUE(settle_until([&] { return after->loaded(); }));
+  EXPECT_NEAR(after->summary().total_minor, full - full / 10, 1);
+  after->select_method(method_id(*after, "card"));
+  ASSERT_EQ(after->block(), ChargeBlock::none);
+  after->charge();
+  ASSERT_TRUE(settle_until([&] { return !after->placing(); }));
+  ASSERT_TRUE(after->outcome().has_value()) << (after->error() ? after->error()->text_form().toStdString() : "");
+  EXPECT_EQ(after->outcome()->total_minor, after->summary().total_minor);
+}
 
 TEST_F(CheckoutRealCore, TheTenderAndSplitArithmeticIsTheCores) {
   auto m = bill_of(10000);

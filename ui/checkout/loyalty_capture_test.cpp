@@ -1,9 +1,15 @@
 // The loyalty capture and the award sheet on the scripted core and manual timers: when a scanner's
-// keys are handed off (a token at once, a phone only on Enter, stray keys gone at 400 ms), and the
-// award's faces and words.
+// keys are handed off (a token at once, a phone only on Enter, stray keys gone at 400 ms), the same
+// through the hidden scanner field of the capture's view with real key presses, and the award's
+// faces and words.
 #include "checkout/loyalty_capture.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "checkout/checkout_test_support.h"
 #include "checkout/loyalty_award.h"
@@ -108,6 +114,102 @@ TEST_F(Capture, NothingIsHandedOffWhileTheOwnerIsBusy) {
   classify("phone", QStringLiteral("01012345678"));
   capture.lookUpPhone(QStringLiteral("010 1234 5678"));
   EXPECT_EQ(handed, QStringList{QStringLiteral("phone:01012345678")});
+}
+
+// The capture's view in a window: the scanner's keys are real key presses into the hidden field
+// found by its object name, which holds the focus.
+constexpr const char* kScanFrame = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Checkout
+Window {
+    id: window
+    required property LoyaltyCapture capture
+    width: 500
+    height: 400
+    visible: true
+    VeltoShell {
+        anchors.fill: parent
+        LoyaltyScanCapture { width: 460; capture: window.capture }
+    }
+}
+)";
+
+class ScannerField : public Capture {
+ protected:
+  void SetUp() override {
+    Capture::SetUp();
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(kScanFrame, QUrl::fromLocalFile(QStringLiteral("/loyalty_scan_test.qml")));
+    window.reset(qobject_cast<QQuickWindow*>(
+        component.createWithInitialProperties({{QStringLiteral("capture"), QVariant::fromValue(&capture)}})));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    settle();
+    scanner = find(window->contentItem(), QStringLiteral("loyalty-scanner"));
+    ASSERT_TRUE(scanner);
+  }
+  void TearDown() override {
+    window.reset();
+    Capture::TearDown();
+  }
+  static QQuickItem* find(QQuickItem* from, const QString& name) {
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems())
+      if (QQuickItem* found = find(child, name)) return found;
+    return nullptr;
+  }
+  // Key presses into the window; the core answers `kind_at_end` for the whole text at the last.
+  void press(const QString& keys, const char* kind_at_end = "partial", const QString& value = {}) {
+    for (int i = 0; i < keys.size(); ++i) {
+      classify(i == keys.size() - 1 ? kind_at_end : "partial", i == keys.size() - 1 ? value : QString());
+      QTest::keyClick(window.get(), keys[i].toLatin1());
+    }
+    settle();
+  }
+  void enter() {
+    classify("partial");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    settle();
+  }
+  QString scanner_text() const { return scanner->property("text").toString(); }
+
+  QQmlEngine engine;
+  std::unique_ptr<QQuickWindow> window;
+  QQuickItem* scanner = nullptr;
+};
+
+TEST_F(ScannerField, KeysIntoTheHiddenFieldAreHandedOffOnce) {
+  EXPECT_TRUE(scanner->hasActiveFocus());
+  // A token: handed off as its last key lands, the field emptied; a later Enter hands nothing.
+  press(kToken, "token", kToken);
+  EXPECT_EQ(handed, QStringList{QStringLiteral("token:") + kToken});
+  EXPECT_EQ(scanner_text(), QString());
+  enter();
+  EXPECT_EQ(handed.size(), 1);
+
+  // A phone waits for Enter, then goes once.
+  handed.clear();
+  press(QStringLiteral("01012345678"), "phone", QStringLiteral("01012345678"));
+  EXPECT_TRUE(handed.isEmpty());
+  QTest::keyClick(window.get(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(handed, QStringList{QStringLiteral("phone:01012345678")});
+  EXPECT_TRUE(scanner->hasActiveFocus());
+}
+
+TEST_F(ScannerField, StrayKeysLeaveTheFieldFourHundredMillisecondsAfterTheLast) {
+  press(QStringLiteral("x7"));
+  timers.advance(std::chrono::milliseconds(399));
+  EXPECT_EQ(scanner_text(), QStringLiteral("x7"));
+  press(QStringLiteral("!"));
+  timers.advance(std::chrono::milliseconds(399));
+  EXPECT_EQ(scanner_text(), QStringLiteral("x7!"));
+  timers.advance(std::chrono::milliseconds(1));
+  settle();
+  EXPECT_EQ(scanner_text(), QString());
+  enter();
+  EXPECT_TRUE(handed.isEmpty());
 }
 
 TEST_F(Capture, TheAwardsWordsAndFaces) {
