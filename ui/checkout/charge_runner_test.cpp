@@ -286,6 +286,53 @@ TEST_F(ChargeRunnerTest, ClosingBeforeTheLoadsEndAnswersNothingAndShowsNoCard) {
   EXPECT_TRUE(start());
 }
 
+// While the charge runs Escape, Back, a tap beside and (on a phone) a drag of the sheet leave the
+// sheet or the dialog where it is; with no charge running Escape still closes it.
+TEST_F(ChargeRunnerTest, EscapeBackATapBesideAndADragLeaveARunningChargeInPlace) {
+  scripted.answer(f::checkout, receipt(false));
+  for (const bool phone : {true, false}) {
+    for (const bool running : {true, false}) {
+      SCOPED_TRACE(std::string(phone ? "sheet" : "dialog") + (running ? ", running" : ", not running"));
+      const QString page = phone ? QStringLiteral("charge-sheet-page") : QStringLiteral("charge-dialog");
+      show(phone);
+      ASSERT_TRUE(start());
+      tap(QStringLiteral("charge-method-card"));
+      if (!running) {
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        run(600);
+        EXPECT_FALSE(shown(page));
+        EXPECT_EQ(outcomes(), QVariantList{QStringLiteral("none")});
+        continue;
+      }
+      scripted.late(f::checkout);
+      tap(QStringLiteral("charge-charge"));
+      ASSERT_EQ(scripted.pending().size(), 1);
+      QTest::keyClick(window.get(), Qt::Key_Escape);
+      QTest::keyClick(window.get(), Qt::Key_Back);
+      run();
+      QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(10, 10));
+      run();
+      if (phone) {
+        QQuickItem* grabber = shown(QStringLiteral("sheet-grabber"));
+        ASSERT_TRUE(grabber);
+        const QPoint at = grabber->mapToScene(QPointF(grabber->width() / 2, grabber->height() / 2)).toPoint();
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
+        for (int dy = 20; dy <= 400; dy += 20) QTest::mouseMove(window.get(), at + QPoint(0, dy));
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, at + QPoint(0, 400));
+        run(600);
+      }
+      EXPECT_TRUE(shown(page));
+      EXPECT_TRUE(outcomes().isEmpty());
+      scripted.late(f::checkout, false);
+      ASSERT_TRUE(scripted.release(scripted.pending().first()));
+      run(600);  // the sheet's slide out, then the card
+      EXPECT_FALSE(shown(page));
+      EXPECT_EQ(outcomes().size(), 1);
+      EXPECT_TRUE(shown(QStringLiteral("done-card")));
+    }
+  }
+}
+
 TEST_F(ChargeRunnerTest, TheDialogKeepsClearOfTheKeyboard) {
   const struct {
     QSize screen;

@@ -138,6 +138,10 @@ QObject* Overlays::showVeltoTopCard(QQuickItem* from, QQmlComponent* content, co
                     {{QStringLiteral("insets"), insets}, {QStringLiteral("dismissalResult"), dismissalResult}});
 }
 
+void Overlays::holdPop(QQuickItem* item, bool held) {
+  if (QQuickItem* entry = nearest_with(item, "veltoOverlayEntry")) entry->setProperty("popHeld", held);
+}
+
 void Overlays::close(QQuickItem* item, const QVariant& result) {
   // Content closes the overlay it stands in, never the one that happens to be on top: a button of
   // a dialog that is already leaving must not answer the next dialog.

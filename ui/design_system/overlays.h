@@ -89,6 +89,9 @@ class Overlays : public QObject {
   // holds it (it may refuse and play its own dismissal); nothing when that overlay already leaves;
   // outside any overlay, the top overlay, else the nearest page stack to pop.
   Q_INVOKABLE void close(QQuickItem* item, const QVariant& result = QVariant());
+  // Holds (or lets go) the overlay entry `item` stands in against Back, Escape, a tap beside and a
+  // drag, while its content must not be put away (a charge being placed).
+  Q_INVOKABLE void holdPop(QQuickItem* item, bool held);
 
   // The sheet's measures for QML: {available, budget, slideDistance}; {dismiss, velocity}.
   Q_INVOKABLE QVariantMap sheetMetrics(const QString& size, double pageHeight, double keyboardInset) const;

@@ -22,6 +22,13 @@ class KeepAlive final : public QAbstractAnimation {
 ManualAnimationClock::ManualAnimationClock() : keep_alive_(std::make_unique<KeepAlive>()) {
   install();
   keep_alive_->start();
+  // Qt's animation timer outlives this clock: it kept the time of its last tick, and the wall time
+  // that passed since a previous clock stopped counts on top of that. It folds such a gap into the
+  // running animations only above 50 ms, so a smaller one would reach the first tick of whatever
+  // starts under this clock and put its phase off by the time the previous test took to end. Let
+  // the driver start (a queued call) and take that gap now, before anything else runs.
+  QCoreApplication::processEvents();
+  advanceAnimation();
 }
 
 ManualAnimationClock::~ManualAnimationClock() {

@@ -72,14 +72,21 @@ Item {
     Component {
         id: sheetContent
         ChargeSheetView {
+            id: chargePage
             objectName: "charge-sheet-page"
             sheet: runner.sheet
+            // While a charge runs Back, Escape and a drag of the sheet do not put it away.
+            readonly property bool holdsPop: runner.sheet !== null && runner.sheet.placing
+            onHoldsPopChanged: Overlays.holdPop(chargePage, holdsPop)
         }
     }
     Component {
         id: dialogContent
         Item {
             id: dialogArea
+            // While a charge runs Back and Escape do not put the dialog away.
+            readonly property bool holdsPop: runner.sheet !== null && runner.sheet.placing
+            onHoldsPopChanged: Overlays.holdPop(dialogArea, holdsPop)
             readonly property size box: runner.desk ? runner.desk.dialogSize(Qt.size(width, height), KeyboardDone.keyboardInset)
                                                     : Qt.size(0, 0)
             // While a charge runs a tap beside the dialog does not put it away.

@@ -32,7 +32,7 @@ VeltoOverlayEntry {
     MouseArea {
         objectName: "dialog-barrier"
         anchors.fill: parent
-        onClicked: if (dialog.dismissible && dialog.isTop) dialog.pop(undefined)
+        onClicked: if (dialog.dismissible && dialog.isTop && !dialog.popHeld) dialog.pop(undefined)
         onWheel: (wheel) => wheel.accepted = true
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Dismiss")

@@ -13,6 +13,9 @@ Item {
     property var mapResult: null
     property int exitDuration: 0
     property bool popped: false
+    // While held (set through `Overlays.holdPop` by the content), Back, Escape, a tap beside and a
+    // drag leave the entry where it is; the content's own close still closes it.
+    property bool popHeld: false
     readonly property bool isTop: host !== null && host.topEntry === entry
     readonly property bool veltoOverlayEntry: true
     signal leaving()

@@ -37,7 +37,8 @@ Item {
     function requestPop(result) {
         if (topEntry === null)
             return false
-        topEntry.requestPop(result)
+        if (!topEntry.popHeld)
+            topEntry.requestPop(result)
         return true
     }
     function forget(entry) { stack = stack.filter(e => e !== entry) }

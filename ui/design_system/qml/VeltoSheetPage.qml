@@ -74,14 +74,21 @@ VeltoOverlayEntry {
     }
     function dismissWith(result) { dismiss(result, 0) }
     function requestPop(result) { dismiss(result, 0) }
-    function handleScrimTap() { dismiss(undefined, 0) }
+    function handleScrimTap() {
+        if (!popHeld)
+            dismiss(undefined, 0)
+    }
     function handleDragUpdate(dy) {
-        if (!closing)
+        if (!closing && !popHeld)
             drag.value = Math.max(0, drag.value + dy)
     }
     function handleDragEnd(velocity) {
         if (closing)
             return
+        if (popHeld) {
+            drag.springTo(0, velocity)
+            return
+        }
         const r = Overlays.sheetDragRelease(drag.value, budget, velocity, slideDistance)
         if (r.dismiss)
             dismiss(undefined, r.velocity)

@@ -15,6 +15,17 @@ Item {
             VeltoButton { objectName: "content-done"; label: "Done"; onClicked: Overlays.close(this, "done") }
         }
     }
+    // Content that holds its entry while `hold` is set, as a running charge does.
+    Component {
+        id: heldContent
+        Item {
+            id: held
+            objectName: "held-content"
+            implicitHeight: 120
+            property bool hold: false
+            onHoldChanged: Overlays.holdPop(held, hold)
+        }
+    }
     Component { id: tallContent; Item { implicitHeight: 2000 } }
     Component { id: shortContent; Item { implicitHeight: 100 } }
     Component {
@@ -181,6 +192,50 @@ Item {
             testClock.advance(300)
             verify(answer.done)
             compare(answer.result, undefined)
+        }
+
+        // While held, Escape, Back, a tap beside and a drag of the grabber leave a sheet or a
+        // dialog in place; the content's own close still closes it, and once let go Escape does.
+        function test_a_held_entry_stays_until_its_content_closes_it_or_lets_go() {
+            const kinds = [
+                () => open(heldContent),
+                () => Overlays.showVeltoDialogSurface(shell, heldContent, { dismissible: true }),
+            ]
+            for (let k = 0; k < kinds.length; ++k) {
+                for (const letGo of [false, true]) {
+                    const answer = kinds[k]()
+                    testClock.advance(1000)
+                    const entry = shell.overlays.topEntry
+                    const content = find(entry, "held-content")
+                    content.hold = true
+                    verify(entry.popHeld)
+                    keyClick(Qt.Key_Escape)
+                    keyClick(Qt.Key_Back)
+                    mouseClick(find(entry, k === 0 ? "sheet-scrim" : "dialog-barrier"), 10, 10)
+                    if (k === 0) {
+                        const grabber = find(entry, "sheet-grabber")
+                        mousePress(grabber, 50, 12)
+                        mouseMove(grabber, 50, 30)
+                        mouseMove(grabber, 50, 300)
+                        compare(entry.dragOffset, 0)
+                        mouseRelease(grabber, 50, 300)
+                        verify(!entry.closing)
+                    }
+                    testClock.advance(600)
+                    verify(!answer.done, "kind " + k)
+                    compare(shell.overlays.depth, 1)
+                    if (letGo) {
+                        content.hold = false
+                        keyClick(Qt.Key_Escape)
+                    } else {
+                        Overlays.close(content, "charged")
+                    }
+                    testClock.advance(600)
+                    verify(answer.done, "kind " + k)
+                    compare(answer.result, letGo ? undefined : "charged")
+                    compare(shell.overlays.depth, 0)
+                }
+            }
         }
 
         function test_a_drag_on_the_content_never_moves_the_sheet() {
