@@ -29,7 +29,7 @@ TEST(BillRealCore, ARefusedVoidSpeaksTheScreensLanguage) {
   for (const char* language : {"ar", "en"}) {
     RealCore real;
     ASSERT_TRUE(real.start(QString::fromLatin1(language)).valid());
-    ASSERT_TRUE(real.sign_in("waiter", R"([{"resource":"orders","action":"void","granted":false}])"))
+    ASSERT_TRUE(real.sign_in("waiter", R"([{"resource":"orders","action":"delete","granted":false}])"))
         << real.last_error().toStdString();
     frame::SharedState shared;
     order::OrderNotifier order(real.core(), &shared);
@@ -69,8 +69,9 @@ std::string error_of(const T& reply) {
 }
 
 // T2 (from the service's floor) seated with two guests and two items fired: the bill page shows
-// them as its round 1, titled by the table.
-TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOne) {
+// them as its round 1, titled by the table. A branch manager holding the void grant voids it: the
+// page closes and T2 is free again.
+TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOneAndItsVoidFreesTheTable) {
   RealCore real;
   ASSERT_TRUE(real.start().valid());
   const std::string table = std::string(R"({"id":")") + kT2 + R"(","branch_id":")" + RealCore::kBranch +
@@ -84,7 +85,8 @@ TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOne) {
                                             .body = R"({"changes":[{"data":)" + table + R"(,"id":")" + kT2 +
                                                     R"(","op":"upsert","seq":1,"type":"floor_table"}],"full":true,)"
                                                     R"("has_more":false,"next":1,"server_time":"2026-03-01T12:00:00Z"})"});
-  ASSERT_TRUE(real.sign_in()) << real.last_error().toStdString();
+  ASSERT_TRUE(real.sign_in("branch_manager", std::string("[") + RealCore::kVoidGrant + "]"))
+      << real.last_error().toStdString();
   auto pulled = wait(api::sync_now(real.core()));
   ASSERT_TRUE(pulled && pulled->ok()) << error_of(pulled);
   ASSERT_TRUE(settle_until([&] { return table_t2(real.core()).has_value(); })) << "the floor plan came";
@@ -114,9 +116,20 @@ TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOne) {
   const QVariantMap round = bill.rounds()[0].toMap();
   EXPECT_EQ(round.value(QStringLiteral("number")).toInt(), 1);
   EXPECT_EQ(round.value(QStringLiteral("lines")).toList().size(), 2);
+
+  QSignalSpy closed(&bill, &BillModel::closeRequested);
+  bill.voidBill(QStringLiteral("Mistake"));
+  ASSERT_TRUE(settle_until([&] { return closed.count() == 1; })) << "the void was answered";
+  const auto toast = AppToastNotifier::instance()->current();
+  EXPECT_FALSE(toast && toast->tone == QStringLiteral("danger")) << toast->message.toStdString();
+  ASSERT_TRUE(settle_until([&] { return !bill.found(); })) << "the bill left the open bills";
+  const auto freed = table_t2(real.core());
+  ASSERT_TRUE(freed.has_value());
+  EXPECT_EQ(freed->status, QStringLiteral("free"));
+  EXPECT_FALSE(freed->occupied_since.has_value());
 }
 #else
-TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOne) { GTEST_SKIP() << "the core library is not built here"; }
+TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOneAndItsVoidFreesTheTable) { GTEST_SKIP() << "the core library is not built here"; }
 TEST(BillRealCore, ARefusedVoidSpeaksTheScreensLanguage) { GTEST_SKIP() << "the core library is not built here"; }
 #endif
 
