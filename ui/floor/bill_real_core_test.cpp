@@ -4,6 +4,8 @@
 // refusal's English detail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QSignalSpy>
 
 #include "core_bridge/gen/stubs.h"
@@ -128,7 +130,46 @@ TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOneAndItsVoidFreesTheTable
   EXPECT_EQ(freed->status, QStringLiteral("free"));
   EXPECT_FALSE(freed->occupied_since.has_value());
 }
+
+// The floor's refusals as the core sends them, field and all, read in the screen's language: on an
+// Arabic screen Arabic with no English word, on an English one the catalog's English, never the
+// core's own words.
+TEST(BillRealCore, TheFloorsRefusalsReadInTheScreensLanguage) {
+  using ::velto::ui::core_bridge::VeltoError;
+  const VeltoError refusals[] = {
+      VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("table is not in this branch")),
+      VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("table is taken by Bill h2")),
+      VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("table is taken")),
+      VeltoError::validation(QStringLiteral("ticket_id"), QStringLiteral("no bill to attach to")),
+      VeltoError::validation(QStringLiteral("draft"), QStringLiteral("held order is already parked")),
+      VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("table needs clearing first")),
+      VeltoError::validation(QString(), QString::fromUtf8("the floor changed \xE2\x80\x94 nothing was moved")),
+      VeltoError::validation(QStringLiteral("booking_id"), QStringLiteral("this booking was already seated at another table")),
+      VeltoError::validation(QStringLiteral("transfer"), QStringLiteral("transfer is already done")),
+      VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("the party asked for a different table")),
+  };
+  const auto has_latin = [](const QString& t) {
+    return std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x80 && c.isLetter(); });
+  };
+  for (const char* language : {"ar", "en"}) {
+    RealCore real;
+    ASSERT_TRUE(real.start(QString::fromLatin1(language)).valid());
+    frame::SharedState shared;
+    order::OrderNotifier order(real.core(), &shared);
+    const bool arabic = QLatin1String(language) == QLatin1String("ar");
+    for (const VeltoError& e : refusals) {
+      const QString shown = order.error_text(e);
+      SCOPED_TRACE(e.detail.toStdString() + " in " + language + ": " + shown.toStdString());
+      EXPECT_FALSE(shown.endsWith(e.detail)) << "the core's words, alone or after their field";
+      EXPECT_NE(shown, order.tr(QStringLiteral("err.generic")));
+      EXPECT_FALSE(shown.startsWith(QStringLiteral("err.")));
+      EXPECT_EQ(has_arabic(shown), arabic);
+      if (arabic) EXPECT_FALSE(has_latin(shown));
+    }
+  }
+}
 #else
+TEST(BillRealCore, TheFloorsRefusalsReadInTheScreensLanguage) { GTEST_SKIP() << "the core library is not built here"; }
 TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOneAndItsVoidFreesTheTable) { GTEST_SKIP() << "the core library is not built here"; }
 TEST(BillRealCore, ARefusedVoidSpeaksTheScreensLanguage) { GTEST_SKIP() << "the core library is not built here"; }
 #endif
