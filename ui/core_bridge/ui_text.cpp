@@ -59,6 +59,13 @@ constexpr Known kKnownMessages[] = {
     {"table is held for a booking", "err.move_booked"},
     {"pick two different tables", "err.move_same"},
     {"this party already has a waiting transfer", "err.transfer_waiting"},
+    {"no bill to attach to", "err.no_bill_to_attach"},
+    {"the floor changed \u2014 nothing was moved", "err.floor_changed"},
+    {"this booking was already seated at another table", "err.booking_seated_elsewhere"},
+    {"transfer not found", "err.transfer_gone"},
+    {"table is not in the section the party asked for", "err.transfer_other_table"},
+    {"the party asked for a different table", "err.transfer_other_table"},
+    {"a transfer needs a target section or table", "err.transfer_target"},
     {"no printer configured for this device", "printing.no_printer"},
     {"a note is required for cash movements", "err.cash_note"},
     {"amount cannot be zero", "err.amount_zero"},
@@ -90,6 +97,9 @@ constexpr Known kKnownMessages[] = {
 // The English messages that start with a fixed text and go on with figures the core writes in.
 constexpr Known kKnownPrefixes[] = {
     {"split payments (", "err.split_mismatch"},
+    {"table is taken by ", "err.table_taken"},
+    {"held order is already ", "err.parked_gone"},
+    {"transfer is already ", "err.transfer_gone"},
 };
 
 const QHash<QString, QString>& known_messages() {

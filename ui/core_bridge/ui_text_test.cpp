@@ -62,6 +62,13 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"table is held for a booking", "err.move_booked"},
       {"pick two different tables", "err.move_same"},
       {"this party already has a waiting transfer", "err.transfer_waiting"},
+      {"no bill to attach to", "err.no_bill_to_attach"},
+      {"the floor changed \xE2\x80\x94 nothing was moved", "err.floor_changed"},
+      {"this booking was already seated at another table", "err.booking_seated_elsewhere"},
+      {"transfer not found", "err.transfer_gone"},
+      {"table is not in the section the party asked for", "err.transfer_other_table"},
+      {"the party asked for a different table", "err.transfer_other_table"},
+      {"a transfer needs a target section or table", "err.transfer_target"},
       {"no printer configured for this device", "printing.no_printer"},
       {"a note is required for cash movements", "err.cash_note"},
       {"amount cannot be zero", "err.amount_zero"},
@@ -87,7 +94,7 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
       {"enter your PIN", "err.enter_pin"},
       {"this till is not on this device yet", "err.till_not_here"},
   };
-  ASSERT_EQ(std::size(table), 67u);
+  ASSERT_EQ(std::size(table), 74u);
   for (const auto& [message, key] : table) {
     EXPECT_EQ(shown(VeltoError::internal(s(message))), key_text(s(key))) << message;
   }
@@ -96,6 +103,19 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
             key_text(s("err.table_not_in_branch")));
   EXPECT_EQ(shown(VeltoError::validation(s("draft"), s("held order is already completed"))),
             key_text(s("err.held_completed")));
+  // The floor's refusals that name a bill, a held order's state or a transfer's: known by their
+  // start, the name or state never shown in English; a whole known message still wins.
+  const std::pair<VeltoError, const char*> floor_refusals[] = {
+      {VeltoError::validation(s("table_id"), s("table is taken by Bill h2")), "err.table_taken"},
+      {VeltoError::validation(s("table_id"), s("table is taken by another order")), "err.table_taken"},
+      {VeltoError::validation(s("table_id"), s("table is taken")), "err.table_taken"},
+      {VeltoError::validation(s("draft"), s("held order is already parked")), "err.parked_gone"},
+      {VeltoError::validation(s("draft"), s("held order is already discarded")), "err.held_discarded"},
+      {VeltoError::validation(s("ticket_id"), s("no bill to attach to")), "err.no_bill_to_attach"},
+      {VeltoError::validation(s("transfer"), s("transfer is already done")), "err.transfer_gone"},
+      {VeltoError::validation(s(""), s("the floor changed \xE2\x80\x94 nothing was moved")), "err.floor_changed"},
+  };
+  for (const auto& [error, key] : floor_refusals) EXPECT_EQ(shown(error), key_text(s(key))) << key;
   // The charge's refusals of a field, as the core sends them: the catalog's text, never the English
   // "<field> <detail>"; the split's figures are part of its message, so it is known by its start.
   const std::pair<VeltoError, const char*> charge_refusals[] = {

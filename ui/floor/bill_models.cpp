@@ -208,7 +208,21 @@ void BillModel::voidLine(const QString& line_id, const QVariant& reason) {
 }
 
 void BillModel::beginTakeawayRound() {
-  if (order()) order()->cart_of(std::nullopt)->select_ticket(ticket_id_);
+  if (!order()) return;
+  QPointer<order::CartNotifier> cart = order()->cart_of(std::nullopt);
+  // The lines as the core holds them now, not as last drawn: a sale typed on the walk-in cart
+  // elsewhere in this frame must not go out as this bill's round.
+  cart->load([self = QPointer<BillModel>(this), cart, ticket = ticket_id_] {
+    if (!self || !cart || cart->disposed() || !self->order() || self->ticket_id_ != ticket) return;
+    const bool holds_lines = cart->lines()->rowCount() > 0;
+    if (holds_lines && cart->active_ticket_id() != ticket) {
+      self->order()->show_toast(text(QStringLiteral("bill.walk_in_busy")), QStringLiteral("xmark.circle"),
+                                QStringLiteral("warning"));
+      return;
+    }
+    cart->select_ticket(ticket);
+    emit self->takeawayRoundReady();
+  });
 }
 
 void BillModel::endTakeawayRound() {

@@ -113,7 +113,9 @@ class BillModel : public QObject {
   // or not (a failure shows its toast).
   Q_INVOKABLE void voidBill(const QVariant& reason);
   Q_INVOKABLE void voidLine(const QString& line_id, const QVariant& reason);
-  // A takeaway bill's further round: the walk-in cart adds to this ticket until `endRound`.
+  // A takeaway bill's further round: the walk-in cart, read afresh, adds to this ticket until
+  // `endTakeawayRound`, and `takeawayRoundReady` opens its sell screen. A walk-in cart holding lines
+  // of another sale is never joined to this bill: "bill.walk_in_busy", and nothing is selected.
   Q_INVOKABLE void beginTakeawayRound();
   Q_INVOKABLE void endTakeawayRound();
   Q_INVOKABLE void setCustomer(const QVariant& customer_id);
@@ -129,6 +131,7 @@ class BillModel : public QObject {
   void gone();
   void closeRequested();
   void settled(const QVariant& tableId, const QString& tableLabel);
+  void takeawayRoundReady();
 
  private:
   void read();

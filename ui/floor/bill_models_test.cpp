@@ -343,5 +343,47 @@ TEST_F(BillModelsTest, TheBillsListGroupsMineAndAStartedBillNamesTheWalkInCart) 
   EXPECT_EQ(meta.value(QStringLiteral("customer_id")), QStringLiteral("c7"));
 }
 
+// A takeaway bill's further round goes through the walk-in cart: an empty cart takes the bill and
+// opens its sell screen; a cart holding another sale's lines, even ones typed since the cart was
+// last drawn, keeps them on no bill and says why; a cart already on this bill carries on.
+TEST_F(BillModelsTest, ATakeawayRoundNeverJoinsTheWalkInCartsOtherSaleToTheBill) {
+  struct Case {
+    const char* name;
+    QList<cb::CartLineView> lines;
+    bool on_this_bill;
+    bool opens;
+  };
+  const QList<cb::CartLineView> typed = {order::testing::line_of(QStringLiteral("w1"), QStringLiteral("tea"), 2)};
+  const Case cases[] = {
+      {"an empty walk-in cart", {}, false, true},
+      {"a walk-in cart with another sale", typed, false, false},
+      {"a walk-in cart already on this bill", typed, true, true},
+  };
+  show_tickets({ticket_of(QStringLiteral("k2"), std::nullopt)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(fn::cart_lines, QList<cb::CartLineView>{});
+    order::CartNotifier* cart = order->cart_of(std::nullopt);
+    cart->load();
+    settle();
+    cart->select_ticket(c.on_this_bill ? std::optional<QString>(QStringLiteral("k2")) : std::nullopt);
+    scripted.answer(fn::cart_lines, c.lines);  // typed since the cart was drawn
+    const qsizetype toasts_before = toasts().size();
+    BillModel bill;
+    bill.set_order(order.get());
+    bill.set_ticket_id(QStringLiteral("k2"));
+    QSignalSpy ready(&bill, &BillModel::takeawayRoundReady);
+    bill.beginTakeawayRound();
+    settle();
+    EXPECT_EQ(ready.count(), c.opens ? 1 : 0);
+    EXPECT_EQ(cart->active_ticket_id(), c.opens ? std::optional<QString>(QStringLiteral("k2")) : std::nullopt);
+    EXPECT_EQ(cart->lines()->rows().size(), c.lines.size()) << "the cart's lines are kept";
+    const QStringList said = toasts().mid(toasts_before);
+    EXPECT_EQ(said.contains(bill_text("bill.walk_in_busy")), !c.opens) << said.join(u'|').toStdString();
+    bill.endTakeawayRound();
+    EXPECT_EQ(cart->active_ticket_id(), std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace velto::ui::floor

@@ -4,6 +4,8 @@
 // refusal's English detail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QSignalSpy>
 
 #include "core_bridge/gen/stubs.h"
@@ -29,7 +31,7 @@ TEST(BillRealCore, ARefusedVoidSpeaksTheScreensLanguage) {
   for (const char* language : {"ar", "en"}) {
     RealCore real;
     ASSERT_TRUE(real.start(QString::fromLatin1(language)).valid());
-    ASSERT_TRUE(real.sign_in("waiter", R"([{"resource":"orders","action":"void","granted":false}])"))
+    ASSERT_TRUE(real.sign_in("waiter", R"([{"resource":"orders","action":"delete","granted":false}])"))
         << real.last_error().toStdString();
     frame::SharedState shared;
     order::OrderNotifier order(real.core(), &shared);
@@ -69,8 +71,9 @@ std::string error_of(const T& reply) {
 }
 
 // T2 (from the service's floor) seated with two guests and two items fired: the bill page shows
-// them as its round 1, titled by the table.
-TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOne) {
+// them as its round 1, titled by the table. A branch manager holding the void grant voids it: the
+// page closes and T2 is free again.
+TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOneAndItsVoidFreesTheTable) {
   RealCore real;
   ASSERT_TRUE(real.start().valid());
   const std::string table = std::string(R"({"id":")") + kT2 + R"(","branch_id":")" + RealCore::kBranch +
@@ -84,7 +87,8 @@ TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOne) {
                                             .body = R"({"changes":[{"data":)" + table + R"(,"id":")" + kT2 +
                                                     R"(","op":"upsert","seq":1,"type":"floor_table"}],"full":true,)"
                                                     R"("has_more":false,"next":1,"server_time":"2026-03-01T12:00:00Z"})"});
-  ASSERT_TRUE(real.sign_in()) << real.last_error().toStdString();
+  ASSERT_TRUE(real.sign_in("branch_manager", std::string("[") + RealCore::kVoidGrant + "]"))
+      << real.last_error().toStdString();
   auto pulled = wait(api::sync_now(real.core()));
   ASSERT_TRUE(pulled && pulled->ok()) << error_of(pulled);
   ASSERT_TRUE(settle_until([&] { return table_t2(real.core()).has_value(); })) << "the floor plan came";
@@ -114,9 +118,59 @@ TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOne) {
   const QVariantMap round = bill.rounds()[0].toMap();
   EXPECT_EQ(round.value(QStringLiteral("number")).toInt(), 1);
   EXPECT_EQ(round.value(QStringLiteral("lines")).toList().size(), 2);
+
+  QSignalSpy closed(&bill, &BillModel::closeRequested);
+  bill.voidBill(QStringLiteral("Mistake"));
+  ASSERT_TRUE(settle_until([&] { return closed.count() == 1; })) << "the void was answered";
+  const auto toast = AppToastNotifier::instance()->current();
+  EXPECT_FALSE(toast && toast->tone == QStringLiteral("danger")) << toast->message.toStdString();
+  ASSERT_TRUE(settle_until([&] { return !bill.found(); })) << "the bill left the open bills";
+  const auto freed = table_t2(real.core());
+  ASSERT_TRUE(freed.has_value());
+  EXPECT_EQ(freed->status, QStringLiteral("free"));
+  EXPECT_FALSE(freed->occupied_since.has_value());
+}
+
+// The floor's refusals as the core sends them, field and all, read in the screen's language: on an
+// Arabic screen Arabic with no English word, on an English one the catalog's English, never the
+// core's own words.
+TEST(BillRealCore, TheFloorsRefusalsReadInTheScreensLanguage) {
+  using ::velto::ui::core_bridge::VeltoError;
+  const VeltoError refusals[] = {
+      VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("table is not in this branch")),
+      VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("table is taken by Bill h2")),
+      VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("table is taken")),
+      VeltoError::validation(QStringLiteral("ticket_id"), QStringLiteral("no bill to attach to")),
+      VeltoError::validation(QStringLiteral("draft"), QStringLiteral("held order is already parked")),
+      VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("table needs clearing first")),
+      VeltoError::validation(QString(), QString::fromUtf8("the floor changed \xE2\x80\x94 nothing was moved")),
+      VeltoError::validation(QStringLiteral("booking_id"), QStringLiteral("this booking was already seated at another table")),
+      VeltoError::validation(QStringLiteral("transfer"), QStringLiteral("transfer is already done")),
+      VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("the party asked for a different table")),
+  };
+  const auto has_latin = [](const QString& t) {
+    return std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x80 && c.isLetter(); });
+  };
+  for (const char* language : {"ar", "en"}) {
+    RealCore real;
+    ASSERT_TRUE(real.start(QString::fromLatin1(language)).valid());
+    frame::SharedState shared;
+    order::OrderNotifier order(real.core(), &shared);
+    const bool arabic = QLatin1String(language) == QLatin1String("ar");
+    for (const VeltoError& e : refusals) {
+      const QString shown = order.error_text(e);
+      SCOPED_TRACE(e.detail.toStdString() + " in " + language + ": " + shown.toStdString());
+      EXPECT_FALSE(shown.endsWith(e.detail)) << "the core's words, alone or after their field";
+      EXPECT_NE(shown, order.tr(QStringLiteral("err.generic")));
+      EXPECT_FALSE(shown.startsWith(QStringLiteral("err.")));
+      EXPECT_EQ(has_arabic(shown), arabic);
+      if (arabic) EXPECT_FALSE(has_latin(shown));
+    }
+  }
 }
 #else
-TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOne) { GTEST_SKIP() << "the core library is not built here"; }
+TEST(BillRealCore, TheFloorsRefusalsReadInTheScreensLanguage) { GTEST_SKIP() << "the core library is not built here"; }
+TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOneAndItsVoidFreesTheTable) { GTEST_SKIP() << "the core library is not built here"; }
 TEST(BillRealCore, ARefusedVoidSpeaksTheScreensLanguage) { GTEST_SKIP() << "the core library is not built here"; }
 #endif
 

@@ -118,10 +118,6 @@ QString bill_subtitle(const cb::TicketView& ticket, const std::optional<QString>
 
 bool bill_two_columns(double width, bool phone) { return !phone && width >= 860; }
 
-bool is_live_ticket(const cb::TicketView& ticket) {
-  return ticket.status == u"open" || ticket.status == u"queued" || ticket.status == u"ready";
-}
-
 bool is_queued(const cb::TicketView& ticket) { return ticket.unsynced || ticket.status == u"queued"; }
 
 BillGroups bill_groups(const QList<cb::TicketView>& tickets, const QString& my_name) {

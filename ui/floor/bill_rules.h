@@ -11,6 +11,7 @@
 
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_error.h"
+#include "floor/floor_rules.h"
 
 namespace velto::ui::floor {
 
@@ -74,8 +75,6 @@ QString bill_subtitle(const core_bridge::TicketView& ticket, const std::optional
 // The bill page in two columns (rounds; a 360-wide side column): on a tablet at least 860 wide.
 bool bill_two_columns(double width, bool phone);
 
-// Whether a ticket is live on the bills list: "open", "queued" or "ready".
-bool is_live_ticket(const core_bridge::TicketView& ticket);
 // Whether a ticket shows as queued: waiting here unsent, or queued by status.
 bool is_queued(const core_bridge::TicketView& ticket);
 

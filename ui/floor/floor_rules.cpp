@@ -168,16 +168,6 @@ QList<FloorRow> needs_attention(const QList<FloorRow>& rows, Instant now) {
   return out;
 }
 
-QList<BillRound> group_bill_by_round(const QList<TicketLineView>& lines) {
-  QList<BillRound> rounds;
-  for (const TicketLineView& line : lines) {
-    if (rounds.isEmpty() || rounds.last().number != line.round_number)
-      rounds.append(BillRound{line.round_number, line.round_fired_at, {}});
-    rounds.last().lines.append(line);
-  }
-  return rounds;
-}
-
 QString format_seated_for(Duration duration, const QString& hours_word, const QString& minutes_word) {
   const qint64 m = duration / frame::kNanosPerMinute;
   const qint64 h = m / 60;

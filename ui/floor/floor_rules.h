@@ -15,7 +15,6 @@
 // | build_floor_rows    | by urgency, then longest seated (not free/reserved), then the natural |
 // |                     | label ("T2" before "T10")                                             |
 // | needs_attention     | needsClearing, foodReady, reserved, and seated for 45 minutes or more |
-// | group_bill_by_round | consecutive lines of one round number                                 |
 // | format_seated_for   | 0M, 45M, 1H 05M, 26H 00M                                              |
 // | spread_tables       | tables sharing a rounded spot laid out in rows of 120 under the rest  |
 // | plan_scale          | fit, at most 1.6, at least 44 / the smallest table edge               |
@@ -89,12 +88,6 @@ QList<FloorRow> build_floor_rows(const QList<core_bridge::FloorTableStateView>& 
                                  const QHash<QString, core_bridge::TicketView>& live, Instant now);
 QList<FloorRow> needs_attention(const QList<FloorRow>& rows, Instant now);
 
-struct BillRound {
-  int number = 0;
-  QString fired_at;
-  QList<core_bridge::TicketLineView> lines;
-};
-QList<BillRound> group_bill_by_round(const QList<core_bridge::TicketLineView>& lines);
 
 QString format_seated_for(Duration duration, const QString& hours_word, const QString& minutes_word);
 

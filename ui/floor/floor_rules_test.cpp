@@ -1,5 +1,6 @@
 // The floor's pure rules as tables.
 #include "floor/floor_rules.h"
+#include "floor/bill_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +169,7 @@ TEST(FloorRulesTest, BillRoundsAreRunsOfOneNumber) {
     l.round_fired_at = QString::fromUtf8(fired);
     return l;
   };
-  const auto rounds = group_bill_by_round({line(1, "a"), line(1, "b"), line(2, "c"), line(1, "d")});
+  const auto rounds = bill_rounds({line(1, "a"), line(1, "b"), line(2, "c"), line(1, "d")});
   ASSERT_EQ(rounds.size(), 3);
   EXPECT_EQ(rounds[0].number, 1);
   EXPECT_EQ(rounds[0].lines.size(), 2);
@@ -176,7 +177,7 @@ TEST(FloorRulesTest, BillRoundsAreRunsOfOneNumber) {
   EXPECT_EQ(rounds[1].number, 2);
   EXPECT_EQ(rounds[2].number, 1);
   EXPECT_EQ(rounds[2].fired_at, "d");
-  EXPECT_TRUE(group_bill_by_round({}).isEmpty());
+  EXPECT_TRUE(bill_rounds({}).isEmpty());
 }
 
 TEST(FloorRulesTest, SpreadingBoundsAndScale) {

@@ -51,7 +51,7 @@ TEST(HistoryRealCore, ASettledCashSaleListsAndARefusedRefundReadsInArabic) {
   ASSERT_TRUE(real.sign_in("teller", R"([{"resource":"tills","action":"create","granted":true},)"
                                      R"({"resource":"payments","action":"create","granted":true},)"
                                      R"({"resource":"refunds","action":"create","granted":true},)"
-                                     R"({"resource":"orders","action":"void","granted":true}])"))
+                                     R"({"resource":"orders","action":"delete","granted":true}])"))
       << real.last_error().toStdString();
   velto::testing::CatalogShape shape;
   shape.items = 4;

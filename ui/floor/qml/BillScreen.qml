@@ -41,6 +41,13 @@ VeltoPageScaffold {
         ticketId: screen.ticketId
         onGone: VeltoPages.pop(screen)
         onCloseRequested: VeltoPages.pop(screen)
+        onTakeawayRoundReady: {
+            const answer = VeltoPages.push(screen, sellPageC, { tableId: null })
+            if (answer)
+                answer.answered.connect(() => billModel.endTakeawayRound())
+            else
+                billModel.endTakeawayRound()
+        }
         onSettled: (tableId, label) => {
             if (tableId !== undefined && tableId !== null)
                 screen.clearAsked(tableId, label)
@@ -64,11 +71,6 @@ VeltoPageScaffold {
             return
         if (!billModel.hasTable) {
             billModel.beginTakeawayRound()
-            const answer = VeltoPages.push(screen, sellPageC, { tableId: null })
-            if (answer)
-                answer.answered.connect(() => billModel.endTakeawayRound())
-            else
-                billModel.endTakeawayRound()
             return
         }
         VeltoPages.push(screen, sellPageC, { tableId: billModel.tableId })

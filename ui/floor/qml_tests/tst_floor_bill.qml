@@ -248,6 +248,14 @@ Item {
             Overlays.close(find(root, "bill-more-sheet"))
             settle()
             tryVerify(() => !shown(root, "bill-more-sheet"))
+            // The walk-in cart holds another sale: its lines stay off this bill, and the page says so.
+            scripted.replyTo(fn.cartLines, scripted.cartLines([
+                { key: "w1", itemId: "tea", name: "Tea", qty: 2, unitPriceMinor: 2000 }]))
+            click("bill-add-round")
+            tryVerify(() => scripted.feedback.toasts.some(t => t.message === "bill.walk_in_busy"))
+            compare(page.stack.depth, 2)
+            // Once it is empty, the round opens the walk-in sell screen on this bill.
+            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
             click("bill-add-round")
             tryCompare(page.stack, "depth", 3)
             compare(page.stack.currentItem.tableId, null)
