@@ -1,5 +1,6 @@
 #include "order/order_notifier.h"
 
+#include <QQmlEngine>
 #include <QRegularExpression>
 
 #include "core_bridge/gen/stubs.h"
@@ -9,6 +10,7 @@
 #include "order/cart_notifier.h"
 #include "order/sell_controller.h"
 #include "order/sell_rules.h"
+#include "order/staff_drink.h"
 
 namespace velto::ui::order {
 
@@ -106,9 +108,11 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
       dine_in_(new frame::DineInFlags(this)),
       menu_(new MenuItemListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
+  staff_previews_ = new StaffDrinkPreviews(core_, this);
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
   read_session();
   if (shared_) {
+    connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, staff_previews_, &StaffDrinkPreviews::clear);
     connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
   }
 }
@@ -119,6 +123,30 @@ OrderNotifier::OrderNotifier(QObject* parent)
       dine_in_(new frame::DineInFlags(this)),
       menu_(new MenuItemListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
+  staff_previews_ = new StaffDrinkPreviews(core_, this);
+}
+
+namespace {
+const core_bridge::CartLineView* line_in(CartNotifier* cart, const QString& key) {
+  if (!cart) return nullptr;
+  for (const auto& l : cart->lines()->rows()) {
+    if (l.key == key) return &l;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool OrderNotifier::staffDrinkShows(CartNotifier* cart, const QString& line_key, bool staff_allowed) {
+  const core_bridge::CartLineView* line = line_in(cart, line_key);
+  return line && staff_drink_tile_shows(*line, staff_allowed, cart->table_id(), *staff_previews_);
+}
+
+StaffDrinkSheet* OrderNotifier::openStaffDrink(CartNotifier* cart, const QString& line_key) {
+  const core_bridge::CartLineView* line = line_in(cart, line_key);
+  if (!line) return nullptr;
+  auto* sheet = new StaffDrinkSheet(this, cart, staff_previews_, *line);
+  QQmlEngine::setObjectOwnership(sheet, QQmlEngine::JavaScriptOwnership);
+  return sheet;
 }
 
 void OrderNotifier::set_shared(frame::SharedState* shared) {

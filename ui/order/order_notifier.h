@@ -74,6 +74,7 @@
 #include "order/cart_notifier.h"
 #include "order/order_calls.h"
 #include "order/sell_controller.h"
+#include "order/staff_drink.h"
 
 namespace velto::ui::order {
 
@@ -308,6 +309,13 @@ class OrderNotifier : public QObject {
   // The cart of a table, or the walk-in cart for none (made, and loading, on the first ask).
   CartNotifier* cart_of(const std::optional<QString>& table_id);
   Q_INVOKABLE velto::ui::order::CartNotifier* cartFor(const QVariant& table_id);
+  // The staff pool's previews, dropped on the ticket tick and after every change of a mark.
+  StaffDrinkPreviews* staff_previews() const { return staff_previews_; }
+  // Whether a line's row offers the staff drink (`staffAllowed`: the cart is charged, not fired).
+  Q_INVOKABLE bool staffDrinkShows(velto::ui::order::CartNotifier* cart, const QString& line_key, bool staff_allowed);
+  // The staff drink sheet of a line of `cart` (owned by the caller's QML), or null without that line.
+  Q_INVOKABLE velto::ui::order::StaffDrinkSheet* openStaffDrink(velto::ui::order::CartNotifier* cart,
+                                                                const QString& line_key);
   // The taps of the sell screen on a cart (one per cart, kept).
   Q_INVOKABLE velto::ui::order::SellController* sellFor(const QVariant& table_id);
   // The menu's in-cart counts follow `cart`.
@@ -345,6 +353,7 @@ class OrderNotifier : public QObject {
                       Done done);
 
   core_bridge::CoreHandle core_;
+  StaffDrinkPreviews* staff_previews_ = nullptr;
   QPointer<frame::SharedState> shared_;
   std::function<QDateTime()> now_utc_;
   QPointer<frame::TimerSource> timers_;
