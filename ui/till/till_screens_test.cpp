@@ -20,6 +20,7 @@
 #include "frame/timer_source.h"
 #include "screen_references.h"
 #include "scripted_core.h"
+#include "till/manager_actions_model.h"
 #include "till/till_history_model.h"
 #include "till/till_report_model.h"
 #include "till/till_test_support.h"
@@ -41,6 +42,8 @@ constexpr int device_config = 119;
 constexpr int list_orders_for_till = 175;
 constexpr int list_tills = 181;
 constexpr int own_open_till = 205;
+constexpr int pending_manager_actions = 207;
+constexpr int authorize_manager_actions = 15;
 constexpr int render_order_receipt = 242;
 constexpr int render_till_report = 244;
 constexpr int till_report = 302;
@@ -73,6 +76,21 @@ Window {
     VeltoShell {
         anchors.fill: parent
         TillHistoryScreen { objectName: "sheet"; anchors.fill: parent }
+    }
+}
+)";
+
+constexpr const char* kReview = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+Window {
+    visible: true
+    width: 1280
+    height: 800
+    VeltoShell {
+        anchors.fill: parent
+        ManagerActionsScreen { objectName: "sheet"; anchors.fill: parent }
     }
 }
 )";
@@ -318,6 +336,74 @@ TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAR
   settle();
   EXPECT_FALSE(shown("till-report-spinner-p1"));
   EXPECT_EQ(scripted.calls_of(fn::till_report_for), 1);
+}
+
+TEST_F(TillScreensTest, ManagerActionsListPickAndSignOffWithOnePin) {
+  const auto acts = [](std::initializer_list<const char*> ids, bool online) {
+    core_bridge::ManagerActionsView v;
+    for (const char* id : ids) {
+      core_bridge::ManagerActionView a;
+      a.id = QString::fromLatin1(id);
+      a.kind = QStringLiteral("refused");
+      a.what = QStringLiteral("Void");
+      a.why = QStringLiteral("Needs a manager");
+      v.actions.append(a);
+    }
+    v.count = static_cast<quint32>(v.actions.size());
+    v.can_authorize = online;
+    if (!online) v.connection_note = QStringLiteral("Connect to the internet");
+    return v;
+  };
+  struct Case {
+    const char* name;
+    bool online;
+  } cases[] = {{"online", true}, {"offline", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(fn::pending_manager_actions, acts({"a", "b"}, c.online));
+    ManagerActionsModel review(core, &shared);
+    load(kReview, {{QStringLiteral("review"), QVariant::fromValue(&review)}});
+    ASSERT_TRUE(shown("review-act-a"));
+    EXPECT_TRUE(shown("review-act-b"));
+    EXPECT_FALSE(shown("review-cleared"));
+    EXPECT_FALSE(shown("review-result"));
+    EXPECT_EQ(shown("review-offline"), !c.online);
+    EXPECT_EQ(item("review-authorize")->isEnabled(), c.online);
+    QMetaObject::invokeMethod(item("review-act-a"), "tapped");
+    settle();
+    EXPECT_FALSE(item("review-act-a")->property("selected").toBool());
+    EXPECT_TRUE(item("review-act-b")->property("selected").toBool());
+    if (!c.online) {
+      root.reset();
+      continue;
+    }
+
+    core_bridge::BatchAuthorizeView answer;
+    answer.cleared = {QStringLiteral("b")};
+    answer.summary = QStringLiteral("Cleared 1");
+    scripted.answer(fn::authorize_manager_actions, answer);
+    QMetaObject::invokeMethod(item("review-authorize"), "clicked");
+    settle();
+    ASSERT_TRUE(shown("manager-pin-sheet"));
+    item("manager-pin")->setProperty("text", QStringLiteral("1234"));
+    scripted.answer(fn::pending_manager_actions, acts({"a"}, true));
+    QMetaObject::invokeMethod(item("manager-pin-approve"), "clicked");
+    settle();
+    EXPECT_EQ(scripted.last(fn::authorize_manager_actions).arg(QStringLiteral("ids")).toStringList(),
+              QStringList{QStringLiteral("b")});
+    EXPECT_TRUE(shown("review-result"));
+    EXPECT_EQ(item("review-result")->property("tone").toString(), QStringLiteral("success"));
+    EXPECT_FALSE(item("review-act-b"));
+    EXPECT_TRUE(shown("review-act-a"));
+    root.reset();
+  }
+  // Nothing waiting: the cleared state, no button.
+  scripted.answer(fn::pending_manager_actions, core_bridge::ManagerActionsView{});
+  ManagerActionsModel review(core, &shared);
+  load(kReview, {{QStringLiteral("review"), QVariant::fromValue(&review)}});
+  EXPECT_TRUE(shown("review-cleared"));
+  EXPECT_FALSE(shown("review-authorize"));
+  root.reset();
 }
 
 }  // namespace till_screens_test

@@ -101,6 +101,8 @@ VeltoPageScaffold {
                 done()
         }
     }
+    readonly property alias reviewModel: review
+    Component { id: reviewPage; ManagerActionsScreen { review: screen.reviewModel } }
     Component { id: wastePage; WasteScreen { shared: screen.shared; currency: screen.currency } }
 
     EmptyState {
@@ -129,6 +131,8 @@ VeltoPageScaffold {
                 tone: "warning"
                 glyph: "alertTriangle"
                 text: review.headline
+                tappable: true
+                onTapped: screen.push(reviewPage)
             }
 
             OpenTillScreen {
