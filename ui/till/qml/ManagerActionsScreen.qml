@@ -41,7 +41,7 @@ VeltoPageScaffold {
                 width: parent.width
                 visible: page.review !== null && page.review.lastResult !== undefined
                 tone: page.review !== null && page.review.lastPartial ? "warning" : "success"
-                glyph: "checkCircle"
+                glyph: "checkmark.circle"
                 text: visible ? page.review.lastResult.summary : ""
             }
             NoticeBanner {
@@ -49,7 +49,7 @@ VeltoPageScaffold {
                 width: parent.width
                 visible: page.review !== null && page.review.connectionNote !== ""
                 tone: "info"
-                glyph: "wifiOff"
+                glyph: "wifi.slash"
                 text: visible ? page.review.connectionNote : ""
             }
             VeltoCard {

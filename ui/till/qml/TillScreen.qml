@@ -129,7 +129,7 @@ VeltoPageScaffold {
                 width: parent.width
                 visible: review.count > 0
                 tone: "warning"
-                glyph: "alertTriangle"
+                glyph: "exclamationmark.triangle"
                 text: review.headline
                 tappable: true
                 onTapped: screen.push(reviewPage)
