@@ -4,6 +4,8 @@
 // goes. Items are found by object name.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -33,6 +35,7 @@ constexpr int check_till_elsewhere = 76;
 constexpr int list_cash_movements = 163;
 constexpr int list_till_orders = 178;
 constexpr int open_bills_notice = 198;
+constexpr int pending_manager_actions = 207;
 constexpr int suggested_opening_cash_minor = 284;
 constexpr int till_figures_visible = 299;
 constexpr int till_report = 302;
@@ -199,6 +202,41 @@ TEST_F(TillTabTest, APagePushedFromTheTabRefreshesTheTillWhenItGoes) {
   settle();
   EXPECT_EQ(stack->property("depth").toInt(), 1);
   EXPECT_GT(model()->passes(), passes);
+}
+
+TEST_F(TillTabTest, TheManagerBannerShowsWhileActsWaitAndOpensTheirPage) {
+  own_till(false);
+  show();
+  EXPECT_FALSE(item("till-review-banner")->isVisible());
+  root.reset();
+
+  core_bridge::ManagerActionsView waiting;
+  core_bridge::ManagerActionView act;
+  act.id = QStringLiteral("a1");
+  act.what = QStringLiteral("Void");
+  waiting.actions = {act};
+  waiting.count = 1;
+  waiting.headline = QStringLiteral("1 action needs a manager");
+  fake.answer(tf::pending_manager_actions, waiting);
+  show();
+  QQuickItem* banner = item("till-review-banner");
+  ASSERT_TRUE(banner->isVisible());
+  EXPECT_EQ(banner->property("text").toString(), waiting.headline);
+  QMetaObject::invokeMethod(banner, "tapped");
+  settle();
+  QObject* stack = root->property("stack").value<QObject*>();
+  ASSERT_EQ(stack->property("depth").toInt(), 2);
+  auto* page = stack->property("currentItem").value<QQuickItem*>();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->objectName(), QStringLiteral("screen-manager-actions"));
+  // The page reads the tab's own model: its row is there.
+  const std::function<bool(QQuickItem*)> has_row = [&](QQuickItem* at) {
+    if (at->objectName() == QStringLiteral("review-act-a1")) return true;
+    for (QQuickItem* child : at->childItems())
+      if (has_row(child)) return true;
+    return false;
+  };
+  EXPECT_TRUE(has_row(page));
 }
 
 }  // namespace till_tab_test

@@ -44,6 +44,7 @@ constexpr int cash_spot_access = 73;
 constexpr int close_count_check = 84;
 constexpr int close_figures = 85;
 constexpr int close_preflight = 86;
+constexpr int format_money = 132;
 constexpr int close_till = 87;
 constexpr int close_till_preview = 88;
 constexpr int list_till_orders = 178;
@@ -388,7 +389,7 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
   };
   const Scene scenes[] = {{"tablet", 1280, 800}, {"phone", 390, 844}};
   for (const Scene& scene : scenes) {
-    for (const char* state : {"visible", "blind", "disputed"}) {
+    for (const char* state : {"visible", "blind", "disputed", "held", "last"}) {
       for (const char* theme : {"light", "dark"}) {
         for (const char* lang : {"en", "ar"}) {
           const QLatin1StringView st(state);
@@ -398,6 +399,24 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
           CloseTillPreviewView preview;
           preview.methods = {method("cash", true), method("card")};
           if (ar) preview.methods[1].label = QStringLiteral("بطاقة");
+          // Closing asks first: orders still held, or the branch's last open till.
+          const bool held = st == QLatin1StringView("held");
+          const bool last = st == QLatin1StringView("last");
+          if (last) preview.last_till_warning = core_bridge::LastTillWarningView{3, 4500, 2};
+          if (held) {
+            core_bridge::ClosePreflightView pre;
+            pre.count = 1;
+            pre.total_minor = 1000;
+            pre.title = ar ? QStringLiteral("طلب معلّق واحد ما زال مفتوحًا") : QStringLiteral("1 held order is still open");
+            core_bridge::HeldLeftOpenView a;
+            a.label = ar ? QStringLiteral("طاولة ٤") : QStringLiteral("Table 4");
+            a.started_by = ar ? QStringLiteral("عمر") : QStringLiteral("Omar");
+            a.total_minor = 1000;
+            pre.held = {a};
+            scripted.answer(fn::close_preflight, pre);
+          } else {
+            scripted.answer(fn::close_preflight, core_bridge::ClosePreflightView{});
+          }
           scripted.answer(fn::close_till_preview, preview);
           TillView own;
           own.id = QStringLiteral("t1");
@@ -414,6 +433,14 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
             model()->set_counted(4850);
           } else if (st == QLatin1StringView("blind")) {
             model()->set_counted(4000);
+          } else if (held || last) {
+            count_check(0);
+            model()->set_counted(5000);
+            settle();
+            // The one amount the step shows, formatted as the core does (the scripted core answers
+            // every call alike, so only from here on).
+            scripted.answer(fn::format_money, held ? QStringLiteral("10.00") : QStringLiteral("45.00"));
+            click("close-button");
           } else {
             count_check(0);
             model()->set_counted(5000);
@@ -427,6 +454,7 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
           const QString name = QStringLiteral("close-till-%1-%2-%3-%4.png")
                                    .arg(QLatin1StringView(scene.name), st, QLatin1StringView(theme), QLatin1StringView(lang));
           screen_references::expect_matches(qobject_cast<QQuickWindow*>(root.get()), refs, write_dir, name);
+          scripted.forget(fn::format_money);
           root.reset();
           page.reset();
           QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -85,15 +85,7 @@ void ManagerActionsModel::authorize(const QString& typed) {
   emit changed();
   when(api::authorize_manager_actions(core(), pin, batch_), this, [this](Reply<BatchAuthorizeView> r) {
     busy_ = false;
-    if (r.ok()) {
-      last_ = r.value();
-      chosen_.clear();
-      batch_.clear();
-      emit changed();
-      emit authorized(last_->summary, !last_->left.isEmpty());
-      refresh();
-      return;
-    }
+    if (r.ok()) return signed_off(r.value());
     if (const VeltoError* e = r.error()) {
       Haptics::instance()->warning();
       error_ = e->kind == VeltoError::Kind::Forbidden && !e->action.trimmed().isEmpty() ? UiText::of_literal(e->action)
@@ -104,6 +96,65 @@ void ManagerActionsModel::authorize(const QString& typed) {
     }
     emit changed();
   });
+}
+
+void ManagerActionsModel::signed_off(const BatchAuthorizeView& result) {
+  last_ = result;
+  chosen_.clear();
+  batch_.clear();
+  emit changed();
+  emit authorized(last_->summary, !last_->left.isEmpty());
+  refresh();
+}
+
+QString ManagerActionsModel::meta(int row) const {
+  if (row < 0 || row >= view_.actions.size()) return {};
+  const core_bridge::ManagerActionView& a = view_.actions[row];
+  QStringList parts;
+  if (!a.author_name.trimmed().isEmpty()) parts << a.author_name;
+  if (!a.occurred_at.isEmpty()) {
+    const Reply<QString> stamp = api::format_stamp(core(), a.occurred_at);
+    // A stamp the core cannot read is left out rather than shown raw.
+    if (stamp.ok() && !stamp.value().isEmpty()) parts << QChar(0x2068) + stamp.value() + QChar(0x2069);
+  }
+  return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+history::ManagerPrompt* ManagerActionsModel::askManager(const QString& reason) {
+  if (busy_) return nullptr;
+  beginBatch();
+  if (batch_.isEmpty()) return nullptr;
+  answered_.reset();
+  QPointer<ManagerActionsModel> self(this);
+  const QList<QString> ids = batch_;
+  history::ManagerAsk ask{QStringLiteral("review.authorize"), reason, std::nullopt, std::nullopt,
+                          [self, ids](const core_bridge::CoreHandle& c, const QString& pin) {
+                            return api::authorize_manager_actions(c, pin_digits(pin.trimmed()), ids)
+                                .then(QtFuture::Launch::Sync, [self](Reply<BatchAuthorizeView> r) {
+                                  if (r.ok()) {
+                                    if (self) self->answered_ = r.value();
+                                    return Reply<core_bridge::ApprovalView>::success(core_bridge::ApprovalView{});
+                                  }
+                                  if (self) Haptics::instance()->warning();
+                                  if (const VeltoError* e = r.error()) return Reply<core_bridge::ApprovalView>::failure(*e);
+                                  if (const auto* f = r.fault()) return Reply<core_bridge::ApprovalView>::failed(*f);
+                                  return Reply<core_bridge::ApprovalView>();
+                                });
+                          }};
+  return history::ask_manager(
+      core(), std::move(ask),
+      [self](const std::optional<core_bridge::ApprovalView>& approval) {
+        if (!self) return;
+        if (approval && self->answered_) {
+          const BatchAuthorizeView result = *self->answered_;
+          self->answered_.reset();
+          self->signed_off(result);
+        } else {
+          // Dismissed: the next sheet fixes its batch afresh.
+          self->batch_.clear();
+        }
+      },
+      this);
 }
 
 }  // namespace velto::ui::till

@@ -2,6 +2,9 @@
 // and the one-PIN batch that clears them (authorize_manager_actions). The state only: the page and
 // its PIN sheet lay it out.
 //
+// `askManager` opens the manager's approval prompt for the batch: the prompt owns the PIN, its
+// busy look and the refusal shown; a batch the core accepts closes it and lands in `lastResult`.
+//
 // The pick: none tapped means every act shown; the first tap on X picks every other act shown;
 // removing the last picked act means every act again.
 //
@@ -26,6 +29,7 @@
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
+#include "history/manager_prompt.h"
 
 namespace velto::ui::till {
 
@@ -40,6 +44,10 @@ class ManagerActionsModel : public QObject {
   Q_PROPERTY(QStringList chosen READ chosen NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   Q_PROPERTY(QVariant error READ error_value NOTIFY changed)
+  Q_PROPERTY(QList<velto::ui::core_bridge::ManagerActionView> actions READ actions NOTIFY changed)
+  // The last batch's answer (a BatchAuthorizeView), or undefined.
+  Q_PROPERTY(QVariant lastResult READ last_result_value NOTIFY changed)
+  Q_PROPERTY(bool lastPartial READ last_partial NOTIFY changed)
 
  public:
   explicit ManagerActionsModel(QObject* parent = nullptr) : QObject(parent) {}
@@ -59,6 +67,11 @@ class ManagerActionsModel : public QObject {
   const std::optional<core_bridge::UiText>& error() const { return error_; }
   QVariant error_value() const { return error_ ? QVariant::fromValue(*error_) : QVariant(); }
   const std::optional<core_bridge::BatchAuthorizeView>& last_result() const { return last_; }
+  QVariant last_result_value() const { return last_ ? QVariant::fromValue(*last_) : QVariant(); }
+  bool last_partial() const { return last_ && !last_->left.isEmpty(); }
+  QList<core_bridge::ManagerActionView> actions() const { return view_.actions; }
+  // A row's subtitle: who did it and when (the core's stamp format, isolated), joined by " · ".
+  Q_INVOKABLE QString meta(int row) const;
 
   Q_INVOKABLE void toggle(const QString& id);
   // Re-reads the acts (the server's flags first when online).
@@ -67,6 +80,9 @@ class ManagerActionsModel : public QObject {
   Q_INVOKABLE void beginBatch();
   // Signs off the acts fixed by `beginBatch` with the manager's PIN (4 to 6 digits, trimmed).
   Q_INVOKABLE void authorize(const QString& pin);
+  // Fixes the batch as shown and opens the manager's prompt for it (owned by this model); nullptr
+  // when nothing is shown.
+  Q_INVOKABLE velto::ui::history::ManagerPrompt* askManager(const QString& reason);
 
  signals:
   void changed();
@@ -77,6 +93,7 @@ class ManagerActionsModel : public QObject {
  private:
   core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   void reread();
+  void signed_off(const core_bridge::BatchAuthorizeView& result);
 
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
@@ -87,6 +104,7 @@ class ManagerActionsModel : public QObject {
   bool busy_ = false;
   std::optional<core_bridge::UiText> error_;
   std::optional<core_bridge::BatchAuthorizeView> last_;
+  std::optional<core_bridge::BatchAuthorizeView> answered_;  // the prompt's batch, until it closes
 };
 
 }  // namespace velto::ui::till

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "scripted_core.h"
+#include "history/manager_prompt.h"
 #include "till/manager_actions_model.h"
 
 namespace velto::ui::till {
@@ -22,6 +24,7 @@ using ::velto::ui::testing::failure;
 
 constexpr int kAuthorize = 15;
 constexpr int kPending = 207;
+constexpr int kFormatStamp = 133;
 
 ManagerActionsView acts(std::initializer_list<const char*> ids) {
   ManagerActionsView v;
@@ -137,6 +140,103 @@ TEST_F(ManagerActionsModelTest, AShortPinSendsNothingAndEveryFailureClearsBusy) 
     EXPECT_FALSE(model.busy());
     ASSERT_TRUE(model.error());
     EXPECT_EQ(*model.error(), c.error);
+  }
+}
+
+TEST_F(ManagerActionsModelTest, TheApprovalPromptSignsOffTheBatchShownWhenItOpened) {
+  struct Case {
+    const char* name;
+    bool refused_first;
+    bool dismissed;
+  } cases[] = {
+      {"a PIN", false, false},
+      {"a refused PIN, then a good one", true, false},
+      {"dismissed", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(kPending, acts({"a", "b", "c"}));
+    ManagerActionsModel model(core, &shared);
+    settle();
+    model.toggle(QStringLiteral("a"));
+    const int before = scripted.calls_of(kAuthorize);
+    QPointer<history::ManagerPrompt> prompt = model.askManager(QStringLiteral("A manager types their PIN"));
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->text(), QStringLiteral("A manager types their PIN"));
+    // An act a re-read brings in under the open sheet stays out of the batch.
+    scripted.answer(kPending, acts({"a", "b", "c", "d"}));
+    shared.ticks()->drawer()->bump();
+    settle();
+    ASSERT_EQ(model.count(), 4);
+    if (c.refused_first) {
+      scripted.reply_to(kAuthorize, failure(VeltoError::validation(QStringLiteral("pin"), QStringLiteral("wrong"))));
+      prompt->submit(QStringLiteral("9999"));
+      settle();
+      ASSERT_TRUE(prompt);
+      EXPECT_FALSE(prompt->busy());
+      EXPECT_TRUE(prompt->error());
+      EXPECT_FALSE(model.last_result());
+    }
+    BatchAuthorizeView answer;
+    answer.cleared = {QStringLiteral("b")};
+    answer.left = acts({"c"}).actions;
+    answer.summary = QStringLiteral("1 cleared, 1 left");
+    scripted.answer(kAuthorize, answer);
+    if (c.dismissed) {
+      prompt->dismiss();
+    } else {
+      prompt->submit(QStringLiteral(" 1234 "));
+    }
+    settle();
+    EXPECT_TRUE(!prompt || !prompt->open());  // closed either way
+    if (c.dismissed) {
+      EXPECT_EQ(scripted.calls_of(kAuthorize), before);
+      EXPECT_FALSE(model.last_result());
+      EXPECT_EQ(model.chosen().size(), 2);  // the pick survives a dismissal
+      continue;
+    }
+    EXPECT_EQ(sent_ids(scripted), (QStringList{"b", "c"}));
+    EXPECT_EQ(scripted.last(kAuthorize).arg(QStringLiteral("pin")), QStringLiteral("1234"));
+    ASSERT_TRUE(model.last_result());
+    EXPECT_EQ(*model.last_result(), answer);
+    EXPECT_TRUE(model.last_partial());
+    EXPECT_TRUE(model.chosen().isEmpty());
+  }
+  // Nothing shown, no prompt.
+  scripted.answer(kPending, ManagerActionsView{});
+  ManagerActionsModel empty(core, &shared);
+  settle();
+  EXPECT_EQ(empty.askManager(QStringLiteral("x")), nullptr);
+}
+
+TEST_F(ManagerActionsModelTest, ARowSaysWhoAndWhenWithTheStampIsolated) {
+  struct Case {
+    const char* name;
+    const char* author;
+    const char* at;
+    QByteArray stamp;
+    QString meta;
+  } cases[] = {
+      {"both", "Sam", "2026-12-28T10:00:00Z", QByteArray(), QStringLiteral("Sam \u00B7 \u206828 Dec 10:00\u2069")},
+      {"no author", "", "2026-12-28T10:00:00Z", QByteArray(), QStringLiteral("\u206828 Dec 10:00\u2069")},
+      {"a stamp the core refuses", "Sam", "junk", failure(VeltoError::validation(QStringLiteral("stamp"), QStringLiteral("bad"))),
+       QStringLiteral("Sam")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManagerActionsView v = acts({"a"});
+    v.actions[0].author_name = QString::fromUtf8(c.author);
+    v.actions[0].occurred_at = QString::fromLatin1(c.at);
+    scripted.answer(kPending, v);
+    if (c.stamp.isEmpty()) {
+      scripted.answer(kFormatStamp, QStringLiteral("28 Dec 10:00"));
+    } else {
+      scripted.reply_to(kFormatStamp, c.stamp);
+    }
+    ManagerActionsModel model(core, &shared);
+    settle();
+    EXPECT_EQ(model.meta(0), c.meta);
+    EXPECT_EQ(model.meta(1), QString());
   }
 }
 

@@ -16,10 +16,14 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
+#include "design_system/theme.h"
+#include "design_system/toasts.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 #include "screen_references.h"
 #include "scripted_core.h"
+#include "ui_test_support.h"
+#include "till/manager_actions_model.h"
 #include "till/till_history_model.h"
 #include "till/till_report_model.h"
 #include "till/till_test_support.h"
@@ -41,6 +45,10 @@ constexpr int device_config = 119;
 constexpr int list_orders_for_till = 175;
 constexpr int list_tills = 181;
 constexpr int own_open_till = 205;
+constexpr int pending_manager_actions = 207;
+constexpr int authorize_manager_actions = 15;
+constexpr int format_stamp = 133;
+constexpr int tr = 308;
 constexpr int render_order_receipt = 242;
 constexpr int render_till_report = 244;
 constexpr int till_report = 302;
@@ -73,6 +81,21 @@ Window {
     VeltoShell {
         anchors.fill: parent
         TillHistoryScreen { objectName: "sheet"; anchors.fill: parent }
+    }
+}
+)";
+
+constexpr const char* kReview = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+Window {
+    visible: true
+    width: 1280
+    height: 800
+    VeltoShell {
+        anchors.fill: parent
+        ManagerActionsScreen { objectName: "sheet"; anchors.fill: parent }
     }
 }
 )";
@@ -318,6 +341,206 @@ TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAR
   settle();
   EXPECT_FALSE(shown("till-report-spinner-p1"));
   EXPECT_EQ(scripted.calls_of(fn::till_report_for), 1);
+}
+
+TEST_F(TillScreensTest, ManagerActionsListPickAndSignOffWithOnePin) {
+  const auto acts = [](std::initializer_list<const char*> ids, bool online) {
+    core_bridge::ManagerActionsView v;
+    for (const char* id : ids) {
+      core_bridge::ManagerActionView a;
+      a.id = QString::fromLatin1(id);
+      a.kind = QStringLiteral("refused");
+      a.what = QStringLiteral("Void");
+      a.why = QStringLiteral("Needs a manager");
+      v.actions.append(a);
+    }
+    v.count = static_cast<quint32>(v.actions.size());
+    v.can_authorize = online;
+    if (!online) v.connection_note = QStringLiteral("Connect to the internet");
+    return v;
+  };
+  struct Case {
+    const char* name;
+    bool online;
+  } cases[] = {{"online", true}, {"offline", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(fn::pending_manager_actions, acts({"a", "b"}, c.online));
+    ManagerActionsModel review(core, &shared);
+    load(kReview, {{QStringLiteral("review"), QVariant::fromValue(&review)}});
+    ASSERT_TRUE(shown("review-act-a"));
+    EXPECT_TRUE(shown("review-act-b"));
+    EXPECT_FALSE(shown("review-cleared"));
+    EXPECT_FALSE(shown("review-result"));
+    EXPECT_EQ(shown("review-offline"), !c.online);
+    EXPECT_EQ(item("review-authorize")->isEnabled(), c.online);
+    QMetaObject::invokeMethod(item("review-act-a"), "tapped");
+    settle();
+    EXPECT_FALSE(item("review-act-a")->property("selected").toBool());
+    EXPECT_TRUE(item("review-act-b")->property("selected").toBool());
+    if (!c.online) {
+      root.reset();
+      continue;
+    }
+
+    core_bridge::BatchAuthorizeView answer;
+    answer.cleared = {QStringLiteral("b")};
+    answer.summary = QStringLiteral("Cleared 1");
+    scripted.answer(fn::authorize_manager_actions, answer);
+    QMetaObject::invokeMethod(item("review-authorize"), "clicked");
+    settle();
+    ASSERT_TRUE(shown("manager-pin-sheet"));
+    item("manager-pin")->setProperty("text", QStringLiteral("1234"));
+    scripted.answer(fn::pending_manager_actions, acts({"a"}, true));
+    QMetaObject::invokeMethod(item("manager-pin-approve"), "clicked");
+    settle();
+    EXPECT_EQ(scripted.last(fn::authorize_manager_actions).arg(QStringLiteral("ids")).toStringList(),
+              QStringList{QStringLiteral("b")});
+    EXPECT_TRUE(shown("review-result"));
+    EXPECT_EQ(item("review-result")->property("tone").toString(), QStringLiteral("success"));
+    EXPECT_FALSE(item("review-act-b"));
+    EXPECT_TRUE(shown("review-act-a"));
+    root.reset();
+  }
+  // Nothing waiting: the cleared state, no button.
+  scripted.answer(fn::pending_manager_actions, core_bridge::ManagerActionsView{});
+  ManagerActionsModel review(core, &shared);
+  load(kReview, {{QStringLiteral("review"), QVariant::fromValue(&review)}});
+  EXPECT_TRUE(shown("review-cleared"));
+  EXPECT_FALSE(shown("review-authorize"));
+  root.reset();
+}
+
+TEST_F(TillScreensTest, TheReportPastTillsAndManagerActionsMatchTheirReferences) {
+  ManualAnimationClock clock;
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_TILL_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/till");
+  const auto act = [](const char* id, bool ar, bool refused) {
+    core_bridge::ManagerActionView a;
+    a.id = QString::fromLatin1(id);
+    a.kind = refused ? QStringLiteral("refused") : QStringLiteral("flagged");
+    a.what = ar ? QStringLiteral("إلغاء") : QStringLiteral("Void");
+    a.why = ar ? QStringLiteral("لم يقبله الخادم دون مدير.") : QStringLiteral("The server would not accept it without a manager.");
+    a.author_name = ar ? QStringLiteral("منى") : QStringLiteral("Mona");
+    a.occurred_at = QStringLiteral("2026-03-01T16:00:00Z");
+    return a;
+  };
+  // Each scene sets its answers up and shows its page; `ar` gives the core's texts in Arabic.
+  const std::function<void(bool)> reportFull = [&](bool ar) {
+    TillReportView full;
+    full.expected_cash_minor = 5000;
+    full.device_code = QStringLiteral("T2");
+    full.order_number_first = 12;
+    full.order_number_last = 40;
+    full.total_tax_minor = 300;
+    full.closing_cash_declared_minor = 4900;
+    core_bridge::ReconciliationLineView line;
+    line.method = ar ? QStringLiteral("بطاقة") : QStringLiteral("Card");
+    line.status = QStringLiteral("disagreed");
+    full.reconciliation_lines = {line};
+    core_bridge::TillReportCashLine cash;
+    cash.amount_minor = -1250;
+    cash.note = ar ? QStringLiteral("حليب") : QStringLiteral("milk");
+    full.cash_lines = {cash};
+    show_report(full);
+  };
+  const std::function<void(bool)> reportHidden = [&](bool) {
+    scripted.reply_to(fn::till_report_for, failure(VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("blind"))));
+    load(kSheet, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
+                  {QStringLiteral("tillId"), QStringLiteral("x%1").arg(++tills)}});
+  };
+  std::unique_ptr<FakeShell> shell;
+  const std::function<void(bool)> pastTills = [&](bool ar) {
+    // Two short tills: the scripted core answers every key with one text, in the screen's language.
+    scripted.answer(fn::own_open_till, std::optional<TillView>{});
+    scripted.answer(fn::tr, ar ? QStringLiteral("نقص") : QStringLiteral("Short"));
+    shell = std::make_unique<FakeShell>(core);
+    shell->refresh();
+    TillSummaryView past;
+    past.id = QStringLiteral("p1");
+    past.teller_name = ar ? QStringLiteral("سارة") : QStringLiteral("Sara");
+    past.closed_at = QStringLiteral("2026-03-01T16:00:00Z");
+    past.cash_discrepancy_minor = -100;
+    TillSummaryView other = past;
+    other.id = QStringLiteral("p2");
+    other.teller_name = ar ? QStringLiteral("منى") : QStringLiteral("Mona");
+    other.cash_discrepancy_minor = -250;
+    scripted.answer(fn::list_tills, QList<TillSummaryView>{past, other});
+    load(kHistory, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
+                    {QStringLiteral("shellState"), QVariant::fromValue<QObject*>(shell.get())},
+                    {QStringLiteral("printing"), QVariant::fromValue(printing.get())}});
+  };
+  std::unique_ptr<ManagerActionsModel> review;
+  const auto showReview = [&](const core_bridge::ManagerActionsView& v, bool partial, bool ar) {
+    scripted.answer(fn::pending_manager_actions, v);
+    review = std::make_unique<ManagerActionsModel>(core, &shared);
+    load(kReview, {{QStringLiteral("review"), QVariant::fromValue(review.get())}});
+    if (partial) {
+      core_bridge::BatchAuthorizeView answer;
+      answer.cleared = {QStringLiteral("a")};
+      answer.left = v.actions;
+      answer.summary = ar ? QStringLiteral("أُزيل 1، وبقي 1") : QStringLiteral("1 cleared, 1 left");
+      scripted.answer(fn::authorize_manager_actions, answer);
+      review->beginBatch();
+      review->authorize(QStringLiteral("1234"));
+      settle();
+    }
+  };
+  const auto waiting = [&](bool ar, bool online) {
+    core_bridge::ManagerActionsView v;
+    v.actions = {act("a", ar, true), act("b", ar, false)};
+    v.count = 2;
+    v.can_authorize = online;
+    if (!online)
+      v.connection_note = ar ? QStringLiteral("اتصل بالإنترنت ليتمكن المدير من إزالتها.")
+                             : QStringLiteral("Connect to the internet to let a manager clear these.");
+    return v;
+  };
+  const std::function<void(bool)> reviewList = [&](bool ar) { showReview(waiting(ar, true), false, ar); };
+  const std::function<void(bool)> reviewOffline = [&](bool ar) { showReview(waiting(ar, false), false, ar); };
+  const std::function<void(bool)> reviewPartial = [&](bool ar) {
+    core_bridge::ManagerActionsView v = waiting(ar, true);
+    v.actions = {v.actions[1]};
+    v.count = 1;
+    showReview(v, true, ar);
+  };
+  const std::pair<const char*, const std::function<void(bool)>*> pages[] = {
+      {"report-full", &reportFull},       {"report-hidden", &reportHidden},     {"past-tills", &pastTills},
+      {"review-list", &reviewList},       {"review-offline", &reviewOffline},   {"review-partial", &reviewPartial},
+  };
+  struct Scene {
+    const char* name;
+    int width, height;
+  };
+  const Scene scenes[] = {{"tablet", 1280, 800}, {"phone", 390, 844}};
+  for (const Scene& scene : scenes) {
+    for (const auto& [page, make] : pages) {
+      for (const char* theme : {"light", "dark"}) {
+        for (const char* lang : {"en", "ar"}) {
+          Theme::instance()->setChoice(QString::fromLatin1(theme));
+          VeltoLocale::instance()->set(QString::fromLatin1(lang));
+          const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
+          // The core formats its stamps in the screen's language.
+          scripted.answer(fn::format_stamp, ar ? QStringLiteral("١ مارس ١٦:٠٠") : QStringLiteral("1 Mar 16:00"));
+          scripted.forget(fn::tr);
+          (*make)(ar);
+          qobject_cast<QQuickWindow*>(root.get())->resize(scene.width, scene.height);
+          settle();
+          if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+          clock.advance(1000);
+          QCoreApplication::processEvents();
+          const QString name = QStringLiteral("%1-%2-%3-%4.png")
+                                   .arg(QLatin1StringView(page), QLatin1StringView(scene.name),
+                                        QLatin1StringView(theme), QLatin1StringView(lang));
+          screen_references::expect_matches(qobject_cast<QQuickWindow*>(root.get()), refs, write_dir, name);
+          root.reset();
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+      }
+    }
+  }
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
 }
 
 }  // namespace till_screens_test

@@ -122,11 +122,14 @@ VeltoPageScaffold {
                         width: card.width
                         height: Math.max(72, head.implicitHeight + 24)
                         TapHandler { onTapped: page.toggle(card.modelData.id) }
+                        // Anchored, not placed by x: the report tile and the text swap sides in Arabic.
                         Column {
                             id: head
-                            x: 20
+                            anchors.left: parent.left
+                            anchors.leftMargin: 20
+                            anchors.right: tileBox.left
+                            anchors.rightMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 40 - 56
                             spacing: 4
                             Row {
                                 width: parent.width
@@ -151,13 +154,15 @@ VeltoPageScaffold {
                                 objectName: "till-money-" + card.modelData.id
                                 width: parent.width
                                 elide: Text.ElideRight
-                                text: page.tr("tills.declared") + " " + card.modelData.declared + " \u00B7 "
-                                      + page.tr("till.difference") + " " + card.modelData.difference
+                                // Amounts as left-to-right islands: a minus stays in front in Arabic.
+                                text: page.tr("tills.declared") + " \u2066" + card.modelData.declared + "\u2069 \u00B7 "
+                                      + page.tr("till.difference") + " \u2066" + card.modelData.difference + "\u2069"
                                 font: VeltoType.bodySm
                                 color: card.modelData.tone !== "" ? (Theme.tones[card.modelData.tone] ?? Theme.text) : Theme.textSecondary
                             }
                         }
                         Item {
+                            id: tileBox
                             anchors.right: parent.right
                             anchors.rightMargin: 12
                             anchors.verticalCenter: parent.verticalCenter

@@ -48,10 +48,13 @@ Item {
     VeltoHeader {
         id: header
         objectName: "till-report-header"
-        width: parent.width
+        // Inset as the cards below it, on both sides (mirrored in Arabic).
+        x: 20
+        y: 12
+        width: parent.width - 40
         title: sheet.tr(sheet.titleKey !== "" ? sheet.titleKey : sheet.closed ? "till.closed_report_title" : "till.report_title")
         subtitle: sheet.r !== undefined
-                  ? sheet.r.tellerName + " \u00B7 " + sheet.tr("till.open_since") + " \u2068" + report.stamp(sheet.r.openedAt) + "\u2069"
+                  ? (sheet.r.tellerName !== "" ? sheet.r.tellerName + " \u00B7 " : "") + sheet.tr("till.open_since") + " \u2068" + report.stamp(sheet.r.openedAt) + "\u2069"
                   : ""
         actions: [
             VeltoStatusPill {

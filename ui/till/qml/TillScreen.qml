@@ -101,6 +101,8 @@ VeltoPageScaffold {
                 done()
         }
     }
+    readonly property alias reviewModel: review
+    Component { id: reviewPage; ManagerActionsScreen { review: screen.reviewModel } }
     Component { id: wastePage; WasteScreen { shared: screen.shared; currency: screen.currency } }
 
     EmptyState {
@@ -127,8 +129,10 @@ VeltoPageScaffold {
                 width: parent.width
                 visible: review.count > 0
                 tone: "warning"
-                glyph: "alertTriangle"
+                glyph: "exclamationmark.triangle"
                 text: review.headline
+                tappable: true
+                onTapped: screen.push(reviewPage)
             }
 
             OpenTillScreen {
