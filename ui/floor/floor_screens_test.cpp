@@ -45,6 +45,7 @@ struct Scene {
   const char* view;     // "" for the default of the layout class
   const char* select;   // a table shown in the inspector
   const char* move;     // a table whose party is being moved
+  bool picker;          // the table picker stands over the floor
 };
 
 core_bridge::FloorTableStateView table(const char* id, double x, double y, const char* status = "free",
@@ -96,11 +97,12 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const QString write_dir = screen_references::write_dir("VELTO_WRITE_FLOOR_SCREENS");
   const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/floor");
-  const Scene scenes[] = {{"floor-plan-tablet", 1280, 800, "", "", ""},
-                          {"floor-inspector", 1280, 800, "", "T1", ""},
-                          {"floor-move", 1280, 800, "", "", "T1"},
-                          {"floor-upright", 800, 1280, "", "", ""},
-                          {"floor-list-phone", 390, 844, "", "", ""}};
+  const Scene scenes[] = {{"floor-plan-tablet", 1280, 800, "", "", "", false},
+                          {"floor-inspector", 1280, 800, "", "T1", "", false},
+                          {"floor-move", 1280, 800, "", "", "T1", false},
+                          {"floor-upright", 800, 1280, "", "", "", false},
+                          {"floor-list-phone", 390, 844, "", "", "", false},
+                          {"floor-picker", 1280, 800, "", "", "", true}};
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -152,6 +154,7 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
         ASSERT_TRUE(floor && floor->has_tables()) << scene.name;
         if (*scene.select) floor->select_table(QString::fromLatin1(scene.select));
         if (*scene.move) floor->perform(QStringLiteral("move"), QString::fromLatin1(scene.move));
+        if (scene.picker) QMetaObject::invokeMethod(screen, "showPicker", Q_ARG(QVariant, QStringLiteral("w1")));
         for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
         clock.advance(6000);  // the ready pulse ran out
         QCoreApplication::processEvents();

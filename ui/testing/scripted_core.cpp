@@ -585,6 +585,21 @@ QByteArray ScriptedCore::floorLayout(const QVariantList& sections, const QVarian
   return ok(f);
 }
 
+QByteArray ScriptedCore::transferQueue(const QVariantList& transfers) const {
+  QList<core_bridge::TransferQueueView> list;
+  for (const QVariant& v : transfers) {
+    const QVariantMap m = v.toMap();
+    core_bridge::TransferQueueView t;
+    t.id = m.value(QStringLiteral("id")).toString();
+    t.occupant_kind = QStringLiteral("party");
+    t.occupant_label = text_of(m, "occupantLabel");
+    t.target_table_id = text_of(m, "targetTableId");
+    t.status = QStringLiteral("waiting");
+    list.append(t);
+  }
+  return ok(list);
+}
+
 QByteArray ScriptedCore::openTickets(const QVariantList& bills) const {
   QList<core_bridge::TicketView> list;
   for (const QVariant& b : bills) list.append(ticket_of(b.toMap()));

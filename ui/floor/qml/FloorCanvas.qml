@@ -11,7 +11,10 @@ Flickable {
     required property FloorController floor
     property string seatsWord
     property string fitLabel
+    // The table picker's plan: only free tables take a tap, the rest stand dimmed.
+    property bool picking: false
     signal tableTapped(string tableId)
+    signal tablePicked(string tableId, string tableLabel)
 
     property real zoom: 1
     readonly property real fitScale: floor ? floor.planScale(width, height) + 0 * floor.planWidth * floor.planHeight : 1
@@ -52,7 +55,13 @@ Flickable {
                 rotation: turn
                 scale_: canvas.scale_
                 seatsWord: canvas.seatsWord
-                onTapped: canvas.tableTapped(tableId)
+                opacity: (canvas.picking ? urgency === "free" : accepts) ? 1 : 0.4
+                onTapped: {
+                    if (!canvas.picking)
+                        canvas.tableTapped(tableId)
+                    else if (urgency === "free")
+                        canvas.tablePicked(tableId, label)
+                }
             }
         }
     }

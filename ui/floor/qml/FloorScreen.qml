@@ -21,7 +21,6 @@ VeltoPageScaffold {
     signal chargeBill(var target)
     signal openHistory(string tableId, string tableLabel)
     signal voidBill(string ticketId)
-    signal pickTableFor(string transferId)
 
     // The charge of a bill ended: a settled bill marks its table.
     function chargeEnded(ticketId, outcome) {
@@ -47,7 +46,7 @@ VeltoPageScaffold {
         }
         onVoidRequested: (ticketId) => screen.voidBill(ticketId)
         onHistoryRequested: (tableId, tableLabel) => screen.openHistory(tableId, tableLabel)
-        onPickRequested: (transferId) => screen.pickTableFor(transferId)
+        onPickRequested: (transferId) => screen.showPicker(transferId)
         onArrivalsRequested: (tableId, tableLabel) => screen.showArrivals(tableId, tableLabel)
         onSheetRequested: (tableId, walkIn) => screen.showTableSheet(tableId, walkIn)
         onUnseatAsked: (tableId, title) => {
@@ -249,6 +248,20 @@ VeltoPageScaffold {
     }
 
     // --- sheets ---
+    // A waiting party with no wished table: the picker chooses the free table it goes to.
+    function showPicker(transferId) {
+        const answer = Overlays.showVeltoSheet(screen, pickerSheet, { size: "hug", maxWidth: 540 })
+        if (answer)
+            answer.answered.connect(pick => { if (pick && pick.tableId) floorCtl.fulfill(transferId, pick.tableId) })
+    }
+    Component {
+        id: pickerSheet
+        TablePicker {
+            id: picker
+            floor: floorCtl
+            onPicked: (tableId, tableLabel) => Overlays.close(picker, { tableId: tableId, tableLabel: tableLabel })
+        }
+    }
     function showTableSheet(tableId, walkIn) {
         const answer = Overlays.showVeltoSheet(screen, tableSheet, { size: "hug", maxWidth: 540 })
         if (!answer)

@@ -23,6 +23,8 @@ Item {
     readonly property int fnSeatBooking: 256
     readonly property int fnDecide: 108
     readonly property int fnSwitchDraft: 286
+    readonly property int fnTransfers: 182
+    readonly property int fnFulfill: 135
 
     Component { id: orderC; OrderNotifier {} }
     Component {
@@ -139,6 +141,29 @@ Item {
             AppToastNotifier.runAction()
             tryVerify(() => toasts().indexOf("err.move_undo_stale") >= 0)
             compare(scripted.calls(fnSwap), 1)
+        }
+
+        // A waiting party with no wished table goes through the picker: only a free table takes the
+        // tap, and the pick fulfils that party at that table.
+        function test_the_waitlist_picks_a_free_table() {
+            scripted.replyTo(fnTransfers, scripted.transferQueue([{ id: "w1", occupantLabel: "Party of 3" }]))
+            const shell = open([{ id: "D", status: "dirty" }, { id: "S", status: "seated" }, { id: "F" }])
+            tryVerify(() => find(shell, "floor-waitlist").visible)
+            tap(find(shell, "floor-waitlist"))
+            tap(find(shell.overlays.topEntry, "floor-sheet-row-w1"))
+            tryVerify(() => find(shell.overlays.topEntry, "table-picker") !== null)
+            const picker = find(shell.overlays.topEntry, "table-picker")
+            compare(find(picker, "table-picker-title").text, "tables.pick")
+            for (const taken of ["D", "S"]) {
+                verify(find(picker, "table-" + taken).opacity < 1, taken)
+                tap(find(picker, "table-" + taken))
+            }
+            compare(scripted.calls(fnFulfill), 0)
+            verify(find(shell.overlays.topEntry, "table-picker"))
+            tap(find(picker, "table-F"))
+            tryVerify(() => scripted.calls(fnFulfill) === 1)
+            compare(lastCall("fulfill_transfer").args, ["w1", "F"])
+            scripted.replyTo(fnTransfers, scripted.transferQueue([]))
         }
 
         function test_a_locked_held_order_only_warns() {
