@@ -35,6 +35,26 @@ Item {
         answer.answered.connect(() => { if (form.close() && root.history) root.history.reloadAfterVoid() })
         return answer
     }
+    // The customer's card, or the sheet that picks one to attach.
+    function openCustomer() {
+        if (sp.customer !== undefined)
+            return Overlays.showVeltoSheet(root, cardC, { size: "hug", maxWidth: 540 })
+        if (!sp.canAttach || root.shared === null)
+            return null
+        return Overlays.showVeltoSheet(root, customerC, { size: "hug", maxWidth: 540 })
+    }
+    Component {
+        id: cardC
+        CustomerCardView { customer: sp.customer; shared: root.shared }
+    }
+    Component {
+        id: customerC
+        CustomerSheetView {
+            shared: root.shared
+            title: root.tr("customers.history_title")
+            pickHandler: (customer) => sp.setCustomer(customer)
+        }
+    }
     // The receipt as it would print, with its own print button.
     function openPreview() {
         if (!root.canReprint || root.shared === null)
@@ -194,6 +214,22 @@ Item {
                         struck: totalLine.model.struck
                     }
                 }
+            }
+            // The sale's customer: with one, a tap opens the card (and, may the user attach, a
+            // tile removes it); without one, a user who may attach one picks one in the sheet.
+            VeltoListRow {
+                objectName: "sale-customer"
+                visible: sp.customerShown
+                width: body.width
+                variant: "nav"
+                tappable: true
+                title: root.tr("customers.attach")
+                subtitle: sp.customerSubtitle === "" ? "" : VeltoFormat.ltr(sp.customerSubtitle)
+                value: sp.customerValue
+                hasAction: sp.customer !== undefined && sp.canAttach
+                actionLabel: root.tr("customers.remove")
+                onTapped: root.openCustomer()
+                onAction: sp.setCustomer(undefined)
             }
             Column {
                 objectName: "sale-refunds"
