@@ -318,7 +318,8 @@ class SaleCustomerTest : public ::testing::Test {
   void TearDown() override {
     panel.set_history(nullptr);
     history_owner.reset();
-    if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+    for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
+      AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
     core_bridge::VeltoCore::stop();
     core_bridge::CoreBridge::instance().reset_for_testing();
   }

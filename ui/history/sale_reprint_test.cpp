@@ -88,7 +88,8 @@ class SaleReprint : public CheckoutTest {
   }
   void TearDown() override {
     // The toasts of the prints go with the test: none stays over a later test's window.
-    if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+    for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
+      AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
     root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CheckoutTest::TearDown();
