@@ -152,7 +152,8 @@ TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
       Theme::instance()->setChoice(QString::fromLatin1(shot.theme));
       VeltoLocale::instance()->set(QString::fromLatin1(lang));
       // A toast an earlier test left standing would lie over the slip's foot.
-      if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+      for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
+        AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
       frame::SharedState shared;
       shared.set_core(core);
       ReceiptPreview preview(core, printer, &timers);
