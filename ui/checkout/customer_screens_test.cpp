@@ -14,6 +14,7 @@
 #include "checkout/chit_preview.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
+#include "design_system/toasts.h"
 #include "screen_references.h"
 #include "ui_test_support.h"
 
@@ -151,6 +152,9 @@ TEST_F(CustomerScreens, TheSheetsMatchTheirReferences) {
                                    person("c2", ar ? QStringLiteral("مريم علي") : QStringLiteral("Mariam Ali"), false, true),
                                    person("c3", ar ? QStringLiteral("مصطفى كامل") : QStringLiteral("Mostafa Kamel"), false, false,
                                           QStringLiteral("0122 987 6543"))});
+          // A toast an earlier test left standing would lie over the sheet's foot.
+          for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
+            AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
           Theme::instance()->setChoice(QString::fromLatin1(theme));
           VeltoLocale::instance()->set(QString::fromLatin1(lang));
           frame::SharedState shared;

@@ -13,6 +13,7 @@
 #include "checkout/receipt_paper.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
+#include "design_system/toasts.h"
 #include "screen_references.h"
 #include "ui_test_support.h"
 
@@ -150,6 +151,9 @@ TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
       scripted.answer(219, ar ? QStringLiteral("\u0634\u0643\u0631\u0627\u064b \u0644\u0643!") : QStringLiteral("Thank you!"));
       Theme::instance()->setChoice(QString::fromLatin1(shot.theme));
       VeltoLocale::instance()->set(QString::fromLatin1(lang));
+      // A toast an earlier test left standing would lie over the slip's foot.
+      for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
+        AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
       frame::SharedState shared;
       shared.set_core(core);
       ReceiptPreview preview(core, printer, &timers);

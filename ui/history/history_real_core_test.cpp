@@ -1,7 +1,7 @@
 // The order history through the real libvelto_core.so on a temporary store, the catalog served by
 // the fake cloud: a cash sale made through the bridge and taken by the service lists on this till's
-// history, settled, with refund and void offered; in Arabic the core's refusal of a refund reaches
-// the refund sheet in the catalog's Arabic alone.
+// history, settled, with refund and void offered, and its reprint prints the core's receipt bytes; in
+// Arabic the core's refusal of a refund reaches the refund sheet in the catalog's Arabic alone.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,9 +15,12 @@
 #include "history/sale_panel.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH
+#include "checkout/receipt_paper.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/ui_text.h"
+#include "frame/timer_source.h"
 #include "real_core.h"
+#include "testing/printer_sink.h"
 #endif
 
 namespace velto::ui::history {
@@ -26,6 +29,30 @@ namespace {
 #ifdef VELTO_CORE_LIBRARY_PATH
 using ::velto::ui::testing::RealCore;
 namespace api = core_bridge::api;
+
+// The terminal's network printer through the core's own send, at a sink on 127.0.0.1.
+class SinkPrinter final : public checkout::ReceiptPrinter {
+ public:
+  SinkPrinter(core_bridge::CoreHandle core, quint16 port) : core_(std::move(core)), port_(port) {}
+  std::shared_ptr<checkout::PrinterLink> open() override {
+    struct Link final : checkout::PrinterLink {
+      core_bridge::CoreHandle core;
+      quint16 port = 0;
+      QFuture<bool> send(const QByteArray& bytes) override {
+        return api::send_to_printer(core, QStringLiteral("127.0.0.1"), port, bytes)
+            .then([](const core_bridge::Reply<core_bridge::Unit>& r) { return r.ok(); });
+      }
+    };
+    auto link = std::make_shared<Link>();
+    link->core = core_;
+    link->port = port_;
+    return link;
+  }
+
+ private:
+  core_bridge::CoreHandle core_;
+  quint16 port_;
+};
 
 bool settle_history_until(const std::function<bool()>& done) {
   QElapsedTimer t;
@@ -45,7 +72,7 @@ std::optional<T> await_reply(QFuture<core_bridge::Reply<T>> future, QString* err
   return reply.value();
 }
 
-TEST(HistoryRealCore, ASettledCashSaleListsAndARefusedRefundReadsInArabic) {
+TEST(HistoryRealCore, ASettledCashSaleListsReprintsAndARefusedRefundReadsInArabic) {
   RealCore real;
   ASSERT_TRUE(real.start().valid());
   ASSERT_TRUE(real.sign_in("teller", R"([{"resource":"tills","action":"create","granted":true},)"
@@ -115,6 +142,22 @@ TEST(HistoryRealCore, ASettledCashSaleListsAndARefusedRefundReadsInArabic) {
   EXPECT_TRUE(panel.refund_enabled());
   EXPECT_TRUE(panel.void_enabled());
 
+  // The listed sale's reprint: the core's own receipt bytes of it reach the printer.
+  ASSERT_TRUE(history.receipt());
+  velto::testing::PrinterSink sink;
+  frame::ManualTimerSource timers;
+  checkout::ReceiptPreview preview(core, std::make_shared<SinkPrinter>(core, static_cast<quint16>(sink.port())), &timers);
+  auto printed = preview.print_receipt(*history.receipt());
+  ASSERT_TRUE(settle_history_until([&] { return printed.isFinished(); }));
+  EXPECT_EQ(printed.result(), checkout::PrintState::printed);
+  ASSERT_TRUE(sink.wait_for_closed(1));
+  QFuture<core_bridge::Reply<QByteArray>> rendered =
+      api::render_receipt(core, *history.receipt(), preview.branch_name(), preview.currency(), checkout::kPrintWidthChars,
+                          core_bridge::CoreEnums::PrinterBrand::Epson);
+  ASSERT_TRUE(settle_history_until([&] { return rendered.isFinished(); }));
+  ASSERT_TRUE(rendered.result().ok());
+  EXPECT_EQ(QByteArray::fromStdString(sink.received()[0]), rendered.result().value());
+
   // In Arabic, the core's refusal of a refund reaches the sheet in the catalog's Arabic alone.
   ASSERT_TRUE(api::set_locale(core, QStringLiteral("ar")).ok());
   RefundForm form(core, sale, history.refunds(), nullptr, [](ManagerAsk, ApprovalAnswer answer) { answer(std::nullopt); });
@@ -131,7 +174,7 @@ TEST(HistoryRealCore, ASettledCashSaleListsAndARefusedRefundReadsInArabic) {
   EXPECT_FALSE(shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << shown.toStdString();
 }
 #else
-TEST(HistoryRealCore, ASettledCashSaleListsAndARefusedRefundReadsInArabic) { GTEST_SKIP() << "the core library is not built here"; }
+TEST(HistoryRealCore, ASettledCashSaleListsReprintsAndARefusedRefundReadsInArabic) { GTEST_SKIP() << "the core library is not built here"; }
 #endif
 
 }  // namespace

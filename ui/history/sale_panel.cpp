@@ -273,7 +273,34 @@ void SalePanel::rebuild() {
 
   void_block_ = void_block_key(sale);
   refund_block_ = refund_block_key(sale, refunds);
+  customer_ = panel_value(api::order_customer(c, sale.id)).value_or(std::nullopt);
+  can_attach_ = panel_value(api::can(c, QStringLiteral("customers.attach"))).value_or(false);
   emit changed();
+}
+
+QString SalePanel::customer_value() const {
+  if (!customer_) return tr_(QStringLiteral("customers.search_hint"));
+  if (!customer_->is_member) return customer_->name;
+  return customer_->name + QStringLiteral(" · ") + tr_(QStringLiteral("customers.member"));
+}
+
+QString SalePanel::customer_subtitle() const {
+  if (!customer_) return {};
+  const QString phone = customer_->phone.value_or(QString());
+  return phone.isEmpty() ? customer_->phone_hint.value_or(QString()) : phone;
+}
+
+void SalePanel::setCustomer(const QVariant& customer) {
+  if (!sale_ || !history_) return;
+  std::optional<QString> id;
+  if (customer.canConvert<core_bridge::CustomerView>()) id = customer.value<core_bridge::CustomerView>().id;
+  const auto r = api::attach_customer(core(), sale_->id, id);
+  if (!r.ok()) {
+    if (const core_bridge::VeltoError* error = r.error()) history_->surfaceError(*error);
+  } else if (id) {
+    history_->showToast(tr_(QStringLiteral("customers.attached")), QStringLiteral("success"), QStringLiteral("checkmark.circle"));
+  }
+  rebuild();
 }
 
 }  // namespace velto::ui::history

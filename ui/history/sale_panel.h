@@ -9,7 +9,12 @@
 // total, "history.tip" when above 0. The core says whether the tax was inclusive.
 //
 // The refund and the void are always shown; a void is blocked for a voided, queued or failed sale,
-// a refund by the same and by a sale refunded in full. Reprint and preview are not offered here.
+// a refund by the same and by a sale refunded in full. The reprint and the preview are the page's.
+//
+// The customer of the sale is read with the rest (`order_customer`, an error counting as none); the
+// row shows with a customer, or without one to a user who may attach one ("customers.attach").
+// `setCustomer` attaches a customer (a toast) or detaches with none (no toast); a refusal goes to
+// the history's error toast; the row is read again either way.
 #pragma once
 
 #include <QList>
@@ -113,6 +118,14 @@ class SalePanel : public QObject {
   Q_PROPERTY(bool refundEnabled READ refund_enabled NOTIFY changed)
   Q_PROPERTY(bool voidEnabled READ void_enabled NOTIFY changed)
   Q_PROPERTY(QString blockText READ block_text NOTIFY changed)
+  Q_PROPERTY(bool customerShown READ customer_shown NOTIFY changed)
+  // The customerView of the sale, or undefined.
+  Q_PROPERTY(QVariant customer READ qml_customer NOTIFY changed)
+  Q_PROPERTY(bool canAttach READ can_attach NOTIFY changed)
+  // The row's value: "customers.search_hint" without a customer, else the name (" · " member).
+  Q_PROPERTY(QString customerValue READ customer_value NOTIFY changed)
+  // The customer's phone, else its hint; "" without either.
+  Q_PROPERTY(QString customerSubtitle READ customer_subtitle NOTIFY changed)
 
  public:
   explicit SalePanel(QObject* parent = nullptr);
@@ -140,6 +153,13 @@ class SalePanel : public QObject {
   bool refund_enabled() const { return refund_block_.isEmpty(); }
   bool void_enabled() const { return void_block_.isEmpty(); }
   QString block_text() const;
+  bool customer_shown() const { return sale_ && (customer_ || can_attach_); }
+  QVariant qml_customer() const { return customer_ ? QVariant::fromValue(*customer_) : QVariant(); }
+  bool can_attach() const { return can_attach_; }
+  QString customer_value() const;
+  QString customer_subtitle() const;
+  // A customerView to attach to the shown sale, or undefined to detach.
+  Q_INVOKABLE void setCustomer(const QVariant& customer);
 
   // Reads everything again (after a change of language).
   Q_INVOKABLE void rebuild();
@@ -164,6 +184,8 @@ class SalePanel : public QObject {
   QString title_, meta_, currency_, state_, state_hint_;
   SaleStatus status_;
   bool inclusive_ = false;
+  std::optional<core_bridge::CustomerView> customer_;
+  bool can_attach_ = false;
   bool loading_ = false;
   QString void_block_, refund_block_;
   QString refunds_summary_;

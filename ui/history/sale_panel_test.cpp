@@ -8,9 +8,13 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <memory>
+
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
 #include "history/history_notifier.h"
+#include "design_system/toasts.h"
+#include "feedback_log.h"
 #include "scripted_core.h"
 
 namespace velto::ui::history::panel_test {
@@ -279,3 +283,130 @@ TEST_F(SalePanelTest, LinesRefundsAndTheBlockTextOfASale) {
 
 }  // namespace
 }  // namespace velto::ui::history::panel_test
+
+namespace velto::ui::history {
+namespace sale_customer_test {
+
+using core_bridge::OrderSummaryView;
+
+constexpr int kAttachCustomer = 14;
+constexpr int kCan = 23;
+constexpr int kOrderCustomer = 200;
+
+core_bridge::CustomerView person(bool member) {
+  core_bridge::CustomerView c;
+  c.id = QStringLiteral("c1");
+  c.name = QStringLiteral("Mona Adel");
+  c.phone_hint = QStringLiteral("•••• 4411");
+  c.is_member = member;
+  return c;
+}
+
+class SaleCustomerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    ASSERT_TRUE(core.valid());
+    OrderSummaryView s;
+    s.id = QStringLiteral("s1");
+    s.status = QStringLiteral("paid");
+    s.created_at = QStringLiteral("2026-03-01T10:00:00Z");
+    scripted.answer(178, QList<OrderSummaryView>{s});
+  }
+  void TearDown() override {
+    panel.set_history(nullptr);
+    history_owner.reset();
+    for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
+      AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
+    core_bridge::VeltoCore::stop();
+    core_bridge::CoreBridge::instance().reset_for_testing();
+  }
+  static void settle() {
+    for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
+  }
+  void open() {
+    history_owner = std::make_unique<HistoryNotifier>(core);
+    HistoryNotifier& history = *history_owner;
+    history.set_own_till_id(QStringLiteral("till-1"));
+    settle();
+    panel.set_history(&history);
+    history.select(QStringLiteral("s1"));
+    settle();
+  }
+
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::CoreHandle core;
+  std::unique_ptr<HistoryNotifier> history_owner;
+  SalePanel panel;
+};
+
+TEST_F(SaleCustomerTest, TheRowFollowsTheCustomerAndTheAttachRight) {
+  struct Case {
+    const char* name;
+    bool may_attach;
+    std::optional<core_bridge::CustomerView> customer;
+    bool shown;
+    QString value, subtitle;
+  };
+  const Case cases[] = {
+      {"none, may attach", true, std::nullopt, true, "customers.search_hint", ""},
+      {"none, may not attach", false, std::nullopt, false, "customers.search_hint", ""},
+      {"a customer, may not attach", false, person(false), true, "Mona Adel", "•••• 4411"},
+      {"a member", true, person(true), true, "Mona Adel · customers.member", "•••• 4411"},
+  };
+  bool opened = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(kCan, c.may_attach);
+    scripted.answer(kOrderCustomer, c.customer);
+    if (!opened) {
+      open();
+      opened = true;
+    } else {
+      panel.rebuild();
+    }
+    EXPECT_EQ(panel.customer_shown(), c.shown);
+    EXPECT_EQ(panel.can_attach(), c.may_attach);
+    EXPECT_EQ(panel.customer_value(), c.value);
+    EXPECT_EQ(panel.customer_subtitle(), c.subtitle);
+  }
+  // A failed read counts as no customer.
+  scripted.answer(kCan, true);
+  scripted.fail(kOrderCustomer, core_bridge::VeltoError::internal(QStringLiteral("store")));
+  panel.rebuild();
+  EXPECT_TRUE(panel.customer_shown());
+  EXPECT_FALSE(panel.qml_customer().isValid());
+}
+
+TEST_F(SaleCustomerTest, AttachingToastsDetachingDoesNotAndARefusalIsTheErrorToast) {
+  ::velto::ui::testing::FeedbackLog log;
+  scripted.answer(kCan, true);
+  scripted.answer(kOrderCustomer, std::optional<core_bridge::CustomerView>());
+  open();
+  scripted.answer(kAttachCustomer, true);
+  scripted.answer(kOrderCustomer, std::optional<core_bridge::CustomerView>(person(false)));
+  panel.setCustomer(QVariant::fromValue(person(false)));
+  ASSERT_EQ(scripted.calls_of(kAttachCustomer), 1);
+  EXPECT_EQ(scripted.last(kAttachCustomer).args.value(0).toString(), "s1");
+  EXPECT_EQ(scripted.last(kAttachCustomer).args.value(1).toString(), "c1");
+  ASSERT_EQ(log.toasts().size(), 1);
+  EXPECT_EQ(log.toasts().last().message, "customers.attached");
+  EXPECT_EQ(panel.customer_value(), "Mona Adel") << "the row is read again";
+
+  scripted.answer(kOrderCustomer, std::optional<core_bridge::CustomerView>());
+  panel.setCustomer(QVariant());
+  ASSERT_EQ(scripted.calls_of(kAttachCustomer), 2);
+  EXPECT_TRUE(scripted.last(kAttachCustomer).args.value(1).isNull()) << "none detaches";
+  EXPECT_EQ(log.toasts().size(), 1) << "a removal shows no toast";
+  EXPECT_EQ(panel.customer_value(), "customers.search_hint");
+
+  scripted.fail(kAttachCustomer, core_bridge::VeltoError::forbidden(QStringLiteral("customers"), QStringLiteral("attach")));
+  panel.setCustomer(QVariant::fromValue(person(false)));
+  ASSERT_EQ(log.toasts().size(), 2);
+  EXPECT_NE(log.toasts().last().message, "customers.attached");
+}
+
+}  // namespace sale_customer_test
+}  // namespace velto::ui::history

@@ -938,6 +938,9 @@ QByteArray ScriptedCore::customers(const QVariantList& items) const {
 }
 
 QByteArray ScriptedCore::customer(const QVariantMap& item) const { return ok(customer_of(item)); }
+QByteArray ScriptedCore::customerFound(const QVariantMap& item) const {
+  return item.isEmpty() ? ok(std::optional<core_bridge::CustomerView>()) : ok(std::optional<core_bridge::CustomerView>(customer_of(item)));
+}
 
 QObject* ScriptedCore::newSharedState() {
   auto* shared = new frame::SharedState(this);

@@ -250,6 +250,8 @@ class ScriptedCore : public QObject {
   // Customers: {id, name, phone, memberId, pending, isMember} each (a list; one alone).
   Q_INVOKABLE QByteArray customers(const QVariantList& items) const;
   Q_INVOKABLE QByteArray customer(const QVariantMap& item) const;
+  // customer_by_id's answer: the customer found, or none for an empty map.
+  Q_INVOKABLE QByteArray customerFound(const QVariantMap& item) const;
   Q_INVOKABLE QObject* newSharedState();
   Q_INVOKABLE int deviceResets() const { return device_resets_; }
   // A manual timer source owned by this object (frame/timer_source.h), moved by `advanceTimers`;

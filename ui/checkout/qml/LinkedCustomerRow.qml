@@ -13,7 +13,8 @@ Item {
     property string contact
     readonly property int rev: Texts.revision
     function tr(key) { return rev >= 0 ? Texts.tr(key) : key }
-    readonly property var customer: rev >= 0 && customerId !== "" ? linked.lookup(customerId) : undefined
+    // Read again once the shared state arrives: a row made before its host's state reads nothing.
+    readonly property var customer: rev >= 0 && customerId !== "" && linked.shared !== null ? linked.lookup(customerId) : undefined
     readonly property string mainLine: customer === undefined ? ""
         : contact !== "" ? tr("customers.ordered_by_for").replace("{customer}", customer.name).replace("{contact}", contact)
         : customer.name

@@ -2,6 +2,7 @@ import QtQuick
 import Velto.Checkout
 import Velto.DesignSystem
 import Velto.Frame
+import Velto.Checkout
 import Velto.History
 
 // The teller's orders tab: this till's sales or the branch's, searched and filtered on the device,
@@ -16,6 +17,9 @@ VeltoPageScaffold {
     property SharedState shared: null
     // The id of the shell's own open till, "" when none.
     property string ownTillId: ""
+    // The receipt printing of the ready scope (its charge desk's `receiptPreview()`, owned by the
+    // host); none: the sale panel offers no reprint.
+    property ReceiptPreview receiptPreview: null
     readonly property bool split: width >= 1016
     readonly property alias history: notifier
 
@@ -131,6 +135,8 @@ VeltoPageScaffold {
                 width: pane.width
                 height: pane.height
                 history: pane.visible ? notifier : null
+                preview: screen.receiptPreview
+                shared: screen.shared
                 onCloseRequested: notifier.clearSelection()
             }
         }
@@ -159,6 +165,8 @@ VeltoPageScaffold {
                 anchors.bottom: parent.bottom
                 showHeader: false
                 history: page.visible ? notifier : null
+                preview: screen.receiptPreview
+                shared: screen.shared
             }
         }
     }

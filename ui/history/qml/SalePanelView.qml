@@ -1,15 +1,24 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Frame
+import Velto.Checkout
 import Velto.History
 
 // One past sale: its header (or the meta line alone), its state, lines, totals and refunds in one
-// scroll, and below it, always visible, the refund and void buttons with what blocks them. Every
-// figure comes from the panel's SalePanel over the page's HistoryNotifier.
+// scroll, and below it, always visible, the reprint (a long press previews the receipt), the refund
+// and void buttons with what blocks them. Every figure comes from the panel's SalePanel over the
+// page's HistoryNotifier; the reprint goes through the checkout's receipt printing (one print at a
+// time, its result a toast).
 Item {
     id: root
     property HistoryNotifier history: null
     // true: a header with the title, the meta line and a close action (the pane beside the list).
     property bool showHeader: true
+    // The receipt printing of the ready scope and the shared state the preview's paper reads; no
+    // reprint without them.
+    property ReceiptPreview preview: null
+    property SharedState shared: null
+    readonly property bool canReprint: preview !== null && history !== null && history.receipt !== undefined
     readonly property alias panel: sp
     signal closeRequested()
     // The form of the sheet last opened (the sheets read it when made).
@@ -25,6 +34,36 @@ Item {
         const answer = Overlays.showVeltoSheet(root, refund ? refundC : voidC, { size: "hug", maxWidth: refund ? 540 : 520 })
         answer.answered.connect(() => { if (form.close() && root.history) root.history.reloadAfterVoid() })
         return answer
+    }
+    // The customer's card, or the sheet that picks one to attach.
+    function openCustomer() {
+        if (sp.customer !== undefined)
+            return Overlays.showVeltoSheet(root, cardC, { size: "hug", maxWidth: 540 })
+        if (!sp.canAttach || root.shared === null)
+            return null
+        return Overlays.showVeltoSheet(root, customerC, { size: "hug", maxWidth: 540 })
+    }
+    Component {
+        id: cardC
+        CustomerCardView { customer: sp.customer; shared: root.shared }
+    }
+    Component {
+        id: customerC
+        CustomerSheetView {
+            shared: root.shared
+            title: root.tr("customers.history_title")
+            pickHandler: (customer) => sp.setCustomer(customer)
+        }
+    }
+    // The receipt as it would print, with its own print button.
+    function openPreview() {
+        if (!root.canReprint || root.shared === null)
+            return null
+        return Overlays.showVeltoSheet(root, receiptC, { size: "hug", maxWidth: 420 })
+    }
+    Component {
+        id: receiptC
+        ReceiptSheet { receipt: root.history.receipt; preview: root.preview; shared: root.shared }
     }
     Component {
         id: refundC
@@ -176,6 +215,22 @@ Item {
                     }
                 }
             }
+            // The sale's customer: with one, a tap opens the card (and, may the user attach, a
+            // tile removes it); without one, a user who may attach one picks one in the sheet.
+            VeltoListRow {
+                objectName: "sale-customer"
+                visible: sp.customerShown
+                width: body.width
+                variant: "nav"
+                tappable: true
+                title: root.tr("customers.attach")
+                subtitle: sp.customerSubtitle === "" ? "" : VeltoFormat.ltr(sp.customerSubtitle)
+                value: sp.customerValue
+                hasAction: sp.customer !== undefined && sp.canAttach
+                actionLabel: root.tr("customers.remove")
+                onTapped: root.openCustomer()
+                onAction: sp.setCustomer(undefined)
+            }
             Column {
                 objectName: "sale-refunds"
                 visible: sp.refunds.count > 0
@@ -221,6 +276,20 @@ Item {
         spacing: 8
         bottomPadding: 16
         VeltoHairline { width: parent.width }
+        VeltoButton {
+            objectName: "sale-reprint"
+            x: 16
+            width: parent.width - 32
+            visible: root.preview !== null
+            variant: "outline"
+            glyph: root.width < 480 ? "" : "printer"
+            label: root.tr("history.reprint")
+            hasLongPress: true
+            busy: root.preview !== null && root.preview.printing
+            enabled: root.canReprint
+            onClicked: root.preview.print(root.history.receipt)
+            onLongPressed: root.openPreview()
+        }
         Row {
             x: 16
             width: parent.width - 32

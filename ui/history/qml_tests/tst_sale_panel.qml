@@ -13,6 +13,8 @@ Item {
     width: 1280
     height: 800
 
+    readonly property int fnCan: 23
+    readonly property int fnOrderCustomer: 200
     readonly property int fnListOrderRefunds: 174
     readonly property int fnTillOrders: 178
     readonly property int fnOrderDetail: 201
@@ -42,6 +44,8 @@ Item {
             scripted.replyTo(fnOrderDetail, scripted.okUnit())
             scripted.replyTo(fnListOrderRefunds, scripted.okUnit())
             scripted.replyTo(fnSaleTaxInclusive, scripted.okBool(false))
+            scripted.replyTo(fnCan, scripted.okBool(false))
+            scripted.replyTo(fnOrderCustomer, scripted.customerFound({}))
         }
 
         function open(id, width) {
@@ -123,6 +127,30 @@ Item {
             findChild(screen, "orders-sale-page-header").back()
             compare(screen.history.selectedId, "")
             verify(!page.visible)
+        }
+
+        // The customer row by the attach right: without a customer it shows only to a user who may
+        // attach one, and a linked customer's remove tile only to that user.
+        function test_customer_row_data() {
+            return [
+                { tag: "none, may attach", can: true, found: {}, shown: true, remove: false },
+                { tag: "none, may not attach", can: false, found: {}, shown: false },
+                { tag: "linked, may attach", can: true, found: { id: "c1", name: "Mona Adel" }, shown: true, remove: true },
+                { tag: "linked, may not attach", can: false, found: { id: "c1", name: "Mona Adel" }, shown: true, remove: false },
+            ]
+        }
+        function test_customer_row(data) {
+            scripted.replyTo(fnCan, scripted.okBool(data.can))
+            scripted.replyTo(fnOrderCustomer, scripted.customerFound(data.found))
+            const pane = findChild(open("paid"), "orders-sale")
+            const row = findChild(pane, "sale-customer")
+            verify(row)
+            tryCompare(row, "visible", data.shown)
+            if (data.shown) {
+                compare(row.hasAction, data.remove)
+                compare(row.value, data.found.name ?? Texts.tr("customers.search_hint"))
+                verify(row.height >= 44)
+            }
         }
     }
 }

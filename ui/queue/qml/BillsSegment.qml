@@ -1,5 +1,6 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Frame
 import Velto.Queue
 
 // The open bills that can be charged, as a table, with the chosen bill's pane beside it on a wide
@@ -9,6 +10,8 @@ Item {
     id: segment
     objectName: "queue-bills"
     required property IncomingNotifier incoming
+    // The scope's shared state: the linked customer of a bill is read through it.
+    property SharedState shared: null
     property bool tablet: true
     // The window's width: the layout measures from it (less the shell's rail on a tablet).
     property real screenWidth: width
@@ -197,6 +200,7 @@ Item {
                         ticket: paneCard.modelData.ticket
                         tableLabel: paneCard.modelData.tableLabel
                         currency: segment.currency
+                        shared: segment.shared
                     }
                 }
                 Column {

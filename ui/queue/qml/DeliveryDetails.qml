@@ -1,17 +1,21 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Frame
+import Velto.Checkout
 import Velto.Queue
 
 // One online order, read only: its reference with the status and channel chips, the customer with
-// the total, the address and payment, the customer's note, the lines and the figures. Whoever
-// shows it gives the footer (the pane's actions, a charge bar, or none). A listed order may come
-// without its lines: given the notifier, the order is read once alone for them.
+// the total, the customer it is linked to, the address and payment, the customer's note, the lines
+// and the figures. Whoever shows it gives the footer (the pane's actions, a charge bar, or none). A
+// listed order may come without its lines: given the notifier, the order is read once alone for them.
 Column {
     id: details
     objectName: "delivery-details"
     property var order: ({})
     property string currency: ""
     property IncomingNotifier incoming: null
+    // The scope's shared state: the linked customer is read through it; none: no customer row.
+    property SharedState shared: null
     // The order as read alone (undefined until it answers).
     property var fetched: undefined
     readonly property var lines: {
@@ -142,6 +146,17 @@ Column {
                 }
             }
         }
+    }
+
+    // The customer the order is linked to; who ordered is named beside when it is someone else.
+    LinkedCustomerRow {
+        id: linkedRow
+        objectName: "delivery-details-linked"
+        width: parent.width
+        shared: details.shared
+        customerId: details.text(details.order.customerId)
+        contact: customer !== undefined && details.text(details.order.customerName) !== customer.name
+            ? details.text(details.order.customerName) : ""
     }
 
     VeltoCard {

@@ -1,5 +1,6 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Frame
 import Velto.Queue
 
 // The online orders: "received" ones first, each with its primary act (accept, the next status,
@@ -12,6 +13,8 @@ Item {
     id: segment
     objectName: "queue-online"
     required property IncomingNotifier incoming
+    // The scope's shared state: the linked customer of an order is read through it.
+    property SharedState shared: null
     property bool tablet: true
     // The window's width: the layout measures from it (less the shell's rail on a tablet).
     property real screenWidth: width
@@ -226,6 +229,7 @@ Item {
                         order: paneCard.row ? paneCard.row.order : ({})
                         currency: segment.currency
                         incoming: segment.incoming
+                        shared: segment.shared
                     }
                 }
                 OnlinePaneFooter {
@@ -274,6 +278,7 @@ Item {
                     order: sheetBody.row.order ?? ({})
                     currency: segment.currency
                     incoming: segment.incoming
+                    shared: segment.shared
                 }
             }
             VeltoMoneyBar {

@@ -131,6 +131,7 @@ VeltoPageScaffold {
         id: billsBody
         BillsSegment {
             incoming: screen.incoming
+            shared: screen.shared
             tablet: screen.tablet
             screenWidth: Window.width > 0 ? Window.width : screen.width
             ownTill: screen.ownTill
@@ -143,6 +144,7 @@ VeltoPageScaffold {
         id: onlineBody
         OnlineSegment {
             incoming: screen.incoming
+            shared: screen.shared
             tablet: screen.tablet
             screenWidth: Window.width > 0 ? Window.width : screen.width
             currency: screen.currency

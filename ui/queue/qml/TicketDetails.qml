@@ -1,14 +1,19 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Frame
+import Velto.Checkout
 
 // One open bill, read only: its title with the status (and "queued" while this terminal has not
-// had it confirmed), who and where (waiter, guest, table, covers), its lines and its figures.
+// had it confirmed), who and where (waiter, guest, table, covers), the customer linked to it (a
+// card that opens the customer's card; the guest chip then stays out), its lines and its figures.
 Column {
     id: details
     objectName: "ticket-details"
     property var ticket: ({})
     property string tableLabel: ""
     property string currency: ""
+    // The scope's shared state: the linked customer is read through it; none: no customer row.
+    property SharedState shared: null
     spacing: 12
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     function text(v) { return v === undefined || v === null ? "" : String(v) }
@@ -21,7 +26,7 @@ Column {
         if (waiter !== "")
             out.push({ glyph: "fork.knife", label: tr("order.waiter") + ": " + waiter })
         const guest = text(ticket.customerName)
-        if (guest !== "")
+        if (guest !== "" && !linkedRow.visible)
             out.push({ glyph: "person.fill", label: guest })
         if (tableLabel !== "")
             out.push({ glyph: "square.grid.2x2", label: tr("order.table") + " " + tableLabel })
@@ -71,6 +76,14 @@ Column {
                 }
             }
         }
+    }
+
+    LinkedCustomerRow {
+        id: linkedRow
+        objectName: "ticket-details-customer"
+        width: parent.width
+        shared: details.shared
+        customerId: details.text(details.ticket.customerId)
     }
 
     Flow {

@@ -11,12 +11,18 @@ Item {
     width: 600
     height: 1200
 
+    readonly property int fnCustomerById: 101
+
     Component { id: ticketC; TicketDetails { width: 440 } }
     Component { id: deliveryC; DeliveryDetails { width: 440 } }
 
     TestCase {
         name: "QueueDetails"
         when: windowShown
+
+        function initTestCase() {
+            verify(scripted.start(), "the core started on the fake library")
+        }
 
         function find(item, name) {
             if (!item)
@@ -58,6 +64,41 @@ Item {
             compare(d.context.length, data.context)
             compare(find(d, "ticket-details-queued").visible, data.queued)
             compare(find(d, "ticket-details-title").text, "waiter.ticket")
+        }
+
+        // The customer linked to a bill or an online order: a row of its own (the bill's guest chip
+        // then stays out; an order placed by someone else names them too), none when the core knows
+        // no such customer or none is linked.
+        function test_linked_customer_data() {
+            return [
+                { tag: "bill, linked", bill: true, record: { status: "open", customerName: "Mona", customerId: "c1" },
+                  found: { id: "c1", name: "Mona Adel", isMember: true }, shown: true, line: "Mona Adel", context: 0 },
+                { tag: "bill, the customer gone", bill: true, record: { status: "open", customerName: "Mona", customerId: "c1" },
+                  found: {}, shown: false, context: 1 },
+                { tag: "bill, none linked", bill: true, record: { status: "open", customerName: "Mona" },
+                  found: { id: "c1", name: "Mona Adel" }, shown: false, context: 1 },
+                { tag: "order by the customer", bill: false, record: { status: "received", customerName: "Mona Adel", customerId: "c1" },
+                  found: { id: "c1", name: "Mona Adel" }, shown: true, line: "Mona Adel" },
+                { tag: "order by someone else", bill: false, record: { status: "received", customerName: "Omar", customerId: "c1" },
+                  found: { id: "c1", name: "Mona Adel" }, shown: true, line: "customers.ordered_by_for" },
+                { tag: "order, none linked", bill: false, record: { status: "received", customerName: "Omar" },
+                  found: { id: "c1", name: "Mona Adel" }, shown: false },
+            ]
+        }
+        function test_linked_customer(data) {
+            scripted.replyTo(fnCustomerById, scripted.customerFound(data.found))
+            const shared = scripted.newSharedState()
+            const d = data.bill ? createTemporaryObject(ticketC, root, { ticket: data.record, shared: shared })
+                                : createTemporaryObject(deliveryC, root, { order: data.record, shared: shared })
+            const row = find(d, data.bill ? "ticket-details-customer" : "delivery-details-linked")
+            verify(row)
+            compare(row.visible, data.shown)
+            if (data.shown) {
+                verify(row.height >= 32)
+                compare(find(row, "linked-customer-line").text, data.line)
+            }
+            if (data.context !== undefined)
+                compare(d.context.length, data.context)
         }
 
         function test_order_rows_and_cards_data() {
