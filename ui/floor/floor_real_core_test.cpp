@@ -24,8 +24,8 @@ using ::velto::ui::core_bridge::testing::wait;
 using ::velto::ui::testing::RealCore;
 namespace api = ::velto::ui::core_bridge::api;
 
-constexpr const char* kT2 = "5c000000-0000-4000-8000-000000000002";
-constexpr const char* kT10 = "5c000000-0000-4000-8000-000000000010";
+constexpr const char* kSeatT2 = "5c000000-0000-4000-8000-000000000002";
+constexpr const char* kSeatT10 = "5c000000-0000-4000-8000-000000000010";
 
 // A free table of the branch as the service sends it (its id a UUID, as the core keeps it).
 std::string table_json(const char* id, const char* label, int seats) {
@@ -59,15 +59,15 @@ TEST(FloorRealCore, SeatingT2WithTwoCoversFromTheFloor) {
   RealCore real;
   ASSERT_TRUE(real.start().valid());
   ASSERT_TRUE(real.sign_in()) << real.last_error().toStdString();
-  const std::string t10 = table_json(kT10, "T10", 2), t2 = table_json(kT2, "T2", 4);
+  const std::string t10 = table_json(kSeatT10, "T10", 2), t2 = table_json(kSeatT2, "T2", 4);
   // The service's floor, on its endpoints (the floor refresh) and in the change feed the sign-in reads.
   velto::testing::FakeFloor fake_floor;
   fake_floor.serve(real.cloud(), "");
   fake_floor.set_tables("[" + t10 + "," + t2 + "]");
   real.cloud().script("POST", "/sync/pull",
                       velto::testing::Reply{.status = 200,
-                                            .body = R"({"changes":[)" + change_of(kT10, t10, 1) + "," +
-                                                    change_of(kT2, t2, 2) +
+                                            .body = R"({"changes":[)" + change_of(kSeatT10, t10, 1) + "," +
+                                                    change_of(kSeatT2, t2, 2) +
                                                     R"(],"full":true,"has_more":false,"next":2,"server_time":"2026-03-01T12:00:00Z"})"});
   ASSERT_TRUE(real.sign_in()) << real.last_error().toStdString();
   auto pulled = wait(api::sync_now(real.core()));
@@ -79,7 +79,7 @@ TEST(FloorRealCore, SeatingT2WithTwoCoversFromTheFloor) {
   floor.set_phone(true);
   QSignalSpy opened(&floor, &FloorController::orderRequested);
   floor.set_order(&order);
-  const QString id_t2 = QLatin1String(kT2), id_t10 = QLatin1String(kT10);
+  const QString id_t2 = QLatin1String(kSeatT2), id_t10 = QLatin1String(kSeatT10);
   ASSERT_TRUE(settle_until(order, [&] { return row_of(floor, id_t2) && row_of(floor, id_t10); }));
   EXPECT_EQ(row_of(floor, id_t2)->urgency, "free");
   EXPECT_EQ(floor.list()->rows().first().label, "T2");  // before T10
