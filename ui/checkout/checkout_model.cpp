@@ -132,7 +132,6 @@ void CheckoutModel::start(const ChargeTarget& target, bool dine_in, const std::o
   reward_picks_.clear();
   reward_board_.reset();
   redemptions_.clear();
-  customer_.reset();
   base_summary_.reset();
   recompute();
   emit changed();

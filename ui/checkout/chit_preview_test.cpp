@@ -35,23 +35,26 @@ QStringList messages(const FeedbackLog& log) {
 
 using ChitPreviewTest = CheckoutTest;
 
+// A named printer without its port takes the network printers' usual 9100.
 TEST_F(ChitPreviewTest, ALineChitNamingANetworkPrinterPrintsThereWithoutATerminalPrinter) {
-  scripted.reply_to(f::send_to_printer, ok());
-  scripted.reply_to(f::cart_clear_line_kitchen_note, ok());
-  printer->bound = false;
-  FeedbackLog log;
-  ChitPreview preview(core, printer, &timers);
-  (void)preview.print_line(line_chit(QStringLiteral("10.0.0.9"), 9100), QStringLiteral("L1"), QStringLiteral("tk-1"));
-  settle();
-  const ScriptedCall sent = scripted.last(f::send_to_printer);
-  EXPECT_EQ(sent.arg("host").toString(), "10.0.0.9");
-  EXPECT_EQ(sent.arg("port").toInt(), 9100);
-  EXPECT_EQ(printer->opens, 0) << "the terminal's printer is not consulted";
-  const ScriptedCall cleared = scripted.last(f::cart_clear_line_kitchen_note);
-  EXPECT_EQ(cleared.arg("table_id").toString(), "tk-1");
-  EXPECT_EQ(cleared.arg("line_key").toString(), "L1");
-  EXPECT_EQ(messages(log), QStringList{"printing.chit_sent"});
-  EXPECT_FALSE(preview.printing());
+  for (const std::optional<quint16> port : {std::optional<quint16>(9101), std::optional<quint16>()}) {
+    scripted.reply_to(f::send_to_printer, ok());
+    scripted.reply_to(f::cart_clear_line_kitchen_note, ok());
+    printer->bound = false;
+    FeedbackLog log;
+    ChitPreview preview(core, printer, &timers);
+    (void)preview.print_line(line_chit(QStringLiteral("10.0.0.9"), port), QStringLiteral("L1"), QStringLiteral("tk-1"));
+    settle();
+    const ScriptedCall sent = scripted.last(f::send_to_printer);
+    EXPECT_EQ(sent.arg("host").toString(), "10.0.0.9");
+    EXPECT_EQ(sent.arg("port").toInt(), port.value_or(9100));
+    EXPECT_EQ(printer->opens, 0) << "the terminal's printer is not consulted";
+    const ScriptedCall cleared = scripted.last(f::cart_clear_line_kitchen_note);
+    EXPECT_EQ(cleared.arg("table_id").toString(), "tk-1");
+    EXPECT_EQ(cleared.arg("line_key").toString(), "L1");
+    EXPECT_EQ(messages(log), QStringList{"printing.chit_sent"});
+    EXPECT_FALSE(preview.printing());
+  }
 }
 
 TEST_F(ChitPreviewTest, WithoutAPrinterNothingPrintsAndNoNoteIsCleared) {
@@ -67,9 +70,6 @@ TEST_F(ChitPreviewTest, WithoutAPrinterNothingPrintsAndNoNoteIsCleared) {
       {"line without a target, no printer",
        [](ChitPreview& p) { return p.print_line(line_chit(std::nullopt, std::nullopt), "L1", std::nullopt); },
        PrintState::noPrinter, "printing.no_printer"},
-      {"a host without a port",
-       [](ChitPreview& p) { return p.print_line(line_chit("10.0.0.9", std::nullopt), "L1", std::nullopt); },
-       PrintState::failed, "printing.failed"},
   };
   printer->bound = false;
   for (const Case& c : cases) {

@@ -109,10 +109,12 @@ class NamedLink final : public PrinterLink {
   quint16 port_;
 };
 
+constexpr quint16 kNetworkPrinterPort = 9100;
+
 std::shared_ptr<PrinterLink> link_for(const core_bridge::CoreHandle& core, const core_bridge::ChitPrinterTarget& target,
                                       const std::shared_ptr<ReceiptPrinter>& printer) {
   const QString host = target.printer_host.value_or(QString()).trimmed();
-  if (!host.isEmpty()) return std::make_shared<NamedLink>(core, host, *target.printer_port);
+  if (!host.isEmpty()) return std::make_shared<NamedLink>(core, host, target.printer_port.value_or(kNetworkPrinterPort));
   return printer ? printer->open() : nullptr;
 }
 
@@ -380,10 +382,9 @@ QFuture<PrintState> send_chit(const std::shared_ptr<PrinterLink>& link, frame::T
 
 QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
                                          frame::TimerSource& timers, const core_bridge::CartLineChit& chit) {
-  const auto& target = chit.target;
-  // A kitchen printer named without its port cannot be reached: never guess one.
-  if (!target.printer_host.value_or(QString()).trimmed().isEmpty() && !target.printer_port) return ready(PrintState::failed);
-  const std::shared_ptr<PrinterLink> link = link_for(core, target, printer);
+  // A kitchen printer the chit names (on its port, else the network printers' usual one), else the
+  // terminal's transport.
+  const std::shared_ptr<PrinterLink> link = link_for(core, chit.target, printer);
   if (!link) return ready(PrintState::noPrinter);
   return send_chit(link, timers, chit.bytes);
 }

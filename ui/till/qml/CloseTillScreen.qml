@@ -1,4 +1,5 @@
 import QtQuick
+import Velto.Checkout
 import Velto.DesignSystem
 import Velto.Frame
 import Velto.History
@@ -51,8 +52,8 @@ VeltoPageScaffold {
     CashSpotFlow { id: spotFlow; shared: page.shared }
 
     // The PIN sheet for the manager's unlock.
-    property ManagerPrompt pinPrompt: null
-    Component { id: pinSheet; ManagerPinSheet { prompt: page.pinPrompt } }
+    property ApprovalPrompt pinPrompt: null
+    Component { id: pinSheet; ApprovalSheet { prompt: page.pinPrompt } }
     property var spotReport: undefined
     property string spotId: ""
     Component {

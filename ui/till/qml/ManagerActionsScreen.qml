@@ -1,4 +1,5 @@
 import QtQuick
+import Velto.Checkout
 import Velto.DesignSystem
 import Velto.Frame
 import Velto.History
@@ -25,8 +26,8 @@ VeltoPageScaffold {
         if (!Overlays.showVeltoSheet(page, pinSheet, { size: "hug", maxWidth: 420 }))
             prompt.dismiss()
     }
-    property ManagerPrompt prompt: null
-    Component { id: pinSheet; ManagerPinSheet { prompt: page.prompt } }
+    property ApprovalPrompt prompt: null
+    Component { id: pinSheet; ApprovalSheet { prompt: page.prompt } }
 
     Flickable {
         anchors.fill: parent

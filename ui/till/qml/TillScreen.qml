@@ -1,4 +1,5 @@
 import QtQuick
+import Velto.Checkout
 import Velto.DesignSystem
 import Velto.Frame
 import Velto.History
@@ -69,10 +70,10 @@ VeltoPageScaffold {
     // till is read again once the report is put away.
     CashSpotFlow { id: spotFlow; shared: screen.live ? screen.shared : null }
     readonly property alias spot: spotFlow
-    property ManagerPrompt spotPrompt: null
+    property ApprovalPrompt spotPrompt: null
     property var spotReport: undefined
     property string spotId: ""
-    Component { id: spotPinSheet; ManagerPinSheet { prompt: screen.spotPrompt } }
+    Component { id: spotPinSheet; ApprovalSheet { prompt: screen.spotPrompt } }
     Component {
         id: spotSheet
         TillReportSheet {

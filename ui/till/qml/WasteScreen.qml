@@ -1,4 +1,5 @@
 import QtQuick
+import Velto.Checkout
 import Velto.DesignSystem
 import Velto.Frame
 import Velto.History
@@ -197,8 +198,8 @@ VeltoPageScaffold {
         }
     }
     // A waste that needs a manager: their PIN on the approval sheet, then the record.
-    property ManagerPrompt wastePrompt: null
-    Component { id: wastePin; ManagerPinSheet { prompt: page.wastePrompt } }
+    property ApprovalPrompt wastePrompt: null
+    Component { id: wastePin; ApprovalSheet { prompt: page.wastePrompt } }
     Connections {
         target: waste
         function onRecorded() { quantity.text = ""; note.text = ""; search.text = "" }
