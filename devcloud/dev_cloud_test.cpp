@@ -119,9 +119,9 @@ TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
   EXPECT_EQ(signed_in->display_name, "Mona");
   EXPECT_EQ(signed_in->role, "teller");
   EXPECT_EQ(signed_in->currency_code, "EGP");
-  EXPECT_EQ(signed_in->tax_rate, 14.0);
+  EXPECT_EQ(signed_in->tax_rate, 0.14);
   EXPECT_TRUE(signed_in->tax_inclusive);
-  EXPECT_EQ(signed_in->service_charge_rate, 12.0);
+  EXPECT_EQ(signed_in->service_charge_rate, 0.12);
   EXPECT_TRUE(signed_in->permissions_loaded);
 
   // The snapshot was fetched, its key too, and it verifies with every member of staff.
