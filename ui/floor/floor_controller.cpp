@@ -362,7 +362,7 @@ void FloorController::toggleFilter(const QString& urgency) {
   rebuild();
 }
 
-void FloorController::closeInspector() {
+void FloorController::closeDetail() {
   selected_.clear();
   walk_in_.clear();
   rebuild();
@@ -380,7 +380,7 @@ QString FloorController::move_banner() const {
   return source ? source->label + QStringLiteral(" · ") + pick : pick;
 }
 
-QVariantMap FloorController::inspected() const {
+QVariantMap FloorController::detail_table() const {
   if (phone_ || selected_.isEmpty()) return {};
   return detailOf(selected_, walk_in_ == selected_);
 }

@@ -22,7 +22,7 @@
 // | seatBooking   | a booking whose time has come: its party as covers (when above 0), seated;  |
 // |               | else the arrivals for this table (`arrivalsRequested`)                      |
 // | noShow        | the booking marked no-show (nothing without one)                            |
-// | walkIn        | the inspector shows the table as free until seated or closed                |
+// | walkIn        | the detail pane shows the table as free until seated or closed              |
 // | voidBill      | `voidRequested` with the live bill (nothing without one)                    |
 // | history       | `historyRequested`                                                          |
 //
@@ -120,9 +120,9 @@ class FloorController : public QObject {
   Q_PROPERTY(double planHeight READ plan_height NOTIFY changed)
   // The move banner's text; empty outside move mode.
   Q_PROPERTY(QString moveBanner READ move_banner NOTIFY changed)
-  // The inspector's table (walk-in mode: shown as free): a TableItem's fields, plus sectionName,
+  // The detail pane's table (walk-in mode: shown as free): a TableItem's fields, plus sectionName,
   // pendingCovers (0: none) and defaultCovers; empty when none is selected.
-  Q_PROPERTY(QVariantMap inspected READ inspected NOTIFY changed)
+  Q_PROPERTY(QVariantMap detailTable READ detail_table NOTIFY changed)
   // [{id, guestName, partySize, startsAt, tableLabel}] and [{id, title, detail, targetTableId}].
   Q_PROPERTY(QVariantList arrivals READ arrivals NOTIFY changed)
   Q_PROPERTY(QVariantList waitlist READ waitlist NOTIFY changed)
@@ -162,17 +162,17 @@ class FloorController : public QObject {
   double plan_width() const { return bounds_.width(); }
   double plan_height() const { return bounds_.height(); }
   QString move_banner() const;
-  QVariantMap inspected() const;
+  QVariantMap detail_table() const;
   QVariantList arrivals() const;
   QVariantList waitlist() const;
 
   // The plan's scale in a space of that size (height 0: unbounded).
   Q_INVOKABLE double planScale(double width, double height) const;
-  // The inspector's fields of a table (walk-in: shown as free); empty when it is gone.
+  // The detail pane's fields of a table (walk-in: shown as free); empty when it is gone.
   Q_INVOKABLE QVariantMap detailOf(const QString& table_id, bool walk_in = false) const;
   Q_INVOKABLE void selectSection(const QString& id);
   Q_INVOKABLE void toggleFilter(const QString& urgency);
-  Q_INVOKABLE void closeInspector();
+  Q_INVOKABLE void closeDetail();
   Q_INVOKABLE void endMove();
   Q_INVOKABLE void tap(const QString& table_id);
   // `covers` 0: none given.

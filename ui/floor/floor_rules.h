@@ -1,4 +1,4 @@
-// The floor's pure rules, shared by the plan, the list, the worklist, the inspector, the picker and
+// The floor's pure rules, shared by the plan, the list, the worklist, the detail pane, the picker and
 // the bill: how urgent a table is, how long its party has sat, which acts it offers, in which order
 // tables are listed, which need staff, a bill's rounds, the plan's spreading, bounds and scale, the
 // chairs around a table, a wait's tone, the side pane's size and the party-move rules. No state, no
@@ -131,8 +131,8 @@ struct FloorPane {
   double extent = 0;  // its height when below, else its width
 };
 FloorPane floor_pane(double width, double height);
-// The inspector's buttons go two abreast from this width.
-inline bool inspector_pairs(double width) { return width >= 356; }
+// The detail pane's buttons go two abreast from this width.
+inline bool detail_pairs(double width) { return width >= 356; }
 
 // --- moves ---
 bool table_needs_clearing(const core_bridge::FloorTableStateView& table);

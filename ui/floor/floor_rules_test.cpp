@@ -250,8 +250,8 @@ TEST(FloorRulesTest, WaitTonesPaneAndPairs) {
   EXPECT_EQ(wait_tone(89 * kMin), "warning");
   EXPECT_EQ(wait_tone(90 * kMin), "danger");
   EXPECT_EQ(wait_tone(std::nullopt), "neutral");
-  EXPECT_FALSE(inspector_pairs(355));
-  EXPECT_TRUE(inspector_pairs(356));
+  EXPECT_FALSE(detail_pairs(355));
+  EXPECT_TRUE(detail_pairs(356));
   const struct {
     double w, h;
     bool below;

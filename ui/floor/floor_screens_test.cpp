@@ -1,5 +1,5 @@
 // The Floor tab as staff see it, compared pixel for pixel with the committed references in
-// ui/testdata/floor/: the tablet's plan with every table state and the worklist, the inspector of a
+// ui/testdata/floor/: the tablet's plan with every table state and the worklist, the detail pane of a
 // seated table, move mode, the tablet held upright (the pane below), the phone's list; each light
 // and dark, English and Arabic, with the catalog's texts, on the scripted core at a fixed clock.
 // VELTO_WRITE_FLOOR_SCREENS=<dir> writes the shots there as well (to make new references).
@@ -43,7 +43,7 @@ struct Scene {
   const char* name;
   int width, height;
   const char* view;     // "" for the default of the layout class
-  const char* select;   // a table shown in the inspector
+  const char* select;   // a table shown in the detail pane
   const char* move;     // a table whose party is being moved
   bool picker;          // the table picker stands over the floor
 };
@@ -98,7 +98,7 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
   const QString write_dir = screen_references::write_dir("VELTO_WRITE_FLOOR_SCREENS");
   const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/floor");
   const Scene scenes[] = {{"floor-plan-tablet", 1280, 800, "", "", "", false},
-                          {"floor-inspector", 1280, 800, "", "T1", "", false},
+                          {"floor-detail", 1280, 800, "", "T1", "", false},
                           {"floor-move", 1280, 800, "", "", "T1", false},
                           {"floor-upright", 800, 1280, "", "", "", false},
                           {"floor-list-phone", 390, 844, "", "", "", false},

@@ -6,7 +6,7 @@ import Velto.Floor
 
 // The Floor tab: one section's tables as a plan or a list, chips for sections and urgencies, the
 // arrivals and the waitlist; on a tablet a side pane with the worklist or the selected table's
-// inspector (beside the content, 35 % wide within 340..440; below it, 42 % high, when the space is
+// detail pane (beside the content, 35 % wide within 340..440; below it, 42 % high, when the space is
 // taller than wide). Pages it opens (a table's order, a bill, the charge, the history, the void)
 // are signals the shell routes.
 VeltoPageScaffold {
@@ -225,20 +225,20 @@ VeltoPageScaffold {
             width: !spec ? 0 : (spec.below ? body.width : spec.extent)
             height: !spec ? 0 : (spec.below ? spec.extent : content.height)
             FloorWorklist {
-                visible: floorCtl.selectedTableId === "" || floorCtl.inspected.tableId === undefined
+                visible: floorCtl.selectedTableId === "" || floorCtl.detailTable.tableId === undefined
                 width: sidePane.width - 40
                 height: sidePane.height - 40
                 floor: floorCtl
                 onOpen: (id) => floorCtl.selectedTableId = id
                 onAct: (action, id) => floorCtl.perform(action, id)
             }
-            FloorInspector {
-                visible: floorCtl.inspected.tableId !== undefined
+            TableDetailPane {
+                visible: floorCtl.detailTable.tableId !== undefined
                 width: sidePane.width - 40
-                table: floorCtl.inspected
+                table: floorCtl.detailTable
                 currency: screen.orderNotifier ? screen.orderNotifier.currency : ""
                 onAct: (action, id, covers, takeOrder) => floorCtl.perform(action, id, covers, takeOrder)
-                onClose: floorCtl.closeInspector()
+                onClose: floorCtl.closeDetail()
             }
         }
     }
@@ -280,7 +280,7 @@ VeltoPageScaffold {
             objectName: "floor-table-sheet"
             implicitHeight: detail.implicitHeight + 48
             width: parent ? parent.width : 0
-            FloorInspector {
+            TableDetailPane {
                 id: detail
                 x: 24; y: 24
                 width: parent.width - 48

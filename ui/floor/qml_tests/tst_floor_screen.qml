@@ -214,7 +214,7 @@ Item {
             // The refusal is the catalog's (this fake core shows keys), never the core's English.
             tryVerify(() => toasts().indexOf("err.move_dirty") >= 0)
             compare(scripted.calls(fnSwap), 0)
-            // Mirrored: the inspector's close button stands at the start (left) side.
+            // Mirrored: the detail pane's close button stands at the start (left) side.
             tap(find(shell, "floor-move-banner"))
             tap(find(shell, "table-A"))
             const detail = find(shell, "floor-detail")

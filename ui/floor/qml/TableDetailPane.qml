@@ -8,9 +8,9 @@ import "FloorTone.js" as Tone
 // table (or one shown as free for walk-ins) takes a guest count and is seated, or seated with an
 // order at once. Buttons go two abreast from 356 wide.
 Item {
-    id: inspector
+    id: pane
     objectName: "floor-detail"
-    // FloorController.inspected, or a table the phone's sheet shows.
+    // FloorController.detailTable, or a table the phone's sheet shows.
     required property var table
     property string currency
     property bool closable: true
@@ -36,7 +36,7 @@ Item {
                 Text {
                     objectName: "floor-detail-label"
                     width: parent.width
-                    text: inspector.table.label || ""
+                    text: pane.table.label || ""
                     font: VeltoType.h2
                     color: Theme.text
                     elide: Text.ElideRight
@@ -44,33 +44,33 @@ Item {
                 }
                 Text {
                     width: parent.width
-                    text: Texts.revision >= 0 ? [inspector.table.sectionName || "", Texts.tr(inspector.table.statusKey || "tables.free")]
+                    text: Texts.revision >= 0 ? [pane.table.sectionName || "", Texts.tr(pane.table.statusKey || "tables.free")]
                         .filter(t => t !== "").join(" · ") : ""
                     font: VeltoType.bodySm
-                    color: Tone.color(Theme, inspector.table.tone, false)
+                    color: Tone.color(Theme, pane.table.tone, false)
                     horizontalAlignment: Text.AlignLeft
                 }
             }
             VeltoButton {
                 objectName: "floor-detail-close"
-                visible: inspector.closable
+                visible: pane.closable
                 x: VeltoLocale.rtl ? 0 : parent.width - width
                 variant: "ghost"
                 size: "tool"
                 glyph: "close"
-                onClicked: inspector.close()
+                onClicked: pane.close()
             }
         }
         VeltoCard {
             width: parent.width
-            visible: !inspector.free
+            visible: !pane.free
             Text {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: Texts.revision >= 0 ? [
-                    inspector.table.covers > 0 ? VeltoFormat.ltr(String(inspector.table.covers)) + " " + Texts.tr("tables.guests") : "",
-                    inspector.table.seatedText || "", inspector.table.server || "", inspector.table.guestName || "",
-                    inspector.table.hasTicket ? VeltoFormat.ltr(VeltoFormat.money(inspector.table.amountMinor, inspector.currency, VeltoLocale.code))
+                    pane.table.covers > 0 ? VeltoFormat.ltr(String(pane.table.covers)) + " " + Texts.tr("tables.guests") : "",
+                    pane.table.seatedText || "", pane.table.server || "", pane.table.guestName || "",
+                    pane.table.hasTicket ? VeltoFormat.ltr(VeltoFormat.money(pane.table.amountMinor, pane.currency, VeltoLocale.code))
                                               : Texts.tr("floor.no_bill_yet")
                 ].filter(t => t !== "").join(" · ") : ""
                 font: VeltoType.body
@@ -79,7 +79,7 @@ Item {
             }
         }
         Item {
-            visible: inspector.free
+            visible: pane.free
             width: parent.width
             height: 44
             Text {
@@ -93,36 +93,36 @@ Item {
                 objectName: "floor-detail-covers"
                 anchors.verticalCenter: parent.verticalCenter
                 x: VeltoLocale.rtl ? 0 : parent.width - width
-                value: inspector.covers
+                value: pane.covers
                 min: 1
                 max: 99
-                onRequested: (v) => inspector.covers = v
+                onRequested: (v) => pane.covers = v
             }
         }
         Flow {
             width: parent.width
             spacing: 8
             Repeater {
-                model: inspector.free ? ["seatAndOrder", "seat"] : []
+                model: pane.free ? ["seatAndOrder", "seat"] : []
                 delegate: VeltoButton {
                     required property string modelData
                     objectName: "floor-detail-" + modelData
-                    width: inspector.pairs ? (column.width - 8) / 2 : column.width
+                    width: pane.pairs ? (column.width - 8) / 2 : column.width
                     variant: modelData === "seatAndOrder" ? "primary" : "secondary"
                     label: Texts.revision >= 0 ? Texts.tr(modelData === "seatAndOrder" ? "floor.seat_and_order" : "floor.seat") : ""
-                    onClicked: inspector.act("seat", inspector.table.tableId, inspector.covers, modelData === "seatAndOrder")
+                    onClicked: pane.act("seat", pane.table.tableId, pane.covers, modelData === "seatAndOrder")
                 }
             }
             Repeater {
-                model: (inspector.table.actions || []).filter(a => a !== "seat")
+                model: (pane.table.actions || []).filter(a => a !== "seat")
                 delegate: VeltoButton {
                     required property string modelData
                     required property int index
                     objectName: "floor-detail-" + modelData
-                    width: inspector.pairs ? (column.width - 8) / 2 : column.width
-                    variant: index === 0 && !inspector.free ? "primary" : (modelData === "voidBill" ? "danger" : "secondary")
+                    width: pane.pairs ? (column.width - 8) / 2 : column.width
+                    variant: index === 0 && !pane.free ? "primary" : (modelData === "voidBill" ? "danger" : "secondary")
                     label: Texts.revision >= 0 ? Texts.tr(Acts.key(modelData)) : ""
-                    onClicked: inspector.act(modelData, inspector.table.tableId, 0, false)
+                    onClicked: pane.act(modelData, pane.table.tableId, 0, false)
                 }
             }
         }
