@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include "checkout/charge_desk.h"
 #include "checkout/checkout_test_support.h"
@@ -128,7 +129,17 @@ class ChargeSheetTest : public CheckoutTest {
     window.reset(qobject_cast<QQuickWindow*>(
         component.createWithInitialProperties({{QStringLiteral("sheet"), QVariant::fromValue(sheet.get())}})));
     ASSERT_TRUE(window) << component.errorString().toStdString();
+    // The start-up loads hop through the core's threads: on a loaded machine a fixed number of
+    // event rounds can end before they answered, so wait until they did (read or failed).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->loaded() || model->totals_failed(); }, 10000));
     settle();
+  }
+  // The events, then the window's pending layout: the layouts lay out when the window polishes,
+  // which a busy machine may not have done within the event rounds, and the foot's reveal reads
+  // the laid-out height.
+  void settle() {
+    CheckoutTest::settle();
+    if (window) ASSERT_TRUE(QQuickTest::qWaitForPolish(window.get()));
   }
   static QQuickItem* find(QQuickItem* from, const QString& name) {
     if (from->objectName() == name) return from;
