@@ -114,7 +114,18 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
   if (shared_) {
     connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, staff_previews_, &StaffDrinkPreviews::clear);
     connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
+    follow_floor_ticks();
   }
+}
+
+// The floor is read again whenever the change feed brings floor changes, whether or not a floor
+// screen is open: the shell shows the Floor tab from this floor, and the first pull of a fresh
+// terminal (asked for by `sync_floor`) lands after start-up read a floor still empty.
+void OrderNotifier::follow_floor_ticks() {
+  disconnect(floor_tick_link_);
+  floor_tick_link_ = connect(shared_->ticks()->floor(), &frame::TickNotifier::changed, this, [this] {
+    if (identity_) load_floor();
+  });
 }
 
 OrderNotifier::OrderNotifier(QObject* parent)
@@ -158,6 +169,7 @@ void OrderNotifier::set_shared(frame::SharedState* shared) {
   core_ = shared_->core();
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
   connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
+  follow_floor_ticks();
   carts_->rebuild();
   identity_.reset();
   read_session();

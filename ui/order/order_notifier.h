@@ -345,6 +345,7 @@ class OrderNotifier : public QObject {
 
  private:
   void read_session();
+  void follow_floor_ticks();
   void fetch_catalog_if_empty(Done done);
   void resume(const QString& draft_id, const std::optional<QString>& from_table_id,
               const std::optional<core_bridge::ApprovalView>& approval, bool park_in_hand,
@@ -367,6 +368,7 @@ class OrderNotifier : public QObject {
   SellController* walk_in_sell_ = nullptr;
   QPointer<CartNotifier> counted_;
   QMetaObject::Connection counted_link_;
+  QMetaObject::Connection floor_tick_link_;
 
   std::optional<QString> identity_;  // the user last initialised for; none: nobody yet
   bool is_waiter_ = true;

@@ -265,6 +265,36 @@ TEST_F(OrderNotifierTest, StartUpRunsOncePerUserAndAWaiterSkipsTheTill) {
   EXPECT_EQ(order->categories().size(), 1);
 }
 
+// A fresh terminal reads its floor at start-up before the first pull brought the tables: the floor
+// tick of that pull reads it again, so the shell's Floor tab comes without a floor screen open. A
+// tick before anyone signed in reads nothing, and a floor emptied at the service takes the tab away.
+TEST_F(OrderNotifierTest, AFloorTickReadsTheFloorAgainWithoutAFloorScreen) {
+  scripted.answer(fn::floor_layout, core_bridge::FloorLayoutView{});
+  int from = next_index();
+  shared.ticks()->floor()->bump();
+  settle();
+  EXPECT_TRUE(calls_since(from, {fn::floor_layout}).isEmpty());  // nobody initialised yet
+  scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{});
+  scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{});
+  order->ensure_init();
+  settle();
+  EXPECT_FALSE(order->has_floor());
+  core_bridge::FloorLayoutView floor;
+  core_bridge::FloorSectionInfo indoor;
+  indoor.id = QStringLiteral("s1");
+  floor.sections = {indoor};
+  scripted.answer(fn::floor_layout, floor);
+  QSignalSpy changed(order.get(), &OrderNotifier::changed);
+  shared.ticks()->floor()->bump();
+  settle();
+  EXPECT_TRUE(order->has_floor());
+  EXPECT_FALSE(changed.isEmpty());
+  scripted.answer(fn::floor_layout, core_bridge::FloorLayoutView{});
+  shared.ticks()->floor()->bump();
+  settle();
+  EXPECT_FALSE(order->has_floor());
+}
+
 TEST_F(OrderNotifierTest, UnreadableOptionGroupsWarnOnceAndAnswerNone) {
   std::optional<std::optional<QList<core_bridge::ModifierGroupView>>> got;
   scripted.answer(fn::list_item_modifier_groups, QList<core_bridge::ModifierGroupView>{});
