@@ -29,7 +29,7 @@ VeltoPageScaffold {
     holdBody: true
     contentWidth: hasOwnTill ? "full" : "form"
 
-    TillModel { id: till; shared: screen.live ? screen.shared : null; shell: screen.shellState }
+    TillModel { id: till; shared: screen.live ? screen.shared : null; shell: screen.shellState; printing: screen.printing }
     CashMovementsModel { id: cashMovements; shared: screen.hasOwnTill ? screen.shared : null; shell: screen.shellState }
     ManagerActionsModel { id: review; shared: screen.live ? screen.shared : null }
     TillSyncModel { id: ownSync; shared: screen.live ? screen.shared : null; shell: screen.shellState }
@@ -61,6 +61,16 @@ VeltoPageScaffold {
             currency: screen.currency
             figuresVisible: screen.figures.visible === true
             advances: screen.figures.wenraOn === true
+        }
+    }
+    Component {
+        id: drawersCard
+        DrawersCard {
+            till: screen.model
+            currency: screen.currency
+            shared: screen.shared
+            printing: screen.printing
+            onSeeAll: screen.push(historyPage)
         }
     }
     Component { id: closePage; CloseTillScreen { shared: screen.shared; shellState: screen.shellState; printing: screen.printing } }
@@ -157,7 +167,7 @@ VeltoPageScaffold {
                         onTapped: screen.push(wastePage)
                     }
                 }
-                Loader { width: parent.width; active: till.isManager; sourceComponent: DrawersCard { till: screen.model; currency: screen.currency } }
+                Loader { width: parent.width; active: till.isManager; sourceComponent: drawersCard }
             }
 
             Column {
@@ -310,7 +320,7 @@ VeltoPageScaffold {
                 }
 
                 BranchTills { width: parent.width; till: screen.model }
-                Loader { width: parent.width; active: till.isManager; sourceComponent: DrawersCard { till: screen.model; currency: screen.currency } }
+                Loader { width: parent.width; active: till.isManager; sourceComponent: drawersCard }
 
                 VeltoButton {
                     objectName: "till-close"
