@@ -97,6 +97,9 @@ VeltoPageScaffold {
                 width: master.width
                 height: master.height - y
                 clip: true
+                // Rows scrolled out are given to the rows scrolling in: a long day scrolls without
+                // making a row per frame.
+                reuseItems: true
                 model: notifier.rows
                 delegate: VeltoListRow {
                     required property string saleId
