@@ -249,6 +249,13 @@ void TillModel::finish_pass(const Reads& reads, std::optional<TillStatsView> sta
   movements_->apply(reads.movements.value_or(QList<LedgerCashMovementView>{}));
   ++passes_;
   figures_ = make_figures();
+  subtitle_.clear();
+  if (TillShell* shell = till_shell(); shell && reads.has_till) {
+    if (const std::optional<core_bridge::TillView> own = shell->own_till()) {
+      subtitle_ = own->teller_name + QStringLiteral(" \u00B7 ") + tr(QStringLiteral("till.open_since")) +
+                  QStringLiteral(" \u2068") + stamp(own->opened_at) + QStringLiteral("\u2069");
+    }
+  }
   emit changed();
   say_pay_out_notices();
 

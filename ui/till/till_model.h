@@ -131,6 +131,9 @@ class TillModel : public QObject {
   // queued, hasCash, cash, cashLines, offline, orders}; each line one term of label and amount
   // whose spaces do not break.
   Q_PROPERTY(QVariantMap figures READ figures NOTIFY changed)
+  // The page's subtitle with an own open till: its teller, " · ", "open since" and its opening
+  // stamp; "" without one.
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   // Passes run so far (tests and benchmarks).
   Q_PROPERTY(int passes READ passes NOTIFY changed)
   // Moves whenever a drawer's print starts, ends or its outcome goes (bindings of drawerStatus).
@@ -172,6 +175,7 @@ class TillModel : public QObject {
   int passes() const { return passes_; }
   QVariantMap figures() const { return figures_; }
   int print_revision() const { return print_revision_; }
+  QString subtitle() const { return subtitle_; }
   // A drawer's print: whether one runs, and the outcome shown on its row (none: its status).
   bool drawer_printing(const QString& till_id) const { return prints_.value(till_id).printing; }
   std::optional<checkout::PrintState> drawer_outcome(const QString& till_id) const { return prints_.value(till_id).outcome; }
@@ -258,6 +262,7 @@ class TillModel : public QObject {
   QList<Done> next_;     // done by the pass after it
   int passes_ = 0;
   QVariantMap figures_;
+  QString subtitle_;
 };
 
 }  // namespace velto::ui::till
