@@ -7,6 +7,7 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
+#include "design_system/toasts.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 #include "scripted_core.h"
@@ -118,6 +119,9 @@ class TillModelTest : public ::testing::Test {
   }
   void TearDown() override {
     model.reset();
+    // The toasts the model showed go with the test: none stays over a later test's window.
+    for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
+      AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
     core_bridge::VeltoCore::stop();
     core_bridge::CoreBridge::instance().reset_for_testing();
   }
