@@ -385,7 +385,7 @@ TEST_F(DrawerPrintTest, ADrawersReportPrintsWithoutOrdersOnceAtATimeAndItsOutcom
   EXPECT_EQ(pill(1), QStringLiteral("tills.closed")) << "after 2 s the till's status is back";
 }
 
-TEST_F(DrawerPrintTest, EachPrintOutcomeShowsAsThePartsSayAndAStuckPrintFailsAtFifteenSeconds) {
+TEST_F(DrawerPrintTest, EachPrintOutcomeShowsItsOwnWordsAndAStuckPrintFailsAtFifteenSeconds) {
   struct Case {
     const char* name;
     bool with_printer;
