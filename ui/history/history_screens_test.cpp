@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <memory>
 
@@ -195,6 +196,53 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
   Texts::instance()->set_provider({});
   Theme::instance()->setChoice(QStringLiteral("light"));
   VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+QQuickItem* find_shown(QQuickItem* from, const QString& name) {
+  if (!from->isVisible()) return nullptr;
+  if (from->objectName() == name) return from;
+  for (QQuickItem* child : from->childItems())
+    if (QQuickItem* hit = find_shown(child, name)) return hit;
+  return nullptr;
+}
+
+TEST_F(HistoryScreens, ThisTillsRowsComeTwentyMoreAtATimeAndANarrowedListSaysNothingMatches) {
+  QList<OrderSummaryView> day;
+  for (int i = 0; i < 45; ++i) {
+    day.append(row(qPrintable(QStringLiteral("s%1").arg(i)), 100 - i, "completed", 1000 + i,
+                   qPrintable(QStringLiteral("2026-03-01T10:%1:00Z").arg(59 - i, 2, 10, QLatin1Char('0'))), false));
+  }
+  scripted.answer(kListTillOrders, day);
+  frame::SharedState shared;
+  shared.set_core(core);
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QQmlComponent component(&engine);
+  component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/history_screens_test.qml")));
+  std::unique_ptr<QObject> root(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  window->resize(1280, 800);
+  root->setProperty("shared", QVariant::fromValue<QObject*>(&shared));
+  QObject* list = root->findChild<QObject*>(QStringLiteral("orders-list"));
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 20; }));
+  for (const int shown : {40, 45}) {
+    QQuickItem* more = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (more = find_shown(window->contentItem(), QStringLiteral("orders-load-more"))); }));
+    QMetaObject::invokeMethod(more, "clicked");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == shown; })) << shown;
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !find_shown(window->contentItem(), QStringLiteral("orders-load-more")); }))
+      << "all 45 shown: nothing more to load";
+  EXPECT_FALSE(find_shown(window->contentItem(), QStringLiteral("orders-empty")));
+
+  QQuickItem* search = find_shown(window->contentItem(), QStringLiteral("orders-search"));
+  ASSERT_TRUE(search);
+  QMetaObject::invokeMethod(search, "edited", Q_ARG(QString, QStringLiteral("no such sale")));
+  QQuickItem* empty = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (empty = find_shown(window->contentItem(), QStringLiteral("orders-empty"))); }));
+  EXPECT_EQ(empty->property("title").toString(), QStringLiteral("history.no_match"));
 }
 
 }  // namespace history_screens_test

@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <memory>
 
@@ -34,11 +35,13 @@ constexpr int can = 23;
 constexpr int check_till_elsewhere = 76;
 constexpr int list_cash_movements = 163;
 constexpr int list_till_orders = 178;
+constexpr int list_tills = 181;
 constexpr int open_bills_notice = 198;
 constexpr int pending_manager_actions = 207;
 constexpr int suggested_opening_cash_minor = 284;
 constexpr int till_figures_visible = 299;
 constexpr int till_report = 302;
+constexpr int till_report_for = 303;
 constexpr int till_stats_checked = 306;
 }  // namespace tf
 
@@ -88,6 +91,18 @@ class TillTabTest : public testing::ShellCoreTest {
   }
   QQuickItem* tab() { return root->findChild<QQuickItem*>(QStringLiteral("till-tab")); }
   QQuickItem* item(const char* name) { return root->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+  // The item of that name that shows, by the visual tree (a name the open-till form and the
+  // drawer home both hold; rows a Repeater made).
+  QQuickItem* shown(const char* name) {
+    const std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* at) -> QQuickItem* {
+      if (!at->isVisible()) return nullptr;
+      if (at->objectName() == QLatin1String(name)) return at;
+      for (QQuickItem* child : at->childItems())
+        if (QQuickItem* hit = walk(child)) return hit;
+      return nullptr;
+    };
+    return walk(qobject_cast<QQuickWindow*>(root.get())->contentItem());
+  }
   void settle() {
     for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
   }
@@ -169,6 +184,53 @@ TEST_F(TillTabTest, TheDrawerHomeShowsTheFiguresOrSaysTheyAreHidden) {
     }
     root.reset();
   }
+}
+
+TEST_F(TillTabTest, TheCloseAndTheCashSpotSitInTheHeaderOfATabletAndTheCloseLastOnAPhone) {
+  own_till(true);
+  for (const auto& [width, phone] : {std::pair{1280, false}, std::pair{390, true}}) {
+    SCOPED_TRACE(width);
+    show(width);
+    EXPECT_EQ(item("till-header-close")->isVisible(), !phone);
+    EXPECT_EQ(item("till-header-spot")->isVisible(), !phone);
+    EXPECT_EQ(item("till-close")->isVisible(), phone);
+    EXPECT_TRUE(tab()->property("subtitle").toString().contains(QStringLiteral("till.open_since")));
+    root.reset();
+  }
+}
+
+TEST_F(TillTabTest, TheDrawersCardShowsEightPrintsARowAndPreviewsItsReport) {
+  own_till(true);
+  QList<core_bridge::TillSummaryView> drawers;
+  for (int i = 0; i < 9; ++i) {
+    core_bridge::TillSummaryView t;
+    t.id = QStringLiteral("d%1").arg(i);
+    t.teller_name = QStringLiteral("Teller %1").arg(i);
+    t.is_open = i < 2;
+    t.status = t.is_open ? QStringLiteral("open") : QStringLiteral("closed");
+    drawers.append(t);
+  }
+  fake.answer(tf::list_tills, drawers);
+  fake.answer(tf::till_report_for, TillReportView{});
+  show();
+  ASSERT_TRUE(shown("drawers-card"));
+  ASSERT_TRUE(shown("drawers-open-count"));
+  EXPECT_TRUE(shown("drawers-see-all")) << "nine drawers: eight rows and See all";
+  EXPECT_TRUE(shown("drawer-7"));
+  EXPECT_FALSE(shown("drawer-8"));
+  EXPECT_TRUE(shown("drawers-open-count")->property("text").toString().contains(QStringLiteral("2")));
+
+  // The tab has no printer here: the row says so instead of its status.
+  QQuickItem* print = shown("drawer-print-3");
+  ASSERT_TRUE(print);
+  QMetaObject::invokeMethod(print, "clicked");
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return model()->drawerStatus(3).value(QStringLiteral("label")).toString() == QStringLiteral("receipt.no_printer");
+  }));
+  EXPECT_EQ(fake.last(tf::till_report_for).arg(QStringLiteral("till_id")), QStringLiteral("d3"));
+
+  QMetaObject::invokeMethod(shown("drawer-4"), "tapped");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown("till-report-sheet") != nullptr; })) << "a tap previews the report";
 }
 
 TEST_F(TillTabTest, LinksAndLedgerStandSideBySideFrom972Wide) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "checkout/chit_printing.h"
 #include "core_bridge/gen/stubs.h"
 #include "design_system/toasts.h"
 #include "order/order_calls.h"
@@ -13,6 +14,7 @@
 namespace velto::ui::till {
 
 namespace api = core_bridge::api;
+using checkout::PrintState;
 using core_bridge::BranchOpenTillView;
 using core_bridge::LedgerCashMovementView;
 using core_bridge::OpenBillsNoticeView;
@@ -45,6 +47,18 @@ QList<TillSummaryView> drawers_of(const QList<TillSummaryView>& tills) {
   }
   for (const TillSummaryView& t : tills) {
     if (!t.is_open) out.append(t);
+  }
+  return out;
+}
+
+QList<BranchOpenTillView> branch_tills_of(const QList<BranchOpenTillView>& tills) {
+  QList<BranchOpenTillView> out;
+  out.reserve(tills.size());
+  for (const BranchOpenTillView& t : tills) {
+    if (t.this_device) out.append(t);
+  }
+  for (const BranchOpenTillView& t : tills) {
+    if (!t.this_device) out.append(t);
   }
   return out;
 }
@@ -230,11 +244,18 @@ void TillModel::finish_pass(const Reads& reads, std::optional<TillStatsView> sta
   if (reads.orders) {
     for (const OrderSummaryView& o : *reads.orders) queued_orders_ += o.unsynced ? 1 : 0;
   }
-  branch_tills_->apply(reads.open_tills.value_or(QList<BranchOpenTillView>{}));
+  branch_tills_->apply(branch_tills_of(reads.open_tills.value_or(QList<BranchOpenTillView>{})));
   drawers_->apply(drawers_of(reads.tills.value_or(QList<TillSummaryView>{})));
   movements_->apply(reads.movements.value_or(QList<LedgerCashMovementView>{}));
   ++passes_;
   figures_ = make_figures();
+  subtitle_.clear();
+  if (TillShell* shell = till_shell(); shell && reads.has_till) {
+    if (const std::optional<core_bridge::TillView> own = shell->own_till()) {
+      subtitle_ = own->teller_name + QStringLiteral(" \u00B7 ") + tr(QStringLiteral("till.open_since")) +
+                  QStringLiteral(" \u2068") + stamp(own->opened_at) + QStringLiteral("\u2069");
+    }
+  }
   emit changed();
   say_pay_out_notices();
 
@@ -364,10 +385,90 @@ void TillModel::force_close(const QString& till_id, const QString& reason, std::
        });
 }
 
+void TillModel::set_printing(TillPrinting* printing) {
+  if (printing_ == printing) return;
+  printing_ = printing;
+  emit sharedChanged();
+}
+
+void TillModel::print_drawer_report(const QString& till_id, std::function<void(std::optional<PrintState>)> done) {
+  fetch_drawer_report(till_id, [self = QPointer<TillModel>(this), done = std::move(done)](std::optional<TillReportView> report) {
+    if (!self || !report) {
+      if (done) done(std::nullopt);
+      return;
+    }
+    TillPrinting* printing = self->printing_;
+    if (!printing || !printing->printer() || !printing->timers()) {
+      if (done) done(PrintState::noPrinter);
+      return;
+    }
+    // A drawer's report prints without its orders.
+    const core_bridge::CoreHandle c = self->core();
+    checkout::print_rendered(c, printing->printer(), *printing->timers(),
+                             [c, report = *report](core_bridge::CoreEnums::PrinterBrand brand, const QString& branch,
+                                                    const QString& currency) {
+                               return api::render_till_report(c, report, branch, currency, checkout::kPrintWidthChars,
+                                                              brand, QList<OrderSummaryView>{});
+                             })
+        .then(QtFuture::Launch::Sync, [self, done](PrintState state) {
+          if (self && done) done(state);
+        });
+  });
+}
+
+void TillModel::set_drawer_print(const QString& till_id, DrawerPrint print) {
+  prints_.insert(till_id, print);
+  ++print_revision_;
+  emit drawerPrintsChanged();
+}
+
+void TillModel::printDrawer(const QString& till_id) {
+  DrawerPrint now = prints_.value(till_id);
+  if (now.printing || drawer_report_loading_id_ == till_id) return;
+  TillPrinting* printing = printing_;
+  frame::TimerSource* timers = printing ? printing->timers() : nullptr;
+  // A new print puts the last outcome away and its clearing with it.
+  if (now.clear_timer && timers) timers->cancel(now.clear_timer);
+  set_drawer_print(till_id, DrawerPrint{true, std::nullopt, 0});
+  print_drawer_report(till_id, [self = QPointer<TillModel>(this), till_id](std::optional<PrintState> outcome) {
+    if (!self) return;
+    DrawerPrint done{false, outcome, 0};
+    frame::TimerSource* timers = self->printing_ ? self->printing_->timers() : nullptr;
+    if (outcome && timers) {
+      done.clear_timer = timers->start(self, std::chrono::seconds(2), [self, till_id] {
+        if (!self) return;
+        DrawerPrint shown = self->prints_.value(till_id);
+        if (shown.printing || !shown.outcome) return;
+        self->set_drawer_print(till_id, DrawerPrint{});
+      });
+    }
+    self->set_drawer_print(till_id, done);
+  });
+}
+
 QVariantMap TillModel::drawerStatus(int index) const {
   if (index < 0 || index >= drawers_->rows().size()) return {};
-  const TillStatus status = till_status(drawers_->rows()[index]);
+  const TillSummaryView& till = drawers_->rows()[index];
+  if (const std::optional<PrintState> outcome = prints_.value(till.id).outcome) {
+    switch (*outcome) {
+      case PrintState::printed:
+        return {{QStringLiteral("label"), tr(QStringLiteral("receipt.printed"))}, {QStringLiteral("tone"), QStringLiteral("success")}};
+      case PrintState::noPrinter:
+        return {{QStringLiteral("label"), tr(QStringLiteral("receipt.no_printer"))}, {QStringLiteral("tone"), QStringLiteral("warning")}};
+      case PrintState::failed:
+        return {{QStringLiteral("label"), tr(QStringLiteral("receipt.print_failed"))}, {QStringLiteral("tone"), QStringLiteral("danger")}};
+      default:
+        break;
+    }
+  }
+  const TillStatus status = till_status(till);
   return {{QStringLiteral("label"), tr(status.key)}, {QStringLiteral("tone"), status.tone}};
+}
+
+QString TillModel::stamp(const QString& at) const {
+  if (at.isEmpty()) return {};
+  const Reply<QString> r = api::format_stamp(core(), at);
+  return r.ok() ? r.value() : at;
 }
 
 void TillModel::fetchDrawerReport(const QString& till_id) {

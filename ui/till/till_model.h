@@ -23,6 +23,9 @@
 //   - `drawers` are the recent tills with the open ones first, each group in the core's order.
 //   - One drawer report fetch and one force close at a time: a second one is answered at once
 //     (nothing, false) without a call.
+//   - A drawer's report prints through the scope's printer (render_till_report with no orders,
+//     under the receipt's 15 s limit): one print per drawer at a time, none while its report is
+//     fetched; its outcome stands on the row for 2 s (the frame's timers), then its status again.
 //   - Every answer that comes after the model is gone is dropped. GUI thread only.
 //
 //   TillModel till(core, &shared, shell);   // the first pass runs once the event loop turns
@@ -30,12 +33,15 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -45,6 +51,7 @@
 #include "core_bridge/ui_text.h"
 #include "frame/keyed_rows.h"
 #include "frame/providers.h"
+#include "till/till_report_model.h"
 #include "till/till_shell.h"
 
 namespace velto::ui::till {
@@ -66,6 +73,8 @@ struct TillStatus {
 TillStatus till_status(const core_bridge::TillSummaryView& till);
 // The recent tills with the open ones first, each group in the order given.
 QList<core_bridge::TillSummaryView> drawers_of(const QList<core_bridge::TillSummaryView>& tills);
+// The branch's open tills with this device's first, each group in the order given.
+QList<core_bridge::BranchOpenTillView> branch_tills_of(const QList<core_bridge::BranchOpenTillView>& tills);
 
 // Rows of one record type, each row's record under the role "row", changed by rows (keyed).
 template <class T>
@@ -101,6 +110,8 @@ class TillModel : public QObject {
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   // The shell's notifier (a TillShell): its changes re-read, its reconcile runs in each pass.
   Q_PROPERTY(QObject* shell READ shell WRITE set_shell NOTIFY sharedChanged)
+  // The scope's printer and timers the drawers' reports print through (none: no printer).
+  Q_PROPERTY(velto::ui::till::TillPrinting* printing READ printing WRITE set_printing NOTIFY sharedChanged)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(bool hasTill READ has_till NOTIFY changed)
   Q_PROPERTY(bool isManager READ is_manager NOTIFY changed)
@@ -113,13 +124,20 @@ class TillModel : public QObject {
   Q_PROPERTY(QString drawerReportLoadingId READ drawer_report_loading_id NOTIFY changed)
   Q_PROPERTY(QAbstractListModel* branchTills READ branch_tills CONSTANT)
   Q_PROPERTY(QAbstractListModel* drawers READ drawers CONSTANT)
+  // How many of the drawers are open.
+  Q_PROPERTY(int openDrawers READ open_drawers NOTIFY changed)
   Q_PROPERTY(QAbstractListModel* movements READ movements CONSTANT)
   // The drawer home's figure cards, made when a pass ends: {visible, hasSales, sales, salesLines,
   // queued, hasCash, cash, cashLines, offline, orders}; each line one term of label and amount
   // whose spaces do not break.
   Q_PROPERTY(QVariantMap figures READ figures NOTIFY changed)
+  // The page's subtitle with an own open till: its teller, " · ", "open since" and its opening
+  // stamp; "" without one.
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   // Passes run so far (tests and benchmarks).
   Q_PROPERTY(int passes READ passes NOTIFY changed)
+  // Moves whenever a drawer's print starts, ends or its outcome goes (bindings of drawerStatus).
+  Q_PROPERTY(int printRevision READ print_revision NOTIFY drawerPrintsChanged)
 
  public:
   using Done = std::function<void()>;
@@ -132,6 +150,8 @@ class TillModel : public QObject {
   void set_shared(frame::SharedState* shared);
   QObject* shell() const { return shell_; }
   void set_shell(QObject* shell);
+  TillPrinting* printing() const { return printing_; }
+  void set_printing(TillPrinting* printing);
 
   bool loading() const { return loading_; }
   bool has_till() const { return has_till_; }
@@ -144,6 +164,9 @@ class TillModel : public QObject {
   QVariant stats_value() const { return stats_ ? QVariant::fromValue(*stats_) : QVariant(); }
   QVariant notice_value() const { return notice_ ? QVariant::fromValue(*notice_) : QVariant(); }
   int queued_orders() const { return queued_orders_; }
+  int open_drawers() const {
+    return int(std::count_if(drawers_->rows().begin(), drawers_->rows().end(), [](const auto& t) { return t.is_open; }));
+  }
   QString force_closing_id() const { return force_closing_id_.value_or(QString()); }
   QString drawer_report_loading_id() const { return drawer_report_loading_id_.value_or(QString()); }
   RecordRows<core_bridge::BranchOpenTillView>* branch_tills() const { return branch_tills_; }
@@ -151,6 +174,11 @@ class TillModel : public QObject {
   RecordRows<core_bridge::LedgerCashMovementView>* movements() const { return movements_; }
   int passes() const { return passes_; }
   QVariantMap figures() const { return figures_; }
+  int print_revision() const { return print_revision_; }
+  QString subtitle() const { return subtitle_; }
+  // A drawer's print: whether one runs, and the outcome shown on its row (none: its status).
+  bool drawer_printing(const QString& till_id) const { return prints_.value(till_id).printing; }
+  std::optional<checkout::PrintState> drawer_outcome(const QString& till_id) const { return prints_.value(till_id).outcome; }
 
   // Re-reads everything; `done` runs once a pass that started after this call has finished.
   void refresh(Done done);
@@ -158,8 +186,18 @@ class TillModel : public QObject {
   void fetch_drawer_report(const QString& till_id, std::function<void(std::optional<core_bridge::TillReportView>)> done);
   // Force-closes another device's till: true when the core closed it (then a pass runs first).
   void force_close(const QString& till_id, const QString& reason, std::function<void(bool)> done);
-  // The status pill of drawer `index`: {label, tone} in the language in force.
+  // Fetches a drawer's report and prints it: the print's outcome, or none when no report came
+  // (the fetch's toast said why).
+  void print_drawer_report(const QString& till_id, std::function<void(std::optional<checkout::PrintState>)> done);
+  // The drawer row's print: nothing while one runs or its report is fetched; else the outcome
+  // shows on the row until 2 s after it came.
+  Q_INVOKABLE void printDrawer(const QString& till_id);
+  Q_INVOKABLE bool drawerPrinting(const QString& till_id) const { return drawer_printing(till_id); }
+  // The status pill of drawer `index`: the print outcome shown on it, else the till's status;
+  // {label, tone} in the language in force.
   Q_INVOKABLE QVariantMap drawerStatus(int index) const;
+  // A stamp as the core writes it for a row ("" for none).
+  Q_INVOKABLE QString stamp(const QString& at) const;
   // QML's ways in: the answers come as the signals below.
   Q_INVOKABLE void fetchDrawerReport(const QString& till_id);
   Q_INVOKABLE void forceClose(const QString& till_id, const QString& reason);
@@ -172,6 +210,7 @@ class TillModel : public QObject {
   void sharedChanged();
   void drawerReportFetched(const QString& tillId, const QVariant& report);
   void forceCloseFinished(const QString& tillId, bool closed);
+  void drawerPrintsChanged();
 
  private:
   struct Reads;
@@ -206,6 +245,16 @@ class TillModel : public QObject {
   RecordRows<core_bridge::TillSummaryView>* drawers_;
   RecordRows<core_bridge::LedgerCashMovementView>* movements_;
 
+  struct DrawerPrint {
+    bool printing = false;
+    std::optional<checkout::PrintState> outcome;
+    std::uint64_t clear_timer = 0;
+  };
+  void set_drawer_print(const QString& till_id, DrawerPrint print);
+  QPointer<TillPrinting> printing_;
+  QHash<QString, DrawerPrint> prints_;
+  int print_revision_ = 0;
+
   bool running_ = false;
   bool again_ = false;
   bool scheduled_ = false;
@@ -213,6 +262,7 @@ class TillModel : public QObject {
   QList<Done> next_;     // done by the pass after it
   int passes_ = 0;
   QVariantMap figures_;
+  QString subtitle_;
 };
 
 }  // namespace velto::ui::till

@@ -7,7 +7,9 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
+#include "design_system/toasts.h"
 #include "frame/providers.h"
+#include "frame/timer_source.h"
 #include "scripted_core.h"
 #include "till/till_model.h"
 #include "till/till_test_support.h"
@@ -26,6 +28,8 @@ using ::velto::ui::testing::ok;
 
 namespace fn {
 constexpr int branch_open_tills = 20;
+constexpr int device_config = 119;
+constexpr int render_till_report = 244;
 constexpr int can = 23;
 constexpr int force_close_till = 129;
 constexpr int list_cash_movements = 163;
@@ -115,6 +119,9 @@ class TillModelTest : public ::testing::Test {
   }
   void TearDown() override {
     model.reset();
+    // The toasts the model showed go with the test: none stays over a later test's window.
+    for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
+      AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
     core_bridge::VeltoCore::stop();
     core_bridge::CoreBridge::instance().reset_for_testing();
   }
@@ -311,6 +318,131 @@ TEST_F(TillModelTest, AForceCloseAtATimeAndASuccessRefreshesFirst) {
   ASSERT_TRUE(refused);
   EXPECT_FALSE(*refused);
   EXPECT_EQ(m.passes(), 2);
+}
+
+TEST(TillRules, ThisDevicesOpenTillsComeFirst) {
+  const auto open = [](const char* id, bool here) {
+    BranchOpenTillView t;
+    t.till_id = QString::fromLatin1(id);
+    t.this_device = here;
+    return t;
+  };
+  QStringList order;
+  for (const auto& t : branch_tills_of({open("A", false), open("B", true), open("C", false), open("D", true)})) {
+    order << t.till_id;
+  }
+  EXPECT_EQ(order, (QStringList{"B", "D", "A", "C"}));
+}
+
+class DrawerPrintTest : public TillModelTest {
+ protected:
+  void SetUp() override {
+    TillModelTest::SetUp();
+    scripted.answer(fn::device_config, core_bridge::DeviceConfigView{});
+    scripted.answer(fn::render_till_report, QByteArray("REPORT"));
+    TillReportView closed = report_of("A");
+    closed.expected_cash_minor = 12000;
+    scripted.answer(fn::till_report_for, closed);
+    printer = std::make_shared<testing::Printer>();
+    printing = std::make_unique<TillPrinting>(printer, &timers);
+  }
+  // The label of drawer `index`'s pill as shown now.
+  QString pill(int index) const { return model->drawerStatus(index).value(QStringLiteral("label")).toString(); }
+
+  frame::ManualTimerSource timers;
+  std::shared_ptr<testing::Printer> printer;
+  std::unique_ptr<TillPrinting> printing;
+};
+
+TEST_F(DrawerPrintTest, ADrawersReportPrintsWithoutOrdersOnceAtATimeAndItsOutcomeStandsTwoSeconds) {
+  TillModel& m = make();
+  m.set_printing(printing.get());
+  ASSERT_EQ(ids_of(*m.drawers()), (QStringList{"B", "A"}));
+  printer->manual = true;
+  m.printDrawer(QStringLiteral("A"));
+  settle();
+  EXPECT_TRUE(m.drawer_printing(QStringLiteral("A")));
+  m.printDrawer(QStringLiteral("A"));
+  settle();
+  EXPECT_EQ(scripted.calls_of(fn::till_report_for), 1) << "a second press while printing does nothing";
+  ASSERT_EQ(printer->sent.size(), 1u);
+  EXPECT_EQ(printer->sent[0], QByteArray("REPORT"));
+  const auto render = scripted.last(fn::render_till_report);
+  EXPECT_EQ(render.arg(QStringLiteral("width_chars")).toUInt(), 32u);
+  EXPECT_TRUE(render.arg(QStringLiteral("orders")).toList().isEmpty()) << "a drawer's report lists no orders";
+  EXPECT_EQ(scripted.last(fn::till_report_for).arg(QStringLiteral("till_id")), QStringLiteral("A"));
+
+  printer->waiting.front()->addResult(true);
+  printer->waiting.front()->finish();
+  printer->waiting.pop_front();
+  settle();
+  EXPECT_FALSE(m.drawer_printing(QStringLiteral("A")));
+  EXPECT_EQ(pill(1), QStringLiteral("receipt.printed"));
+  EXPECT_EQ(pill(0), QStringLiteral("tills.open_now")) << "the other drawer keeps its status";
+  timers.advance(std::chrono::milliseconds(1999));
+  EXPECT_EQ(pill(1), QStringLiteral("receipt.printed"));
+  timers.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(pill(1), QStringLiteral("tills.closed")) << "after 2 s the till's status is back";
+}
+
+TEST_F(DrawerPrintTest, EachPrintOutcomeShowsItsOwnWordsAndAStuckPrintFailsAtFifteenSeconds) {
+  struct Case {
+    const char* name;
+    bool with_printer;
+    bool hangs;
+    const char* label;
+    const char* tone;
+  } cases[] = {
+      {"no printer", false, false, "receipt.no_printer", "warning"},
+      {"a write that never ends", true, true, "receipt.print_failed", "danger"},
+  };
+  TillModel& m = make();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.set_printing(c.with_printer ? printing.get() : nullptr);
+    printer->manual = c.hangs;
+    m.printDrawer(QStringLiteral("A"));
+    settle();
+    if (c.hangs) {
+      EXPECT_TRUE(m.drawer_printing(QStringLiteral("A")));
+      timers.advance(std::chrono::seconds(15));
+      settle();
+    }
+    EXPECT_FALSE(m.drawer_printing(QStringLiteral("A")));
+    const QVariantMap status = m.drawerStatus(1);
+    EXPECT_EQ(status.value(QStringLiteral("label")).toString(), QString::fromLatin1(c.label));
+    EXPECT_EQ(status.value(QStringLiteral("tone")).toString(), QString::fromLatin1(c.tone));
+    timers.advance(std::chrono::seconds(2));
+  }
+}
+
+TEST_F(DrawerPrintTest, ARefusedReportPrintsNothingAndTheRowKeepsItsStatus) {
+  TillModel& m = make();
+  m.set_printing(printing.get());
+  scripted.fail(fn::till_report_for, VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("read")));
+  m.printDrawer(QStringLiteral("A"));
+  settle();
+  EXPECT_TRUE(printer->sent.empty());
+  EXPECT_EQ(scripted.calls_of(fn::render_till_report), 0);
+  EXPECT_FALSE(m.drawer_printing(QStringLiteral("A")));
+  EXPECT_EQ(pill(1), QStringLiteral("tills.closed"));
+  ASSERT_EQ(scripted.feedback()->toasts().size(), 1);
+  EXPECT_EQ(scripted.feedback()->toasts().first().message, QStringLiteral("spot.blind"));
+}
+
+TEST_F(DrawerPrintTest, ANewPrintWithinTwoSecondsKeepsItsOwnOutcomeItsFullTime) {
+  TillModel& m = make();
+  m.set_printing(printing.get());
+  m.printDrawer(QStringLiteral("A"));
+  settle();
+  timers.advance(std::chrono::milliseconds(1500));
+  m.printDrawer(QStringLiteral("A"));
+  settle();
+  EXPECT_EQ(printer->sent.size(), 2u);
+  timers.advance(std::chrono::milliseconds(600));
+  EXPECT_EQ(pill(1), QStringLiteral("receipt.printed")) << "the first print's clearing went with it";
+  timers.advance(std::chrono::milliseconds(1400));
+  EXPECT_EQ(pill(1), QStringLiteral("tills.closed"));
 }
 
 }  // namespace till_model_test

@@ -15,6 +15,7 @@
 #include "frame/timer_source.h"
 #include "scripted_core.h"
 #include "till/till_report_model.h"
+#include "till/till_test_support.h"
 
 namespace velto::ui::till {
 namespace till_report_model_test {
@@ -36,34 +37,7 @@ constexpr int till_report = 302;
 constexpr int till_report_for = 303;
 }  // namespace fn
 
-// A printer whose sends are answered at once, or held while `manual`.
-class Printer final : public checkout::ReceiptPrinter {
- public:
-  class Link final : public checkout::PrinterLink {
-   public:
-    explicit Link(Printer* printer) : printer_(printer) {}
-    QFuture<bool> send(const QByteArray& bytes) override {
-      printer_->sent.push_back(bytes);
-      auto promise = std::make_shared<QPromise<bool>>();
-      promise->start();
-      QFuture<bool> out = promise->future();
-      if (printer_->manual) {
-        printer_->waiting.push_back(promise);
-      } else {
-        promise->addResult(true);
-        promise->finish();
-      }
-      return out;
-    }
-
-   private:
-    Printer* printer_;
-  };
-  std::shared_ptr<checkout::PrinterLink> open() override { return std::make_shared<Link>(this); }
-  bool manual = false;
-  std::vector<QByteArray> sent;
-  std::deque<std::shared_ptr<QPromise<bool>>> waiting;
-};
+using testing::Printer;
 
 TillReportView report_of(qint64 expected) {
   TillReportView r;

@@ -6,9 +6,12 @@
 #include <QObject>
 #include <QPromise>
 
+#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "checkout/chit_printing.h"
 #include "core_bridge/gen/stubs.h"
 #include "till/till_shell.h"
 
@@ -44,6 +47,35 @@ class FakeShell : public QObject, public TillShell {
   }
   core_bridge::CoreHandle core_;
   std::optional<core_bridge::TillView> till_;
+};
+
+// A printer whose sends are answered at once, or held while `manual`.
+class Printer final : public checkout::ReceiptPrinter {
+ public:
+  class Link final : public checkout::PrinterLink {
+   public:
+    explicit Link(Printer* printer) : printer_(printer) {}
+    QFuture<bool> send(const QByteArray& bytes) override {
+      printer_->sent.push_back(bytes);
+      auto promise = std::make_shared<QPromise<bool>>();
+      promise->start();
+      QFuture<bool> out = promise->future();
+      if (printer_->manual) {
+        printer_->waiting.push_back(promise);
+      } else {
+        promise->addResult(true);
+        promise->finish();
+      }
+      return out;
+    }
+
+   private:
+    Printer* printer_;
+  };
+  std::shared_ptr<checkout::PrinterLink> open() override { return std::make_shared<Link>(this); }
+  bool manual = false;
+  std::vector<QByteArray> sent;
+  std::deque<std::shared_ptr<QPromise<bool>>> waiting;
 };
 
 }  // namespace velto::ui::till::testing

@@ -97,6 +97,9 @@ VeltoPageScaffold {
                 width: master.width
                 height: master.height - y
                 clip: true
+                // Rows scrolled out are given to the rows scrolling in: a long day scrolls without
+                // making a row per frame.
+                reuseItems: true
                 model: notifier.rows
                 delegate: VeltoListRow {
                     required property string saleId
@@ -116,6 +119,34 @@ VeltoPageScaffold {
                     tappable: true
                     selected: notifier.selectedId === saleId
                     onTapped: notifier.select(saleId)
+                }
+                // This till's rows 20 more at a time; the branch's next page.
+                footer: Item {
+                    width: ListView.view ? ListView.view.width : 0
+                    height: loadMore.visible ? loadMore.height + 24 : 0
+                    VeltoButton {
+                        id: loadMore
+                        objectName: "orders-load-more"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 12
+                        visible: notifier.hasMore
+                        variant: "ghost"
+                        busy: notifier.loadingMore
+                        label: screen.tr("search.load_more")
+                        onClicked: notifier.showMore()
+                    }
+                }
+                EmptyState {
+                    objectName: "orders-empty"
+                    y: list.headerItem ? list.headerItem.height : 0
+                    width: parent.width
+                    height: 260
+                    visible: list.count === 0 && !notifier.loading
+                    // Rows loaded that none passes the filter or the search, or none at all.
+                    readonly property bool narrowed: notifier.search !== "" || notifier.filter !== 0
+                    glyph: narrowed ? "line.3.horizontal.decrease.circle" : "tray"
+                    title: screen.tr(narrowed ? "history.no_match" : "history.empty")
+                    message: narrowed ? "" : screen.tr("history.empty_message")
                 }
             }
         }

@@ -311,8 +311,14 @@ Item {
     Component {
         id: ordersPage
         // The shell knows whether the user holds an open till, not its id: the list is read again
-        // when that changes, and on every drawer tick.
-        OrderHistoryScreen { thisTill: true; shared: shell.model.shared; ownTillId: shell.model.hasOwnOpenTill ? "own" : "" }
+        // when that changes, and on every drawer tick. Its reprint and preview print through the
+        // scope's charge desk.
+        OrderHistoryScreen {
+            thisTill: true
+            shared: shell.model.shared
+            ownTillId: shell.model.hasOwnOpenTill ? "own" : ""
+            receiptPreview: shell.chargeDesk ? shell.chargeDesk.receiptPreview() : null
+        }
     }
     Component {
         id: tillPage

@@ -25,11 +25,35 @@ VeltoPageScaffold {
     readonly property var figures: till.figures
     readonly property string currency: figures.currency !== undefined ? figures.currency : ""
     readonly property bool wide: body.width >= 972
+    readonly property bool phone: VeltoLayout.isPhone(width, height)
     title: Texts.revision >= 0 ? Texts.tr("till.title") : ""
+    subtitle: hasOwnTill ? till.subtitle : ""
     holdBody: true
+    // On a tablet the header carries the cash spot and the close; on a phone the close is the
+    // drawer home's last button.
+    actions: [
+        VeltoButton {
+            objectName: "till-header-spot"
+            visible: screen.hasOwnTill && !screen.phone
+            variant: "secondary"
+            size: "compact"
+            glyph: "wallet"
+            label: Texts.revision >= 0 ? Texts.tr("spot.button") : ""
+            onClicked: spotFlow.openCashSpot()
+        },
+        VeltoButton {
+            objectName: "till-header-close"
+            visible: screen.hasOwnTill && !screen.phone
+            variant: "ink"
+            size: "compact"
+            glyph: "lock"
+            label: Texts.revision >= 0 ? Texts.tr("till.close_title") : ""
+            onClicked: screen.push(closePage)
+        }
+    ]
     contentWidth: hasOwnTill ? "full" : "form"
 
-    TillModel { id: till; shared: screen.live ? screen.shared : null; shell: screen.shellState }
+    TillModel { id: till; shared: screen.live ? screen.shared : null; shell: screen.shellState; printing: screen.printing }
     CashMovementsModel { id: cashMovements; shared: screen.hasOwnTill ? screen.shared : null; shell: screen.shellState }
     ManagerActionsModel { id: review; shared: screen.live ? screen.shared : null }
     TillSyncModel { id: ownSync; shared: screen.live ? screen.shared : null; shell: screen.shellState }
@@ -48,9 +72,34 @@ VeltoPageScaffold {
         const answer = Overlays.showVeltoSheet(screen, punchSheet, { size: "hug", maxWidth: 420 })
         if (answer)
             answer.answered.connect(message => {
-                if (typeof message === "string" && message !== "")
-                    AppToastNotifier.show(message, "clock", "success")
+                if (typeof message !== "string" || message === "")
+                    return
+                // Who was clocked in or out and when, as the core words it, with one "Done".
+                screen.punchMessage = message
+                Overlays.showVeltoModal(screen, punchDone)
             })
+    }
+    property string punchMessage: ""
+    Component {
+        id: punchDone
+        Column {
+            objectName: "till-punch-done"
+            width: 360
+            spacing: 16
+            Text {
+                objectName: "till-punch-message"
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: screen.punchMessage
+                font: VeltoType.title
+                color: Theme.text
+            }
+            VeltoButton {
+                width: parent.width
+                label: Texts.revision >= 0 ? Texts.tr("common.done") : ""
+                onClicked: Overlays.close(this, true)
+            }
+        }
     }
 
     Component { id: punchSheet; TillPunchSheet { shared: screen.shared } }
@@ -61,6 +110,16 @@ VeltoPageScaffold {
             currency: screen.currency
             figuresVisible: screen.figures.visible === true
             advances: screen.figures.wenraOn === true
+        }
+    }
+    Component {
+        id: drawersCard
+        DrawersCard {
+            till: screen.model
+            currency: screen.currency
+            shared: screen.shared
+            printing: screen.printing
+            onSeeAll: screen.push(historyPage)
         }
     }
     Component { id: closePage; CloseTillScreen { shared: screen.shared; shellState: screen.shellState; printing: screen.printing } }
@@ -157,7 +216,7 @@ VeltoPageScaffold {
                         onTapped: screen.push(wastePage)
                     }
                 }
-                Loader { width: parent.width; active: till.isManager; sourceComponent: DrawersCard { till: screen.model; currency: screen.currency } }
+                Loader { width: parent.width; active: till.isManager; sourceComponent: drawersCard }
             }
 
             Column {
@@ -186,6 +245,14 @@ VeltoPageScaffold {
                     tone: "info"
                     glyph: "lock"
                     text: Texts.revision >= 0 ? Texts.tr("till.this_shift") + "\n" + Texts.tr("spot.blind") : ""
+                }
+                VeltoButton {
+                    objectName: "till-figures-hidden-spot"
+                    visible: screen.figures.visible === false
+                    variant: "secondary"
+                    glyph: "wallet"
+                    label: Texts.revision >= 0 ? Texts.tr("spot.button") : ""
+                    onClicked: spotFlow.openCashSpot()
                 }
                 Grid {
                     objectName: "till-figures"
@@ -255,24 +322,6 @@ VeltoPageScaffold {
                                 tappable: true
                                 onTapped: screen.push(cashPage)
                             }
-                            VeltoHairline { width: parent.width }
-                            VeltoListRow {
-                                objectName: "till-link-spot"
-                                width: parent.width
-                                glyph: "wallet"
-                                title: Texts.revision >= 0 ? Texts.tr("spot.button") : ""
-                                tappable: true
-                                onTapped: spotFlow.openCashSpot()
-                            }
-                            VeltoHairline { width: parent.width }
-                            VeltoListRow {
-                                objectName: "till-link-history"
-                                width: parent.width
-                                glyph: "clock"
-                                title: Texts.revision >= 0 ? Texts.tr("tills.title") : ""
-                                tappable: true
-                                onTapped: screen.push(historyPage)
-                            }
                             VeltoHairline { width: parent.width; visible: wasteRow.visible }
                             VeltoListRow {
                                 id: wasteRow
@@ -295,6 +344,24 @@ VeltoPageScaffold {
                                 tappable: true
                                 onTapped: screen.punchNow()
                             }
+                            VeltoHairline { width: parent.width }
+                            VeltoListRow {
+                                objectName: "till-link-spot"
+                                width: parent.width
+                                glyph: "wallet"
+                                title: Texts.revision >= 0 ? Texts.tr("spot.button") : ""
+                                tappable: true
+                                onTapped: spotFlow.openCashSpot()
+                            }
+                            VeltoHairline { width: parent.width }
+                            VeltoListRow {
+                                objectName: "till-link-history"
+                                width: parent.width
+                                glyph: "clock"
+                                title: Texts.revision >= 0 ? Texts.tr("tills.title") : ""
+                                tappable: true
+                                onTapped: screen.push(historyPage)
+                            }
                         }
                     }
                     CashLedger {
@@ -310,10 +377,11 @@ VeltoPageScaffold {
                 }
 
                 BranchTills { width: parent.width; till: screen.model }
-                Loader { width: parent.width; active: till.isManager; sourceComponent: DrawersCard { till: screen.model; currency: screen.currency } }
+                Loader { width: parent.width; active: till.isManager; sourceComponent: drawersCard }
 
                 VeltoButton {
                     objectName: "till-close"
+                    visible: screen.phone
                     width: parent.width
                     variant: "danger"
                     glyph: "lock"

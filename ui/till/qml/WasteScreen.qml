@@ -69,11 +69,13 @@ VeltoPageScaffold {
                 }
                 Column {
                     width: parent.width
+                    // By count, each row bound to its match: a keystroke that keeps the number of
+                    // matches changes the rows' texts instead of making the rows again.
                     Repeater {
-                        model: waste.matches
+                        model: waste.matches.length
                         delegate: Column {
                             required property int index
-                            required property var modelData
+                            readonly property var modelData: waste.matches[index] || ({})
                             width: parent ? parent.width : 0
                             VeltoHairline { width: parent.width; visible: index > 0 }
                             VeltoListRow {
