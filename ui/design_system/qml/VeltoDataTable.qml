@@ -147,9 +147,12 @@ Item {
                 id: flatColumn
                 width: body.width
                 Loader { width: parent.width; visible: !table.phone; height: visible ? 45 : 0; sourceComponent: headerC }
-                Loader { width: parent.width; active: table.tableState === "loading"; sourceComponent: skeletonC }
+                // A Loader keeps the size of the item it last held: one made inactive is hidden, so
+                // the column takes no room for it (a table filled after being empty has no gap).
+                Loader { width: parent.width; visible: active; active: table.tableState === "loading"; sourceComponent: skeletonC }
                 Loader {
                     width: parent.width
+                    visible: active
                     active: table.tableState === "error"
                     sourceComponent: ErrorState {
                         height: 300
@@ -160,6 +163,7 @@ Item {
                 }
                 Loader {
                     width: parent.width
+                    visible: active
                     active: table.tableState === "data" && table.rowCount === 0
                     sourceComponent: EmptyState {
                         objectName: "table-empty"
