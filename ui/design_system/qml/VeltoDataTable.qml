@@ -147,32 +147,41 @@ Item {
                 id: flatColumn
                 width: body.width
                 Loader { width: parent.width; visible: !table.phone; height: visible ? 45 : 0; sourceComponent: headerC }
-                // A Loader keeps the size of the item it last held: one made inactive is hidden, so
-                // the column takes no room for it (a table filled after being empty has no gap).
-                Loader { width: parent.width; visible: active; active: table.tableState === "loading"; sourceComponent: skeletonC }
-                Loader {
+                Loader { width: parent.width; active: table.tableState === "loading"; sourceComponent: skeletonC }
+                // A Loader keeps the size of the item it last held: the error and empty states stand
+                // in boxes that take none once their Loader is inactive, or a table filled after one
+                // of them keeps a gap above its rows.
+                Item {
                     width: parent.width
-                    visible: active
-                    active: table.tableState === "error"
-                    sourceComponent: ErrorState {
-                        height: 300
-                        message: table.errorMessage
-                        retryLabel: table.retryLabel
-                        onRetry: table.retry()
+                    height: errorLoader.active && errorLoader.item ? errorLoader.height : 0
+                    Loader {
+                        id: errorLoader
+                        width: parent.width
+                        active: table.tableState === "error"
+                        sourceComponent: ErrorState {
+                            height: 300
+                            message: table.errorMessage
+                            retryLabel: table.retryLabel
+                            onRetry: table.retry()
+                        }
                     }
                 }
-                Loader {
+                Item {
                     width: parent.width
-                    visible: active
-                    active: table.tableState === "data" && table.rowCount === 0
-                    sourceComponent: EmptyState {
-                        objectName: "table-empty"
-                        height: 300
-                        glyph: table.empty.glyph || "tray"
-                        title: table.empty.title || ""
-                        message: table.empty.message || ""
-                        actionLabel: table.empty.actionLabel || ""
-                        onAction: table.emptyAction()
+                    height: emptyLoader.active && emptyLoader.item ? emptyLoader.height : 0
+                    Loader {
+                        id: emptyLoader
+                        width: parent.width
+                        active: table.tableState === "data" && table.rowCount === 0
+                        sourceComponent: EmptyState {
+                            objectName: "table-empty"
+                            height: 300
+                            glyph: table.empty.glyph || "tray"
+                            title: table.empty.title || ""
+                            message: table.empty.message || ""
+                            actionLabel: table.empty.actionLabel || ""
+                            onAction: table.emptyAction()
+                        }
                     }
                 }
                 Repeater {
