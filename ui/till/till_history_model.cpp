@@ -144,6 +144,7 @@ QVariantList TillHistoryModel::rows() const {
         {QStringLiteral("declared"), money(t.closing_cash_declared_minor, false)},
         {QStringLiteral("difference"), money(t.cash_discrepancy_minor, true)},
         {QStringLiteral("status"), QVariantMap{{QStringLiteral("label"), tr(status.key)}, {QStringLiteral("tone"), status.tone}}},
+        {QStringLiteral("statusKey"), status.key},
         {QStringLiteral("tone"), loud ? status.tone : QString()},
         {QStringLiteral("isOpen"), t.is_open},
         {QStringLiteral("own"), t.is_open && t.id == own},
@@ -181,6 +182,13 @@ void TillHistoryModel::loadTillOrders(const QString& till_id) {
     }
     orders_loading_id_.reset();
     touch();
+  });
+}
+
+void TillHistoryModel::previewOrder(const QString& order_id) {
+  if (!core().valid()) return;
+  when(api::order_receipt_view(core(), order_id), this, [this](Reply<core_bridge::ReceiptView> r) {
+    if (r.ok()) emit receiptReady(QVariant::fromValue(r.value()));
   });
 }
 

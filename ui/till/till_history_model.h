@@ -88,11 +88,15 @@ class TillHistoryModel : public QObject {
   // The answer comes as `reportFetched` (nothing when there is none).
   Q_INVOKABLE void fetchReport(const QString& till_id);
   Q_INVOKABLE void printOrder(const QString& order_id);
+  // A sale's receipt for its preview: receiptReady with the receipt; a refusal shows nothing.
+  Q_INVOKABLE void previewOrder(const QString& order_id);
 
  signals:
   void changed();
   void sharedChanged();
   void reportFetched(const QString& tillId, const QVariant& report);
+  // The receipt (a receiptView) of a sale whose preview was asked for.
+  void receiptReady(const QVariant& receipt);
 
  private:
   core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }

@@ -1,11 +1,13 @@
 #include "till/till_report_model.h"
 
+#include <QQmlEngine>
 #include <QTimer>
 
 #include <map>
 #include <tuple>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "order/order_calls.h"
 #include "till/till_model.h"
 
@@ -187,6 +189,21 @@ void TillReportState::print_order(TillPrinting* printing, const QString& order_i
       {});
 }
 
+checkout::ReceiptPreview* TillPrinting::receiptPreview(frame::SharedState* shared) {
+  if (!shared || !shared->core().valid() || !timers_) return nullptr;
+  auto* preview = new checkout::ReceiptPreview(shared->core(), printer_, timers_);
+  QQmlEngine::setObjectOwnership(preview, QQmlEngine::JavaScriptOwnership);
+  return preview;
+}
+
+TillReportModel::TillReportModel(QObject* parent)
+    : QObject(parent),
+      payment_rows_(new ReportTableRows(payment_roles(), this)),
+      check_rows_(new ReportTableRows(check_roles(), this)),
+      cash_rows_(new ReportTableRows(cash_roles(), this)) {
+  connect(this, &TillReportModel::changed, this, &TillReportModel::refreshTexts);
+}
+
 TillReportModel::~TillReportModel() = default;
 
 void TillReportModel::set_shared(frame::SharedState* shared) {
@@ -277,6 +294,38 @@ QString TillReportModel::money(qint64 minor, bool plus) const {
 QString TillReportModel::stamp(const QString& at) const {
   const auto text = api::format_stamp(core(), at);
   return text.ok() ? text.value() : at;
+}
+
+bool TillReportModel::offline() const {
+  const auto session = api::current_session(core());
+  return session.ok() && session.value() && !session.value()->online;
+}
+
+void TillReportModel::refreshTexts() {
+  const auto* report = state_ && state_->report() ? &*state_->report() : nullptr;
+  if (!report) {
+    payment_rows_->apply({});
+    check_rows_->apply({});
+    cash_rows_->apply({});
+    return;
+  }
+  const ReportTexts texts{
+      [this](qint64 minor, bool plus) { return money(minor, plus); },
+      [this](const QString& at) { return stamp(at); },
+      [this](const QString& method) { return methodLabel(method); },
+      // The pills' labels as the sheet's own texts read them, in the screen's language.
+      [](const QString& key) { return Texts::instance()->tr(key); },
+  };
+  payment_rows_->apply(till::payment_rows(*report, texts));
+  check_rows_->apply(till::check_rows(*report, texts));
+  cash_rows_->apply(till::cash_rows(*report, texts));
+}
+
+void TillReportModel::previewOrder(const QString& order_id) {
+  if (!core().valid()) return;
+  when(api::order_receipt_view(core(), order_id), this, [this](Reply<core_bridge::ReceiptView> r) {
+    if (r.ok()) emit receiptReady(QVariant::fromValue(r.value()));
+  });
 }
 
 QString TillReportModel::methodLabel(const QString& method) const {

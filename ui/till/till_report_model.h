@@ -31,11 +31,13 @@
 #include <optional>
 
 #include "checkout/chit_printing.h"
+#include "checkout/receipt_paper.h"
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
+#include "till/report_tables.h"
 
 namespace velto::ui::till {
 
@@ -49,6 +51,8 @@ class TillPrinting : public QObject {
       : QObject(parent), printer_(std::move(printer)), timers_(timers) {}
   const std::shared_ptr<checkout::ReceiptPrinter>& printer() const { return printer_; }
   frame::TimerSource* timers() const { return timers_; }
+  // A receipt sheet's printing on this printer (owned by the caller's engine).
+  Q_INVOKABLE velto::ui::checkout::ReceiptPreview* receiptPreview(velto::ui::frame::SharedState* shared);
 
  private:
   std::shared_ptr<checkout::ReceiptPrinter> printer_;
@@ -140,9 +144,15 @@ class TillReportModel : public QObject {
   Q_PROPERTY(QVariant loadError READ load_error NOTIFY changed)
   Q_PROPERTY(QVariant ordersError READ orders_error NOTIFY changed)
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  // The session is offline (the report's own `synced` says only whose figures these are).
+  Q_PROPERTY(bool offline READ offline NOTIFY changed)
+  // The report's tables for the data table (report_tables.h), kept in step with the report.
+  Q_PROPERTY(QObject* paymentRows READ payment_rows CONSTANT)
+  Q_PROPERTY(QObject* checkRows READ check_rows CONSTANT)
+  Q_PROPERTY(QObject* cashRows READ cash_rows CONSTANT)
 
  public:
-  explicit TillReportModel(QObject* parent = nullptr) : QObject(parent) {}
+  explicit TillReportModel(QObject* parent = nullptr);
   ~TillReportModel() override;
 
   frame::SharedState* shared() const { return shared_; }
@@ -163,6 +173,10 @@ class TillReportModel : public QObject {
   QVariant load_error() const;
   QVariant orders_error() const;
   QString currency() const;
+  bool offline() const;
+  ReportTableRows* payment_rows() const { return payment_rows_; }
+  ReportTableRows* check_rows() const { return check_rows_; }
+  ReportTableRows* cash_rows() const { return cash_rows_; }
   TillReportState* state() const { return state_.get(); }
 
   // Takes the request's state (once shared, printing and the request are set); a component
@@ -176,12 +190,18 @@ class TillReportModel : public QObject {
   Q_INVOKABLE QString money(qint64 minor, bool plus = false) const;
   Q_INVOKABLE QString stamp(const QString& at) const;
   Q_INVOKABLE QString methodLabel(const QString& method) const;
+  // The tables' texts again (after a change of language).
+  Q_INVOKABLE void refreshTexts();
+  // A sale's receipt for its preview: receiptReady with the receipt; a refusal shows nothing.
+  Q_INVOKABLE void previewOrder(const QString& order_id);
 
  signals:
   void sharedChanged();
   void changed();
   // A report print ended printed while this sheet was shown.
   void printed();
+  // The receipt (a receiptView) of a sale whose preview was asked for.
+  void receiptReady(const QVariant& receipt);
 
  private:
   core_bridge::CoreHandle core() const { return shared_ ? shared_->core() : core_bridge::CoreHandle(); }
@@ -191,6 +211,9 @@ class TillReportModel : public QObject {
   QVariant initial_value_;
   QString till_id_;
   std::shared_ptr<TillReportState> state_;
+  ReportTableRows* payment_rows_;
+  ReportTableRows* check_rows_;
+  ReportTableRows* cash_rows_;
 };
 
 }  // namespace velto::ui::till

@@ -10,6 +10,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
+
+#include <functional>
 
 #include <memory>
 
@@ -53,6 +56,12 @@ constexpr int render_order_receipt = 242;
 constexpr int render_till_report = 244;
 constexpr int till_report = 302;
 constexpr int till_report_for = 303;
+constexpr int current_session = 98;
+constexpr int format_money = 132;
+constexpr int payment_method_label = 206;
+constexpr int order_receipt_view = 202;
+constexpr int format_elapsed = 130;
+constexpr int format_elapsed_since = 131;
 }  // namespace fn
 
 constexpr const char* kSheet = R"(
@@ -235,7 +244,100 @@ TEST_F(TillScreensTest, TheReportShowsItsSectionsOnlyWhenTheyHaveSomething) {
   EXPECT_EQ(item("till-report-counted")->property("status").toMap().value(QStringLiteral("label")), QStringLiteral("Short"));
   EXPECT_TRUE(shown("till-report-difference"));
   EXPECT_TRUE(shown("till-report-mismatch"));
-  EXPECT_TRUE(shown("till-report-offline"));
+}
+
+// The tables read the report's own fields: each payment line named by the core from its method's
+// code, a checked method's note and declared amount (a dash with none); the Offline pill follows
+// the session, whoever's figures the report holds.
+TEST_F(TillScreensTest, TheTablesNameEachMethodAndOfflineFollowsTheSession) {
+  scripted.answer(fn::payment_method_label, QStringLiteral("Card"));
+  scripted.answer(fn::format_money, QStringLiteral("9.00"));
+  TillReportView report;
+  core_bridge::TillReportPaymentLine cash;
+  cash.payment_method = QStringLiteral("cash");
+  cash.order_count = 1;
+  core_bridge::TillReportPaymentLine card = cash;
+  card.payment_method = QStringLiteral("card");
+  card.order_count = 2;
+  report.payment_lines = {cash, card};
+  core_bridge::ReconciliationLineView disputed;
+  disputed.payment_method_id = QStringLiteral("m1");
+  disputed.method = QStringLiteral("Card");
+  disputed.status = QStringLiteral("disagreed");
+  disputed.declared_amount_minor = 900;
+  disputed.note = QStringLiteral("  tip left out ");
+  core_bridge::ReconciliationLineView unseen;
+  unseen.payment_method_id = QStringLiteral("m2");
+  unseen.method = QStringLiteral("Voucher");
+  report.reconciliation_lines = {disputed, unseen};
+  show_report(report);
+  auto* model = qobject_cast<TillReportModel*>(item("sheet")->property("model").value<QObject*>());
+  ASSERT_TRUE(model);
+
+  const auto& payments = model->payment_rows()->rows();
+  ASSERT_EQ(payments.size(), 2);
+  EXPECT_EQ(payments[1].value(QStringLiteral("name")), QStringLiteral("Card"));
+  EXPECT_EQ(payments[1].value(QStringLiteral("orders")), QStringLiteral("2"));
+  EXPECT_EQ(scripted.last(fn::payment_method_label).arg(QStringLiteral("code")), QStringLiteral("card"));
+  EXPECT_EQ(item("till-report-methods-table")->property("rowCount").toInt(), 2);
+  // Filled after it was empty, the table holds its header and rows, no room of the empty state.
+  EXPECT_LT(item("till-report-methods-table")->height(), 300);
+
+  const auto& check = model->check_rows()->rows();
+  ASSERT_EQ(check.size(), 2);
+  EXPECT_EQ(check[0].value(QStringLiteral("method")), QStringLiteral("Card \u00B7 tip left out"));
+  EXPECT_EQ(check[0].value(QStringLiteral("declared")), QStringLiteral("9.00"));
+  EXPECT_EQ(check[0].value(QStringLiteral("status")).toMap().value(QStringLiteral("tone")), QStringLiteral("danger"));
+  EXPECT_EQ(check[1].value(QStringLiteral("declared")), QStringLiteral("\u2014"));
+  EXPECT_EQ(check[1].value(QStringLiteral("status")).toMap().value(QStringLiteral("tone")), QStringLiteral("neutral"));
+
+  struct Case {
+    bool online;
+    bool synced;
+    bool offline_pill;
+  } cases[] = {{true, false, false}, {false, true, true}, {true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "online " << c.online << ", synced " << c.synced);
+    core_bridge::SessionSnapshot session;
+    session.online = c.online;
+    scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
+    TillReportView r;
+    r.synced = c.synced;
+    show_report(r);
+    EXPECT_EQ(shown("till-report-offline"), c.offline_pill);
+    EXPECT_TRUE(shown("table-empty"));  // no sales: the methods table says so
+  }
+}
+
+// The counted-cash card keeps its whole label beside its pill, or moves the pill to its figure's
+// line when both do not fit, in a wide and a narrow sheet.
+TEST_F(TillScreensTest, TheCountedCardsLabelIsNeverCut) {
+  for (const qint64 declared : {4999, 5000}) {
+    for (const int width : {1280, 720}) {
+      SCOPED_TRACE(::testing::Message() << declared << " at " << width);
+      TillReportView r;
+      r.expected_cash_minor = 5000;
+      r.closing_cash_declared_minor = declared;
+      show_report(r);
+      auto* window = qobject_cast<QQuickWindow*>(root.get());
+      window->setWidth(width);
+      ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+      settle();
+      QQuickItem* card = item("till-report-counted");
+      ASSERT_TRUE(card && card->isVisible());
+      QQuickItem* label = nullptr;
+      const std::function<void(QQuickItem*)> look = [&](QQuickItem* at) {
+        for (QQuickItem* child : at->childItems()) {
+          if (!label && child->property("cut").isValid() && child->property("text").toString().startsWith(QStringLiteral("COUNTED")))
+            label = child;
+          look(child);
+        }
+      };
+      look(card);
+      ASSERT_TRUE(label);
+      EXPECT_FALSE(label->property("cut").toBool()) << label->width();
+    }
+  }
 }
 
 TEST_F(TillScreensTest, AHiddenOrFailedReportSaysSoAndAStuckPrintFailsAtFifteenSeconds) {
@@ -290,6 +392,48 @@ TEST_F(TillScreensTest, TheOrdersShowOnDemandWithTheirReprint) {
   EXPECT_EQ(scripted.last(fn::render_order_receipt).arg(QStringLiteral("order_id")), QStringLiteral("o1"));
 }
 
+// A sale's tap opens its receipt's preview, from the report's orders and from a past till's; a
+// receipt the core refuses opens nothing.
+TEST_F(TillScreensTest, ASalesTapPreviewsItsReceiptAndARefusedOneOpensNothing) {
+  OrderSummaryView sale;
+  sale.id = QStringLiteral("o1");
+  sale.display_number = QStringLiteral("12");
+  scripted.answer(fn::list_orders_for_till, QList<OrderSummaryView>{sale});
+  TillSummaryView past;
+  past.id = QStringLiteral("p1");
+  past.closed_at = QStringLiteral("2026-03-01T16:00:00Z");
+  scripted.answer(fn::list_tills, QList<TillSummaryView>{past});
+  struct Case {
+    const char* name;
+    bool history;
+    bool refused;
+  } cases[] = {{"report", false, false}, {"report, refused", false, true}, {"past tills", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.refused)
+      scripted.fail(fn::order_receipt_view, VeltoError::offline(QStringLiteral("down")));
+    else
+      scripted.answer(fn::order_receipt_view, core_bridge::ReceiptView{});
+    const char* row = c.history ? "till-order-o1" : "till-report-order-o1";
+    if (c.history) {
+      load(kHistory, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
+                      {QStringLiteral("printing"), QVariant::fromValue(printing.get())}});
+      QMetaObject::invokeMethod(root->findChild<QObject*>(QStringLiteral("sheet")), "toggle",
+                                Q_ARG(QVariant, QStringLiteral("p1")));
+    } else {
+      show_report(TillReportView{});
+      QMetaObject::invokeMethod(item("till-report-toggle-orders"), "clicked");
+    }
+    settle();
+    ASSERT_TRUE(shown(row));
+    EXPECT_FALSE(shown("receipt-sheet"));
+    QMetaObject::invokeMethod(item(row), "tapped");
+    settle();
+    EXPECT_EQ(scripted.last(fn::order_receipt_view).arg(QStringLiteral("order_id")), QStringLiteral("o1"));
+    EXPECT_EQ(shown("receipt-sheet"), !c.refused);
+  }
+}
+
 TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAReportIsFetched) {
   TillView own;
   own.id = QStringLiteral("own");
@@ -313,9 +457,11 @@ TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAR
   ASSERT_TRUE(shown("till-row-own"));
   ASSERT_TRUE(shown("till-row-p1"));
   EXPECT_LT(item("till-row-own")->y(), item("till-row-p1")->y());
-  // The pills' texts are the core's (the scripted core answers each key as itself).
-  EXPECT_EQ(item("till-status-own")->property("status").toMap().value(QStringLiteral("label")), QStringLiteral("tills.open_now"));
-  EXPECT_EQ(item("till-status-p1")->property("status").toMap().value(QStringLiteral("label")), QStringLiteral("tills.short"));
+  // The pills' texts are the catalog's, in the screen's language.
+  EXPECT_EQ(item("till-status-own")->property("status").toMap().value(QStringLiteral("label")),
+            Texts::instance()->tr(QStringLiteral("tills.open_now")));
+  EXPECT_EQ(item("till-status-p1")->property("status").toMap().value(QStringLiteral("label")),
+            Texts::instance()->tr(QStringLiteral("tills.short")));
   EXPECT_EQ(item("till-status-p1")->property("status").toMap().value(QStringLiteral("tone")), QStringLiteral("danger"));
 
   // Opened into its orders, loaded once; a reprint renders that sale.
@@ -442,6 +588,14 @@ TEST_F(TillScreensTest, TheReportPastTillsAndManagerActionsMatchTheirReferences)
     cash.amount_minor = -1250;
     cash.note = ar ? QStringLiteral("حليب") : QStringLiteral("milk");
     full.cash_lines = {cash};
+    core_bridge::TillReportPaymentLine card;
+    card.payment_method = QStringLiteral("card");
+    card.order_count = 3;
+    card.total_minor = 4900;
+    full.payment_lines = {card};
+    full.total_payments_minor = 4900;
+    scripted.answer(fn::payment_method_label, ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"));
+    scripted.answer(fn::format_money, QStringLiteral("49.00"));
     show_report(full);
   };
   const std::function<void(bool)> reportHidden = [&](bool) {
@@ -451,14 +605,23 @@ TEST_F(TillScreensTest, TheReportPastTillsAndManagerActionsMatchTheirReferences)
   };
   std::unique_ptr<FakeShell> shell;
   const std::function<void(bool)> pastTills = [&](bool ar) {
-    // Two short tills: the scripted core answers every key with one text, in the screen's language.
-    scripted.answer(fn::own_open_till, std::optional<TillView>{});
-    scripted.answer(fn::tr, ar ? QStringLiteral("نقص") : QStringLiteral("Short"));
+    // The own open till first, then two short tills; the core's amounts and lengths as it formats
+    // them (the scripted core answers every call of one kind alike).
+    TillView own;
+    own.id = QStringLiteral("own");
+    own.is_open = true;
+    own.teller_name = ar ? QStringLiteral("عمر") : QStringLiteral("Omar");
+    own.opened_at = QStringLiteral("2026-03-02T09:00:00Z");
+    scripted.answer(fn::own_open_till, std::optional<TillView>(own));
+    scripted.answer(fn::format_money, QStringLiteral("-1.00"));
+    scripted.answer(fn::format_elapsed, ar ? QStringLiteral("٨ س") : QStringLiteral("8h"));
+    scripted.answer(fn::format_elapsed_since, ar ? QStringLiteral("٢ س") : QStringLiteral("2h"));
     shell = std::make_unique<FakeShell>(core);
     shell->refresh();
     TillSummaryView past;
     past.id = QStringLiteral("p1");
     past.teller_name = ar ? QStringLiteral("سارة") : QStringLiteral("Sara");
+    past.opened_at = QStringLiteral("2026-03-01T08:00:00Z");
     past.closed_at = QStringLiteral("2026-03-01T16:00:00Z");
     past.cash_discrepancy_minor = -100;
     TillSummaryView other = past;

@@ -148,27 +148,40 @@ Item {
                 width: body.width
                 Loader { width: parent.width; visible: !table.phone; height: visible ? 45 : 0; sourceComponent: headerC }
                 Loader { width: parent.width; active: table.tableState === "loading"; sourceComponent: skeletonC }
-                Loader {
+                // A Loader keeps the size of the item it last held: the error and empty states stand
+                // in boxes that take none once their Loader is inactive, or a table filled after one
+                // of them keeps a gap above its rows.
+                Item {
                     width: parent.width
-                    active: table.tableState === "error"
-                    sourceComponent: ErrorState {
-                        height: 300
-                        message: table.errorMessage
-                        retryLabel: table.retryLabel
-                        onRetry: table.retry()
+                    height: errorLoader.active && errorLoader.item ? errorLoader.height : 0
+                    Loader {
+                        id: errorLoader
+                        width: parent.width
+                        active: table.tableState === "error"
+                        sourceComponent: ErrorState {
+                            height: 300
+                            message: table.errorMessage
+                            retryLabel: table.retryLabel
+                            onRetry: table.retry()
+                        }
                     }
                 }
-                Loader {
+                Item {
                     width: parent.width
-                    active: table.tableState === "data" && table.rowCount === 0
-                    sourceComponent: EmptyState {
-                        objectName: "table-empty"
-                        height: 300
-                        glyph: table.empty.glyph || "tray"
-                        title: table.empty.title || ""
-                        message: table.empty.message || ""
-                        actionLabel: table.empty.actionLabel || ""
-                        onAction: table.emptyAction()
+                    height: emptyLoader.active && emptyLoader.item ? emptyLoader.height : 0
+                    Loader {
+                        id: emptyLoader
+                        width: parent.width
+                        active: table.tableState === "data" && table.rowCount === 0
+                        sourceComponent: EmptyState {
+                            objectName: "table-empty"
+                            height: 300
+                            glyph: table.empty.glyph || "tray"
+                            title: table.empty.title || ""
+                            message: table.empty.message || ""
+                            actionLabel: table.empty.actionLabel || ""
+                            onAction: table.emptyAction()
+                        }
                     }
                 }
                 Repeater {

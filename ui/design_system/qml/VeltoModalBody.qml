@@ -2,7 +2,7 @@ import QtQuick
 import Velto.DesignSystem
 
 // The body of a short decision: the title, an optional message and one or two buttons of equal
-// width, the secondary one at the start side. An action is {label, action, destructive}; a
+// width, the secondary one at the start side (or under the primary when a label would be cut). An action is {label, action, destructive}; a
 // destructive one is drawn as `danger`.
 //
 // Laid out with anchors, not positioners: a Row or Column places its children only at the next
@@ -50,12 +50,19 @@ Item {
         anchors.topMargin: root.spacing
         anchors.left: parent.left
         anchors.right: parent.right
-        height: primaryButton.implicitHeight
-        readonly property real share: root.secondary ? (width - 12) / 2 : width
+        // Two labels that do not both fit side by side stand one over the other, each whole, the
+        // primary on top.
+        readonly property bool stacked: root.secondary !== null
+            && Math.max(primaryButton.implicitWidth, secondaryButton.implicitWidth) > (width - 12) / 2
+        height: stacked ? primaryButton.implicitHeight + 12 + secondaryButton.implicitHeight : primaryButton.implicitHeight
+        readonly property real share: root.secondary && !stacked ? (width - 12) / 2 : width
         VeltoButton {
+            id: secondaryButton
             objectName: "modal-secondary"
             visible: root.secondary !== null
             anchors.left: parent.left
+            anchors.top: parent.stacked ? primaryButton.bottom : parent.top
+            anchors.topMargin: parent.stacked ? 12 : 0
             width: parent.share
             label: root.secondary ? root.secondary.label : ""
             variant: root.secondary && root.secondary.destructive ? "danger" : "secondary"
@@ -65,6 +72,7 @@ Item {
             id: primaryButton
             objectName: "modal-primary"
             anchors.right: parent.right
+            anchors.top: parent.top
             width: parent.share
             label: root.primary.label
             variant: root.primary.destructive ? "danger" : "primary"

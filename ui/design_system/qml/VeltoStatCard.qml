@@ -16,6 +16,9 @@ VeltoCard {
     padding: compact ? 16 : 20
     implicitWidth: 260
 
+    // A label that would be cut beside the pill keeps its line; the pill moves to the figure's.
+    readonly property bool pillApart: status !== undefined
+        && headText.implicitWidth + (headGlyph.visible ? 24 : 0) + apartPill.width + 8 > width - 2 * pad
     Item {
         height: Math.max(headText.implicitHeight, pill.visible ? pill.height : 0)
         VeltoGlyphIcon {
@@ -36,7 +39,7 @@ VeltoCard {
         }
         VeltoStatusPill {
             id: pill
-            visible: root.status !== undefined
+            visible: root.status !== undefined && !root.pillApart
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             status: root.status !== undefined ? root.status : ({ label: "", tone: "neutral" })
@@ -44,7 +47,14 @@ VeltoCard {
     }
     Item { height: root.compact ? 8 : 12 }
     Item {
-        height: figure.implicitHeight
+        height: Math.max(figure.implicitHeight, apartPill.visible ? apartPill.height : 0)
+        VeltoStatusPill {
+            id: apartPill
+            visible: root.pillApart
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            status: root.status !== undefined ? root.status : ({ label: "", tone: "neutral" })
+        }
         Item {
             id: figure
             objectName: "stat-figure"
@@ -52,7 +62,7 @@ VeltoCard {
             implicitHeight: root.minor !== undefined ? moneyFigure.implicitHeight : textFigure.implicitHeight
             width: implicitWidth
             height: implicitHeight
-            scale: Math.min(1, parent.width / Math.max(1, implicitWidth))
+            scale: Math.min(1, (parent.width - (apartPill.visible ? apartPill.width + 8 : 0)) / Math.max(1, implicitWidth))
             transformOrigin: VeltoLocale.rtl ? Item.TopRight : Item.TopLeft
             x: VeltoLocale.rtl ? parent.width - width : 0
             MoneyText {

@@ -377,6 +377,25 @@ Item {
             verify(find(rtl, "modal-secondary").mapToItem(null, 0, 0).x > find(rtl, "modal-primary").mapToItem(null, 0, 0).x)
         }
 
+        // Two labels that fit their halves stand side by side; one that would be cut puts the
+        // buttons one over the other, each label whole, the primary on top.
+        function test_a_confirm_label_too_long_for_half_the_card_stacks_the_buttons() {
+            shell.width = 390
+            shell.height = 844
+            for (const [confirm, stacked] of [["Close", false], ["Close the till anyway", true]]) {
+                Overlays.showVeltoConfirm(shell, "Cancel", confirm, "This is the last open till")
+                testClock.advance(300)
+                const dialog = shell.overlays.topEntry
+                const primary = find(dialog, "modal-primary")
+                const secondary = find(dialog, "modal-secondary")
+                verify(primary.width >= primary.implicitWidth, confirm)
+                verify(secondary.width >= secondary.implicitWidth, confirm)
+                compare(secondary.mapToItem(null, 0, 0).y > primary.mapToItem(null, 0, 0).y, stacked, confirm)
+                dialog.remove(undefined)
+                testClock.advance(600)
+            }
+        }
+
         // A tap comes before the next frame as often as after it: the buttons of a confirm that has
         // just opened stand where they are drawn at once, Cancel at the start side, in both languages.
         function test_a_tap_on_a_confirm_just_opened_reaches_the_button_under_it() {

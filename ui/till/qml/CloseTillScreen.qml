@@ -23,13 +23,14 @@ VeltoPageScaffold {
     readonly property var verdict: close.verdict
     readonly property real difference: verdict !== undefined ? verdict.difference : 0
     readonly property bool needsReason: verdict !== undefined && verdict.needsReason === true
-    // The last-till body with every placeholder replaced.
-    readonly property string lastTillBody: {
+    // The last-till body with every placeholder replaced, its amount formatted by the core when the
+    // confirm opens.
+    function lastTillBody() {
         const w = close.lastTill
-        if (Texts.revision < 0 || w === undefined)
+        if (w === undefined)
             return ""
         return Texts.tr("till.last_till_body").split("{bills}").join("\u2066" + w.bills + "\u2069")
-            .split("{amount}").join(close.money(w.amount))
+            .split("{amount}").join("\u2066" + close.money(w.amount) + "\u2069")
             .split("{tables}").join("\u2066" + w.tables + "\u2069")
     }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
@@ -135,7 +136,7 @@ VeltoPageScaffold {
         if (close.lastTill === undefined || !close.canClose)
             return close.closeTill(note.text)
         const answer = Overlays.showVeltoConfirm(page, tr("common.cancel"), tr("till.close_anyway"),
-                                                 tr("till.last_till_title"), page.lastTillBody)
+                                                 tr("till.last_till_title"), page.lastTillBody())
         if (answer)
             answer.answered.connect(ok => { if (ok === true) close.closeTill(note.text) })
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Frame
+import Velto.Checkout
 import Velto.History
 import Velto.Till
 
@@ -14,9 +15,8 @@ VeltoPageScaffold {
     property SharedState shared: null
     property var shellState: null
     property TillPrinting printing: null
-    // A sale's receipt preview asked for: the receipt preview's sheet opens from here once it
-    // exists; until then the tap goes nowhere.
-    signal previewOrder(string orderId)
+    // The receipt of the sale whose preview is shown.
+    property var previewReceipt: undefined
     readonly property alias model: history
     property var expandedIds: ({})
     property var fetchedReport: undefined
@@ -29,11 +29,28 @@ VeltoPageScaffold {
     contentWidth: "reading"
     canPop: true
 
-    TillHistoryModel { id: history; shared: page.shared; shell: page.shellState; printing: page.printing }
+    TillHistoryModel {
+        id: history
+        shared: page.shared
+        shell: page.shellState
+        printing: page.printing
+        onReceiptReady: (receipt) => {
+            page.previewReceipt = receipt
+            Overlays.showVeltoSheet(page, receiptSheet, { size: "large" })
+        }
+    }
+    Component {
+        id: receiptSheet
+        ReceiptSheet {
+            receipt: page.previewReceipt
+            preview: page.printing ? page.printing.receiptPreview(page.shared) : null
+            shared: page.shared
+        }
+    }
 
     Component {
         id: liveSheet
-        TillReportSheet { shared: page.shared; printing: page.printing; onPreviewOrder: (orderId) => page.previewOrder(orderId) }
+        TillReportSheet { shared: page.shared; printing: page.printing }
     }
     Component {
         id: pastSheet
@@ -42,7 +59,6 @@ VeltoPageScaffold {
             printing: page.printing
             initial: page.fetchedReport
             tillId: page.fetchedId
-            onPreviewOrder: (orderId) => page.previewOrder(orderId)
         }
     }
     Connections {
@@ -141,7 +157,7 @@ VeltoPageScaffold {
                                     font: VeltoType.title
                                     color: Theme.text
                                 }
-                                VeltoStatusPill { id: pill; objectName: "till-status-" + card.modelData.id; status: card.modelData.status }
+                                VeltoStatusPill { id: pill; objectName: "till-status-" + card.modelData.id; status: ({ label: page.tr(card.modelData.statusKey), tone: card.modelData.status.tone }) }
                             }
                             Text {
                                 width: parent.width
@@ -161,27 +177,35 @@ VeltoPageScaffold {
                                 color: card.modelData.tone !== "" ? (Theme.tones[card.modelData.tone] ?? Theme.text) : Theme.textSecondary
                             }
                         }
+                        // The report tile: 44 high and wide enough for its whole label; the
+                        // spinner in a 44 x 44 box in its place while the report is fetched.
                         Item {
                             id: tileBox
                             anchors.right: parent.right
                             anchors.rightMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
-                            width: 44
+                            width: Math.max(44, Math.ceil(tileLabel.advanceWidth) + 16)
                             height: 44
-                            VeltoSpinner {
-                                objectName: "till-report-spinner-" + card.modelData.id
+                            TextMetrics { id: tileLabel; font: VeltoType.labelSm; text: page.tr("till.report_title") }
+                            Item {
                                 anchors.centerIn: parent
-                                size: 20
-                                visible: history.reportLoadingId === card.modelData.id
+                                width: 44
+                                height: 44
+                                VeltoSpinner {
+                                    objectName: "till-report-spinner-" + card.modelData.id
+                                    anchors.centerIn: parent
+                                    size: 20
+                                    visible: history.reportLoadingId === card.modelData.id
+                                }
                             }
                             VeltoGlyphTile {
                                 objectName: "till-report-tile-" + card.modelData.id
-                                anchors.centerIn: parent
+                                anchors.fill: parent
                                 visible: history.reportLoadingId !== card.modelData.id
                                 enabled: history.reportLoadingId === ""
                                 glyph: "printer"
                                 label: page.tr("till.report_title")
-                                dense: true
+                                size: "compact"
                                 onTapped: page.openReport(card.modelData)
                             }
                         }
@@ -225,7 +249,7 @@ VeltoPageScaffold {
                                 value: modelData.total
                                 showChevron: false
                                 tappable: true
-                                onTapped: page.previewOrder(modelData.id)
+                                onTapped: history.previewOrder(modelData.id)
                                 trailing: Component {
                                     VeltoGlyphTile {
                                         objectName: "till-order-reprint"

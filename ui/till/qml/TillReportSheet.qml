@@ -1,6 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Frame
+import Velto.Checkout
 import Velto.Till
 
 // One till report in a large sheet: the live till, a Z report after a close, a past till or a cash
@@ -19,8 +20,6 @@ Item {
     property string tillId: ""
     // A report print ended printed while the sheet showed.
     signal printed()
-    // A sale's receipt preview asked for (the opener shows it).
-    signal previewOrder(string orderId)
 
     readonly property alias model: report
     readonly property var r: report.report
@@ -42,8 +41,27 @@ Item {
         initial: sheet.initial
         tillId: sheet.tillId
         onPrinted: sheet.printed()
+        onReceiptReady: (receipt) => {
+            sheet.previewReceipt = receipt
+            Overlays.showVeltoSheet(sheet, receiptSheet, { size: "large" })
+        }
     }
     Component.onCompleted: report.start()
+    Connections {
+        target: Texts
+        function onRevisionChanged() { report.refreshTexts() }
+    }
+
+    // A sale's receipt as it would print, opened from its row.
+    property var previewReceipt: undefined
+    Component {
+        id: receiptSheet
+        ReceiptSheet {
+            receipt: sheet.previewReceipt
+            preview: sheet.printing ? sheet.printing.receiptPreview(sheet.shared) : null
+            shared: sheet.shared
+        }
+    }
 
     VeltoHeader {
         id: header
@@ -59,7 +77,7 @@ Item {
         actions: [
             VeltoStatusPill {
                 objectName: "till-report-offline"
-                visible: sheet.r !== undefined && sheet.r.synced === false
+                visible: sheet.r !== undefined && report.offline
                 status: ({ label: sheet.tr("chrome.offline"), tone: "warning" })
             },
             VeltoHeaderAction {
@@ -204,25 +222,15 @@ Item {
                     width: parent.width
                     spacing: 8
                     VeltoSectionHeader { width: parent.width; title: sheet.tr("till.payment_methods") }
-                    VeltoCard {
+                    VeltoDataTable {
+                        objectName: "till-report-methods-table"
                         width: parent.width
-                        spacing: 8
-                        Text {
-                            visible: sheet.r !== undefined && sheet.r.paymentLines.length === 0
-                            text: sheet.tr("till.report_no_sales")
-                            font: VeltoType.body
-                            color: Theme.textMuted
-                        }
-                        Repeater {
-                            model: sheet.r !== undefined ? sheet.r.paymentLines : []
-                            delegate: VeltoSummaryLine {
-                                required property var modelData
-                                width: parent ? parent.width : 0
-                                label: report.methodLabel(modelData.method) + " \u00B7 " + sheet.ltr(modelData.orderCount)
-                                amount: modelData.totalMinor
-                                currency: report.currency
-                            }
-                        }
+                        model: report.paymentRows
+                        keyRole: "key"
+                        empty: ({ title: sheet.tr("till.report_no_sales"), message: "", glyph: "tray", actionLabel: "" })
+                        VeltoColumn { label: sheet.tr("history.col_payment"); textRole: "name"; flex: 3; emphasis: true; phoneRole: "title" }
+                        VeltoColumn { label: sheet.tr("till.orders_col"); textRole: "orders"; width: 96; align: "end"; numeric: true; muted: true; phoneRole: "meta" }
+                        VeltoColumn { label: sheet.tr("order.total"); textRole: "total"; width: 160; align: "end"; numeric: true }
                     }
                 }
 
@@ -268,48 +276,16 @@ Item {
                     spacing: 8
                     visible: sheet.r !== undefined && sheet.r.reconciliationLines.length > 0
                     VeltoSectionHeader { width: parent.width; title: sheet.tr("till.z_reconciliation") }
-                    VeltoCard {
+                    VeltoDataTable {
+                        objectName: "till-report-check-table"
                         width: parent.width
-                        spacing: 8
-                        Repeater {
-                            model: sheet.r !== undefined ? sheet.r.reconciliationLines : []
-                            delegate: Row {
-                                required property var modelData
-                                width: parent ? parent.width : 0
-                                spacing: 12
-                                readonly property string note: (modelData.note || "").trim()
-                                Text {
-                                    width: parent.width - pill.width - declared.width - system.width - 36
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    elide: Text.ElideRight
-                                    text: parent.modelData.method + (parent.note !== "" ? " \u00B7 " + parent.note : "")
-                                    font: VeltoType.label
-                                    color: Theme.text
-                                }
-                                Text {
-                                    id: system
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: sheet.money(parent.modelData.systemTotalMinor)
-                                    font: VeltoType.money
-                                    color: Theme.text
-                                }
-                                Text {
-                                    id: declared
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: parent.modelData.declaredMinor !== undefined && parent.modelData.declaredMinor !== null
-                                          ? sheet.money(parent.modelData.declaredMinor) : "\u2014"
-                                    font: VeltoType.money
-                                    color: Theme.textSecondary
-                                }
-                                VeltoStatusPill {
-                                    id: pill
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    status: parent.modelData.status === "checked" ? { label: sheet.tr("till.reconcile_checked"), tone: "success" }
-                                            : parent.modelData.status === "disagreed" ? { label: sheet.tr("till.reconcile_disagree"), tone: "danger" }
-                                            : { label: sheet.tr("till.reconcile_unreviewed"), tone: "neutral" }
-                                }
-                            }
-                        }
+                        model: report.checkRows
+                        keyRole: "key"
+                        empty: ({ title: sheet.tr("till.report_no_sales"), message: "", glyph: "tray", actionLabel: "" })
+                        VeltoColumn { label: sheet.tr("history.col_payment"); textRole: "method"; flex: 3; emphasis: true; phoneRole: "title" }
+                        VeltoColumn { label: sheet.tr("till.reconcile_system"); textRole: "system"; width: 150; align: "end"; numeric: true }
+                        VeltoColumn { label: sheet.tr("till.reconcile_amount"); textRole: "declared"; width: 150; align: "end"; numeric: true; dropOrder: 1; phoneRole: "meta" }
+                        VeltoColumn { label: sheet.tr("history.col_status"); statusRole: "status"; width: 170 }
                     }
                 }
 
@@ -320,21 +296,16 @@ Item {
                     spacing: 8
                     visible: sheet.r !== undefined && sheet.r.cashLines.length > 0
                     VeltoSectionHeader { width: parent.width; title: sheet.tr("cash.title") }
-                    VeltoCard {
+                    VeltoDataTable {
+                        objectName: "till-report-cash-table"
                         width: parent.width
-                        spacing: 8
-                        Repeater {
-                            model: sheet.r !== undefined ? sheet.r.cashLines : []
-                            delegate: VeltoSummaryLine {
-                                required property var modelData
-                                width: parent ? parent.width : 0
-                                label: ((modelData.note || "").trim() !== "" ? modelData.note : modelData.movedByName)
-                                       + " \u00B7 \u2068" + report.stamp(modelData.createdAt) + "\u2069"
-                                amount: modelData.amountMinor
-                                currency: report.currency
-                                signed_: true
-                            }
-                        }
+                        model: report.cashRows
+                        keyRole: "key"
+                        empty: ({ title: sheet.tr("cash.empty"), message: "", glyph: "tray", actionLabel: "" })
+                        VeltoColumn { label: sheet.tr("cash.note_col"); textRole: "what"; flex: 3; phoneRole: "title" }
+                        VeltoColumn { label: sheet.tr("till.teller"); textRole: "teller"; flex: 2; muted: true; dropOrder: 2; phoneRole: "meta" }
+                        VeltoColumn { label: sheet.tr("history.col_time"); textRole: "time"; width: 120; numeric: true; muted: true; dropOrder: 1; phoneRole: "meta" }
+                        VeltoColumn { label: sheet.tr("cash.amount_col"); textRole: "amount"; width: 160; align: "end"; numeric: true }
                     }
                 }
 
@@ -466,7 +437,7 @@ Item {
                                 subtitle: "\u2068" + report.stamp(modelData.createdAt) + "\u2069 \u00B7 " + report.methodLabel(modelData.paymentMethod)
                                 value: sheet.money(modelData.totalMinor)
                                 tappable: true
-                                onTapped: sheet.previewOrder(modelData.id)
+                                onTapped: report.previewOrder(modelData.id)
                                 trailing: Component {
                                     VeltoGlyphTile {
                                         objectName: "till-report-reprint"
