@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -96,6 +97,22 @@ std::string store_file(const QString& home) {
   return it.hasNext() ? it.next().toStdString() : std::string();
 }
 
+// The picture's 256 most used colours: a screen is mostly flat, so this palette keeps its colours
+// (Qt's own table for a picture of many colours is a fixed cube, which turns light greys white).
+QList<QRgb> palette(const QImage& picture) {
+  std::map<QRgb, int> uses;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x) ++uses[line[x] | 0xff000000u];
+  }
+  std::vector<std::pair<int, QRgb>> ranked;
+  for (const auto& [colour, n] : uses) ranked.emplace_back(-n, colour);
+  std::sort(ranked.begin(), ranked.end());
+  QList<QRgb> table;
+  for (std::size_t i = 0; i < ranked.size() && i < 256; ++i) table.append(ranked[i].second);
+  return table;
+}
+
 class Walk {
  public:
   Walk(Terminal& terminal, const Look& look) : terminal_(terminal), look_(look) {
@@ -114,9 +131,8 @@ class Walk {
     const QImage picture = terminal_.settled();
     EXPECT_FALSE(picture.isNull()) << step;
     if (dir_.isEmpty() || picture.isNull()) return;
-    const QImage small = picture.scaled(800, 500, Qt::KeepAspectRatio,
-                                        Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    const QImage scaled = picture.scaled(800, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage small = scaled.convertToFormat(QImage::Format_Indexed8, palette(scaled), Qt::ThresholdDither);
     EXPECT_TRUE(small.save(QStringLiteral("%1/%2-%3.png").arg(dir_).arg(++count_, 2, 10, QLatin1Char('0')).arg(QLatin1StringView(step)),
                            "PNG", 0));
   }
