@@ -185,6 +185,17 @@ void scroll_into_view(QQuickItem* item) {
   }
 }
 
+// A tap on a menu tile, seen in the cart's count before the next tap (as a person looks before
+// tapping again).
+bool add_to_cart(Terminal& t, const QString& tile, int count) {
+  if (!t.tap(tile)) return false;
+  const bool seen = t.wait_until(QStringLiteral("cart-count"),
+                                 [&](QQuickItem* c) { return c->property("text").toString() == QString::number(count); });
+  EXPECT_TRUE(seen) << "the cart counts " << t.property_of(QStringLiteral("cart-count"), "text").toString().toStdString()
+                    << ", not " << count;
+  return seen;
+}
+
 qint64 number(const QVariant& v) { return v.isValid() ? static_cast<qint64>(v.toDouble()) : -1; }
 
 class TerminalDay : public ::testing::TestWithParam<Look> {};
@@ -250,8 +261,8 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   // Two espressos paid cash with the 100 quick tender: the done card, the receipt at the printer.
   ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-sell")));
-  ASSERT_TRUE(t.tap(kEspresso));
-  ASSERT_TRUE(t.tap(kEspresso));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 2));
   walk.shot("cart");
   ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
@@ -266,7 +277,7 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
 
   // One espresso by card.
-  ASSERT_TRUE(t.tap(kEspresso));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
   ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
   ASSERT_TRUE(t.tap(kCard));

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QJSValue>
 #include <QMetaProperty>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -95,8 +96,15 @@ class Terminal {
         },
         kWaitMs);
   }
+  // True while a sheet, dialog or top card popped from the overlay stack still plays its exit
+  // (its scrim still takes the clicks meant for the screen under it).
+  bool overlay_leaving() {
+    if (overlay_host_ == nullptr) overlay_host_ = find_host(view_.contentItem());
+    if (overlay_host_ == nullptr) return false;
+    return overlay_host_->childItems().size() > overlay_host_->property("depth").toInt();
+  }
   // A click at the middle of the shown, enabled item, once it stood still for 150 ms (not a
-  // button of a sheet still sliding in).
+  // button of a sheet still sliding in) and no overlay is on its way out.
   bool tap(const QString& name) {
     QPointF last(-1, -1);
     auto since = std::chrono::steady_clock::now();
@@ -104,7 +112,7 @@ class Terminal {
     const bool still = QTest::qWaitFor(
         [&] {
           item = find(name);
-          if (item == nullptr || !item->isEnabled()) return false;
+          if (item == nullptr || !item->isEnabled() || overlay_leaving()) return false;
           const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
           const auto now = std::chrono::steady_clock::now();
           if (at != last) {
@@ -184,8 +192,18 @@ class Terminal {
   }
 
  private:
+  static QQuickItem* find_host(QQuickItem* item) {
+    if (item == nullptr) return nullptr;
+    if (item->property("veltoOverlayHost").toBool()) return item;
+    for (QQuickItem* child : item->childItems()) {
+      if (QQuickItem* found = find_host(child)) return found;
+    }
+    return nullptr;
+  }
+
   QQuickView view_;
   QQuickItem* root_ = nullptr;
+  QPointer<QQuickItem> overlay_host_;
 };
 
 }  // namespace velto::devcloud
