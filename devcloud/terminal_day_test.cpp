@@ -185,15 +185,20 @@ void scroll_into_view(QQuickItem* item) {
   }
 }
 
-// A tap on a menu tile, seen in the cart's count before the next tap (as a person looks before
-// tapping again).
+// A tap on a menu tile, seen in the cart's count, and the sell screen's one action finished before
+// the next tap: the screen takes one guarded action at a time and drops a tap while one runs, and
+// the add's action ends a few core calls after the count shows (the deal notices, the cart's start
+// time), which on a loaded machine outlasts the tap's wait for a still tile.
 bool add_to_cart(Terminal& t, const QString& tile, int count) {
   if (!t.tap(tile)) return false;
   const bool seen = t.wait_until(QStringLiteral("cart-count"),
                                  [&](QQuickItem* c) { return c->property("text").toString() == QString::number(count); });
   EXPECT_TRUE(seen) << "the cart counts " << t.property_of(QStringLiteral("cart-count"), "text").toString().toStdString()
                     << ", not " << count;
-  return seen;
+  const bool idle = t.wait_until(QStringLiteral("screen-sell"),
+                                 [&](QQuickItem*) { return t.property_of(QStringLiteral("screen-sell"), "sell.busy") == false; });
+  EXPECT_TRUE(idle) << "the sell screen is still busy with the add";
+  return seen && idle;
 }
 
 qint64 number(const QVariant& v) { return v.isValid() ? static_cast<qint64>(v.toDouble()) : -1; }
