@@ -608,8 +608,11 @@ struct DevCloud::Impl {
         record.timezone = org.branch.timezone;
         record.verification = "server";
       } else {
+        // The closed till keeps the count and the close time the terminal sent.
         record.status = "closed";
-        record.closed_at = now_text();
+        record.closed_at = text_of("closed_at").empty() ? now_text() : text_of("closed_at");
+        const json::Value* counted = request ? request->find("closing_cash_declared") : nullptr;
+        if (counted && counted->as_i64()) record.closing_cash_declared = static_cast<std::int32_t>(*counted->as_i64());
       }
       feed_type = "till";
       feed_data = json::to_json(record);

@@ -301,7 +301,9 @@ TEST(DevCloud, AnAppliedTillCloseComesBackThroughThePull) {
   const std::int64_t next = *page.find("next")->as_i64();
 
   const http::Response closed = send("POST", base + "/sync/replay",
-                                     R"({"op":"close_till","till_id":")" + till + R"(","teller_id":"t","request":{}})", bearer);
+                                     R"({"op":"close_till","till_id":")" + till +
+                                         R"(","teller_id":"t","request":{"closing_cash_declared":61000,"closed_at":"2026-01-01T18:00:00Z"}})",
+                                     bearer);
   ASSERT_EQ(closed.status, 200) << closed.body;
   const std::string seq = closed.header("x-velto-sync-seq").value_or("");
   EXPECT_EQ(seq, std::to_string(next + 1));
@@ -314,6 +316,9 @@ TEST(DevCloud, AnAppliedTillCloseComesBackThroughThePull) {
   EXPECT_EQ(text_of(changes[0], "type"), "till");
   EXPECT_EQ(std::to_string(*changes[0].find("seq")->as_i64()), seq);
   EXPECT_EQ(text_of(*changes[0].find("data"), "status"), "closed");
+  // With the count and the close time the terminal sent (the closed till's report shows them).
+  EXPECT_EQ(changes[0].find("data")->find("closing_cash_declared")->as_i64(), std::optional<std::int64_t>(61000));
+  EXPECT_EQ(text_of(*changes[0].find("data"), "closed_at"), "2026-01-01T18:00:00Z");
   EXPECT_EQ(*incremental.find("next")->as_i64(), next + 1);
 
   auto last = json::from_json<json::Value>(send("POST", base + "/sync/pull?since=" + seq, "{}", bearer).body).value();

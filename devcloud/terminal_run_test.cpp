@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QStyleHints>
 #include <QTest>
 
 #include <chrono>
@@ -24,120 +25,17 @@
 
 #include "base/json/json.h"
 #include "devcloud/dev_cloud.h"
+#include "devcloud/terminal_driver.h"
 #include "testing/temp_dir.h"
 #include "ui_test_support.h"
 
 namespace velto::devcloud {
 namespace {
 
-constexpr int kWaitMs = 60000;
-
 json::Value seed_value(const std::string& name) {
   std::ifstream in(std::string(VELTO_DEVCLOUD_SEED) + "/" + name);
   return json::from_json<json::Value>(std::string(std::istreambuf_iterator<char>(in), {})).value();
 }
-
-// Shown: visible all the way up, fully opaque, of some size.
-bool shown(const QQuickItem* item) {
-  if (item == nullptr || item->width() <= 0 || item->height() <= 0) return false;
-  for (const QQuickItem* i = item; i != nullptr; i = i->parentItem()) {
-    if (!i->isVisible() || i->opacity() < 1.0) return false;
-  }
-  return true;
-}
-
-QQuickItem* find_in(QQuickItem* item, const QString& name) {
-  if (item == nullptr) return nullptr;
-  if (item->objectName() == name && shown(item)) return item;
-  for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = find_in(child, name)) return found;
-  }
-  return nullptr;
-}
-
-// The terminal: the UI program's root in a view, over the store in `home`.
-class Terminal {
- public:
-  Terminal(const QString& home, const std::string& base_url) {
-    QQmlEngine& engine = *view_.engine();
-    const QString data = QStringLiteral(VELTO_RUNTIME_DIR "/data");
-    engine.addImportPath(data + QStringLiteral("/qml"));
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    // What the boot takes instead of the build's address and the user's folders (frame/boot.h).
-    engine.setProperty("velto.boot_settings",
-                       QVariantMap{{QStringLiteral("appSupportDir"), home + QStringLiteral("/data")},
-                                   {QStringLiteral("settingsFile"), home + QStringLiteral("/velto.conf")},
-                                   {QStringLiteral("baseUrl"), QString::fromStdString(base_url)}});
-    auto* component = new QQmlComponent(&engine, &view_);
-    component->setData("import Velto.App\nVeltoApp {}\n", QUrl::fromLocalFile(data + QStringLiteral("/root.qml")));
-    root_ = qobject_cast<QQuickItem*>(component->create());
-    EXPECT_NE(root_, nullptr) << component->errorString().toStdString();
-    if (root_ == nullptr) return;
-    view_.setResizeMode(QQuickView::SizeRootObjectToView);
-    view_.setContent(QUrl(), component, root_);
-    view_.resize(1280, 800);
-    view_.show();
-  }
-  ~Terminal() { view_.close(); }
-
-  QQmlEngine& engine() { return *view_.engine(); }
-  QQuickItem* find(const QString& name) { return find_in(view_.contentItem(), name); }
-  bool wait(const QString& name) {
-    return QTest::qWaitFor([&] { return find(name) != nullptr; }, kWaitMs);
-  }
-  bool gone(const QString& name) {
-    return QTest::qWaitFor([&] { return find(name) == nullptr; }, kWaitMs);
-  }
-  // A click at the middle of the shown, enabled item, once it stood still for 150 ms (not a
-  // button of a sheet still sliding in).
-  bool tap(const QString& name) {
-    QPointF last(-1, -1);
-    auto since = std::chrono::steady_clock::now();
-    QQuickItem* item = nullptr;
-    const bool still = QTest::qWaitFor(
-        [&] {
-          item = find(name);
-          if (item == nullptr || !item->isEnabled()) return false;
-          const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-          const auto now = std::chrono::steady_clock::now();
-          if (at != last) {
-            last = at;
-            since = now;
-            return false;
-          }
-          return now - since >= std::chrono::milliseconds(150);
-        },
-        kWaitMs);
-    if (!still) return false;
-    QTest::mouseClick(&view_, Qt::LeftButton, {}, last.toPoint());
-    return true;
-  }
-  void type(const QString& text) {
-    for (QChar c : text) QTest::keyClick(&view_, c.toLatin1());
-  }
-  // The digits on the pad, then its sign-in button (a PIN shorter than six does not submit itself).
-  bool enter_pin(const QString& digits) {
-    for (QChar d : digits) {
-      if (!tap(QStringLiteral("pin-key-") + d)) return false;
-    }
-    return tap(QStringLiteral("teller-sign-in"));
-  }
-  QVariant property_of(const QString& name, const char* path) {
-    QQuickItem* item = find(name);
-    if (item == nullptr) return {};
-    QVariant value = QVariant::fromValue<QObject*>(item);
-    for (const QByteArray& part : QByteArray(path).split('.')) {
-      QObject* object = value.value<QObject*>();
-      if (object == nullptr) return {};
-      value = object->property(part.constData());
-    }
-    return value;
-  }
-
- private:
-  QQuickView view_;
-  QQuickItem* root_ = nullptr;
-};
 
 // A QML object in the terminal's engine that asks the core through the bridge, as screens do.
 std::unique_ptr<QObject> bridge_probe(QQmlEngine& engine) {
@@ -262,6 +160,8 @@ TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
 int main(int argc, char** argv) {
   velto::ui::use_bundled_fonts_only();
   QGuiApplication app(argc, argv);
+  // Text cursors stand still, so that a screen settles for its picture.
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
   const QString module_dir = QStringLiteral(VELTO_RUNTIME_DIR "/data/qml/Velto/App");
   QFile qmldir(module_dir + QStringLiteral("/qmldir"));
   QString library_name;

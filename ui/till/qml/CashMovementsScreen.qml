@@ -87,8 +87,8 @@ VeltoPageScaffold {
                     objectName: "cash-direction"
                     width: parent.width
                     items: Texts.revision >= 0 ? [
-                        { value: false, label: Texts.tr("cash.pay_out"), glyph: "arrowUpEnd" },
-                        { value: true, label: Texts.tr("cash.pay_in"), glyph: "arrowDownStart" }] : []
+                        { key: "cash-pay-out", value: false, label: Texts.tr("cash.pay_out"), glyph: "arrowUpEnd" },
+                        { key: "cash-pay-in", value: true, label: Texts.tr("cash.pay_in"), glyph: "arrowDownStart" }] : []
                     value: page.cash ? page.cash.isIn : false
                     onPicked: (v) => page.cash.set_direction(v)
                 }

@@ -1,0 +1,438 @@
+// A branch's day on one terminal, as its staff work it: the stand-in of the cloud service in this
+// process, a printer sink on 127.0.0.1, the real UI program over the real libvelto_core.so on a
+// temporary folder, offscreen. Enrol, sign in, point the terminal at the printer and test it, pay
+// cash into the drawer, sell for cash and for card, find both sales in the orders tab, see nothing
+// waiting to sync, be refused a sign-out with the till open, close the till on a balanced count, print
+// its report and sign out. Then what staff would check: the receipts at the printer, the report's
+// figures, and the store, read-only, with every sale and payment acknowledged by the service and the
+// service's log holding each command once.
+//
+// Once in English light and once in Arabic dark, with a picture of every step;
+// VELTO_WALKTHROUGH_DIR=<dir> writes them there, downscaled (the README's walkthrough images).
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "devcloud/dev_cloud.h"
+#include "devcloud/terminal_driver.h"
+#include "testing/printer_sink.h"
+#include "testing/temp_dir.h"
+
+namespace velto::devcloud {
+namespace {
+
+// The seed's espresso and its payment methods.
+const QString kEspresso = QStringLiteral("tile-d684ee2a-c550-5d76-8476-18f9409ef91d");
+const QString kCash = QStringLiteral("charge-method-1b2097c1-98e7-583c-b516-ea1dbfa4e722");
+const QString kCard = QStringLiteral("charge-method-55cbef53-26e9-5554-93ae-e885626f6816");
+constexpr qint64 kEspressoMinor = 4500;
+constexpr qint64 kOpeningCashMinor = 50000;  // the seed's open till
+constexpr qint64 kPaidInMinor = 2000;
+
+struct Look {
+  const char* name;
+  QByteArray preferences;
+  friend void PrintTo(const Look& look, std::ostream* out) { *out << look.name; }
+};
+
+// The stand-in's log lines, kept as they come (from its threads).
+struct Log {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  void add(const std::string& line) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    lines.push_back(line);
+  }
+  std::vector<std::string> all() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return lines;
+  }
+};
+
+// Rows of a read-only query on the store, each as its columns' texts.
+std::vector<std::vector<std::string>> query(const std::string& file, const char* sql) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << "cannot open " << file << ": " << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return rows;
+  }
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+  } else {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const unsigned char* text = sqlite3_column_text(statement, c);
+        row.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+// The terminal's store under `home` (the one SQLite file the core keeps there).
+std::string store_file(const QString& home) {
+  QDirIterator it(home + QStringLiteral("/data"), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+  return it.hasNext() ? it.next().toStdString() : std::string();
+}
+
+// The picture's 256 most used colours: a screen is mostly flat, so this palette keeps its colours
+// (Qt's own table for a picture of many colours is a fixed cube, which turns light greys white).
+QList<QRgb> palette(const QImage& picture) {
+  std::map<QRgb, int> uses;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x) ++uses[line[x] | 0xff000000u];
+  }
+  std::vector<std::pair<int, QRgb>> ranked;
+  for (const auto& [colour, n] : uses) ranked.emplace_back(-n, colour);
+  std::sort(ranked.begin(), ranked.end());
+  QList<QRgb> table;
+  for (std::size_t i = 0; i < ranked.size() && i < 256; ++i) table.append(ranked[i].second);
+  return table;
+}
+
+class Walk {
+ public:
+  Walk(Terminal& terminal, const Look& look) : terminal_(terminal), look_(look) {
+    const QString dir = qEnvironmentVariable("VELTO_WALKTHROUGH_DIR");
+    if (!dir.isEmpty()) {
+      dir_ = dir + u'/' + QString::fromLatin1(look.name);
+      QDir().mkpath(dir_);
+    }
+  }
+  // A test that failed leaves the screen it stopped on.
+  ~Walk() {
+    if (!dir_.isEmpty() && ::testing::Test::HasFailure()) terminal_.view().grabWindow().save(dir_ + QStringLiteral("/failed.png"));
+  }
+  // A picture of the step, once the screen has settled.
+  void shot(const char* step) {
+    const QImage picture = terminal_.settled();
+    EXPECT_FALSE(picture.isNull()) << step;
+    if (dir_.isEmpty() || picture.isNull()) return;
+    const QImage scaled = picture.scaled(800, 500, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage small = scaled.convertToFormat(QImage::Format_Indexed8, palette(scaled), Qt::ThresholdDither);
+    EXPECT_TRUE(small.save(QStringLiteral("%1/%2-%3.png").arg(dir_).arg(++count_, 2, 10, QLatin1Char('0')).arg(QLatin1StringView(step)),
+                           "PNG", 0));
+  }
+
+ private:
+  Terminal& terminal_;
+  const Look& look_;
+  QString dir_;
+  int count_ = 0;
+};
+
+// The tab `name` of the shell's rail, by its place among the teller's tabs.
+bool open_tab(Terminal& t, const QString& name) {
+  int index = -1;
+  const bool found = QTest::qWaitFor(
+      [&] {
+        const QVariantList tabs = t.property_of(QStringLiteral("role-shell"), "barTabs").toList();
+        for (int i = 0; i < tabs.size(); ++i) {
+          if (tabs[i].toMap().value(QStringLiteral("name")).toString() == name) index = i;
+        }
+        return index >= 0;
+      },
+      kWaitMs);
+  return found && t.tap(QStringLiteral("rail-tab-%1").arg(index));
+}
+
+// The done card's print line until the receipt printed; the states it went through otherwise.
+std::string receipt_printed(Terminal& t) {
+  QStringList seen;
+  const bool printed = QTest::qWaitFor(
+      [&] {
+        // The line's state is its row's (the text inside names the row's words).
+        QQuickItem* text = t.find(QStringLiteral("done-print"));
+        const QString state = text != nullptr ? text->parentItem()->property("state").toString() : QString();
+        if (!state.isEmpty() && (seen.isEmpty() || seen.last() != state)) seen << state;
+        return state == QStringLiteral("printed");
+      },
+      kWaitMs);
+  return printed ? std::string() : "the receipt's print went " + seen.join(QStringLiteral(", ")).toStdString();
+}
+
+// The flickable around `item` scrolled to its end, where the item is (a person's swipe up).
+void scroll_into_view(QQuickItem* item) {
+  for (QQuickItem* up = item; up != nullptr; up = up->parentItem()) {
+    if (up->inherits("QQuickFlickable")) {
+      const qreal end = up->property("contentHeight").toReal() - up->height();
+      if (end > 0) up->setProperty("contentY", end);
+      return;
+    }
+  }
+}
+
+// A tap on a menu tile, seen in the cart's count, and the sell screen's one action finished before
+// the next tap: the screen takes one guarded action at a time and drops a tap while one runs, and
+// the add's action ends a few core calls after the count shows (the deal notices, the cart's start
+// time), which on a loaded machine outlasts the tap's wait for a still tile.
+bool add_to_cart(Terminal& t, const QString& tile, int count) {
+  if (!t.tap(tile)) return false;
+  const bool seen = t.wait_until(QStringLiteral("cart-count"),
+                                 [&](QQuickItem* c) { return c->property("text").toString() == QString::number(count); });
+  EXPECT_TRUE(seen) << "the cart counts " << t.property_of(QStringLiteral("cart-count"), "text").toString().toStdString()
+                    << ", not " << count;
+  const bool idle = t.wait_until(QStringLiteral("screen-sell"),
+                                 [&](QQuickItem*) { return t.property_of(QStringLiteral("screen-sell"), "sell.busy") == false; });
+  EXPECT_TRUE(idle) << "the sell screen is still busy with the add";
+  return seen && idle;
+}
+
+qint64 number(const QVariant& v) { return v.isValid() ? static_cast<qint64>(v.toDouble()) : -1; }
+
+class TerminalDay : public ::testing::TestWithParam<Look> {};
+
+TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReachesThePrinterAndTheService) {
+  const Look& look = GetParam();
+  testing::TempDir dir;
+  const QString home = QString::fromStdString(dir.path().string());
+  QDir().mkpath(home + QStringLiteral("/data"));
+  auto log = std::make_shared<Log>();
+  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
+                                  .state_file = dir.file("devcloud.db"),
+                                  .log = [log](const std::string& line) { log->add(line); }});
+  ASSERT_TRUE(started.has_value()) << started.error().display();
+  std::unique_ptr<DevCloud> cloud = std::move(*started);
+  testing::PrinterSink printer;
+
+  Terminal t(home, cloud->base_url(), look.preferences);
+  Walk walk(t, look);
+
+  // Enrol, then the teller's PIN: her sign-in adopts the till open at the service.
+  ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
+  walk.shot("set-up");
+  ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
+  ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad"))) << "enrolled";
+  walk.shot("pin-pad");
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait(QStringLiteral("role-shell"))) << "signed in";
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-till")));
+  walk.shot("till");
+
+  // The printer sheet: the sink's address, and a test print that reaches it.
+  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-settings")));
+  walk.shot("settings");
+  ASSERT_TRUE(t.tap(QStringLiteral("row-printer")));
+  ASSERT_TRUE(t.wait(QStringLiteral("printer-sheet")));
+  ASSERT_TRUE(t.fill(QStringLiteral("printer-host"), QStringLiteral("127.0.0.1:%1").arg(printer.port())));
+  QTest::keyClick(&t.view(), Qt::Key_Return);
+  ASSERT_TRUE(t.tap(QStringLiteral("printer-test")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("printer-status"),
+                           [](QQuickItem* s) { return s->property("state").toString() == QStringLiteral("printed"); }))
+      << t.property_of(QStringLiteral("printer-status"), "state").toString().toStdString();
+  walk.shot("printer-test");
+  EXPECT_TRUE(printer.wait_for_closed(1, std::chrono::milliseconds(kWaitMs))) << "the test print at the sink";
+  ASSERT_TRUE(t.tap(QStringLiteral("sheet-close")));
+  ASSERT_TRUE(t.gone(QStringLiteral("printer-sheet")));
+
+  // Cash paid into the drawer, with its note and confirmation.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
+  ASSERT_TRUE(t.tap(QStringLiteral("till-link-cash")));
+  ASSERT_TRUE(t.tap(QStringLiteral("cash-pay-in")));
+  ASSERT_TRUE(t.fill(QStringLiteral("cash-amount"), QStringLiteral("20")));
+  ASSERT_TRUE(t.fill(QStringLiteral("cash-note"), QStringLiteral("Float for change")));
+  ASSERT_TRUE(t.tap(QStringLiteral("cash-record")));
+  ASSERT_TRUE(t.wait(QStringLiteral("cash-row-0"))) << "the pay-in listed with the till's movements";
+  walk.shot("cash-in");
+  ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+  ASSERT_TRUE(t.wait(QStringLiteral("till-close"))) << "back at the drawer home";
+
+  // Two espressos paid cash with the 100 quick tender: the done card, the receipt at the printer.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-sell")));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 2));
+  walk.shot("cart");
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
+  ASSERT_TRUE(t.tap(kCash));
+  walk.shot("charge-cash");
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-quick-100")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  EXPECT_EQ(receipt_printed(t), "") << "the cash sale";
+  walk.shot("done-cash");
+  EXPECT_TRUE(printer.wait_for_closed(2, std::chrono::milliseconds(kWaitMs))) << "the cash sale's receipt at the sink";
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+
+  // One espresso by card.
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
+  ASSERT_TRUE(t.tap(kCard));
+  walk.shot("charge-card");
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  EXPECT_EQ(receipt_printed(t), "") << "the card sale";
+  walk.shot("done-card");
+  EXPECT_TRUE(printer.wait_for_closed(3, std::chrono::milliseconds(kWaitMs))) << "the card sale's receipt at the sink";
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+
+  // Both sales in the orders tab.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+  ASSERT_TRUE(t.wait(QStringLiteral("orders-list")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("orders-list"), [](QQuickItem* l) { return l->property("count").toInt() == 2; }))
+      << "the orders tab lists " << t.property_of(QStringLiteral("orders-list"), "count").toInt() << " sale(s)";
+  // Newest first: the card sale, then the cash sale.
+  QQuickItem* list = t.find(QStringLiteral("orders-list"));
+  for (const auto& [row, total] : {std::pair{0, kEspressoMinor}, std::pair{1, 2 * kEspressoMinor}}) {
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
+    ASSERT_NE(item, nullptr) << row;
+    EXPECT_EQ(number(item->property("amount")), total) << row;
+  }
+  walk.shot("orders");
+
+  // Nothing waits to be sent: the outbox pill and the settings' sync section.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0 &&
+               t.property_of(QStringLiteral("role-shell"), "outbox.state").toString() == QStringLiteral("synced");
+      },
+      kWaitMs))
+      << "the outbox holds " << t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() << ", "
+      << t.property_of(QStringLiteral("role-shell"), "outbox.state").toString().toStdString();
+  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
+  ASSERT_TRUE(t.wait(QStringLiteral("settings-sync")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("settings-sync"),
+                           [](QQuickItem* s) { return s->property("waiting").toList().isEmpty(); }))
+      << "the sync section lists " << t.property_of(QStringLiteral("settings-sync"), "waiting").toList().size()
+      << " waiting";
+  EXPECT_EQ(t.find(QStringLiteral("sync-waiting")), nullptr);
+  scroll_into_view(t.find(QStringLiteral("settings-sync")));
+  walk.shot("sync");
+
+  // Signing out is refused while the till is open.
+  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.wait(QStringLiteral("person-sign-out")));
+  EXPECT_FALSE(t.find(QStringLiteral("person-sign-out"))->isEnabled());
+  EXPECT_NE(t.find(QStringLiteral("person-sign-out-hint")), nullptr);
+  walk.shot("sign-out-refused");
+  QTest::keyClick(&t.view(), Qt::Key_Escape);
+  ASSERT_TRUE(t.gone(QStringLiteral("person-sheet")));
+
+  // The till closed blind on a count of what the drawer should hold: the float, the cash paid in
+  // and the cash sale.
+  const qint64 cash_sale = 2 * kEspressoMinor;
+  const qint64 expected_cash = kOpeningCashMinor + kPaidInMinor + cash_sale;
+  ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
+  ASSERT_TRUE(t.tap(QStringLiteral("till-close")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-close-till")));
+  ASSERT_TRUE(t.fill(QStringLiteral("close-count"), QString::number(expected_cash / 100)));
+  walk.shot("close-till");
+  // A count that agrees needs no reason and no confirmation: the close goes through.
+  ASSERT_TRUE(t.tap(QStringLiteral("close-button")));
+  ASSERT_TRUE(t.wait(QStringLiteral("till-report-sheet"))) << "the Z report after the close";
+  // The report's figures: the float, the pay-in, the three espressos' payments and the drawer's
+  // expected cash, once the report has loaded. (Its counted cash is not checked here: right after
+  // the close the report sometimes comes without it, when the close was acknowledged before the
+  // pull brought the closed till back; the store's till row holds it below.)
+  const auto figure = [&](const char* path) { return number(t.property_of(QStringLiteral("till-report-sheet"), path)); };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return figure("r.expectedCashMinor") == expected_cash; }, kWaitMs))
+      << "the report's expected cash: " << figure("r.expectedCashMinor");
+  EXPECT_EQ(figure("r.openingCashMinor"), kOpeningCashMinor);
+  EXPECT_EQ(figure("r.cashMovementsInMinor"), kPaidInMinor);
+  EXPECT_EQ(figure("r.totalPaymentsMinor"), 3 * kEspressoMinor);
+  walk.shot("z-report");
+  ASSERT_TRUE(t.tap(QStringLiteral("till-report-print")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("till-report-sheet"), [](QQuickItem* s) {
+    return s->property("model").value<QObject*>()->property("print").toString() == QStringLiteral("printed");
+  })) << "the till report's print";
+  EXPECT_TRUE(printer.wait_for_closed(4, std::chrono::milliseconds(kWaitMs))) << "the till report at the sink";
+  ASSERT_TRUE(t.tap(QStringLiteral("till-report-done")));
+  ASSERT_TRUE(t.gone(QStringLiteral("till-report-sheet")));
+
+  // With the till closed the teller signs out to the PIN pad.
+  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.tap(QStringLiteral("person-sign-out")));
+  ASSERT_TRUE(t.tap(QStringLiteral("modal-primary")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad"))) << "signed out";
+  walk.shot("signed-out");
+
+  // What reached the printer: the test print, two receipts and the till report, each a job of its own.
+  // What reached the printer, a job each: the test print, the cash sale's receipt and the drawer's
+  // kick (ESC p), the card sale's receipt, the till report; every printed job starts with ESC @.
+  const std::vector<std::string> jobs = printer.received();
+  ASSERT_EQ(jobs.size(), 5u);
+  EXPECT_EQ(jobs[2].substr(0, 2), std::string("\x1bp")) << "the cash sale opened the drawer";
+  for (std::size_t i : {0u, 1u, 3u, 4u}) {
+    EXPECT_EQ(jobs[i].substr(0, 2), std::string("\x1b@")) << i;
+    EXPECT_GT(jobs[i].size(), 10000u) << i << ": a printed job carries its raster";
+  }
+
+  // The store, read-only: both sales acknowledged by the service (their rows now its copies, with
+  // the sequence its answer named), a cash and a card leg.
+  const std::string store = store_file(home);
+  ASSERT_FALSE(store.empty()) << "no store under " << home.toStdString();
+  const auto orders =
+      query(store, "SELECT total_amount, origin, acked, ack_seq > 0 FROM ledger_orders ORDER BY total_amount");
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(orders[0], (std::vector<std::string>{std::to_string(kEspressoMinor), "server", "1", "1"}));
+  EXPECT_EQ(orders[1], (std::vector<std::string>{std::to_string(cash_sale), "server", "1", "1"}));
+  const auto legs = query(store, "SELECT amount, is_cash FROM ledger_payments ORDER BY amount");
+  ASSERT_EQ(legs.size(), 2u);
+  EXPECT_EQ(legs[0], (std::vector<std::string>{std::to_string(kEspressoMinor), "0"}));
+  EXPECT_EQ(legs[1], (std::vector<std::string>{std::to_string(cash_sale), "1"}));
+  // The till closed with the count, once the pull brought it back from the service.
+  const std::string till_sql = "SELECT status, json_extract(raw, '$.closing_cash_declared') FROM ledger_tills";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return query(store, till_sql.c_str()) == std::vector<std::vector<std::string>>{{"closed", std::to_string(expected_cash)}}; },
+      kWaitMs))
+      << "the till: " << [&] {
+           std::string out;
+           for (const auto& row : query(store, "SELECT status, origin, acked, srv_seq, raw FROM ledger_tills"))
+             for (const auto& c : row) out += c + " | ";
+           return out;
+         }();
+  EXPECT_TRUE(query(store, "SELECT id FROM outbox WHERE status IN ('pending','inflight','dead')").empty()) << "the outbox drained";
+
+  // The service's log: each replayed command's key once.
+  std::map<std::string, int> keys;
+  const QRegularExpression replay(QStringLiteral("^POST /sync/replay 200 (\\S+)"));
+  for (const std::string& line : log->all()) {
+    const QRegularExpressionMatch m = replay.match(QString::fromStdString(line));
+    if (m.hasMatch() && m.captured(1) != QStringLiteral("-")) ++keys[m.captured(1).toStdString()];
+  }
+  EXPECT_EQ(keys.size(), 4u) << "the pay-in, two sales and the close";
+  for (const auto& row : query(store, "SELECT okey FROM ledger_orders")) EXPECT_EQ(keys.count(row[0]), 1u) << row[0];
+  for (const auto& [key, times] : keys) EXPECT_EQ(times, 1) << key;
+  EXPECT_GE(cloud->applied_commands(), static_cast<std::int64_t>(keys.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, TerminalDay,
+                         ::testing::Values(Look{"en-light", "velto.motion=reduced\n"},
+                                           Look{"ar-dark", "velto.locale=ar\nvelto.theme=dark\nvelto.motion=reduced\n"}),
+                         [](const ::testing::TestParamInfo<Look>& info) {
+                           return std::string(info.param.name) == "en-light" ? "EnglishLight" : "ArabicDark";
+                         });
+
+}  // namespace
+}  // namespace velto::devcloud

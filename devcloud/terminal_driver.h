@@ -1,0 +1,209 @@
+// The terminal as its end-to-end tests drive it: the UI program's root (Velto.App from the build's
+// run-time folder, as velto loads it) in a window over the real libvelto_core.so on a home folder of
+// its own, found and worked by object names with QTest's mouse and key events, every step waiting
+// on a condition of the screen (never a sleep). Header only; the including test defines
+// VELTO_RUNTIME_DIR and links Qt Quick and Qt Test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJSValue>
+#include <QMetaProperty>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <chrono>
+#include <string>
+
+namespace velto::devcloud {
+
+// Generous: a loaded 2-core machine running the sanitizer build.
+inline constexpr int kWaitMs = 60000;
+
+// Shown: visible all the way up, fully opaque, of some size.
+inline bool shown(const QQuickItem* item) {
+  if (item == nullptr || item->width() <= 0 || item->height() <= 0) return false;
+  for (const QQuickItem* i = item; i != nullptr; i = i->parentItem()) {
+    if (!i->isVisible() || i->opacity() < 1.0) return false;
+  }
+  return true;
+}
+
+inline QQuickItem* find_in(QQuickItem* item, const QString& name) {
+  if (item == nullptr) return nullptr;
+  if (item->objectName() == name && shown(item)) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_in(child, name)) return found;
+  }
+  return nullptr;
+}
+
+// The terminal: the UI program's root in a view, over the store in `home`, with the display
+// preferences `preferences` (lines of the preference file's [General] group) chosen before.
+class Terminal {
+ public:
+  Terminal(const QString& home, const std::string& base_url, const QByteArray& preferences = {}) {
+    const QString settings = home + QStringLiteral("/velto.conf");
+    if (!preferences.isEmpty()) {
+      QFile file(settings);
+      EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("[General]\n" + preferences);
+    }
+    QQmlEngine& engine = *view_.engine();
+    const QString data = QStringLiteral(VELTO_RUNTIME_DIR "/data");
+    engine.addImportPath(data + QStringLiteral("/qml"));
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // What the boot takes instead of the build's address and the user's folders (frame/boot.h).
+    engine.setProperty("velto.boot_settings",
+                       QVariantMap{{QStringLiteral("appSupportDir"), home + QStringLiteral("/data")},
+                                   {QStringLiteral("settingsFile"), settings},
+                                   {QStringLiteral("baseUrl"), QString::fromStdString(base_url)}});
+    auto* component = new QQmlComponent(&engine, &view_);
+    component->setData("import Velto.App\nVeltoApp {}\n", QUrl::fromLocalFile(data + QStringLiteral("/root.qml")));
+    root_ = qobject_cast<QQuickItem*>(component->create());
+    EXPECT_NE(root_, nullptr) << component->errorString().toStdString();
+    if (root_ == nullptr) return;
+    view_.setResizeMode(QQuickView::SizeRootObjectToView);
+    view_.setContent(QUrl(), component, root_);
+    view_.resize(1280, 800);
+    view_.show();
+  }
+  ~Terminal() { view_.close(); }
+
+  QQuickView& view() { return view_; }
+  QQmlEngine& engine() { return *view_.engine(); }
+  QQuickItem* find(const QString& name) { return find_in(view_.contentItem(), name); }
+  bool wait(const QString& name) {
+    return QTest::qWaitFor([&] { return find(name) != nullptr; }, kWaitMs);
+  }
+  bool gone(const QString& name) {
+    return QTest::qWaitFor([&] { return find(name) == nullptr; }, kWaitMs);
+  }
+  // Until `holds` is true of the shown item `name`.
+  template <typename Check>
+  bool wait_until(const QString& name, Check holds) {
+    return QTest::qWaitFor(
+        [&] {
+          QQuickItem* item = find(name);
+          return item != nullptr && holds(item);
+        },
+        kWaitMs);
+  }
+  // True while a sheet, dialog or top card popped from the overlay stack still plays its exit
+  // (its scrim still takes the clicks meant for the screen under it).
+  bool overlay_leaving() {
+    if (overlay_host_ == nullptr) overlay_host_ = find_host(view_.contentItem());
+    if (overlay_host_ == nullptr) return false;
+    return overlay_host_->childItems().size() > overlay_host_->property("depth").toInt();
+  }
+  // A click at the middle of the shown, enabled item, once it stood still for 150 ms (not a
+  // button of a sheet still sliding in) and no overlay is on its way out.
+  bool tap(const QString& name) {
+    QPointF last(-1, -1);
+    auto since = std::chrono::steady_clock::now();
+    QQuickItem* item = nullptr;
+    const bool still = QTest::qWaitFor(
+        [&] {
+          item = find(name);
+          if (item == nullptr || !item->isEnabled() || overlay_leaving()) return false;
+          const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+          const auto now = std::chrono::steady_clock::now();
+          if (at != last) {
+            last = at;
+            since = now;
+            return false;
+          }
+          return now - since >= std::chrono::milliseconds(150);
+        },
+        kWaitMs);
+    if (!still) return false;
+    QTest::mouseClick(&view_, Qt::LeftButton, {}, last.toPoint());
+    return true;
+  }
+  void type(const QString& text) {
+    for (QChar c : text) QTest::keyClick(&view_, c.toLatin1());
+  }
+  // A tap on the field `name`, then `text` typed into it once it has the focus.
+  bool fill(const QString& name, const QString& text) {
+    if (!tap(name)) return false;
+    if (!QTest::qWaitFor([&] { return view_.activeFocusItem() != nullptr; }, kWaitMs)) return false;
+    type(text);
+    return true;
+  }
+  // The digits on the pad, then its sign-in button (a PIN shorter than six does not submit itself).
+  bool enter_pin(const QString& digits) {
+    for (QChar d : digits) {
+      if (!tap(QStringLiteral("pin-key-") + d)) return false;
+    }
+    return tap(QStringLiteral("teller-sign-in"));
+  }
+  // The property `path` (dotted) of the shown item `name`; invalid when either is not there.
+  QVariant property_of(const QString& name, const char* path) {
+    QQuickItem* item = find(name);
+    if (item == nullptr) return {};
+    QVariant value = QVariant::fromValue<QObject*>(item);
+    for (const QByteArray& part : QByteArray(path).split('.')) {
+      if (value.metaType() == QMetaType::fromType<QJSValue>()) value = value.value<QJSValue>().toVariant();
+      QObject* object = value.value<QObject*>();
+      if (object == nullptr && value.metaType().flags().testFlag(QMetaType::IsGadget)) {
+        // A value type of the bridge's records: its property by name.
+        const QMetaObject* meta = value.metaType().metaObject();
+        const int index = meta->indexOfProperty(part.constData());
+        if (index < 0) return {};
+        value = meta->property(index).readOnGadget(value.constData());
+        continue;
+      }
+      if (object == nullptr) {
+        const QVariantMap map = value.toMap();
+        if (!map.contains(QString::fromUtf8(part))) return {};
+        value = map.value(QString::fromUtf8(part));
+        continue;
+      }
+      value = object->property(part.constData());
+    }
+    if (value.metaType() == QMetaType::fromType<QJSValue>()) value = value.value<QJSValue>().toVariant();
+    return value;
+  }
+  // The window once two pictures 200 ms apart are the same (the screen has settled); after
+  // `limit` ms of a screen that keeps moving (a spinner), the last picture taken.
+  QImage settled(int limit = 10000) {
+    QImage last;
+    auto taken = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    bool same = false;
+    (void)QTest::qWaitFor(
+        [&] {
+          const auto now = std::chrono::steady_clock::now();
+          if (now - taken < std::chrono::milliseconds(200)) return false;
+          taken = now;
+          QImage picture = view_.grabWindow().convertToFormat(QImage::Format_RGB32);
+          same = !last.isNull() && picture == last;
+          last = std::move(picture);
+          return same;
+        },
+        limit);
+    return last;
+  }
+
+ private:
+  static QQuickItem* find_host(QQuickItem* item) {
+    if (item == nullptr) return nullptr;
+    if (item->property("veltoOverlayHost").toBool()) return item;
+    for (QQuickItem* child : item->childItems()) {
+      if (QQuickItem* found = find_host(child)) return found;
+    }
+    return nullptr;
+  }
+
+  QQuickView view_;
+  QQuickItem* root_ = nullptr;
+  QPointer<QQuickItem> overlay_host_;
+};
+
+}  // namespace velto::devcloud
