@@ -13,6 +13,8 @@ Column {
     property var shared: null
     property bool compact: false
     property bool ticketsOnly: false
+    // The waiting rows are drawn by the screen's list below the section (only the header stays here).
+    property bool waitingOutside: false
     signal more()
     spacing: 16
 
@@ -263,11 +265,12 @@ Column {
         spacing: 8
         VeltoSectionHeader { width: parent.width; title: root.t("sync.waiting") + " \u00B7 " + VeltoFormat.ltr(String(root.waiting.length)) }
         VeltoCard {
+            visible: !root.waitingOutside
             width: parent.width
             flush: true
             Repeater {
                 objectName: "sync-waiting-rows"
-                model: root.shownWaiting
+                model: root.waitingOutside ? [] : root.shownWaiting
                 delegate: WaitingRow { sync: root.sync; detail: root.detailOf(modelData) }
             }
             VeltoHairline { visible: root.truncated; width: parent.width; subtle: true }
