@@ -19,11 +19,13 @@ Column {
     spacing: 16
 
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
-    readonly property var waiting: sync ? (sync.outbox, sync.waitingItems(ticketsOnly)) : []
-    readonly property var stuck: sync ? (sync.outbox, sync.stuckItems(ticketsOnly)) : []
-    readonly property var held: sync ? (sync.outbox, sync.heldItems(ticketsOnly)) : []
-    readonly property int blocked: sync ? (sync.outbox, sync.status, sync.blockedCount(ticketsOnly)) : 0
-    readonly property bool allClear: sync ? (sync.outbox, sync.outboxKnown, sync.allClear(ticketsOnly)) : false
+    // Each list is read again whenever the notifier changes (outboxKnown: a dependency that costs
+    // nothing to read, where the outbox itself would be converted whole for every binding).
+    readonly property var waiting: sync ? (sync.outboxKnown, sync.waitingItems(ticketsOnly)) : []
+    readonly property var stuck: sync ? (sync.outboxKnown, sync.stuckItems(ticketsOnly)) : []
+    readonly property var held: sync ? (sync.outboxKnown, sync.heldItems(ticketsOnly)) : []
+    readonly property int blocked: sync ? (sync.outboxKnown, sync.status, sync.blockedCount(ticketsOnly)) : 0
+    readonly property bool allClear: sync ? (sync.outboxKnown, sync.allClear(ticketsOnly)) : false
     readonly property bool truncated: compact && waiting.length > 5
     readonly property var shownWaiting: truncated ? waiting.slice(0, 5) : waiting
     readonly property var status: sync ? sync.status : undefined
