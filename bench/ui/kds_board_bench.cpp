@@ -5,7 +5,8 @@
 //   p50, p99 and max in milliseconds and as a share of the 16.7 ms budget of a 60 Hz frame.
 // - A line tapped to the first frame that shows it bumped (the bump, the board's reload it brings
 //   and the frame), beside the same bridge calls awaited alone (the bump, the list, the sync status
-//   and the outbox).
+//   and the outbox), and beside the same change of the line drawn alone (its state set directly,
+//   to the rendered frame): the floor of any tap.
 //
 // Runs on the offscreen platform with the software scene graph, like the UI's tests.
 #include <benchmark/benchmark.h>
@@ -314,6 +315,35 @@ void BM_TapToBumpedFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TapToBumpedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor under a tap: the same line drawn bumped and open again by setting its row's state
+// directly (no call, no reload), each time to the rendered frame. The frame's own render is most of
+// a tap; this is what the tap is measured against beside the bridge calls.
+void BM_BumpedFrameAlone(benchmark::State& state) {
+  Scene scene(kBoard);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  if (window == nullptr) {
+    state.SkipWithError(qPrintable(scene.error));
+    return;
+  }
+  settle([&] { return find(scene.root.get(), QStringLiteral("kds-line-t0-l0")) != nullptr; });
+  QQuickItem* line = find(scene.root.get(), QStringLiteral("kds-line-t0-l0"));
+  if (line == nullptr) {
+    state.SkipWithError("no line row");
+    return;
+  }
+  int rendered = 0;
+  QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { ++rendered; }, Qt::DirectConnection);
+  bool bumped = false;
+  for (auto _ : state) {
+    bumped = !bumped;
+    line->setProperty("bumped", bumped);
+    const int before = rendered;
+    window->requestUpdate();
+    settle([&] { return rendered > before; });
+  }
+}
+BENCHMARK(BM_BumpedFrameAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Baseline: the bridge calls a bump makes, awaited one after the other with nothing on screen.
 void BM_BumpBridgeCallsAlone(benchmark::State& state) {

@@ -42,6 +42,7 @@ QVariant KdsLinesModel::data(const QModelIndex& index, int role) const {
     case StationRole: return opt(l.station_name).trimmed();
     case BumpedRole: return l.bumped;
     case ComboRole: return l.combo ? l.combo->name : QString();
+    case BusyRole: return busy_ != nullptr && busy_->contains(l.id);
     default: return {};
   }
 }
@@ -50,11 +51,21 @@ QHash<int, QByteArray> KdsLinesModel::roleNames() const {
   return {{IdRole, "lineId"},           {LineRole, "line"},       {NameRole, "name"},
           {QtyRole, "qty"},             {SizeRole, "sizeLabel"},  {ModifiersRole, "modifiers"},
           {NotesRole, "notes"},         {StationRole, "stationName"}, {BumpedRole, "bumped"},
-          {ComboRole, "comboName"}};
+          {ComboRole, "comboName"},     {BusyRole, "busy"}};
 }
 
 void KdsLinesModel::apply(const QList<KdsLineView>& next) {
   apply_keyed(rows_, next, [](const KdsLineView& l) { return l.id; });
+}
+
+bool KdsLinesModel::busy_changed(const QString& id) {
+  for (int i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].id == id) {
+      emit dataChanged(index(i), index(i), {BusyRole});
+      return true;
+    }
+  }
+  return false;
 }
 
 QVariant KdsTicketsModel::data(const QModelIndex& index, int role) const {
@@ -71,6 +82,7 @@ QVariant KdsTicketsModel::data(const QModelIndex& index, int role) const {
     case CreatedAtRole: return t.created_at;
     case ReadyRole: return kds_ticket_ready(t);
     case LinesRole: return QVariant::fromValue<QObject*>(lines_.value(index.row()));
+    case BumpingAllRole: return bumping_all_.contains(t.id);
     default: return {};
   }
 }
@@ -79,14 +91,14 @@ QHash<int, QByteArray> KdsTicketsModel::roleNames() const {
   return {{IdRole, "ticketId"},     {TicketRole, "ticket"},   {TableLabelRole, "tableLabel"},
           {KitchenRefRole, "kitchenRef"}, {RoundRole, "roundNumber"}, {SourceRole, "sourceType"},
           {StatusRole, "status"},   {CreatedAtRole, "createdAt"}, {ReadyRole, "ready"},
-          {LinesRole, "lines"}};
+          {LinesRole, "lines"},     {BumpingAllRole, "bumpingAll"}};
 }
 
 void KdsTicketsModel::apply(const QList<KdsTicketView>& next) {
   apply_keyed(
       rows_, next, [](const KdsTicketView& t) { return t.id; },
       [this](int i) {
-        auto* lines = new KdsLinesModel(this);
+        auto* lines = new KdsLinesModel(&busy_lines_, this);
         lines->apply(rows_[i].items);
         lines_.insert(i, lines);
       },
@@ -94,6 +106,33 @@ void KdsTicketsModel::apply(const QList<KdsTicketView>& next) {
       [this](int i) { delete lines_.takeAt(i); },
       // A kept ticket's lines change by rows too, so each line row keeps its state.
       [this](int i, const KdsTicketView& want) { lines_[i]->apply(want.items); });
+}
+
+void KdsTicketsModel::set_line_busy(const QString& line_id, bool busy) {
+  if (busy ? busy_lines_.contains(line_id) : !busy_lines_.contains(line_id)) return;
+  if (busy) {
+    busy_lines_.insert(line_id);
+  } else {
+    busy_lines_.remove(line_id);
+  }
+  for (KdsLinesModel* lines : lines_) {
+    if (lines->busy_changed(line_id)) return;
+  }
+}
+
+void KdsTicketsModel::set_bumping_all(const QString& ticket_id, bool bumping) {
+  if (bumping ? bumping_all_.contains(ticket_id) : !bumping_all_.contains(ticket_id)) return;
+  if (bumping) {
+    bumping_all_.insert(ticket_id);
+  } else {
+    bumping_all_.remove(ticket_id);
+  }
+  for (int i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].id == ticket_id) {
+      emit dataChanged(index(i), index(i), {BumpingAllRole});
+      return;
+    }
+  }
 }
 
 KdsNotifier::KdsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, std::optional<QString> station,
@@ -150,7 +189,9 @@ void KdsNotifier::load() {
           self->loaded_ = true;
           self->load_failed_ = false;
           const auto skew = api::clock_skew_minutes(self->core_);
+          const int was = self->skew_;
           self->skew_ = skew.ok() ? skew.value() : 0;
+          if (self->skew_ != was) emit self->skewChanged();
         } else {
           if (const VeltoError* error = reply.error(); error && self->shared_) {
             self->shared_->connectivity_refresh()->report_error(*error);
@@ -200,13 +241,13 @@ std::optional<KdsLineView> KdsNotifier::line_of(const QString& id) const {
 
 void KdsNotifier::setBumped(const QString& line_id, bool bumped) {
   if (busy_lines_.contains(line_id)) return;
-  busy_lines_.insert(line_id);
+  set_line_busy(line_id, true);
   emit changed();
   auto call = bumped ? api::kds_bump(core_, line_id) : api::kds_unbump(core_, line_id);
   call.then(QtFuture::Launch::Sync, [self = QPointer<KdsNotifier>(this), line_id](Reply<Unit> reply) {
     if (!self) return;
     if (const VeltoError* error = reply.error()) self->fail(*error);
-    self->busy_lines_.remove(line_id);
+    self->set_line_busy(line_id, false);
     emit self->changed();
     self->changed_by_command();
   });
@@ -228,7 +269,7 @@ void KdsNotifier::bumpAll(const QString& ticket_id) {
     }
   }
   if (open.isEmpty()) return;
-  bumping_all_.insert(ticket_id);
+  set_bumping_all(ticket_id, true);
   emit changed();
   bump_next(ticket_id, open);
 }
@@ -237,7 +278,7 @@ void KdsNotifier::bump_next(const QString& ticket_id, QStringList lines) {
   // A line under its own bump or unbump is left to that call.
   while (!lines.isEmpty() && busy_lines_.contains(lines.first())) lines.removeFirst();
   if (lines.isEmpty()) {
-    bumping_all_.remove(ticket_id);
+    set_bumping_all(ticket_id, false);
     emit changed();
     changed_by_command();
     return;
@@ -251,7 +292,7 @@ void KdsNotifier::bump_next(const QString& ticket_id, QStringList lines) {
                                       return;
                                     }
                                     if (const VeltoError* error = reply.error()) self->fail(*error);
-                                    self->bumping_all_.remove(ticket_id);
+                                    self->set_bumping_all(ticket_id, false);
                                     emit self->changed();
                                     self->changed_by_command();
                                   });
@@ -297,6 +338,24 @@ void KdsNotifier::fail(const VeltoError& error) {
       core_bridge::human_message(error, [](const QString& key) { return Texts::instance()->tr(key); });
   AppToastNotifier::instance()->show(text, QStringLiteral("xmark.circle"), QStringLiteral("danger"),
                                      AppToastNotifier::Options{});
+}
+
+void KdsNotifier::set_line_busy(const QString& line_id, bool busy) {
+  if (busy) {
+    busy_lines_.insert(line_id);
+  } else {
+    busy_lines_.remove(line_id);
+  }
+  tickets_->set_line_busy(line_id, busy);
+}
+
+void KdsNotifier::set_bumping_all(const QString& ticket_id, bool bumping) {
+  if (bumping) {
+    bumping_all_.insert(ticket_id);
+  } else {
+    bumping_all_.remove(ticket_id);
+  }
+  tickets_->set_bumping_all(ticket_id, bumping);
 }
 
 void KdsNotifier::changed_by_command() {

@@ -41,42 +41,48 @@
 namespace velto::ui::queue {
 
 // One ticket's lines: lineId, line (the record), name, qty, sizeLabel, modifiers, notes,
-// stationName, bumped, comboName.
+// stationName, bumped, comboName, busy (its bump or unbump under way; the tickets model's set).
 class KdsLinesModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its tickets model")
  public:
   enum Role { IdRole = Qt::UserRole + 1, LineRole, NameRole, QtyRole, SizeRole, ModifiersRole, NotesRole,
-              StationRole, BumpedRole, ComboRole };
-  using frame::KeyedListModel::KeyedListModel;
+              StationRole, BumpedRole, ComboRole, BusyRole };
+  KdsLinesModel(const QSet<QString>* busy, QObject* parent) : frame::KeyedListModel(parent), busy_(busy) {}
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::KdsLineView>& rows() const { return rows_; }
   void apply(const QList<core_bridge::KdsLineView>& next);
+  // Tells the row of line `id` (when this ticket has it) that its busy mark changed.
+  bool busy_changed(const QString& id);
 
  protected:
   qsizetype size() const override { return rows_.size(); }
 
  private:
   QList<core_bridge::KdsLineView> rows_;
+  const QSet<QString>* busy_;
 };
 
 // The tickets: ticketId, ticket (the record), title parts (tableLabel, kitchenRef, roundNumber,
-// sourceType), status, createdAt, ready, lines (its KdsLinesModel, kept with the ticket).
+// sourceType), status, createdAt, ready, lines (its KdsLinesModel, kept with the ticket),
+// bumpingAll. The busy marks change one row each: a bump redraws its line, not the board.
 class KdsTicketsModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
  public:
   enum Role { IdRole = Qt::UserRole + 1, TicketRole, TableLabelRole, KitchenRefRole, RoundRole, SourceRole,
-              StatusRole, CreatedAtRole, ReadyRole, LinesRole };
+              StatusRole, CreatedAtRole, ReadyRole, LinesRole, BumpingAllRole };
   using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::KdsTicketView>& rows() const { return rows_; }
   KdsLinesModel* lines_of(int row) const { return lines_.value(row); }
   void apply(const QList<core_bridge::KdsTicketView>& next);
+  void set_line_busy(const QString& line_id, bool busy);
+  void set_bumping_all(const QString& ticket_id, bool bumping);
 
  protected:
   qsizetype size() const override { return rows_.size(); }
@@ -84,6 +90,8 @@ class KdsTicketsModel : public frame::KeyedListModel {
  private:
   QList<core_bridge::KdsTicketView> rows_;
   QList<KdsLinesModel*> lines_;
+  QSet<QString> busy_lines_;
+  QSet<QString> bumping_all_;
 };
 
 class KdsNotifier : public QObject {
@@ -98,7 +106,7 @@ class KdsNotifier : public QObject {
   Q_PROPERTY(QStringList bumpingAllIds READ bumping_all_ids NOTIFY changed)
   Q_PROPERTY(int refusedCount READ refused_count NOTIFY changed)
   Q_PROPERTY(bool online READ online NOTIFY changed)
-  Q_PROPERTY(int clockSkewMinutes READ clock_skew_minutes NOTIFY changed)
+  Q_PROPERTY(int clockSkewMinutes READ clock_skew_minutes NOTIFY skewChanged)
   // The tickets whose status is "firing" (the queue tab's kitchen count).
   Q_PROPERTY(int firingCount READ firing_count NOTIFY changed)
 
@@ -140,6 +148,8 @@ class KdsNotifier : public QObject {
 
  signals:
   void changed();
+  // Only when the skew read gives another figure: every card's age binds to it.
+  void skewChanged();
 
  private:
   std::optional<core_bridge::KdsLineView> line_of(const QString& id) const;
@@ -147,6 +157,8 @@ class KdsNotifier : public QObject {
   void discard_next(QList<core_bridge::OutboxItemView> items);
   void fail(const core_bridge::VeltoError& error);
   void changed_by_command();
+  void set_line_busy(const QString& line_id, bool busy);
+  void set_bumping_all(const QString& ticket_id, bool bumping);
 
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;

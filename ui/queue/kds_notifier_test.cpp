@@ -158,6 +158,8 @@ TEST_F(KdsNotifierTest, BumpAllStopsAtTheFirstFailureWithOneToastAndOneReload) {
   board.bumpAll(QStringLiteral("t1"));
   board.bumpAll(QStringLiteral("t1"));  // a second tap while it runs
   EXPECT_TRUE(board.bumping_all(QStringLiteral("t1")));
+  const auto bumping_row = [&] { return board.tickets()->index(0).data(KdsTicketsModel::BumpingAllRole).toBool(); };
+  EXPECT_TRUE(bumping_row());
   QList<int> bumps = pending_of(kBump);
   ASSERT_EQ(bumps.size(), 1);
   EXPECT_EQ(scripted.log()[bumps[0]].arg(QStringLiteral("line_id")).toString(), QStringLiteral("l1"));
@@ -171,6 +173,7 @@ TEST_F(KdsNotifierTest, BumpAllStopsAtTheFirstFailureWithOneToastAndOneReload) {
   EXPECT_TRUE(pending_of(kBump).isEmpty());
   EXPECT_EQ(scripted.calls_of(kBump), 2);
   EXPECT_FALSE(board.bumping_all(QStringLiteral("t1")));
+  EXPECT_FALSE(bumping_row());
   EXPECT_EQ(scripted.feedback()->toasts().size(), 1);
   EXPECT_EQ(scripted.feedback()->toasts()[0].tone, QStringLiteral("danger"));
   EXPECT_EQ(scripted.calls_of(kList) - reads_before, 1);
@@ -192,14 +195,29 @@ TEST_F(KdsNotifierTest, ALineTappedTwiceSendsOneCallAndATapOnABumpedLineUnbumps)
   KdsNotifier board(core, &shared, std::nullopt);
   board.load();
   settle();
+  // The busy mark is the line row's own role, and only that row is told of it.
+  KdsLinesModel* lines = board.tickets()->lines_of(0);
+  ASSERT_NE(lines, nullptr);
+  const auto busy_of = [&](int row) { return lines->index(row).data(KdsLinesModel::BusyRole).toBool(); };
+  QList<int> told;
+  QObject::connect(lines, &QAbstractItemModel::dataChanged, lines,
+                   [&](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                     EXPECT_EQ(from.row(), to.row());
+                     if (roles.contains(KdsLinesModel::BusyRole)) told.append(from.row());
+                   });
   scripted.late(kBump);
   board.toggleLine(QStringLiteral("a"));
   board.toggleLine(QStringLiteral("a"));
   EXPECT_EQ(scripted.calls_of(kBump), 1);
   EXPECT_TRUE(board.line_busy(QStringLiteral("a")));
+  EXPECT_TRUE(busy_of(0));
+  EXPECT_FALSE(busy_of(1));
+  EXPECT_EQ(told, QList<int>{0});
   ASSERT_TRUE(scripted.release(pending_of(kBump)[0], ok()));
   settle();
   EXPECT_FALSE(board.line_busy(QStringLiteral("a")));
+  EXPECT_FALSE(busy_of(0));
+  EXPECT_EQ(told, (QList<int>{0, 0}));
   board.toggleLine(QStringLiteral("b"));
   settle();
   EXPECT_EQ(scripted.calls_of(kUnbump), 1);

@@ -106,7 +106,7 @@ Rectangle {
                             width: Math.min(implicitWidth, headRow.width - 16 - 18 - chips.width - 24)
                             text: (card.group.label || "").toUpperCase()
                             textFormat: Text.PlainText
-                            font: VeltoType.with(VeltoType.labelSm, 0, 700)
+                            font: VeltoType.with(VeltoType.labelSm, 0, 700, 0.8)
                             color: Theme.textSecondary
                             elide: Text.ElideRight
                             maximumLineCount: 1

@@ -162,9 +162,11 @@ Item {
                     KdsTicketCard {
                         objectName: "kds-card-" + ticketId
                         width: cards.cellWidth
+                        // A card scrolled out of the view draws nothing: the renderer skips its
+                        // subtree (its place in the grid stays, as the grid counts only visibility).
+                        opacity: cards.y + y + height > grid.contentY && cards.y + y < grid.contentY + grid.height
+                                 ? 1 : 0
                         ageMinutes: Queue.ageMinutes(createdAt, board.now, board.notifier.clockSkewMinutes)
-                        busyLineIds: board.notifier.busyLineIds
-                        bumpingAll: board.notifier.bumpingAllIds.indexOf(ticketId) >= 0
                         onLineTapped: (lineId) => board.notifier.toggleLine(lineId)
                         onBumpAll: board.notifier.bumpAll(ticketId)
                     }

@@ -15,7 +15,7 @@ Item {
     required property string stationName
     required property bool bumped
     required property string comboName
-    property bool busy: false
+    required property bool busy
     // Goes up by one on each tap of an open line (the sweep plays); kept with the line's row.
     property int sweeps: 0
     signal tapped()
@@ -50,7 +50,13 @@ Item {
                 height: 22
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                VeltoSpinner { anchors.centerIn: parent; visible: row.busy; size: 18; color: Theme.primary }
+                // Made only while the bump runs: a turning arc in every row would keep the window
+                // animating and cost each frame of the board.
+                Loader {
+                    anchors.centerIn: parent
+                    active: row.busy
+                    sourceComponent: Component { VeltoSpinner { size: 18; color: Theme.primary } }
+                }
                 VeltoIcon {
                     anchors.centerIn: parent
                     visible: !row.busy

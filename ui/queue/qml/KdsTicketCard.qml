@@ -16,9 +16,8 @@ Rectangle {
     required property string sourceType
     required property bool ready
     required property QtObject lines
+    required property bool bumpingAll
     property int ageMinutes: 0
-    property var busyLineIds: []
-    property bool bumpingAll: false
     signal lineTapped(string lineId)
     signal bumpAll()
 
@@ -118,7 +117,6 @@ Rectangle {
             KdsLineRow {
                 x: 16
                 width: card.width - 32
-                busy: card.busyLineIds.indexOf(lineId) >= 0
                 onTapped: card.lineTapped(lineId)
             }
         }

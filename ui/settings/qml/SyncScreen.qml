@@ -3,7 +3,9 @@ import Velto.DesignSystem
 import Velto.Settings
 
 // Synchronisation health, from the outbox pill or the settings screens' sync section: the full
-// section (health card with the rebuild, stuck, held and waiting commands).
+// section (health card with the rebuild, stuck, held and waiting commands). The waiting commands,
+// which can run to thousands, are the rows of one list under the section: only the rows in view
+// are made, each drawn as its slice of the waiting card.
 VeltoPageScaffold {
     id: root
     objectName: "screen-sync"
@@ -14,17 +16,65 @@ VeltoPageScaffold {
     LayoutMirroring.enabled: VeltoLocale.rtl
     LayoutMirroring.childrenInherit: true
 
-    Flickable {
+    ListView {
+        id: list
+        objectName: "sync-list"
         anchors.fill: parent
-        contentHeight: section.implicitHeight + 24
         clip: true
-        SyncSection {
-            id: section
-            objectName: "sync-section"
-            x: 16
-            width: parent.width - 32
-            sync: root.sync
-            shared: root.shared
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        readonly property var section: headerItem ? headerItem.section : null
+        // Until the person scrolls, the section stays at the top as its reads fill it.
+        property bool scrolled: false
+        onMovementStarted: scrolled = true
+        header: Item {
+            property alias section: section
+            width: list.width
+            // The waiting card's rows follow the section's "waiting" header, 8 below it.
+            height: section.implicitHeight + (section.waiting.length > 0 ? 8 : 0)
+            onHeightChanged: if (!list.scrolled) Qt.callLater(list.positionViewAtBeginning)
+            SyncSection {
+                id: section
+                objectName: "sync-section"
+                x: 16
+                width: parent.width - 32
+                sync: root.sync
+                shared: root.shared
+                waitingOutside: true
+            }
         }
+        model: section ? section.waiting : []
+        delegate: Item {
+            id: slot
+            required property var modelData
+            required property int index
+            width: list.width
+            height: row.height
+            Item {
+                x: 16
+                width: parent.width - 32
+                height: parent.height
+                clip: true
+                // The card's border and fill: rounded above the first row and below the last.
+                Rectangle {
+                    y: slot.index === 0 ? 0 : -20
+                    width: parent.width
+                    height: parent.height - y + (slot.index === list.count - 1 ? 0 : 20)
+                    radius: 16
+                    color: Theme.surface
+                    border.width: 1
+                    border.color: Theme.hairline
+                }
+                WaitingRow {
+                    id: row
+                    objectName: "sync-waiting-slot-" + slot.index
+                    modelData: slot.modelData
+                    index: slot.index
+                    width: parent.width
+                    sync: root.sync
+                    detail: list.section ? list.section.detailOf(slot.modelData) : ""
+                }
+            }
+        }
+        footer: Item { width: list.width; height: 24 }
     }
 }

@@ -13,15 +13,19 @@ Column {
     property var shared: null
     property bool compact: false
     property bool ticketsOnly: false
+    // The waiting rows are drawn by the screen's list below the section (only the header stays here).
+    property bool waitingOutside: false
     signal more()
     spacing: 16
 
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
-    readonly property var waiting: sync ? (sync.outbox, sync.waitingItems(ticketsOnly)) : []
-    readonly property var stuck: sync ? (sync.outbox, sync.stuckItems(ticketsOnly)) : []
-    readonly property var held: sync ? (sync.outbox, sync.heldItems(ticketsOnly)) : []
-    readonly property int blocked: sync ? (sync.outbox, sync.status, sync.blockedCount(ticketsOnly)) : 0
-    readonly property bool allClear: sync ? (sync.outbox, sync.outboxKnown, sync.allClear(ticketsOnly)) : false
+    // Each list is read again whenever the notifier changes (outboxKnown: a dependency that costs
+    // nothing to read, where the outbox itself would be converted whole for every binding).
+    readonly property var waiting: sync ? (sync.outboxKnown, sync.waitingItems(ticketsOnly)) : []
+    readonly property var stuck: sync ? (sync.outboxKnown, sync.stuckItems(ticketsOnly)) : []
+    readonly property var held: sync ? (sync.outboxKnown, sync.heldItems(ticketsOnly)) : []
+    readonly property int blocked: sync ? (sync.outboxKnown, sync.status, sync.blockedCount(ticketsOnly)) : 0
+    readonly property bool allClear: sync ? (sync.outboxKnown, sync.allClear(ticketsOnly)) : false
     readonly property bool truncated: compact && waiting.length > 5
     readonly property var shownWaiting: truncated ? waiting.slice(0, 5) : waiting
     readonly property var status: sync ? sync.status : undefined
@@ -263,11 +267,12 @@ Column {
         spacing: 8
         VeltoSectionHeader { width: parent.width; title: root.t("sync.waiting") + " \u00B7 " + VeltoFormat.ltr(String(root.waiting.length)) }
         VeltoCard {
+            visible: !root.waitingOutside
             width: parent.width
             flush: true
             Repeater {
                 objectName: "sync-waiting-rows"
-                model: root.shownWaiting
+                model: root.waitingOutside ? [] : root.shownWaiting
                 delegate: WaitingRow { sync: root.sync; detail: root.detailOf(modelData) }
             }
             VeltoHairline { visible: root.truncated; width: parent.width; subtle: true }
