@@ -48,6 +48,7 @@ Item {
 
     readonly property bool tablet: !VeltoLayout.isPhone(Window.width, Window.height)
     readonly property real inset: tablet ? 24 : 16
+    readonly property bool showsOptions: sheet.targetKind !== "online" || sheet.canAttachCustomer
     implicitWidth: 560
     implicitHeight: header.height + 1 + (tablet ? 640 : body.implicitHeight + 2 * inset + foot.implicitHeight + inset)
 
@@ -138,6 +139,7 @@ Item {
     Flickable {
         id: flick
         objectName: "charge-scroll"
+        x: view.tablet && VeltoLocale.rtl ? side.width + 1 : 0
         y: header.y + header.height + 1
         width: view.tablet ? parent.width - side.width - 1 : parent.width
         height: parent.height - y - (view.tablet ? 0 : foot.height + view.inset)
@@ -150,7 +152,7 @@ Item {
             width: flick.width - 2 * view.inset
             spacing: view.tablet ? 24 : 16
             Item { id: phoneHeroSlot; visible: !view.tablet; width: parent.width; height: hero.height }
-            Item { id: phoneOptionsSlot; visible: !view.tablet && optionRows.visible; width: parent.width; height: optionRows.height }
+            Item { id: phoneOptionsSlot; visible: !view.tablet && view.showsOptions; width: parent.width; height: optionRows.height }
             MethodTiles {
                 visible: view.sheet.methods.length >= 2
                 width: parent.width
@@ -170,7 +172,7 @@ Item {
                 sheet: view.sheet
                 tr: view.tr
             }
-            Item { id: tabletOptionsSlot; visible: view.tablet && optionRows.visible; width: parent.width; height: optionRows.height }
+            Item { id: tabletOptionsSlot; visible: view.tablet && view.showsOptions; width: parent.width; height: optionRows.height }
         }
     }
 
@@ -179,7 +181,7 @@ Item {
     Column {
         id: optionRows
         parent: view.tablet ? tabletOptionsSlot : phoneOptionsSlot
-        visible: view.sheet.targetKind !== "online" || view.sheet.canAttachCustomer
+        visible: view.showsOptions
         width: parent ? parent.width : 0
             Rectangle {
                 objectName: "charge-discount"

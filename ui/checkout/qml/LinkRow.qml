@@ -20,6 +20,7 @@ Item {
         tappable: true
         onTapped: row.tapped()
         Row {
+            width: row.width
             height: row.height
             spacing: 4
             Text {

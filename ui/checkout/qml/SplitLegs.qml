@@ -24,7 +24,9 @@ Column {
             height: wide ? 56 : nameText.height + 4 + 56
             Text {
                 id: nameText
+                x: VeltoLocale.rtl ? parent.width - width : 0
                 width: leg.wide ? 96 : parent.width
+                horizontalAlignment: Text.AlignLeft   // the start side, mirrored in Arabic
                 height: leg.wide ? 56 : implicitHeight
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
@@ -34,9 +36,9 @@ Column {
                 textFormat: Text.PlainText
             }
             Row {
-                x: leg.wide ? 96 + 12 : 0
+                x: leg.wide && !VeltoLocale.rtl ? 96 + 12 : 0
                 y: leg.wide ? 0 : nameText.height + 4
-                width: parent.width - x
+                width: parent.width - (leg.wide ? 96 + 12 : 0)
                 height: 56
                 spacing: 8
                 VeltoAmountField {
