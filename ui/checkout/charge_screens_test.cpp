@@ -9,6 +9,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include "checkout/charge_flow.h"
 #include "checkout/charge_sheet.h"
@@ -56,12 +58,14 @@ Window {
 }
 )";
 
-cb::PaymentMethodView method(const QString& id, const QString& label, bool cash, const QString& icon = {}) {
+cb::PaymentMethodView method(const QString& id, const QString& label, bool cash, const QString& icon,
+                             const QString& color) {
   cb::PaymentMethodView m;
   m.id = id;
   m.label = label;
   m.is_cash = cash;
   m.icon = icon;
+  m.color = color;
   return m;
 }
 
@@ -88,9 +92,9 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           totals.item_count = 2;
           totals.subtotal_minor = totals.total_minor = 3750;
           scripted.answer(16, QList<cb::PaymentMethodView>{
-                                  method("cash", ar ? QStringLiteral("نقدي") : QStringLiteral("Cash"), true),
-                                  method("card", ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"), false, "card"),
-                                  method("visa", QStringLiteral("Visa"), false, "card")});
+                                  method("cash", ar ? QStringLiteral("نقدي") : QStringLiteral("Cash"), true, "cash", "#1E8E5A"),
+                                  method("card", ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"), false, "card", "#2F6FEB"),
+                                  method("visa", QStringLiteral("Visa"), false, "visa", "#1A1F71")});
           scripted.answer(203, std::optional<QString>());
           scripted.answer(69, totals);
           scripted.answer(60, QList<cb::RewardLineInput>{});
@@ -124,6 +128,7 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           deps.now_utc = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
           CheckoutModel model(std::move(deps));
           model.start(CartTarget{}, false, QStringLiteral("till-1"));
+          ASSERT_TRUE(QTest::qWaitFor([&] { return model.loaded(); }, 10000));
           settle();
           model.select_method(QStringLiteral("cash"));
           model.set_tendered(5000);
@@ -147,9 +152,11 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           ASSERT_TRUE(root) << component.errorString().toStdString();
           auto* window = qobject_cast<QQuickWindow*>(root.get());
           window->resize(scene.width, scene.height);
-          for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+          settle();
+          ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
           clock.advance(1000);
-          QCoreApplication::processEvents();
+          settle();
+          ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
           const QString name = QStringLiteral("%1-%2-%3-%4.png")
                                    .arg(QLatin1StringView(scene.name), QLatin1StringView(state),
                                         QLatin1StringView(theme), QLatin1StringView(lang));
