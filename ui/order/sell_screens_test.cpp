@@ -10,6 +10,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
@@ -175,15 +177,34 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         screen->setProperty("fastSell", scene.fast);
         screen->setProperty("hasOwnTill", scene.own_till);
         screen->setProperty("shared", QVariant::fromValue(qobject_cast<frame::SharedState*>(scripted.newSharedState())));
-        for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+        // Settled: the cart read, the menu's tiles in, the held strip holding its chips (each held
+        // order, and the cart's own while it has lines).
+        const auto tiles = [&] {
+          QObject* grid = screen->findChild<QObject*>(QStringLiteral("menu-grid"));
+          return grid ? grid->property("count").toInt() : -1;
+        };
+        const auto settled = [&](int tile_count) {
+          return QTest::qWaitFor([&] {
+            QObject* cart = screen->property("cart").value<QObject*>();
+            QObject* strip = screen->findChild<QObject*>(QStringLiteral("held-strip"));
+            QObject* panel = screen->findChild<QObject*>(QStringLiteral("cart-panel"));
+            QObject* notes = panel ? panel->property("notes").value<QObject*>() : nullptr;
+            const bool notes_in = (!note || (notes && notes->property("orderNote").toString() == *note)) &&
+                                  (!kitchen_note || (notes && notes->property("kitchenNote").toString() == *kitchen_note));
+            return cart && cart->property("loaded").toBool() && tiles() == tile_count && strip && notes_in &&
+                   strip->property("count").toInt() == drafts.size() + (scene.lines ? 1 : 0);
+          });
+        };
+        ASSERT_TRUE(settled(static_cast<int>(items.size())));
         if (scene.search) {
           QObject* grid = screen->findChild<QObject*>(QStringLiteral("sell-menu"));
           QObject* field = screen->findChild<QObject*>(QStringLiteral("menu-search-field"));
           ASSERT_TRUE(grid && field);
           grid->setProperty("searchOpen", true);
           field->setProperty("text", ar ? QStringLiteral("شاي") : QStringLiteral("tea"));
-          for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+          ASSERT_TRUE(settled(1));
         }
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
         clock.advance(1000);
         QCoreApplication::processEvents();
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
