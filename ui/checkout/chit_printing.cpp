@@ -1,7 +1,9 @@
 #include "checkout/chit_printing.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QPromise>
+#include <QSet>
 
 #include <functional>
 
@@ -137,60 +139,94 @@ void send_limited(const std::shared_ptr<PrinterLink>& link, const QByteArray& by
   });
 }
 
+// Which printer a target reaches: its host and port, or "" for the terminal's transport.
+QString printer_key_of(const core_bridge::ChitPrinterTarget& target) {
+  const QString host = target.printer_host.value_or(QString()).trimmed();
+  if (host.isEmpty()) return QString();
+  return host + u':' + QString::number(target.printer_port.value_or(kNetworkPrinterPort));
+}
+
 // One round's print, line by line.
 struct Round {
   core_bridge::CoreHandle core;
-  std::shared_ptr<PrinterLink> link;
+  std::shared_ptr<ReceiptPrinter> printer;
   QPointer<frame::TimerSource> timers;
   Brand brand = Brand::Epson;
   QList<core_bridge::CartLineView> lines;
+  QList<core_bridge::ChitPrinterTarget> targets;
   std::optional<QString> table_label, ticket_ref;
   qsizetype at = 0;
+  // The printers of this round by key, opened once; a printer whose send failed is left out.
+  QHash<QString, std::shared_ptr<PrinterLink>> links;
+  QSet<QString> dead;
+  bool any_sent_or_tried = false;
   RoundPrint result;
   QPromise<RoundPrint> promise;
 
+  core_bridge::ChitPrinterTarget target_at(qsizetype i) const {
+    return i < targets.size() ? targets[i] : core_bridge::ChitPrinterTarget{};
+  }
   void finish() {
-    result.state = result.unprinted.isEmpty() ? PrintState::printed : PrintState::failed;
+    result.state = !any_sent_or_tried               ? PrintState::idle
+                   : result.unprinted.isEmpty()     ? PrintState::printed
+                                                    : PrintState::failed;
     promise.addResult(result);
     promise.finish();
   }
+  void skip_line() {
+    result.unprinted.append(lines[at].name);
+    ++at;
+  }
 };
 
-void round_send(const std::shared_ptr<Round>& round, QList<QByteArray> bytes);
-void round_render(const std::shared_ptr<Round>& round, std::shared_ptr<const QList<core_bridge::KitchenChit>> chits,
-                  QList<QByteArray> rendered);
+void round_next(const std::shared_ptr<Round>& round);
+void round_send(const std::shared_ptr<Round>& round, QString key, QList<QByteArray> bytes);
+void round_render(const std::shared_ptr<Round>& round, QString key, Brand brand,
+                  std::shared_ptr<const QList<core_bridge::KitchenChit>> chits, QList<QByteArray> rendered);
 
 void round_next(const std::shared_ptr<Round>& round) {
   if (round->at >= round->lines.size()) return round->finish();
   const core_bridge::CartLineView& line = round->lines[round->at];
-  const auto chits = api::kitchen_chits_for_line(round->core, line, round->table_label, round->ticket_ref);
-  if (!chits.ok()) {
-    round->result.unprinted.append(line.name);
+  const core_bridge::ChitPrinterTarget target = round->target_at(round->at);
+  const QString key = printer_key_of(target);
+  if (!round->links.contains(key)) round->links.insert(key, link_for(round->core, target, round->printer));
+  if (!round->links.value(key)) {
+    // No kitchen printer for this line and no transport on the terminal: the kitchen works from its screen.
     ++round->at;
     return round_next(round);
   }
-  round_render(round, std::make_shared<const QList<core_bridge::KitchenChit>>(chits.value()), {});
+  round->any_sent_or_tried = true;
+  if (round->dead.contains(key)) {
+    round->skip_line();
+    return round_next(round);
+  }
+  const auto chits = api::kitchen_chits_for_line(round->core, line, round->table_label, round->ticket_ref);
+  if (!chits.ok()) {
+    round->skip_line();
+    return round_next(round);
+  }
+  const Brand brand = target.printer_brand ? printer_brand_of(target.printer_brand) : round->brand;
+  round_render(round, key, brand, std::make_shared<const QList<core_bridge::KitchenChit>>(chits.value()), {});
 }
 
 // The line's chits rendered one by one, kept in the core's order, then sent.
-void round_render(const std::shared_ptr<Round>& round, std::shared_ptr<const QList<core_bridge::KitchenChit>> chits,
-                  QList<QByteArray> rendered) {
-  if (rendered.size() >= chits->size()) return round_send(round, std::move(rendered));
+void round_render(const std::shared_ptr<Round>& round, QString key, Brand brand,
+                  std::shared_ptr<const QList<core_bridge::KitchenChit>> chits, QList<QByteArray> rendered) {
+  if (rendered.size() >= chits->size()) return round_send(round, std::move(key), std::move(rendered));
   const core_bridge::KitchenChit& chit = (*chits)[rendered.size()];
-  when_done(api::render_kitchen_chit(round->core, chit, kPrintWidthChars, round->brand), dropped(),
-            [round, chits, rendered](const core_bridge::Reply<QByteArray>& r) {
+  when_done(api::render_kitchen_chit(round->core, chit, kPrintWidthChars, brand), dropped(),
+            [round, key, brand, chits, rendered](const core_bridge::Reply<QByteArray>& r) {
               if (!r.ok()) {
-                round->result.unprinted.append(round->lines[round->at].name);
-                ++round->at;
+                round->skip_line();
                 return round_next(round);
               }
               QList<QByteArray> more = rendered;
               more.append(r.value());
-              round_render(round, chits, std::move(more));
+              round_render(round, key, brand, chits, std::move(more));
             });
 }
 
-void round_send(const std::shared_ptr<Round>& round, QList<QByteArray> bytes) {
+void round_send(const std::shared_ptr<Round>& round, QString key, QList<QByteArray> bytes) {
   if (bytes.isEmpty()) {
     ++round->at;
     return round_next(round);
@@ -200,14 +236,51 @@ void round_send(const std::shared_ptr<Round>& round, QList<QByteArray> bytes) {
     return round->finish();
   }
   const QByteArray first = bytes.takeFirst();
-  send_limited(round->link, first, *round->timers, [round, rest = std::move(bytes)](bool sent) {
+  const std::shared_ptr<PrinterLink> link = round->links.value(key);
+  send_limited(link, first, *round->timers, [round, key, rest = std::move(bytes)](bool sent) {
     if (!sent) {
-      // The transport failed: this line and the ones after it stay unprinted.
-      for (qsizetype i = round->at; i < round->lines.size(); ++i) round->result.unprinted.append(round->lines[i].name);
-      return round->finish();
+      // That printer failed: this line and the later ones bound for it stay unprinted.
+      round->dead.insert(key);
+      round->skip_line();
+      return round_next(round);
     }
-    round_send(round, rest);
+    round_send(round, key, rest);
   });
+}
+
+// The targets of a round, asked one routing item after another.
+struct Targets {
+  core_bridge::CoreHandle core;
+  ChitContext context;
+  Brand brand = Brand::Epson;
+  QList<core_bridge::CartLineView> lines;
+  QList<core_bridge::ChitPrinterTarget> out;
+  QHash<QString, core_bridge::ChitPrinterTarget> by_item;
+  QPromise<QList<core_bridge::ChitPrinterTarget>> promise;
+};
+
+void targets_next(const std::shared_ptr<Targets>& t) {
+  while (t->out.size() < t->lines.size()) {
+    const core_bridge::CartLineView& line = t->lines[t->out.size()];
+    const QString item = routing_item_of(line);
+    if (t->by_item.contains(item)) {
+      t->out.append(t->by_item.value(item));
+      continue;
+    }
+    when_done(api::cart_line_chit(t->core, t->context.table_id, line.key, t->context.table_label,
+                                  t->context.ticket_ref, t->context.dine_in, kPrintWidthChars, t->brand),
+              core_bridge::Reply<core_bridge::CartLineChit>::failed(
+                  core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
+              [t, item](const core_bridge::Reply<core_bridge::CartLineChit>& chit) {
+                const core_bridge::ChitPrinterTarget target = chit.ok() ? chit.value().target : core_bridge::ChitPrinterTarget{};
+                t->by_item.insert(item, target);
+                t->out.append(target);
+                targets_next(t);
+              });
+    return;
+  }
+  t->promise.addResult(t->out);
+  t->promise.finish();
 }
 
 }  // namespace
@@ -260,24 +333,53 @@ QFuture<PrintState> print_cart_kitchen_chit(const core_bridge::CoreHandle& core,
   return out;
 }
 
+QString routing_item_of(const core_bridge::CartLineView& line) {
+  return line.parts.isEmpty() ? line.item_id : line.parts.first().item_id;
+}
+
+QFuture<QList<core_bridge::ChitPrinterTarget>> round_printer_targets(const core_bridge::CoreHandle& core,
+                                                                     const QList<core_bridge::CartLineView>& lines,
+                                                                     const ChitContext& context) {
+  const auto brand = lines.isEmpty() ? std::nullopt : brand_now(core);
+  if (!brand) return QtFuture::makeReadyFuture(QList<core_bridge::ChitPrinterTarget>(lines.size()));
+  auto t = std::make_shared<Targets>();
+  t->core = core;
+  t->context = context;
+  t->brand = *brand;
+  t->lines = lines;
+  t->promise.start();
+  QFuture<QList<core_bridge::ChitPrinterTarget>> out = t->promise.future();
+  targets_next(t);
+  return out;
+}
+
 QFuture<RoundPrint> print_round_chits(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
                                       frame::TimerSource& timers, const QList<core_bridge::CartLineView>& lines,
+                                      const QList<core_bridge::ChitPrinterTarget>& targets,
                                       const std::optional<QString>& table_label,
                                       const std::optional<QString>& ticket_ref) {
-  std::shared_ptr<PrinterLink> link = lines.isEmpty() || !printer ? nullptr : printer->open();
-  if (!link) return QtFuture::makeReadyFuture(RoundPrint{});
+  if (lines.isEmpty()) return QtFuture::makeReadyFuture(RoundPrint{});
   auto round = std::make_shared<Round>();
   round->core = core;
-  round->link = std::move(link);
+  round->printer = std::move(printer);
   round->timers = &timers;
   round->lines = lines;
+  round->targets = targets;
   round->table_label = table_label;
   round->ticket_ref = ticket_ref;
   round->promise.start();
   QFuture<RoundPrint> out = round->promise.future();
   const auto brand = brand_now(core);
   if (!brand) {
-    for (const auto& line : lines) round->result.unprinted.append(line.name);
+    // Without the device settings nothing is rendered; said only when some line had a printer.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const QString key = printer_key_of(round->target_at(i));
+      if (!round->links.contains(key)) round->links.insert(key, link_for(core, round->target_at(i), round->printer));
+      if (round->links.value(key)) {
+        round->any_sent_or_tried = true;
+        round->result.unprinted.append(lines[i].name);
+      }
+    }
     round->finish();
     return out;
   }

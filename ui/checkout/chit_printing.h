@@ -23,9 +23,14 @@
 //   - the whole cart's chit (`print_cart_kitchen_chit`): rendered first, then through the terminal's
 //     transport;
 //   - a fired round's chits (`print_round_chits`): the core's flat chits of each line in cart
-//     order, rendered one by one and sent one after another. A line whose chits cannot be made is
-//     left out and the others still go; the first send that fails ends the round. What was not
-//     printed is answered by name.
+//     order, rendered one by one (for the brand of the line's kitchen printer when it names one)
+//     and sent one after another, each line to the kitchen printer its line chit named before the
+//     round went out (`round_printer_targets`), else through the terminal's transport. A line whose
+//     chits cannot be made is left out and the others still go; a send that fails ends that
+//     printer's part of the round (the lines still to go there are not tried), the other printers'
+//     lines still go. A line with no kitchen printer while the terminal has no transport is not
+//     printed and not named (a kitchen that works from its screen). What was not printed is
+//     answered by name.
 // The futures answer on the GUI thread and never fail or cancel.
 #pragma once
 
@@ -132,16 +137,28 @@ QFuture<PrintState> print_cart_kitchen_chit(const core_bridge::CoreHandle& core,
                                             std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource& timers,
                                             const ChitContext& context);
 
-// A round's chits: `idle` when there was nothing to print or no transport (nothing is said then),
-// `printed` when every line's chits were sent, else `failed` with the names of the lines not
-// printed, in cart order.
+// A round's chits: `idle` when there was nothing to print or no printer for any line (nothing is
+// said then), `printed` when every line's chits were sent, else `failed` with the names of the lines
+// not printed, in cart order. `targets` holds each line's kitchen printer, by position (a missing or
+// empty target: the terminal's transport).
 struct RoundPrint {
   PrintState state = PrintState::idle;
   QList<QString> unprinted;
 };
 QFuture<RoundPrint> print_round_chits(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
                                       frame::TimerSource& timers, const QList<core_bridge::CartLineView>& lines,
+                                      const QList<core_bridge::ChitPrinterTarget>& targets,
                                       const std::optional<QString>& table_label,
                                       const std::optional<QString>& ticket_ref);
+
+// The item a line's kitchen printer is chosen by: a combo's first pick, else the line's item.
+QString routing_item_of(const core_bridge::CartLineView& line);
+// The kitchen printer of each line of a cart about to be fired, by position: the target of the
+// line's chit (`cart_line_chit`), asked once per routing item, one after another; a line whose
+// chit cannot be made (or a device configuration not read) gets an empty target. Answers on the
+// GUI thread; never fails.
+QFuture<QList<core_bridge::ChitPrinterTarget>> round_printer_targets(const core_bridge::CoreHandle& core,
+                                                                     const QList<core_bridge::CartLineView>& lines,
+                                                                     const ChitContext& context);
 
 }  // namespace velto::ui::checkout

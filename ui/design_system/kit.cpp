@@ -145,6 +145,13 @@ QColor VeltoBrandColors::satelliteFor(const QColor& color) const {
   return QColor::fromRgba(satellite_for(color.rgba()));
 }
 
+QQuickItem* Hints::revealScopeAt(QQuickItem* item) const {
+  for (QQuickItem* p = item ? item->parentItem() : nullptr; p != nullptr; p = p->parentItem()) {
+    if (p->property("veltoRevealHintsScope").toBool()) return p;
+  }
+  return nullptr;
+}
+
 bool Hints::enabledAt(QQuickItem* item) const {
   for (QQuickItem* p = item; p != nullptr; p = p->parentItem()) {
     if (p->property("veltoHoldHintsScope").toBool()) return false;

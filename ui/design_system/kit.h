@@ -125,6 +125,8 @@ class Hints : public QObject {
  public:
   // False when a `VeltoHoldHints` scope stands above `item`.
   Q_INVOKABLE bool enabledAt(QQuickItem* item) const;
+  // The nearest `VeltoRevealHints` area above `item` (not `item` itself), or null.
+  Q_INVOKABLE QQuickItem* revealScopeAt(QQuickItem* item) const;
 };
 
 }  // namespace velto::ui

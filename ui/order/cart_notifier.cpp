@@ -478,7 +478,25 @@ void CartNotifier::fire_or_add_round(std::function<void(bool)> done) {
   busy_ = true;
   emit changed();
   const QPointer<CartNotifier> self(this);
-  const auto after = [this, self, answer, fired, label, ticket](std::optional<VeltoError> error) {
+  // Each line's kitchen printer is asked first, while the lines are still in the cart; then the fire.
+  const std::optional<QString> ref = ticket ? ticket->ticket_ref : std::nullopt;
+  order_->round_targets(table_id_, fired, label, ref,
+                        [self, answer, fired, label, ticket](QList<core_bridge::ChitPrinterTarget> printers) {
+                          if (!self) return answer(false);
+                          if (self->disposed_) {
+                            self->busy_ = false;
+                            emit self->changed();
+                            return answer(false);
+                          }
+                          self->fire_now(fired, std::move(printers), label, ticket, answer);
+                        });
+}
+
+void CartNotifier::fire_now(const Lines& fired, const QList<core_bridge::ChitPrinterTarget>& printers,
+                            const std::optional<QString>& label, const std::optional<core_bridge::TicketView>& ticket,
+                            std::function<void(bool)> answer) {
+  const QPointer<CartNotifier> self(this);
+  const auto after = [this, self, answer, fired, printers, label, ticket](std::optional<VeltoError> error) {
     if (!self) return answer(false);
     busy_ = false;
     emit changed();
@@ -487,12 +505,12 @@ void CartNotifier::fire_or_add_round(std::function<void(bool)> done) {
       return answer(false);
     }
     if (disposed_) return answer(false);
-    Join both([this, self, answer, fired, label, ticket] {
+    Join both([this, self, answer, fired, printers, label, ticket] {
       if (!self || disposed_) return answer(false);
       active_ticket_.reset();
       ++fired_seq_;
       emit changed();
-      emit roundFired(fired, label ? QVariant(*label) : QVariant(),
+      emit roundFired(fired, printers, label ? QVariant(*label) : QVariant(),
                       ticket && ticket->ticket_ref ? QVariant(*ticket->ticket_ref) : QVariant());
       emit order_->shellRefreshRequested();
       answer(true);
@@ -648,8 +666,11 @@ CartNotifier* CartRegistry::of(const std::optional<QString>& table_id) {
     slot = new CartNotifier(order_, table_id, this);
     // A fired round's chits print after it, whatever they come to: the round stands.
     connect(slot, &CartNotifier::roundFired, order_,
-            [order = order_](const QList<core_bridge::CartLineView>& lines, const QVariant& label, const QVariant& ref) {
-              order->print_round(lines, label.isNull() ? std::nullopt : std::optional<QString>(label.toString()),
+            [order = order_](const QList<core_bridge::CartLineView>& lines,
+                             const QList<core_bridge::ChitPrinterTarget>& printers, const QVariant& label,
+                             const QVariant& ref) {
+              order->print_round(lines, printers,
+                                 label.isNull() ? std::nullopt : std::optional<QString>(label.toString()),
                                  ref.isNull() ? std::nullopt : std::optional<QString>(ref.toString()));
             });
     slot->load();

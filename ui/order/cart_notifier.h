@@ -178,8 +178,10 @@ class CartNotifier : public QObject {
 
  signals:
   void changed();
-  // A round reached the kitchen: the lines it held (as they were when fired), for its chits.
-  void roundFired(const QList<velto::ui::core_bridge::CartLineView>& lines, const QVariant& tableLabel,
+  // A round reached the kitchen: the lines it held (as they were when fired) and their kitchen
+  // printers (by position, taken before the fire), for its chits.
+  void roundFired(const QList<velto::ui::core_bridge::CartLineView>& lines,
+                  const QList<velto::ui::core_bridge::ChitPrinterTarget>& printers, const QVariant& tableLabel,
                   const QVariant& ticketRef);
 
  private:
@@ -194,6 +196,9 @@ class CartNotifier : public QObject {
   // Parks the cart on `target`: true when parked there (false when empty, refused or taken).
   void park_on(const std::optional<QString>& target, std::function<void(bool)> done);
   void park_now(const std::optional<QString>& target, std::function<void(bool)> done);
+  void fire_now(const QList<core_bridge::CartLineView>& fired, const QList<core_bridge::ChitPrinterTarget>& printers,
+                const std::optional<QString>& label, const std::optional<core_bridge::TicketView>& ticket,
+                std::function<void(bool)> answer);
   // Runs `done` once the header changes asked so far have run (at once when none runs).
   void after_meta(Done done);
 

@@ -100,6 +100,13 @@ std::optional<QString> held_custom_name(const QString& text) {
   return t;
 }
 
+QString held_list_line(int number, const std::optional<QString>& title, const std::optional<QString>& started_by) {
+  QStringList parts{QStringLiteral("#") + QString::number(number)};
+  if (title && !title->trimmed().isEmpty()) parts.append(title->trimmed());
+  if (started_by && !started_by->isEmpty()) parts.append(*started_by);
+  return parts.join(QStringLiteral(" · "));
+}
+
 HeldStripOrder* HeldStripOrder::instance() {
   static HeldStripOrder* one = new HeldStripOrder(nullptr);
   return one;
@@ -238,6 +245,83 @@ void HeldTabsModel::discard(const QString& id, history::ManagerPrompts* prompts)
 
 void HeldTabsModel::rename(const QString& id, const QString& name) {
   if (order_) order_->rename_draft(id, name.trimmed());
+}
+
+}  // namespace velto::ui::order
+
+namespace velto::ui::order {
+
+namespace {
+
+std::optional<QString> text_of(const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return std::nullopt;
+  const QString t = v.toString();
+  if (t.isEmpty()) return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
+QVariantList HeldTabsModel::listed() const {
+  QList<HeldTab> tabs = shown_;
+  std::stable_sort(tabs.begin(), tabs.end(),
+                   [this](const HeldTab& a, const HeldTab& b) { return numbers_.value(a.id) < numbers_.value(b.id); });
+  QVariantList out;
+  for (const HeldTab& t : tabs) {
+    const int number = numbers_.value(t.id);
+    out.append(QVariantMap{{QStringLiteral("tabId"), t.id},
+                           {QStringLiteral("number"), number},
+                           {QStringLiteral("line"), held_list_line(number, t.title, t.started_by)},
+                           {QStringLiteral("title"), t.title ? QVariant(*t.title) : QVariant()},
+                           {QStringLiteral("itemCount"), t.item_count},
+                           {QStringLiteral("isLive"), t.is_live},
+                           {QStringLiteral("canRename"), t.can_rename},
+                           {QStringLiteral("canDiscard"), t.can_discard}});
+  }
+  return out;
+}
+
+QString HeldTabsModel::customNameOf(const QString& id) const {
+  if (!order_) return {};
+  for (const auto& d : order_->drafts()) {
+    if (d.id == id) return held_custom_name(d.name).value_or(QString());
+  }
+  return {};
+}
+
+QVariant HeldTabsModel::tableIdOf(const QString& id) const {
+  if (!order_) return {};
+  for (const auto& d : order_->drafts()) {
+    if (d.id == id && d.table_id) return *d.table_id;
+  }
+  return {};
+}
+
+QVariant HeldTabsModel::tableLabelOf(const QString& id) const {
+  if (!order_) return {};
+  for (const auto& d : order_->drafts()) {
+    if (d.id == id && d.table_label && !d.table_label->isEmpty()) return *d.table_label;
+  }
+  return {};
+}
+
+void HeldTabsModel::assignTable(const QString& id, const QVariant& tableId, const QVariant& tableLabel) {
+  if (!order_) return;
+  const std::optional<QString> table = text_of(tableId);
+  if (table == text_of(tableIdOf(id))) return;
+  order_->assign_draft_table(id, table, table ? text_of(tableLabel) : std::nullopt);
+}
+
+QVariantList HeldTabsModel::tableChoices(const QVariant& currentTableId) const {
+  QVariantList out;
+  if (!order_ || !order_->floor_layout()) return out;
+  const std::optional<QString> current = text_of(currentTableId);
+  for (const auto& t : order_->floor_layout()->tables) {
+    out.append(QVariantMap{{QStringLiteral("id"), t.id},
+                           {QStringLiteral("label"), t.label},
+                           {QStringLiteral("free"), t.status == QLatin1String("free") || (current && *current == t.id)}});
+  }
+  return out;
 }
 
 }  // namespace velto::ui::order

@@ -65,6 +65,9 @@ QList<QString> moved_held_order(QList<QString> ids, int from, int to);
 std::optional<QString> held_chip_title(const std::optional<QString>& name, const std::optional<QString>& table_label);
 // The trimmed text; none when blank or a time label.
 std::optional<QString> held_custom_name(const QString& text);
+// A row of the folded strip's list: "#" and the number, the trimmed title when not blank and who
+// started it when another user did, joined by " · ".
+QString held_list_line(int number, const std::optional<QString>& title, const std::optional<QString>& started_by);
 
 // The teller's order of the chips, for the app's run.
 class HeldStripOrder : public QObject {
@@ -115,6 +118,20 @@ class HeldTabsModel : public frame::KeyedListModel {
   Q_INVOKABLE void discard(const QString& id, velto::ui::history::ManagerPrompts* prompts);
   // Renames the held order (blank clears its name).
   Q_INVOKABLE void rename(const QString& id, const QString& name);
+  // The tabs as the folded strip's list shows them, lowest number first: each a map of tabId,
+  // number, line, title, itemCount, isLive, canRename and canDiscard.
+  Q_INVOKABLE QVariantList listed() const;
+  // A held order's own name as its rename sheet starts with it ("" when none or a time label).
+  Q_INVOKABLE QString customNameOf(const QString& id) const;
+  // The table a held order sits on: its id and label (undefined when off the floor).
+  Q_INVOKABLE QVariant tableIdOf(const QString& id) const;
+  Q_INVOKABLE QVariant tableLabelOf(const QString& id) const;
+  // Puts the held order on the table picked (an undefined or empty id: off its table); a pick of the
+  // table it already sits on does nothing.
+  Q_INVOKABLE void assignTable(const QString& id, const QVariant& tableId, const QVariant& tableLabel);
+  // The floor's tables a held order can be put on, in the floor's order: maps of id, label and
+  // `free` (the table is free, or it is `currentTableId`).
+  Q_INVOKABLE QVariantList tableChoices(const QVariant& currentTableId) const;
 
  signals:
   void sourcesChanged();

@@ -74,6 +74,10 @@ TEST(HeldStripRules, TitlesAndNames) {
   EXPECT_EQ(held_chip_title(std::nullopt, QStringLiteral("T4")), QStringLiteral("T4"));
   EXPECT_EQ(held_chip_title(QStringLiteral("Nour"), QString()), QStringLiteral("Nour"));
   EXPECT_EQ(held_chip_title(std::nullopt, std::nullopt), std::nullopt);
+  // The folded list's rows: the number, then a title that is not blank, then who started it.
+  EXPECT_EQ(held_list_line(2, QStringLiteral(" Nour · T4 "), QStringLiteral("Omar")), QStringLiteral("#2 · Nour · T4 · Omar"));
+  EXPECT_EQ(held_list_line(1, QStringLiteral("  "), std::nullopt), QStringLiteral("#1"));
+  EXPECT_EQ(held_list_line(3, std::nullopt, QStringLiteral("Omar")), QStringLiteral("#3 · Omar"));
 }
 
 class HeldStripTest : public OrderTest {

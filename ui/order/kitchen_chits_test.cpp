@@ -4,6 +4,9 @@
 // stores none, a failed read or store is shown and the typed text offered again) and the whole
 // cart's chit (the cart's editors closed while it prints, another cart's not).
 #include <QPromise>
+#include <QTest>
+
+#include <algorithm>
 
 #include <deque>
 
@@ -70,6 +73,13 @@ class KitchenChitsTest : public OrderTest {
     scripted.answer(kDeviceConfig, cb::DeviceConfigView{});
     order->set_printer(printer);
     order->set_timers(&timers);
+  }
+  // No toast of these tests stands over a later test's screen.
+  void TearDown() override {
+    for (auto toast = AppToastNotifier::instance()->current(); toast; toast = AppToastNotifier::instance()->current()) {
+      AppToastNotifier::instance()->dismiss(toast->id);
+    }
+    OrderTest::TearDown();
   }
   // Answers the chit renders as they come, one at a time: "chit-<n>" for the n-th (from 1), a
   // failure for those in `failing`; the number answered.
@@ -150,6 +160,116 @@ TEST_F(KitchenChitsTest, AFiredRoundPrintsItsLinesInCartOrderAndNamesWhatDidNotP
       }
     }
     EXPECT_EQ(asked, c.asked);
+  }
+}
+
+// Each line of a round goes where its own chit would: the kitchen printer the core routes its item
+// to (asked before the fire, once per item), else the terminal's transport. A kitchen printer that
+// refuses loses only its own lines; the terminal's and the other kitchen's still print.
+TEST_F(KitchenChitsTest, ARoundsLinesGoToTheirOwnKitchenPrintersAndARefusingOneLosesOnlyItsLines) {
+  cb::ChitPrinterTarget bar;
+  bar.printer_host = QStringLiteral("10.0.0.8");
+  bar.printer_port = 9101;
+  cb::ChitPrinterTarget grill;
+  grill.printer_host = QStringLiteral("10.0.0.9");
+  grill.printer_brand = QStringLiteral("star");
+  const QHash<QString, cb::ChitPrinterTarget> routes{{QStringLiteral("latte"), bar}, {QStringLiteral("burger"), grill}};
+  struct Case {
+    const char* name;
+    bool bar_refuses;
+    QList<QVariantList> to_kitchens;  // host, port, bytes of each send through the core
+    QList<QByteArray> to_terminal;
+    QString toast;  // after "waiter.fired"; empty: none
+  };
+  const QList<Case> cases = {
+      {"every printer takes its chits", false,
+       {{"10.0.0.8", 9101, QByteArray("chit-1")}, {"10.0.0.9", 9100, QByteArray("chit-2")},
+        {"10.0.0.8", 9101, QByteArray("chit-4")}},
+       {"chit-3"}, {}},
+      // The bar's printer refuses its first chit: its second line is not tried, the others print.
+      {"the bar's printer refuses", true,
+       {{"10.0.0.8", 9101, QByteArray("chit-1")}, {"10.0.0.9", 9100, QByteArray("chit-2")}},
+       {"chit-3"}, "printing.failed · latte, iced latte"},
+  };
+  cb::TicketFiredView fired;
+  fired.ticket_id = QStringLiteral("new");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    order->carts()->rebuild();
+    printer->bound = true;
+    printer->refuse.clear();
+    printer->sent.clear();
+    scripted.answer(kKitchenChitsForLine, QList<cb::KitchenChit>{chit_named(QStringLiteral("chit"))});
+    scripted.late(kCartLineChit);
+    scripted.late(kRenderKitchenChit);
+    scripted.late(kSendToPrinter);
+    scripted.answer(fn::fire_ticket, fired);
+    cb::CartLineView iced = line_of("k4", "latte");
+    iced.name = QStringLiteral("iced latte");
+    CartNotifier* cart = loaded_cart(QStringLiteral("t1"), {line_of("k1", "latte"), line_of("k2", "burger"),
+                                                            line_of("k3", "fries"), iced});
+    scripted.answer(fn::cart_lines, QList<cb::CartLineView>{});
+    scripted.feedback()->clear();
+    const int from = next_index();
+    std::optional<bool> result;
+    cart->fire_or_add_round([&](bool f) { result = f; });
+    // Answers what waits, one call at a time, until the round has nothing left to ask.
+    int renders = 0;
+    QList<QVariantList> to_kitchens;
+    QStringList routed;  // the lines whose printer was asked, before the fire
+    const auto log_of = [&](int call) { return scripted.log()[call]; };
+    for (;;) {
+      const bool more = QTest::qWaitFor([&] {
+        const bool all_said = toasts().size() >= (c.toast.isEmpty() ? 1 : 2);
+        const bool all_sent = to_kitchens.size() == c.to_kitchens.size() && printer->sent.size() == c.to_terminal.size();
+        return !scripted.pending().isEmpty() || (result && all_said && all_sent);
+      });
+      if (scripted.pending().isEmpty()) break;
+      ASSERT_TRUE(more);
+      const ::velto::ui::testing::ScriptedCall call = log_of(scripted.pending().first());
+      if (call.function == kCartLineChit) {
+        EXPECT_FALSE(result.has_value());
+        const QString key = call.args.value(1).toString();
+        routed.append(key);
+        const QList<cb::CartLineView> rows = cart->lines()->rows();
+        const auto line = std::find_if(rows.begin(), rows.end(), [&](const cb::CartLineView& l) { return l.key == key; });
+        ASSERT_NE(line, rows.end());
+        cb::CartLineChit chit;
+        chit.target = routes.value(line->item_id);
+        scripted.release(call.index, ok(chit));
+      } else if (call.function == kRenderKitchenChit) {
+        ++renders;
+        scripted.release(call.index, ok(QByteArray("chit-") + QByteArray::number(renders)));
+      } else {
+        ASSERT_EQ(call.function, kSendToPrinter);
+        to_kitchens.append(call.args);
+        const bool refused = c.bar_refuses && call.args.value(0).toString() == bar.printer_host;
+        scripted.release(call.index, refused ? ::velto::ui::testing::failure(cb::VeltoError::offline(QStringLiteral("refused")))
+                                             : ok());
+      }
+    }
+    EXPECT_EQ(result, true);
+    // One look-up per item, in cart order, all before the fire.
+    EXPECT_EQ(routed, (QStringList{"k1", "k2", "k3"}));
+    const QStringList made = calls_since(from, {kCartLineChit, fn::fire_ticket});
+    EXPECT_EQ(made.last(), QStringLiteral("fire_ticket"));
+    EXPECT_EQ(to_kitchens, c.to_kitchens);
+    EXPECT_EQ(printer->sent, c.to_terminal);
+    // The grill's chit is rendered for its own printer's brand, the others for the terminal's.
+    QVariantList brands;
+    for (const auto& call : scripted.log()) {
+      if (call.index >= from && call.function == kRenderKitchenChit) brands.append(call.args.value(2));
+    }
+    ASSERT_GE(brands.size(), 3);
+    EXPECT_EQ(brands[1], static_cast<int>(cb::CoreEnums::PrinterBrand::Star));
+    EXPECT_EQ(brands[0], static_cast<int>(cb::CoreEnums::PrinterBrand::Epson));
+    EXPECT_EQ(brands[2], brands[0]);
+    QStringList expected{QStringLiteral("waiter.fired")};
+    if (!c.toast.isEmpty()) expected.append(c.toast);
+    EXPECT_EQ(toasts(), expected);
+    scripted.late(kCartLineChit, false);
+    scripted.late(kRenderKitchenChit, false);
+    scripted.late(kSendToPrinter, false);
   }
 }
 

@@ -841,11 +841,24 @@ void OrderNotifier::assign_draft_table(const QString& draft_id, const std::optio
 
 // --- kitchen chits ---
 
+void OrderNotifier::round_targets(const std::optional<QString>& table_id, const QList<core_bridge::CartLineView>& lines,
+                                  const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
+                                  std::function<void(QList<core_bridge::ChitPrinterTarget>)> done) {
+  checkout::ChitContext context;
+  context.table_id = table_id;
+  context.table_label = table_label;
+  context.ticket_ref = ticket_ref;
+  context.dine_in = dine_in_->of(table_id)->value();
+  checkout::round_printer_targets(core_, lines, context)
+      .then(QtFuture::Launch::Sync, [done](const QList<core_bridge::ChitPrinterTarget>& targets) { done(targets); });
+}
+
 void OrderNotifier::print_round(const QList<core_bridge::CartLineView>& lines,
+                                const QList<core_bridge::ChitPrinterTarget>& targets,
                                 const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
                                 std::function<void(checkout::RoundPrint)> done) {
   const QPointer<OrderNotifier> self(this);
-  checkout::print_round_chits(core_, printer_, *timers(), lines, table_label, ticket_ref)
+  checkout::print_round_chits(core_, printer_, *timers(), lines, targets, table_label, ticket_ref)
       .then(QtFuture::Launch::Sync, [self, done](const checkout::RoundPrint& round) {
         if (self && round.state == checkout::PrintState::failed) {
           QStringList parts{self->tr(QStringLiteral("printing.failed"))};

@@ -293,10 +293,17 @@ class OrderNotifier : public QObject {
   Q_INVOKABLE velto::ui::order::CartNotes* notesFor(velto::ui::order::CartNotifier* cart);
   // The carts' dine-in choices.
   frame::DineInFlags* dine_in() const { return dine_in_; }
-  // A fired round's chits, started by the cart after its fire: quiet when nothing printed for want
-  // of lines or a transport; "printing.failed" with the lines left unprinted otherwise.
-  void print_round(const QList<core_bridge::CartLineView>& lines, const std::optional<QString>& table_label,
-                   const std::optional<QString>& ticket_ref, std::function<void(checkout::RoundPrint)> done = {});
+  // The kitchen printer of each line of `cart` about to be fired (by position; asked before the
+  // fire, while the lines are still in the cart).
+  void round_targets(const std::optional<QString>& table_id, const QList<core_bridge::CartLineView>& lines,
+                     const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
+                     std::function<void(QList<core_bridge::ChitPrinterTarget>)> done);
+  // A fired round's chits, started by the cart after its fire, each line to its kitchen printer
+  // (`targets`, by position), else the terminal's: quiet when nothing printed for want of lines or a
+  // printer; "printing.failed" with the lines left unprinted otherwise.
+  void print_round(const QList<core_bridge::CartLineView>& lines, const QList<core_bridge::ChitPrinterTarget>& targets,
+                   const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
+                   std::function<void(checkout::RoundPrint)> done = {});
   // One line's chit by hand: the line's kitchen note is cleared once it printed; the outcome is
   // always said.
   void print_kitchen_chit(const core_bridge::CartLineView& line, const std::optional<QString>& table_id,

@@ -1,15 +1,20 @@
 // The sell screen as staff see it, compared pixel for pixel with the committed references in
 // ui/testdata/order/: the tablet with a cart of two lines and the tiles' counts, the phone with its
 // sell bar, fast-sell without an open till (the charge refused, with its reason) and the empty
-// cart, the tablet's cart with a deal applied and another suggested, and the phone searching; each
-// light and dark, English and Arabic, with the catalog's texts, on the scripted core.
+// cart, the tablet's cart with a deal applied and another suggested, the phone searching, the cart
+// with held orders and notes, and over it the order note's editor, a line's kitchen sheet and the
+// phone's cart sheet; each light and dark, English and Arabic, with the catalog's texts, on the
+// scripted core.
 // VELTO_WRITE_ORDER_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
@@ -47,7 +52,20 @@ struct Scene {
   bool deals = false;
   bool search = false;
   bool held_notes = false;  // two held orders in the strip, both notes and a line's kitchen note
+  // A sheet opened over the screen: "note" (the order note's editor), "kitchen" (the tea line's
+  // kitchen sheet) or "phone-cart" (the phone's cart sheet); none: the screen alone.
+  const char* sheet = nullptr;
 };
+
+// The item named `name` among `item`'s visual descendants (overlays' content included).
+QQuickItem* visual_child(QQuickItem* item, const QString& name) {
+  if (item == nullptr) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = visual_child(child, name)) return found;
+  }
+  return nullptr;
+}
 
 core_bridge::MenuItemView menu_item(const char* id, const QString& name, qint64 price) {
   core_bridge::MenuItemView m;
@@ -71,7 +89,10 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
                           {"sell-empty-cart", 1280, 800, false, true, false},
                           {"sell-deals", 1280, 800, false, true, true, true},
                           {"sell-phone-search", 390, 844, false, true, true, false, true},
-                          {"sell-held-notes", 1280, 800, false, true, true, false, false, true}};
+                          {"sell-held-notes", 1280, 800, false, true, true, false, false, true},
+                          {"sell-note-editor", 1280, 800, false, true, true, false, false, true, "note"},
+                          {"sell-kitchen-sheet", 1280, 800, false, true, true, false, false, true, "kitchen"},
+                          {"sell-phone-cart", 390, 844, false, true, true, false, false, true, "phone-cart"}};
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -175,15 +196,65 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         screen->setProperty("fastSell", scene.fast);
         screen->setProperty("hasOwnTill", scene.own_till);
         screen->setProperty("shared", QVariant::fromValue(qobject_cast<frame::SharedState*>(scripted.newSharedState())));
-        for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+        // Settled: the cart read, the menu's tiles in, the held strip holding its chips (each held
+        // order, and the cart's own while it has lines).
+        const auto tiles = [&] {
+          QObject* grid = screen->findChild<QObject*>(QStringLiteral("menu-grid"));
+          return grid ? grid->property("count").toInt() : -1;
+        };
+        const auto settled = [&](int tile_count) {
+          return QTest::qWaitFor([&] {
+            QObject* cart = screen->property("cart").value<QObject*>();
+            QObject* strip = screen->findChild<QObject*>(QStringLiteral("held-strip"));
+            QObject* panel = screen->findChild<QObject*>(QStringLiteral("cart-panel"));
+            QObject* notes = panel ? panel->property("notes").value<QObject*>() : nullptr;
+            const bool notes_in = (!note || (notes && notes->property("orderNote").toString() == *note)) &&
+                                  (!kitchen_note || (notes && notes->property("kitchenNote").toString() == *kitchen_note));
+            return cart && cart->property("loaded").toBool() && tiles() == tile_count && strip && notes_in &&
+                   strip->property("count").toInt() == drafts.size() + (scene.lines ? 1 : 0);
+          });
+        };
+        ASSERT_TRUE(settled(static_cast<int>(items.size())));
         if (scene.search) {
           QObject* grid = screen->findChild<QObject*>(QStringLiteral("sell-menu"));
           QObject* field = screen->findChild<QObject*>(QStringLiteral("menu-search-field"));
           ASSERT_TRUE(grid && field);
           grid->setProperty("searchOpen", true);
           field->setProperty("text", ar ? QStringLiteral("شاي") : QStringLiteral("tea"));
-          for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+          ASSERT_TRUE(settled(1));
         }
+        if (scene.sheet != nullptr) {
+          const QLatin1StringView sheet(scene.sheet);
+          QObject* panel = screen->findChild<QObject*>(QStringLiteral("cart-panel"));
+          QObject* cart = screen->property("cart").value<QObject*>();
+          ASSERT_TRUE(panel && cart);
+          QString opened;
+          if (sheet == QLatin1StringView("note")) {
+            opened = QStringLiteral("note-editor");
+            QMetaObject::invokeMethod(panel, "openEditor", Q_ARG(QVariant, QStringLiteral("order")),
+                                      Q_ARG(QVariant, note.value_or(QString())));
+          } else if (sheet == QLatin1StringView("kitchen")) {
+            opened = QStringLiteral("row-kitchen-sheet");
+            QVariant line;
+            QMetaObject::invokeMethod(cart, "lineOf", Q_RETURN_ARG(QVariant, line), Q_ARG(QString, QStringLiteral("k2")));
+            QMetaObject::invokeMethod(panel, "openKitchenSheet", Q_ARG(QVariant, line));
+          } else {
+            opened = QStringLiteral("phone-cart");
+            QObject* bar = screen->findChild<QObject*>(QStringLiteral("sell-bar"));
+            ASSERT_TRUE(bar);
+            QMetaObject::invokeMethod(bar, "open");
+          }
+          // The sheet in, at rest (it slides on the animation clock), its strip's chips in.
+          ASSERT_TRUE(QTest::qWaitFor([&] {
+            clock.advance(100);
+            QQuickItem* item = visual_child(window->contentItem(), opened);
+            QQuickItem* strip = visual_child(item, QStringLiteral("held-strip"));
+            return item != nullptr && item->isVisible() &&
+                   (opened != QLatin1StringView("phone-cart") || (strip && strip->property("count").toInt() == 3));
+          }));
+          clock.advance(1000);
+        }
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
         clock.advance(1000);
         QCoreApplication::processEvents();
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),

@@ -635,6 +635,8 @@ QByteArray ScriptedCore::drafts(const QVariantList& drafts) const {
   for (const QVariant& v : drafts) {
     auto d = record_of<core_bridge::DraftView>(v.toMap());
     d.table_id = text_of(v.toMap(), "tableId");
+    d.table_label = text_of(v.toMap(), "tableLabel");
+    d.created_by_name = text_of(v.toMap(), "createdByName");
     list.append(d);
   }
   return ok(list);

@@ -220,7 +220,7 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray kdsTickets(const QVariantList& tickets) const;
   // A fired ticket {ticketId, queued} (fire_ticket, add_ticket_round); a cart's deal suggestions and
   // applied deals (cart_deal_suggestions, cart_applied_deals); held orders (list_drafts, with
-  // `tableId`); a held order's switch {tableId, tableDropped} (switch_to_draft).
+  // `tableId`, `tableLabel` and `createdByName`); a held order's switch {tableId, tableDropped} (switch_to_draft).
   Q_INVOKABLE QByteArray ticketFired(const QVariantMap& fired) const;
   Q_INVOKABLE QByteArray dealSuggestions(const QVariantList& deals) const;
   Q_INVOKABLE QByteArray appliedDeals(const QVariantList& deals) const;

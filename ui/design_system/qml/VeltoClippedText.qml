@@ -3,7 +3,8 @@ import Velto.DesignSystem
 
 // A text cut with an ellipsis that offers its whole text on a long press, only when it was cut
 // (more than half a pixel too wide or too tall, or past its line limit), or always with
-// `alwaysHint` and a `hint`. Plain text always: names come from outside.
+// `alwaysHint` and a `hint`. Inside a `VeltoRevealHints` area it offers it to that area instead
+// (no hold needed). Plain text always: names come from outside.
 Text {
     id: root
     property string hint
@@ -26,9 +27,27 @@ Text {
     maximumLineCount: 1
     wrapMode: maximumLineCount > 1 ? Text.Wrap : Text.NoWrap
 
+    // The reveal area above, found once the text is placed (and again when it moves).
+    property Item revealScope: null
+    readonly property string offeredText: hintOffered ? fullText : ""
+    function findRevealScope() {
+        const scope = Hints.revealScopeAt(root)
+        if (scope === revealScope)
+            return
+        if (revealScope)
+            revealScope.gone(root)
+        revealScope = scope
+        if (scope)
+            scope.report(root, offeredText)
+    }
+    Component.onCompleted: findRevealScope()
+    onParentChanged: findRevealScope()
+    onOfferedTextChanged: if (revealScope) revealScope.report(root, offeredText)
+    Component.onDestruction: if (revealScope) revealScope.gone(root)
+
     TextMetrics { id: metrics; font: root.font; text: root.mayBeCut ? root.text : "" }
     TapHandler {
-        enabled: root.hintOffered && Hints.enabledAt(root)
+        enabled: root.hintOffered && root.revealScope === null && Hints.enabledAt(root)
         longPressThreshold: 0.5
         onLongPressed: {
             bubble.active = true

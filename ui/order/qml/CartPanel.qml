@@ -54,6 +54,32 @@ Rectangle {
             }
         })
     }
+    readonly property bool walkInTeller: order !== null && cta !== null && cta !== undefined && cta.isFire === false
+    function renameLive() {
+        panel.openEditor("name", panel.cart && panel.cart.name !== undefined && panel.cart.name !== null ? String(panel.cart.name) : "")
+    }
+    // A held order's own sheet: a name saved, or the table it was moved to (or off).
+    property string renamingTab
+    function renameHeld(tabId) {
+        panel.renamingTab = tabId
+        const answer = Overlays.showVeltoSheet(panel, heldRenameC, { size: "hug", maxWidth: 540 })
+        answer.answered.connect(result => {
+            if (!result)
+                return
+            if (result.name !== undefined)
+                heldTabs.rename(tabId, String(result.name))
+            else if (result.tableId !== undefined)
+                heldTabs.assignTable(tabId, result.tableId, result.tableLabel)
+        })
+    }
+    Component {
+        id: heldRenameC
+        HeldRenameSheet {
+            tabs: heldTabs
+            hasFloor: panel.order !== null && panel.order.hasFloor
+            Component.onCompleted: tabId = panel.renamingTab
+        }
+    }
     function openKitchenSheet(line) {
         panel.kitchenLine = line
         Overlays.showVeltoSheet(panel, rowKitchenC, { size: "hug", maxWidth: 540 })
@@ -118,7 +144,7 @@ Rectangle {
                 objectName: "cart-title"
                 anchors.verticalCenter: parent.verticalCenter
                 x: 16
-                width: parent.width - 32 - count.width
+                width: parent.width - 32 - count.width - held.taken
                 text: Texts.revision >= 0 ? Texts.tr("sell.order_title") : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -138,16 +164,52 @@ Rectangle {
             }
             VeltoHairline { anchors.bottom: parent.bottom; width: parent.width }
         }
-        HeldOrdersStrip {
+        // The held orders: shown on a teller's walk-in cart while there is one held, or the cart has
+        // lines (its own chip alone then). Below the header; at the header's end where the cart is
+        // narrowest, folded into one button there (or wherever it has less than 100 across) while
+        // an order is held.
+        Item {
             id: held
-            anchors.top: header.bottom
-            x: 16
-            width: parent.width - 32
-            visible: panel.order !== null && heldTabs.heldCount > 0
+            readonly property bool atHeaderEnd: panel.density === "icons"
+            readonly property bool shown: panel.walkInTeller && heldTabs.count > 0
+            readonly property bool folded: (atHeaderEnd || width < 100) && heldTabs.heldCount > 0
+            objectName: "cart-held"
+            parent: atHeaderEnd ? header : body
+            anchors.top: atHeaderEnd ? undefined : header.bottom
+            y: atHeaderEnd ? 6 : 0
+            x: atHeaderEnd ? count.x - 8 - width : 16
+            width: atHeaderEnd ? Math.min(panel.width / 2, folded ? fold.implicitWidth : strip.contentWidth) : parent.width - 32
+            readonly property real taken: shown && atHeaderEnd ? width + 8 : 0
+            visible: shown
             height: visible ? 44 : 0
-            tabs: heldTabs
-            full: panel.width >= 280 && panel.density === "full"
-            onRenameLive: panel.openEditor("name", panel.cart && panel.cart.name !== undefined && panel.cart.name !== null ? String(panel.cart.name) : "")
+            HeldOrdersStrip {
+                id: strip
+                anchors.fill: parent
+                visible: !held.folded
+                tabs: heldTabs
+                full: held.width >= 280 && panel.density === "full"
+                onRenameLive: panel.renameLive()
+            }
+            HeldFoldButton {
+                id: fold
+                anchors.fill: parent
+                visible: held.folded
+                maxWidth: panel.width / 2
+                tabs: heldTabs
+                onOpened: (tabId) => heldTabs.open(tabId)
+                onRenameAsked: (tabId, live) => live ? panel.renameLive() : panel.renameHeld(tabId)
+                onDiscardAsked: (tabId) => {
+                    const row = heldTabs.listed().find(r => r.tabId === tabId)
+                    if (row)
+                        strip.discard(tabId, row.title, row.itemCount)
+                }
+            }
+        }
+        Item {
+            id: heldGap
+            anchors.top: header.bottom
+            width: parent.width
+            height: held.shown && !held.atHeaderEnd ? 44 : 0
         }
         Text {
             objectName: "cart-empty"
@@ -161,7 +223,7 @@ Rectangle {
         ListView {
             id: lines
             objectName: "cart-lines"
-            anchors.top: held.bottom
+            anchors.top: heldGap.bottom
             anchors.bottom: footer.top
             width: parent.width
             clip: true

@@ -43,34 +43,48 @@ ListView {
         required property bool canDiscard
         readonly property bool named: (isLive || strip.full) && title !== undefined && title !== null && String(title).trim() !== ""
         objectName: "held-chip-" + tabId
+        z: drag.active ? 10 : 0
         width: chip.width
         height: 44
         Accessible.role: Accessible.Button
         Accessible.name: named ? String(title).trim() : "#" + number + (title ? " " + String(title) : "")
         Accessible.selected: isLive
 
+        // A long press on a chip starts its drag, so its own hold hint is off; the name it cuts or
+        // hides shows in the reveal bubble while it is dragged.
+        VeltoHoldHints {
+            width: chip.width
+            height: 44
+        VeltoRevealHints {
+            objectName: "held-reveal-" + cell.tabId
+            active: drag.active
+            width: chip.width
+            height: 44
         Rectangle {
             id: chip
             y: 4
+            z: drag.active ? 2 : 0
             height: 36
             width: content.implicitWidth + 24
-            radius: 18
+            radius: drag.active ? 12 : 18
             color: cell.isLive ? Theme.primarySoft : Theme.surfaceMuted
             border.width: 1
             border.color: cell.isLive ? Theme.primary : Theme.hairline
-            scale: tap.pressed ? 0.97 : 1
+            scale: drag.active ? 1.05 : tap.pressed ? 0.97 : 1
+            Behavior on scale { enabled: !Motion.reduced; NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
             Drag.active: drag.active
             Row {
                 id: content
                 x: 12
                 height: parent.height
-                Text {
+                VeltoClippedText {
                     objectName: "held-label-" + cell.tabId
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, 112)
                     text: cell.named ? String(cell.title).trim() : "#" + cell.number
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    // A chip showing its number carries its name as its full text.
+                    hint: !cell.named && cell.title !== undefined && cell.title !== null ? String(cell.title).trim() : ""
+                    alwaysHint: !cell.named
                     font: cell.named ? VeltoType.labelSm : VeltoType.numMd
                     color: cell.isLive ? Theme.primary : Theme.text
                     LayoutMirroring.enabled: false
@@ -93,6 +107,8 @@ ListView {
                     TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: strip.discard(cell.tabId, cell.title, cell.itemCount) }
                 }
             }
+        }
+        }
         }
         TapHandler {
             id: tap

@@ -16,13 +16,16 @@ Item {
     readonly property var fn: ({
         can: 23, cartAppliedDeals: 34, cartDealSuggestions: 44, cartKitchenNote: 48, cartLines: 51, cartNote: 54,
         cartTotals: 69, currentSession: 98, decideDraftAct: 108, discardDraft: 121, listCategories: 164,
-        listDrafts: 168, listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172, switchToDraft: 286
+        listDrafts: 168, listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172, switchToDraft: 286,
+        assignDraftTable: 13, floorLayout: 128, renameDraft: 240
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
 
     Item { id: pages; anchors.fill: parent }
     VeltoOverlayHost { id: host; anchors.fill: parent }
     Component { id: sellC; SellScreen { width: root.width; height: root.height; hasOwnTill: true } }
+    // A tablet too narrow for a roomy cart: the cart is at its narrowest.
+    Component { id: narrowC; SellScreen { width: 900; height: root.height; hasOwnTill: true } }
 
     TestCase {
         name: "OrderHeldStrip"
@@ -51,9 +54,23 @@ Item {
                 { id: "h1", name: "Nour", itemCount: 2, createdAt: "2026-03-01T10:00:00Z" }]))
             scripted.replyTo(fn.decideDraftAct, scripted.actDecision("allow", ""))
             scripted.replyTo(fn.discardDraft, scripted.okUnit())
+            scripted.replyTo(fn.floorLayout, scripted.floorTables([]))
             scripted.feedback.clear()
             VeltoLocale.set("en")
             Motion.setChoice("reduced")
+        }
+        // A failed test leaves no sheet of its own over the next one.
+        function cleanup() {
+            for (const name of ["table-choice", "held-rename", "parked-list", "note-editor"]) {
+                const sheet = find(root, name)
+                if (sheet !== null)
+                    Overlays.close(sheet)
+                until(() => find(root, name) === null, name + " closed")
+            }
+        }
+        // Waits for `condition`, the animation clock running on meanwhile (sheets slide on it).
+        function until(condition, what) {
+            tryVerify(() => { testClock.advance(100); return condition() }, 5000, what)
         }
         function find(item, name) {
             if (!item)
@@ -82,7 +99,7 @@ Item {
                     return false
                 const at = item.mapToItem(root, 0, 0)
                 return at.y >= 0 && at.y + item.height <= root.height
-            })
+            }, 5000, name + " shown")
         }
 
         function test_chips_are_numbered_by_start_and_touch_sized() {
@@ -112,6 +129,144 @@ Item {
             const calls = scripted.callLog().filter(c => c.name === "switch_to_draft")
             const call = calls[calls.length - 1]
             compare(call.args[1], "h1")
+        }
+
+        function test_the_strip_shows_on_a_cart_with_lines_or_held_orders_data() {
+            return [
+                { tag: "held orders and lines", drafts: true, lines: true, chips: ["__current__", "h1", "h2"] },
+                // No order held: the cart's own chip alone.
+                { tag: "lines alone", drafts: false, lines: true, chips: ["__current__"] },
+                { tag: "held orders alone", drafts: true, lines: false, chips: ["h1", "h2"] },
+                { tag: "neither", drafts: false, lines: false, chips: [] }
+            ]
+        }
+        function test_the_strip_shows_on_a_cart_with_lines_or_held_orders(data) {
+            if (!data.drafts)
+                scripted.replyTo(fn.listDrafts, scripted.drafts([]))
+            if (!data.lines) {
+                scripted.replyTo(fn.cartLines, scripted.cartLines([]))
+                scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0 }))
+            }
+            const screen = createTemporaryObject(sellC, pages)
+            screen.shared = scripted.newSharedState()
+            tryVerify(() => scripted.calls(fn.listDrafts) >= 1 && screen.cart !== null && screen.cart.loaded)
+            const strip = find(root, "held-strip")
+            tryVerify(() => strip.count === data.chips.length)
+            compare(find(root, "cart-held").visible, data.chips.length > 0)
+            for (let i = 0; i < data.chips.length; ++i)
+                compare(strip.itemAtIndex(i).tabId, data.chips[i])
+        }
+
+        function narrow() {
+            const screen = createTemporaryObject(narrowC, pages)
+            screen.shared = scripted.newSharedState()
+            tryVerify(() => { const f = find(root, "cart-parked-fold"); return f !== null && f.visible && f.width > 40 })
+            waitForRendering(find(root, "cart-parked-fold"))
+            return screen
+        }
+        function list() {
+            mouseClick(find(root, "cart-parked-fold"))
+            settled("parked-row-h2")
+        }
+
+        function test_a_narrow_cart_folds_its_held_orders_into_one_button() {
+            scripted.replyTo(fn.listDrafts, scripted.drafts([
+                { id: "h2", name: "", itemCount: 3, createdAt: "2026-03-01T10:05:00Z", startedByOther: true, createdByName: "Omar" },
+                { id: "h1", name: "Nour", itemCount: 2, createdAt: "2026-03-01T10:00:00Z" }]))
+            narrow()
+            compare(find(root, "cart-parked-fold-label").text, "sell.parked_count")
+            verify(!find(root, "held-strip").visible)
+            compare(find(root, "cart-parked-fold").height, 44)
+            list()
+            // Lowest number first, the cart's own too; who started another user's order follows.
+            const lines = ["__current__", "h1", "h2"].map(id => find(root, "parked-line-" + id).text)
+            compare(lines, ["#1", "#2 · Nour", "#3 · Omar"])
+            const rows = ["__current__", "h1", "h2"].map(id => find(root, "parked-row-" + id))
+            verify(rows[0].y < rows[1].y && rows[1].y < rows[2].y)
+            verify(rows[1].height >= 44)
+            verify(!find(root, "parked-discard-__current__").visible, "the cart being edited is not discarded here")
+            verify(find(root, "parked-rename-h1").visible && find(root, "parked-discard-h1").visible)
+            // A row closes the list and opens its order here.
+            mouseClick(rows[1])
+            until(() => scripted.calls(fn.switchToDraft) === 1, "resumed")
+            const calls = scripted.callLog().filter(c => c.name === "switch_to_draft")
+            compare(calls[calls.length - 1].args[1], "h1")
+            until(() => find(root, "parked-list") === null, "the list closed")
+        }
+
+        function test_a_narrow_cart_without_held_orders_shows_its_own_chip() {
+            scripted.replyTo(fn.listDrafts, scripted.drafts([]))
+            const screen = createTemporaryObject(narrowC, pages)
+            screen.shared = scripted.newSharedState()
+            tryVerify(() => { const c = find(root, "held-chip-__current__"); return c !== null && c.visible })
+            verify(!find(root, "cart-parked-fold").visible)
+            compare(find(root, "held-strip").count, 1)
+        }
+
+        function test_a_held_orders_sheet_renames_it_data() {
+            return [
+                { tag: "a new name", typed: "  Omar ", stored: "Omar" },
+                { tag: "an empty name clears it", typed: "   ", stored: "" }
+            ]
+        }
+        function test_a_held_orders_sheet_renames_it(data) {
+            scripted.replyTo(fn.renameDraft, scripted.okUnit())
+            narrow()
+            list()
+            mouseClick(find(root, "parked-rename-h1"))
+            settled("held-rename-save")
+            const field = find(root, "held-rename-field")
+            compare(field.text, "Nour")
+            verify(!find(root, "held-rename-table").visible, "no floor plan: no table button")
+            field.text = data.typed
+            mouseClick(find(root, "held-rename-save"))
+            until(() => scripted.calls(fn.renameDraft) === 1, "renamed")
+            const calls = scripted.callLog().filter(c => c.name === "rename_draft")
+            compare(calls[calls.length - 1].args, ["h1", data.stored])
+            compare(scripted.calls(fn.assignDraftTable), 0)
+        }
+
+        function test_a_held_order_moves_to_a_table_or_off_it_data() {
+            return [
+                { tag: "to a free table", pick: "table-choice-t2", table: "t2", toast: "drafts.on_table" },
+                { tag: "off its table", pick: "table-choice-none", table: null, toast: "" },
+                { tag: "the table it sits on", pick: "table-choice-t1", table: undefined, toast: "" }
+            ]
+        }
+        function test_a_held_order_moves_to_a_table_or_off_it(data) {
+            scripted.replyTo(fn.floorLayout, scripted.floorTables([
+                { id: "t1", label: "T1", status: "seated" }, { id: "t2", label: "T2" }, { id: "t3", label: "T3", status: "seated" }]))
+            scripted.replyTo(fn.listDrafts, scripted.drafts([
+                { id: "h2", name: "", itemCount: 3, createdAt: "2026-03-01T10:05:00Z" },
+                { id: "h1", name: "Nour", itemCount: 2, createdAt: "2026-03-01T10:00:00Z", tableId: "t1", tableLabel: "T1" }]))
+            scripted.replyTo(fn.assignDraftTable, scripted.okUnit())
+            scripted.replyTo(fn.renameDraft, scripted.okUnit())
+            narrow()
+            list()
+            mouseClick(find(root, "parked-rename-h1"))
+            settled("held-rename-table")
+            compare(find(root, "held-rename-table").label, "order.table · T1")
+            find(root, "held-rename-field").text = "typed, then moved"
+            mouseClick(find(root, "held-rename-table"))
+            settled("table-choice-none")
+            verify(!find(root, "table-choice-t3").enabled, "a seated table takes no held order")
+            verify(find(root, "table-choice-t1").enabled, "its own table can be picked")
+            scripted.feedback.clear()
+            mouseClick(find(root, data.pick))
+            if (data.table === undefined) {
+                // Its own table: nothing moves, the rename sheet stays.
+                until(() => find(root, "table-choice") === null, "the choice closed")
+                verify(find(root, "held-rename") !== null)
+                compare(scripted.calls(fn.assignDraftTable), 0)
+                return
+            }
+            until(() => scripted.calls(fn.assignDraftTable) === 1, "moved")
+            const calls = scripted.callLog().filter(c => c.name === "assign_draft_table")
+            compare(calls[calls.length - 1].args, ["h1", data.table])
+            until(() => find(root, "held-rename") === null, "the rename sheet closed")
+            compare(scripted.calls(fn.renameDraft), 0, "a name typed before the move is not kept")
+            if (data.toast !== "")
+                until(() => scripted.feedback.toasts.some(t => t.message === data.toast), "said where")
         }
 
         function test_a_discard_runs_after_the_confirm_data() {

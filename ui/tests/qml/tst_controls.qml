@@ -12,6 +12,20 @@ Item {
     Component { id: amountC; VeltoAmountField { width: 300; property var reported: null; onAmountValue: (m) => reported = m } }
     Component { id: clippedC; VeltoClippedText { font: VeltoType.body } }
     Component { id: chipC; VeltoChip { label: "Latte" } }
+    Component {
+        id: revealC
+        VeltoRevealHints {
+            property alias first: first
+            property alias second: second
+            y: 200
+            width: 200
+            height: 40
+            Column {
+                VeltoClippedText { id: first; width: 200; font: VeltoType.body; text: "Nour's table by the window" }
+                VeltoClippedText { id: second; width: 200; font: VeltoType.body; text: "#2"; hint: "Takeaway for Omar" }
+            }
+        }
+    }
     Component { id: rowC; VeltoListRow { width: 400; title: "Table"; subtitle: "<img src=x>" } }
     Component { id: tagC; VeltoTag { label: "Paid"; tone: "success" } }
     Component { id: chipToneC; StatusChip { label: "Offline"; tone: "danger"; glyph: "wifiOff" } }
@@ -113,6 +127,29 @@ Item {
             t.hint = "Full"
             t.alwaysHint = true
             verify(t.hintOffered)
+        }
+
+        function test_reveal_area_shows_what_its_cut_texts_offer_in_one_bubble() {
+            const area = createTemporaryObject(revealC, host)
+            verify(!area.showing, "nothing is cut, nothing offered")
+            area.second.alwaysHint = true
+            area.first.width = 40
+            // Both in the order they first came, whatever order they were offered in; no hold needed.
+            compare(area.shownText, "Nour's table by the window\nTakeaway for Omar")
+            verify(area.showing)
+            tryVerify(() => area.bubbleOpen)
+            area.active = false
+            verify(!area.showing, "an inactive area shows nothing")
+            tryVerify(() => !area.bubbleOpen)
+            area.active = true
+            area.first.width = 400
+            compare(area.shownText, "Takeaway for Omar")
+            area.second.alwaysHint = false
+            verify(!area.showing, "the bubble hides once nothing is offered")
+            // Its texts offer no hold of their own.
+            area.first.width = 40
+            verify(area.first.hintOffered)
+            compare(area.first.revealScope, area)
         }
 
         function test_reduced_motion_stops_the_shrink_not_the_click() {

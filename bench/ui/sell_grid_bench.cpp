@@ -1,0 +1,426 @@
+// The sell screen at a big menu: 2,000 items in one category on the scripted fake core, the sell
+// screen in a 1280 x 800 window (the menu grid beside the cart).
+// - The menu grid scrolled frame by frame, beside a plain GridView of the same cells holding the
+//   item's name and price as text. A frame is timed from the window's update request (where the
+//   scroll step is applied) to the end of its rendering; the first screen of steps warms up; p50,
+//   p99 and max in milliseconds and as a share of the 16.7 ms budget of a 60 Hz frame.
+// - A quick-add tap (a plain item: no sizes to pick, no group to answer) to the first frame whose
+//   tile shows the new count, beside the two calls it rests on awaited alone (cart_add, then
+//   cart_totals).
+// - Where the core is built: the sync calls one tap makes after its change (the staff-drink
+//   notices, the deal suggestions, the applied deals) through the real libvelto_core.so on a
+//   signed-in cart of 40 lines.
+//
+// Runs on the offscreen platform with the software scene graph, like the UI's tests.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/stubs.h"
+#include "core_bridge/velto_core_start.h"
+#include "frame/providers.h"
+#include "frame/start_up.h"
+#include "scripted_core.h"
+#include "ui_test_support.h"
+#ifdef VELTO_CORE_LIBRARY_PATH
+#include "real_core.h"
+#include "testing/generated_catalog.h"
+#endif
+
+Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Velto_CheckoutPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_HistoryPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_OrderPlugin)
+
+namespace {
+
+namespace cb = velto::ui::core_bridge;
+namespace api = cb::api;
+
+constexpr int kItems = 2000;
+constexpr double kStep = 32;  // pixels per frame: a brisk fling
+constexpr int kCountedFrames = 600;
+constexpr double kBudgetMs = 16.7;
+
+constexpr int kCan = 23;
+constexpr int kCartAdd = 31;
+constexpr int kCartAppliedDeals = 34;
+constexpr int kCartDealSuggestions = 44;
+constexpr int kCartKitchenNote = 48;
+constexpr int kCartLines = 51;
+constexpr int kCartMeta = 53;
+constexpr int kCartNote = 54;
+constexpr int kCartSetMeta = 64;
+constexpr int kCartTotals = 69;
+constexpr int kClockSkew = 83;
+constexpr int kCurrentSession = 98;
+constexpr int kListCategories = 164;
+constexpr int kListDrafts = 168;
+constexpr int kListModifierGroups = 170;
+constexpr int kListMenuItems = 171;
+constexpr int kListOpenTickets = 172;
+constexpr int kSyncStatus = 290;
+constexpr int kTakeDealNotices = 292;
+constexpr int kTakeStaffNotices = 294;
+
+QList<cb::MenuItemView> menu() {
+  const char* const names[] = {"Flat white", "Koshari", "Grilled chicken", "Falafel wrap", "Mint tea", "Rice pudding"};
+  QList<cb::MenuItemView> out;
+  for (int i = 0; i < kItems; ++i) {
+    cb::MenuItemView item;
+    item.id = QStringLiteral("i%1").arg(i);
+    item.name = QStringLiteral("%1 %2").arg(QString::fromLatin1(names[i % 6])).arg(i);
+    item.category_id = QStringLiteral("c1");
+    item.base_price_minor = 2500 + 50 * (i % 40);
+    item.is_active = true;
+    item.kind = QStringLiteral("item");
+    out.append(item);
+  }
+  return out;
+}
+
+QList<cb::CartLineView> lines_with(const QString& item_id, qint64 qty) {
+  if (qty < 1) return {};
+  cb::CartLineView line;
+  line.key = QStringLiteral("k-") + item_id;
+  line.item_id = item_id;
+  line.name = item_id;
+  line.qty = qty;
+  line.unit_price_minor = 2500;
+  line.line_total_minor = 2500 * qty;
+  line.kind = QStringLiteral("item");
+  return {line};
+}
+
+cb::CartTotals totals_of(qint64 qty) {
+  cb::CartTotals t;
+  t.item_count = qty;
+  t.subtotal_minor = t.total_minor = 2500 * qty;
+  return t;
+}
+
+const char* const kSell = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Frame
+import Velto.Order
+Window {
+    id: win
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var shared: null
+    property Flickable scroller: null
+    Loader {
+        anchors.fill: parent
+        active: win.shared !== null
+        sourceComponent: SellScreen { shared: win.shared; hasOwnTill: true }
+    }
+})";
+
+// Baseline: the same cells (the menu grid's columns and tile height) as a GridView of two Texts.
+const char* const kPlain = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Order
+Window {
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var shared: null
+    property Flickable scroller: grid
+    readonly property real gridWidth: width - 341 - 32
+    readonly property int columns: SellRules.gridColumns(false, gridWidth)
+    readonly property real tileWidth: (gridWidth - (columns - 1) * 12) / columns
+    GridView {
+        id: grid
+        x: 341 + 16; y: 56
+        width: parent.gridWidth + 12
+        height: parent.height - 56
+        clip: true
+        cellWidth: parent.tileWidth + 12
+        cellHeight: SellRules.tileExtent(1.0, parent.tileWidth) + 12
+        model: 2000
+        delegate: Item {
+            required property int index
+            width: grid.cellWidth - 12
+            height: grid.cellHeight - 12
+            Text { x: 12; y: 12; width: parent.width - 24; text: "Flat white " + parent.index; elide: Text.ElideRight; font: VeltoType.labelSm; color: Theme.text }
+            Text { x: 12; y: parent.height - 28; text: "EGP " + (25 + parent.index % 40 / 2).toFixed(2); font: VeltoType.numMd; color: Theme.text }
+        }
+    }
+})";
+
+// Applies the scroll step at each update request (back to the top past the end) and times the
+// frame to the end of its rendering.
+class FrameTimer : public QObject {
+ public:
+  FrameTimer(QQuickWindow* window, QQuickItem* scroller) : window_(window), scroller_(scroller) {
+    window_->installEventFilter(this);
+    QObject::connect(window_, &QQuickWindow::afterRendering, window_, [this] {
+      if (!in_frame_) return;
+      frames_.push_back(double(clock_.nsecsElapsed()) / 1e6);
+      in_frame_ = false;
+    }, Qt::DirectConnection);
+  }
+  void frame() {
+    const std::size_t before = frames_.size();
+    window_->requestUpdate();
+    while (frames_.size() == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  const std::vector<double>& frames() const { return frames_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::UpdateRequest) {
+      clock_.start();
+      in_frame_ = true;
+      const double max_y = scroller_->property("contentHeight").toDouble() - scroller_->height();
+      const double y = scroller_->property("contentY").toDouble() + kStep;
+      scroller_->setProperty("contentY", y > max_y ? 0.0 : y);
+    }
+    return false;
+  }
+
+ private:
+  QQuickWindow* window_;
+  QQuickItem* scroller_;
+  QElapsedTimer clock_;
+  bool in_frame_ = false;
+  std::vector<double> frames_;
+};
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+bool settle(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+  if (item == nullptr) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_item(child, name)) return found;
+  }
+  return nullptr;
+}
+QQuickItem* find(QObject* root, const QString& name) {
+  auto* window = qobject_cast<QQuickWindow*>(root);
+  return window ? find_item(window->contentItem(), name) : nullptr;
+}
+
+// The fake core answering the sell screen's reads, and the screen (or the plain grid) over it.
+struct Scene {
+  velto::ui::testing::ScriptedCore scripted;
+  cb::CoreHandle core;
+  std::unique_ptr<velto::ui::frame::SharedState> shared;
+  QQmlEngine engine;
+  std::unique_ptr<QObject> root;
+  QString error;
+
+  explicit Scene(const char* qml) {
+    cb::VeltoCore::stop();
+    cb::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    cb::SessionSnapshot session;
+    session.user_id = QStringLiteral("U1");
+    session.display_name = QStringLiteral("Sara Adel");
+    session.currency_code = QStringLiteral("EGP");
+    scripted.answer(kCurrentSession, std::optional<cb::SessionSnapshot>(session));
+    scripted.answer(kCan, true);
+    cb::SyncStatusView online;
+    online.online = true;
+    scripted.answer(kSyncStatus, online);
+    scripted.answer(kClockSkew, qint32{0});
+    cb::CategoryView category;
+    category.id = QStringLiteral("c1");
+    category.name = QStringLiteral("Everything");
+    category.is_active = true;
+    scripted.answer(kListCategories, QList<cb::CategoryView>{category});
+    scripted.answer(kListMenuItems, menu());
+    scripted.answer(kListModifierGroups, QList<cb::ModifierGroupView>{});
+    scripted.answer(kListDrafts, QList<cb::DraftView>{});
+    scripted.answer(kListOpenTickets, QList<cb::TicketView>{});
+    scripted.answer(kCartLines, QList<cb::CartLineView>{});
+    scripted.answer(kCartTotals, totals_of(0));
+    scripted.answer(kCartMeta, cb::CartMeta{});
+    scripted.reply_to(kCartSetMeta, velto::ui::testing::ok());
+    scripted.answer(kCartNote, std::optional<QString>());
+    scripted.answer(kCartKitchenNote, std::optional<QString>());
+    scripted.answer(kCartDealSuggestions, QList<cb::DealSuggestion>{});
+    scripted.answer(kCartAppliedDeals, QList<cb::AppliedDealView>{});
+    scripted.answer(kTakeDealNotices, QList<QString>{});
+    scripted.answer(kTakeStaffNotices, QList<QString>{});
+    shared = std::make_unique<velto::ui::frame::SharedState>();
+    shared->set_core(core);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/bench/sell.qml")));
+    root.reset(component.create());
+    if (!root) {
+      error = component.errorString();
+      return;
+    }
+    root->setProperty("shared", QVariant::fromValue<QObject*>(shared.get()));
+    if (!root->property("scroller").value<QQuickItem*>()) {
+      // The menu is in once its grid holds every item.
+      settle([&] {
+        QQuickItem* grid = find(root.get(), QStringLiteral("menu-grid"));
+        return grid != nullptr && grid->property("count").toInt() == kItems;
+      });
+      root->setProperty("scroller", QVariant::fromValue<QObject*>(find(root.get(), QStringLiteral("menu-grid"))));
+    }
+  }
+  ~Scene() {
+    root.reset();
+    cb::VeltoCore::stop();
+    cb::CoreBridge::instance().reset_for_testing();
+  }
+};
+
+void scroll(benchmark::State& state, const char* qml) {
+  Scene scene(qml);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  auto* scroller = scene.root ? scene.root->property("scroller").value<QQuickItem*>() : nullptr;
+  if (window == nullptr || scroller == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no grid") : scene.error));
+    return;
+  }
+  FrameTimer timer(window, scroller);
+  const int warm_up = int(window->height() / kStep) + 1;  // a screen of steps
+  for (auto _ : state) {
+    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
+  }
+  const std::vector<double> counted(timer.frames().end() - kCountedFrames, timer.frames().end());
+  const double p50 = percentile(counted, 0.5), p99 = percentile(counted, 0.99);
+  state.counters["p50_ms"] = p50;
+  state.counters["p99_ms"] = p99;
+  state.counters["max_ms"] = *std::max_element(counted.begin(), counted.end());
+  state.counters["p99_of_budget"] = p99 / kBudgetMs;
+  state.counters["tiles"] = scroller->property("count").toDouble();
+}
+
+void BM_ScrollSellGrid(benchmark::State& state) { scroll(state, kSell); }
+BENCHMARK(BM_ScrollSellGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollPlainGrid(benchmark::State& state) { scroll(state, kPlain); }
+BENCHMARK(BM_ScrollPlainGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A tap on the first tile's item, to the rendered frame after its tile shows the new count; each
+// iteration adds one more.
+void BM_QuickAddTapToCountFrame(benchmark::State& state) {
+  Scene scene(kSell);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  QQuickItem* screen = find(scene.root.get(), QStringLiteral("screen-sell"));
+  QObject* sell = screen ? screen->property("sell").value<QObject*>() : nullptr;
+  const QString item = QStringLiteral("i0");
+  settle([&] { return find(scene.root.get(), QStringLiteral("tile-") + item) != nullptr; });
+  QQuickItem* tile = find(scene.root.get(), QStringLiteral("tile-") + item);
+  if (window == nullptr || sell == nullptr || tile == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no tile") : scene.error));
+    return;
+  }
+  int rendered = 0;
+  QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { ++rendered; }, Qt::DirectConnection);
+  qint64 qty = 0;
+  for (auto _ : state) {
+    ++qty;
+    scene.scripted.answer(kCartAdd, lines_with(item, qty));
+    scene.scripted.answer(kCartLines, lines_with(item, qty));
+    scene.scripted.answer(kCartTotals, totals_of(qty));
+    QMetaObject::invokeMethod(sell, "tapItem", Q_ARG(QString, item), Q_ARG(QPointF, QPointF(100, 100)));
+    if (!settle([&] { return tile->property("inCart").toLongLong() == qty; })) {
+      state.SkipWithError("the count did not show");
+      return;
+    }
+    const int before = rendered;
+    window->requestUpdate();
+    settle([&] { return rendered > before; });
+  }
+}
+BENCHMARK(BM_QuickAddTapToCountFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Baseline: the two calls a quick add rests on, awaited one after the other with nothing on screen.
+void BM_CartAddAndTotalsAlone(benchmark::State& state) {
+  Scene scene(kPlain);
+  qint64 qty = 0;
+  for (auto _ : state) {
+    ++qty;
+    scene.scripted.answer(kCartAdd, lines_with(QStringLiteral("i0"), qty));
+    auto added = api::cart_add(scene.core, std::nullopt, QStringLiteral("i0"), QStringLiteral("Flat white 0"), 2500);
+    settle([&] { return added.isFinished(); });
+    auto totals = api::cart_totals(scene.core, std::nullopt);
+    settle([&] { return totals.isFinished(); });
+    benchmark::DoNotOptimize(totals.result());
+  }
+}
+BENCHMARK(BM_CartAddAndTotalsAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+#ifdef VELTO_CORE_LIBRARY_PATH
+// The sync calls one tap makes once its change answered, through the real core, on a walk-in cart
+// of 40 lines of the generated catalog.
+void BM_TapSyncCallsRealCore(benchmark::State& state) {
+  cb::VeltoCore::stop();
+  cb::CoreBridge::instance().reset_for_testing();
+  velto::ui::testing::RealCore real;
+  if (!real.start().valid() || !real.sign_in() ||
+      !real.serve_catalog(velto::testing::generate_catalog(velto::testing::plain_menu(40)))) {
+    state.SkipWithError(qPrintable(real.last_error()));
+    return;
+  }
+  auto items = api::list_menu_items(real.core());
+  settle([&] { return items.isFinished(); });
+  if (!items.result().ok() || items.result().value().size() < 40) {
+    state.SkipWithError("the catalog");
+    return;
+  }
+  for (const auto& item : items.result().value().mid(0, 40)) {
+    auto added = api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor);
+    settle([&] { return added.isFinished(); });
+  }
+  auto lines = api::cart_lines(real.core(), std::nullopt);
+  settle([&] { return lines.isFinished(); });
+  state.counters["lines"] = lines.result().ok() ? double(lines.result().value().size()) : 0;
+  for (auto _ : state) {
+    auto staff = api::take_staff_drink_notices(real.core(), std::nullopt);
+    auto suggestions = api::cart_deal_suggestions(real.core(), std::nullopt);
+    auto applied = api::cart_applied_deals(real.core(), std::nullopt);
+    benchmark::DoNotOptimize(staff);
+    benchmark::DoNotOptimize(suggestions);
+    benchmark::DoNotOptimize(applied);
+  }
+}
+BENCHMARK(BM_TapSyncCallsRealCore)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  velto::ui::use_bundled_fonts_only();
+  QGuiApplication app(argc, argv);
+  velto::ui::frame::start_up();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  cb::VeltoCore::stop();
+  return 0;
+}
