@@ -154,13 +154,15 @@ VeltoPageScaffold {
                             height: visible ? heading.implicitHeight : 0
                             Text {
                                 id: heading
+                                x: VeltoLocale.rtl ? parent.width - width : 0
                                 objectName: "bills-heading-" + group.modelData.name
                                 text: group.modelData.heading !== "" ? screen.tr(group.modelData.heading) : ""
                                 font: VeltoType.label
                                 color: Theme.textSecondary
                             }
                             Text {
-                                anchors.right: parent.right
+                                objectName: "bills-count-" + group.modelData.name
+                                x: VeltoLocale.rtl ? 0 : parent.width - width
                                 text: VeltoFormat.ltr(String(group.modelData.rows.length))
                                 font: VeltoType.labelSm
                                 color: Theme.textMuted
