@@ -94,7 +94,7 @@ Column {
     VeltoField {
         objectName: "staff-drink-note"
         width: view.width - 40
-        glyph: "text.bubble"
+        glyph: "note"
         hint: view.ready ? Texts.tr("staff_pool.note_placeholder") : ""
         Component.onCompleted: if (view.sheet) text = view.sheet.note
         onTextChanged: if (view.sheet) view.sheet.note = text
