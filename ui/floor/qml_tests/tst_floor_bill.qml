@@ -145,6 +145,18 @@ Item {
                 { id: "tb4", label: "T4", status: "seated", sectionId: "main", posX: 280, posY: 40 }]))
             scripted.replyTo(fn.swapTables, scripted.okUnit())
             const page = openBill()
+            // The header's acts settle once the floor is read (more of them show): click where the
+            // move stands then.
+            const move = find(page.screen, "bill.move")
+            let last = -1
+            tryVerify(() => {
+                testClock.advance(100)
+                waitForItemPolished(move.parent)
+                const x = move.mapToItem(root, 0, 0).x
+                const still = x === last
+                last = x
+                return still
+            })
             click("bill.move")
             tryVerify(() => find(host.topEntry, "table-picker") !== null)
             const picker = find(host.topEntry, "table-picker")
