@@ -198,6 +198,10 @@ TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
   ASSERT_EQ(tables->size(), 8u);
   EXPECT_EQ(tables->front().label, "T1");
   EXPECT_EQ(tables->back().label, "T8");
+  // The plan draws "circle" as an oval and every other word as a rectangle: the seed's round
+  // tables (T1, T3, T5, T7) say "circle", its square ones something else.
+  for (std::size_t i = 0; i < tables->size(); ++i)
+    EXPECT_EQ((*tables)[i].shape == "circle", i % 2 == 0) << (*tables)[i].label;
 }
 
 // A code other than the seed's activates nothing; a wrong PIN is refused (and nothing signs in);

@@ -27,9 +27,9 @@ std::optional<QString> text_of(const QVariant& value) {
 
 // The time since `opened_at` in the language in force; empty when it does not read.
 QString elapsed_since(const QString& opened_at, const QDateTime& now) {
-  const auto at = parse_instant(opened_at);
+  const auto at = frame::parse_instant(opened_at);
   if (!at) return {};
-  return elapsed(at->secsTo(now), language());
+  return elapsed(frame::date_time_of(*at).secsTo(now), language());
 }
 
 QVariantMap status_of(const cb::TicketView& t) {

@@ -15,35 +15,6 @@ const QString kDot = QStringLiteral(" · ");
 QString trimmed(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
 }  // namespace
 
-std::optional<QDateTime> parse_instant(const QString& text) {
-  const QString t = text.trimmed();
-  // An instant names its offset: a local time without one is not an instant.
-  if (t.size() < 20 || !(t.endsWith(u'Z') || t.endsWith(u'z') || t.at(t.size() - 3) == u':')) return std::nullopt;
-  QString normal = t;
-  if (normal.endsWith(u'z')) normal[normal.size() - 1] = u'Z';
-  if (normal.size() > 10 && normal.at(10) == u't') normal[10] = u'T';
-  // Qt reads at most milliseconds: a longer fraction is cut to three digits.
-  const qsizetype dot = normal.indexOf(u'.', 19);
-  if (dot == 19) {
-    qsizetype end = dot + 1;
-    while (end < normal.size() && normal.at(end).isDigit()) ++end;
-    if (end == dot + 1) return std::nullopt;
-    QString fraction = normal.mid(dot + 1, end - dot - 1).left(3);
-    while (fraction.size() < 3) fraction.append(u'0');
-    normal = normal.left(dot + 1) + fraction + normal.mid(end);
-  }
-  const QDateTime at = QDateTime::fromString(normal, Qt::ISODateWithMs);
-  if (!at.isValid()) return std::nullopt;
-  return at.toUTC();
-}
-
-bool instant_before(const QString& a, const QString& b) {
-  const auto x = parse_instant(a);
-  const auto y = parse_instant(b);
-  if (x && y && *x != *y) return *x < *y;
-  return a < b;
-}
-
 QList<BillRound> bill_rounds(const QList<cb::TicketLineView>& lines) {
   QList<BillRound> out;
   for (const cb::TicketLineView& l : lines) {
@@ -127,7 +98,7 @@ BillGroups bill_groups(const QList<cb::TicketView>& tickets, const QString& my_n
   }
   std::stable_sort(live.begin(), live.end(), [](const cb::TicketView& a, const cb::TicketView& b) {
     if (a.ready != b.ready) return a.ready;
-    return instant_before(a.opened_at, b.opened_at);
+    return frame::compare_times(a.opened_at, b.opened_at) < 0;
   });
   BillGroups out;
   const QString me = my_name.trimmed();

@@ -15,11 +15,6 @@
 
 namespace velto::ui::floor {
 
-// An RFC 3339 instant ("Z" or an offset, any fraction); none when the text does not read as one.
-std::optional<QDateTime> parse_instant(const QString& text);
-// True when `a` is earlier than `b`: as instants when both read, else (and on a tie) by text.
-bool instant_before(const QString& a, const QString& b);
-
 // One line of a round as the page shows it.
 struct BillLine {
   QString id;

@@ -164,25 +164,30 @@ TEST(BillRules, MyBillsFirstByTrimmedNameReadyFirstThenOldest) {
   EXPECT_TRUE(rules_ids(bill_groups({settled}, {}).others).isEmpty());
 }
 
-// Times order as instants, whatever their fraction or offset; equal instants (or unreadable texts)
-// by text.
-TEST(BillRules, OpeningTimesCompareAsInstants) {
+// The bills list orders its bills by opening time as instants, whatever their fraction or offset
+// (the frame's reader: fractions past milliseconds count); a time that does not read comes last.
+TEST(BillRules, BillsOrderByOpeningInstant) {
   struct Case {
     QString a, b;
-    bool before;
+    bool a_first;
   };
   const Case cases[] = {
       {QStringLiteral("2026-03-01T10:00:00Z"), QStringLiteral("2026-03-01T10:00:00.5Z"), true},
       {QStringLiteral("2026-03-01T10:00:00.5Z"), QStringLiteral("2026-03-01T10:00:00Z"), false},
       {QStringLiteral("2026-03-01T11:30:00+02:00"), QStringLiteral("2026-03-01T10:00:00Z"), true},
-      {QStringLiteral("2026-03-01T10:00:00.123456Z"), QStringLiteral("2026-03-01T10:00:00.124Z"), true},
+      {QStringLiteral("2026-03-01T10:00:00.1234Z"), QStringLiteral("2026-03-01T10:00:00.12345Z"), true},
+      {QStringLiteral("2026-03-01T10:00:00.12345Z"), QStringLiteral("2026-03-01T10:00:00.1234Z"), false},
       {QStringLiteral("2026-03-01T12:00:00+02:00"), QStringLiteral("2026-03-01T10:00:00Z"), false},
-      {QStringLiteral("2026-03-01T10:00:00Z"), QStringLiteral("2026-03-01T12:00:00+02:00"), true},
-      {QStringLiteral("garbage"), QStringLiteral("2026"), false},
+      {QStringLiteral("2026-03-01T10:00:00"), QStringLiteral("2026-03-01T11:00:00Z"), false},
+      {QStringLiteral("2026-03-01T11:00:00Z"), QStringLiteral("2026-03-01T10:00:00"), true},
   };
-  for (const Case& c : cases) EXPECT_EQ(instant_before(c.a, c.b), c.before) << c.a.toStdString() << " " << c.b.toStdString();
-  EXPECT_FALSE(parse_instant(QStringLiteral("2026-03-01T10:00:00")).has_value());
-  EXPECT_FALSE(parse_instant(QString()).has_value());
+  for (const Case& c : cases) {
+    const QList<cb::TicketView> tickets{rules_ticket(QStringLiteral("a"), QStringLiteral("Omar"), c.a),
+                                        rules_ticket(QStringLiteral("b"), QStringLiteral("Omar"), c.b)};
+    const QStringList want =
+        c.a_first ? QStringList{QStringLiteral("a"), QStringLiteral("b")} : QStringList{QStringLiteral("b"), QStringLiteral("a")};
+    EXPECT_EQ(rules_ids(bill_groups(tickets, {}).others), want) << c.a.toStdString() << " " << c.b.toStdString();
+  }
 }
 
 TEST(BillRules, TheVoidReasonJoinsTheReasonAndTheTrimmedNote) {

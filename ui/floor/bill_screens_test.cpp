@@ -11,6 +11,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
@@ -46,6 +48,9 @@ Window {
     id: window
     property var order: null
     property bool bills: false
+    // The page read its bill, or the list its bills.
+    readonly property bool ready: body.item !== null
+        && (bills ? body.item.bills.mine.length + body.item.bills.others.length > 0 : body.item.bill.found)
     // Opens a sheet over the bill page: "void" (a line's), "history" or "clear".
     function openSheet(kind) {
         const page = body.item
@@ -201,6 +206,8 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
       {"bill-upright", 800, 1280, false},
       {"bill-phone", 390, 844, false},
       {"bills-tablet", 1280, 800, true},
+      {"bills-upright", 800, 1280, true},
+      {"bills-phone", 390, 844, true},
       {"void-sheet-tablet", 1280, 800, false, "void"},
       {"history-tablet", 1280, 800, false, "history"},
       {"clear-prompt-tablet", 1280, 800, false, "clear"},
@@ -231,7 +238,8 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
         order.ensure_init();
         order.load_floor();
         order.load_open_tickets();
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        // The loads hop through the core's threads: wait until they answered.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return order.floor_layout().has_value() && !order.open_tickets().isEmpty(); }, 10000));
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
@@ -242,6 +250,7 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
         window->resize(scene.width, scene.height);
         root->setProperty("bills", scene.bills);
         root->setProperty("order", QVariant::fromValue<QObject*>(&order));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root->property("ready").toBool(); }, 10000));
         for (int i = 0; i < 6; ++i) {
           clock.advance(400);
           QCoreApplication::processEvents();
@@ -253,6 +262,7 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
             QCoreApplication::processEvents();
           }
         }
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
         screen_references::expect_matches(window, refs, write_dir, name);

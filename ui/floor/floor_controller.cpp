@@ -145,8 +145,27 @@ void FloorController::set_order(order::OrderNotifier* order) {
   rebuild();
   QPointer<FloorController> self(this);
   order_->ensure_init([self] {
-    if (self) self->run_sync();
+    if (self && !self->picker_) self->run_sync();
   });
+}
+
+void FloorController::set_picker(bool v) {
+  if (picker_ == v) return;
+  picker_ = v;
+  rebuild();
+}
+
+void FloorController::set_pick_current(const QString& id) {
+  if (pick_current_ == id) return;
+  pick_current_ = id;
+  chosen_section_.clear();
+  rebuild();
+}
+
+void FloorController::set_pick_for_move(bool v) {
+  if (pick_for_move_ == v) return;
+  pick_for_move_ = v;
+  rebuild();
 }
 
 void FloorController::start_clock() {
@@ -245,13 +264,16 @@ TableItem FloorController::item_of(const FloorRow& row) const {
   item.held_name = t.held_order_name.value_or(QString());
   item.guest_name = t.guest_name.value_or(QString());
   for (FloorAction a : actions_of(row.urgency, bill != nullptr, teller_)) item.actions << action_name(a);
-  if (!move_from_.isEmpty()) {
+  if (picker_) {
+    item.accepts = pick_for_move_ ? table_is_move_target(t, pick_current_, bill, now_)
+                                  : t.id == pick_current_ || row.urgency == FloorUrgency::free;
+  } else if (!move_from_.isEmpty()) {
     item.accepts = t.id == move_from_ || table_is_move_target(t, move_from_, bill, now_);
   } else if (!active_filter_.isEmpty()) {
     item.accepts = item.urgency == active_filter_;
   }
   item.moving = t.id == move_from_;
-  item.selected = !phone_ && t.id == selected_;
+  item.selected = picker_ ? !pick_current_.isEmpty() && t.id == pick_current_ : !phone_ && t.id == selected_;
   item.rotation = t.rotation;
   return item;
 }
@@ -281,8 +303,17 @@ void FloorController::rebuild() {
   for (Chip& c : chips)
     for (const auto& t : tables) c.count += in_section(t, c.id) ? 1 : 0;
   shown_section_.clear();
+  QString chosen = chosen_section_;
+  if (picker_ && chosen.isEmpty()) {
+    // The picker starts on its current table's section, else the first section.
+    const FloorTableStateView* current = nullptr;
+    for (const auto& t : tables)
+      if (t.id == pick_current_) current = &t;
+    if (current && current->section_id) chosen = *current->section_id;
+    else if (!sections.isEmpty()) chosen = sections.first().id;
+  }
   for (const Chip& c : chips)
-    if (c.id == chosen_section_) shown_section_ = c.id;
+    if (c.id == chosen) shown_section_ = c.id;
   for (const Chip& c : chips)
     if (shown_section_.isEmpty() && c.count > 0) shown_section_ = c.id;
   if (shown_section_.isEmpty()) shown_section_ = chips.isEmpty() ? kNoSection : chips.first().id;
@@ -725,10 +756,12 @@ void FloorController::end_sync() {
   local.seal();
 }
 
-void FloorController::on_floor_tick() { run_sync(); }
+void FloorController::on_floor_tick() {
+  if (!picker_) run_sync();
+}
 
 void FloorController::on_ticket_tick() {
-  if (order_) order_->load_open_tickets();
+  if (order_ && !picker_) order_->load_open_tickets();
 }
 
 }  // namespace velto::ui::floor

@@ -126,6 +126,13 @@ class FloorController : public QObject {
   // [{id, guestName, partySize, startsAt, tableLabel}] and [{id, title, detail, targetTableId}].
   Q_PROPERTY(QVariantList arrivals READ arrivals NOTIFY changed)
   Q_PROPERTY(QVariantList waitlist READ waitlist NOTIFY changed)
+  // A table picker's own plan over the same floor: its sections chosen apart from the Floor tab's,
+  // no floor syncs of its own. `pickCurrentTableId` starts it on that table's section and draws the
+  // table selected; a move picker (`pickForMove`) takes a tap only on a move target of that table,
+  // a plain one on a free table and the current one.
+  Q_PROPERTY(bool picker READ picker WRITE set_picker NOTIFY changed)
+  Q_PROPERTY(QString pickCurrentTableId READ pick_current WRITE set_pick_current NOTIFY changed)
+  Q_PROPERTY(bool pickForMove READ pick_for_move WRITE set_pick_for_move NOTIFY changed)
 
  public:
   explicit FloorController(QObject* parent = nullptr);
@@ -148,6 +155,12 @@ class FloorController : public QObject {
   void select_table(const QString& id);
   QString move_from() const { return move_from_; }
   QString walk_in() const { return walk_in_; }
+  bool picker() const { return picker_; }
+  void set_picker(bool v);
+  QString pick_current() const { return pick_current_; }
+  void set_pick_current(const QString& id);
+  bool pick_for_move() const { return pick_for_move_; }
+  void set_pick_for_move(bool v);
   bool has_tables() const;
   bool section_empty() const { return plan_->rows().isEmpty(); }
   int arrivals_count() const;
@@ -180,6 +193,8 @@ class FloorController : public QObject {
   Q_INVOKABLE void confirmUnseat(const QString& table_id);
   // The answer to `swapAsked`.
   Q_INVOKABLE void answerSwap(bool yes);
+  // The bill page's move: the rules, the swap question when the target is occupied, the Undo toast.
+  Q_INVOKABLE void moveParty(const QString& source_id, const QString& target_id) { move_party(source_id, target_id); }
   Q_INVOKABLE void seatArrival(const QString& booking_id, const QString& table_id);
   Q_INVOKABLE void noShow(const QString& booking_id);
   // A waiting transfer to its wished table, or (none wished) to `table_id`; with neither, the
@@ -243,6 +258,9 @@ class FloorController : public QObject {
   QString selected_;
   QString move_from_;
   QString walk_in_;
+  bool picker_ = false;
+  QString pick_current_;
+  bool pick_for_move_ = false;
   QVariantList section_chips_, status_chips_;
   QHash<QString, core_bridge::TicketView> live_;
   QRectF bounds_;

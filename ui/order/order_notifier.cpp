@@ -162,11 +162,17 @@ StaffDrinkSheet* OrderNotifier::openStaffDrink(CartNotifier* cart, const QString
 
 void OrderNotifier::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
-  if (shared_) disconnect(shared_->ticks()->carts_cleared(), nullptr, carts_, nullptr);
+  if (shared_) {
+    disconnect(shared_->ticks()->carts_cleared(), nullptr, carts_, nullptr);
+    disconnect(shared_->ticks()->ticket(), nullptr, staff_previews_, nullptr);
+  }
   shared_ = shared;
   emit sharedChanged();
   if (!shared_) return;
   core_ = shared_->core();
+  // The staff pool's previews ask this scope's core and drop on its ticket tick.
+  staff_previews_->set_core(core_);
+  connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, staff_previews_, &StaffDrinkPreviews::clear);
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
   connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
   follow_floor_ticks();

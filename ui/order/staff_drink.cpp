@@ -49,6 +49,11 @@ void StaffDrinkPreviews::clear() {
   emit cleared();
 }
 
+void StaffDrinkPreviews::set_core(core_bridge::CoreHandle core) {
+  core_ = std::move(core);
+  clear();
+}
+
 bool staff_drink_tile_shows(const core_bridge::CartLineView& line, bool staff_allowed,
                             const std::optional<QString>& table_id, StaffDrinkPreviews& previews) {
   if (!staff_allowed || table_id || line.staff_drink) return false;

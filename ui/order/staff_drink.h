@@ -56,6 +56,8 @@ class StaffDrinkPreviews : public QObject {
   // The cached preview with an empty note, asked of the core once per key until dropped.
   std::optional<core_bridge::StaffDrinkPreviewView> preview(const StaffPreviewKey& key);
   void clear();
+  // A notifier given its scope after it was made asks that scope's core from then on.
+  void set_core(core_bridge::CoreHandle core);
   int size() const { return static_cast<int>(cache_.size()); }
 
  signals:

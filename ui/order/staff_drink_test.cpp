@@ -28,6 +28,7 @@ core_bridge::StaffDrinkPreviewView preview_of(const QString& access, bool allowe
 
 class StaffDrinkTest : public OrderTest {
  protected:
+  void previews_follow_the_ticket_tick();
   core_bridge::CartLineView marked_line() const {
     core_bridge::CartLineView l = line_of("k1", "latte");
     core_bridge::CartStaffDrinkView mark;
@@ -209,7 +210,25 @@ TEST_F(StaffDrinkTest, AMarkedLineSavesItsNoteOrLosesItsMarkAndARefusalKeepsTheS
   EXPECT_EQ(toasts().last(), order->tr(QStringLiteral("staff_pool.removed")));
 }
 
+// Made with its scope, or (as QML makes it) empty and given its scope afterwards: the notifier's
+// previews ask the scope's core and drop on the scope's ticket tick either way.
 TEST_F(StaffDrinkTest, TheTicketTickDropsTheCachedPreviews) {
+  for (const bool given_later : {false, true}) {
+    SCOPED_TRACE(given_later ? "scope given later" : "made with its scope");
+    if (given_later) {
+      order.reset();
+      settle();
+      shared.set_core(core);
+      order = std::make_unique<OrderNotifier>();
+      order->set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); });
+      order->set_shared(&shared);
+      settle();
+    }
+    previews_follow_the_ticket_tick();
+  }
+}
+
+void StaffDrinkTest::previews_follow_the_ticket_tick() {
   scripted.answer(preview_staff_drink, preview_of("allow", true));
   CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte")});
   EXPECT_TRUE(order->staffDrinkShows(cart, QStringLiteral("k1"), true));

@@ -910,6 +910,46 @@ QByteArray ScriptedCore::cartLines(const QVariantList& lines) const {
   return ok(list);
 }
 
+QByteArray ScriptedCore::staffCartLines(const QVariantList& lines) const {
+  QList<core_bridge::CartLineView> list;
+  for (const QVariant& v : lines) {
+    const QVariantMap m = v.toMap();
+    core_bridge::CartLineView line;
+    line.key = m.value(QStringLiteral("key")).toString();
+    line.item_id = m.value(QStringLiteral("itemId")).toString();
+    line.name = m.value(QStringLiteral("name"), line.item_id).toString();
+    line.qty = m.value(QStringLiteral("qty"), 1).toLongLong();
+    line.unit_price_minor = m.value(QStringLiteral("unitPriceMinor")).toLongLong();
+    line.line_total_minor = line.qty * line.unit_price_minor;
+    if (m.contains(QStringLiteral("sizeLabel"))) line.size_label = m.value(QStringLiteral("sizeLabel")).toString();
+    line.kind = m.value(QStringLiteral("kind"), QStringLiteral("item")).toString();
+    if (m.contains(QStringLiteral("staffDrink"))) {
+      const QVariantMap d = m.value(QStringLiteral("staffDrink")).toMap();
+      core_bridge::CartStaffDrinkView mark;
+      mark.staff_drink_id = d.value(QStringLiteral("id"), QStringLiteral("sd-") + line.key).toString();
+      mark.note = d.value(QStringLiteral("note")).toString();
+      mark.comp_minor = d.value(QStringLiteral("compMinor")).toLongLong();
+      mark.charged_minor = d.value(QStringLiteral("chargedMinor")).toLongLong();
+      line.staff_drink = mark;
+    }
+    list.append(line);
+  }
+  return ok(list);
+}
+
+QByteArray ScriptedCore::staffDrinkPreview(const QVariantMap& preview) const {
+  core_bridge::StaffDrinkPreviewView p;
+  p.access.decision = preview.value(QStringLiteral("access"), QStringLiteral("allow")).toString();
+  p.access.reason = preview.value(QStringLiteral("reason")).toString();
+  p.decision.allowed = preview.value(QStringLiteral("allowed"), true).toBool();
+  p.decision.over_allowance = preview.value(QStringLiteral("over")).toBool();
+  p.can_record = preview.value(QStringLiteral("canRecord"), p.decision.allowed).toBool();
+  p.headline = preview.value(QStringLiteral("headline")).toString();
+  p.over_warning = preview.value(QStringLiteral("overWarning")).toString();
+  p.refusal_text = preview.value(QStringLiteral("refusalText")).toString();
+  return ok(p);
+}
+
 QByteArray ScriptedCore::cartTotals(const QVariantMap& totals) const {
   core_bridge::CartTotals t;
   t.item_count = totals.value(QStringLiteral("itemCount")).toLongLong();

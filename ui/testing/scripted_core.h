@@ -208,6 +208,12 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray cartLines(const QVariantList& lines) const;
   // Cart totals {itemCount, subtotalMinor, totalMinor} (cart_totals).
   Q_INVOKABLE QByteArray cartTotals(const QVariantMap& totals) const;
+  // Cart lines as cartLines, a line's `staffDrink` {note, compMinor, chargedMinor} its mark.
+  Q_INVOKABLE QByteArray staffCartLines(const QVariantList& lines) const;
+  // The staff pool's preview of a line {access: "allow" | "needs_approval" | "deny", reason,
+  // allowed, over, headline, overWarning, refusalText, canRecord (default: allowed)}
+  // (preview_staff_drink).
+  Q_INVOKABLE QByteArray staffDrinkPreview(const QVariantMap& preview) const;
 
   // The queue's and the kitchen's records, from maps of their fields by the records' QML names
   // (absent keys keep the record's defaults): open bills (list_open_tickets, with their `items`,

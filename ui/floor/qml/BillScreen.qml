@@ -20,8 +20,6 @@ VeltoPageScaffold {
     signal chargeRequested(var target)
     // A table's bill was charged: the frame's one clear-table prompt is offered it.
     signal clearAsked(string tableId, var tableLabel)
-    // The party's move to another table (the floor's picker).
-    signal moveRequested(string tableId)
 
     readonly property BillModel bill: billModel
     readonly property bool phoneLayout: VeltoLayout.isPhone(width, height)
@@ -98,6 +96,45 @@ VeltoPageScaffold {
                                   tr("bill.unseat_has_bill"))
             .answered.connect(yes => { if (yes === true) screen.openVoid("", "") })
     }
+    // The party's move: the floor's picker on the bill's table (its move targets only), then the
+    // move rules, the swap question for an occupied table and the Undo toast. The page stays open.
+    function move() {
+        if (!billModel.hasTable || !screen.orderNotifier)
+            return
+        const from = String(billModel.tableId)
+        pickerFor = from
+        const answer = Overlays.showVeltoSheet(screen, pickerC, { size: "hug", maxWidth: 540 })
+        if (!answer)
+            return
+        answer.answered.connect(pick => {
+            if (pick && pick.tableId)
+                mover.moveParty(from, pick.tableId)
+        })
+    }
+    // The bill's table while a move is asked; the move's own floor view follows the order only then.
+    property string pickerFor: ""
+    FloorController {
+        id: mover
+        picker: true
+        order: screen.pickerFor !== "" ? screen.orderNotifier : null
+        onSwapAsked: (question) => {
+            const answer = Overlays.showVeltoConfirm(screen, screen.tr("common.cancel"), screen.tr("tables.swap"), question, "")
+            if (answer)
+                answer.answered.connect(ok => mover.answerSwap(ok === true))
+            else
+                mover.answerSwap(false)
+        }
+    }
+    Component {
+        id: pickerC
+        TablePicker {
+            id: movePicker
+            order: screen.orderNotifier
+            currentTableId: screen.pickerFor
+            forMove: true
+            onPicked: (tableId, tableLabel) => Overlays.close(movePicker, { tableId: tableId, tableLabel: tableLabel })
+        }
+    }
     function showHistory() {
         Overlays.showVeltoSheet(screen, historyC, { size: "large" })
     }
@@ -156,7 +193,7 @@ VeltoPageScaffold {
                 variant: "secondary"
                 glyph: "move"
                 label: screen.tr("tables.move")
-                onClicked: more.run(() => screen.moveRequested(billModel.tableId))
+                onClicked: more.run(screen.move)
             }
             VeltoButton {
                 objectName: "bill-more-unseat"
@@ -201,7 +238,7 @@ VeltoPageScaffold {
             visible: !screen.phoneLayout && billModel.hasTable && billModel.hasFloor
             glyph: "move"
             label: screen.tr("tables.move")
-            onTapped: screen.moveRequested(billModel.tableId)
+            onTapped: screen.move()
         },
         VeltoHeaderAction {
             objectName: "bill.unseat"

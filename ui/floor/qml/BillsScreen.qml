@@ -12,6 +12,9 @@ VeltoPageScaffold {
     objectName: "screen-bills"
     property OrderNotifier orderNotifier: null
     property bool hasOwnTill: false
+    // The pull from the server the shell hands down: a function given a `done` function, called
+    // once the pull has ended; none: a pull only reads the bills again.
+    property var pull: null
     readonly property BillsModel bills: billsModel
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
 
@@ -22,6 +25,19 @@ VeltoPageScaffold {
 
     BillsModel { id: billsModel; order: screen.orderNotifier }
     function afterFirstFrame() { billsModel.start() }
+    // A pull: the server first (through the shell), then the open bills read again.
+    function refresh() {
+        return new Promise(resolve => {
+            const reread = () => {
+                billsModel.reload()
+                resolve()
+            }
+            if (typeof screen.pull === "function")
+                screen.pull(reread)
+            else
+                reread()
+        })
+    }
     Component.onCompleted: Qt.callLater(afterFirstFrame)
 
     function open(ticketId) {
@@ -93,74 +109,84 @@ VeltoPageScaffold {
         }
     }
 
-    EmptyState {
-        objectName: "bills-empty"
-        visible: billsModel.mine.length === 0 && billsModel.others.length === 0
+    readonly property bool empty: billsModel.mine.length === 0 && billsModel.others.length === 0
+    // Always scrollable, the empty state too, so that a pull works on a short list.
+    VeltoRefresh {
+        id: refreshArea
+        objectName: "bills-refresh"
         anchors.fill: parent
-        glyph: "doc.text"
-        title: screen.tr("waiter.no_tickets")
-    }
-    Flickable {
-        objectName: "bills-list"
-        visible: !(billsModel.mine.length === 0 && billsModel.others.length === 0)
-        anchors.fill: parent
-        contentHeight: groups.height + 24
-        boundsBehavior: Flickable.DragOverBounds
-        clip: true
-        onDragEnded: if (contentY < -64) billsModel.reload()
-        Column {
-            id: groups
-            width: parent.width
-            spacing: 12
-            Repeater {
-                model: [
-                    { name: "mine", rows: billsModel.mine, heading: billsModel.mine.length > 0 ? "bills.mine" : "" },
-                    { name: "others", rows: billsModel.others,
-                      heading: billsModel.mine.length > 0 && billsModel.others.length > 0 ? "bills.others" : "" }
-                ]
-                Column {
-                    id: group
-                    required property var modelData
-                    objectName: "bills-group-" + modelData.name
-                    visible: modelData.rows.length > 0
-                    width: groups.width
-                    spacing: 8
-                    Item {
-                        visible: group.modelData.heading !== ""
-                        width: parent.width
-                        height: visible ? heading.implicitHeight : 0
-                        Text {
-                            id: heading
-                            objectName: "bills-heading-" + group.modelData.name
-                            text: group.modelData.heading !== "" ? screen.tr(group.modelData.heading) : ""
-                            font: VeltoType.label
-                            color: Theme.textSecondary
+        action: () => screen.refresh()
+        Flickable {
+            id: list
+            objectName: "bills-list"
+            anchors.fill: parent
+            contentHeight: screen.empty ? height + 1 : groups.height + 24
+            boundsBehavior: Flickable.DragOverBounds
+            clip: true
+            EmptyState {
+                objectName: "bills-empty"
+                visible: screen.empty
+                width: list.width
+                height: list.height
+                glyph: "doc.text"
+                title: screen.tr("waiter.no_tickets")
+            }
+            Column {
+                id: groups
+                width: parent.width
+                spacing: 12
+                Repeater {
+                    model: [
+                        { name: "mine", rows: billsModel.mine, heading: billsModel.mine.length > 0 ? "bills.mine" : "" },
+                        { name: "others", rows: billsModel.others,
+                          heading: billsModel.mine.length > 0 && billsModel.others.length > 0 ? "bills.others" : "" }
+                    ]
+                    Column {
+                        id: group
+                        required property var modelData
+                        objectName: "bills-group-" + modelData.name
+                        visible: modelData.rows.length > 0
+                        width: groups.width
+                        spacing: 8
+                        Item {
+                            visible: group.modelData.heading !== ""
+                            width: parent.width
+                            height: visible ? heading.implicitHeight : 0
+                            Text {
+                                id: heading
+                                x: VeltoLocale.rtl ? parent.width - width : 0
+                                objectName: "bills-heading-" + group.modelData.name
+                                text: group.modelData.heading !== "" ? screen.tr(group.modelData.heading) : ""
+                                font: VeltoType.label
+                                color: Theme.textSecondary
+                            }
+                            Text {
+                                objectName: "bills-count-" + group.modelData.name
+                                x: VeltoLocale.rtl ? 0 : parent.width - width
+                                text: VeltoFormat.ltr(String(group.modelData.rows.length))
+                                font: VeltoType.labelSm
+                                color: Theme.textMuted
+                            }
                         }
-                        Text {
-                            anchors.right: parent.right
-                            text: VeltoFormat.ltr(String(group.modelData.rows.length))
-                            font: VeltoType.labelSm
-                            color: Theme.textMuted
-                        }
-                    }
-                    VeltoCard {
-                        width: parent.width
-                        flush: true
-                        Repeater {
-                            model: group.modelData.rows
-                            VeltoListRow {
-                                required property var modelData
-                                objectName: "bills-row-" + modelData.id
-                                width: parent ? parent.width : 0
-                                variant: "bill"
-                                title: modelData.title
-                                subtitle: modelData.detail
-                                amount: modelData.minor
-                                currency: billsModel.currency
-                                status: modelData.status
-                                tone: modelData.tone
-                                tappable: true
-                                onTapped: screen.open(modelData.id)
+                        VeltoCard {
+                            width: parent.width
+                            flush: true
+                            Repeater {
+                                model: group.modelData.rows
+                                VeltoListRow {
+                                    required property var modelData
+                                    objectName: "bills-row-" + modelData.id
+                                    width: parent ? parent.width : 0
+                                    variant: "bill"
+                                    title: modelData.title
+                                    subtitle: modelData.detail
+                                    amount: modelData.minor
+                                    currency: billsModel.currency
+                                    status: modelData.status
+                                    tone: modelData.tone
+                                    tappable: true
+                                    onTapped: screen.open(modelData.id)
+                                }
                             }
                         }
                     }

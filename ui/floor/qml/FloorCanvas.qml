@@ -11,7 +11,7 @@ Flickable {
     required property FloorController floor
     property string seatsWord
     property string fitLabel
-    // The table picker's plan: only free tables take a tap, the rest stand dimmed.
+    // The table picker's plan: only the tables its controller accepts take a tap, the rest stand dimmed.
     property bool picking: false
     signal tableTapped(string tableId)
     signal tablePicked(string tableId, string tableLabel)
@@ -55,11 +55,11 @@ Flickable {
                 rotation: turn
                 scale_: canvas.scale_
                 seatsWord: canvas.seatsWord
-                opacity: (canvas.picking ? urgency === "free" : accepts) ? 1 : 0.4
+                opacity: accepts ? 1 : 0.4
                 onTapped: {
                     if (!canvas.picking)
                         canvas.tableTapped(tableId)
-                    else if (urgency === "free")
+                    else if (accepts)
                         canvas.tablePicked(tableId, label)
                 }
             }

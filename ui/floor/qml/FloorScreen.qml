@@ -258,7 +258,7 @@ VeltoPageScaffold {
         id: pickerSheet
         TablePicker {
             id: picker
-            floor: floorCtl
+            order: screen.orderNotifier
             onPicked: (tableId, tableLabel) => Overlays.close(picker, { tableId: tableId, tableLabel: tableLabel })
         }
     }

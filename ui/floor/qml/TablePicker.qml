@@ -1,17 +1,33 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Order
 import Velto.Floor
 
-// Choosing a table on the plan: the title, the section pills (two sections or more), the plan of the
-// shown section with only the free tables taking a tap.
+// Choosing a table on the plan: the title, the section pills (two sections or more, chosen apart
+// from the Floor tab's), the plan of the shown section and, when `allowClear`, the no-table button.
+// A plain picker takes a tap on a free table or the current one; a move picker (`forMove`) on the
+// current table's move targets, the current table drawn selected but dimmed. `picked` gives the
+// table's id and label, both null for no table.
 Item {
     id: picker
     objectName: "table-picker"
-    required property FloorController floor
-    signal picked(string tableId, string tableLabel)
+    required property OrderNotifier order
+    property string currentTableId: ""
+    property bool forMove: false
+    property bool allowClear: false
+    readonly property FloorController floor: pickerFloor
+    signal picked(var tableId, var tableLabel)
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     width: parent ? parent.width : 0
     implicitHeight: column.implicitHeight + 48
+
+    FloorController {
+        id: pickerFloor
+        picker: true
+        pickCurrentTableId: picker.currentTableId
+        pickForMove: picker.forMove
+        order: picker.order
+    }
     Column {
         id: column
         x: 24; y: 24
@@ -26,17 +42,20 @@ Item {
             horizontalAlignment: Text.AlignLeft
         }
         Flow {
-            visible: picker.floor.sectionChips.length >= 2
+            visible: pickerFloor.sectionChips.length >= 2
             width: parent.width
             spacing: 8
             Repeater {
-                model: picker.floor.sectionChips
+                model: pickerFloor.sectionChips
                 delegate: VeltoChip {
                     required property var modelData
                     objectName: "table-picker-section-" + modelData.id
                     label: modelData.name
                     selected: modelData.selected
-                    onTapped: picker.floor.selectSection(modelData.id)
+                    onTapped: {
+                        Haptics.selection()
+                        pickerFloor.selectSection(modelData.id)
+                    }
                 }
             }
         }
@@ -44,10 +63,21 @@ Item {
             objectName: "table-picker-canvas"
             width: parent.width
             height: 360
-            floor: picker.floor
+            floor: pickerFloor
             picking: true
             seatsWord: picker.tr("tables.seats")
-            onTablePicked: (tableId, tableLabel) => picker.picked(tableId, tableLabel)
+            onTablePicked: (tableId, tableLabel) => {
+                Haptics.selection()
+                picker.picked(tableId, tableLabel)
+            }
+        }
+        VeltoButton {
+            objectName: "table-picker-no-table"
+            visible: picker.allowClear
+            width: parent.width
+            variant: "outline"
+            label: picker.tr("tables.no_table")
+            onClicked: picker.picked(null, null)
         }
     }
 }

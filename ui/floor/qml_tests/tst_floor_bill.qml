@@ -19,7 +19,7 @@ Item {
         can: 23, cartLines: 51, cartSetMeta: 64, cartTotals: 69, clearTable: 82, currentSession: 98,
         floorLayout: 128, listArrivals: 161, listCategories: 164, listDrafts: 168, listMenuItems: 171,
         listOpenTickets: 172, listTransferQueue: 182, mirrorTableStatus: 195, tableHistory: 291,
-        voidTicket: 317, voidTicketLine: 318
+        voidTicket: 317, voidTicketLine: 318, swapTables: 285
     })
     readonly property var soup: ({ id: "l1", name: "Soup", qty: 2, roundNumber: 1, lineTotalMinor: 900 })
     readonly property var tea: ({ id: "l2", name: "Tea", qty: 1, roundNumber: 1, lineTotalMinor: 300, voided: true })
@@ -131,6 +131,48 @@ Item {
             tryCompare(page.stack, "depth", 3)
             compare(page.stack.currentItem.objectName, "screen-sell")
             compare(page.stack.currentItem.tableId, "tb2")
+        }
+
+        // The bill's move: the picker over the bill's table takes only its move targets; a free
+        // table moves the party at once, an occupied one after the swap question; the page stays.
+        function test_the_bills_move_data() {
+            return [{ tag: "to a free table", target: "tb3", asks: false }, { tag: "to a seated table", target: "tb4", asks: true }]
+        }
+        function test_the_bills_move(data) {
+            scripted.replyTo(fn.floorLayout, scripted.floorLayout([{ id: "main", name: "Main" }], [
+                { id: "tb2", label: "T2", status: "seated", sectionId: "main", posX: 40, posY: 40 },
+                { id: "tb3", label: "T3", sectionId: "main", posX: 160, posY: 40 },
+                { id: "tb4", label: "T4", status: "seated", sectionId: "main", posX: 280, posY: 40 }]))
+            scripted.replyTo(fn.swapTables, scripted.okUnit())
+            const page = openBill()
+            // The header's acts settle once the floor is read (more of them show): click where the
+            // move stands then.
+            const move = find(page.screen, "bill.move")
+            let last = -1
+            tryVerify(() => {
+                testClock.advance(100)
+                waitForItemPolished(move.parent)
+                const x = move.mapToItem(root, 0, 0).x
+                const still = x === last
+                last = x
+                return still
+            })
+            click("bill.move")
+            tryVerify(() => find(host.topEntry, "table-picker") !== null)
+            const picker = find(host.topEntry, "table-picker")
+            tryVerify(() => find(picker, "table-tb4") !== null)
+            verify(find(picker, "table-tb2").selected)
+            clickIn(picker, "table-tb2")
+            verify(find(host.topEntry, "table-picker") !== null, "the bill's own table takes no tap")
+            clickIn(picker, "table-" + data.target)
+            if (data.asks) {
+                tryVerify(() => find(host.topEntry, "modal-primary") !== null)
+                compare(scripted.calls(fn.swapTables), 0)
+                clickIn(host.topEntry, "modal-primary")
+            }
+            tryVerify(() => scripted.calls(fn.swapTables) === 1)
+            compare(lastCall("swap_floor_tables").args, ["tb2", data.target])
+            compare(page.stack.currentItem, page.screen)
         }
 
         function test_a_tablet_narrower_than_860_has_one_column() {
@@ -318,6 +360,38 @@ Item {
             compare(shown(screen, "bills-heading-mine"), data.mine)
             compare(shown(screen, "bills-heading-others"), data.othersHeading)
             verify(!shown(screen, "bills-new-bill"), "a branch with a floor plan starts no bill here")
+        }
+
+        // A pull asks the shell's pull from the server first and reads the bills only once it ended;
+        // an empty list can be pulled too.
+        function test_a_pull_reads_the_bills_after_the_shells_pull_data() {
+            return [{ tag: "bills", bills: [tableBill] }, { tag: "empty", bills: [] }]
+        }
+        function test_a_pull_reads_the_bills_after_the_shells_pull(data) {
+            scripted.replyTo(fn.listOpenTickets, scripted.openTickets(data.bills))
+            const stack = createTemporaryObject(stackC, pages)
+            VeltoPages.push(stack, billsC, { orderNotifier: newOrder() })
+            settle()
+            const screen = stack.currentItem
+            tryVerify(() => scripted.calls(fn.listOpenTickets) > 0)
+            compare(shown(screen, "bills-empty"), data.bills.length === 0)
+            const refresh = find(screen, "bills-refresh")
+            tryVerify(() => refresh.flickable !== null && refresh.flickable.visible)
+            let handBack = null
+            screen.pull = (done) => { handBack = done }
+            const reads = scripted.calls(fn.listOpenTickets)
+            const list = refresh.flickable
+            mousePress(list, list.width / 2, 40)
+            for (let y = 60; y <= 240; y += 20)
+                mouseMove(list, list.width / 2, y)
+            tryVerify(() => refresh.pull >= refresh.threshold)
+            mouseRelease(list, list.width / 2, 240)
+            tryVerify(() => refresh.refreshing)
+            compare(scripted.calls(fn.listOpenTickets), reads)   // nothing read before the server answers
+            verify(handBack !== null)
+            handBack()
+            tryVerify(() => !refresh.refreshing)
+            tryVerify(() => scripted.calls(fn.listOpenTickets) === reads + 1)
         }
 
         function test_a_waiter_starts_a_takeaway_bill_without_a_floor_plan() {

@@ -43,6 +43,9 @@ Item {
         }
     }
 
+    Component { id: pickerC; TablePicker {} }
+    SignalSpy { id: pickSpy; signalName: "picked" }
+
     TestCase {
         name: "FloorScreen"
         when: windowShown
@@ -164,6 +167,68 @@ Item {
             tryVerify(() => scripted.calls(fnFulfill) === 1)
             compare(lastCall("fulfill_transfer").args, ["w1", "F"])
             scripted.replyTo(fnTransfers, scripted.transferQueue([]))
+        }
+
+        // The picker's section pills choose the picker's own section: the Floor tab behind it stays
+        // on its own.
+        function test_the_pickers_sections_leave_the_floors_alone() {
+            scripted.replyTo(fnTransfers, scripted.transferQueue([{ id: "w1", occupantLabel: "Party of 3" }]))
+            scripted.replyTo(fnFloorLayout, scripted.floorLayout([{ id: "in", name: "Indoor" }, { id: "out", name: "Terrace" }], [
+                { id: "I1", sectionId: "in", posX: 40, posY: 40 }, { id: "O1", sectionId: "out", posX: 40, posY: 40 }]))
+            const shell = createTemporaryObject(shellC, root)
+            shell.floor.orderNotifier = createTemporaryObject(orderC, root, { shared: scripted.newSharedState() })
+            tryVerify(() => shell.floor.controller.hasTables)
+            testClock.advance(400)
+            compare(shell.floor.controller.shownSection, "in")
+            tryVerify(() => find(shell, "floor-waitlist").visible)
+            tap(find(shell, "floor-waitlist"))
+            tap(find(shell.overlays.topEntry, "floor-sheet-row-w1"))
+            tryVerify(() => find(shell.overlays.topEntry, "table-picker") !== null)
+            const picker = find(shell.overlays.topEntry, "table-picker")
+            compare(picker.floor.shownSection, "in")
+            tap(find(picker, "table-picker-section-out"))
+            tryCompare(picker.floor, "shownSection", "out")
+            tryVerify(() => find(picker, "table-O1") !== null)
+            compare(shell.floor.controller.shownSection, "in")
+            verify(find(find(shell, "floor-canvas"), "table-I1") !== null)
+            tap(find(picker, "table-O1"))
+            tryVerify(() => scripted.calls(fnFulfill) === 1)
+            compare(lastCall("fulfill_transfer").args, ["w1", "O1"])
+            compare(shell.floor.controller.shownSection, "in")
+            scripted.replyTo(fnTransfers, scripted.transferQueue([]))
+        }
+
+        // Which tables take a tap: a plain picker its current table and the free ones; a move picker
+        // the current table's move targets, the current table drawn selected but dimmed. The no-table
+        // button answers a pick of no table.
+        function test_the_pickers_modes_data() {
+            return [
+                { tag: "plain", forMove: false, taps: { C: true, F: true, S: false, D: false } },
+                { tag: "move", forMove: true, taps: { C: false, F: true, S: true, D: false } }
+            ]
+        }
+        function test_the_pickers_modes(data) {
+            layout([{ id: "C", status: "seated" }, { id: "F" }, { id: "S", status: "seated" }, { id: "D", status: "dirty" }])
+            const order = createTemporaryObject(orderC, root, { shared: scripted.newSharedState() })
+            const picker = createTemporaryObject(pickerC, root, { order: order, currentTableId: "C", forMove: data.forMove,
+                                                                 allowClear: true, width: 700 })
+            tryVerify(() => find(picker, "table-D") !== null)
+            testClock.advance(400)
+            pickSpy.target = picker
+            pickSpy.clear()
+            verify(find(picker, "table-C").selected)
+            for (const id of ["C", "F", "S", "D"]) {
+                compare(find(picker, "table-" + id).opacity === 1, data.taps[id], id)
+                tap(find(picker, "table-" + id))
+                compare(pickSpy.count, data.taps[id] ? 1 : 0, id)
+                if (pickSpy.count > 0)
+                    compare(pickSpy.signalArguments[0][0], id)
+                pickSpy.clear()
+            }
+            tap(find(picker, "table-picker-no-table"))
+            compare(pickSpy.count, 1)
+            compare(pickSpy.signalArguments[0][0], null)
+            compare(pickSpy.signalArguments[0][1], null)
         }
 
         function test_a_locked_held_order_only_warns() {

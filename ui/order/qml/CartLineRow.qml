@@ -19,12 +19,18 @@ Item {
     // A tap on the line's words: edit it in its sheet; a long press: its kitchen sheet.
     signal edit()
     signal kitchen()
+    // The staff drink: `staffShows` offers it on this line (a charged walk-in cart's line the pool
+    // takes); a marked line shows its badge and what is still charged. Both open the line's sheet.
+    property bool staffShows: false
+    signal staffDrink()
+    readonly property var staffMark: line && line.staffDrink !== undefined && line.staffDrink !== null ? line.staffDrink : null
 
     readonly property bool oneRow: density === "full"
     // The x of a part `w` wide that sits at `ltrX` in a left-to-right layout, mirrored for Arabic.
     function at(ltrX, w) { return VeltoLocale.rtl ? row.width - ltrX - w : ltrX }
     objectName: "line-" + lineKey
-    implicitHeight: (oneRow ? 64 : 104) + (kitchenNote.visible ? kitchenNote.implicitHeight : 0)
+    readonly property real extraHeight: (kitchenNote.visible ? kitchenNote.implicitHeight : 0) + (badge.visible ? badge.height + 4 : 0)
+    implicitHeight: Math.max((oneRow ? 64 : 104) + extraHeight, staffPrice.visible ? staffPrice.y + staffPrice.height + 8 : 0)
 
     Column {
         id: words
@@ -69,6 +75,15 @@ Item {
             elide: Text.ElideRight
         }
     }
+    // Beside the words, not in them: its tap is not also the words' tap (edit).
+    StaffDrinkBadge {
+        id: badge
+        visible: row.staffMark !== null
+        x: row.at(16, width)
+        y: words.y + words.height + 4
+        lineKey: row.lineKey
+        onOpened: row.staffDrink()
+    }
     MoneyText {
         id: total
         objectName: "line-total-" + row.lineKey
@@ -77,13 +92,40 @@ Item {
         minor: Number(row.lineTotalMinor)
         currency: row.currency
         font: VeltoType.moneyMd
+        struck: row.staffMark !== null
+        color: row.staffMark !== null ? Theme.textMuted : Theme.primary
+    }
+    // A staff drink's price: the normal total struck above, then free or the extras still charged.
+    Column {
+        id: staffPrice
+        visible: row.staffMark !== null
+        x: row.at(row.width - 16 - width, width)
+        y: total.y + total.height + 2
+        spacing: 2
+        Text {
+            objectName: "staff-charged-label-" + row.lineKey
+            anchors.right: VeltoLocale.rtl ? undefined : parent.right
+            text: Texts.revision >= 0 && row.staffMark !== null
+                  ? Texts.tr(Number(row.staffMark.chargedMinor) < 1 ? "staff_pool.line_free" : "staff_pool.line_extras") : ""
+            textFormat: Text.PlainText
+            font: VeltoType.labelSm
+            color: Theme.textSecondary
+        }
+        MoneyText {
+            objectName: "staff-charged-" + row.lineKey
+            anchors.right: VeltoLocale.rtl ? undefined : parent.right
+            visible: row.staffMark !== null && Number(row.staffMark.chargedMinor) >= 1
+            minor: row.staffMark !== null ? Number(row.staffMark.chargedMinor) : 0
+            currency: row.currency
+            font: VeltoType.moneyMd
+        }
     }
     Row {
         id: tools
         objectName: "line-tools-" + row.lineKey
         spacing: 8
         x: row.at(row.oneRow ? row.width - 16 - total.width - 12 - width : 16, width)
-        y: row.oneRow ? 12 : 56 + (kitchenNote.visible ? kitchenNote.implicitHeight : 0)
+        y: row.oneRow ? 12 : 56 + row.extraHeight
         VeltoGlyphTile {
             objectName: "line-less-" + row.lineKey
             width: 40; height: 40
@@ -107,6 +149,24 @@ Item {
             width: 40; height: 40
             glyph: "plus"
             onTapped: row.more()
+        }
+        VeltoGlyphTile {
+            objectName: visible ? "staff-drink-" + row.lineKey : ""
+            visible: row.staffShows && row.oneRow
+            width: 40; height: 40
+            glyph: "users"
+            hint: Texts.revision >= 0 ? Texts.tr("staff_pool.action") : ""
+            onTapped: row.staffDrink()
+        }
+        VeltoButton {
+            objectName: visible ? "staff-drink-" + row.lineKey : ""
+            visible: row.staffShows && !row.oneRow
+            height: 40
+            variant: "secondary"
+            size: "dense"
+            glyph: "users"
+            label: Texts.revision >= 0 ? Texts.tr("sell.tool_staff") : ""
+            onClicked: row.staffDrink()
         }
         VeltoGlyphTile {
             objectName: "line-remove-" + row.lineKey

@@ -85,6 +85,29 @@ Rectangle {
         Overlays.showVeltoSheet(panel, rowKitchenC, { size: "hug", maxWidth: 540 })
     }
     property var kitchenLine: null
+    // A line's staff drink sheet; the rows ask again whether they offer one once a sheet closes.
+    property int staffRevision: 0
+    property var staffSheet: null
+    property string staffItemName: ""
+    function openStaffDrink(lineKey, itemName) {
+        if (panel.order === null || !panel.cart)
+            return
+        const sheet = panel.order.openStaffDrink(panel.cart, lineKey)
+        if (!sheet)
+            return
+        panel.staffSheet = sheet
+        panel.staffItemName = itemName
+        const answer = Overlays.showVeltoSheet(panel, staffSheetC, { size: "hug", maxWidth: 540 })
+        if (answer)
+            answer.answered.connect(() => {
+                sheet.close()
+                panel.staffRevision++
+            })
+    }
+    Component {
+        id: staffSheetC
+        StaffDrinkSheetView { sheet: panel.staffSheet; itemName: panel.staffItemName }
+    }
     Connections {
         target: panel.notes
         function onEditorReady(kind, text) { panel.openEditor(kind, text) }
@@ -247,6 +270,9 @@ Rectangle {
                 onRemove: panel.cart.removeLine(lineKey)
                 onEdit: panel.editLine(lineKey, line ? line.kind : "")
                 onKitchen: panel.openKitchenSheet(line)
+                staffShows: panel.order !== null && line !== null && panel.staffRevision >= 0
+                            && panel.order.staffDrinkShows(panel.cart, lineKey, panel.cta.isFire === false)
+                onStaffDrink: panel.openStaffDrink(lineKey, name)
             }
         }
         CartFooter {

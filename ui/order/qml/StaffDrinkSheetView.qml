@@ -1,4 +1,5 @@
 import QtQuick
+import Velto.Checkout
 import Velto.DesignSystem
 import Velto.History
 import Velto.Order
@@ -19,6 +20,22 @@ Column {
         target: view.sheet
         function onLanded() { Overlays.close(view, true) }
     }
+    // The manager's PIN this sheet asks for opens over it (only the prompt its own record asked).
+    property bool asking: false
+    property ApprovalPrompt pinPrompt: null
+    Connections {
+        target: ManagerPrompts
+        enabled: view.asking
+        function onOpened(prompt) {
+            view.asking = false
+            view.pinPrompt = prompt
+            Overlays.showVeltoSheet(view, pinC, { size: "hug", maxWidth: 420 })
+        }
+    }
+    Component {
+        id: pinC
+        ApprovalSheet { prompt: view.pinPrompt }
+    }
 
     Text {
         objectName: "staff-drink-title"
@@ -34,7 +51,7 @@ Column {
         text: view.ready ? Texts.tr("staff_pool.subtitle") : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font: VeltoType.small
+        font: VeltoType.bodySm
         color: Theme.textMuted
     }
     Row {
@@ -77,7 +94,7 @@ Column {
     VeltoField {
         objectName: "staff-drink-note"
         width: view.width - 40
-        glyph: "text.bubble"
+        glyph: "note"
         hint: view.ready ? Texts.tr("staff_pool.note_placeholder") : ""
         Component.onCompleted: if (view.sheet) text = view.sheet.note
         onTextChanged: if (view.sheet) view.sheet.note = text
@@ -87,7 +104,7 @@ Column {
         text: view.ready ? Texts.tr("staff_pool.note_help") : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font: VeltoType.small
+        font: VeltoType.bodySm
         color: Theme.textMuted
     }
     Text {
@@ -98,7 +115,7 @@ Column {
         text: !view.ready ? "" : isError ? view.sheet.error : view.sheet.refusal
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font: VeltoType.small
+        font: VeltoType.bodySm
         color: isError ? Theme.danger : Theme.textMuted
     }
     Text {
@@ -107,7 +124,7 @@ Column {
         text: view.ready ? Texts.tr("staff_pool.in_cart_note") : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font: VeltoType.small
+        font: VeltoType.bodySm
         color: Theme.textMuted
     }
     Text {
@@ -117,7 +134,7 @@ Column {
         text: view.ready ? Texts.tr("staff_pool.resets") : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font: VeltoType.small
+        font: VeltoType.bodySm
         color: Theme.textMuted
     }
     VeltoButton {
@@ -127,7 +144,11 @@ Column {
         label: view.ready ? Texts.tr("staff_pool.record") : ""
         enabled: view.ready && view.sheet.canRecord
         busy: view.ready && view.sheet.busy
-        onClicked: view.sheet.record(ManagerPrompts)
+        onClicked: {
+            view.asking = true
+            view.sheet.record(ManagerPrompts)
+            view.asking = false
+        }
     }
     VeltoButton {
         objectName: "staff-drink-save-note"

@@ -348,7 +348,11 @@ Item {
     }
     Component {
         id: billsPage
-        BillsScreen { orderNotifier: shell.container ? shell.container.order : null; hasOwnTill: shell.model.hasOwnOpenTill }
+        BillsScreen {
+            orderNotifier: shell.container ? shell.container.order : null
+            hasOwnTill: shell.model.hasOwnOpenTill
+            pull: (done) => shell.model.pullFromServer(done)
+        }
     }
     Component {
         id: mePage

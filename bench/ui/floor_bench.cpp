@@ -1,0 +1,432 @@
+// The floor and the bills at a busy hour, on the UI tests' scripted fake core.
+// - The Floor tab's plan of 200 tables (10 of them pulsing: their food is ready) panned and zoomed
+//   frame by frame in a 1280 x 800 window, beside 200 plain Rectangles at the same places panned and
+//   zoomed alike.
+// - The bills list of 300 open bills scrolled frame by frame, beside a plain ListView of 300 rows.
+// A frame is timed from the window's update request (where the step is applied) to the end of its
+// rendering; the first screen of steps warms up; p50, p99 and max in milliseconds and as a share of
+// the 16.7 ms budget of a 60 Hz frame.
+// - A bills row tapped to the first frame of the bill page, beside the open bills' read (172) alone.
+//
+// Runs on the offscreen platform with the software scene graph, like the UI's tests.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/stubs.h"
+#include "core_bridge/velto_core_start.h"
+#include "frame/providers.h"
+#include "frame/start_up.h"
+#include "order/order_notifier.h"
+#include "scripted_core.h"
+#include "ui_test_support.h"
+
+Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Velto_CheckoutPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_HistoryPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_OrderPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_FloorPlugin)
+
+namespace {
+
+namespace cb = velto::ui::core_bridge;
+namespace api = velto::ui::core_bridge::api;
+
+constexpr int kTables = 200;
+constexpr int kPulsing = 10;
+constexpr int kBills = 300;
+constexpr double kStep = 32;  // pixels per frame: a brisk fling
+constexpr int kCountedFrames = 600;
+constexpr double kBudgetMs = 16.7;
+constexpr int kCurrentSession = 98;
+constexpr int kCan = 23;
+constexpr int kFloorLayout = 128;
+constexpr int kTickets = 172;
+
+cb::FloorLayoutView big_floor() {
+  cb::FloorLayoutView f;
+  cb::FloorSectionInfo main;
+  main.id = QStringLiteral("main");
+  main.name = QStringLiteral("Main");
+  main.canvas_w = 2000;
+  f.sections = {main};
+  for (int i = 0; i < kTables; ++i) {
+    cb::FloorTableStateView t;
+    t.id = QStringLiteral("t%1").arg(i);
+    t.section_id = main.id;
+    t.label = QStringLiteral("T%1").arg(i + 1);
+    t.seats = 2 + 2 * (i % 3);
+    t.shape = i % 2 == 0 ? QStringLiteral("circle") : QStringLiteral("rect");
+    t.status = i % 4 == 0 ? QStringLiteral("seated") : QStringLiteral("free");
+    t.pos_x = 40 + 100 * (i % 20);
+    t.pos_y = 40 + 100 * (i / 20);
+    t.width = 80;
+    t.height = 80;
+    f.tables.append(t);
+  }
+  return f;
+}
+
+QList<cb::TicketView> open_bills(int count, bool on_tables) {
+  QList<cb::TicketView> out;
+  for (int i = 0; i < count; ++i) {
+    cb::TicketView t;
+    t.id = QStringLiteral("k%1").arg(i);
+    t.status = QStringLiteral("open");
+    if (on_tables && i < kPulsing) {
+      t.table_id = QStringLiteral("t%1").arg(4 * i);
+      t.ready = true;
+    } else if (!on_tables) {
+      t.customer_name = QStringLiteral("Guest %1").arg(i);
+    }
+    t.opened_by_name = i % 3 == 0 ? QStringLiteral("Sara Adel") : QStringLiteral("Omar Nabil");
+    t.opened_at = QStringLiteral("2026-03-01T11:%1:00Z").arg(i % 60, 2, 10, QLatin1Char('0'));
+    t.subtotal = 4500 + 100 * i;
+    cb::TicketLineView line;
+    line.id = t.id + QStringLiteral("-l1");
+    line.name = QStringLiteral("Koshari");
+    line.qty = 2;
+    line.round_number = 1;
+    line.line_total_minor = t.subtotal;
+    t.items = {line};
+    out.append(t);
+    if (on_tables && i + 1 >= kPulsing) break;
+  }
+  return out;
+}
+
+const char* const kFloor = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Floor
+Window {
+    id: win
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var order: null
+    property Flickable scroller: canvas
+    FloorController { id: floorCtl; order: win.order }
+    FloorCanvas { id: canvas; anchors.fill: parent; floor: floorCtl }
+})";
+
+const char* const kPlainFloor = R"(
+import QtQuick
+import Velto.DesignSystem
+Window {
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var order: null
+    property Flickable scroller: flick
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        clip: true
+        property real zoom: 1
+        readonly property real s: 0.62 * zoom
+        contentWidth: Math.max(width, 2000 * s); contentHeight: Math.max(height, 1000 * s)
+        Repeater {
+            model: 200
+            Rectangle {
+                required property int index
+                x: (40 + 100 * (index % 20)) * flick.s; y: (40 + 100 * Math.floor(index / 20)) * flick.s
+                width: 80 * flick.s; height: 80 * flick.s
+                radius: index % 2 === 0 ? width / 2 : 10
+                color: Theme.surface; border.color: Theme.border
+                Text { anchors.centerIn: parent; text: "T" + (parent.index + 1); font: VeltoType.title; color: Theme.text }
+            }
+        }
+    }
+})";
+
+const char* const kBillsList = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Floor
+Window {
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var order: null
+    property Flickable scroller: null
+    readonly property var stack: tabs
+    VeltoShell {
+        anchors.fill: parent
+        VeltoTabStack {
+            id: tabs
+            anchors.fill: parent
+            active: true
+            rootPage: Component { BillsScreen { orderNotifier: order } }
+        }
+    }
+})";
+
+const char* const kPlainList = R"(
+import QtQuick
+import Velto.DesignSystem
+Window {
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var order: null
+    property Flickable scroller: list
+    ListView {
+        id: list
+        anchors.fill: parent
+        model: 300
+        reuseItems: true
+        clip: true
+        delegate: Rectangle {
+            required property int index
+            width: ListView.view.width; height: 70
+            color: Theme.surface
+            Text { x: 20; y: 12; text: "Guest " + parent.index; font: VeltoType.title; color: Theme.text }
+            Text { x: 20; y: 40; text: "40m · Round 1 · Sara Adel"; font: VeltoType.bodySm; color: Theme.textSecondary }
+            Text { anchors.right: parent.right; anchors.rightMargin: 40; y: 20; text: "EGP 45.00"; font: VeltoType.moneyMd; color: Theme.text }
+        }
+    }
+})";
+
+// Applies `step` at each update request and times the frame to the end of its rendering.
+class FrameTimer : public QObject {
+ public:
+  FrameTimer(QQuickWindow* window, std::function<void()> step) : window_(window), step_(std::move(step)) {
+    window_->installEventFilter(this);
+    QObject::connect(window_, &QQuickWindow::afterRendering, window_, [this] {
+      if (!in_frame_) return;
+      frames_.push_back(double(clock_.nsecsElapsed()) / 1e6);
+      in_frame_ = false;
+    }, Qt::DirectConnection);
+  }
+  void frame() {
+    const std::size_t before = frames_.size();
+    window_->requestUpdate();
+    while (frames_.size() == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  const std::vector<double>& frames() const { return frames_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::UpdateRequest) {
+      clock_.start();
+      in_frame_ = true;
+      step_();
+    }
+    return false;
+  }
+
+ private:
+  QQuickWindow* window_;
+  std::function<void()> step_;
+  QElapsedTimer clock_;
+  bool in_frame_ = false;
+  std::vector<double> frames_;
+};
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void settle(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+  if (item == nullptr) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_item(child, name)) return found;
+  }
+  return nullptr;
+}
+QQuickItem* find(QObject* root, const QString& name) {
+  auto* window = qobject_cast<QQuickWindow*>(root);
+  return window ? find_item(window->contentItem(), name) : nullptr;
+}
+
+// The fake core answering the floor's and the bills' reads, an order notifier over it and a window.
+struct Scene {
+  velto::ui::testing::ScriptedCore scripted;
+  cb::CoreHandle core;
+  std::unique_ptr<velto::ui::frame::SharedState> shared;
+  std::unique_ptr<velto::ui::order::OrderNotifier> order;
+  QQmlEngine engine;
+  std::unique_ptr<QObject> root;
+  QString error;
+
+  Scene(const char* qml, bool floor) {
+    cb::VeltoCore::stop();
+    cb::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    cb::SessionSnapshot session;
+    session.user_id = QStringLiteral("u1");
+    session.display_name = QStringLiteral("Sara Adel");
+    session.currency_code = QStringLiteral("EGP");
+    scripted.answer(kCurrentSession, std::optional<cb::SessionSnapshot>(session));
+    scripted.answer(kCan, true);
+    scripted.answer(kFloorLayout, floor ? big_floor() : cb::FloorLayoutView{});
+    scripted.answer(kTickets, open_bills(floor ? kPulsing : kBills, floor));
+    shared = std::make_unique<velto::ui::frame::SharedState>();
+    shared->set_core(core);
+    order = std::make_unique<velto::ui::order::OrderNotifier>(core, shared.get());
+    order->ensure_init();
+    order->load_floor();
+    order->load_open_tickets();
+    settle([&] { return order->open_tickets().size() == (floor ? kPulsing : kBills); });
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/bench/floor.qml")));
+    root.reset(component.create());
+    if (!root) {
+      error = component.errorString();
+      return;
+    }
+    root->setProperty("order", QVariant::fromValue<QObject*>(order.get()));
+    if (!root->property("scroller").value<QQuickItem*>()) {
+      settle([&] { return find(root.get(), QStringLiteral("bills-list")) != nullptr; });
+      root->setProperty("scroller", QVariant::fromValue<QObject*>(find(root.get(), QStringLiteral("bills-list"))));
+    }
+  }
+  ~Scene() {
+    root.reset();
+    order.reset();
+    cb::VeltoCore::stop();
+    cb::CoreBridge::instance().reset_for_testing();
+  }
+};
+
+void report(benchmark::State& state, const FrameTimer& timer) {
+  const std::vector<double> counted(timer.frames().end() - kCountedFrames, timer.frames().end());
+  const double p99 = percentile(counted, 0.99);
+  state.counters["p50_ms"] = percentile(counted, 0.5);
+  state.counters["p99_ms"] = p99;
+  state.counters["max_ms"] = *std::max_element(counted.begin(), counted.end());
+  state.counters["p99_of_budget"] = p99 / kBudgetMs;
+}
+
+// Pans a screen's width one way and back while the zoom swings between 1 and 3 (the canvas's own
+// zoom, or the plain plan's).
+void pan_zoom(benchmark::State& state, const char* qml) {
+  Scene scene(qml, true);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  auto* flick = scene.root ? scene.root->property("scroller").value<QQuickItem*>() : nullptr;
+  if (window == nullptr || flick == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no plan") : scene.error));
+    return;
+  }
+  if (scene.order->floor_layout()) settle([&] { return find(scene.root.get(), QStringLiteral("table-t199")) != nullptr; });
+  int n = 0;
+  FrameTimer timer(window, [&] {
+    ++n;
+    flick->setProperty("zoom", 2.0 - std::cos(n / 60.0));
+    const double max_x = std::max(0.0, flick->property("contentWidth").toDouble() - flick->width());
+    flick->setProperty("contentX", std::fmod(n * kStep, max_x + 1));
+  });
+  const int warm_up = int(window->width() / kStep) + 1;
+  for (auto _ : state) {
+    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
+  }
+  report(state, timer);
+}
+
+void BM_PanZoomFloor(benchmark::State& state) { pan_zoom(state, kFloor); }
+BENCHMARK(BM_PanZoomFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PanZoomPlainRects(benchmark::State& state) { pan_zoom(state, kPlainFloor); }
+BENCHMARK(BM_PanZoomPlainRects)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void scroll(benchmark::State& state, const char* qml) {
+  Scene scene(qml, false);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  auto* flick = scene.root ? scene.root->property("scroller").value<QQuickItem*>() : nullptr;
+  if (window == nullptr || flick == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no list") : scene.error));
+    return;
+  }
+  FrameTimer timer(window, [&] {
+    const double max_y = flick->property("contentHeight").toDouble() - flick->height();
+    const double y = flick->property("contentY").toDouble() + kStep;
+    flick->setProperty("contentY", y > max_y ? 0.0 : y);
+  });
+  const int warm_up = int(window->height() / kStep) + 1;
+  for (auto _ : state) {
+    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
+  }
+  report(state, timer);
+}
+
+void BM_ScrollOpenBills(benchmark::State& state) { scroll(state, kBillsList); }
+BENCHMARK(BM_ScrollOpenBills)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollPlainBills(benchmark::State& state) { scroll(state, kPlainList); }
+BENCHMARK(BM_ScrollPlainBills)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A bills row's tap to the first rendered frame of the bill page it pushes; then back.
+void BM_BillsRowToBillPage(benchmark::State& state) {
+  Scene scene(kBillsList, false);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  settle([&] { return find(scene.root.get(), QStringLiteral("screen-bills")) != nullptr; });
+  QQuickItem* screen = find(scene.root.get(), QStringLiteral("screen-bills"));
+  if (window == nullptr || screen == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no bills") : scene.error));
+    return;
+  }
+  int rendered = 0;
+  QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { ++rendered; }, Qt::DirectConnection);
+  for (auto _ : state) {
+    QMetaObject::invokeMethod(screen, "open", Q_ARG(QVariant, QStringLiteral("k1")));
+    settle([&] {
+      QQuickItem* page = find(scene.root.get(), QStringLiteral("screen-bill"));
+      return page != nullptr && page->property("bill").value<QObject*>() != nullptr &&
+             page->property("bill").value<QObject*>()->property("found").toBool();
+    });
+    const int before = rendered;
+    window->requestUpdate();
+    settle([&] { return rendered > before; });
+    state.PauseTiming();
+    QObject* stack = scene.root->property("stack").value<QObject*>();
+    if (stack) QMetaObject::invokeMethod(stack, "popPage", Q_ARG(QVariant, QVariant()));
+    settle([&] { return find(scene.root.get(), QStringLiteral("screen-bill")) == nullptr; });
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BillsRowToBillPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Baseline: the open bills' read the page's start makes, awaited alone.
+void BM_OpenBillsReadAlone(benchmark::State& state) {
+  Scene scene(kPlainList, false);
+  for (auto _ : state) {
+    auto list = api::list_open_tickets(scene.core);
+    settle([&] { return list.isFinished(); });
+    benchmark::DoNotOptimize(list.result());
+  }
+}
+BENCHMARK(BM_OpenBillsReadAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  velto::ui::use_bundled_fonts_only();
+  QGuiApplication app(argc, argv);
+  velto::ui::frame::start_up();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
