@@ -1,0 +1,407 @@
+// A till's report at the end of a busy day: 500 sales on the fake core.
+// - The report sheet with its orders open, scrolled frame by frame in a 1280 x 800 window, beside
+//   the kit's data table of the same 500 rows alone in a flickable. A frame is timed from the
+//   window's update request (where the scroll step is applied) to the end of its rendering; the
+//   first screen of steps warms up; p50, p99 and max in milliseconds and as a share of the 16.7 ms
+//   budget of a 60 Hz frame.
+// - A past till's report tile tapped to the sheet's first frame (the fetch, the sheet and its first
+//   rendering), beside the same till_report_for awaited alone.
+//
+// Runs on the offscreen platform with the software scene graph, like the UI's tests.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractListModel>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/stubs.h"
+#include "core_bridge/velto_core_start.h"
+#include "frame/providers.h"
+#include "frame/start_up.h"
+#include "scripted_core.h"
+#include "till/report_tables.h"
+#include "till/till_report_model.h"
+#include "ui_test_support.h"
+
+Q_IMPORT_QML_PLUGIN(Velto_CoreBridgePlugin)
+Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Velto_CheckoutPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_HistoryPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_OrderPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_FloorPlugin)
+Q_IMPORT_QML_PLUGIN(Velto_TillPlugin)
+
+namespace {
+
+namespace api = velto::ui::core_bridge::api;
+namespace cb = velto::ui::core_bridge;
+
+constexpr int kSales = 500;
+constexpr double kStep = 32;  // pixels per frame: a brisk fling
+constexpr int kCountedFrames = 600;
+constexpr double kBudgetMs = 16.7;
+constexpr int kDeviceConfig = 119;
+constexpr int kFormatMoney = 132;
+constexpr int kFormatStamp = 133;
+constexpr int kListTills = 181;
+constexpr int kListOrdersForTill = 175;
+constexpr int kPaymentMethodLabel = 206;
+constexpr int kTillReportFor = 303;
+
+cb::TillReportView day_report() {
+  cb::TillReportView r;
+  r.teller_name = QStringLiteral("Mona");
+  r.opened_at = QStringLiteral("2026-03-01T08:00:00Z");
+  r.expected_cash_minor = 512000;
+  r.opening_cash_minor = 5000;
+  r.total_payments_minor = 1250000;
+  r.closing_cash_declared_minor = 511900;
+  r.total_tax_minor = 150000;
+  r.device_code = QStringLiteral("T2");
+  r.order_number_first = 1;
+  r.order_number_last = kSales;
+  for (const char* method : {"cash", "card", "wallet"}) {
+    cb::TillReportPaymentLine line;
+    line.payment_method = QString::fromLatin1(method);
+    line.order_count = kSales / 3;
+    line.total_minor = 416666;
+    r.payment_lines.append(line);
+  }
+  cb::ReconciliationLineView check;
+  check.payment_method_id = QStringLiteral("m1");
+  check.method = QStringLiteral("Card");
+  check.status = QStringLiteral("checked");
+  r.reconciliation_lines = {check};
+  return r;
+}
+
+QList<cb::OrderSummaryView> day_orders() {
+  QList<cb::OrderSummaryView> out;
+  for (int i = 0; i < kSales; ++i) {
+    cb::OrderSummaryView o;
+    o.id = QStringLiteral("o%1").arg(i);
+    o.order_number = i + 1;
+    o.display_number = QStringLiteral("T2-%1").arg(i + 1);
+    o.total_minor = 2500;
+    o.payment_method = i % 3 == 0 ? QStringLiteral("cash") : QStringLiteral("card");
+    o.status = QStringLiteral("completed");
+    o.created_at = QStringLiteral("2026-03-01T12:00:00Z");
+    out.append(o);
+  }
+  return out;
+}
+
+// The same 500 rows as texts, for the data table alone.
+class PlainRows : public QAbstractListModel {
+ public:
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kSales; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    switch (role) {
+      case Qt::UserRole + 1: return QStringLiteral("o%1").arg(index.row());
+      case Qt::UserRole + 2: return QStringLiteral("T2-%1").arg(index.row() + 1);
+      case Qt::UserRole + 3: return QStringLiteral("1 Mar 12:00 \u00B7 Card");
+      default: return QStringLiteral("25.00");
+    }
+  }
+  QHash<int, QByteArray> roleNames() const override {
+    return {{Qt::UserRole + 1, "id"}, {Qt::UserRole + 2, "number"}, {Qt::UserRole + 3, "time"}, {Qt::UserRole + 4, "total"}};
+  }
+};
+
+const char* const kSheet = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+Window {
+    id: win
+    width: 1280; height: 800; visible: true
+    property var shared: null
+    property Flickable scroller: null
+    VeltoShell {
+        anchors.fill: parent
+        Loader {
+            anchors.fill: parent
+            active: win.shared !== null
+            sourceComponent: TillReportSheet { objectName: "sheet"; shared: win.shared; tillId: "t1"; closed: true }
+        }
+    }
+})";
+
+// Baseline: the data table of the same rows, not scrolling itself, in a flickable.
+const char* const kTable = R"(
+import QtQuick
+import Velto.DesignSystem
+Window {
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var rows: null
+    property Flickable scroller: flick
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        clip: true
+        contentHeight: table.height + 40
+        VeltoDataTable {
+            id: table
+            x: 20; y: 20
+            width: flick.width - 40
+            model: rows
+            VeltoColumn { label: "Order"; textRole: "number"; flex: 2; emphasis: true; phoneRole: "title" }
+            VeltoColumn { label: "Time"; textRole: "time"; flex: 3; muted: true; phoneRole: "meta" }
+            VeltoColumn { label: "Total"; textRole: "total"; width: 160; align: "end"; numeric: true }
+        }
+    }
+})";
+
+const char* const kHistory = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+Window {
+    id: win
+    width: 1280; height: 800; visible: true
+    property var shared: null
+    VeltoShell {
+        anchors.fill: parent
+        Loader {
+            anchors.fill: parent
+            active: win.shared !== null
+            sourceComponent: TillHistoryScreen { objectName: "history"; shared: win.shared }
+        }
+    }
+})";
+
+// Applies the scroll step at each update request (back to the top past the end) and times the
+// frame to the end of its rendering.
+class FrameTimer : public QObject {
+ public:
+  FrameTimer(QQuickWindow* window, QQuickItem* scroller) : window_(window), scroller_(scroller) {
+    window_->installEventFilter(this);
+    QObject::connect(window_, &QQuickWindow::afterRendering, window_, [this] {
+      if (!in_frame_) return;
+      frames_.push_back(double(clock_.nsecsElapsed()) / 1e6);
+      in_frame_ = false;
+    }, Qt::DirectConnection);
+  }
+  void frame() {
+    const std::size_t before = frames_.size();
+    window_->requestUpdate();
+    QElapsedTimer waited;
+    waited.start();
+    while (frames_.size() == before && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  const std::vector<double>& frames() const { return frames_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::UpdateRequest) {
+      clock_.start();
+      in_frame_ = true;
+      const double max_y = scroller_->property("contentHeight").toDouble() - scroller_->height();
+      const double y = scroller_->property("contentY").toDouble() + kStep;
+      scroller_->setProperty("contentY", y > max_y ? 0.0 : y);
+    }
+    return false;
+  }
+
+ private:
+  QQuickWindow* window_;
+  QQuickItem* scroller_;
+  QElapsedTimer clock_;
+  bool in_frame_ = false;
+  std::vector<double> frames_;
+};
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void settle(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+  if (item == nullptr) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_item(child, name)) return found;
+  }
+  return nullptr;
+}
+QQuickItem* find(QObject* root, const QString& name) {
+  auto* window = qobject_cast<QQuickWindow*>(root);
+  return window ? find_item(window->contentItem(), name) : nullptr;
+}
+
+// The fake core answering the report's reads, and a page over it.
+struct Scene {
+  velto::ui::testing::ScriptedCore scripted;
+  cb::CoreHandle core;
+  std::unique_ptr<velto::ui::frame::SharedState> shared;
+  PlainRows rows;
+  QQmlEngine engine;
+  std::unique_ptr<QObject> root;
+  QString error;
+
+  explicit Scene(const char* qml) {
+    cb::VeltoCore::stop();
+    cb::CoreBridge::instance().reset_for_testing();
+    core = scripted.start_core();
+    scripted.answer(kDeviceConfig, cb::DeviceConfigView{});
+    scripted.answer(kFormatMoney, QStringLiteral("25.00"));
+    scripted.answer(kFormatStamp, QStringLiteral("1 Mar 12:00"));
+    scripted.answer(kPaymentMethodLabel, QStringLiteral("Card"));
+    scripted.answer(kTillReportFor, day_report());
+    scripted.answer(kListOrdersForTill, day_orders());
+    cb::TillSummaryView past;
+    past.id = QStringLiteral("t1");
+    past.teller_name = QStringLiteral("Mona");
+    past.opened_at = QStringLiteral("2026-03-01T08:00:00Z");
+    past.closed_at = QStringLiteral("2026-03-01T22:00:00Z");
+    past.cash_discrepancy_minor = -100;
+    scripted.answer(kListTills, QList<cb::TillSummaryView>{past});
+    shared = std::make_unique<velto::ui::frame::SharedState>();
+    shared->set_core(core);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/bench/report.qml")));
+    root.reset(component.create());
+    if (!root) {
+      error = component.errorString();
+      return;
+    }
+    root->setProperty("rows", QVariant::fromValue<QObject*>(&rows));
+    root->setProperty("shared", QVariant::fromValue<QObject*>(shared.get()));
+  }
+  ~Scene() {
+    root.reset();
+    cb::VeltoCore::stop();
+    cb::CoreBridge::instance().reset_for_testing();
+  }
+};
+
+void scroll(benchmark::State& state, const char* qml, bool sheet) {
+  Scene scene(qml);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  QQuickItem* scroller = nullptr;
+  if (window && sheet) {
+    // The report loaded, its orders opened and all 500 listed.
+    settle([&] { return find(scene.root.get(), QStringLiteral("sheet")) != nullptr; });
+    QQuickItem* page = find(scene.root.get(), QStringLiteral("sheet"));
+    auto* model = page ? qobject_cast<velto::ui::till::TillReportModel*>(page->property("model").value<QObject*>()) : nullptr;
+    if (model) {
+      settle([&] { return model->report().isValid(); });
+      model->toggleExpanded();
+      settle([&] { return model->orders_loaded() && find(scene.root.get(), QStringLiteral("till-report-order-o499")); });
+    }
+    scroller = find(scene.root.get(), QStringLiteral("till-report-body"));
+  } else if (window) {
+    scroller = scene.root->property("scroller").value<QQuickItem*>();
+  }
+  if (window == nullptr || scroller == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no report") : scene.error));
+    return;
+  }
+  if (scroller->property("contentHeight").toDouble() <= scroller->height() + kStep) {
+    state.SkipWithError("nothing to scroll");
+    return;
+  }
+  FrameTimer timer(window, scroller);
+  const int warm_up = int(window->height() / kStep) + 1;  // a screen of steps
+  for (auto _ : state) {
+    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
+  }
+  if (timer.frames().size() < std::size_t(kCountedFrames)) {
+    state.SkipWithError("frames went unrendered");
+    return;
+  }
+  const std::vector<double> counted(timer.frames().end() - kCountedFrames, timer.frames().end());
+  const double p50 = percentile(counted, 0.5), p99 = percentile(counted, 0.99);
+  const double max = *std::max_element(counted.begin(), counted.end());
+  state.counters["p50_ms"] = p50;
+  state.counters["p99_ms"] = p99;
+  state.counters["max_ms"] = max;
+  state.counters["p99_of_budget"] = p99 / kBudgetMs;
+}
+
+void BM_ScrollTillReportWithOrders(benchmark::State& state) { scroll(state, kSheet, true); }
+BENCHMARK(BM_ScrollTillReportWithOrders)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollDataTableAlone(benchmark::State& state) { scroll(state, kTable, false); }
+BENCHMARK(BM_ScrollDataTableAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A past till's report tile tapped, then to the first rendered frame of the sheet it opens; each
+// iteration closes the sheet again.
+void BM_ReportTileToSheetFrame(benchmark::State& state) {
+  Scene scene(kHistory);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  if (window == nullptr) {
+    state.SkipWithError(qPrintable(scene.error));
+    return;
+  }
+  settle([&] { return find(scene.root.get(), QStringLiteral("till-report-tile-t1")) != nullptr; });
+  QQuickItem* tile = find(scene.root.get(), QStringLiteral("till-report-tile-t1"));
+  if (tile == nullptr) {
+    state.SkipWithError("no report tile");
+    return;
+  }
+  int rendered = 0;
+  QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { ++rendered; }, Qt::DirectConnection);
+  for (auto _ : state) {
+    QMetaObject::invokeMethod(tile, "tapped");
+    settle([&] { return find(scene.root.get(), QStringLiteral("till-report-body")) != nullptr; });
+    const int before = rendered;
+    window->requestUpdate();
+    settle([&] { return rendered > before; });
+    state.PauseTiming();
+    if (QQuickItem* close = find(scene.root.get(), QStringLiteral("till-report-done")))
+      QMetaObject::invokeMethod(close, "clicked");
+    // The sheet slides out, then goes.
+    settle([&] {
+      QQuickItem* body = find(scene.root.get(), QStringLiteral("till-report-body"));
+      return body == nullptr || !body->isVisible();
+    });
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ReportTileToSheetFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Baseline: the report's fetch awaited alone, with nothing on screen.
+void BM_TillReportForAlone(benchmark::State& state) {
+  Scene scene(kTable);
+  for (auto _ : state) {
+    auto report = api::till_report_for(scene.core, QStringLiteral("t1"));
+    settle([&] { return report.isFinished(); });
+    benchmark::DoNotOptimize(report.result());
+  }
+}
+BENCHMARK(BM_TillReportForAlone)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  velto::ui::use_bundled_fonts_only();
+  QGuiApplication app(argc, argv);
+  velto::ui::frame::start_up();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
