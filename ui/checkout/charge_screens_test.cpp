@@ -1,11 +1,13 @@
 // The charge sheet as a cashier sees it, compared pixel for pixel with the committed references in
 // ui/testdata/checkout/: the dialog on a 1280x800 tablet and the large sheet on a 390x844 phone,
-// with cash tendered (the change shown) and a split paid past the total; the done card dropped
+// with cash tendered (the change shown), a split paid past the total and a tip open with its methods; the done card dropped
 // from the top after a sale (printed with its change, queued, no printer, a table to clear) and
 // the done page of a side panel; each light and dark, English and Arabic, with the catalog's
 // texts, on the scripted core.
 // VELTO_WRITE_CHECKOUT_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <QCoreApplication>
+#include <QStyleHints>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -73,6 +75,9 @@ class ChargeScreens : public CheckoutTest {};
 
 TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
   ManualAnimationClock clock;
+  // The tip's field takes the focus once shown: its cursor stands still, so no shot catches a blink.
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const QString write_dir = screen_references::write_dir("VELTO_WRITE_CHECKOUT_SCREENS");
   const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/checkout");
@@ -83,7 +88,7 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
   };
   const Scene scenes[] = {{"charge-dialog", 1280, 800, true}, {"charge-sheet", 390, 844, false}};
   for (const Scene& scene : scenes) {
-    for (const char* state : {"cash", "split"}) {
+    for (const char* state : {"cash", "split", "tip"}) {
       for (const char* theme : {"light", "dark"}) {
         for (const char* lang : {"en", "ar"}) {
           const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
@@ -133,6 +138,11 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           model.select_method(QStringLiteral("cash"));
           model.set_tendered(5000);
           settle();
+          if (QLatin1StringView(state) == QLatin1StringView("tip")) {
+            model.open_tip();
+            model.set_tip(500);
+            settle();
+          }
           if (split) {
             model.toggle_split();
             model.set_split_amount(QStringLiteral("card"), 2000);
@@ -170,6 +180,7 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
   Texts::instance()->set_provider({});
   Theme::instance()->setChoice(QStringLiteral("light"));
   VeltoLocale::instance()->set(QStringLiteral("en"));
+  QGuiApplication::styleHints()->setCursorFlashTime(flash);
 }
 
 constexpr const char* kDoneFrame = R"(
