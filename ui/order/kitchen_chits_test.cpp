@@ -74,13 +74,7 @@ class KitchenChitsTest : public OrderTest {
     order->set_printer(printer);
     order->set_timers(&timers);
   }
-  // No toast of these tests stands over a later test's screen.
-  void TearDown() override {
-    for (auto toast = AppToastNotifier::instance()->current(); toast; toast = AppToastNotifier::instance()->current()) {
-      AppToastNotifier::instance()->dismiss(toast->id);
-    }
-    OrderTest::TearDown();
-  }
+
   // Answers the chit renders as they come, one at a time: "chit-<n>" for the n-th (from 1), a
   // failure for those in `failing`; the number answered.
   int answer_renders(const QSet<int>& failing) {

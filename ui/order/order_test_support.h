@@ -139,6 +139,10 @@ class OrderTest : public ::testing::Test {
     settle();
     core_bridge::VeltoCore::stop();
     core_bridge::CoreBridge::instance().reset_for_testing();
+    // No toast of these tests stands over a later test's screen.
+    for (auto toast = AppToastNotifier::instance()->current(); toast; toast = AppToastNotifier::instance()->current()) {
+      AppToastNotifier::instance()->dismiss(toast->id);
+    }
   }
   void sign_in(const QString& user) const {
     scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session_of(user)));
