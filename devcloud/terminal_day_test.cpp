@@ -186,9 +186,7 @@ void scroll_into_view(QQuickItem* item) {
 }
 
 // A tap on a menu tile, seen in the cart's count, and the sell screen's one action finished before
-// the next tap: the screen takes one guarded action at a time and drops a tap while one runs, and
-// the add's action ends a few core calls after the count shows (the deal notices, the cart's start
-// time), which on a loaded machine outlasts the tap's wait for a still tile.
+// the next tap: the screen takes one guarded action at a time and drops a tap while one runs.
 bool add_to_cart(Terminal& t, const QString& tile, int count) {
   if (!t.tap(tile)) return false;
   const bool seen = t.wait_until(QStringLiteral("cart-count"),

@@ -212,23 +212,23 @@ void CartNotifier::read_deals(bool& ok, QList<core_bridge::DealSuggestion>& sugg
   }
 }
 
-void CartNotifier::apply(Change change, bool say_deals, std::function<void(Notices)> done) {
+void CartNotifier::apply(Change change, bool say_deals, std::function<void(Notices)> done, Done shown) {
   ++edits_;
   const quint64 number = ++changes_started_;
   const auto answer = [done](Notices notices) {
     if (done) done(std::move(notices));
   };
   const QPointer<CartNotifier> self(this);
-  change([self, this, number, say_deals, answer](Reply<Lines> changed_lines) {
+  change([self, this, number, say_deals, answer, shown](Reply<Lines> changed_lines) {
     if (!self) return;
     if (auto error = failure_of(changed_lines)) {
       order_->fail(*error);
       return answer({});
     }
     Lines lines = changed_lines.value();
-    const auto after_lines = [self, this, number, say_deals, answer](Lines lines) {
+    const auto after_lines = [self, this, number, say_deals, answer, shown](Lines lines) {
       when(api::cart_totals(order_->core(), table_id_), this,
-           [self, this, number, say_deals, answer, lines](Reply<CartTotals> totals) {
+           [self, this, number, say_deals, answer, shown, lines](Reply<CartTotals> totals) {
              if (disposed_) return answer({});
              read_ok(totals);
              const CartMeta noted = meta_;
@@ -246,6 +246,7 @@ void CartNotifier::apply(Change change, bool say_deals, std::function<void(Notic
                  applied_ = applied;
                }
                emit changed();
+               if (shown) shown();
              }
              when(api::take_deal_notices(order_->core(), table_id_), this,
                   [self, this, say_deals, answer, lines, noted](Reply<QList<QString>> taken) {
@@ -338,31 +339,34 @@ void CartNotifier::run_meta_step() {
   });
 }
 
-void CartNotifier::add(const core_bridge::MenuItemView& item, std::function<void(Notices)> done) {
+void CartNotifier::add(const core_bridge::MenuItemView& item, std::function<void(Notices)> done, Done shown) {
   const core_bridge::CoreHandle core = order_->core();
   apply(
       [core, table = table_id_, item](auto reply) {
         api::cart_add(core, table, item.id, item.name, item.base_price_minor).then(QtFuture::Launch::Sync, reply);
       },
-      true, std::move(done));
+      true, std::move(done), std::move(shown));
 }
 
 void CartNotifier::add_configured(const QString& item_id, const std::optional<QString>& size_label,
                                   const QList<core_bridge::AddonSelection>& addons, const QList<QString>& optional_ids,
                                   qint64 qty, const std::optional<QString>& notes,
-                                  const std::optional<QString>& replace_line_key, std::function<void(bool)> done) {
+                                  const std::optional<QString>& replace_line_key, std::function<void(bool)> done,
+                                  Done shown) {
   const core_bridge::CoreHandle core = order_->core();
   auto call = replace_line_key ? api::cart_replace_configured(core, table_id_, *replace_line_key, item_id, size_label,
                                                               addons, optional_ids, qty, notes)
                                : api::cart_add_configured(core, table_id_, item_id, size_label, addons, optional_ids,
                                                           qty, notes);
-  when(std::move(call), this, [this, core, done = std::move(done)](Reply<Lines> r) {
+  when(std::move(call), this, [this, core, done = std::move(done), shown = std::move(shown)](Reply<Lines> r) {
     const std::optional<VeltoError> error = failure_of(r);
     if (error) order_->fail(*error);
     apply([core, table = table_id_](auto reply) { api::cart_lines(core, table).then(QtFuture::Launch::Sync, reply); },
-          true, [done, accepted = !error](Notices) {
+          true,
+          [done, accepted = !error](Notices) {
             if (done) done(accepted);
-          });
+          },
+          shown);
   });
 }
 

@@ -118,16 +118,18 @@ class CartNotifier : public QObject {
   void load(Done done = {});
   void clear(Done done = {});
   // The funnel: runs `change`, then re-reads totals and deals and keeps the header right; answers
-  // the deal notices taken (shown as warnings when `say_deals`).
-  void apply(Change change, bool say_deals, std::function<void(Notices)> done = {});
+  // the deal notices taken (shown as warnings when `say_deals`). `shown` runs once the change's
+  // lines and totals are on screen, before the deal notices and the header are done (not for a
+  // change overtaken by a newer one, nor a refused one: `done` still runs for those).
+  void apply(Change change, bool say_deals, std::function<void(Notices)> done = {}, Done shown = {});
   void update_meta(std::function<core_bridge::CartMeta(core_bridge::CartMeta)> edit, Done done = {});
   void select_ticket(const std::optional<QString>& ticket_id);
 
-  void add(const core_bridge::MenuItemView& item, std::function<void(Notices)> done = {});
+  void add(const core_bridge::MenuItemView& item, std::function<void(Notices)> done = {}, Done shown = {});
   void add_configured(const QString& item_id, const std::optional<QString>& size_label,
                       const QList<core_bridge::AddonSelection>& addons, const QList<QString>& optional_ids, qint64 qty,
                       const std::optional<QString>& notes, const std::optional<QString>& replace_line_key,
-                      std::function<void(bool)> done = {});
+                      std::function<void(bool)> done = {}, Done shown = {});
   void save_combo(const QString& combo_id, const std::optional<QString>& notes,
                   const QList<core_bridge::ComboPickInput>& picks, qint64 qty,
                   const std::optional<QString>& replace_line_key, std::function<void(bool)> done = {});

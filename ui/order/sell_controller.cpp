@@ -122,10 +122,13 @@ void SellController::quick_add(const core_bridge::MenuItemView& item, Done done,
   const std::optional<QString> size = base_size_label(item);
   const QPointer<SellController> self(this);
   if (!item.default_milk_addon_id && !size) {
-    return cart()->add(item, [self, done, from](auto) {
-      if (self) emit self->flown(from);
-      done();
-    });
+    return cart()->add(
+        item,
+        [self, done, from](auto) {
+          if (self) emit self->flown(from);
+          done();
+        },
+        done);
   }
   QList<core_bridge::AddonSelection> addons;
   if (item.default_milk_addon_id) {
@@ -134,10 +137,13 @@ void SellController::quick_add(const core_bridge::MenuItemView& item, Done done,
     milk.qty = 1;
     addons.append(milk);
   }
-  cart()->add_configured(item.id, size, addons, {}, 1, std::nullopt, std::nullopt, [self, done, from](bool added) {
-    if (self && added) emit self->flown(from);
-    done();
-  });
+  cart()->add_configured(
+      item.id, size, addons, {}, 1, std::nullopt, std::nullopt,
+      [self, done, from](bool added) {
+        if (self && added) emit self->flown(from);
+        done();
+      },
+      done);
 }
 
 }  // namespace velto::ui::order

@@ -14,7 +14,9 @@
 // The sheet answer of an item is remembered until the menu changes.
 //
 // The guard: while an action runs, a further tap is dropped; after 1,500 ms of it running, a
-// further tap shows "order.still_busy". Its timer is the frame's timer source. GUI thread only.
+// further tap shows "order.still_busy". An add's action ends once the cart shows the line (the
+// deal notices and the cart's start time that follow keep no tap out: a tap made after the count
+// went up is taken). Its timer is the frame's timer source. GUI thread only.
 #pragma once
 
 #include <QHash>

@@ -185,5 +185,54 @@ TEST_F(SellControllerTest, ASecondTapIsDroppedAndSaysStillBusyAfterASecondAndAHa
   EXPECT_TRUE(toasts().isEmpty());
 }
 
+// A cashier taps the tile again once the cart shows the first: the add's trailing reads (the deal
+// notices, the cart's start time) keep no tap out. A tap before the cart shows it is still dropped.
+TEST_F(SellControllerTest, ATapAfterTheCartShowsTheAddIsTakenOneBeforeIsDropped) {
+  MenuItemView milk = item_of("latte");
+  milk.default_milk_addon_id = QStringLiteral("oat");
+  load_menu({item_of("tea"), milk});
+  scripted.answer(fn::list_item_modifier_groups, QList<ModifierGroupView>{});
+  struct Case {
+    const char* name;
+    QString item;
+    int add;        // the call that adds it
+    int late;       // held until both taps are made
+    int adds;       // the add calls the two taps make
+  };
+  const QList<Case> cases = {
+      {"plain, the deal notices late", QStringLiteral("tea"), fn::cart_add, fn::take_deal_notices, 2},
+      {"configured, the deal notices late", QStringLiteral("latte"), fn::cart_add_configured, fn::take_deal_notices, 2},
+      {"plain, the totals late", QStringLiteral("tea"), fn::cart_add, fn::cart_totals, 1},
+      {"configured, the totals late", QStringLiteral("latte"), fn::cart_add_configured, fn::cart_totals, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SellController sell(order.get(), std::nullopt, &timers);
+    CartNotifier* cart = loaded_cart(std::nullopt, {});
+    scripted.answer(c.add, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
+    scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
+    scripted.late(c.late);
+    const int from = next_index();
+    sell.tapItem(c.item);
+    settle();
+    EXPECT_EQ(keys_of(*cart), c.adds == 2 ? QStringList{QStringLiteral("k1")} : QStringList{});
+    EXPECT_EQ(sell.busy(), c.adds == 1);
+    sell.tapItem(c.item);
+    settle();
+    EXPECT_EQ(calls_since(from, {c.add}).size(), c.adds);
+    scripted.late(c.late, false);
+    while (!pending_of(c.late).isEmpty()) {
+      for (int call : pending_of(c.late)) scripted.release(call);
+      settle();
+    }
+    EXPECT_FALSE(sell.busy());
+    EXPECT_EQ(keys_of(*cart), QStringList{QStringLiteral("k1")});
+    EXPECT_EQ(calls_since(from, {c.add}).size(), c.adds);
+    scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{});
+    cart->load();
+    settle();
+  }
+}
+
 }  // namespace
 }  // namespace velto::ui::order::testing
