@@ -140,6 +140,7 @@ VeltoPageScaffold {
             boundsBehavior: Flickable.DragOverBounds
             clip: true
             model: billsModel.mine.length + billsModel.others.length
+            reuseItems: true
             header: Item {
                 width: list.width
                 height: screen.empty ? list.height + 1 : 0
