@@ -111,14 +111,22 @@ VeltoPageScaffold {
 
     readonly property bool empty: billsModel.mine.length === 0 && billsModel.others.length === 0
     // Always scrollable, the empty state too, so that a pull works on a short list. A list that
-    // makes only the rows in view: each group's card is one rectangle behind its rows (rows are of
-    // one height), a group's heading comes with its first row.
-    readonly property real rowHeight: rowProbe.implicitHeight
+    // makes only the rows in view: each group's card is one rectangle behind its rows (a row is of
+    // one of two heights, with or without its detail line), a group's heading comes with its first row.
     readonly property real headingHeight: headingProbe.implicitHeight
     readonly property bool twoGroups: billsModel.mine.length > 0 && billsModel.others.length > 0
     readonly property real mineTop: billsModel.mine.length > 0 ? headingHeight + 8 : 0
-    readonly property real othersTop: billsModel.mine.length > 0
-        ? mineTop + billsModel.mine.length * rowHeight + 12 + headingHeight + 8 : 0
+    readonly property real mineHeight: rowsHeight(billsModel.mine)
+    readonly property real othersTop: billsModel.mine.length > 0 ? mineTop + mineHeight + 12 + headingHeight + 8 : 0
+    readonly property real othersHeight: rowsHeight(billsModel.others)
+    function rowsHeight(rows) {
+        const withDetail = rowProbe.implicitHeight
+        const bare = bareRowProbe.implicitHeight
+        let h = 0
+        for (let i = 0; i < rows.length; ++i)
+            h += rows[i].detail !== "" ? withDetail : bare
+        return h
+    }
     VeltoListRow {
         id: rowProbe
         visible: false
@@ -127,6 +135,7 @@ VeltoPageScaffold {
         subtitle: "-"
         currency: billsModel.currency
     }
+    VeltoListRow { id: bareRowProbe; visible: false; variant: "bill"; title: "-"; currency: billsModel.currency }
     Text { id: headingProbe; visible: false; text: "-"; font: VeltoType.label }
     VeltoRefresh {
         id: refreshArea
@@ -156,8 +165,8 @@ VeltoPageScaffold {
             footer: Item { width: list.width; height: screen.empty ? 0 : 24 }
             Repeater {
                 model: [
-                    { name: "mine", rows: billsModel.mine, top: screen.mineTop },
-                    { name: "others", rows: billsModel.others, top: screen.othersTop }
+                    { name: "mine", rows: billsModel.mine, top: screen.mineTop, height: screen.mineHeight },
+                    { name: "others", rows: billsModel.others, top: screen.othersTop, height: screen.othersHeight }
                 ]
                 Rectangle {
                     required property var modelData
@@ -166,7 +175,7 @@ VeltoPageScaffold {
                     z: -1
                     y: modelData.top
                     width: list.width
-                    height: modelData.rows.length * screen.rowHeight
+                    height: modelData.height
                     color: Theme.surface
                     border.width: 1
                     border.color: Theme.hairline
