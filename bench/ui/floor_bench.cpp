@@ -387,20 +387,28 @@ void BM_BillsRowToBillPage(benchmark::State& state) {
   }
   int rendered = 0;
   QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { ++rendered; }, Qt::DirectConnection);
+  QObject* stack = scene.root->property("stack").value<QObject*>();
+  // The stack's top page, not a walk over the window's items at every wait: the walk is the
+  // bench's own cost, not the page's.
+  auto bill_page = [&]() -> QObject* {
+    QObject* top = stack ? stack->property("currentItem").value<QObject*>() : nullptr;
+    return top != nullptr && top->objectName() == QStringLiteral("screen-bill") ? top : nullptr;
+  };
   for (auto _ : state) {
     QMetaObject::invokeMethod(screen, "open", Q_ARG(QVariant, QStringLiteral("k1")));
     settle([&] {
-      QQuickItem* page = find(scene.root.get(), QStringLiteral("screen-bill"));
-      return page != nullptr && page->property("bill").value<QObject*>() != nullptr &&
-             page->property("bill").value<QObject*>()->property("found").toBool();
+      QObject* page = bill_page();
+      QObject* bill = page ? page->property("bill").value<QObject*>() : nullptr;
+      return bill != nullptr && bill->property("found").toBool();
     });
     const int before = rendered;
     window->requestUpdate();
     settle([&] { return rendered > before; });
     state.PauseTiming();
-    QObject* stack = scene.root->property("stack").value<QObject*>();
     if (stack) QMetaObject::invokeMethod(stack, "popPage", Q_ARG(QVariant, QVariant()));
     settle([&] { return find(scene.root.get(), QStringLiteral("screen-bill")) == nullptr; });
+    // The popped page is deleted here, not in the next timed tap.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
 }

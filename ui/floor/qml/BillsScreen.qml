@@ -110,86 +110,124 @@ VeltoPageScaffold {
     }
 
     readonly property bool empty: billsModel.mine.length === 0 && billsModel.others.length === 0
-    // Always scrollable, the empty state too, so that a pull works on a short list.
+    // Always scrollable, the empty state too, so that a pull works on a short list. A list that
+    // makes only the rows in view: each group's card is one rectangle behind its rows (a row is of
+    // one of two heights, with or without its detail line), a group's heading comes with its first row.
+    readonly property real headingHeight: headingProbe.implicitHeight
+    readonly property bool twoGroups: billsModel.mine.length > 0 && billsModel.others.length > 0
+    readonly property real mineTop: billsModel.mine.length > 0 ? headingHeight + 8 : 0
+    readonly property real mineHeight: rowsHeight(billsModel.mine)
+    readonly property real othersTop: billsModel.mine.length > 0 ? mineTop + mineHeight + 12 + headingHeight + 8 : 0
+    readonly property real othersHeight: rowsHeight(billsModel.others)
+    function rowsHeight(rows) {
+        const withDetail = rowProbe.implicitHeight
+        const bare = bareRowProbe.implicitHeight
+        let h = 0
+        for (let i = 0; i < rows.length; ++i)
+            h += rows[i].detail !== "" ? withDetail : bare
+        return h
+    }
+    VeltoListRow {
+        id: rowProbe
+        visible: false
+        variant: "bill"
+        title: "-"
+        subtitle: "-"
+        currency: billsModel.currency
+    }
+    VeltoListRow { id: bareRowProbe; visible: false; variant: "bill"; title: "-"; currency: billsModel.currency }
+    Text { id: headingProbe; visible: false; text: "-"; font: VeltoType.label }
     VeltoRefresh {
         id: refreshArea
         objectName: "bills-refresh"
         anchors.fill: parent
         action: () => screen.refresh()
-        Flickable {
+        ListView {
             id: list
             objectName: "bills-list"
             anchors.fill: parent
-            contentHeight: screen.empty ? height + 1 : groups.height + 24
             boundsBehavior: Flickable.DragOverBounds
             clip: true
-            EmptyState {
-                objectName: "bills-empty"
-                visible: screen.empty
+            model: billsModel.mine.length + billsModel.others.length
+            reuseItems: true
+            header: Item {
                 width: list.width
-                height: list.height
-                glyph: "doc.text"
-                title: screen.tr("waiter.no_tickets")
+                height: screen.empty ? list.height + 1 : 0
+                EmptyState {
+                    objectName: "bills-empty"
+                    visible: screen.empty
+                    width: list.width
+                    height: list.height
+                    glyph: "doc.text"
+                    title: screen.tr("waiter.no_tickets")
+                }
             }
-            Column {
-                id: groups
-                width: parent.width
-                spacing: 12
-                Repeater {
-                    model: [
-                        { name: "mine", rows: billsModel.mine, heading: billsModel.mine.length > 0 ? "bills.mine" : "" },
-                        { name: "others", rows: billsModel.others,
-                          heading: billsModel.mine.length > 0 && billsModel.others.length > 0 ? "bills.others" : "" }
-                    ]
-                    Column {
-                        id: group
-                        required property var modelData
-                        objectName: "bills-group-" + modelData.name
-                        visible: modelData.rows.length > 0
-                        width: groups.width
-                        spacing: 8
-                        Item {
-                            visible: group.modelData.heading !== ""
-                            width: parent.width
-                            height: visible ? heading.implicitHeight : 0
-                            Text {
-                                id: heading
-                                x: VeltoLocale.rtl ? parent.width - width : 0
-                                objectName: "bills-heading-" + group.modelData.name
-                                text: group.modelData.heading !== "" ? screen.tr(group.modelData.heading) : ""
-                                font: VeltoType.label
-                                color: Theme.textSecondary
-                            }
-                            Text {
-                                objectName: "bills-count-" + group.modelData.name
-                                x: VeltoLocale.rtl ? 0 : parent.width - width
-                                text: VeltoFormat.ltr(String(group.modelData.rows.length))
-                                font: VeltoType.labelSm
-                                color: Theme.textMuted
-                            }
-                        }
-                        VeltoCard {
-                            width: parent.width
-                            flush: true
-                            Repeater {
-                                model: group.modelData.rows
-                                VeltoListRow {
-                                    required property var modelData
-                                    objectName: "bills-row-" + modelData.id
-                                    width: parent ? parent.width : 0
-                                    variant: "bill"
-                                    title: modelData.title
-                                    subtitle: modelData.detail
-                                    amount: modelData.minor
-                                    currency: billsModel.currency
-                                    status: modelData.status
-                                    tone: modelData.tone
-                                    tappable: true
-                                    onTapped: screen.open(modelData.id)
-                                }
-                            }
-                        }
+            footer: Item { width: list.width; height: screen.empty ? 0 : 24 }
+            Repeater {
+                model: [
+                    { name: "mine", rows: billsModel.mine, top: screen.mineTop, height: screen.mineHeight },
+                    { name: "others", rows: billsModel.others, top: screen.othersTop, height: screen.othersHeight }
+                ]
+                Rectangle {
+                    required property var modelData
+                    objectName: "bills-group-" + modelData.name
+                    visible: modelData.rows.length > 0
+                    z: -1
+                    y: modelData.top
+                    width: list.width
+                    height: modelData.height
+                    color: Theme.surface
+                    border.width: 1
+                    border.color: Theme.hairline
+                    radius: 16
+                }
+            }
+            delegate: Column {
+                id: entry
+                required property int index
+                readonly property bool inMine: index < billsModel.mine.length
+                readonly property int at: inMine ? index : index - billsModel.mine.length
+                readonly property var rows: inMine ? billsModel.mine : billsModel.others
+                readonly property var bill: rows[at]
+                readonly property string name: inMine ? "mine" : "others"
+                readonly property string headingKey: at !== 0 || !screen.twoGroups && !inMine ? ""
+                    : (inMine ? "bills.mine" : "bills.others")
+                width: list.width
+                Item {
+                    visible: entry.headingKey !== ""
+                    readonly property real gap: entry.inMine ? 0 : 12
+                    width: parent.width
+                    height: visible ? gap + heading.implicitHeight + 8 : 0
+                    Text {
+                        id: heading
+                        y: parent.gap
+                        x: VeltoLocale.rtl ? parent.width - width : 0
+                        objectName: "bills-heading-" + entry.name
+                        text: entry.headingKey !== "" ? screen.tr(entry.headingKey) : ""
+                        font: VeltoType.label
+                        color: Theme.textSecondary
                     }
+                    Text {
+                        objectName: "bills-count-" + entry.name
+                        y: parent.gap
+                        x: VeltoLocale.rtl ? 0 : parent.width - width
+                        text: VeltoFormat.ltr(String(entry.rows.length))
+                        font: VeltoType.labelSm
+                        color: Theme.textMuted
+                    }
+                }
+                VeltoListRow {
+                    objectName: "bills-row-" + entry.bill.id
+                    width: entry.width
+                    variant: "bill"
+                    title: entry.bill.title
+                    subtitle: entry.bill.detail
+                    amount: entry.bill.minor
+                    currency: billsModel.currency
+                    status: entry.bill.status
+                    tone: entry.bill.tone
+                    tappable: true
+                    onTapped: screen.open(entry.bill.id)
                 }
             }
         }
