@@ -30,7 +30,7 @@ Item {
         return answer
     }
     function removeCustomer() {
-        if (sheet.memberAttached === true)
+        if (sheet.hasMember)
             return confirmRemoveMember(() => sheet.clearLoyalty())
         sheet.clearCustomer()
         return null
@@ -399,85 +399,45 @@ Item {
                 }
             }
 
-            // The option rows: the discount, the service waiver on a bill, the tip.
-            Rectangle {
+            // The option rows: the discount, the service waiver on a bill, the customer, the
+            // loyalty member with their rewards, the tip.
+            Item {
+                id: discountRow
                 objectName: "charge-discount"
                 visible: view.sheet.discountRow
                 width: parent.width
                 height: 52
-                color: "transparent"
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: view.tr("order.discount")
-                    font: VeltoType.body
-                    color: Theme.text
-                }
-                Text {
-                    objectName: "charge-discount-value"
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.right: parent.right
-                    width: parent.width * 0.6
-                    horizontalAlignment: Text.AlignRight
-                    elide: Text.ElideRight
-                    text: view.sheet.discountValue
-                    font: VeltoType.body
-                    color: Theme.primary
-                }
-                TapHandler { onTapped: view.pickDiscount() }
-            }
-            // The loyalty member: scan a card, or the member with a way to take them off.
-            Rectangle {
-                objectName: "charge-loyalty"
-                visible: view.sheet.loyaltyRow
-                width: parent.width
-                height: 52
-                color: "transparent"
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 120
-                    elide: Text.ElideRight
-                    text: view.sheet.hasMember ? view.sheet.memberName : view.tr("loyalty.customer")
-                    font: VeltoType.body
-                    color: Theme.text
-                }
-                Text {
-                    objectName: "charge-loyalty-action"
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.right: parent.right
-                    text: view.tr(view.sheet.hasMember ? "loyalty.remove" : "loyalty.scan_card")
-                    font: VeltoType.body
-                    color: Theme.primary
-                }
-                TapHandler {
-                    onTapped: {
-                        if (view.sheet.hasMember)
-                            view.sheet.clearLoyalty()
-                        else
-                            Overlays.showVeltoSheet(view, scanC, { size: "hug", maxWidth: 540 })
-                    }
-                }
-            }
-            Repeater {
-                model: view.sheet.rewardLines
-                Rectangle {
-                    objectName: "charge-reward-" + modelData.index
-                    width: body.width
-                    height: 44
-                    color: modelData.picked > 0 ? Theme.primarySoft : "transparent"
-                    radius: 8
-                    opacity: modelData.claimable ? 1 : 0.5
+                scale: discountTap.pressed ? 0.97 : 1
+                TapHandler { id: discountTap; onTapped: view.pickDiscount() }
+                Row {
+                    anchors.fill: parent
+                    spacing: 12
                     Text {
+                        id: discountTitle
                         anchors.verticalCenter: parent.verticalCenter
-                        x: 8
-                        width: parent.width - 16
-                        elide: Text.ElideRight
-                        text: modelData.name + (modelData.reason !== "" ? " \u00b7 " + modelData.reason : "")
-                        font: VeltoType.body
+                        text: view.tr("order.discount")
+                        font: VeltoType.title
                         color: Theme.text
                     }
-                    TapHandler { enabled: modelData.claimable; onTapped: view.sheet.toggleReward(modelData.index) }
+                    Text {
+                        objectName: "charge-discount-value"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - discountTitle.width - 22 - 24
+                        horizontalAlignment: Text.AlignLeft
+                        elide: Text.ElideRight
+                        text: view.sheet.discountValue
+                        font: VeltoType.body
+                        color: Theme.textMuted
+                    }
+                    VeltoIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "chevron.forward"
+                        size: 22
+                        color: Theme.textMuted
+                    }
                 }
             }
+            VeltoHairline { visible: discountRow.visible; width: parent.width }
             Rectangle {
                 objectName: "charge-service"
                 visible: view.sheet.canWaiveService
@@ -551,6 +511,175 @@ Item {
                         }
                     }
                 }
+            }
+            VeltoHairline { visible: customerRow.visible; width: parent.width }
+            // "Use their rewards": the attached customer's own member.
+            Item {
+                id: useLoyaltyRow
+                objectName: "charge-use-loyalty"
+                visible: view.sheet.useLoyaltyRow
+                width: parent.width
+                height: 40
+                scale: useLoyaltyTap.pressed ? 0.97 : 1
+                TapHandler { id: useLoyaltyTap; onTapped: view.sheet.useCustomerLoyalty() }
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: view.tr("customers.use_loyalty")
+                        font.family: VeltoType.body.family
+                        font.pixelSize: VeltoType.body.pixelSize
+                        font.bold: true
+                        color: Theme.primary
+                    }
+                    VeltoIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "chevron.forward"
+                        size: 18
+                        color: Theme.primary
+                    }
+                }
+            }
+            VeltoHairline { visible: useLoyaltyRow.visible; width: parent.width }
+            // The loyalty member: scan a card, or the member with a way to take them off.
+            Item {
+                id: loyaltyRow
+                objectName: "charge-loyalty"
+                visible: view.sheet.loyaltyRow
+                width: parent.width
+                height: 52
+                scale: loyaltyTap.pressed && !view.sheet.hasMember ? 0.97 : 1
+                TapHandler {
+                    id: loyaltyTap
+                    enabled: !view.sheet.hasMember
+                    onTapped: Overlays.showVeltoSheet(view, scanC, { size: "hug", maxWidth: 540 })
+                }
+                Row {
+                    anchors.fill: parent
+                    spacing: 12
+                    Text {
+                        id: loyaltyTitle
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: view.sheet.loyaltyTitle
+                        font: VeltoType.title
+                        color: Theme.text
+                    }
+                    Text {
+                        objectName: "charge-loyalty-value"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - loyaltyTitle.width - loyaltyTrailing.width - 24
+                        horizontalAlignment: Text.AlignLeft
+                        elide: Text.ElideRight
+                        text: view.sheet.loyaltyValue
+                        font: VeltoType.body
+                        color: Theme.textMuted
+                    }
+                    Item {
+                        id: loyaltyTrailing
+                        width: removeMember.visible ? removeMember.width : 22
+                        height: parent.height
+                        VeltoGlyphTile {
+                            id: removeMember
+                            objectName: "charge-loyalty-remove"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: view.sheet.hasMember
+                            size: "compact"
+                            glyph: "close"
+                            semanticLabel: view.tr("loyalty.remove")
+                            onTapped: view.confirmRemoveMember(() => view.sheet.clearLoyalty())
+                        }
+                        VeltoIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !removeMember.visible
+                            name: "chevron.forward"
+                            size: 22
+                            color: Theme.textMuted
+                        }
+                    }
+                }
+            }
+            VeltoHairline { visible: loyaltyRow.visible; width: parent.width }
+            // The member's rewards: a line per reward that can be ticked or says why not, then the
+            // balance left (or that nothing can be claimed yet).
+            Repeater {
+                model: view.sheet.rewardLines
+                Column {
+                    id: rewardEntry
+                    required property var modelData
+                    width: body.width
+                    Item {
+                        objectName: "charge-reward-" + rewardEntry.modelData.index
+                        width: parent.width
+                        height: 44
+                        scale: rewardTap.pressed && rewardEntry.modelData.tappable ? 0.97 : 1
+                        TapHandler {
+                            id: rewardTap
+                            enabled: rewardEntry.modelData.tappable
+                            onTapped: view.sheet.toggleReward(rewardEntry.modelData.index)
+                        }
+                        Row {
+                            anchors.fill: parent
+                            spacing: 12
+                            VeltoIcon {
+                                id: rewardBox
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: rewardEntry.modelData.picked > 0 ? "checkmark.square.fill" : "square"
+                                size: 22
+                                color: rewardEntry.modelData.picked > 0 ? Theme.primary : Theme.textMuted
+                            }
+                            Column {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - rewardBox.width - rewardMark.width - rewardCost.width - 36
+                                Text {
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    text: rewardEntry.modelData.name
+                                    font: VeltoType.body
+                                    color: rewardEntry.modelData.tappable ? Theme.text : Theme.textMuted
+                                }
+                                Text {
+                                    objectName: "charge-reward-reason-" + rewardEntry.modelData.index
+                                    visible: text !== ""
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    text: rewardEntry.modelData.reason
+                                    font: VeltoType.bodySm
+                                    color: Theme.textMuted
+                                }
+                            }
+                            Text {
+                                id: rewardMark
+                                objectName: "charge-reward-mark-" + rewardEntry.modelData.index
+                                visible: text !== ""
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: rewardEntry.modelData.mark
+                                font.family: VeltoType.bodySm.family
+                                font.pixelSize: VeltoType.bodySm.pixelSize
+                                font.bold: true
+                                color: Theme.success
+                            }
+                            Text {
+                                id: rewardCost
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: rewardEntry.modelData.cost
+                                font: VeltoType.bodySm
+                                color: Theme.textMuted
+                            }
+                        }
+                    }
+                    VeltoHairline { width: parent.width }
+                }
+            }
+            Text {
+                objectName: "charge-rewards-closing"
+                visible: text !== ""
+                width: parent.width
+                bottomPadding: 8
+                wrapMode: Text.Wrap
+                text: view.sheet.rewardsClosing
+                font: VeltoType.bodySm
+                color: Theme.textMuted
             }
             Column {
                 visible: view.sheet.takesTender
