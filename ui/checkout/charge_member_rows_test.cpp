@@ -211,7 +211,7 @@ TEST_F(ChargeMemberRows, TakingAMembersCustomerOffAsksFirstFromEitherRow) {
     open();
     scan();
     ASSERT_TRUE(model->customer());
-    EXPECT_EQ(text_of("charge-loyalty-value"), QStringLiteral("Laila · \u2066150\u2069 ") + tr("loyalty.unit_points"));
+    EXPECT_EQ(text_of("charge-loyalty-value"), QStringLiteral("\u2068Laila\u2069 · \u2066150\u2069 ") + tr("loyalty.unit_points"));
     tap(remove, [&] { return shown("modal-secondary") != nullptr; });
     tap("modal-secondary", [&] { return !shown("modal-secondary"); });
     EXPECT_TRUE(model->loyalty_scan());

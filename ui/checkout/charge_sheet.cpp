@@ -359,7 +359,7 @@ QString ChargeSheet::loyalty_value() const {
   const auto tr = [](const QString& key) { return Texts::instance()->tr(key); };
   if (!has_member()) return tr(QStringLiteral("loyalty.scan_card"));
   const core_bridge::LoyaltyMemberView& m = model_->loyalty_scan()->member;
-  return m.name + QStringLiteral(" \u00b7 ") + ltr(QString::number(m.balance)) + QLatin1Char(' ') +
+  return isolate(m.name) + QStringLiteral(" \u00b7 ") + ltr(QString::number(m.balance)) + QLatin1Char(' ') +
          loyalty_unit(tr, m.mode);
 }
 
