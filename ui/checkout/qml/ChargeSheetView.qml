@@ -512,7 +512,8 @@ Item {
                     }
                 }
             }
-            VeltoHairline { visible: customerRow.visible; width: parent.width }
+            // An online order's rows stand without dividers.
+            VeltoHairline { visible: customerRow.visible && view.sheet.targetKind !== "online"; width: parent.width }
             // "Use their rewards": the attached customer's own member.
             Item {
                 id: useLoyaltyRow
