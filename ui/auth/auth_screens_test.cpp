@@ -25,6 +25,7 @@
 #include "frame/boot.h"
 #include "frame/testing/frame_test_fixture.h"
 #include "frame/timer_source.h"
+#include "design_system/toasts.h"
 #include "screen_references.h"
 #include "shell/outbox_notifier.h"
 #include "shell/role_shell_model.h"
@@ -92,6 +93,8 @@ class ScreensTest : public frame::testing::FakeCoreFixture {
     ASSERT_TRUE(screen_references::use_catalog_texts());
     flash_ = QGuiApplication::styleHints()->cursorFlashTime();
     QGuiApplication::styleHints()->setCursorFlashTime(0);
+    // A toast an earlier test left standing (a kitchen bump's refusal) is no part of these screens.
+    while (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
   }
   void TearDown() override {
     QGuiApplication::styleHints()->setCursorFlashTime(flash_);

@@ -2,11 +2,15 @@
 // the sheet closing itself after the sale, then the done card that closes 6 s after the print
 // unless touched; a card sale without a printer keeps its card; a side-panel host gets the page
 // and the done page; the dialog's size beside the on-screen keyboard.
+#include <functional>
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
+#include <QtQuickTest/quicktest.h>
 
 #include "checkout/charge_desk.h"
 #include "checkout/checkout_test_support.h"
@@ -46,10 +50,13 @@ Window {
     height: 800
     visible: true
     property var outcomes: []
+    property var doneResults: []
+    property int settingsOpened: 0
     function start(target) {
         return (window.panel ? panelRunner : runner).start(target, o => {
             window.outcomes = window.outcomes.concat([o === undefined ? "none" : o])
-        })
+        }, { onDone: (o, result) => { window.doneResults = window.doneResults.concat([result + (o ? "" : " without outcome")]) },
+             onPrinterSettings: () => { window.settingsOpened += 1 } })
     }
     VeltoShell {
         anchors.fill: parent
@@ -133,18 +140,38 @@ class ChargeRunnerTest : public CheckoutTest {
     window->resize(size);
     run(300);
   }
-  // Events and 300 ms of animations: overlays come and go in 220 ms.
+  // Events and 300 ms of animations (overlays come and go in 220 ms), then the window's layout.
   void run(int ms = 300) {
     settle();
     clock.advance(ms);
     settle();
+    if (window) ASSERT_TRUE(QQuickTest::qWaitForPolish(window.get()));
   }
-  bool start() {
+  // The core's answers hop through its threads: on a loaded machine they may land after any fixed
+  // number of event rounds, so the steps that need them wait until they came.
+  static bool wait_for(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
+  bool sheet_ready() const {
+    ChargeSheet* sheet = desk ? desk->sheet() : nullptr;
+    return sheet && (sheet->loaded() || sheet->totals_failed());
+  }
+  // Starts a charge of the walk-in cart; unless told otherwise, waits until its sheet read the
+  // cart (or failed to).
+  bool start(bool wait_loads = true) {
     QVariant started;
     const QVariant target = QVariantMap{{QStringLiteral("kind"), QStringLiteral("cart")}, {QStringLiteral("tableId"), QVariant()}};
     QMetaObject::invokeMethod(window.get(), "start", Q_RETURN_ARG(QVariant, started), Q_ARG(QVariant, target));
+    if (started.toBool() && wait_loads) EXPECT_TRUE(wait_for([this] { return sheet_ready(); }));
     run();
     return started.toBool();
+  }
+  // After a tap that charges: the charge's answer, the sheet's leaving and the card or page.
+  void until_done(const QString& view = QStringLiteral("done-card")) {
+    EXPECT_TRUE(wait_for([&] {
+      settle();
+      clock.advance(50);
+      return shown(view) != nullptr;
+    })) << view.toStdString();
+    run();
   }
   static QQuickItem* find(QQuickItem* from, const QString& name) {
     if (from->objectName() == name && from->isVisible()) return from;
@@ -165,6 +192,12 @@ class ChargeRunnerTest : public CheckoutTest {
     for (QQuickItem* c : i->childItems()) dump(c, d + 1);
   }
   QVariantList outcomes() const { return window->property("outcomes").toList(); }
+  QStringList done_results() const { return window->property("doneResults").toStringList(); }
+  // Whether the print line leads to the printer settings.
+  bool print_line_links() const {
+    QQuickItem* text = shown(QStringLiteral("done-print"));
+    return text && text->parentItem()->property("leadsToSettings").toBool();
+  }
   static QString tr(const char* key) { return Texts::instance()->tr(QString::fromLatin1(key)); }
 
   ManualAnimationClock clock;
@@ -184,7 +217,7 @@ TEST_F(ChargeRunnerTest, ACashSaleClosesTheSheetAndItsCardSixSecondsAfterThePrin
     EXPECT_FALSE(start()) << "one charge at a time";
     tap(QStringLiteral("charge-method-cash"));
     tap(QStringLiteral("charge-quick-50"));
-    run();
+    until_done();
     EXPECT_EQ(scripted.calls(f::checkout), touch ? 2 : 1);
     EXPECT_FALSE(shown(QStringLiteral("charge-dialog")));
     ASSERT_EQ(outcomes().size(), 1);
@@ -195,6 +228,7 @@ TEST_F(ChargeRunnerTest, ACashSaleClosesTheSheetAndItsCardSixSecondsAfterThePrin
     EXPECT_TRUE(card->property("headline").toString().startsWith(tr("charge.sale") + QStringLiteral(" #12 · ")));
     EXPECT_EQ(shown(QStringLiteral("done-print"))->property("text").toString(), tr("charge.printed"));
     EXPECT_EQ(printer->sent.back(), kKick);  // the cash receipt, then the drawer
+    EXPECT_FALSE(print_line_links());
     if (touch) tap(QStringLiteral("done-detail"));
     timers.advance(5999ms);
     run();
@@ -202,6 +236,7 @@ TEST_F(ChargeRunnerTest, ACashSaleClosesTheSheetAndItsCardSixSecondsAfterThePrin
     timers.advance(1ms);
     run();
     EXPECT_EQ(ended, touch ? QStringList{} : QStringList{QStringLiteral("notYet")});
+    EXPECT_EQ(done_results(), touch ? QStringList{} : QStringList{QStringLiteral("notYet")});
     EXPECT_EQ(shown(QStringLiteral("done-card")) != nullptr, touch);
     // The next charge can start once this one ended, whatever the card does.
     EXPECT_TRUE(start());
@@ -217,7 +252,7 @@ TEST_F(ChargeRunnerTest, APrintStillRunningReachesTheCardAndItsEndRestartsTheCou
   ASSERT_TRUE(start());
   tap(QStringLiteral("charge-method-cash"));
   tap(QStringLiteral("charge-quick-50"));
-  run();
+  until_done();
   ASSERT_TRUE(shown(QStringLiteral("done-card")));
   EXPECT_EQ(shown(QStringLiteral("done-print"))->property("text").toString(), tr("receipt.printing"));
   timers.advance(4000ms);
@@ -242,17 +277,24 @@ TEST_F(ChargeRunnerTest, ACardSaleWithoutAPrinterSaysSoAndItsCardStaysUntilNewSa
   ASSERT_TRUE(shown(QStringLiteral("charge-sheet-page")));
   tap(QStringLiteral("charge-method-card"));
   tap(QStringLiteral("charge-charge"));
-  run();
+  until_done();
   ASSERT_TRUE(shown(QStringLiteral("done-card")));
   EXPECT_EQ(shown(QStringLiteral("done-print"))->property("text").toString(), tr("charge.not_printed"));
   timers.advance(60000ms);
   run();
   EXPECT_TRUE(shown(QStringLiteral("done-card")));
   EXPECT_EQ(printer->sent.size(), 0u);
+  // "Not printed" leads to the printer settings, and the card stays.
+  ASSERT_TRUE(print_line_links());
+  tap(QStringLiteral("done-print"));
+  EXPECT_EQ(window->property("settingsOpened").toInt(), 1);
+  EXPECT_TRUE(shown(QStringLiteral("done-card")));
+  EXPECT_TRUE(done_results().isEmpty());
   // On a phone New sale spans the card.
   EXPECT_EQ(shown(QStringLiteral("done-new-sale"))->width(), shown(QStringLiteral("done-card"))->width() - 32);
   tap(QStringLiteral("done-new-sale"));
   EXPECT_EQ(ended, QStringList{QStringLiteral("notYet")});
+  EXPECT_EQ(done_results(), QStringList{QStringLiteral("notYet")});
   EXPECT_FALSE(shown(QStringLiteral("done-card")));
 }
 
@@ -263,7 +305,7 @@ TEST_F(ChargeRunnerTest, ASidePanelHostGetsThePageAndTheDonePage) {
   ASSERT_TRUE(shown(QStringLiteral("charge-sheet-page")));
   tap(QStringLiteral("charge-method-cash"));
   tap(QStringLiteral("charge-quick-50"));
-  run();
+  until_done(QStringLiteral("done-page"));
   EXPECT_FALSE(shown(QStringLiteral("charge-sheet-page")));
   EXPECT_FALSE(shown(QStringLiteral("done-card")));
   EXPECT_EQ(scripted.calls(f::checkout), 1);
@@ -274,25 +316,60 @@ TEST_F(ChargeRunnerTest, ASidePanelHostGetsThePageAndTheDonePage) {
   EXPECT_FALSE(shown(QStringLiteral("done-page")));
 }
 
+// The side panel's page under a running charge: its back row and Escape leave it in place; with no
+// charge running the back row leaves it.
+TEST_F(ChargeRunnerTest, ThePanelPagesBackWaitsForARunningCharge) {
+  scripted.answer(f::checkout, receipt(false));
+  for (const bool running : {true, false}) {
+    SCOPED_TRACE(running ? "running" : "not running");
+    show(false, true);
+    ASSERT_TRUE(start());
+    tap(QStringLiteral("charge-method-card"));
+    if (running) {
+      scripted.late(f::checkout);
+      tap(QStringLiteral("charge-charge"));
+      ASSERT_EQ(scripted.pending().size(), 1);
+    }
+    tap(QStringLiteral("panel-back"));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    run(600);
+    if (!running) {
+      EXPECT_FALSE(shown(QStringLiteral("charge-sheet-page")));
+      EXPECT_EQ(outcomes(), QVariantList{QStringLiteral("none")});
+      continue;
+    }
+    EXPECT_TRUE(shown(QStringLiteral("charge-sheet-page")));
+    EXPECT_TRUE(outcomes().isEmpty());
+    scripted.late(f::checkout, false);
+    ASSERT_TRUE(scripted.release(scripted.pending().first()));
+    until_done(QStringLiteral("done-page"));
+    EXPECT_EQ(outcomes().size(), 1);
+    window.reset();
+  }
+}
+
 TEST_F(ChargeRunnerTest, ClosingBeforeTheLoadsEndAnswersNothingAndShowsNoCard) {
   scripted.late(f::cart_totals);
   show();
-  ASSERT_TRUE(start());
+  ASSERT_TRUE(start(false));
   QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(10, 10));  // the scrim
   run();
   EXPECT_FALSE(shown(QStringLiteral("charge-dialog")));
   EXPECT_EQ(outcomes(), QVariantList{QStringLiteral("none")});
   EXPECT_FALSE(shown(QStringLiteral("done-card")));
-  EXPECT_TRUE(start());
+  EXPECT_TRUE(start(false));
 }
 
 // While the charge runs Escape, Back, a tap beside and (on a phone) a drag of the sheet leave the
 // sheet or the dialog where it is; with no charge running Escape still closes it.
+// Either presentation may come first: each waits for its own sheet's loads.
 TEST_F(ChargeRunnerTest, EscapeBackATapBesideAndADragLeaveARunningChargeInPlace) {
   scripted.answer(f::checkout, receipt(false));
-  for (const bool phone : {true, false}) {
+  const bool orders[][2] = {{true, false}, {false, true}};
+  for (const auto& order : orders) for (const bool phone : order) {
     for (const bool running : {true, false}) {
-      SCOPED_TRACE(std::string(phone ? "sheet" : "dialog") + (running ? ", running" : ", not running"));
+      SCOPED_TRACE(std::string(phone ? "sheet" : "dialog") + (running ? ", running" : ", not running") +
+                   (order[0] ? " (sheet first)" : " (dialog first)"));
       const QString page = phone ? QStringLiteral("charge-sheet-page") : QStringLiteral("charge-dialog");
       show(phone);
       ASSERT_TRUE(start());
@@ -325,10 +402,35 @@ TEST_F(ChargeRunnerTest, EscapeBackATapBesideAndADragLeaveARunningChargeInPlace)
       EXPECT_TRUE(outcomes().isEmpty());
       scripted.late(f::checkout, false);
       ASSERT_TRUE(scripted.release(scripted.pending().first()));
-      run(600);  // the sheet's slide out, then the card
+      until_done();  // the sheet's slide out, then the card
       EXPECT_FALSE(shown(page));
       EXPECT_EQ(outcomes().size(), 1);
       EXPECT_TRUE(shown(QStringLiteral("done-card")));
+    }
+  }
+}
+
+// A core slower than any fixed number of event rounds: the cart's totals land a while after the
+// sheet opened, in the dialog and in the sheet, whichever comes first; the charge waits for them
+// and then goes out once.
+TEST_F(ChargeRunnerTest, TotalsThatLandLateStillLeadToOneCharge) {
+  const bool orders[][2] = {{false, true}, {true, false}};
+  for (const auto& order : orders) {
+    for (const bool phone : order) {
+      SCOPED_TRACE(std::string(phone ? "sheet" : "dialog") + (order[0] ? " (sheet first)" : " (dialog first)"));
+      const int before = scripted.calls(f::checkout);
+      scripted.late(f::cart_totals);
+      show(phone);
+      QTimer::singleShot(150, [this] {
+        scripted.late(f::cart_totals, false);
+        for (int call : scripted.pending()) scripted.release(call);
+      });
+      ASSERT_TRUE(start());
+      tap(QStringLiteral("charge-method-cash"));
+      tap(QStringLiteral("charge-quick-50"));
+      until_done();
+      EXPECT_EQ(scripted.calls(f::checkout), before + 1);
+      window.reset();
     }
   }
 }

@@ -1,14 +1,18 @@
 // The charge sheet as a cashier sees it, compared pixel for pixel with the committed references in
 // ui/testdata/checkout/: the dialog on a 1280x800 tablet and the large sheet on a 390x844 phone,
-// with cash tendered (the change shown) and a split paid past the total; the done card dropped
+// with cash tendered (the change shown), a split paid past the total and a tip open with its methods; the done card dropped
 // from the top after a sale (printed with its change, queued, no printer, a table to clear) and
 // the done page of a side panel; each light and dark, English and Arabic, with the catalog's
 // texts, on the scripted core.
 // VELTO_WRITE_CHECKOUT_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <QCoreApplication>
+#include <QStyleHints>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include "checkout/charge_flow.h"
 #include "checkout/charge_sheet.h"
@@ -56,12 +60,14 @@ Window {
 }
 )";
 
-cb::PaymentMethodView method(const QString& id, const QString& label, bool cash, const QString& icon = {}) {
+cb::PaymentMethodView method(const QString& id, const QString& label, bool cash, const QString& icon,
+                             const QString& color) {
   cb::PaymentMethodView m;
   m.id = id;
   m.label = label;
   m.is_cash = cash;
   m.icon = icon;
+  m.color = color;
   return m;
 }
 
@@ -69,6 +75,9 @@ class ChargeScreens : public CheckoutTest {};
 
 TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
   ManualAnimationClock clock;
+  // The tip's field takes the focus once shown: its cursor stands still, so no shot catches a blink.
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const QString write_dir = screen_references::write_dir("VELTO_WRITE_CHECKOUT_SCREENS");
   const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/checkout");
@@ -79,7 +88,7 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
   };
   const Scene scenes[] = {{"charge-dialog", 1280, 800, true}, {"charge-sheet", 390, 844, false}};
   for (const Scene& scene : scenes) {
-    for (const char* state : {"cash", "split"}) {
+    for (const char* state : {"cash", "split", "tip"}) {
       for (const char* theme : {"light", "dark"}) {
         for (const char* lang : {"en", "ar"}) {
           const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
@@ -88,9 +97,9 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           totals.item_count = 2;
           totals.subtotal_minor = totals.total_minor = 3750;
           scripted.answer(16, QList<cb::PaymentMethodView>{
-                                  method("cash", ar ? QStringLiteral("نقدي") : QStringLiteral("Cash"), true),
-                                  method("card", ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"), false, "card"),
-                                  method("visa", QStringLiteral("Visa"), false, "card")});
+                                  method("cash", ar ? QStringLiteral("نقدي") : QStringLiteral("Cash"), true, "cash", "#1E8E5A"),
+                                  method("card", ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"), false, "card", "#2F6FEB"),
+                                  method("visa", QStringLiteral("Visa"), false, "visa", "#1A1F71")});
           scripted.answer(203, std::optional<QString>());
           scripted.answer(69, totals);
           scripted.answer(60, QList<cb::RewardLineInput>{});
@@ -124,10 +133,16 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           deps.now_utc = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
           CheckoutModel model(std::move(deps));
           model.start(CartTarget{}, false, QStringLiteral("till-1"));
+          ASSERT_TRUE(QTest::qWaitFor([&] { return model.loaded(); }, 10000));
           settle();
           model.select_method(QStringLiteral("cash"));
           model.set_tendered(5000);
           settle();
+          if (QLatin1StringView(state) == QLatin1StringView("tip")) {
+            model.open_tip();
+            model.set_tip(500);
+            settle();
+          }
           if (split) {
             model.toggle_split();
             model.set_split_amount(QStringLiteral("card"), 2000);
@@ -147,9 +162,11 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           ASSERT_TRUE(root) << component.errorString().toStdString();
           auto* window = qobject_cast<QQuickWindow*>(root.get());
           window->resize(scene.width, scene.height);
-          for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+          settle();
+          ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
           clock.advance(1000);
-          QCoreApplication::processEvents();
+          settle();
+          ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
           const QString name = QStringLiteral("%1-%2-%3-%4.png")
                                    .arg(QLatin1StringView(scene.name), QLatin1StringView(state),
                                         QLatin1StringView(theme), QLatin1StringView(lang));
@@ -163,6 +180,7 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
   Texts::instance()->set_provider({});
   Theme::instance()->setChoice(QStringLiteral("light"));
   VeltoLocale::instance()->set(QStringLiteral("en"));
+  QGuiApplication::styleHints()->setCursorFlashTime(flash);
 }
 
 constexpr const char* kDoneFrame = R"(

@@ -7,11 +7,42 @@
 
 namespace velto::ui::checkout {
 
+namespace {
+bool one_of(const QString& word, std::initializer_list<const char16_t*> words) {
+  for (const char16_t* w : words)
+    if (word == QStringView(w)) return true;
+  return false;
+}
+constexpr std::initializer_list<const char16_t*> kCardWords = {u"credit_card", u"card", u"creditcard",
+                                                                u"visa",        u"mastercard", u"debit"};
+constexpr std::initializer_list<const char16_t*> kPhoneWords = {u"smartphone", u"phone", u"mobile", u"vodafone",
+                                                                 u"instapay"};
+}  // namespace
+
 QString method_kind(const core_bridge::PaymentMethodView& method) {
   if (method.is_cash) return QStringLiteral("cash");
   const QString icon = method.icon.toLower();
-  if (icon == u"card" || icon == u"wallet") return icon;
+  if (one_of(icon, kCardWords)) return QStringLiteral("card");
+  if (one_of(icon, {u"wallet", u"ewallet", u"e_wallet", u"qr_code", u"qr"}) || one_of(icon, kPhoneWords))
+    return QStringLiteral("wallet");
   return QStringLiteral("custom");
+}
+
+QString payment_glyph(const QString& icon_word) {
+  const QString icon = icon_word.toLower();
+  if (one_of(icon, {u"money", u"cash", u"banknote"})) return QStringLiteral("banknote");
+  if (one_of(icon, kCardWords)) return QStringLiteral("card");
+  if (one_of(icon, {u"wallet", u"ewallet", u"e_wallet"})) return QStringLiteral("wallet");
+  if (one_of(icon, {u"qr_code", u"qr"})) return QStringLiteral("scan");
+  if (one_of(icon, kPhoneWords)) return QStringLiteral("phone");
+  if (icon == u"delivery") return QStringLiteral("bike");
+  if (icon == u"gift_card") return QStringLiteral("star");
+  if (icon == u"link") return QStringLiteral("globe");
+  return QStringLiteral("tag");
+}
+
+bool shows_kind_word(const QString& kind_word, const QString& name) {
+  return kind_word.toLower() != name.trimmed().toLower();
 }
 
 ChargeHeader charge_header(const ChargeTarget& target, bool dine_in, const Translate& tr) {
@@ -43,6 +74,11 @@ ChargeHeader charge_header(const ChargeTarget& target, bool dine_in, const Trans
 QString hero_detail(const HeroFacts& f, const Translate& tr) {
   const auto amount = [](qint64 minor) { return ltr(group_amount(minor)); };
   QStringList parts;
+  if (f.staff) {
+    parts << tr(QStringLiteral("staff_pool.badge")) + QStringLiteral(" \u2212") + amount(f.staff->comp_minor);
+    if (f.staff->extras_minor > 0)
+      parts << tr(QStringLiteral("staff_pool.line_extras")) + QLatin1Char(' ') + amount(f.staff->extras_minor);
+  }
   if (f.subtotal_only) {
     if (f.service_charge_rate > 0 || !f.tax_inclusive) parts << tr(QStringLiteral("charge.subtotal_hint"));
     return parts.join(QStringLiteral(" · "));
@@ -77,7 +113,12 @@ QString ChargeSheet::header_subtitle() const {
 QString ChargeSheet::hero_detail() const {
   if (!model_ || !model_->loaded()) return QString();
   HeroFacts f{model_->summary(), model_->tender().is_subtotal, model_->service_charge_rate(), model_->tax_rate(),
-              model_->tax_inclusive()};
+              model_->tax_inclusive(), std::nullopt};
+  // A cart's staff drinks: what the allowance covers and the extras (a failed read shows none).
+  if (const auto* cart = std::get_if<CartTarget>(&*model_->target())) {
+    const auto staff = core_bridge::api::cart_staff_summary(model_->core(), cart->cart_id);
+    if (staff.ok()) f.staff = staff.value();
+  }
   return checkout::hero_detail(f, tr_key);
 }
 QString ChargeSheet::method_hint() const {
@@ -111,7 +152,7 @@ bool ChargeSheet::exact_selected() const {
 QString ChargeSheet::reason_key() const {
   if (!model_) return QString();
   switch (model_->block()) {
-    case ChargeBlock::noTill: return QStringLiteral("sell.no_shift");
+    case ChargeBlock::noTill: return QStringLiteral("waiter.need_shift");
     case ChargeBlock::noMethods: return QStringLiteral("charge.no_methods");
     case ChargeBlock::needTender:
       if (model_->split_mode()) return QStringLiteral("charge.reason_split");
@@ -138,11 +179,29 @@ QVariantList ChargeSheet::methods() const {
   const CheckoutFacts facts = model_->facts();
   const std::optional<QString> chosen = effective_method_id(facts);
   for (const core_bridge::PaymentMethodView& m : model_->payment_methods()) {
+    const QString kind_word = tr_key(QStringLiteral("charge.kind_") + method_kind(m));
     out.append(QVariantMap{{QStringLiteral("id"), m.id},
                            {QStringLiteral("label"), m.label},
                            {QStringLiteral("kind"), method_kind(m)},
+                           {QStringLiteral("kindWord"), shows_kind_word(kind_word, m.label) ? kind_word : QString()},
+                           {QStringLiteral("glyph"), payment_glyph(m.icon)},
+                           {QStringLiteral("color"), m.color},
                            {QStringLiteral("isCash"), m.is_cash},
                            {QStringLiteral("selected"), !facts.split_mode && chosen == m.id}});
+  }
+  return out;
+}
+
+QVariantList ChargeSheet::tip_methods() const {
+  QVariantList out;
+  if (!model_) return out;
+  const CheckoutFacts facts = model_->facts();
+  const std::optional<QString> chosen = facts.tip_method_id ? facts.tip_method_id : effective_method_id(facts);
+  for (const core_bridge::PaymentMethodView& m : model_->payment_methods()) {
+    out.append(QVariantMap{{QStringLiteral("id"), m.id},
+                           {QStringLiteral("label"), m.label},
+                           {QStringLiteral("glyph"), payment_glyph(m.icon)},
+                           {QStringLiteral("selected"), chosen == m.id}});
   }
   return out;
 }
@@ -308,6 +367,15 @@ void ChargeSheet::toggleTip() {
     model_->close_tip();
   else
     model_->open_tip();
+}
+void ChargeSheet::openTip() {
+  if (model_) model_->open_tip();
+}
+void ChargeSheet::closeTip() {
+  if (model_) model_->close_tip();
+}
+void ChargeSheet::setTipMethod(const QString& id) {
+  if (model_) model_->set_tip_method(id);
 }
 void ChargeSheet::typeTip(const QString& text) {
   if (model_) model_->set_tip(text_to_minor(text));

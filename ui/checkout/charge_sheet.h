@@ -2,7 +2,9 @@
 // owned; the flow keeps it). Amounts are minor units; typed amounts go through `text_to_minor`.
 // The method tiles, the quick tenders and the split legs are plain lists for the Repeaters.
 //
-//   method tile  {id, label, kind ("cash", "card", "wallet", "custom"), isCash, selected}
+//   method tile  {id, label, kind ("cash", "card", "wallet", "custom"), kindWord (the kind's word, "" when
+//                 it is the name), glyph, color ("#RRGGBB"), isCash, selected}
+//   tip method   {id, label, glyph, selected}
 //   quick tender {amount, label}
 //   split leg    {id, label, amount}
 //
@@ -34,6 +36,8 @@ class ChargeSheet : public QObject {
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
   Q_PROPERTY(bool totalsFailed READ totals_failed NOTIFY changed)
   Q_PROPERTY(bool placing READ placing NOTIFY changed)
+  // Why the charge waits, by name: "charging", "loading", "noTill", "noMethods", "needTender", "none".
+  Q_PROPERTY(QString block READ block NOTIFY changed)
   Q_PROPERTY(bool canCharge READ can_charge NOTIFY changed)
   Q_PROPERTY(bool canChargeExact READ can_charge_exact NOTIFY changed)
   Q_PROPERTY(bool exactSelected READ exact_selected NOTIFY changed)
@@ -60,9 +64,15 @@ class ChargeSheet : public QObject {
   Q_PROPERTY(qint64 splitRemainingMinor READ split_remaining_minor NOTIFY changed)
   Q_PROPERTY(qint64 tenderedMinor READ tendered_minor NOTIFY changed)
   Q_PROPERTY(bool tipOpen READ tip_open NOTIFY changed)
+  // The tip's method chips: the picked one selected, else the sale's method.
+  Q_PROPERTY(QVariantList tipMethods READ tip_methods NOTIFY changed)
+  // The change figure is final (a phone shows it beside the tendered field only then).
+  Q_PROPERTY(bool changeExact READ change_exact NOTIFY changed)
   Q_PROPERTY(qint64 tipMinor READ tip_minor NOTIFY changed)
   Q_PROPERTY(bool canWaiveService READ can_waive_service NOTIFY changed)
   Q_PROPERTY(bool waiveService READ waive_service NOTIFY changed)
+  // The service row: a bill whose service charge may be waived, while it has one or it is waived.
+  Q_PROPERTY(bool serviceRow READ service_row NOTIFY changed)
   Q_PROPERTY(bool done READ done NOTIFY changed)
   Q_PROPERTY(QString printState READ print_state NOTIFY changed)
   Q_PROPERTY(bool queued READ queued NOTIFY changed)
@@ -124,6 +134,9 @@ class ChargeSheet : public QObject {
   Q_INVOKABLE void typeSplit(const QString& method, const QString& text);
   Q_INVOKABLE void fillRest(const QString& method);
   Q_INVOKABLE void toggleTip();
+  Q_INVOKABLE void openTip();
+  Q_INVOKABLE void closeTip();
+  Q_INVOKABLE void setTipMethod(const QString& id);
   Q_INVOKABLE void typeTip(const QString& text);
   Q_INVOKABLE void setWaiveService(bool waive);
   // A customerView.
@@ -151,6 +164,7 @@ class ChargeSheet : public QObject {
   bool loaded() const { return model_ && model_->loaded(); }
   bool totals_failed() const { return model_ && model_->totals_failed(); }
   bool placing() const { return model_ && model_->placing(); }
+  QString block() const { return model_ ? charge_block_name(model_->block()) : QStringLiteral("loading"); }
   bool can_charge() const { return model_ && model_->can_charge(); }
   bool can_charge_exact() const { return model_ && model_->can_charge_exact(); }
   bool exact_selected() const;
@@ -177,9 +191,15 @@ class ChargeSheet : public QObject {
   qint64 split_remaining_minor() const { return model_ ? model_->tender().split_remaining_minor : 0; }
   qint64 tendered_minor() const { return model_ ? model_->tendered_minor() : 0; }
   bool tip_open() const { return model_ && model_->tip_open(); }
+  QVariantList tip_methods() const;
+  bool change_exact() const { return model_ && model_->tender().change_is_final; }
   qint64 tip_minor() const { return model_ ? model_->tip_minor() : 0; }
   bool can_waive_service() const { return model_ && model_->can_waive_service(); }
   bool waive_service() const { return model_ && model_->waive_service(); }
+  bool service_row() const {
+    return model_ && target_kind() == QLatin1String("bill") && model_->can_waive_service() &&
+           (model_->summary().service_minor >= 1 || model_->waive_service());
+  }
   bool done() const { return model_ && model_->outcome().has_value(); }
   QString print_state() const { return model_ ? print_state_name(model_->print_state()) : QString(); }
   bool queued() const { return done() && model_->outcome()->queued; }
@@ -253,11 +273,26 @@ struct HeroFacts {
   bool subtotal_only = false;
   double service_charge_rate = 0.0, tax_rate = 0.0;
   bool tax_inclusive = true;
+  // A cart's staff drinks, first on the line: "staff_pool.badge −<covered>", then the extras
+  // ("staff_pool.line_extras <extras>") when above 0.
+  std::optional<core_bridge::CartStaffSummary> staff;
 };
 QString hero_detail(const HeroFacts& facts, const Translate& tr);
 
-// The kind word of a method tile: "cash", "card", "wallet" by the method's cash flag and icon,
-// else "custom".
+// The kind of a method tile by the method's cash flag, else its icon word (any case):
+//
+// | icon words                                                                  | kind     |
+// |-----------------------------------------------------------------------------|----------|
+// | credit_card, card, creditcard, visa, mastercard, debit                      | "card"   |
+// | wallet, ewallet, e_wallet, qr_code, qr, smartphone, phone, mobile, vodafone, | "wallet" |
+// | instapay                                                                    |          |
+// | any other (cash, delivery, gift_card, link, ...)                            | "custom" |
 QString method_kind(const core_bridge::PaymentMethodView& method);
+// The kit's glyph of a method's icon word (any case): banknote (money, cash, banknote), card (the
+// card words above), wallet (wallet, ewallet, e_wallet), scan (qr_code, qr), phone (smartphone,
+// phone, mobile, vodafone, instapay), bike (delivery), star (gift_card), globe (link), else tag.
+QString payment_glyph(const QString& icon_word);
+// A tile shows its kind word under the name unless the word is the name (trimmed, any case).
+bool shows_kind_word(const QString& kind_word, const QString& name);
 
 }  // namespace velto::ui::checkout

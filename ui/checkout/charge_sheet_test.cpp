@@ -95,7 +95,7 @@ class ChargeSheetTest : public CheckoutTest {
     totals.subtotal_minor = totals.total_minor = 3750;
     scripted.answer(f::available_payment_methods,
                     QList<cb::PaymentMethodView>{method("cash", "Cash", true), method("card", "Card", false, "card"),
-                                                 method("visa", "Visa", false, "card")});
+                                                 method("visa", "Visa", false, "visa")});
     scripted.answer(f::org_logo_local_path, std::optional<QString>());
     scripted.answer(f::cart_totals, totals);
     scripted.answer(f::cart_reward_lines, QList<cb::RewardLineInput>{});
@@ -213,7 +213,7 @@ TEST_F(ChargeSheetTest, ASplitChargesItsLegs) {
   scripted.answer(f::tender_summary, tender(3750, 0, 1750));
   type(QStringLiteral("charge-split-card"), QStringLiteral("20"));
   EXPECT_FALSE(sheet->can_charge());
-  EXPECT_EQ(text_of(QStringLiteral("charge-reason")), tr("charge.reason_split"));
+  EXPECT_EQ(item(QStringLiteral("charge-charge"))->property("notice").toString(), tr("charge.reason_split"));
   scripted.answer(f::tender_summary, tender(3750, 0, 0));
   type(QStringLiteral("charge-split-cash"), QStringLiteral("17.50"));
   ASSERT_TRUE(sheet->can_charge());
@@ -342,6 +342,100 @@ TEST_F(ChargeSheetTest, OpeningTheTipBringsTheFootIntoView) {
   EXPECT_EQ(scroll->property("contentY").toDouble(), end);
 }
 
+// The change beside the sections: a tablet's readout card shows it whether or not it is final; a
+// phone shows it inline beside the tendered field, only when it is.
+TEST_F(ChargeSheetTest, TheChangeStandsInTheReadoutOnATabletAndInlineOnAPhone) {
+  const struct {
+    QSize window;
+    bool final_change, readout, inline_change;
+  } cases[] = {{{1000, 800}, true, true, false},
+               {{1000, 800}, false, true, false},
+               {{390, 844}, true, false, true},
+               {{390, 844}, false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window.width()) + (c.final_change ? " final" : " not final"));
+    cb::TenderSummaryView t = tender(3750, 5000);
+    t.change_is_final = c.final_change;
+    scripted.answer(f::tender_summary, t);
+    open(CartTarget{});
+    window->resize(c.window);
+    settle();
+    tap(QStringLiteral("charge-method-cash"));
+    model->set_tendered(5000);
+    settle();
+    EXPECT_EQ(item(QStringLiteral("charge-readout"))->isVisible(), c.readout);
+    EXPECT_EQ(item(QStringLiteral("charge-change"))->isVisible(), c.inline_change);
+    if (c.readout) {
+      EXPECT_EQ(text_of(QStringLiteral("charge-readout-caption")), tr("order.change").toUpper());
+      EXPECT_EQ(item(QStringLiteral("charge-readout-change"))->property("shownMinor").toLongLong(), 1250);
+    }
+    if (c.inline_change) EXPECT_EQ(text_of(QStringLiteral("charge-change-amount")), QStringLiteral("12.50"));
+    window.reset();
+  }
+}
+
+// A bill's service row: none while the bill has no service charge; once waived it stays, titled
+// with the waiver, so the waiver can be undone.
+TEST_F(ChargeSheetTest, TheServiceRowOfABillAndTheTipsMethods) {
+  scripted.answer(296, QList<cb::RewardLineInput>{});
+  scripted.answer(28, true);
+  cb::TicketView ticket;
+  ticket.id = QStringLiteral("tk-1");
+  ticket.table_id = QStringLiteral("t4");
+  ticket.ticket_ref = QStringLiteral("B-12");
+  ticket.subtotal = 10000;
+  cb::TicketBillView breakdown;
+  breakdown.subtotal = breakdown.total = 10000;
+  ticket.bill = breakdown;
+  open(BillTarget{ticket, QStringLiteral("T4")});
+  EXPECT_FALSE(item(QStringLiteral("charge-service"))->isVisible()) << "no service charge on the bill";
+  model->set_waive_service(true);
+  settle();
+  QQuickItem* service = item(QStringLiteral("charge-service"));
+  ASSERT_TRUE(service->isVisible());
+  EXPECT_EQ(service->height(), 52);
+  EXPECT_EQ(service->property("title").toString(), tr("checkout.service_removed_hint"));
+  tap(QStringLiteral("charge-service"));
+  EXPECT_FALSE(model->waive_service());
+
+  // The tip's methods: the sale's method until one is picked for the tip.
+  tap(QStringLiteral("charge-method-card"));
+  tap(QStringLiteral("charge-tip"));
+  ASSERT_TRUE(item(QStringLiteral("charge-tip-methods"))->isVisible());
+  EXPECT_TRUE(item(QStringLiteral("charge-tip-method-card"))->property("selected").toBool());
+  tap(QStringLiteral("charge-tip-method-cash"));
+  EXPECT_TRUE(item(QStringLiteral("charge-tip-method-cash"))->property("selected").toBool());
+  EXPECT_FALSE(item(QStringLiteral("charge-tip-method-card"))->property("selected").toBool());
+  tap(QStringLiteral("charge-tip-remove"));
+  EXPECT_FALSE(sheet->tip_open());
+}
+
+TEST(ChargeSheetTexts, TheKindWordAndGlyphOfEachIconWord) {
+  const struct {
+    const char* icon;
+    bool cash;
+    const char* kind;
+    const char* glyph;
+  } cases[] = {{"cash", true, "cash", "banknote"},       {"visa", true, "cash", "card"},
+               {"VISA", false, "card", "card"},          {"debit", false, "card", "card"},
+               {"e_wallet", false, "wallet", "wallet"},  {"qr", false, "wallet", "scan"},
+               {"instapay", false, "wallet", "phone"},   {"money", false, "custom", "banknote"},
+               {"delivery", false, "custom", "bike"},    {"gift_card", false, "custom", "star"},
+               {"link", false, "custom", "globe"},       {"bitcoin", false, "custom", "tag"},
+               {"", false, "custom", "tag"}};
+  for (const auto& c : cases) {
+    cb::PaymentMethodView m;
+    m.icon = QString::fromLatin1(c.icon);
+    m.is_cash = c.cash;
+    EXPECT_EQ(method_kind(m), QLatin1StringView(c.kind)) << c.icon;
+    EXPECT_EQ(payment_glyph(m.icon), QLatin1StringView(c.glyph)) << c.icon;
+  }
+  // The kind word under the name only when it is not the name: "Cash " over a cash method is none.
+  EXPECT_FALSE(shows_kind_word(QStringLiteral("Cash"), QStringLiteral("Cash ")));
+  EXPECT_FALSE(shows_kind_word(QStringLiteral("Card"), QStringLiteral("card")));
+  EXPECT_TRUE(shows_kind_word(QStringLiteral("Card"), QStringLiteral("Visa")));
+}
+
 TEST(ChargeSheetTexts, TheHeaderOfEachTarget) {
   const Translate tr = [](const QString& key) { return QLatin1Char('<') + key + QLatin1Char('>'); };
   cb::TicketView numbered;
@@ -381,12 +475,21 @@ TEST(ChargeSheetTexts, TheHerosDetailLine) {
   full.service_minor = 1200;
   full.delivery_minor = 500;
   full.tax_minor = 1400;
+  cb::CartStaffSummary drinks;
+  drinks.units = 2;
+  drinks.comp_minor = 3000;
+  cb::CartStaffSummary drinks_extras = drinks;
+  drinks_extras.extras_minor = 750;
   const struct {
     const char* what;
     HeroFacts facts;
     QString line;
   } cases[] = {
       {"subtotal only, tax inclusive", {plain, true, 0.0, 0.0, true}, ""},
+      {"staff drinks", {plain, false, 0.0, 0.0, true, drinks},
+       "staff_pool.badge \u2212" + l("30.00") + " · order.subtotal " + l("100.00")},
+      {"staff drinks with extras, subtotal only", {plain, true, 0.0, 0.0, false, drinks_extras},
+       "staff_pool.badge \u2212" + l("30.00") + " · staff_pool.line_extras " + l("7.50") + " · charge.subtotal_hint"},
       {"subtotal only, tax on top", {plain, true, 0.0, 0.0, false}, "charge.subtotal_hint"},
       {"subtotal only, a service charge", {plain, true, 0.12, 0.0, true}, "charge.subtotal_hint"},
       {"the subtotal alone", {plain, false, 0.0, 0.0, true}, "order.subtotal " + l("100.00")},

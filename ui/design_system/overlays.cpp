@@ -139,7 +139,13 @@ QObject* Overlays::showVeltoTopCard(QQuickItem* from, QQmlComponent* content, co
 }
 
 void Overlays::holdPop(QQuickItem* item, bool held) {
-  if (QQuickItem* entry = nearest_with(item, "veltoOverlayEntry")) entry->setProperty("popHeld", held);
+  // The nearest surface that can be put away: an overlay entry, or a side panel's page.
+  for (QQuickItem* p = item; p != nullptr; p = p->parentItem()) {
+    if (has_flag(p, "veltoOverlayEntry") || has_flag(p, "veltoPanelPage")) {
+      p->setProperty("popHeld", held);
+      return;
+    }
+  }
 }
 
 void Overlays::close(QQuickItem* item, const QVariant& result) {

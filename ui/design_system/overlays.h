@@ -90,7 +90,8 @@ class Overlays : public QObject {
   // outside any overlay, the top overlay, else the nearest page stack to pop.
   Q_INVOKABLE void close(QQuickItem* item, const QVariant& result = QVariant());
   // Holds (or lets go) the overlay entry `item` stands in against Back, Escape, a tap beside and a
-  // drag, while its content must not be put away (a charge being placed).
+  // drag, or the side panel's page against its back row and Escape, while its content must not
+  // be put away (a charge being placed).
   Q_INVOKABLE void holdPop(QQuickItem* item, bool held);
 
   // The sheet's measures for QML: {available, budget, slideDistance}; {dismiss, velocity}.

@@ -323,6 +323,8 @@ class OrderNotifier : public QObject {
   // The cart's main action: {isFire, labelKey, amountMinor, count, enabled, reason, needsTill}.
   Q_INVOKABLE QVariantMap ctaFor(velto::ui::order::CartNotifier* cart, bool has_own_till) const;
   Q_INVOKABLE void ensureInit() { ensure_init(); }
+  // The floor read again (after a settled bill's done card closed).
+  Q_INVOKABLE void reloadFloor() { load_floor(); }
 
   // --- shared steps ---
   // The text of a catalog key in the language in force (the key itself when the core lacks it).

@@ -9,7 +9,12 @@ import Velto.Checkout
 // the top (the done page under a side-panel host) until it closes itself or the cashier acts.
 //
 //   ChargeRunner { id: charges; desk: container.charge; phone: shell.phone }
-//   charges.start({ kind: "cart", tableId: null }, outcome => ...)
+//   charges.start({ kind: "cart", tableId: null }, outcome => ...,
+//                 { onDone: (outcome, result) => ..., onPrinterSettings: () => ... })
+//
+// Options: `onDone` is called with the outcome and the card's or page's result ("cleared",
+// "notYet") once it closed; `onPrinterSettings` makes a "Not printed" line lead to the printer
+// settings.
 Item {
     id: runner
     objectName: "charge-runner"
@@ -17,14 +22,17 @@ Item {
     property bool phone: false
     property ChargeSheet sheet: null
     property var answer: null
+    property var options: ({})
+    property var lastOutcome: undefined
     // A charge is open (or its outcome still on its way): a second start is refused.
     readonly property bool running: answer !== null
     readonly property bool panelHost: Overlays.panelHostOf(runner) !== null
     property Item doneView: null
 
-    function start(target, answer) {
+    function start(target, answer, options) {
         if (runner.running)
             return false
+        runner.options = options ?? {}
         const sheet = runner.desk ? runner.desk.open(target) : null
         if (!sheet) {
             answer(undefined)
@@ -46,6 +54,7 @@ Item {
         function onEnded(outcome) {
             const answer = runner.answer
             runner.answer = null
+            runner.lastOutcome = outcome
             if (answer)
                 answer(outcome)
         }
@@ -55,11 +64,20 @@ Item {
             if (runner.doneView)
                 Overlays.close(runner.doneView, result)
             runner.doneView = null
+            const onDone = runner.doneCallback
+            runner.doneCallback = null
+            if (typeof onDone === "function")
+                onDone(runner.lastOutcome, result)
         }
     }
+    // The asking screen's onDone for the card or page now shown, called once it closed.
+    property var doneCallback: null
+    property var printerSettings: null
     function showDone() {
         if (!runner.desk || !runner.desk.done)
             return
+        runner.doneCallback = runner.options.onDone ?? null
+        runner.printerSettings = runner.options.onPrinterSettings ?? null
         const shown = runner.panelHost
             ? Overlays.showVeltoSheet(runner, donePageContent, { size: "large" })
             : Overlays.showVeltoTopCard(runner, doneCardContent,
@@ -117,6 +135,7 @@ Item {
         DoneCardView {
             done: runner.desk.done
             phone: runner.phone
+            printerSettings: runner.printerSettings
             Component.onCompleted: runner.doneView = this
         }
     }
@@ -124,6 +143,7 @@ Item {
         id: donePageContent
         DonePageView {
             done: runner.desk.done
+            printerSettings: runner.printerSettings
             Component.onCompleted: runner.doneView = this
         }
     }

@@ -2,10 +2,12 @@ import QtQuick
 import Velto.DesignSystem
 import Velto.Checkout
 
-// The charge sheet's body over one ChargeSheet: the total, the method tiles, the tendered cash
-// with its quick tenders and Exact, the split, the service and tip rows, why the charge waits and
-// the Charge button. Closes itself once the sale went through. Used in the dialog and in the large
-// sheet.
+// The charge sheet's body over one ChargeSheet: the header, the total, the method tiles, the split
+// or the tendered cash with its quick tenders and Exact, the option rows, a failure, and the
+// Charge bar with why the charge waits. On a tablet (the dialog, a side panel's page) the sections
+// scroll at the start beside a 340 wide column with the total, the cash readout and the Charge
+// bar; on a phone (the large sheet) one column, the total first. Closes itself once the sale went
+// through.
 Item {
     id: view
     objectName: "charge-sheet"
@@ -44,8 +46,11 @@ Item {
         CustomerCardView { customer: view.cardCustomer; charge: view.sheet }
     }
 
+    readonly property bool tablet: !VeltoLayout.isPhone(Window.width, Window.height)
+    readonly property real inset: tablet ? 24 : 16
+    readonly property bool showsOptions: sheet.targetKind !== "online" || sheet.canAttachCustomer
     implicitWidth: 560
-    implicitHeight: 640
+    implicitHeight: header.height + 1 + (tablet ? 640 : body.implicitHeight + 2 * inset + foot.implicitHeight + inset)
 
     // The discount row's sheets and the manager's approval the charge gate asks for.
     property ApprovalPrompt approvalPrompt: null
@@ -82,671 +87,356 @@ Item {
         d.open()
     }
 
-    Flickable {
-        id: flick
-        objectName: "charge-scroll"
-        anchors.fill: parent
-        contentHeight: body.implicitHeight + 48
-        clip: true
+    // The header: "Charge · " with the target's big label or tail, its subtitle, Cancel.
+    Item {
+        id: header
+        x: view.inset
+        y: 16
+        width: parent.width - 2 * view.inset
+        height: Math.max(headerText.height, closeButton.height) + 16
         Column {
-            id: body
-            x: 24
-            y: 24
-            width: parent.width - 48
-            spacing: 16
-
-            // The header: "Charge · " with the target's big label or tail, its subtitle, Cancel.
-            Item {
+            id: headerText
+            x: VeltoLocale.rtl ? parent.width - width : 0
+            width: parent.width - closeButton.width - 8
+            spacing: 2
+            Text {
+                objectName: "charge-header"
                 width: parent.width
-                height: Math.max(headerText.height, closeButton.height)
-                Column {
-                    id: headerText
-                    x: VeltoLocale.rtl ? parent.width - width : 0
-                    width: parent.width - closeButton.width - 8
-                    spacing: 2
-                    Text {
-                        objectName: "charge-header"
-                        width: parent.width
-                        elide: Text.ElideRight
-                        text: view.tr("charge.title") + " · "
-                              + (view.sheet.headerBig !== "" ? VeltoFormat.ltr(view.sheet.headerBig) : "")
-                              + (view.sheet.headerBig !== "" && view.sheet.headerTail !== "" ? " " : "")
-                              + view.sheet.headerTail
-                        font: VeltoType.h2
-                        color: Theme.text
-                        textFormat: Text.PlainText
-                    }
-                    Text {
-                        objectName: "charge-header-subtitle"
-                        visible: text !== ""
-                        width: parent.width
-                        elide: Text.ElideRight
-                        text: view.rev >= 0 ? view.sheet.headerSubtitle : ""
-                        font: VeltoType.bodySm
-                        color: Theme.textMuted
-                        textFormat: Text.PlainText
-                    }
-                }
-                VeltoButton {
-                    id: closeButton
-                    objectName: "charge-close"
-                    x: VeltoLocale.rtl ? 0 : parent.width - width
-                    variant: "ghost"
-                    size: "compact"
-                    glyph: "close"
-                    label: view.tr("common.cancel")
-                    enabled: !view.sheet.placing && !view.sheet.done
-                    onClicked: Overlays.close(view)
-                }
-            }
-            // The hero: the caption, the sale's total (without the tip), the breakdown or the hint.
-            Rectangle {
-                width: parent.width
-                height: hero.implicitHeight + 32
-                radius: 14
-                color: Theme.surfaceMuted
-                border.width: 1
-                border.color: Theme.hairline
-                Column {
-                    id: hero
-                    y: 16
-                    x: 16
-                    width: parent.width - 32
-                    spacing: 4
-                    Text {
-                        objectName: "charge-caption"
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: view.tr(view.sheet.dueLabelKey).toUpperCase()
-                        font.family: VeltoType.label.family
-                        font.pixelSize: VeltoType.label.pixelSize
-                        font.weight: VeltoType.label.weight
-                        font.letterSpacing: 0.8
-                        color: Theme.textMuted
-                        textFormat: Text.PlainText
-                    }
-                    Text {
-                        id: totalText
-                        objectName: "charge-total"
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: VeltoFormat.ltr(view.money(view.sheet.totalMinor))
-                        font.family: VeltoType.moneyDisplay.family
-                        font.weight: VeltoType.moneyDisplay.weight
-                        font.pixelSize: view.width < 500 ? 34 : 44
-                        font.letterSpacing: -1
-                        lineHeight: 1
-                        color: Theme.text
-                        textFormat: Text.PlainText
-                    }
-                    Text {
-                        objectName: "charge-hero-detail"
-                        visible: text !== ""
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        text: view.rev >= 0 ? view.sheet.heroDetail : ""
-                        font: VeltoType.bodySm
-                        color: Theme.textMuted
-                        textFormat: Text.PlainText
-                    }
-                }
-            }
-            // A failure's text; while the totals are unread (whatever was chosen since) the retry.
-            Column {
-                visible: view.sheet.error !== undefined || view.sheet.totalsFailed
-                width: parent.width
-                spacing: 8
-                Text {
-                    objectName: "charge-error"
-                    visible: text !== ""
-                    width: parent.width
-                    wrapMode: Text.Wrap
-                    text: view.rev >= 0 && view.sheet.error !== undefined ? Texts.of(view.sheet.error) : ""
-                    font: VeltoType.body
-                    color: Theme.danger
-                }
-                VeltoButton {
-                    objectName: "charge-retry"
-                    x: VeltoLocale.rtl ? parent.width - width : 0
-                    visible: view.sheet.totalsFailed
-                    variant: "secondary"
-                    label: view.tr("history.retry")
-                    onClicked: view.sheet.retry()
-                }
-            }
-
-            // The method tiles: 56 high, 132 to 208 wide; a tile whose name is not its kind's word
-            // shows the kind under it.
-            Flow {
-                objectName: "charge-methods"
-                width: parent.width
-                spacing: 8
-                visible: !view.sheet.splitMode && view.sheet.methods.length >= 2
-                Repeater {
-                    model: view.sheet.methods.length
-                    delegate: Rectangle {
-                        id: tile
-                        required property int index
-                        readonly property var modelData: view.sheet.methods[index] ?? ({})
-                        readonly property string kindWord: view.tr("charge.kind_" + modelData.kind)
-                        readonly property bool showKind: kindWord.toLowerCase() !== String(modelData.label).toLowerCase()
-                        objectName: "charge-method-" + modelData.id
-                        width: Math.max(132, Math.min(208, tileText.implicitWidth + 32))
-                        height: 56
-                        radius: 12
-                        color: modelData.selected ? Theme.primarySoft : Theme.surfaceMuted
-                        border.width: modelData.selected ? 2 : 1
-                        border.color: modelData.selected ? Theme.primary : Theme.hairline
-                        Column {
-                            anchors.centerIn: parent
-                            width: parent.width - 24
-                            Text {
-                                id: tileText
-                                width: parent.width
-                                horizontalAlignment: Text.AlignHCenter
-                                elide: Text.ElideRight
-                                text: tile.modelData.label
-                                font: VeltoType.button
-                                color: Theme.text
-                                textFormat: Text.PlainText
-                            }
-                            Text {
-                                objectName: "charge-method-kind-" + tile.modelData.id
-                                visible: tile.showKind
-                                width: parent.width
-                                horizontalAlignment: Text.AlignHCenter
-                                text: tile.showKind ? tile.kindWord : ""
-                                font: VeltoType.labelSm
-                                color: Theme.textMuted
-                            }
-                        }
-                        TapHandler { onTapped: view.sheet.selectMethod(tile.modelData.id) }
-                    }
-                }
-            }
-
-            // The tendered cash, its quick tenders and Exact.
-            Column {
-                width: parent.width
-                spacing: 8
-                visible: view.sheet.isCash && !view.sheet.splitMode && view.sheet.takesTender
-                VeltoAmountField {
-                    id: tendered
-                    objectName: "charge-tendered"
-                    width: parent.width
-                    height: 64
-                    currency: view.sheet.currency
-                    value: view.sheet.tenderedMinor > 0 ? view.sheet.tenderedMinor : undefined
-                    onAmountChanged: view.sheet.typeTendered(tendered.input.text)
-                    onSubmitted: view.sheet.charge()
-                }
-                Flow {
-                    width: parent.width
-                    spacing: 8
-                    Rectangle {
-                        objectName: "charge-exact"
-                        width: 132
-                        height: 64
-                        radius: 12
-                        opacity: view.sheet.canChargeExact ? 1 : 0.5
-                        color: view.sheet.exactSelected ? Theme.primarySoft : Theme.surfaceMuted
-                        border.width: view.sheet.exactSelected ? 2 : 1
-                        border.color: view.sheet.exactSelected ? Theme.primary : Theme.hairline
-                        Text {
-                            anchors.centerIn: parent
-                            text: view.tr("order.exact")
-                            font: VeltoType.button
-                            color: Theme.text
-                        }
-                        TapHandler { onTapped: view.sheet.exact() }
-                    }
-                    Repeater {
-                        model: view.sheet.quickTenders.length
-                        delegate: Rectangle {
-                            id: quick
-                            required property int index
-                            readonly property var modelData: view.sheet.quickTenders[index] ?? ({})
-                            objectName: "charge-quick-" + modelData.label
-                            width: 96
-                            height: 64
-                            radius: 12
-                            color: Theme.surfaceMuted
-                            border.width: 1
-                            border.color: Theme.hairline
-                            Text {
-                                anchors.centerIn: parent
-                                text: quick.modelData.label
-                                font: VeltoType.money
-                                color: Theme.text
-                                textFormat: Text.PlainText
-                            }
-                            TapHandler { onTapped: view.sheet.quickTender(quick.modelData.amount) }
-                        }
-                    }
-                }
-                VeltoSummaryLine {
-                    objectName: "charge-change"
-                    width: parent.width
-                    visible: view.sheet.tenderedMinor > 0
-                    label: view.tr(view.sheet.shortMinor > 0 ? "order.short_by" : "order.change")
-                    amount: view.sheet.shortMinor > 0 ? view.sheet.shortMinor : view.sheet.changeMinor
-                    currency: view.sheet.currency
-                    tone: view.sheet.shortMinor > 0 ? "danger" : ""
-                }
-            }
-
-            // The split: one leg per method, each with "Rest here".
-            VeltoButton {
-                objectName: "charge-split"
-                x: VeltoLocale.rtl ? parent.width - width : 0
-                visible: view.sheet.canSplit
-                variant: view.sheet.splitMode ? "secondary" : "ghost"
-                label: view.tr("order.split_payment")
-                onClicked: view.sheet.toggleSplit()
-            }
-            Column {
-                objectName: "charge-split-legs"
-                visible: view.sheet.splitMode
-                width: parent.width
-                spacing: 8
-                Repeater {
-                    model: view.sheet.splitMode ? view.sheet.splitLegs.length : 0
-                    delegate: Row {
-                        id: leg
-                        required property int index
-                        readonly property var modelData: view.sheet.splitLegs[index] ?? ({})
-                        width: parent.width
-                        height: 56
-                        spacing: 8
-                        readonly property bool narrow: width < 500
-                        Text {
-                            width: leg.narrow ? 64 : 120
-                            anchors.verticalCenter: parent.verticalCenter
-                            elide: Text.ElideRight
-                            text: leg.modelData.label
-                            font: VeltoType.body
-                            color: Theme.text
-                            textFormat: Text.PlainText
-                        }
-                        VeltoAmountField {
-                            id: legField
-                            objectName: "charge-split-" + leg.modelData.id
-                            width: parent.width - (leg.narrow ? 64 : 120) - restButton.width - 16
-                            height: 56
-                            currency: view.sheet.currency
-                            value: leg.modelData.amount > 0 ? leg.modelData.amount : undefined
-                            onAmountChanged: view.sheet.typeSplit(leg.modelData.id, legField.input.text)
-                        }
-                        VeltoButton {
-                            id: restButton
-                            objectName: "charge-rest-" + leg.modelData.id
-                            anchors.verticalCenter: parent.verticalCenter
-                            variant: "ghost"
-                            size: leg.narrow ? "dense" : "compact"
-                            label: view.tr("charge.rest_here")
-                            onClicked: view.sheet.fillRest(leg.modelData.id)
-                        }
-                    }
-                }
-                VeltoSummaryLine {
-                    objectName: "charge-split-remaining"
-                    width: parent.width
-                    label: view.tr("order.split_remaining")
-                    amount: view.sheet.splitRemainingMinor
-                    currency: view.sheet.currency
-                    tone: view.sheet.splitRemainingMinor !== 0 ? "danger" : ""
-                }
-            }
-
-            // The option rows: the discount, the service waiver on a bill, the customer, the
-            // loyalty member with their rewards, the tip.
-            Item {
-                id: discountRow
-                objectName: "charge-discount"
-                visible: view.sheet.discountRow
-                width: parent.width
-                height: 52
-                scale: discountTap.pressed ? 0.97 : 1
-                TapHandler { id: discountTap; onTapped: view.pickDiscount() }
-                Row {
-                    anchors.fill: parent
-                    spacing: 12
-                    Text {
-                        id: discountTitle
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: view.tr("order.discount")
-                        font: VeltoType.title
-                        color: Theme.text
-                    }
-                    Text {
-                        objectName: "charge-discount-value"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - discountTitle.width - 22 - 24
-                        horizontalAlignment: Text.AlignLeft
-                        elide: Text.ElideRight
-                        text: view.sheet.discountValue
-                        font: VeltoType.body
-                        color: Theme.textMuted
-                    }
-                    VeltoIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "chevron.forward"
-                        size: 22
-                        color: Theme.textMuted
-                    }
-                }
-            }
-            VeltoHairline { visible: discountRow.visible; width: parent.width }
-            Rectangle {
-                objectName: "charge-service"
-                visible: view.sheet.canWaiveService
-                width: parent.width
-                height: 52
-                color: "transparent"
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width
-                    text: view.tr(view.sheet.waiveService ? "checkout.keep_service" : "checkout.remove_service")
-                    font: VeltoType.body
-                    color: Theme.primary
-                }
-                TapHandler { onTapped: view.sheet.setWaiveService(!view.sheet.waiveService) }
-            }
-            // The customer row: the search sheet without a customer, the card with one.
-            Item {
-                id: customerRow
-                objectName: "charge-customer"
-                visible: view.sheet.canAttachCustomer
-                width: parent.width
-                height: 52
-                readonly property var customer: view.sheet.customer
-                scale: customerTap.pressed ? 0.97 : 1
-                TapHandler {
-                    id: customerTap
-                    onTapped: customerRow.customer === undefined ? view.pickCustomer() : view.showCustomerCard(customerRow.customer)
-                }
-                Row {
-                    anchors.fill: parent
-                    spacing: 12
-                    Text {
-                        id: customerTitle
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: view.tr("customers.attach")
-                        font: VeltoType.title
-                        color: Theme.text
-                    }
-                    Text {
-                        objectName: "charge-customer-value"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - customerTitle.width - trailing.width - 24
-                        horizontalAlignment: Text.AlignLeft
-                        text: customerRow.customer === undefined ? view.tr("customers.search_hint")
-                            : customerRow.customer.isMember ? customerRow.customer.name + " · " + view.tr("customers.member")
-                            : customerRow.customer.name
-                        elide: Text.ElideRight
-                        font: VeltoType.body
-                        color: Theme.textMuted
-                    }
-                    Item {
-                        id: trailing
-                        width: removeCustomer.visible ? removeCustomer.width : 22
-                        height: parent.height
-                        VeltoGlyphTile {
-                            id: removeCustomer
-                            objectName: "charge-customer-remove"
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: customerRow.customer !== undefined
-                            size: "compact"
-                            glyph: "close"
-                            semanticLabel: view.tr("customers.remove")
-                            onTapped: view.removeCustomer()
-                        }
-                        VeltoIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: !removeCustomer.visible
-                            name: "chevron.forward"
-                            size: 22
-                            color: Theme.textMuted
-                        }
-                    }
-                }
-            }
-            // An online order's rows stand without dividers.
-            VeltoHairline { visible: customerRow.visible && view.sheet.targetKind !== "online"; width: parent.width }
-            // "Use their rewards": the attached customer's own member.
-            Item {
-                id: useLoyaltyRow
-                objectName: "charge-use-loyalty"
-                visible: view.sheet.useLoyaltyRow
-                width: parent.width
-                height: 40
-                scale: useLoyaltyTap.pressed ? 0.97 : 1
-                TapHandler { id: useLoyaltyTap; onTapped: view.sheet.useCustomerLoyalty() }
-                Row {
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: view.tr("customers.use_loyalty")
-                        font.family: VeltoType.body.family
-                        font.pixelSize: VeltoType.body.pixelSize
-                        font.bold: true
-                        color: Theme.primary
-                    }
-                    VeltoIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "chevron.forward"
-                        size: 18
-                        color: Theme.primary
-                    }
-                }
-            }
-            VeltoHairline { visible: useLoyaltyRow.visible; width: parent.width }
-            // The loyalty member: scan a card, or the member with a way to take them off.
-            Item {
-                id: loyaltyRow
-                objectName: "charge-loyalty"
-                visible: view.sheet.loyaltyRow
-                width: parent.width
-                height: 52
-                scale: loyaltyTap.pressed && !view.sheet.hasMember ? 0.97 : 1
-                TapHandler {
-                    id: loyaltyTap
-                    enabled: !view.sheet.hasMember
-                    onTapped: Overlays.showVeltoSheet(view, scanC, { size: "hug", maxWidth: 540 })
-                }
-                Row {
-                    anchors.fill: parent
-                    spacing: 12
-                    Text {
-                        id: loyaltyTitle
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: view.sheet.loyaltyTitle
-                        font: VeltoType.title
-                        color: Theme.text
-                    }
-                    Text {
-                        objectName: "charge-loyalty-value"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - loyaltyTitle.width - loyaltyTrailing.width - 24
-                        horizontalAlignment: Text.AlignLeft
-                        elide: Text.ElideRight
-                        text: view.sheet.loyaltyValue
-                        font: VeltoType.body
-                        color: Theme.textMuted
-                    }
-                    Item {
-                        id: loyaltyTrailing
-                        width: removeMember.visible ? removeMember.width : 22
-                        height: parent.height
-                        VeltoGlyphTile {
-                            id: removeMember
-                            objectName: "charge-loyalty-remove"
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: view.sheet.hasMember
-                            size: "compact"
-                            glyph: "close"
-                            semanticLabel: view.tr("loyalty.remove")
-                            onTapped: view.confirmRemoveMember(() => view.sheet.clearLoyalty())
-                        }
-                        VeltoIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: !removeMember.visible
-                            name: "chevron.forward"
-                            size: 22
-                            color: Theme.textMuted
-                        }
-                    }
-                }
-            }
-            VeltoHairline { visible: loyaltyRow.visible; width: parent.width }
-            // The member's rewards: a line per reward that can be ticked or says why not, then the
-            // balance left (or that nothing can be claimed yet).
-            Repeater {
-                model: view.sheet.rewardLines
-                Column {
-                    id: rewardEntry
-                    required property var modelData
-                    width: body.width
-                    Item {
-                        objectName: "charge-reward-" + rewardEntry.modelData.index
-                        width: parent.width
-                        height: 44
-                        scale: rewardTap.pressed && rewardEntry.modelData.tappable ? 0.97 : 1
-                        TapHandler {
-                            id: rewardTap
-                            enabled: rewardEntry.modelData.tappable
-                            onTapped: view.sheet.toggleReward(rewardEntry.modelData.index)
-                        }
-                        Row {
-                            anchors.fill: parent
-                            spacing: 12
-                            VeltoIcon {
-                                id: rewardBox
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: rewardEntry.modelData.picked > 0 ? "checkmark.square.fill" : "square"
-                                size: 22
-                                color: rewardEntry.modelData.picked > 0 ? Theme.primary : Theme.textMuted
-                            }
-                            Column {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - rewardBox.width - rewardMark.width - rewardCost.width - 36
-                                Text {
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    text: rewardEntry.modelData.name
-                                    font: VeltoType.body
-                                    color: rewardEntry.modelData.tappable ? Theme.text : Theme.textMuted
-                                }
-                                Text {
-                                    objectName: "charge-reward-reason-" + rewardEntry.modelData.index
-                                    visible: text !== ""
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    text: rewardEntry.modelData.reason
-                                    font: VeltoType.bodySm
-                                    color: Theme.textMuted
-                                }
-                            }
-                            Text {
-                                id: rewardMark
-                                objectName: "charge-reward-mark-" + rewardEntry.modelData.index
-                                visible: text !== ""
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: rewardEntry.modelData.mark
-                                font.family: VeltoType.bodySm.family
-                                font.pixelSize: VeltoType.bodySm.pixelSize
-                                font.bold: true
-                                color: Theme.success
-                            }
-                            Text {
-                                id: rewardCost
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: rewardEntry.modelData.cost
-                                font: VeltoType.bodySm
-                                color: Theme.textMuted
-                            }
-                        }
-                    }
-                    VeltoHairline { width: parent.width }
-                }
+                elide: Text.ElideRight
+                text: view.tr("charge.title") + " · "
+                      + (view.sheet.headerBig !== "" ? VeltoFormat.ltr(view.sheet.headerBig) : "")
+                      + (view.sheet.headerBig !== "" && view.sheet.headerTail !== "" ? " " : "")
+                      + view.sheet.headerTail
+                font: VeltoType.h2
+                color: Theme.text
+                textFormat: Text.PlainText
             }
             Text {
-                objectName: "charge-rewards-closing"
+                objectName: "charge-header-subtitle"
                 visible: text !== ""
                 width: parent.width
-                bottomPadding: 8
-                wrapMode: Text.Wrap
-                text: view.sheet.rewardsClosing
-                font: VeltoType.bodySm
-                color: Theme.textMuted
-            }
-            Column {
-                visible: view.sheet.takesTender
-                width: parent.width
-                spacing: 8
-                Rectangle {
-                    objectName: "charge-tip"
-                    width: parent.width
-                    height: 40
-                    color: "transparent"
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        text: view.tr(view.sheet.tipOpen ? "charge.remove_tip" : "charge.add_tip")
-                        font: VeltoType.body
-                        color: Theme.primary
-                    }
-                    TapHandler { onTapped: view.sheet.toggleTip() }
-                }
-                VeltoAmountField {
-                    id: tipField
-                    objectName: "charge-tip-amount"
-                    visible: view.sheet.tipOpen
-                    width: parent.width
-                    height: 56
-                    currency: view.sheet.currency
-                    value: view.sheet.tipMinor > 0 ? view.sheet.tipMinor : undefined
-                    onAmountChanged: view.sheet.typeTip(tipField.input.text)
-                }
-            }
-
-            Text {
-                objectName: "charge-reason"
-                visible: text !== ""
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: view.sheet.reasonKey === "" ? "" : view.tr(view.sheet.reasonKey)
-                font: VeltoType.bodySm
-                color: Theme.textMuted
-            }
-            VeltoMoneyBar {
-                objectName: "charge-charge"
-                width: parent.width
-                label: view.tr("charge.title")
-                minor: view.sheet.dueMinor
-                currency: view.sheet.currency
-                busy: view.sheet.placing
-                enabled: view.sheet.canCharge
-                onTapped: view.sheet.charge()
-            }
-            Text {
-                objectName: "charge-method-hint"
-                visible: text !== ""
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: view.sheet.methodHint
+                elide: Text.ElideRight
+                text: view.rev >= 0 ? view.sheet.headerSubtitle : ""
                 font: VeltoType.bodySm
                 color: Theme.textMuted
                 textFormat: Text.PlainText
             }
         }
+        VeltoGlyphTile {
+            id: closeButton
+            objectName: "charge-close"
+            x: VeltoLocale.rtl ? 0 : parent.width - width
+            size: "compact"
+            glyph: "close"
+            semanticLabel: view.tr("common.cancel")
+            enabled: view.sheet.block !== "charging"
+            onTapped: Overlays.close(view)
+        }
+    }
+    VeltoHairline { id: headerLine; y: header.y + header.height; width: parent.width; visible: view.tablet }
+
+    // The sections: the start column on a tablet, the one column on a phone.
+    Flickable {
+        id: flick
+        objectName: "charge-scroll"
+        x: view.tablet && VeltoLocale.rtl ? side.width + 1 : 0
+        y: header.y + header.height + 1
+        width: view.tablet ? parent.width - side.width - 1 : parent.width
+        height: parent.height - y - (view.tablet ? 0 : foot.height + view.inset)
+        contentHeight: body.implicitHeight + 2 * view.inset
+        clip: true
+        Column {
+            id: body
+            x: view.inset
+            y: view.inset
+            width: flick.width - 2 * view.inset
+            spacing: view.tablet ? 24 : 16
+            Item { id: phoneHeroSlot; visible: !view.tablet; width: parent.width; height: hero.height }
+            Item { id: phoneOptionsSlot; visible: !view.tablet && view.showsOptions; width: parent.width; height: optionRows.height }
+            MethodTiles {
+                visible: view.sheet.methods.length >= 2
+                width: parent.width
+                sheet: view.sheet
+                tr: view.tr
+            }
+            SplitLegs {
+                visible: view.sheet.splitMode
+                width: parent.width
+                sheet: view.sheet
+                tr: view.tr
+            }
+            CashTender {
+                visible: !view.sheet.splitMode && view.sheet.takesTender && view.sheet.isCash
+                width: parent.width
+                phone: !view.tablet
+                sheet: view.sheet
+                tr: view.tr
+            }
+            Item { id: tabletOptionsSlot; visible: view.tablet && view.showsOptions; width: parent.width; height: optionRows.height }
+        }
     }
 
-    // Cash typed, the tip opened or the split switched: the foot (the lower rows and the Charge
-    // bar) slides into view after the frame, over 220 ms.
-    readonly property string footKey: sheet.tenderedMinor + "|" + sheet.tipOpen + "|" + sheet.splitMode
+    // The option rows: the discount, the service waiver of a bill, the customer, the loyalty
+    // member and rewards, the tip. An online order has them only where customers may be attached.
+    Column {
+        id: optionRows
+        parent: view.tablet ? tabletOptionsSlot : phoneOptionsSlot
+        visible: view.showsOptions
+        width: parent ? parent.width : 0
+        QuietRow {
+            objectName: "charge-discount"
+            visible: view.sheet.discountRow
+            title: view.tr("order.discount")
+            value: view.sheet.discountValue
+            tappable: true
+            onTapped: view.pickDiscount()
+        }
+        QuietRow {
+            objectName: "charge-service"
+            visible: view.sheet.serviceRow
+            title: view.tr(view.sheet.waiveService ? "checkout.service_removed_hint" : "order.service_charge")
+            value: view.tr(view.sheet.waiveService ? "checkout.keep_service" : "checkout.remove_service")
+            tappable: true
+            onTapped: view.sheet.setWaiveService(!view.sheet.waiveService)
+        }
+        // The customer row: the search sheet without a customer, the card with one (and a way to
+        // take them off). An online order's row stands without a divider.
+        QuietRow {
+            id: customerRow
+            objectName: "charge-customer"
+            visible: view.sheet.canAttachCustomer
+            readonly property var customer: view.sheet.customer
+            divided: view.sheet.targetKind !== "online"
+            title: view.tr("customers.attach")
+            value: customer === undefined ? view.tr("customers.search_hint")
+                 : customer.isMember ? customer.name + " · " + view.tr("customers.member")
+                 : customer.name
+            tappable: true
+            trailing: customer === undefined ? null : removeCustomerC
+            onTapped: customer === undefined ? view.pickCustomer() : view.showCustomerCard(customer)
+            Component {
+                id: removeCustomerC
+                VeltoGlyphTile {
+                    objectName: "charge-customer-remove"
+                    size: "compact"
+                    glyph: "close"
+                    semanticLabel: view.tr("customers.remove")
+                    onTapped: view.removeCustomer()
+                }
+            }
+        }
+        // "Use their rewards": the attached customer's own member.
+        LinkRow {
+            objectName: "charge-use-loyalty"
+            visible: view.sheet.useLoyaltyRow
+            text: view.tr("customers.use_loyalty")
+            onTapped: view.sheet.useCustomerLoyalty()
+        }
+        // The loyalty member: scan a card, or the member with a way to take them off.
+        QuietRow {
+            objectName: "charge-loyalty"
+            visible: view.sheet.loyaltyRow
+            title: view.sheet.loyaltyTitle
+            value: view.sheet.loyaltyValue
+            tappable: !view.sheet.hasMember
+            trailing: view.sheet.hasMember ? removeMemberC : null
+            onTapped: Overlays.showVeltoSheet(view, scanC, { size: "hug", maxWidth: 540 })
+            Component {
+                id: removeMemberC
+                VeltoGlyphTile {
+                    objectName: "charge-loyalty-remove"
+                    size: "compact"
+                    glyph: "close"
+                    semanticLabel: view.tr("loyalty.remove")
+                    onTapped: view.confirmRemoveMember(() => view.sheet.clearLoyalty())
+                }
+            }
+        }
+        // The member's rewards: a line per reward that can be ticked or says why not, then the
+        // balance left (or that nothing can be claimed yet).
+        Repeater {
+            model: view.sheet.rewardLines
+            Item {
+                id: rewardEntry
+                required property var modelData
+                objectName: "charge-reward-" + modelData.index
+                width: optionRows.width
+                height: 44
+                VeltoHairline { width: parent.width; subtle: true }
+                TactileScale {
+                    anchors.fill: parent
+                    tappable: rewardEntry.modelData.tappable
+                    enabled: rewardEntry.modelData.tappable
+                    onTapped: view.sheet.toggleReward(rewardEntry.modelData.index)
+                    Row {
+                        width: rewardEntry.width
+                        height: rewardEntry.height
+                        spacing: 12
+                        VeltoIcon {
+                            id: rewardBox
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: rewardEntry.modelData.picked > 0 ? "checkmark.square.fill" : "square"
+                            size: 22
+                            color: rewardEntry.modelData.picked > 0 ? Theme.primary : Theme.textMuted
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - rewardBox.width - rewardMark.width - rewardCost.width - 36
+                            Text {
+                                width: parent.width
+                                elide: Text.ElideRight
+                                text: rewardEntry.modelData.name
+                                font: VeltoType.body
+                                color: rewardEntry.modelData.tappable ? Theme.text : Theme.textMuted
+                                textFormat: Text.PlainText
+                            }
+                            Text {
+                                objectName: "charge-reward-reason-" + rewardEntry.modelData.index
+                                visible: text !== ""
+                                width: parent.width
+                                elide: Text.ElideRight
+                                text: rewardEntry.modelData.reason
+                                font: VeltoType.bodySm
+                                color: Theme.textMuted
+                                textFormat: Text.PlainText
+                            }
+                        }
+                        Text {
+                            id: rewardMark
+                            objectName: "charge-reward-mark-" + rewardEntry.modelData.index
+                            visible: text !== ""
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: rewardEntry.modelData.mark
+                            font.family: VeltoType.bodySm.family
+                            font.pixelSize: VeltoType.bodySm.pixelSize
+                            font.weight: Font.Bold
+                            color: Theme.success
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            id: rewardCost
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: rewardEntry.modelData.cost
+                            font: VeltoType.bodySm
+                            color: Theme.textMuted
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+            }
+        }
+        Text {
+            objectName: "charge-rewards-closing"
+            visible: text !== ""
+            width: parent.width
+            topPadding: 8
+            bottomPadding: 8
+            wrapMode: Text.Wrap
+            text: view.sheet.rewardsClosing
+            font: VeltoType.bodySm
+            color: Theme.textMuted
+        }
+        ChargeTip {
+            visible: view.sheet.targetKind !== "online"
+            sheet: view.sheet
+            tr: view.tr
+        }
+    }
+
+    // The tablet's end column: the total and the cash readout, then the foot.
+    Rectangle {
+        id: side
+        visible: view.tablet
+        x: VeltoLocale.rtl ? 0 : parent.width - width
+        y: flick.y
+        width: view.tablet ? 340 : 0
+        height: parent.height - y
+        color: Theme.ground
+        Rectangle { x: VeltoLocale.rtl ? parent.width : -1; width: 1; height: parent.height; color: Theme.hairline }
+        Flickable {
+            id: sideFlick
+            x: view.inset
+            y: view.inset
+            width: parent.width - 2 * view.inset
+            height: parent.height - y - foot.height - 2 * view.inset
+            contentHeight: sideColumn.implicitHeight
+            clip: true
+            Column {
+                id: sideColumn
+                width: sideFlick.width
+                spacing: 16
+                Item { id: tabletHeroSlot; width: parent.width; height: hero.height }
+                CashReadout {
+                    visible: !view.sheet.splitMode && view.sheet.takesTender && view.sheet.isCash
+                    width: parent.width
+                    sheet: view.sheet
+                    tr: view.tr
+                }
+            }
+        }
+    }
+    ChargeHero {
+        id: hero
+        parent: view.tablet ? tabletHeroSlot : phoneHeroSlot
+        width: parent ? parent.width : 0
+        tinted: view.tablet
+        sheet: view.sheet
+        tr: view.tr
+    }
+
+    // The foot: a failure (with Try again while the totals are unread), the Charge bar with why it
+    // waits, and with one payment method its name.
+    Column {
+        id: foot
+        x: view.tablet ? side.x + view.inset : view.inset
+        y: parent.height - height - view.inset
+        width: (view.tablet ? side.width : parent.width) - 2 * view.inset
+        spacing: 8
+        NoticeBanner {
+            objectName: "charge-error"
+            visible: view.sheet.error !== undefined
+            width: parent.width
+            tone: "danger"
+            glyph: "exclamationmark.circle"
+            text: view.rev >= 0 && view.sheet.error !== undefined ? Texts.of(view.sheet.error) : ""
+        }
+        VeltoButton {
+            objectName: "charge-retry"
+            x: VeltoLocale.rtl ? parent.width - width : 0
+            visible: view.sheet.totalsFailed
+            variant: "secondary"
+            size: "compact"
+            label: view.tr("history.retry")
+            onClicked: view.sheet.retry()
+        }
+        VeltoMoneyBar {
+            objectName: "charge-charge"
+            width: parent.width
+            label: view.tr("charge.title")
+            minor: view.sheet.dueMinor
+            currency: view.sheet.currency
+            busy: view.sheet.block === "charging" || view.sheet.block === "loading"
+            enabled: view.sheet.canCharge
+            notice: view.sheet.reasonKey === "" ? "" : view.tr(view.sheet.reasonKey)
+            onTapped: view.sheet.charge()
+        }
+        Text {
+            objectName: "charge-method-hint"
+            visible: text !== ""
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: view.sheet.methodHint
+            font: VeltoType.bodySm
+            color: Theme.textMuted
+            textFormat: Text.PlainText
+        }
+    }
+
+    // Cash typed, the tip opened, the split switched or a member attached: the end of the sections
+    // (the lower rows, the controls beside the Charge bar) slides into view after the frame, over
+    // 220 ms.
+    readonly property string footKey: sheet.tenderedMinor + "|" + sheet.tipOpen + "|" + sheet.splitMode + "|" + sheet.memberName
     property bool shown: false
     Component.onCompleted: shown = true
     onFootKeyChanged: if (shown) Qt.callLater(view.revealFoot)

@@ -10,6 +10,8 @@ Item {
     id: card
     objectName: "done-card"
     required property DoneSale done
+    // Opens the printer settings (a function), when the opener has a way there.
+    property var printerSettings: null
     property bool phone: false
     readonly property int rev: Texts.revision
     function tr(key) { return rev >= 0 ? Texts.tr(key) : key }
@@ -90,6 +92,7 @@ Item {
                     textFormat: Text.PlainText
                 }
                 DonePrintLine {
+                    printerSettings: card.printerSettings
                     x: VeltoLocale.rtl ? parent.width - width : 0
                     maxWidth: parent.width
                     state: card.done.printState

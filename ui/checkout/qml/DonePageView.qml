@@ -10,6 +10,8 @@ Item {
     id: page
     objectName: "done-page"
     required property DoneSale done
+    // Opens the printer settings (a function), when the opener has a way there.
+    property var printerSettings: null
     readonly property int rev: Texts.revision
     function tr(key) { return rev >= 0 ? Texts.tr(key) : key }
     function money(minor) { return VeltoFormat.money(minor, done.currency, VeltoLocale.code, false) }
@@ -91,6 +93,7 @@ Item {
                     }
                 }
                 DonePrintLine {
+                    printerSettings: page.printerSettings
                     id: printLine
                     maxWidth: 220
                     state: page.done.printState

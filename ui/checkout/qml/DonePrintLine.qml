@@ -2,11 +2,14 @@ import QtQuick
 import Velto.DesignSystem
 
 // The receipt's print line of the done card and page: printing, printed, failed or no printer;
-// nothing while idle or without a receipt. Bold, one line, cut with an ellipsis.
+// nothing while idle or without a receipt. Bold, one line, cut with an ellipsis. With no printer
+// and a way to the printer settings (`printerSettings`, a function), the line is that way.
 Row {
     id: line
     required property string state
     property bool hasReceipt: true
+    property var printerSettings: null
+    readonly property bool leadsToSettings: state === "noPrinter" && typeof printerSettings === "function"
     // The room the line may take; the text is cut to fit it.
     property real maxWidth: 10000
     readonly property int rev: Texts.revision
@@ -20,6 +23,15 @@ Row {
     visible: hasReceipt && key !== ""
     spacing: 6
     height: 20
+    scale: settingsTap.pressed ? 0.97 : 1
+    Accessible.role: leadsToSettings ? Accessible.Button : Accessible.StaticText
+    Accessible.name: key !== "" ? Texts.tr(key) : ""
+    TapHandler {
+        id: settingsTap
+        objectName: "done-printer-settings"
+        enabled: line.leadsToSettings
+        onTapped: line.printerSettings()
+    }
     VeltoIcon {
         anchors.verticalCenter: parent.verticalCenter
         name: line.state === "failed" ? "exclamationmark.triangle" : "printer"

@@ -52,7 +52,8 @@ Item {
                 Item {
                     id: trailingBox
                     height: parent.height
-                    width: root.busy ? 20 : root.noticeShown ? Math.min(noticeText.implicitWidth, parent.width / 2)
+                    // A notice takes the room the label leaves: a reason cut short says nothing.
+                    width: root.busy ? 20 : root.noticeShown ? Math.min(noticeText.implicitWidth, parent.width - parent.spacing - labelText.implicitWidth)
                            : Math.min(amount.implicitWidth * amount.scale, parent.width * (root.bar ? 0.6 : 0.5))
                     VeltoSpinner { visible: root.busy; anchors.centerIn: parent; size: 20; color: root.content }
                     VeltoClippedText {

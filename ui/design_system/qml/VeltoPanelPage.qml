@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Velto.DesignSystem
 
 // A page of a side panel: the back row (back glyph and label in `primary`), a hairline, and the
-// sheet's content above the keyboard. The back row and Escape leave it with none.
+// sheet's content above the keyboard. The back row and Escape leave it with none, unless the
+// content holds it (`Overlays.holdPop`: a charge being placed).
 FocusScope {
     id: page
     objectName: "velto-panel-page"
@@ -13,14 +14,19 @@ FocusScope {
     property string backLabel
     property var answer
     property bool gone: false
+    property bool popHeld: false
     readonly property bool veltoPanelPage: true
     readonly property bool veltoDismissible: true
 
     function dismissWith(result) { host.leave(page, result) }
+    function back() {
+        if (!page.popHeld)
+            page.dismissWith(undefined)
+    }
 
     Keys.onEscapePressed: (event) => {
         if (event.modifiers === Qt.NoModifier) {
-            page.dismissWith(undefined)
+            page.back()
             event.accepted = true
         }
     }
@@ -38,7 +44,7 @@ FocusScope {
         height: Math.max(44, backRow.implicitHeight)
         Accessible.role: Accessible.Button
         Accessible.name: page.backLabel
-        Accessible.onPressAction: page.dismissWith(undefined)
+        Accessible.onPressAction: page.back()
         Rectangle {
             anchors.fill: parent
             color: Theme.text
@@ -63,7 +69,7 @@ FocusScope {
                 color: Theme.primary
             }
         }
-        TapHandler { id: backTap; onTapped: page.dismissWith(undefined) }
+        TapHandler { id: backTap; onTapped: page.back() }
     }
     Rectangle { id: divider; anchors.top: back.bottom; width: parent.width; height: 1; color: Theme.hairline }
     VeltoKeyboardInset {

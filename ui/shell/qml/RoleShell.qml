@@ -105,7 +105,22 @@ Item {
     // second); once the sheet closed and its charge settled the asking screen gets the outcome
     // (undefined when nothing was charged), and after a sale the done card follows.
     readonly property ChargeDesk chargeDesk: shell.container ? shell.container.charge : null
-    function startCharge(target, answer) { return chargeRunner.start(target, answer) }
+    // `onDone`: called with the outcome and the done card's result once it closed. Unless
+    // `noSettings`, a sale whose receipt found no printer leads from its card to the printer settings.
+    function startCharge(target, answer, onDone, noSettings) {
+        return chargeRunner.start(target, answer, { onDone: onDone ?? null,
+                                                    onPrinterSettings: noSettings === true ? null : shell.openPrinterSettings })
+    }
+    function openPrinterSettings() {
+        Overlays.showVeltoSheet(shell, printerSheetC, { size: "large" })
+    }
+    Component { id: printerSheetC; PrinterSheet { settings: shell.model.settings } }
+    // A bill settled from the floor or its screen: the floor is read again once the card closed
+    // (the table may have been cleared from it).
+    function reloadFloorAfter(outcome, result) {
+        if (shell.container && shell.container.order)
+            shell.container.order.reloadFloor()
+    }
     ChargeRunner {
         id: chargeRunner
         desk: shell.chargeDesk
@@ -276,7 +291,8 @@ Item {
             orderNotifier: shell.container ? shell.container.order : null
             onOpenTable: (tableId) => shell.pushOnActive(tableOrderPage, { tableId: tableId })
             onOpenBill: (ticketId, teller) => shell.pushOnActive(billPage, { ticketId: ticketId, teller: teller })
-            onChargeBill: (target) => shell.startCharge(target, outcome => floorScreen.chargeEnded(target.ticket.id, outcome))
+            onChargeBill: (target) => shell.startCharge(target, outcome => floorScreen.chargeEnded(target.ticket.id, outcome),
+                                                        shell.reloadFloorAfter)
         }
     }
     // A table's sell screen, pushed from the floor.
@@ -304,7 +320,7 @@ Item {
             segment: shell.model.queueSegment
             pull: (done) => shell.model.pullFromServer(done)
             onOpenBill: (ticketId) => shell.openBill(ticketId)
-            onCharge: (target) => shell.startCharge(target, outcome => queue.chargeEnded(outcome))
+            onCharge: (target) => shell.startCharge(target, outcome => queue.chargeEnded(outcome), null, true)
             Component.onCompleted: shell.model.queueBuilt = true
         }
     }
@@ -374,7 +390,7 @@ Item {
             id: bill
             orderNotifier: shell.container ? shell.container.order : null
             hasOwnTill: shell.model.hasOwnOpenTill
-            onChargeRequested: (target) => shell.startCharge(target, outcome => bill.chargeEnded(outcome))
+            onChargeRequested: (target) => shell.startCharge(target, outcome => bill.chargeEnded(outcome), shell.reloadFloorAfter)
             onClearAsked: (tableId, label) => clearPrompt.offer(tableId, label)
         }
     }
