@@ -281,7 +281,7 @@ Item {
                         }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - rewardBox.width - rewardMark.width - rewardCost.width - 36
+                            width: parent.width - rewardBox.width - (rewardMark.visible ? rewardMark.width + 12 : 0) - rewardCost.width - 24
                             Text {
                                 width: parent.width
                                 elide: Text.ElideRight
