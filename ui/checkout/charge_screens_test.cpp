@@ -1,15 +1,19 @@
 // The charge sheet as a cashier sees it, compared pixel for pixel with the committed references in
 // ui/testdata/checkout/: the dialog on a 1280x800 tablet and the large sheet on a 390x844 phone,
-// with cash tendered (the change shown), a split paid past the total and a tip open with its methods; the done card dropped
+// with cash tendered (the change shown), a split paid past the total, a tip open with its methods
+// and a scanned member with their customer and reward lines; the done card dropped
 // from the top after a sale (printed with its change, queued, no printer, a table to clear) and
 // the done page of a side panel; each light and dark, English and Arabic, with the catalog's
 // texts, on the scripted core.
 // VELTO_WRITE_CHECKOUT_SCREENS=<dir> writes the shots there as well (to make new references).
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QStyleHints>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -71,6 +75,32 @@ cb::PaymentMethodView method(const QString& id, const QString& label, bool cash,
   return m;
 }
 
+cb::RewardLineInput reward_input(const QString& name, qint32 qty) {
+  cb::RewardLineInput l;
+  l.name = name;
+  l.qty = qty;
+  return l;
+}
+
+QQuickItem* find_item(QQuickItem* from, const QString& name) {
+  if (from->objectName() == name) return from;
+  for (QQuickItem* child : from->childItems())
+    if (QQuickItem* found = find_item(child, name)) return found;
+  return nullptr;
+}
+
+cb::RewardLineState reward_state(quint32 index, bool can_add, qint32 picked, const QString& cost,
+                                 std::optional<QString> reason = std::nullopt) {
+  cb::RewardLineState s;
+  s.line_index = index;
+  s.eligible = can_add || picked > 0;
+  s.can_add = can_add;
+  s.picked_units = picked;
+  s.reason = std::move(reason);
+  s.cost_label = cost;
+  return s;
+}
+
 class ChargeScreens : public CheckoutTest {};
 
 TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
@@ -88,7 +118,7 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
   };
   const Scene scenes[] = {{"charge-dialog", 1280, 800, true}, {"charge-sheet", 390, 844, false}};
   for (const Scene& scene : scenes) {
-    for (const char* state : {"cash", "split", "tip"}) {
+    for (const char* state : {"cash", "split", "tip", "member"}) {
       for (const char* theme : {"light", "dark"}) {
         for (const char* lang : {"en", "ar"}) {
           const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
@@ -102,7 +132,40 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
                                   method("visa", QStringLiteral("Visa"), false, "visa", "#1A1F71")});
           scripted.answer(203, std::optional<QString>());
           scripted.answer(69, totals);
-          scripted.answer(60, QList<cb::RewardLineInput>{});
+          // A member scanned: the customer, discount and member rows, and the reward lines (one
+          // picked, one of three picked, one refused with its reason).
+          const bool member = QLatin1StringView(state) == QLatin1StringView("member");
+          scripted.answer(23, member);
+          cb::LoyaltyProgrammeView programme;
+          programme.enabled = member;
+          scripted.answer(191, programme);
+          scripted.answer(60, member ? QList<cb::RewardLineInput>{reward_input(ar ? QStringLiteral("لاتيه") : QStringLiteral("Latte"), 1),
+                                                                  reward_input(ar ? QStringLiteral("كرواسون") : QStringLiteral("Croissant"), 3),
+                                                                  reward_input(ar ? QStringLiteral("شاي الموظفين") : QStringLiteral("Staff tea"), 1)}
+                                     : QList<cb::RewardLineInput>{});
+          if (member) {
+            cb::LoyaltyScanView scan;
+            scan.member.member_id = QStringLiteral("m1");
+            scan.member.name = ar ? QStringLiteral("ليلى") : QStringLiteral("Laila");
+            scan.member.mode = QStringLiteral("points");
+            scan.member.balance = 150;
+            scripted.answer(188, scan);
+            scripted.answer(189, scan);
+            cb::CustomerView customer;
+            customer.id = QStringLiteral("c-m1");
+            customer.name = ar ? QStringLiteral("ليلى نور") : QStringLiteral("Laila Nour");
+            customer.member_id = QStringLiteral("m1");
+            customer.is_member = true;
+            scripted.answer(102, std::optional<cb::CustomerView>(customer));
+            cb::RewardBoardView board;
+            const QString cost = ar ? QStringLiteral("100 نقطة") : QStringLiteral("100 pts");
+            board.lines = {reward_state(0, false, 1, cost), reward_state(1, true, 1, cost),
+                           reward_state(2, false, 0, cost,
+                                        ar ? QStringLiteral("ليس لمشروبات الموظفين") : QStringLiteral("Not for staff drinks"))};
+            board.points_left = 30;
+            scripted.answer(251, board);
+            scripted.answer(252, QList<cb::CheckoutRedemption>{});
+          }
           cb::TenderSummaryView tender;
           tender.due_minor = tender.cash_due_minor = 3750;
           tender.change_minor = 1250;
@@ -133,8 +196,14 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           deps.now_utc = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
           CheckoutModel model(std::move(deps));
           model.start(CartTarget{}, false, QStringLiteral("till-1"));
-          ASSERT_TRUE(QTest::qWaitFor([&] { return model.loaded(); }, 10000));
+          ASSERT_TRUE(QTest::qWaitFor([&] { return model.loaded() && model.loyalty_enabled() == member; }, 10000));
           settle();
+          if (member) {
+            auto attached = model.scan_loyalty(std::nullopt, QStringLiteral("M1"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return attached.isFinished(); }, 10000));
+            ASSERT_TRUE(attached.result());
+            settle();
+          }
           model.select_method(QStringLiteral("cash"));
           model.set_tendered(5000);
           settle();
@@ -167,6 +236,15 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           clock.advance(1000);
           settle();
           ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+          if (member && scene.dialog) {
+            // The tablet's sections scrolled to their end, as the cashier would to see the reward
+            // lines (the phone shows them under the total).
+            QQuickItem* scroll = find_item(window->contentItem(), QStringLiteral("charge-scroll"));
+            ASSERT_TRUE(scroll);
+            scroll->setProperty("contentY", std::max(0.0, scroll->property("contentHeight").toReal() - scroll->height()));
+            settle();
+            ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+          }
           const QString name = QStringLiteral("%1-%2-%3-%4.png")
                                    .arg(QLatin1StringView(scene.name), QLatin1StringView(state),
                                         QLatin1StringView(theme), QLatin1StringView(lang));

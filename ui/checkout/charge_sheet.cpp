@@ -412,20 +412,64 @@ QVariant ChargeSheet::loyalty_error() const {
   return model_ && model_->loyalty_error() ? QVariant::fromValue(*model_->loyalty_error()) : QVariant();
 }
 
+bool ChargeSheet::use_loyalty_row() const {
+  if (!loyalty_row() || has_member() || !model_->customer()) return false;
+  const auto& id = model_->customer()->member_id;
+  return id && !id->isEmpty();
+}
+
+QString ChargeSheet::loyalty_title() const {
+  if (model_ && !model_->loyalty_programme_name().isEmpty()) return model_->loyalty_programme_name();
+  return Texts::instance()->tr(QStringLiteral("charge.member"));
+}
+
+QString ChargeSheet::loyalty_value() const {
+  const auto tr = [](const QString& key) { return Texts::instance()->tr(key); };
+  if (!has_member()) return tr(QStringLiteral("loyalty.scan_card"));
+  const core_bridge::LoyaltyMemberView& m = model_->loyalty_scan()->member;
+  return isolate(m.name) + QStringLiteral(" \u00b7 ") + ltr(QString::number(m.balance)) + QLatin1Char(' ') +
+         loyalty_unit(tr, m.mode);
+}
+
 QVariantList ChargeSheet::reward_lines() const {
   QVariantList out;
-  if (!model_ || !model_->reward_board()) return out;
+  if (!has_member() || !model_->reward_board()) return out;
+  const QString free = Texts::instance()->tr(QStringLiteral("charge.free"));
   const auto& lines = model_->reward_lines();
   for (const core_bridge::RewardLineState& l : model_->reward_board()->lines) {
-    const QString name = l.line_index < quint32(lines.size()) ? lines[int(l.line_index)].name : QString();
+    const bool tappable = l.eligible && (l.can_add || l.picked_units > 0);
+    const QString reason = l.reason.value_or(QString());
+    if (!tappable && reason.isEmpty()) continue;
+    const bool known = l.line_index < quint32(lines.size());
+    const QString name = known ? lines[int(l.line_index)].name : QString();
+    const qint32 quantity = known ? lines[int(l.line_index)].qty : 1;
+    QString mark;
+    if (l.picked_units > 0) {
+      mark = quantity > 1 ? ltr(QStringLiteral("%1/%2").arg(l.picked_units).arg(quantity)) + QLatin1Char(' ') + free : free;
+    }
     out.append(QVariantMap{{QStringLiteral("index"), int(l.line_index)},
                            {QStringLiteral("name"), name},
-                           {QStringLiteral("cost"), l.cost},
+                           {QStringLiteral("cost"), l.cost_label},
                            {QStringLiteral("picked"), l.picked_units},
-                           {QStringLiteral("claimable"), l.eligible && (l.can_add || l.picked_units > 0)},
-                           {QStringLiteral("reason"), l.reason.value_or(QString())}});
+                           {QStringLiteral("quantity"), quantity},
+                           {QStringLiteral("tappable"), tappable},
+                           {QStringLiteral("reason"), l.picked_units > 0 ? QString() : reason},
+                           {QStringLiteral("mark"), mark}});
   }
   return out;
+}
+
+QString ChargeSheet::rewards_closing() const {
+  if (!has_member()) return QString();
+  const auto tr = [](const QString& key) { return Texts::instance()->tr(key); };
+  if (reward_lines().isEmpty()) return tr(QStringLiteral("loyalty.nothing_claimable"));
+  const core_bridge::LoyaltyMemberView& m = model_->loyalty_scan()->member;
+  const auto& board = model_->reward_board();
+  const qint64 left = board ? board->points_left : m.balance;
+  QString text = ltr(QString::number(left)) + QLatin1Char(' ') + loyalty_unit(tr, m.mode) + QLatin1Char(' ') +
+                 tr(QStringLiteral("loyalty.left"));
+  if (board && board->notice && !board->notice->isEmpty()) text += QStringLiteral(" \u00b7 ") + *board->notice;
+  return text;
 }
 
 bool ChargeSheet::can_add_points() const {
@@ -457,6 +501,10 @@ void ChargeSheet::toggleReward(int index) {
 
 void ChargeSheet::clearLoyalty() {
   if (model_) model_->clear_loyalty();
+}
+
+void ChargeSheet::useCustomerLoyalty() {
+  if (model_) model_->use_customer_loyalty();
 }
 
 LoyaltyAwardSheet* ChargeSheet::newAwardSheet(QObject* owner) {

@@ -99,13 +99,24 @@ class ChargeSheet : public QObject {
   Q_PROPERTY(QVariantList billDiscounts READ bill_discounts NOTIFY changed)
   Q_PROPERTY(bool noBillDiscount READ no_bill_discount NOTIFY changed)
   // The loyalty member: whether one is attached, the look-up running, its last failure (a UiText),
-  // the member's name, and the reward lines {index, name, cost, picked, claimable, reason}.
+  // the member's name; the row's title (the programme's name, else "charge.member") and value
+  // ("loyalty.scan_card", else "<name> · <balance> <unit>"). `useLoyaltyRow`: the attached
+  // customer has a member id and no member is attached (not for an online order).
   Q_PROPERTY(bool loyaltyRow READ loyalty_row NOTIFY changed)
+  Q_PROPERTY(bool useLoyaltyRow READ use_loyalty_row NOTIFY changed)
   Q_PROPERTY(bool hasMember READ has_member NOTIFY changed)
   Q_PROPERTY(bool loyaltyBusy READ loyalty_busy NOTIFY changed)
   Q_PROPERTY(QVariant loyaltyError READ loyalty_error NOTIFY changed)
   Q_PROPERTY(QString memberName READ member_name NOTIFY changed)
+  Q_PROPERTY(QString loyaltyTitle READ loyalty_title NOTIFY changed)
+  Q_PROPERTY(QString loyaltyValue READ loyalty_value NOTIFY changed)
+  // The member's reward lines that can be ticked or say why not, in the board's order:
+  // {index, name, cost, picked, quantity, tappable, reason ("" once picked), mark ("" unpicked,
+  // "free", or "1/3 free" for a line of more than one)}; then the closing text: the balance left
+  // with its unit ("120 points left", the board's note after " · "), or "loyalty.nothing_claimable"
+  // when no line is left ("" without a member).
   Q_PROPERTY(QVariantList rewardLines READ reward_lines NOTIFY changed)
+  Q_PROPERTY(QString rewardsClosing READ rewards_closing NOTIFY changed)
   // The done card's "Add points": whether the sale can take points now.
   Q_PROPERTY(bool canAddPoints READ can_add_points NOTIFY changed)
  public:
@@ -142,6 +153,8 @@ class ChargeSheet : public QObject {
   Q_INVOKABLE void bindCapture(velto::ui::checkout::LoyaltyCapture* capture);
   Q_INVOKABLE void toggleReward(int index);
   Q_INVOKABLE void clearLoyalty();
+  // The attached customer's own member looked up (the "Use their rewards" row).
+  Q_INVOKABLE void useCustomerLoyalty();
   // The award sheet for the sale just made (owned by `owner`; null before a sale): the done card's
   // "Add points" opens it, with the member attached at checkout awarding at once.
   Q_INVOKABLE velto::ui::checkout::LoyaltyAwardSheet* newAwardSheet(QObject* owner);
@@ -211,7 +224,11 @@ class ChargeSheet : public QObject {
   bool loyalty_busy() const { return model_ && model_->loyalty_busy(); }
   QVariant loyalty_error() const;
   QString member_name() const { return has_member() ? model_->loyalty_scan()->member.name : QString(); }
+  bool use_loyalty_row() const;
+  QString loyalty_title() const;
+  QString loyalty_value() const;
   QVariantList reward_lines() const;
+  QString rewards_closing() const;
   bool can_add_points() const;
 
  signals:

@@ -41,6 +41,7 @@ void CheckoutModel::load_discounts(quint64 generation) {
     when_done(api::loyalty_settings(core), [=](const cb::Reply<cb::LoyaltyProgrammeView>& programme) {
       if (!current()) return;
       self->loyalty_enabled_ = programme.ok() && programme.value().enabled;
+      self->loyalty_programme_name_ = programme.ok() ? programme.value().program_name.trimmed() : QString();
       emit self->changed();
     });
   }

@@ -79,6 +79,7 @@ void CheckoutModel::clear_loyalty() {
   customer_.reset();
   if (had_customer && target_) remember_customer();
   recompute_rewards();
+  refill_auto_leg();
   recompute();
   emit changed();
 }

@@ -106,6 +106,67 @@ TEST_F(Loyalty, AScanMakesTheMembersCustomerTheSalesOrNone) {
   }
 }
 
+// A customer picked by hand after the scan: the member's own keeps the member and the ticked
+// rewards, anyone else takes them off the sale.
+TEST_F(Loyalty, AnotherCustomerDropsTheMemberTheMembersOwnKeepsIt) {
+  struct Case {
+    const char* name;
+    cb::CustomerView picked;
+    bool keeps_member;
+  };
+  const Case cases[] = {
+      {"the member's id as the customer's", customer("m1"), true},
+      {"a customer whose member id is the member's", customer("c-other", QStringLiteral("m1")), true},
+      {"a customer of another member", customer("c-other", QStringLiteral("m2")), false},
+      {"a customer without a member", customer("c-plain"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto model = loaded();
+    ASSERT_EQ(result_of(model->scan_loyalty(std::nullopt, QStringLiteral("M1"))), true);
+    scripted.answer(f::toggle_reward, QList<cb::RewardPick>{{0, 1}});
+    model->toggle_reward(0);
+    ASSERT_EQ(model->reward_picks().size(), 1);
+    model->attach_customer(c.picked);
+    EXPECT_EQ(model->customer()->id, c.picked.id);
+    EXPECT_EQ(model->loyalty_scan().has_value(), c.keeps_member);
+    EXPECT_EQ(model->reward_picks().size(), c.keeps_member ? 1 : 0);
+    model->select_method(QStringLiteral("card"));
+    model->charge();
+    settle();
+    const QVariantMap input = scripted.last(f::checkout).arg(QStringLiteral("input")).toMap();
+    EXPECT_EQ(input.value(QStringLiteral("customer_id")).toString(), c.picked.id);
+    if (!c.keeps_member) EXPECT_TRUE(input.value(QStringLiteral("redemptions")).toList().isEmpty());
+  }
+}
+
+// The other order: a customer picked by hand, then a member scanned, who brings their own
+// customer (or none) in place of the hand-picked one.
+TEST_F(Loyalty, AScanReplacesACustomerPickedByHand) {
+  struct Case {
+    const char* name;
+    std::optional<cb::CustomerView> owner;
+  };
+  const Case cases[] = {{"the member's customer", customer("c-m1", QStringLiteral("m1"))}, {"none known", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(f::customer_for_member, c.owner);
+    auto model = loaded();
+    model->attach_customer(customer("c-hand"));
+    ASSERT_EQ(result_of(model->scan_loyalty(std::nullopt, QStringLiteral("M1"))), true);
+    EXPECT_EQ(model->customer().has_value(), c.owner.has_value());
+    if (c.owner) EXPECT_EQ(model->customer()->id, QStringLiteral("c-m1"));
+    model->select_method(QStringLiteral("card"));
+    model->charge();
+    settle();
+    const QVariantMap input = scripted.last(f::checkout).arg(QStringLiteral("input")).toMap();
+    if (c.owner)
+      EXPECT_EQ(input.value(QStringLiteral("customer_id")).toString(), QStringLiteral("c-m1"));
+    else
+      EXPECT_TRUE(input.value(QStringLiteral("customer_id")).isNull()) << "not the hand-picked customer";
+  }
+}
+
 TEST_F(Loyalty, AnAnswerAfterANewStartOrWhileBusyAnswersFalse) {
   auto model = loaded();
   scripted.late(f::loyalty_lookup);

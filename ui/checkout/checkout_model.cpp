@@ -128,6 +128,7 @@ void CheckoutModel::start(const ChargeTarget& target, bool dine_in, const std::o
   bill_discount_approval_.reset();
   loyalty_scan_.reset();
   loyalty_busy_ = loyalty_enabled_ = false;
+  loyalty_programme_name_.clear();
   loyalty_error_.reset();
   reward_picks_.clear();
   reward_board_.reset();
@@ -359,16 +360,26 @@ void CheckoutModel::set_waive_service(bool waive) {
 void CheckoutModel::attach_customer(const cb::CustomerView& customer) {
   if (!target_) return;
   customer_ = customer;
+  // Another customer than the member's own takes the member (and the rewards) off the sale.
+  if (loyalty_scan_) {
+    const QString& member = loyalty_scan_->member.member_id;
+    if (customer.id != member && customer.member_id.value_or(QString()) != member) {
+      loyalty_scan_.reset();
+      reward_picks_.clear();
+      loyalty_error_.reset();
+      recompute_rewards();
+      refill_auto_leg();
+      recompute();
+    }
+  }
   remember_customer();
   emit changed();
 }
 
+// The same as taking the member off: the customer and any member go together.
 void CheckoutModel::clear_customer() {
   if (!target_) return;
-  const bool had = customer_.has_value();
-  customer_.reset();
-  if (had) remember_customer();
-  emit changed();
+  clear_loyalty();
 }
 
 // The sale carries the customer chosen here; a bill is told at once.

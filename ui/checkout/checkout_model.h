@@ -125,7 +125,9 @@ class CheckoutModel : public QObject {
   void set_tip_method(const QString& id);
   void set_waive_service(bool waive);
   // The sale's customer (the customer sheet's pick); for a bill the core is told at once
-  // (`set_ticket_customer`, its failure ignored). Clearing also takes the customer off a bill.
+  // (`set_ticket_customer`, its failure ignored). A customer who is not the attached member's own
+  // (neither its id nor its member id is the member's) takes the member and the rewards off the
+  // sale. Clearing is `clear_loyalty`: the customer and any member go, also off a bill.
   void attach_customer(const core_bridge::CustomerView& customer);
   void clear_customer();
   // The charge; its future ends when it is over (the same one for a second tap).
@@ -179,6 +181,8 @@ class CheckoutModel : public QObject {
   const QList<core_bridge::RewardLineInput>& reward_lines() const { return reward_lines_; }
   // The branch's loyalty programme is on (read quietly at start; off until read).
   bool loyalty_enabled() const { return loyalty_enabled_; }
+  // The programme's display name, trimmed ("" when it has none).
+  const QString& loyalty_programme_name() const { return loyalty_programme_name_; }
 
   // --- what the sheet reads ---
   const std::optional<ChargeTarget>& target() const { return target_; }
@@ -281,6 +285,7 @@ class CheckoutModel : public QObject {
   std::optional<core_bridge::ApprovalView> bill_discount_approval_;
   std::optional<core_bridge::LoyaltyScanView> loyalty_scan_;
   bool loyalty_busy_ = false, loyalty_enabled_ = false;
+  QString loyalty_programme_name_;
   std::optional<core_bridge::UiText> loyalty_error_;
   QList<core_bridge::RewardPick> reward_picks_;
   std::optional<core_bridge::RewardBoardView> reward_board_;

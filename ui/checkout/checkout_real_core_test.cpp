@@ -420,6 +420,97 @@ TEST_F(CheckoutRealCore, ACustomerCreatedInTheSheetGoesWithTheSaleWhosePreviewPr
   ASSERT_TRUE(rendered && rendered->ok());
   EXPECT_EQ(QByteArray::fromStdString(sink.received()[1]), rendered->value());
 }
+
+// The branch's programme on (its settings in the synced branch record) and the service's answer to
+// a member look-up: "Salma" with 250 points, and the first menu item free for 100 points a unit.
+class RewardRealCore : public CheckoutRealCore {
+ protected:
+  void SetUp() override {
+    CheckoutRealCore::SetUp();
+    if (HasFatalFailure()) return;
+    auto synced = cb::testing::wait(cb::api::sync_now(real.core()));
+    ASSERT_TRUE(synced);
+    const auto items = cb::testing::wait(cb::api::list_menu_items(real.core()));
+    ASSERT_TRUE(items && items->ok() && !items->value().isEmpty());
+    item = items->value()[0];
+    real.cloud().set_reply(
+        "POST", "/loyalty/lookup",
+        velto::testing::Reply{.body = R"({"any_item":false,"any_item_cost":0,"member":{"balance":250,)"
+                                      R"("can_redeem":true,"enrolled_at":"2024-01-05T10:00:00Z","id":")" +
+                                      std::string(kMember) +
+                                      R"(","lifetime_points":300,"lifetime_visits":9,"locale":"en","mode":"points",)"
+                                      R"("name":"Salma","next_reward_cost":100,"org_id":")" +
+                                      std::string(RealCore::kOrg) +
+                                      R"(","phone":"+201001234567","points_balance":250,"points_to_next_reward":0,)"
+                                      R"("progress_to_next":100,"rewards_ready":2,"visits_balance":0},"recent":[],)"
+                                      R"("rewards":[{"base_price":)" +
+                                      std::to_string(item.base_price_minor) +
+                                      R"(,"cost_amount":100,"cost_currency":"points","menu_item_id":")" +
+                                      item.id.toStdString() + R"(","name":"Free pick","sort_order":0}]})"});
+  }
+  void serve_before_sign_in() override {
+    real.cloud().set_reply(
+        "POST", "/sync/pull",
+        velto::testing::Reply{.body = R"({"changes":[{"data":{"id":")" + std::string(RealCore::kBranch) +
+                                      R"(","loyalty":{"enabled":true,"mode":"points","program_name":"Stars"}},)"
+                                      R"("id":")" + std::string(RealCore::kBranch) +
+                                      R"(","op":"upsert","seq":1,"type":"branch_settings"}],"full":false,)"
+                                      R"("has_more":false,"next":1,"server_time":"2026-03-01T09:30:00Z"})"});
+  }
+  std::vector<velto::testing::Request> lookups() {
+    std::vector<velto::testing::Request> out;
+    for (const auto& r : real.cloud().requests()) {
+      if (r.path == "/loyalty/lookup") out.push_back(r);
+    }
+    return out;
+  }
+  static constexpr const char* kMember = "9a9a9a9a-9a9a-4a9a-8a9a-9a9a9a9a9a9a";
+  cb::MenuItemView item;
+};
+
+// A member found by phone, one reward ticked: the cart is priced with it and the sale the core
+// takes redeems it, the core checking the member's balance online once more before it does.
+TEST_F(RewardRealCore, AMemberFoundByPhoneRedeemsATickedRewardWithTheSale) {
+  for (int i = 0; i < 2; ++i) {
+    auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
+    ASSERT_TRUE(added && added->ok());
+  }
+  auto m = model();
+  m->start(CartTarget{}, false, till_id);
+  ASSERT_TRUE(settle_until([&] { return m->loaded() && m->loyalty_enabled(); }));
+  EXPECT_EQ(m->loyalty_programme_name(), "Stars");
+  const qint64 full = m->summary().total_minor;
+  ASSERT_GT(full, item.base_price_minor);
+  ASSERT_FALSE(m->reward_lines().isEmpty());
+
+  auto found = m->scan_loyalty(QStringLiteral("01001234567"), std::nullopt);
+  ASSERT_TRUE(settle_until([&] { return found.isFinished(); }));
+  ASSERT_TRUE(found.result()) << (m->loyalty_error() ? m->loyalty_error()->text_form().toStdString() : "");
+  ASSERT_EQ(lookups().size(), 1u);
+  EXPECT_NE(lookups()[0].body.find("01001234567"), std::string::npos) << lookups()[0].body;
+  ASSERT_TRUE(m->loyalty_scan());
+  EXPECT_EQ(m->loyalty_scan()->member.member_id, kMember);
+  ASSERT_TRUE(m->reward_board());
+
+  m->toggle_reward(0);
+  ASSERT_EQ(m->redemptions().size(), 1);
+  const qint64 with_reward = m->summary().total_minor;
+  EXPECT_EQ(with_reward, full - item.base_price_minor);
+
+  m->select_method(method_id(*m, "card"));
+  ASSERT_EQ(m->block(), ChargeBlock::none);
+  m->charge();
+  ASSERT_TRUE(settle_until([&] { return !m->placing(); }));
+  ASSERT_TRUE(m->outcome().has_value()) << (m->error() ? m->error()->text_form().toStdString() : "");
+  EXPECT_EQ(m->outcome()->total_minor, with_reward);
+  EXPECT_EQ(m->outcome()->loyalty_member_id, kMember);
+  // The sale's check of the member: a second look-up, by the member's id.
+  const auto asked = lookups();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[1].body.find(kMember), std::string::npos) << asked[1].body;
+  ASSERT_TRUE(m->outcome()->receipt);
+  EXPECT_EQ(m->outcome()->receipt->total_minor, with_reward);
+}
 #else
 TEST(CheckoutRealCore, TheTenderAndSplitArithmeticIsTheCores) { GTEST_SKIP() << "the core library is not built here"; }
 #endif

@@ -4,6 +4,7 @@
 #include <QPromise>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/format.h"
 #include "design_system/motion.h"
 #include "design_system/texts.h"
 
@@ -19,7 +20,7 @@ QString loyalty_unit(const cb::Translate& tr, const QString& mode) {
 QString loyalty_progress(const cb::Translate& tr, const cb::LoyaltyMemberView& m) {
   const qint64 goal = m.next_reward_cost;
   if (goal > 0 && m.balance >= goal) return tr(QStringLiteral("loyalty.reward_earned"));
-  return QString::number(m.balance) + QStringLiteral(" / ") + QString::number(goal);
+  return ltr(QString::number(m.balance) + QStringLiteral(" / ") + QString::number(goal));
 }
 
 QString loyalty_award_headline_key(const cb::LoyaltyAwardOutcome& o) {
@@ -39,7 +40,10 @@ QString loyalty_award_icon(const cb::LoyaltyAwardOutcome& o) {
 QString loyalty_award_detail(const cb::Translate& tr, const cb::LoyaltyAwardOutcome& o) {
   if (!o.member) return tr(QStringLiteral("loyalty.queued_hint"));
   const cb::LoyaltyMemberView& m = *o.member;
-  return m.name + QStringLiteral(" \u2014 ") + QString::number(m.balance) + QLatin1Char(' ') + loyalty_unit(tr, m.mode) +
+  // The name and the figures in isolates: an Arabic detail reads right to left from the unit's
+  // word, a Latin name or the figures do not turn it round.
+  return isolate(m.name) + QStringLiteral(" \u2014 ") + ltr(QString::number(m.balance)) + QLatin1Char(' ') +
+         loyalty_unit(tr, m.mode) +
          QStringLiteral(" \u00b7 ") + loyalty_progress(tr, m);
 }
 

@@ -21,13 +21,14 @@ namespace velto::ui::checkout {
 
 // "loyalty.unit_orders" for a visits programme, else "loyalty.unit_points" (as texts).
 QString loyalty_unit(const core_bridge::Translate& tr, const QString& mode);
-// "Reward earned" once the goal is reached, else "<balance> / <goal>".
+// "Reward earned" once the goal is reached, else "<balance> / <goal>" (left to right).
 QString loyalty_progress(const core_bridge::Translate& tr, const core_bridge::LoyaltyMemberView& member);
 // The headline's key, in this order: queued, already collected, points added, no points.
 QString loyalty_award_headline_key(const core_bridge::LoyaltyAwardOutcome& outcome);
 // The icon of that headline.
 QString loyalty_award_icon(const core_bridge::LoyaltyAwardOutcome& outcome);
-// The offline hint without a member; else "<name> — <balance> <unit> · <progress>".
+// The offline hint without a member; else "<name> — <balance> <unit> · <progress>", the name in a
+// first-strong isolate and the balance left to right.
 QString loyalty_award_detail(const core_bridge::Translate& tr, const core_bridge::LoyaltyAwardOutcome& outcome);
 
 class LoyaltyAwardSheet : public QObject {

@@ -240,9 +240,9 @@ TEST_F(Capture, TheAwardsWordsAndFaces) {
   const Case cases[] = {
       {"queued, no member", queued, "loyalty.points_queued", "icloud.and.arrow.up", QStringLiteral("<loyalty.queued_hint>")},
       {"already collected", collected, "loyalty.already_collected", "checkmark.seal",
-       QStringLiteral("Laila \u2014 12 <loyalty.unit_orders> \u00b7 <loyalty.reward_earned>")},
+       QStringLiteral("\u2068Laila\u2069 \u2014 \u206612\u2069 <loyalty.unit_orders> \u00b7 <loyalty.reward_earned>")},
       {"points added", added, "loyalty.points_added", "checkmark.circle.fill",
-       QStringLiteral("Laila \u2014 7 <loyalty.unit_points> \u00b7 7 / 10")},
+       QStringLiteral("\u2068Laila\u2069 \u2014 \u20667\u2069 <loyalty.unit_points> \u00b7 \u20667 / 10\u2069")},
       {"no points", cb::LoyaltyAwardOutcome{}, "loyalty.no_points", "exclamationmark.circle",
        QStringLiteral("<loyalty.queued_hint>")},
   };

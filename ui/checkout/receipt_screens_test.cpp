@@ -5,9 +5,15 @@
 // on the scripted core.
 // VELTO_WRITE_CHECKOUT_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <QCoreApplication>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include "checkout/checkout_test_support.h"
 #include "checkout/receipt_paper.h"
@@ -184,6 +190,67 @@ TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
   Texts::instance()->set_provider({});
   Theme::instance()->setChoice(QStringLiteral("light"));
   VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+QQuickItem* find_item(QQuickItem* from, const QString& name) {
+  if (from->objectName() == name) return from;
+  for (QQuickItem* child : from->childItems())
+    if (QQuickItem* found = find_item(child, name)) return found;
+  return nullptr;
+}
+
+// The symbol the slip draws, cut from the window with the paper's white around it, read by a
+// barcode reader: the printed receipt's web address, which the slip also writes under it.
+TEST_F(ReceiptScreens, TheSlipsQrSymbolReadsAsThePrintedAddress) {
+  const QString reader = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+  if (reader.isEmpty()) GTEST_SKIP() << "no zbarimg here";
+  cb::DeviceConfigView config;
+  config.show_receipt_stub = true;
+  config.show_receipt_get_velto = true;
+  scripted.answer(fn::device_config, config);
+  scripted.answer(203, std::optional<QString>());
+  scripted.answer(134, QStringLiteral("01/03/2026 11:30 AM"));
+  scripted.answer(219, QStringLiteral("Thank you!"));
+  frame::SharedState shared;
+  shared.set_core(core);
+  ReceiptPreview preview(core, printer, &timers);
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QQmlComponent component(&engine);
+  component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/receipt_screens_test.qml")));
+  std::unique_ptr<QObject> root(component.createWithInitialProperties(
+      {{QStringLiteral("receipt"), QVariant::fromValue(receipt_for(QStringLiteral("plain"), false))},
+       {QStringLiteral("preview"), QVariant::fromValue(&preview)},
+       {QStringLiteral("shared"), QVariant::fromValue(&shared)},
+       {QStringLiteral("boxWidth"), 390}}));
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  window->resize(390, 1400);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+  QQuickItem* qr = find_item(window->contentItem(), QStringLiteral("receipt-qr"));
+  ASSERT_TRUE(qr);
+  const QRectF symbol = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()));
+  const QRectF box = symbol.adjusted(-10, -10, 10, 10);
+  ASSERT_TRUE(QRectF(0, 0, window->width(), window->height()).contains(box)) << "the symbol is on screen";
+  // The canvas paints on a later frame than the one that laid it out: wait for its ink.
+  QImage shot;
+  const auto inked = [&] {
+    shot = window->grabWindow().copy(box.toRect()).convertToFormat(QImage::Format_RGB32);
+    for (int y = 10; y < shot.height() - 10; ++y)
+      for (int x = 10; x < shot.width() - 10; ++x)
+        if (qGray(shot.pixel(x, y)) < 64) return true;
+    return false;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(inked, 10000));
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("qr.png"));
+  ASSERT_TRUE(shot.save(file));
+  QProcess read;
+  read.start(reader, {QStringLiteral("--raw"), QStringLiteral("-q"), file});
+  ASSERT_TRUE(read.waitForFinished(30000));
+  EXPECT_EQ(QString::fromUtf8(read.readAllStandardOutput()).trimmed(), get_app_link());
+  EXPECT_EQ(get_app_link(), QStringLiteral("velto.example/en")) << "the address the printed receipt carries";
 }
 
 }  // namespace

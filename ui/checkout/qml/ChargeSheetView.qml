@@ -32,7 +32,7 @@ Item {
         return answer
     }
     function removeCustomer() {
-        if (sheet.memberAttached === true)
+        if (sheet.hasMember)
             return confirmRemoveMember(() => sheet.clearLoyalty())
         sheet.clearCustomer()
         return null
@@ -183,156 +183,164 @@ Item {
         parent: view.tablet ? tabletOptionsSlot : phoneOptionsSlot
         visible: view.showsOptions
         width: parent ? parent.width : 0
-            Rectangle {
-                objectName: "charge-discount"
-                visible: view.sheet.discountRow
-                width: parent.width
-                height: 52
-                color: "transparent"
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: view.tr("order.discount")
-                    font: VeltoType.body
-                    color: Theme.text
+        QuietRow {
+            objectName: "charge-discount"
+            visible: view.sheet.discountRow
+            title: view.tr("order.discount")
+            value: view.sheet.discountValue
+            tappable: true
+            onTapped: view.pickDiscount()
+        }
+        QuietRow {
+            objectName: "charge-service"
+            visible: view.sheet.serviceRow
+            title: view.tr(view.sheet.waiveService ? "checkout.service_removed_hint" : "order.service_charge")
+            value: view.tr(view.sheet.waiveService ? "checkout.keep_service" : "checkout.remove_service")
+            tappable: true
+            onTapped: view.sheet.setWaiveService(!view.sheet.waiveService)
+        }
+        // The customer row: the search sheet without a customer, the card with one (and a way to
+        // take them off). An online order's row stands without a divider.
+        QuietRow {
+            id: customerRow
+            objectName: "charge-customer"
+            visible: view.sheet.canAttachCustomer
+            readonly property var customer: view.sheet.customer
+            divided: view.sheet.targetKind !== "online"
+            title: view.tr("customers.attach")
+            value: customer === undefined ? view.tr("customers.search_hint")
+                 : customer.isMember ? customer.name + " · " + view.tr("customers.member")
+                 : customer.name
+            tappable: true
+            trailing: customer === undefined ? null : removeCustomerC
+            onTapped: customer === undefined ? view.pickCustomer() : view.showCustomerCard(customer)
+            Component {
+                id: removeCustomerC
+                VeltoGlyphTile {
+                    objectName: "charge-customer-remove"
+                    size: "compact"
+                    glyph: "close"
+                    semanticLabel: view.tr("customers.remove")
+                    onTapped: view.removeCustomer()
                 }
-                Text {
-                    objectName: "charge-discount-value"
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.right: parent.right
-                    width: parent.width * 0.6
-                    horizontalAlignment: Text.AlignRight
-                    elide: Text.ElideRight
-                    text: view.sheet.discountValue
-                    font: VeltoType.body
-                    color: Theme.primary
+            }
+        }
+        // "Use their rewards": the attached customer's own member.
+        LinkRow {
+            objectName: "charge-use-loyalty"
+            visible: view.sheet.useLoyaltyRow
+            text: view.tr("customers.use_loyalty")
+            onTapped: view.sheet.useCustomerLoyalty()
+        }
+        // The loyalty member: scan a card, or the member with a way to take them off.
+        QuietRow {
+            objectName: "charge-loyalty"
+            visible: view.sheet.loyaltyRow
+            title: view.sheet.loyaltyTitle
+            value: view.sheet.loyaltyValue
+            tappable: !view.sheet.hasMember
+            trailing: view.sheet.hasMember ? removeMemberC : null
+            onTapped: Overlays.showVeltoSheet(view, scanC, { size: "hug", maxWidth: 540 })
+            Component {
+                id: removeMemberC
+                VeltoGlyphTile {
+                    objectName: "charge-loyalty-remove"
+                    size: "compact"
+                    glyph: "close"
+                    semanticLabel: view.tr("loyalty.remove")
+                    onTapped: view.confirmRemoveMember(() => view.sheet.clearLoyalty())
                 }
-                TapHandler { onTapped: view.pickDiscount() }
             }
-            QuietRow {
-                objectName: "charge-service"
-                visible: view.sheet.serviceRow
-                title: view.tr(view.sheet.waiveService ? "checkout.service_removed_hint" : "order.service_charge")
-                value: view.tr(view.sheet.waiveService ? "checkout.keep_service" : "checkout.remove_service")
-                tappable: true
-                onTapped: view.sheet.setWaiveService(!view.sheet.waiveService)
-            }
-            // The customer row: the search sheet without a customer, the card with one.
+        }
+        // The member's rewards: a line per reward that can be ticked or says why not, then the
+        // balance left (or that nothing can be claimed yet).
+        Repeater {
+            model: view.sheet.rewardLines
             Item {
-                id: customerRow
-                objectName: "charge-customer"
-                visible: view.sheet.canAttachCustomer
-                width: parent.width
-                height: 52
-                readonly property var customer: view.sheet.customer
-                scale: customerTap.pressed ? 0.97 : 1
-                TapHandler {
-                    id: customerTap
-                    onTapped: customerRow.customer === undefined ? view.pickCustomer() : view.showCustomerCard(customerRow.customer)
-                }
-                Row {
+                id: rewardEntry
+                required property var modelData
+                objectName: "charge-reward-" + modelData.index
+                width: optionRows.width
+                height: 44
+                VeltoHairline { width: parent.width; subtle: true }
+                TactileScale {
                     anchors.fill: parent
-                    spacing: 12
-                    Text {
-                        id: customerTitle
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: view.tr("customers.attach")
-                        font: VeltoType.title
-                        color: Theme.text
-                    }
-                    Text {
-                        objectName: "charge-customer-value"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - customerTitle.width - trailing.width - 24
-                        horizontalAlignment: Text.AlignLeft
-                        text: customerRow.customer === undefined ? view.tr("customers.search_hint")
-                            : customerRow.customer.isMember ? customerRow.customer.name + " · " + view.tr("customers.member")
-                            : customerRow.customer.name
-                        elide: Text.ElideRight
-                        font: VeltoType.body
-                        color: Theme.textMuted
-                    }
-                    Item {
-                        id: trailing
-                        width: removeCustomer.visible ? removeCustomer.width : 22
-                        height: parent.height
-                        VeltoGlyphTile {
-                            id: removeCustomer
-                            objectName: "charge-customer-remove"
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: customerRow.customer !== undefined
-                            size: "compact"
-                            glyph: "close"
-                            semanticLabel: view.tr("customers.remove")
-                            onTapped: view.removeCustomer()
-                        }
+                    tappable: rewardEntry.modelData.tappable
+                    enabled: rewardEntry.modelData.tappable
+                    onTapped: view.sheet.toggleReward(rewardEntry.modelData.index)
+                    Row {
+                        width: rewardEntry.width
+                        height: rewardEntry.height
+                        spacing: 12
                         VeltoIcon {
+                            id: rewardBox
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: !removeCustomer.visible
-                            name: "chevron.forward"
+                            name: rewardEntry.modelData.picked > 0 ? "checkmark.square.fill" : "square"
                             size: 22
+                            color: rewardEntry.modelData.picked > 0 ? Theme.primary : Theme.textMuted
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - rewardBox.width - (rewardMark.visible ? rewardMark.width + 12 : 0) - rewardCost.width - 24
+                            Text {
+                                width: parent.width
+                                elide: Text.ElideRight
+                                text: rewardEntry.modelData.name
+                                font: VeltoType.body
+                                color: rewardEntry.modelData.tappable ? Theme.text : Theme.textMuted
+                                textFormat: Text.PlainText
+                            }
+                            Text {
+                                objectName: "charge-reward-reason-" + rewardEntry.modelData.index
+                                visible: text !== ""
+                                width: parent.width
+                                elide: Text.ElideRight
+                                text: rewardEntry.modelData.reason
+                                font: VeltoType.bodySm
+                                color: Theme.textMuted
+                                textFormat: Text.PlainText
+                            }
+                        }
+                        Text {
+                            id: rewardMark
+                            objectName: "charge-reward-mark-" + rewardEntry.modelData.index
+                            visible: text !== ""
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: rewardEntry.modelData.mark
+                            font.family: VeltoType.bodySm.family
+                            font.pixelSize: VeltoType.bodySm.pixelSize
+                            font.weight: Font.Bold
+                            color: Theme.success
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            id: rewardCost
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: rewardEntry.modelData.cost
+                            font: VeltoType.bodySm
                             color: Theme.textMuted
+                            textFormat: Text.PlainText
                         }
                     }
                 }
             }
-            // The loyalty member: scan a card, or the member with a way to take them off.
-            Rectangle {
-                objectName: "charge-loyalty"
-                visible: view.sheet.loyaltyRow
-                width: parent.width
-                height: 52
-                color: "transparent"
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 120
-                    elide: Text.ElideRight
-                    text: view.sheet.hasMember ? view.sheet.memberName : view.tr("loyalty.customer")
-                    font: VeltoType.body
-                    color: Theme.text
-                }
-                Text {
-                    objectName: "charge-loyalty-action"
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.right: parent.right
-                    text: view.tr(view.sheet.hasMember ? "loyalty.remove" : "loyalty.scan_card")
-                    font: VeltoType.body
-                    color: Theme.primary
-                }
-                TapHandler {
-                    onTapped: {
-                        if (view.sheet.hasMember)
-                            view.sheet.clearLoyalty()
-                        else
-                            Overlays.showVeltoSheet(view, scanC, { size: "hug", maxWidth: 540 })
-                    }
-                }
-            }
-            Repeater {
-                model: view.sheet.rewardLines
-                Rectangle {
-                    objectName: "charge-reward-" + modelData.index
-                    width: body.width
-                    height: 44
-                    color: modelData.picked > 0 ? Theme.primarySoft : "transparent"
-                    radius: 8
-                    opacity: modelData.claimable ? 1 : 0.5
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        x: 8
-                        width: parent.width - 16
-                        elide: Text.ElideRight
-                        text: modelData.name + (modelData.reason !== "" ? " \u00b7 " + modelData.reason : "")
-                        font: VeltoType.body
-                        color: Theme.text
-                    }
-                    TapHandler { enabled: modelData.claimable; onTapped: view.sheet.toggleReward(modelData.index) }
-                }
-            }
-            ChargeTip {
-                visible: view.sheet.targetKind !== "online"
-                sheet: view.sheet
-                tr: view.tr
-            }
+        }
+        Text {
+            objectName: "charge-rewards-closing"
+            visible: text !== ""
+            width: parent.width
+            topPadding: 8
+            bottomPadding: 8
+            wrapMode: Text.Wrap
+            text: view.sheet.rewardsClosing
+            font: VeltoType.bodySm
+            color: Theme.textMuted
+        }
+        ChargeTip {
+            visible: view.sheet.targetKind !== "online"
+            sheet: view.sheet
+            tr: view.tr
+        }
     }
 
     // The tablet's end column: the total and the cash readout, then the foot.

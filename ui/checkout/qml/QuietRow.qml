@@ -22,7 +22,10 @@ Item {
     TactileScale {
         anchors.fill: parent
         tappable: row.tappable
-        enabled: row.tappable
+        // A row that takes no tap keeps its trailing control working, and does not shrink.
+        enabled: row.tappable || row.trailing !== null
+        pressedScale: row.tappable ? 0.97 : 1
+        haptic: row.tappable
         onTapped: row.tapped()
         Row {
             width: row.width

@@ -147,8 +147,9 @@ Rectangle {
                 objectName: "receipt-logo"
                 anchors.horizontalCenter: parent.horizontalCenter
                 source: paper.model.logoSilhouette
-                width: parent.width
-                height: 135
+                // At most the paper's width and 135 high; a smaller logo keeps its own size.
+                width: Math.min(parent.width, implicitWidth)
+                height: Math.min(135, implicitHeight)
                 fillMode: Image.PreserveAspectFit
             }
         }
