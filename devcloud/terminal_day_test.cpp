@@ -259,7 +259,7 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.wait(QStringLiteral("cash-row-0"))) << "the pay-in listed with the till's movements";
   walk.shot("cash-in");
   ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
-  ASSERT_TRUE(t.wait(QStringLiteral("till-close"))) << "back at the drawer home";
+  ASSERT_TRUE(t.wait(QStringLiteral("till-link-cash"))) << "back at the drawer home";
 
   // Two espressos paid cash with the 100 quick tender: the done card, the receipt at the printer.
   ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
@@ -342,7 +342,7 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   const qint64 cash_sale = 2 * kEspressoMinor;
   const qint64 expected_cash = kOpeningCashMinor + kPaidInMinor + cash_sale;
   ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
-  ASSERT_TRUE(t.tap(QStringLiteral("till-close")));
+  ASSERT_TRUE(t.tap(QStringLiteral("till-header-close")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-close-till")));
   ASSERT_TRUE(t.fill(QStringLiteral("close-count"), QString::number(expected_cash / 100)));
   walk.shot("close-till");
