@@ -309,8 +309,9 @@ TEST_F(TillScreensTest, TheTablesNameEachMethodAndOfflineFollowsTheSession) {
   }
 }
 
-// The counted-cash card keeps its whole label beside its pill, or moves the pill to its figure's
-// line when both do not fit, in a wide and a narrow sheet.
+// The counted-cash card keeps its whole label beside its pill, or moves the pill under its figure
+// when both do not fit, in a wide and a narrow sheet; the figure keeps its size either way (a pill
+// beside it shrank it to a few pixels).
 TEST_F(TillScreensTest, TheCountedCardsLabelIsNeverCut) {
   for (const qint64 declared : {4999, 5000}) {
     for (const int width : {1280, 720}) {
@@ -336,6 +337,16 @@ TEST_F(TillScreensTest, TheCountedCardsLabelIsNeverCut) {
       look(card);
       ASSERT_TRUE(label);
       EXPECT_FALSE(label->property("cut").toBool()) << label->width();
+      QQuickItem* figure = nullptr;
+      const std::function<void(QQuickItem*)> find_figure = [&](QQuickItem* at) {
+        for (QQuickItem* child : at->childItems()) {
+          if (!figure && child->objectName() == QStringLiteral("stat-figure")) figure = child;
+          find_figure(child);
+        }
+      };
+      find_figure(card);
+      ASSERT_TRUE(figure);
+      EXPECT_EQ(figure->scale(), 1.0) << figure->width();
     }
   }
 }

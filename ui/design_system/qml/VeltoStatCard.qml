@@ -47,14 +47,7 @@ VeltoCard {
     }
     Item { height: root.compact ? 8 : 12 }
     Item {
-        height: Math.max(figure.implicitHeight, apartPill.visible ? apartPill.height : 0)
-        VeltoStatusPill {
-            id: apartPill
-            visible: root.pillApart
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            status: root.status !== undefined ? root.status : ({ label: "", tone: "neutral" })
-        }
+        height: figure.implicitHeight
         Item {
             id: figure
             objectName: "stat-figure"
@@ -62,7 +55,7 @@ VeltoCard {
             implicitHeight: root.minor !== undefined ? moneyFigure.implicitHeight : textFigure.implicitHeight
             width: implicitWidth
             height: implicitHeight
-            scale: Math.min(1, (parent.width - (apartPill.visible ? apartPill.width + 8 : 0)) / Math.max(1, implicitWidth))
+            scale: Math.min(1, parent.width / Math.max(1, implicitWidth))
             transformOrigin: VeltoLocale.rtl ? Item.TopRight : Item.TopLeft
             x: VeltoLocale.rtl ? parent.width - width : 0
             MoneyText {
@@ -81,6 +74,17 @@ VeltoCard {
                 font: root.compact ? VeltoType.moneyMd : VeltoType.numXl
                 color: Theme.text
             }
+        }
+    }
+    // The pill moved off the label's line stands under the figure, which keeps the card's width.
+    Item { visible: root.pillApart; height: 6 }
+    Item {
+        visible: root.pillApart
+        height: apartPill.height
+        VeltoStatusPill {
+            id: apartPill
+            x: VeltoLocale.rtl ? parent.width - width : 0
+            status: root.status !== undefined ? root.status : ({ label: "", tone: "neutral" })
         }
     }
     Item { visible: root.caption !== ""; height: 4 }
