@@ -584,9 +584,35 @@ struct DevCloud::Impl {
       entity = Uuid::v4().to_string();
       out.set("id", json::Value(entity));
     }
-    // What the pull hands back of it: a till opened or closed; any other command only moves the feed.
+    // What the pull hands back of it: a till opened or closed, a table seated, released or cleared;
+    // any other command only moves the feed.
     std::optional<std::string> feed_type;
+    std::string feed_id = entity;
     std::string feed_data;
+    if (op == "hold_table" || op == "release_table" || op == "clear_table") {
+      const std::string table_id = text_of("table_id");
+      std::optional<tables::TableWire> table;
+      if (auto last = latest_row("floor_table", table_id)) {
+        if (auto read = json::from_json<tables::TableWire>(*last)) table = std::move(*read);
+      }
+      if (!table) return error_reply(404, "NOT_FOUND", "no table " + table_id);
+      if (op == "hold_table") {
+        table->status = "seated";
+        const std::string seated_at = text_of("seated_at");
+        table->seated_at = seated_at.empty() ? now_text() : seated_at;
+        const json::Value* party = request ? request->find("party_size") : nullptr;
+        if (party && party->as_i64()) table->party_size = static_cast<std::int32_t>(*party->as_i64());
+      } else {
+        const json::Value* bus = request ? request->find("bus") : nullptr;
+        const bool bussed = bus && bus->as_bool() == std::optional<bool>(true);
+        table->status = op == "release_table" && bussed ? "dirty" : "free";
+        table->seated_at.reset();
+        table->party_size.reset();
+      }
+      feed_type = "floor_table";
+      feed_id = table_id;
+      feed_data = json::to_json(*table);
+    }
     if (op == "open_till" || op == "close_till") {
       api::TillRecord record;
       if (auto last = latest_row("till", entity); last) {
@@ -617,7 +643,7 @@ struct DevCloud::Impl {
       feed_type = "till";
       feed_data = json::to_json(record);
     }
-    auto seq = publish(feed_type, entity, feed_data);
+    auto seq = publish(feed_type, feed_id, feed_data);
     if (!seq) return error_reply(500, "STATE", seq.error().display());
     if (op == "create_order") out.set("order_number", json::Value(*seq));
     const std::string answer = json::to_json(out);

@@ -285,6 +285,53 @@ TEST(DevCloud, AReplayedCommandWithAKnownKeyIsAppliedOnce) {
 // What the stand-in applied comes back through the pull under the sequence its answer named: the
 // snapshot holds the seed's open till, a replayed close of it is the next incremental page's till
 // row (closed), and a page from the last position is empty.
+// A seated table, then the same table released, come back through the pull with their state, as
+// the service's floor holds them: without it the terminal showed a seated table free once its hold
+// was acknowledged. A hold of a table the service does not know is refused with 404.
+TEST(DevCloud, AppliedTableHoldsAndReleasesComeBackThroughThePull) {
+  Running running;
+  json::Value org = seed_value("org.json");
+  const std::string base = running.cloud->base_url();
+  auto login = send("POST", base + "/auth/login",
+                    R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":"1234"})");
+  const http::HeaderList bearer{{"Authorization", "Bearer " + text_of(json::from_json<json::Value>(login.body).value(), "token")}};
+  const std::string table = text_of((*seed_value("floor.json").find("tables")->as_array())[0], "id");
+  auto next = *json::from_json<json::Value>(send("POST", base + "/sync/pull", "{}", bearer).body).value().find("next")->as_i64();
+
+  const struct {
+    const char* body;
+    const char* status;
+    std::optional<std::int64_t> party;
+  } cases[] = {
+      {R"({"op":"hold_table","table_id":"%","teller_id":"t","request":{"party_size":3,"seated_at":"2026-01-01T12:00:00Z"}})",
+       "seated", 3},
+      {R"({"op":"release_table","table_id":"%","teller_id":"t","request":{"bus":true}})", "dirty", std::nullopt},
+      {R"({"op":"clear_table","table_id":"%","teller_id":"t","request":{}})", "free", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    std::string body = c.body;
+    body.replace(body.find('%'), 1, table);
+    ASSERT_EQ(send("POST", base + "/sync/replay", body, bearer).status, 200);
+    auto page = json::from_json<json::Value>(
+                    send("POST", base + "/sync/pull?since=" + std::to_string(next), "{}", bearer).body)
+                    .value();
+    const json::Array& changes = *page.find("changes")->as_array();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(text_of(changes[0], "type"), "floor_table");
+    const json::Value& data = *changes[0].find("data");
+    EXPECT_EQ(text_of(data, "id"), table);
+    EXPECT_EQ(text_of(data, "status"), c.status);
+    const json::Value* party = data.find("party_size");
+    EXPECT_EQ(party ? party->as_i64() : std::nullopt, c.party);
+    next = *page.find("next")->as_i64();
+  }
+  EXPECT_EQ(send("POST", base + "/sync/replay",
+                 R"({"op":"hold_table","table_id":"no-such-table","teller_id":"t","request":{"party_size":2}})", bearer)
+                .status,
+            404);
+}
+
 TEST(DevCloud, AnAppliedTillCloseComesBackThroughThePull) {
   Running running;
   json::Value org = seed_value("org.json");
