@@ -31,6 +31,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "frame/start_up.h"
 #include "frame/timer_source.h"
+#include "frame_timing.h"
 #include "real_core.h"
 #include "scripted_core.h"
 #include "testing/generated_catalog.h"
@@ -46,10 +47,11 @@ namespace api = velto::ui::core_bridge::api;
 using velto::ui::checkout::CartTarget;
 using velto::ui::checkout::ChargeSheet;
 using velto::ui::checkout::CheckoutModel;
+using namespace velto::bench_ui;
 
 constexpr int kLines = 40;
 constexpr int kRounds = 40;  // of 8 keystrokes
-constexpr double kBudgetMs = 16.7;
+constexpr qint64 kWaitMs = 30000;  // the real core's waits are given longer than the usual 20 s
 const char kKeys[] = "1234.567";
 
 const char* const kSheet = R"(
@@ -76,34 +78,6 @@ Window {
     }
 })";
 
-void settle(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-QQuickItem* find_item(QQuickItem* item, const QString& name) {
-  if (item == nullptr) return nullptr;
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = find_item(child, name)) return found;
-  }
-  return nullptr;
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-// Counts the frames the window finished rendering.
-struct Frames {
-  explicit Frames(QQuickWindow* window) {
-    QObject::connect(window, &QQuickWindow::afterRendering, window, [this] { ++rendered; }, Qt::DirectConnection);
-  }
-  int rendered = 0;
-};
-
 // The real core signed in with a till open and kLines lines in the walk-in cart.
 struct RealScene {
   velto::ui::testing::RealCore real;
@@ -122,7 +96,7 @@ struct RealScene {
       return;
     }
     auto opened = api::open_till(real.core(), 0, std::nullopt);
-    settle([&] { return opened.isFinished(); });
+    settle([&] { return opened.isFinished(); }, kWaitMs);
     const auto till = api::own_open_till(real.core());
     if (!till.ok() || !till.value()) {
       error = QStringLiteral("no till");
@@ -130,7 +104,7 @@ struct RealScene {
     }
     till_id = till.value()->id;
     auto items = api::list_menu_items(real.core());
-    settle([&] { return items.isFinished(); });
+    settle([&] { return items.isFinished(); }, kWaitMs);
     const auto listed = items.result();
     if (!listed.ok() || listed.value().size() < kLines) {
       error = QStringLiteral("no menu");
@@ -139,7 +113,7 @@ struct RealScene {
     for (int i = 0; i < kLines; ++i) {
       const auto& item = listed.value()[i];
       auto added = api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor);
-      settle([&] { return added.isFinished(); });
+      settle([&] { return added.isFinished(); }, kWaitMs);
     }
     ready = true;
   }
@@ -212,7 +186,7 @@ struct Sheet {
     model->start(CartTarget{}, false, till_id);
     sheet = std::make_unique<ChargeSheet>(model.get());
     root->setProperty("sheet", QVariant::fromValue<QObject*>(sheet.get()));
-    settle([&] { return model->loaded(); });
+    settle([&] { return model->loaded(); }, kWaitMs);
     for (const auto& m : model->payment_methods())
       if (m.is_cash) model->select_method(m.id);
   }
@@ -238,9 +212,9 @@ void type_cash(benchmark::State& state, const cb::CoreHandle& core, const QStrin
     state.SkipWithError(qPrintable(s.error.isEmpty() ? QStringLiteral("the sheet did not load") : s.error));
     return;
   }
-  Frames frames(s.window);
-  settle([&] { return find_item(s.window->contentItem(), QStringLiteral("charge-tendered")) != nullptr; });
-  QQuickItem* field = find_item(s.window->contentItem(), QStringLiteral("charge-tendered"));
+  RenderCount frames(s.window);
+  settle([&] { return find_any_item(s.window->contentItem(), QStringLiteral("charge-tendered")) != nullptr; }, kWaitMs);
+  QQuickItem* field = find_any_item(s.window->contentItem(), QStringLiteral("charge-tendered"));
   QQuickItem* input = field ? field->property("input").value<QQuickItem*>() : nullptr;
   if (!input) {
     state.SkipWithError("no tendered field");
@@ -248,28 +222,24 @@ void type_cash(benchmark::State& state, const cb::CoreHandle& core, const QStrin
   }
   const QPointF centre = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
   QTest::mouseClick(s.window, Qt::LeftButton, {}, centre.toPoint());
-  settle([&] { return input->hasActiveFocus(); });
+  settle([&] { return input->hasActiveFocus(); }, kWaitMs);
   std::vector<double> keys;
   QElapsedTimer clock;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       input->setProperty("text", QString());
       for (const char key : std::string_view(kKeys)) {
-        const int before = frames.rendered;
+        const int before = frames.count();
         clock.start();
         QTest::keyClick(s.window, key);
         s.window->requestUpdate();
-        settle([&] { return frames.rendered > before; });
+        frames.wait_past(before, kWaitMs);
         keys.push_back(double(clock.nsecsElapsed()) / 1e6);
       }
     }
   }
   const std::vector<double> counted(keys.begin() + 8, keys.end());  // the first round warms up
-  const double p99 = percentile(counted, 0.99);
-  state.counters["p50_ms"] = percentile(counted, 0.5);
-  state.counters["p99_ms"] = p99;
-  state.counters["max_ms"] = *std::max_element(counted.begin(), counted.end());
-  state.counters["p99_of_budget"] = p99 / kBudgetMs;
+  frame_counters(state, counted);
 }
 
 // Each benchmark makes its own scene: the real core and the scripted one take the bridge in turn.
@@ -302,7 +272,7 @@ void BM_ChargeTapToLoadedSheet(benchmark::State& state) {
     state.SkipWithError(qPrintable(s.error));
     return;
   }
-  Frames frames(s.window);
+  RenderCount frames(s.window);
   for (auto _ : state) {
     state.PauseTiming();
     s.root->setProperty("sheet", QVariant::fromValue<QObject*>(nullptr));
@@ -311,15 +281,13 @@ void BM_ChargeTapToLoadedSheet(benchmark::State& state) {
     deps.core = scene.real.core();
     deps.timers = &s.timers;
     s.model = std::make_unique<CheckoutModel>(std::move(deps));
-    settle([&] { return find_item(s.window->contentItem(), QStringLiteral("charge-sheet")) == nullptr; });
+    settle([&] { return find_any_item(s.window->contentItem(), QStringLiteral("charge-sheet")) == nullptr; }, kWaitMs);
     state.ResumeTiming();
     s.model->start(CartTarget{}, false, scene.till_id);
-    settle([&] { return s.model->loaded(); });
+    settle([&] { return s.model->loaded(); }, kWaitMs);
     s.sheet = std::make_unique<ChargeSheet>(s.model.get());
     s.root->setProperty("sheet", QVariant::fromValue<QObject*>(s.sheet.get()));
-    const int before = frames.rendered;
-    s.window->requestUpdate();
-    settle([&] { return frames.rendered > before; });
+    frames.next(kWaitMs);
   }
 }
 BENCHMARK(BM_ChargeTapToLoadedSheet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -334,10 +302,10 @@ void BM_StartLoadsAlone(benchmark::State& state) {
   const cb::CoreHandle& core = scene.real.core();
   for (auto _ : state) {
     auto methods = api::available_payment_methods(core);
-    settle([&] { return methods.isFinished(); });
+    settle([&] { return methods.isFinished(); }, kWaitMs);
     benchmark::DoNotOptimize(api::org_logo_local_path(core));
     auto totals = api::cart_totals(core, std::nullopt);
-    settle([&] { return totals.isFinished(); });
+    settle([&] { return totals.isFinished(); }, kWaitMs);
     benchmark::DoNotOptimize(api::cart_reward_lines(core, std::nullopt));
     benchmark::DoNotOptimize(totals.result());
   }

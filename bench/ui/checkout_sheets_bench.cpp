@@ -24,6 +24,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "frame/providers.h"
 #include "frame/start_up.h"
+#include "frame_timing.h"
 #include "real_core.h"
 #include "ui_test_support.h"
 
@@ -35,10 +36,10 @@ namespace {
 
 namespace api = velto::ui::core_bridge::api;
 using velto::ui::testing::RealCore;
+using namespace velto::bench_ui;
 
 constexpr int kCustomers = 5000;
 constexpr int kRounds = 20;
-constexpr double kBudgetMs = 16.7;
 const QString kTyped = QStringLiteral("Customer 1");  // 10 keys
 
 QString name_of(int i) { return QStringLiteral("Customer %1").arg(i, 4, 10, QLatin1Char('0')); }
@@ -100,24 +101,6 @@ Window {
     }
 })";
 
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
-void settle(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-QQuickItem* find_item(QQuickItem* item, const QString& name) {
-  if (item == nullptr) return nullptr;
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = find_item(child, name)) return found;
-  }
-  return nullptr;
-}
-
 // The real core with its customers, made once for the whole program.
 struct Store {
   RealCore real;
@@ -169,30 +152,27 @@ void type_frames(benchmark::State& state, const char* qml) {
   for (int i = 0; i < kCustomers; ++i) names.append(name_of(i));
   root->setProperty("names", names);
   root->setProperty("shared", QVariant::fromValue<QObject*>(&shared));
-  settle([&] { return find_item(window->contentItem(), QStringLiteral("customer-search")) != nullptr; });
-  QQuickItem* field = find_item(window->contentItem(), QStringLiteral("customer-search"));
+  settle([&] { return find_any_item(window->contentItem(), QStringLiteral("customer-search")) != nullptr; });
+  QQuickItem* field = find_any_item(window->contentItem(), QStringLiteral("customer-search"));
   auto* input = field ? field->property("input").value<QQuickItem*>() : nullptr;
   if (input == nullptr) {
     state.SkipWithError("no search field");
     return;
   }
-  int rendered = 0;
+  RenderCount rendered(window);
   QElapsedTimer clock;
-  QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { ++rendered; }, Qt::DirectConnection);
   std::vector<double> frames;
   for (auto _ : state) {
     for (int round = 0; round <= kRounds; ++round) {
       input->setProperty("text", QString());
       input->forceActiveFocus();
-      const int cleared = rendered;
-      window->requestUpdate();
-      settle([&] { return rendered > cleared; });
+      rendered.next();
       for (const QChar c : kTyped) {
-        const int before = rendered;
+        const int before = rendered.count();
         clock.start();
         QTest::keyClick(window, c.toLatin1());
         window->requestUpdate();
-        settle([&] { return rendered > before; });
+        rendered.wait_past(before);
         if (round > 0) frames.push_back(double(clock.nsecsElapsed()) / 1e6);
       }
     }
@@ -201,10 +181,7 @@ void type_frames(benchmark::State& state, const char* qml) {
     state.SkipWithError("no frames");
     return;
   }
-  state.counters["p50_ms"] = percentile(frames, 0.5);
-  state.counters["p99_ms"] = percentile(frames, 0.99);
-  state.counters["max_ms"] = *std::max_element(frames.begin(), frames.end());
-  state.counters["p99_of_budget"] = percentile(frames, 0.99) / kBudgetMs;
+  frame_counters(state, frames);
 }
 
 void BM_TypeIntoCustomerSearch(benchmark::State& state) { type_frames(state, kSheet); }

@@ -30,6 +30,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/start_up.h"
+#include "frame_timing.h"
 #include "order/order_notifier.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
@@ -45,13 +46,13 @@ namespace {
 
 namespace cb = velto::ui::core_bridge;
 namespace api = velto::ui::core_bridge::api;
+using namespace velto::bench_ui;
 
 constexpr int kTables = 200;
 constexpr int kPulsing = 10;
 constexpr int kBills = 300;
 constexpr double kStep = 32;  // pixels per frame: a brisk fling
 constexpr int kCountedFrames = 600;
-constexpr double kBudgetMs = 16.7;
 constexpr int kCurrentSession = 98;
 constexpr int kCan = 23;
 constexpr int kFloorLayout = 128;
@@ -198,66 +199,6 @@ Window {
     }
 })";
 
-// Applies `step` at each update request and times the frame to the end of its rendering.
-class FrameTimer : public QObject {
- public:
-  FrameTimer(QQuickWindow* window, std::function<void()> step) : window_(window), step_(std::move(step)) {
-    window_->installEventFilter(this);
-    QObject::connect(window_, &QQuickWindow::afterRendering, window_, [this] {
-      if (!in_frame_) return;
-      frames_.push_back(double(clock_.nsecsElapsed()) / 1e6);
-      in_frame_ = false;
-    }, Qt::DirectConnection);
-  }
-  void frame() {
-    const std::size_t before = frames_.size();
-    window_->requestUpdate();
-    while (frames_.size() == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  const std::vector<double>& frames() const { return frames_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::UpdateRequest) {
-      clock_.start();
-      in_frame_ = true;
-      step_();
-    }
-    return false;
-  }
-
- private:
-  QQuickWindow* window_;
-  std::function<void()> step_;
-  QElapsedTimer clock_;
-  bool in_frame_ = false;
-  std::vector<double> frames_;
-};
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-void settle(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-QQuickItem* find_item(QQuickItem* item, const QString& name) {
-  if (item == nullptr) return nullptr;
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = find_item(child, name)) return found;
-  }
-  return nullptr;
-}
-QQuickItem* find(QObject* root, const QString& name) {
-  auto* window = qobject_cast<QQuickWindow*>(root);
-  return window ? find_item(window->contentItem(), name) : nullptr;
-}
-
 // The fake core answering the floor's and the bills' reads, an order notifier over it and a window.
 struct Scene {
   velto::ui::testing::ScriptedCore scripted;
@@ -297,8 +238,8 @@ struct Scene {
     }
     root->setProperty("order", QVariant::fromValue<QObject*>(order.get()));
     if (!root->property("scroller").value<QQuickItem*>()) {
-      settle([&] { return find(root.get(), QStringLiteral("bills-list")) != nullptr; });
-      root->setProperty("scroller", QVariant::fromValue<QObject*>(find(root.get(), QStringLiteral("bills-list"))));
+      settle([&] { return find_any(root.get(), QStringLiteral("bills-list")) != nullptr; });
+      root->setProperty("scroller", QVariant::fromValue<QObject*>(find_any(root.get(), QStringLiteral("bills-list"))));
     }
   }
   ~Scene() {
@@ -308,15 +249,6 @@ struct Scene {
     cb::CoreBridge::instance().reset_for_testing();
   }
 };
-
-void report(benchmark::State& state, const FrameTimer& timer) {
-  const std::vector<double> counted(timer.frames().end() - kCountedFrames, timer.frames().end());
-  const double p99 = percentile(counted, 0.99);
-  state.counters["p50_ms"] = percentile(counted, 0.5);
-  state.counters["p99_ms"] = p99;
-  state.counters["max_ms"] = *std::max_element(counted.begin(), counted.end());
-  state.counters["p99_of_budget"] = p99 / kBudgetMs;
-}
 
 // Pans a screen's width one way and back while the zoom swings between 1 and 3 (the canvas's own
 // zoom, or the plain plan's).
@@ -328,7 +260,7 @@ void pan_zoom(benchmark::State& state, const char* qml) {
     state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no plan") : scene.error));
     return;
   }
-  if (scene.order->floor_layout()) settle([&] { return find(scene.root.get(), QStringLiteral("table-t199")) != nullptr; });
+  if (scene.order->floor_layout()) settle([&] { return find_any(scene.root.get(), QStringLiteral("table-t199")) != nullptr; });
   int n = 0;
   FrameTimer timer(window, [&] {
     ++n;
@@ -337,10 +269,7 @@ void pan_zoom(benchmark::State& state, const char* qml) {
     flick->setProperty("contentX", std::fmod(n * kStep, max_x + 1));
   });
   const int warm_up = int(window->width() / kStep) + 1;
-  for (auto _ : state) {
-    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
-  }
-  report(state, timer);
+  frame_counters(state, run_frames(state, timer, warm_up, kCountedFrames));
 }
 
 void BM_PanZoomFloor(benchmark::State& state) { pan_zoom(state, kFloor); }
@@ -357,16 +286,9 @@ void scroll(benchmark::State& state, const char* qml) {
     state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no list") : scene.error));
     return;
   }
-  FrameTimer timer(window, [&] {
-    const double max_y = flick->property("contentHeight").toDouble() - flick->height();
-    const double y = flick->property("contentY").toDouble() + kStep;
-    flick->setProperty("contentY", y > max_y ? 0.0 : y);
-  });
+  FrameTimer timer(window, flick, kStep);
   const int warm_up = int(window->height() / kStep) + 1;
-  for (auto _ : state) {
-    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
-  }
-  report(state, timer);
+  frame_counters(state, run_frames(state, timer, warm_up, kCountedFrames));
 }
 
 void BM_ScrollOpenBills(benchmark::State& state) { scroll(state, kBillsList); }
@@ -379,14 +301,13 @@ BENCHMARK(BM_ScrollPlainBills)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_BillsRowToBillPage(benchmark::State& state) {
   Scene scene(kBillsList, false);
   auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
-  settle([&] { return find(scene.root.get(), QStringLiteral("screen-bills")) != nullptr; });
-  QQuickItem* screen = find(scene.root.get(), QStringLiteral("screen-bills"));
+  settle([&] { return find_any(scene.root.get(), QStringLiteral("screen-bills")) != nullptr; });
+  QQuickItem* screen = find_any(scene.root.get(), QStringLiteral("screen-bills"));
   if (window == nullptr || screen == nullptr) {
     state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no bills") : scene.error));
     return;
   }
-  int rendered = 0;
-  QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { ++rendered; }, Qt::DirectConnection);
+  RenderCount frames(window);
   QObject* stack = scene.root->property("stack").value<QObject*>();
   // The stack's top page, not a walk over the window's items at every wait: the walk is the
   // bench's own cost, not the page's.
@@ -401,12 +322,10 @@ void BM_BillsRowToBillPage(benchmark::State& state) {
       QObject* bill = page ? page->property("bill").value<QObject*>() : nullptr;
       return bill != nullptr && bill->property("found").toBool();
     });
-    const int before = rendered;
-    window->requestUpdate();
-    settle([&] { return rendered > before; });
+    frames.next();
     state.PauseTiming();
     if (stack) QMetaObject::invokeMethod(stack, "popPage", Q_ARG(QVariant, QVariant()));
-    settle([&] { return find(scene.root.get(), QStringLiteral("screen-bill")) == nullptr; });
+    settle([&] { return find_any(scene.root.get(), QStringLiteral("screen-bill")) == nullptr; });
     // The popped page is deleted here, not in the next timed tap.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();

@@ -1,7 +1,9 @@
-// What the screens' benchmarks share: a frame timer that applies a scroll step at each update
-// request and times the frame to the end of its rendering, percentiles, an event-loop wait on a
-// condition, and items found by object name.
+// What the screens' benchmarks share: a frame timer that applies a scroll step (or any step) at
+// each update request and times the frame to the end of its rendering, percentiles and the frame
+// counters, an event-loop wait on a condition, items found by object name, and a render counter.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,18 +13,27 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace velto::bench_ui {
 
 inline constexpr double kBudgetMs = 16.7;  // one frame at 60 Hz
 
-// Applies `step` pixels to the scroller at each update request (back to the top past the end) and
-// times the frame from that request to the end of its rendering.
+// Moves the scroller down by `step` pixels, back to the top past the end.
+inline void scroll_step(QQuickItem* scroller, double step) {
+  const double max_y = scroller->property("contentHeight").toDouble() - scroller->height();
+  const double y = scroller->property("contentY").toDouble() + step;
+  scroller->setProperty("contentY", y > max_y ? 0.0 : y);
+}
+
+// Applies a step at each update request and times the frame from that request to the end of its
+// rendering. The step is `step` pixels of the scroller's (see scroll_step), or any function given.
 class FrameTimer : public QObject {
  public:
   FrameTimer(QQuickWindow* window, QQuickItem* scroller, double step)
-      : window_(window), scroller_(scroller), step_(step) {
+      : FrameTimer(window, [scroller, step] { scroll_step(scroller, step); }) {}
+  FrameTimer(QQuickWindow* window, std::function<void()> step) : window_(window), step_(std::move(step)) {
     window_->installEventFilter(this);
     QObject::connect(window_, &QQuickWindow::afterRendering, window_, [this] {
       if (!in_frame_) return;
@@ -30,10 +41,16 @@ class FrameTimer : public QObject {
       in_frame_ = false;
     }, Qt::DirectConnection);
   }
-  void frame() {
+  // One frame, waited for without end, or at most `max_wait_ms`; whether it was rendered.
+  bool frame(qint64 max_wait_ms = -1) {
     const std::size_t before = frames_.size();
     window_->requestUpdate();
-    while (frames_.size() == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QElapsedTimer waited;
+    waited.start();
+    while (frames_.size() == before && (max_wait_ms < 0 || waited.elapsed() < max_wait_ms)) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return frames_.size() > before;
   }
   const std::vector<double>& frames() const { return frames_; }
 
@@ -42,21 +59,30 @@ class FrameTimer : public QObject {
     if (watched == window_ && event->type() == QEvent::UpdateRequest) {
       clock_.start();
       in_frame_ = true;
-      const double max_y = scroller_->property("contentHeight").toDouble() - scroller_->height();
-      const double y = scroller_->property("contentY").toDouble() + step_;
-      scroller_->setProperty("contentY", y > max_y ? 0.0 : y);
+      step_();
     }
     return false;
   }
 
  private:
   QQuickWindow* window_;
-  QQuickItem* scroller_;
-  double step_;
+  std::function<void()> step_;
   QElapsedTimer clock_;
   bool in_frame_ = false;
   std::vector<double> frames_;
 };
+
+// The benchmark's loop: each iteration renders `warm_up` frames, then `counted` more, each waited
+// for as FrameTimer::frame does. Returns the last `counted` frames timed (fewer if frames went
+// unrendered).
+inline std::vector<double> run_frames(benchmark::State& state, FrameTimer& timer, int warm_up, int counted,
+                                      qint64 max_wait_ms = -1) {
+  for (auto _ : state) {
+    for (int i = 0; i < warm_up + counted; ++i) timer.frame(max_wait_ms);
+  }
+  const std::vector<double>& frames = timer.frames();
+  return {frames.end() - std::min(frames.size(), std::size_t(counted)), frames.end()};
+}
 
 inline double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -64,11 +90,20 @@ inline double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-// Runs the event loop until `done` holds, at most 20 s.
-inline bool settle(const std::function<bool()>& done) {
+// The frames' p50, p99 and max in milliseconds, and the p99 as a share of the frame budget.
+inline void frame_counters(benchmark::State& state, const std::vector<double>& frames) {
+  const double p99 = percentile(frames, 0.99);
+  state.counters["p50_ms"] = percentile(frames, 0.5);
+  state.counters["p99_ms"] = p99;
+  state.counters["max_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+  state.counters["p99_of_budget"] = p99 / kBudgetMs;
+}
+
+// Runs the event loop until `done` holds, at most `max_ms` (20 s); whether it came to hold.
+inline bool settle(const std::function<bool()>& done, qint64 max_ms = 20000) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!done() && t.elapsed() < max_ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   return done();
 }
 
@@ -85,6 +120,23 @@ inline QQuickItem* find(QObject* root, const QString& name) {
   auto* window = qobject_cast<QQuickWindow*>(root);
   return window ? find_item(window->contentItem(), name) : nullptr;
 }
+// The first item under `item` (itself included) that `match` takes, hidden ones included.
+inline QQuickItem* find_matching(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
+  if (item == nullptr) return nullptr;
+  if (match(item)) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_matching(child, match)) return found;
+  }
+  return nullptr;
+}
+// The item named `name` under `item` or in the window `root`, shown or not.
+inline QQuickItem* find_any_item(QQuickItem* item, const QString& name) {
+  return find_matching(item, [&](QQuickItem* i) { return i->objectName() == name; });
+}
+inline QQuickItem* find_any(QObject* root, const QString& name) {
+  auto* window = qobject_cast<QQuickWindow*>(root);
+  return window ? find_any_item(window->contentItem(), name) : nullptr;
+}
 // The first flickable under `item` (a ListView or a Flickable).
 inline QQuickItem* find_flickable(QQuickItem* item) {
   if (item == nullptr) return nullptr;
@@ -95,16 +147,21 @@ inline QQuickItem* find_flickable(QQuickItem* item) {
   return nullptr;
 }
 
-// Counts the window's rendered frames; `next` waits for one more after asking for it.
+// Counts the window's rendered frames; `next` waits for one more after asking for it, and
+// `wait_past` for one more than `count()` was (for what is done between asking and waiting).
 class RenderCount {
  public:
   explicit RenderCount(QQuickWindow* window) : window_(window) {
     QObject::connect(window, &QQuickWindow::afterRendering, window, [this] { ++rendered_; }, Qt::DirectConnection);
   }
-  void next() {
+  int count() const { return rendered_; }
+  void wait_past(int before, qint64 max_ms = 20000) {
+    settle([&] { return rendered_ > before; }, max_ms);
+  }
+  void next(qint64 max_ms = 20000) {
     const int before = rendered_;
     window_->requestUpdate();
-    settle([&] { return rendered_ > before; });
+    wait_past(before, max_ms);
   }
 
  private:

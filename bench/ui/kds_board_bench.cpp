@@ -28,6 +28,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/start_up.h"
+#include "frame_timing.h"
 #include "queue/kds_notifier.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
@@ -41,12 +42,12 @@ namespace {
 namespace api = velto::ui::core_bridge::api;
 using velto::ui::core_bridge::KdsLineView;
 using velto::ui::core_bridge::KdsTicketView;
+using namespace velto::bench_ui;
 
 constexpr int kTickets = 60;
 constexpr int kLines = 6;
 constexpr double kStep = 32;  // pixels per frame: a brisk fling
 constexpr int kCountedFrames = 600;
-constexpr double kBudgetMs = 16.7;
 constexpr int kKdsList = 145;
 constexpr int kKdsBump = 144;
 constexpr int kKdsUnbump = 148;
@@ -146,70 +147,6 @@ Window {
     }
 })";
 
-// Applies the scroll step at each update request (back to the top past the end) and times the
-// frame to the end of its rendering.
-class FrameTimer : public QObject {
- public:
-  FrameTimer(QQuickWindow* window, QQuickItem* scroller) : window_(window), scroller_(scroller) {
-    window_->installEventFilter(this);
-    QObject::connect(window_, &QQuickWindow::afterRendering, window_, [this] {
-      if (!in_frame_) return;
-      frames_.push_back(double(clock_.nsecsElapsed()) / 1e6);
-      in_frame_ = false;
-    }, Qt::DirectConnection);
-  }
-  void frame() {
-    const std::size_t before = frames_.size();
-    window_->requestUpdate();
-    while (frames_.size() == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  const std::vector<double>& frames() const { return frames_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::UpdateRequest) {
-      clock_.start();
-      in_frame_ = true;
-      const double max_y = scroller_->property("contentHeight").toDouble() - scroller_->height();
-      const double y = scroller_->property("contentY").toDouble() + kStep;
-      scroller_->setProperty("contentY", y > max_y ? 0.0 : y);
-    }
-    return false;
-  }
-
- private:
-  QQuickWindow* window_;
-  QQuickItem* scroller_;
-  QElapsedTimer clock_;
-  bool in_frame_ = false;
-  std::vector<double> frames_;
-};
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-void settle(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// The item named `name` among the window's visual items.
-QQuickItem* find_item(QQuickItem* item, const QString& name) {
-  if (item == nullptr) return nullptr;
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = find_item(child, name)) return found;
-  }
-  return nullptr;
-}
-QQuickItem* find(QObject* root, const QString& name) {
-  auto* window = qobject_cast<QQuickWindow*>(root);
-  return window ? find_item(window->contentItem(), name) : nullptr;
-}
-
 // The fake core answering the board's reads, and a board (or the plain grid) over it.
 struct Scene {
   velto::ui::testing::ScriptedCore scripted;
@@ -246,8 +183,8 @@ struct Scene {
     root->setProperty("notifier", QVariant::fromValue<QObject*>(notifier));
     settle([&] { return notifier->loaded() && notifier->tickets()->rows().size() == kTickets; });
     if (!root->property("scroller").value<QQuickItem*>()) {
-      settle([&] { return find(root.get(), QStringLiteral("kds-grid")) != nullptr; });
-      root->setProperty("scroller", QVariant::fromValue<QObject*>(find(root.get(), QStringLiteral("kds-grid"))));
+      settle([&] { return find_any(root.get(), QStringLiteral("kds-grid")) != nullptr; });
+      root->setProperty("scroller", QVariant::fromValue<QObject*>(find_any(root.get(), QStringLiteral("kds-grid"))));
     }
   }
   ~Scene() {
@@ -265,18 +202,10 @@ void scroll(benchmark::State& state, const char* qml) {
     state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no board") : scene.error));
     return;
   }
-  FrameTimer timer(window, scroller);
+  FrameTimer timer(window, scroller, kStep);
   const int warm_up = int(window->height() / kStep) + 1;  // a screen of steps
-  for (auto _ : state) {
-    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
-  }
-  const std::vector<double> counted(timer.frames().end() - kCountedFrames, timer.frames().end());
-  const double p50 = percentile(counted, 0.5), p99 = percentile(counted, 0.99);
-  const double max = *std::max_element(counted.begin(), counted.end());
-  state.counters["p50_ms"] = p50;
-  state.counters["p99_ms"] = p99;
-  state.counters["max_ms"] = max;
-  state.counters["p99_of_budget"] = p99 / kBudgetMs;
+  const std::vector<double> counted = run_frames(state, timer, warm_up, kCountedFrames);
+  frame_counters(state, counted);
 }
 
 void BM_ScrollKdsBoard(benchmark::State& state) { scroll(state, kBoard); }
@@ -295,23 +224,20 @@ void BM_TapToBumpedFrame(benchmark::State& state) {
     return;
   }
   const QString line_id = QStringLiteral("t0-l0");
-  settle([&] { return find(scene.root.get(), QStringLiteral("kds-line-") + line_id) != nullptr; });
-  QQuickItem* line = find(scene.root.get(), QStringLiteral("kds-line-") + line_id);
+  settle([&] { return find_any(scene.root.get(), QStringLiteral("kds-line-") + line_id) != nullptr; });
+  QQuickItem* line = find_any(scene.root.get(), QStringLiteral("kds-line-") + line_id);
   if (line == nullptr) {
     state.SkipWithError("no line row");
     return;
   }
-  int rendered = 0;
-  QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { ++rendered; }, Qt::DirectConnection);
+  RenderCount frames(window);
   bool bumped = false;
   for (auto _ : state) {
     bumped = !bumped;
     scene.scripted.answer(kKdsList, board_tickets(bumped));
     scene.notifier->toggleLine(line_id);
     settle([&] { return line->property("bumped").toBool() == bumped; });
-    const int before = rendered;
-    window->requestUpdate();
-    settle([&] { return rendered > before; });
+    frames.next();
   }
 }
 BENCHMARK(BM_TapToBumpedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -326,21 +252,18 @@ void BM_BumpedFrameAlone(benchmark::State& state) {
     state.SkipWithError(qPrintable(scene.error));
     return;
   }
-  settle([&] { return find(scene.root.get(), QStringLiteral("kds-line-t0-l0")) != nullptr; });
-  QQuickItem* line = find(scene.root.get(), QStringLiteral("kds-line-t0-l0"));
+  settle([&] { return find_any(scene.root.get(), QStringLiteral("kds-line-t0-l0")) != nullptr; });
+  QQuickItem* line = find_any(scene.root.get(), QStringLiteral("kds-line-t0-l0"));
   if (line == nullptr) {
     state.SkipWithError("no line row");
     return;
   }
-  int rendered = 0;
-  QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { ++rendered; }, Qt::DirectConnection);
+  RenderCount frames(window);
   bool bumped = false;
   for (auto _ : state) {
     bumped = !bumped;
     line->setProperty("bumped", bumped);
-    const int before = rendered;
-    window->requestUpdate();
-    settle([&] { return rendered > before; });
+    frames.next();
   }
 }
 BENCHMARK(BM_BumpedFrameAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);

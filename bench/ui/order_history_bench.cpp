@@ -224,10 +224,7 @@ void scroll_then_type(benchmark::State& state, const char* qml) {
   }
   FrameTimer timer(window, scroller, kStep);
   const int warm_up = int(window->height() / kStep) + 1;  // a screen of steps
-  for (auto _ : state) {
-    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
-  }
-  const std::vector<double> counted(timer.frames().end() - kCountedFrames, timer.frames().end());
+  const std::vector<double> counted = run_frames(state, timer, warm_up, kCountedFrames);
   report_frames(state, counted, "");
   state.counters["p99_of_budget"] = percentile(counted, 0.99) / kBudgetMs;
 

@@ -32,6 +32,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/start_up.h"
+#include "frame_timing.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
 #ifdef VELTO_CORE_LIBRARY_PATH
@@ -49,11 +50,11 @@ namespace {
 
 namespace cb = velto::ui::core_bridge;
 namespace api = cb::api;
+using namespace velto::bench_ui;
 
 constexpr int kItems = 2000;
 constexpr double kStep = 32;  // pixels per frame: a brisk fling
 constexpr int kCountedFrames = 600;
-constexpr double kBudgetMs = 16.7;
 
 constexpr int kCan = 23;
 constexpr int kCartAdd = 31;
@@ -162,70 +163,6 @@ Window {
     }
 })";
 
-// Applies the scroll step at each update request (back to the top past the end) and times the
-// frame to the end of its rendering.
-class FrameTimer : public QObject {
- public:
-  FrameTimer(QQuickWindow* window, QQuickItem* scroller) : window_(window), scroller_(scroller) {
-    window_->installEventFilter(this);
-    QObject::connect(window_, &QQuickWindow::afterRendering, window_, [this] {
-      if (!in_frame_) return;
-      frames_.push_back(double(clock_.nsecsElapsed()) / 1e6);
-      in_frame_ = false;
-    }, Qt::DirectConnection);
-  }
-  void frame() {
-    const std::size_t before = frames_.size();
-    window_->requestUpdate();
-    while (frames_.size() == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  const std::vector<double>& frames() const { return frames_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::UpdateRequest) {
-      clock_.start();
-      in_frame_ = true;
-      const double max_y = scroller_->property("contentHeight").toDouble() - scroller_->height();
-      const double y = scroller_->property("contentY").toDouble() + kStep;
-      scroller_->setProperty("contentY", y > max_y ? 0.0 : y);
-    }
-    return false;
-  }
-
- private:
-  QQuickWindow* window_;
-  QQuickItem* scroller_;
-  QElapsedTimer clock_;
-  bool in_frame_ = false;
-  std::vector<double> frames_;
-};
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-bool settle(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return done();
-}
-
-QQuickItem* find_item(QQuickItem* item, const QString& name) {
-  if (item == nullptr) return nullptr;
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = find_item(child, name)) return found;
-  }
-  return nullptr;
-}
-QQuickItem* find(QObject* root, const QString& name) {
-  auto* window = qobject_cast<QQuickWindow*>(root);
-  return window ? find_item(window->contentItem(), name) : nullptr;
-}
-
 // The fake core answering the sell screen's reads, and the screen (or the plain grid) over it.
 struct Scene {
   velto::ui::testing::ScriptedCore scripted;
@@ -282,10 +219,10 @@ struct Scene {
     if (!root->property("scroller").value<QQuickItem*>()) {
       // The menu is in once its grid holds every item.
       settle([&] {
-        QQuickItem* grid = find(root.get(), QStringLiteral("menu-grid"));
+        QQuickItem* grid = find_any(root.get(), QStringLiteral("menu-grid"));
         return grid != nullptr && grid->property("count").toInt() == kItems;
       });
-      root->setProperty("scroller", QVariant::fromValue<QObject*>(find(root.get(), QStringLiteral("menu-grid"))));
+      root->setProperty("scroller", QVariant::fromValue<QObject*>(find_any(root.get(), QStringLiteral("menu-grid"))));
     }
   }
   ~Scene() {
@@ -303,17 +240,10 @@ void scroll(benchmark::State& state, const char* qml) {
     state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no grid") : scene.error));
     return;
   }
-  FrameTimer timer(window, scroller);
+  FrameTimer timer(window, scroller, kStep);
   const int warm_up = int(window->height() / kStep) + 1;  // a screen of steps
-  for (auto _ : state) {
-    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
-  }
-  const std::vector<double> counted(timer.frames().end() - kCountedFrames, timer.frames().end());
-  const double p50 = percentile(counted, 0.5), p99 = percentile(counted, 0.99);
-  state.counters["p50_ms"] = p50;
-  state.counters["p99_ms"] = p99;
-  state.counters["max_ms"] = *std::max_element(counted.begin(), counted.end());
-  state.counters["p99_of_budget"] = p99 / kBudgetMs;
+  const std::vector<double> counted = run_frames(state, timer, warm_up, kCountedFrames);
+  frame_counters(state, counted);
   state.counters["tiles"] = scroller->property("count").toDouble();
 }
 
@@ -328,17 +258,16 @@ BENCHMARK(BM_ScrollPlainGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_QuickAddTapToCountFrame(benchmark::State& state) {
   Scene scene(kSell);
   auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
-  QQuickItem* screen = find(scene.root.get(), QStringLiteral("screen-sell"));
+  QQuickItem* screen = find_any(scene.root.get(), QStringLiteral("screen-sell"));
   QObject* sell = screen ? screen->property("sell").value<QObject*>() : nullptr;
   const QString item = QStringLiteral("i0");
-  settle([&] { return find(scene.root.get(), QStringLiteral("tile-") + item) != nullptr; });
-  QQuickItem* tile = find(scene.root.get(), QStringLiteral("tile-") + item);
+  settle([&] { return find_any(scene.root.get(), QStringLiteral("tile-") + item) != nullptr; });
+  QQuickItem* tile = find_any(scene.root.get(), QStringLiteral("tile-") + item);
   if (window == nullptr || sell == nullptr || tile == nullptr) {
     state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no tile") : scene.error));
     return;
   }
-  int rendered = 0;
-  QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { ++rendered; }, Qt::DirectConnection);
+  RenderCount frames(window);
   qint64 qty = 0;
   for (auto _ : state) {
     ++qty;
@@ -350,9 +279,7 @@ void BM_QuickAddTapToCountFrame(benchmark::State& state) {
       state.SkipWithError("the count did not show");
       return;
     }
-    const int before = rendered;
-    window->requestUpdate();
-    settle([&] { return rendered > before; });
+    frames.next();
   }
 }
 BENCHMARK(BM_QuickAddTapToCountFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -24,6 +24,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/start_up.h"
+#include "frame_timing.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
 
@@ -34,13 +35,13 @@ Q_IMPORT_QML_PLUGIN(Velto_SettingsPlugin)
 namespace {
 
 using velto::ui::core_bridge::OutboxItemView;
+using namespace velto::bench_ui;
 
 constexpr int kWaiting = 2000;
 constexpr int kStuck = 20;
 constexpr double kStep = 32;  // pixels per frame
 constexpr int kCountedFrames = 600;
 constexpr int kPulseEvery = 60;
-constexpr double kBudgetMs = 16.7;
 constexpr int kClockSkew = 83;
 constexpr int kDeviceConfig = 119;
 constexpr int kFloorLayout = 128;
@@ -114,30 +115,6 @@ Window {
     }
 })";
 
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-void settle(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-QQuickItem* find_item(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
-  if (item == nullptr) return nullptr;
-  if (match(item)) return item;
-  for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = find_item(child, match)) return found;
-  }
-  return nullptr;
-}
-QQuickItem* find(QObject* root, const QString& name) {
-  auto* window = qobject_cast<QQuickWindow*>(root);
-  return window ? find_item(window->contentItem(), [&](QQuickItem* i) { return i->objectName() == name; }) : nullptr;
-}
-
 struct Scene {
   velto::ui::testing::ScriptedCore scripted;
   velto::ui::core_bridge::CoreHandle core;
@@ -171,7 +148,7 @@ struct Scene {
       return;
     }
     root->setProperty("shared", QVariant::fromValue<QObject*>(shared.get()));
-    settle([&] { return find(root.get(), QStringLiteral("bench-screen")) != nullptr; });
+    settle([&] { return find_any(root.get(), QStringLiteral("bench-screen")) != nullptr; });
   }
   ~Scene() {
     root.reset();
@@ -180,71 +157,27 @@ struct Scene {
   }
 };
 
-// Applies the scroll step (and every kPulseEvery frames the connectivity pulse) at each update
-// request and times the frame to the end of its rendering.
-class FrameTimer : public QObject {
- public:
-  FrameTimer(QQuickWindow* window, QQuickItem* scroller, std::function<void()> pulse)
-      : window_(window), scroller_(scroller), pulse_(std::move(pulse)) {
-    window_->installEventFilter(this);
-    QObject::connect(window_, &QQuickWindow::afterRendering, window_, [this] {
-      if (!in_frame_) return;
-      frames_.push_back(double(clock_.nsecsElapsed()) / 1e6);
-      in_frame_ = false;
-    }, Qt::DirectConnection);
-  }
-  void frame() {
-    const std::size_t before = frames_.size();
-    window_->requestUpdate();
-    while (frames_.size() == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  const std::vector<double>& frames() const { return frames_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::UpdateRequest) {
-      clock_.start();
-      in_frame_ = true;
-      if (pulse_ && ++count_ % kPulseEvery == 0) pulse_();
-      const double max_y = scroller_->property("contentHeight").toDouble() - scroller_->height();
-      const double y = scroller_->property("contentY").toDouble() + kStep;
-      scroller_->setProperty("contentY", y > max_y ? 0.0 : y);
-    }
-    return false;
-  }
-
- private:
-  QQuickWindow* window_;
-  QQuickItem* scroller_;
-  std::function<void()> pulse_;
-  QElapsedTimer clock_;
-  bool in_frame_ = false;
-  int count_ = 0;
-  std::vector<double> frames_;
-};
-
 void scroll(benchmark::State& state, const char* qml) {
   Scene scene(qml);
   auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
-  QQuickItem* screen = scene.root ? find(scene.root.get(), QStringLiteral("bench-screen")) : nullptr;
+  QQuickItem* screen = scene.root ? find_any(scene.root.get(), QStringLiteral("bench-screen")) : nullptr;
   QQuickItem* scroller =
-      screen ? find_item(screen, [](QQuickItem* i) { return i->inherits("QQuickFlickable"); }) : nullptr;
+      screen ? find_matching(screen, [](QQuickItem* i) { return i->inherits("QQuickFlickable"); }) : nullptr;
   if (window == nullptr || scroller == nullptr) {
     state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no screen") : scene.error));
     return;
   }
   // The rows read and laid out before the first step.
   settle([&] { return scroller->property("contentHeight").toDouble() > 2000 * 40; });
-  FrameTimer timer(window, scroller, [&] { scene.shared->connectivity_pulse()->bump(); });
+  // Each step scrolls, and every kPulseEvery frames the connectivity pulse comes first.
+  int steps = 0;
+  FrameTimer timer(window, [&] {
+    if (++steps % kPulseEvery == 0) scene.shared->connectivity_pulse()->bump();
+    scroll_step(scroller, kStep);
+  });
   const int warm_up = int(window->height() / kStep) + 1;
-  for (auto _ : state) {
-    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
-  }
-  const std::vector<double> counted(timer.frames().end() - kCountedFrames, timer.frames().end());
-  state.counters["p50_ms"] = percentile(counted, 0.5);
-  state.counters["p99_ms"] = percentile(counted, 0.99);
-  state.counters["max_ms"] = *std::max_element(counted.begin(), counted.end());
-  state.counters["p99_of_budget"] = percentile(counted, 0.99) / kBudgetMs;
+  const std::vector<double> counted = run_frames(state, timer, warm_up, kCountedFrames);
+  frame_counters(state, counted);
 }
 
 void BM_ScrollSyncScreen(benchmark::State& state) { scroll(state, kSync); }

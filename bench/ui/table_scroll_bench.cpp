@@ -22,6 +22,7 @@
 
 #include "demo_bills_model.h"
 #include "frame/start_up.h"
+#include "frame_timing.h"
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
@@ -29,11 +30,11 @@ Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
 namespace {
 
 using velto::ui::DemoBillsModel;
+using namespace velto::bench_ui;
 
 constexpr int kRows = 10000;
 constexpr double kStep = 32;          // pixels per frame: a brisk fling
 constexpr int kCountedFrames = 600;
-constexpr double kBudgetMs = 16.7;
 
 const char* const kKitTable = R"(
 import QtQuick
@@ -90,51 +91,6 @@ Window {
     }
 })";
 
-// Applies the scroll step at each update request and times the frame to the end of its rendering.
-class FrameTimer : public QObject {
- public:
-  FrameTimer(QQuickWindow* window, QQuickItem* scroller) : window_(window), scroller_(scroller) {
-    window_->installEventFilter(this);
-    QObject::connect(window_, &QQuickWindow::afterRendering, window_, [this] {
-      if (!in_frame_) return;
-      frames_.push_back(double(clock_.nsecsElapsed()) / 1e6);
-      in_frame_ = false;
-    }, Qt::DirectConnection);
-  }
-
-  // Renders one frame after moving the view by one step.
-  void frame() {
-    const std::size_t before = frames_.size();
-    window_->requestUpdate();
-    while (frames_.size() == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  const std::vector<double>& frames() const { return frames_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::UpdateRequest) {
-      clock_.start();
-      in_frame_ = true;
-      const double max_y = scroller_->property("contentHeight").toDouble() - scroller_->height();
-      const double y = scroller_->property("contentY").toDouble() + kStep;
-      scroller_->setProperty("contentY", std::min(y, max_y));
-    }
-    return false;
-  }
-
- private:
-  QQuickWindow* window_;
-  QQuickItem* scroller_;
-  QElapsedTimer clock_;
-  bool in_frame_ = false;
-  std::vector<double> frames_;
-};
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
-
 void scroll(benchmark::State& state, const char* qml) {
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -147,20 +103,16 @@ void scroll(benchmark::State& state, const char* qml) {
     return;
   }
   auto* scroller = root->property("scroller").value<QQuickItem*>();
-  FrameTimer timer(window, scroller);
+  // The step stops at the end rather than starting over.
+  FrameTimer timer(window, [&] {
+    const double max_y = scroller->property("contentHeight").toDouble() - scroller->height();
+    scroller->setProperty("contentY", std::min(scroller->property("contentY").toDouble() + kStep, max_y));
+  });
   const int warm_up = int(window->height() / kStep) + 1;  // a screen of steps
-  for (auto _ : state) {
-    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
-  }
-  const std::vector<double> counted(timer.frames().end() - kCountedFrames, timer.frames().end());
-  const double p50 = percentile(counted, 0.5), p99 = percentile(counted, 0.99);
-  const double max = *std::max_element(counted.begin(), counted.end());
-  state.counters["p50_ms"] = p50;
-  state.counters["p99_ms"] = p99;
-  state.counters["max_ms"] = max;
-  state.counters["p50_of_budget"] = p50 / kBudgetMs;
-  state.counters["p99_of_budget"] = p99 / kBudgetMs;
-  state.counters["max_of_budget"] = max / kBudgetMs;
+  const std::vector<double> counted = run_frames(state, timer, warm_up, kCountedFrames);
+  frame_counters(state, counted);
+  state.counters["p50_of_budget"] = state.counters["p50_ms"] / kBudgetMs;
+  state.counters["max_of_budget"] = state.counters["max_ms"] / kBudgetMs;
 }
 
 void BM_ScrollKitTable(benchmark::State& state) { scroll(state, kKitTable); }

@@ -243,14 +243,8 @@ void scroll(benchmark::State& state, const char* qml) {
   }
   FrameTimer timer(window, scroller, kStep);
   const int warm_up = int(window->height() / kStep) + 1;  // a screen of steps
-  for (auto _ : state) {
-    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
-  }
-  const std::vector<double> counted(timer.frames().end() - kCountedFrames, timer.frames().end());
-  state.counters["p50_ms"] = percentile(counted, 0.5);
-  state.counters["p99_ms"] = percentile(counted, 0.99);
-  state.counters["max_ms"] = *std::max_element(counted.begin(), counted.end());
-  state.counters["p99_of_budget"] = percentile(counted, 0.99) / kBudgetMs;
+  const std::vector<double> counted = run_frames(state, timer, warm_up, kCountedFrames);
+  frame_counters(state, counted);
 }
 
 void BM_ScrollCashPage(benchmark::State& state) { scroll(state, kCashPage); }

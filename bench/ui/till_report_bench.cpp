@@ -29,6 +29,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/start_up.h"
+#include "frame_timing.h"
 #include "scripted_core.h"
 #include "till/report_tables.h"
 #include "till/till_report_model.h"
@@ -47,11 +48,11 @@ namespace {
 
 namespace api = velto::ui::core_bridge::api;
 namespace cb = velto::ui::core_bridge;
+using namespace velto::bench_ui;
 
 constexpr int kSales = 500;
 constexpr double kStep = 32;  // pixels per frame: a brisk fling
 constexpr int kCountedFrames = 600;
-constexpr double kBudgetMs = 16.7;
 constexpr int kDeviceConfig = 119;
 constexpr int kFormatMoney = 132;
 constexpr int kFormatStamp = 133;
@@ -183,71 +184,6 @@ Window {
     }
 })";
 
-// Applies the scroll step at each update request (back to the top past the end) and times the
-// frame to the end of its rendering.
-class FrameTimer : public QObject {
- public:
-  FrameTimer(QQuickWindow* window, QQuickItem* scroller) : window_(window), scroller_(scroller) {
-    window_->installEventFilter(this);
-    QObject::connect(window_, &QQuickWindow::afterRendering, window_, [this] {
-      if (!in_frame_) return;
-      frames_.push_back(double(clock_.nsecsElapsed()) / 1e6);
-      in_frame_ = false;
-    }, Qt::DirectConnection);
-  }
-  void frame() {
-    const std::size_t before = frames_.size();
-    window_->requestUpdate();
-    QElapsedTimer waited;
-    waited.start();
-    while (frames_.size() == before && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  const std::vector<double>& frames() const { return frames_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::UpdateRequest) {
-      clock_.start();
-      in_frame_ = true;
-      const double max_y = scroller_->property("contentHeight").toDouble() - scroller_->height();
-      const double y = scroller_->property("contentY").toDouble() + kStep;
-      scroller_->setProperty("contentY", y > max_y ? 0.0 : y);
-    }
-    return false;
-  }
-
- private:
-  QQuickWindow* window_;
-  QQuickItem* scroller_;
-  QElapsedTimer clock_;
-  bool in_frame_ = false;
-  std::vector<double> frames_;
-};
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-void settle(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-QQuickItem* find_item(QQuickItem* item, const QString& name) {
-  if (item == nullptr) return nullptr;
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = find_item(child, name)) return found;
-  }
-  return nullptr;
-}
-QQuickItem* find(QObject* root, const QString& name) {
-  auto* window = qobject_cast<QQuickWindow*>(root);
-  return window ? find_item(window->contentItem(), name) : nullptr;
-}
-
 // The fake core answering the report's reads, and a page over it.
 struct Scene {
   velto::ui::testing::ScriptedCore scripted;
@@ -301,15 +237,15 @@ void scroll(benchmark::State& state, const char* qml, bool sheet) {
   QQuickItem* scroller = nullptr;
   if (window && sheet) {
     // The report loaded, its orders opened and all 500 listed.
-    settle([&] { return find(scene.root.get(), QStringLiteral("sheet")) != nullptr; });
-    QQuickItem* page = find(scene.root.get(), QStringLiteral("sheet"));
+    settle([&] { return find_any(scene.root.get(), QStringLiteral("sheet")) != nullptr; });
+    QQuickItem* page = find_any(scene.root.get(), QStringLiteral("sheet"));
     auto* model = page ? qobject_cast<velto::ui::till::TillReportModel*>(page->property("model").value<QObject*>()) : nullptr;
     if (model) {
       settle([&] { return model->report().isValid(); });
       model->toggleExpanded();
-      settle([&] { return model->orders_loaded() && find(scene.root.get(), QStringLiteral("till-report-order-o499")); });
+      settle([&] { return model->orders_loaded() && find_any(scene.root.get(), QStringLiteral("till-report-order-o499")); });
     }
-    scroller = find(scene.root.get(), QStringLiteral("till-report-body"));
+    scroller = find_any(scene.root.get(), QStringLiteral("till-report-body"));
   } else if (window) {
     scroller = scene.root->property("scroller").value<QQuickItem*>();
   }
@@ -321,22 +257,14 @@ void scroll(benchmark::State& state, const char* qml, bool sheet) {
     state.SkipWithError("nothing to scroll");
     return;
   }
-  FrameTimer timer(window, scroller);
+  FrameTimer timer(window, scroller, kStep);
   const int warm_up = int(window->height() / kStep) + 1;  // a screen of steps
-  for (auto _ : state) {
-    for (int i = 0; i < warm_up + kCountedFrames; ++i) timer.frame();
-  }
-  if (timer.frames().size() < std::size_t(kCountedFrames)) {
+  const std::vector<double> counted = run_frames(state, timer, warm_up, kCountedFrames, 5000);  // 5 s a frame at most
+  if (counted.size() < std::size_t(kCountedFrames)) {
     state.SkipWithError("frames went unrendered");
     return;
   }
-  const std::vector<double> counted(timer.frames().end() - kCountedFrames, timer.frames().end());
-  const double p50 = percentile(counted, 0.5), p99 = percentile(counted, 0.99);
-  const double max = *std::max_element(counted.begin(), counted.end());
-  state.counters["p50_ms"] = p50;
-  state.counters["p99_ms"] = p99;
-  state.counters["max_ms"] = max;
-  state.counters["p99_of_budget"] = p99 / kBudgetMs;
+  frame_counters(state, counted);
 }
 
 void BM_ScrollTillReportWithOrders(benchmark::State& state) { scroll(state, kSheet, true); }
@@ -354,26 +282,23 @@ void BM_ReportTileToSheetFrame(benchmark::State& state) {
     state.SkipWithError(qPrintable(scene.error));
     return;
   }
-  settle([&] { return find(scene.root.get(), QStringLiteral("till-report-tile-t1")) != nullptr; });
-  QQuickItem* tile = find(scene.root.get(), QStringLiteral("till-report-tile-t1"));
+  settle([&] { return find_any(scene.root.get(), QStringLiteral("till-report-tile-t1")) != nullptr; });
+  QQuickItem* tile = find_any(scene.root.get(), QStringLiteral("till-report-tile-t1"));
   if (tile == nullptr) {
     state.SkipWithError("no report tile");
     return;
   }
-  int rendered = 0;
-  QObject::connect(window, &QQuickWindow::afterRendering, window, [&] { ++rendered; }, Qt::DirectConnection);
+  RenderCount frames(window);
   for (auto _ : state) {
     QMetaObject::invokeMethod(tile, "tapped");
-    settle([&] { return find(scene.root.get(), QStringLiteral("till-report-body")) != nullptr; });
-    const int before = rendered;
-    window->requestUpdate();
-    settle([&] { return rendered > before; });
+    settle([&] { return find_any(scene.root.get(), QStringLiteral("till-report-body")) != nullptr; });
+    frames.next();
     state.PauseTiming();
-    if (QQuickItem* close = find(scene.root.get(), QStringLiteral("till-report-done")))
+    if (QQuickItem* close = find_any(scene.root.get(), QStringLiteral("till-report-done")))
       QMetaObject::invokeMethod(close, "clicked");
     // The sheet slides out, then goes.
     settle([&] {
-      QQuickItem* body = find(scene.root.get(), QStringLiteral("till-report-body"));
+      QQuickItem* body = find_any(scene.root.get(), QStringLiteral("till-report-body"));
       return body == nullptr || !body->isVisible();
     });
     state.ResumeTiming();
