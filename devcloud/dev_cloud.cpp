@@ -23,6 +23,7 @@
 #include "api/models/tills.h"
 #include "base/json/json.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "base/time/datetime.h"
 #include "base/uuid.h"
 #include "core/auth/login_exchange.h"
@@ -643,6 +644,10 @@ struct DevCloud::Impl {
       feed_type = "till";
       feed_data = json::to_json(record);
     }
+    // The feed's row and the applied command in one transaction: a command whose record failed is
+    // not in the feed either, so its retry publishes once.
+    auto tx = sqlite::Transaction::begin(*state);
+    if (!tx) return error_reply(500, "STATE", "state: " + tx.error().message);
     auto seq = publish(feed_type, feed_id, feed_data);
     if (!seq) return error_reply(500, "STATE", seq.error().display());
     if (op == "create_order") out.set("order_number", json::Value(*seq));
@@ -650,6 +655,7 @@ struct DevCloud::Impl {
     auto put = state->execute("INSERT INTO applied (key, op, entity, seq, request, answer) VALUES (?, ?, ?, ?, ?, ?)", key, op,
                               entity, *seq, r.body, answer);
     if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
+    if (auto done = tx->commit(); !done) return error_reply(500, "STATE", "state: " + done.error().message);
     return Reply{.headers = {{"x-velto-sync-seq", std::to_string(*seq)}}, .body = answer};
   }
 
