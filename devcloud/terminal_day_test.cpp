@@ -549,19 +549,40 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   // teller answers whichever stands until T1 is free, then a prompt still standing too.
   const QString prompt = QStringLiteral("table-clear-now");
   const auto t1_free = [&] { return t.property_of(table, "urgency").toString() == QStringLiteral("free"); };
-  for (int tries = 0; tries < 3 && !t1_free(); ++tries) {
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return t1_free() || t.find(prompt) != nullptr || t.find(QStringLiteral("done-clear")) != nullptr; }, kWaitMs));
-    if (t1_free()) break;
-    ASSERT_TRUE(t.tap(t.find(prompt) != nullptr ? prompt : QStringLiteral("done-clear")));
-    (void)QTest::qWaitFor([&] { return t1_free() || t.find(prompt) != nullptr; }, kWaitMs);
-  }
-  if (t.find(prompt) != nullptr) {
-    ASSERT_TRUE(t.tap(prompt));
-    ASSERT_TRUE(t.gone(QStringLiteral("table-clear-sheet")));
-  }
-  EXPECT_TRUE(t.wait_until(table, [](QQuickItem* g) { return g->property("urgency").toString() == QStringLiteral("free"); }))
+  // A press of the first of `names` shown and enabled, once it stood still for 150 ms (one press at
+  // most every 150 ms).
+  QPointF still_at(-1, -1);
+  auto still_since = std::chrono::steady_clock::now();
+  const auto press = [&](std::initializer_list<QString> names) {
+    for (const QString& name : names) {
+      QQuickItem* item = t.find(name);
+      if (item == nullptr || !item->isEnabled() || t.overlay_leaving()) continue;
+      const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+      const auto now = std::chrono::steady_clock::now();
+      if (at != still_at) {
+        still_at = at;
+        still_since = now;
+      } else if (now - still_since >= std::chrono::milliseconds(150)) {
+        QTest::mouseClick(&t.view(), Qt::LeftButton, {}, at.toPoint());
+        still_since = now;
+      }
+      return;
+    }
+  };
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (!t1_free()) press({prompt, QStringLiteral("done-clear")});
+        return t1_free();
+      },
+      kWaitMs))
       << "T1 is " << t.property_of(table, "urgency").toString().toStdString();
+  // A prompt standing once the table is free is answered too.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        press({prompt});
+        return t.find(QStringLiteral("table-clear-sheet")) == nullptr;
+      },
+      kWaitMs));
   EXPECT_TRUE(QTest::qWaitFor([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return query(store, "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'open_ticket'") ==
