@@ -458,6 +458,13 @@ TEST(DevCloud, AppliedTableHoldsAndReleasesComeBackThroughThePull) {
                  R"({"op":"hold_table","table_id":"no-such-table","teller_id":"t","request":{"party_size":2}})", bearer)
                 .status,
             404);
+  // A second command (another key) that leaves the table as it stands is applied with a sequence
+  // of its own (it failed on the record's unique sequence, the row's being the first command's).
+  const http::Response again =
+      send("POST", base + "/sync/replay",
+           R"({"op":"clear_table","table_id":")" + table + R"(","teller_id":"t2","request":{}})", bearer);
+  EXPECT_EQ(again.status, 200) << again.body;
+  EXPECT_GT(std::stoll(again.header("x-velto-sync-seq").value_or("0")), next);
 }
 
 TEST(DevCloud, AnAppliedTillCloseComesBackThroughThePull) {
