@@ -20,6 +20,9 @@
 #include "api/models/payment_methods.h"
 #include "api/models/staff.h"
 #include "api/models/sync.h"
+#include "api/models/ticket_requests.h"
+#include "api/models/tickets.h"
+#include "api/models/kitchen_tickets.h"
 #include "api/models/tills.h"
 #include "base/json/json.h"
 #include "base/sqlite/connection.h"
@@ -33,8 +36,10 @@
 #include "core/menu/full_item.h"
 #include "core/menu/unified_catalog.h"
 #include "core/session/capability_catalogue.h"
+#include "core/ledger/ticket_views.h"
 #include "core/sync/pull_apply.h"
 #include "core/tables/floor_plan.h"
+#include "core/tables/open_tickets.h"
 #include "rules/deal.h"
 #include "testing/argon2_phc.h"
 #include "testing/ed25519_signer.h"
@@ -252,6 +257,35 @@ std::uint8_t role_bit(api::UserRole role) {
 
 bool refund_capability(const session::CapabilityMeta& row) { return row.key.starts_with("refunds.") && row.key != "refunds.read"; }
 
+// One version of a row the pull hands out.
+struct FeedRow {
+  std::string type;
+  std::string id;
+  std::string data;
+};
+
+// The key a replayed command is applied once by: the test support's (replay_key), except that a
+// line's void is keyed by its ticket and its line (the terminal sends no key of its own for it, and
+// two lines of one bill are two voids).
+std::string command_key(const json::Value& body) {
+  std::string key = testing::replay_key(body);
+  const json::Value* op = body.find("op");
+  const json::Value* item = body.find("item_id");
+  if (op != nullptr && op->as_string() != nullptr && *op->as_string() == "void_ticket_line" && item != nullptr &&
+      item->as_string() != nullptr) {
+    key += ":" + *item->as_string();
+  }
+  return key;
+}
+
+// A kitchen line's bump and unbump set a state: each is applied as it comes, never answered as
+// a replay (a line bumped, unbumped and bumped again names the same line each time).
+bool sets_state(std::string_view op) { return op == "bump_kitchen_item" || op == "unbump_kitchen_item"; }
+
+std::int32_t held_i32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace standin
 
 using namespace standin;
@@ -269,6 +303,7 @@ struct DevCloud::Impl {
   std::vector<menu::FullAddon> addon_rows;
   SeedFloor floor_rows;
   std::vector<rules::DealView> deal_rows;
+  std::map<std::string, std::string> item_names, addon_names;  // by id: a bill's lines are named from them
   testing::Ed25519Signer signer;
   std::string kid = "dev-" + Uuid::v4().to_string().substr(0, 8);
 
@@ -280,7 +315,7 @@ struct DevCloud::Impl {
     std::string key = "-";
     if (auto header = r.header("Idempotency-Key")) key = *header;
     if (r.path == "/sync/replay") {
-      if (auto body = json::from_json<json::Value>(r.body)) key = testing::replay_key(*body);
+      if (auto body = json::from_json<json::Value>(r.body)) key = command_key(*body);
     }
     const std::string line = r.method + " " + r.path + " " + std::to_string(status) + " " + key;
     if (options.log) {
@@ -547,17 +582,263 @@ struct DevCloud::Impl {
     return json_reply(json::to_json(fill));
   }
 
+  // ---- the bills: a ticket opened with its first round, further rounds, voids, the settle, and
+  // the kitchen tickets of its rounds. Under `mu`. ----
+
+  std::optional<api::OpenTicketView> ticket_row(const std::string& id) {
+    auto row = latest_row("open_ticket", id);
+    if (!row) return std::nullopt;
+    auto read = json::from_json<api::OpenTicketView>(*row);
+    return read ? std::optional<api::OpenTicketView>(std::move(*read)) : std::nullopt;
+  }
+
+  // The lines of a round as the bill and the kitchen show them: each with an id of its own, named
+  // from the menu, priced as the terminal prices a requested line, with the round's number and time.
+  std::vector<api::OpenTicketItemView> round_lines(const std::vector<api::OrderItemInput>& items, std::int32_t round,
+                                                   const DateTime& at) const {
+    std::vector<api::OpenTicketItemView> out;
+    for (const api::OrderItemInput& in : items) {
+      api::OpenTicketItemView item;
+      item.id = Uuid::v4();
+      json::Value line{json::Object{}};
+      const auto named = in.menu_item_id.has_value() ? item_names.find(in.menu_item_id.value().to_string()) : item_names.end();
+      line.set("name", json::Value(named != item_names.end() ? named->second : std::string("Item")));
+      line.set("qty", json::Value(static_cast<std::int64_t>(in.quantity)));
+      if (in.size_label.has_value()) line.set("size_label", json::Value(in.size_label.value()));
+      json::Array modifiers;
+      for (const api::AddonInput& a : in.addons.value_or(std::vector<api::AddonInput>{})) {
+        if (auto found = addon_names.find(a.addon_item_id.to_string()); found != addon_names.end()) {
+          modifiers.push_back(json::Value(found->second));
+        }
+      }
+      line.set("modifiers", json::Value(std::move(modifiers)));
+      if (in.combo.has_value()) line.set("line_kind", json::Value("combo"));
+      item.line = std::move(line);
+      item.line_total = held_i32(tables::order_item_input_total(in));
+      item.menu_item_id = in.menu_item_id;
+      item.round_fired_at = at;
+      item.round_number = round;
+      out.push_back(std::move(item));
+    }
+    return out;
+  }
+
+  // The subtotal of the lines still standing and the bill priced from it at the branch's rates,
+  // with the ticket's discount, as the terminal prices a bill it queued.
+  void price(api::OpenTicketView& t) const {
+    std::int64_t sum = 0;
+    for (const api::OpenTicketItemView& item : t.items) {
+      if (!item.voided) sum += item.line_total;
+    }
+    t.subtotal = held_i32(sum);
+    const ledger::TicketRates rates{org.tax_policy.tax_rate, org.tax_policy.service_charge_rate, org.tax_policy.tax_inclusive,
+                                    org.tax_policy.service_charge_taxable};
+    std::optional<ledger::TicketDiscount> discount;
+    if (t.discount_type.has_value()) {
+      discount = ledger::TicketDiscount{t.discount_type.value(), t.discount_value.has_value()
+                                                                     ? std::optional<double>(t.discount_value.value())
+                                                                     : std::nullopt};
+    }
+    const ledger::TicketBillView bill = ledger::ticket_bill_for_subtotal(t.subtotal, rates, discount, false);
+    api::TicketBill b;
+    b.discount_amount = held_i32(bill.discount);
+    b.service_charge_amount = held_i32(bill.service_charge);
+    b.service_charge_rate = bill.service_charge_rate;
+    b.service_charge_taxable = bill.service_charge_taxable;
+    b.subtotal = held_i32(bill.subtotal);
+    b.tax_amount = held_i32(bill.tax);
+    b.tax_inclusive = bill.tax_inclusive;
+    b.tax_rate = bill.tax_rate;
+    b.total = held_i32(bill.total);
+    t.bill = b;
+  }
+
+  // The kitchen ticket of one round of `t`: its lines, unbumped, under the table's label.
+  api::KitchenTicketView kitchen_round(const api::OpenTicketView& t, std::int32_t round, const DateTime& at) {
+    api::KitchenTicketView k;
+    k.branch_id = t.branch_id;
+    k.created_at = at;
+    k.id = Uuid::v4();
+    k.round_number = round;
+    k.source_id = t.id;
+    k.source_type = "open_ticket";
+    k.status = "firing";
+    for (const api::OpenTicketItemView& item : t.items) {
+      if (item.round_number != round) continue;
+      api::KitchenTicketItemView line;
+      line.id = item.id;
+      line.line = item.line;
+      const json::Value* qty = item.line.find("qty");
+      line.qty = qty && qty->as_i64() ? held_i32(*qty->as_i64()) : 1;
+      k.items.push_back(std::move(line));
+    }
+    if (t.table_id.has_value()) {
+      if (auto row = latest_row("floor_table", t.table_id.value().to_string())) {
+        if (auto table = json::from_json<tables::TableWire>(*row)) k.table_label = table->label;
+      }
+    }
+    return k;
+  }
+
+  // The latest version of every kitchen ticket.
+  std::vector<api::KitchenTicketView> kitchen_rows() {
+    std::vector<api::KitchenTicketView> out;
+    auto rows = state->query_all<std::string>(
+        "SELECT data FROM feed f WHERE type = 'kitchen_ticket' AND seq = "
+        "(SELECT MAX(seq) FROM feed g WHERE g.type = f.type AND g.id = f.id) ORDER BY seq");
+    if (!rows) return out;
+    for (const std::string& data : *rows) {
+      if (auto k = json::from_json<api::KitchenTicketView>(data)) out.push_back(std::move(*k));
+    }
+    return out;
+  }
+
+  // Applies a bill's command or a kitchen line's bump: the rows it changes go into `rows`, the
+  // answer's members into `out`. None for any other command; else the refusal when there is one:
+  // a request that does not read (422), an unknown ticket, table or line (404), a bill no longer
+  // open (409).
+  std::optional<Reply> apply_ticket(const std::string& op, const json::Value& body, const auto& text_of, json::Value& out,
+                                    std::string& entity, std::vector<FeedRow>& rows, bool& empty_answer) {
+    static const std::vector<std::string> kOps = {"fire_open_ticket",   "add_ticket_round",  "void_ticket_line",
+                                                  "void_open_ticket",   "settle_open_ticket", "bump_kitchen_item",
+                                                  "unbump_kitchen_item"};
+    if (std::find(kOps.begin(), kOps.end(), op) == kOps.end()) return std::nullopt;
+    const json::Value* request = body.find("request");
+    const json::Value no_request{json::Object{}};
+    const json::Value& req = request != nullptr ? *request : no_request;
+    const DateTime now = DateTime::from_unix_millis(now_seconds() * 1000);
+    auto put_ticket = [&](const api::OpenTicketView& t) { rows.push_back({"open_ticket", t.id.to_string(), json::to_json(t)}); };
+    auto put_kitchen = [&](const api::KitchenTicketView& k) {
+      rows.push_back({"kitchen_ticket", k.id.to_string(), json::to_json(k)});
+    };
+
+    if (op == "bump_kitchen_item" || op == "unbump_kitchen_item") {
+      const std::string item_id = text_of("item_id");
+      for (api::KitchenTicketView& k : kitchen_rows()) {
+        bool found = false;
+        bool all = true;
+        for (api::KitchenTicketItemView& line : k.items) {
+          if (line.id.to_string() == item_id) {
+            line.bumped = op == "bump_kitchen_item";
+            found = true;
+          }
+          all = all && line.bumped;
+        }
+        if (!found) continue;
+        if (k.status != "voided") k.status = all ? "ready" : "firing";
+        entity = k.id.to_string();
+        put_kitchen(k);
+        empty_answer = true;
+        return std::nullopt;
+      }
+      return error_reply(404, "NOT_FOUND", "no kitchen line " + item_id);
+    }
+
+    if (op == "fire_open_ticket") {
+      auto opened = json::from_value<api::CreateOpenTicketRequest>(req);
+      if (!opened) return error_reply(422, "VALIDATION", "open ticket: " + opened.error().display());
+      const SeedPerson* who = person(text_of("teller_id"));
+      if (who == nullptr) return error_reply(422, "VALIDATION", "teller_id is not a member of the branch's staff");
+      if (opened->table_id.has_value() && !latest_row("floor_table", opened->table_id.value().to_string())) {
+        return error_reply(404, "NOT_FOUND", "no table " + opened->table_id.value().to_string());
+      }
+      api::OpenTicketView t;
+      t.booking_id = opened->booking_id;
+      t.branch_id = org.branch.id;
+      t.customer_id = opened->customer_id;
+      t.customer_name = opened->customer_name;
+      t.discount_id = opened->discount_id;
+      t.discount_type = opened->discount_type;
+      t.discount_value = opened->discount_value;
+      t.guest_count = opened->guest_count;
+      t.id = Uuid::v4();
+      t.items = round_lines(opened->items, 1, now);
+      t.notes = opened->notes;
+      t.opened_at = now;
+      t.opened_by = who->id;
+      t.opened_by_name = who->name;
+      t.status = "open";
+      t.table_id = opened->table_id;
+      t.timezone = org.branch.timezone;
+      price(t);
+      entity = t.id.to_string();
+      out.set("id", json::Value(entity));
+      out.set("status", json::Value("open"));
+      put_ticket(t);
+      put_kitchen(kitchen_round(t, 1, now));
+      return std::nullopt;
+    }
+
+    const std::string ticket_id = text_of("ticket_id");
+    std::optional<api::OpenTicketView> found = ticket_row(ticket_id);
+    if (!found) return error_reply(404, "NOT_FOUND", "no open ticket " + ticket_id);
+    api::OpenTicketView& t = *found;
+    entity = t.id.to_string();
+    out.set("id", json::Value(entity));
+    if (t.status != "open") return error_reply(409, "CONFLICT", "the ticket is " + t.status);
+
+    if (op == "add_ticket_round") {
+      auto round = json::from_value<api::AddRoundRequest>(req);
+      if (!round) return error_reply(422, "VALIDATION", "round: " + round.error().display());
+      std::int32_t number = 0;
+      for (const api::OpenTicketItemView& item : t.items) number = std::max(number, item.round_number);
+      ++number;
+      for (api::OpenTicketItemView& item : round_lines(round->items, number, now)) t.items.push_back(std::move(item));
+      price(t);
+      put_ticket(t);
+      put_kitchen(kitchen_round(t, number, now));
+      return std::nullopt;
+    }
+    if (op == "void_ticket_line") {
+      const std::string item_id = text_of("item_id");
+      auto line = std::find_if(t.items.begin(), t.items.end(), [&](const auto& i) { return i.id.to_string() == item_id; });
+      if (line == t.items.end()) return error_reply(404, "NOT_FOUND", "no line " + item_id + " on the ticket");
+      line->voided = true;
+      price(t);
+      put_ticket(t);
+      return std::nullopt;
+    }
+    if (op == "void_open_ticket") {
+      auto voided = json::from_value<api::VoidOpenTicketRequest>(req);
+      if (!voided) return error_reply(422, "VALIDATION", "void: " + voided.error().display());
+      t.status = "voided";
+      t.voided_at = now;
+      t.void_note = voided->note;
+      if (voided->reason.has_value()) t.void_reason = std::string(json::enum_word(voided->reason.value()));
+      put_ticket(t);
+      // The kitchen stops on its rounds.
+      for (api::KitchenTicketView& k : kitchen_rows()) {
+        if (k.source_id != t.id || k.status == "voided") continue;
+        k.status = "voided";
+        put_kitchen(k);
+      }
+      return std::nullopt;
+    }
+    // The settle: the bill becomes a sale of its own id.
+    auto settled = json::from_value<api::SettleOpenTicketRequest>(req);
+    if (!settled) return error_reply(422, "VALIDATION", "settle: " + settled.error().display());
+    const Uuid order = Uuid::v4();
+    t.status = "settled";
+    t.settled_at = settled->settled_at.has_value() ? settled->settled_at.value() : now;
+    t.order_id = order;
+    put_ticket(t);
+    entity = order.to_string();
+    out.set("id", json::Value(entity));
+    out.set("ticket_id", json::Value(t.id.to_string()));
+    return std::nullopt;
+  }
+
   // One queued command, applied once by its key: the first answer is kept and sent again.
   Reply replay(const Request& r) {
     auto body = json::from_json<json::Value>(r.body);
     if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "replay body is not an object");
-    const std::string key = testing::replay_key(*body);
+    const std::string key = command_key(*body);
     const json::Value* op_value = body->find("op");
     const std::string op = op_value && op_value->as_string() ? *op_value->as_string() : "";
     std::lock_guard lock(mu);
     auto known = state->query_optional<std::string, std::int64_t>("SELECT answer, seq FROM applied WHERE key = ?", key);
     if (!known) return error_reply(500, "STATE", "state: " + known.error().message);
-    if (*known) {
+    if (*known && !sets_state(op)) {
       return Reply{.headers = {{"x-velto-sync-seq", std::to_string(std::get<1>(**known))}},
                    .body = std::get<0>(**known)};
     }
@@ -585,11 +866,11 @@ struct DevCloud::Impl {
       entity = Uuid::v4().to_string();
       out.set("id", json::Value(entity));
     }
-    // What the pull hands back of it: a till opened or closed, a table seated, released or cleared;
-    // any other command only moves the feed.
-    std::optional<std::string> feed_type;
-    std::string feed_id = entity;
-    std::string feed_data;
+    // What the pull hands back of it: a till opened or closed, a table seated, released or cleared,
+    // a bill and its kitchen tickets; any other command only moves the feed.
+    std::vector<FeedRow> rows;
+    bool empty_answer = false;
+    if (auto refused = apply_ticket(op, *body, text_of, out, entity, rows, empty_answer)) return *refused;
     if (op == "hold_table" || op == "release_table" || op == "clear_table") {
       const std::string table_id = text_of("table_id");
       std::optional<tables::TableWire> table;
@@ -610,9 +891,7 @@ struct DevCloud::Impl {
         table->seated_at.reset();
         table->party_size.reset();
       }
-      feed_type = "floor_table";
-      feed_id = table_id;
-      feed_data = json::to_json(*table);
+      rows.push_back({"floor_table", table_id, json::to_json(*table)});
     }
     if (op == "open_till" || op == "close_till") {
       api::TillRecord record;
@@ -641,19 +920,28 @@ struct DevCloud::Impl {
         const json::Value* counted = request ? request->find("closing_cash_declared") : nullptr;
         if (counted && counted->as_i64()) record.closing_cash_declared = static_cast<std::int32_t>(*counted->as_i64());
       }
-      feed_type = "till";
-      feed_data = json::to_json(record);
+      rows.push_back({"till", entity, json::to_json(record)});
     }
     // The feed's row and the applied command in one transaction: a command whose record failed is
     // not in the feed either, so its retry publishes once.
     auto tx = sqlite::Transaction::begin(*state);
     if (!tx) return error_reply(500, "STATE", "state: " + tx.error().message);
-    auto seq = publish(feed_type, feed_id, feed_data);
+    // The answer names the sequence of the command's last row (a bare one when it has none).
+    auto before = state->query_one<std::int64_t>("SELECT COALESCE(MAX(seq), 0) FROM feed");
+    if (!before) return error_reply(500, "STATE", "state: " + before.error().message);
+    Result<std::int64_t> seq = std::int64_t{0};
+    for (const FeedRow& row : rows) {
+      seq = publish(row.type, row.id, row.data);
+      if (!seq) return error_reply(500, "STATE", seq.error().display());
+    }
+    // A row that came out as it stood keeps its sequence; the command still takes one of its own.
+    if (rows.empty() || *seq <= *before) seq = publish(std::nullopt, entity, "");
     if (!seq) return error_reply(500, "STATE", seq.error().display());
-    if (op == "create_order") out.set("order_number", json::Value(*seq));
-    const std::string answer = json::to_json(out);
-    auto put = state->execute("INSERT INTO applied (key, op, entity, seq, request, answer) VALUES (?, ?, ?, ?, ?, ?)", key, op,
-                              entity, *seq, r.body, answer);
+    if (op == "create_order" || op == "settle_open_ticket") out.set("order_number", json::Value(*seq));
+    // A kitchen line's bump is answered with an empty body (the terminal reads any other as not sent).
+    const std::string answer = empty_answer ? std::string() : json::to_json(out);
+    auto put = state->execute("INSERT OR REPLACE INTO applied (key, op, entity, seq, request, answer) VALUES (?, ?, ?, ?, ?, ?)",
+                              key, op, entity, *seq, r.body, answer);
     if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
     if (auto done = tx->commit(); !done) return error_reply(500, "STATE", "state: " + done.error().message);
     return Reply{.headers = {{"x-velto-sync-seq", std::to_string(*seq)}}, .body = answer};
@@ -874,6 +1162,11 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
     }
   }
   impl->menu_items = std::move(*items);
+  if (auto rows = json::from_json<json::Value>(impl->menu_items); rows && rows->as_array() != nullptr) {
+    for (const json::Value& row : *rows->as_array()) {
+      if (auto item = menu::read_full_item(row)) impl->item_names[item->id.to_string()] = item->name;
+    }
+  }
   auto addons = read_checked_list(dir, "addon_items.json",
                                   [](const json::Value& v) { return json::from_value<menu::FullAddon>(v); });
   if (!addons) return fail(addons.error());
@@ -882,6 +1175,7 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
     auto rows = read_seed<std::vector<menu::FullAddon>>(dir, "addon_items.json");
     if (!rows) return fail(rows.error());
     impl->addon_rows = std::move(*rows);
+    for (const menu::FullAddon& a : impl->addon_rows) impl->addon_names[a.id.to_string()] = a.name;
   }
   auto catalog = read_seed<menu::UnifiedDoc>(dir, "catalog.json");
   if (!catalog) return fail(catalog.error());

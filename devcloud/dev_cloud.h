@@ -12,9 +12,17 @@
 //   (a terminal's session outlives a restart of the stand-in), the replayed commands by key (a
 //   command replayed again with a known key is answered as the first time and applied once; a
 //   sale's totals are the ones the terminal sent, nothing is derived) and the changefeed the pull
-//   serves: the seed's payment methods, discounts, add-ons, deals, floor and open till, and each
-//   till a replayed command opened or closed, every version under its own sequence (the one the
-//   replay's answer names). Other applied commands take a sequence and no row.
+//   serves: the seed's payment methods, discounts, add-ons, deals, floor and open till, each till a
+//   replayed command opened or closed, each table seated, released or cleared, and the tables'
+//   bills: a bill opened with its first round (under an id of the stand-in's own, which the answer
+//   names), its further rounds, its lines voided, the bill voided or settled (the answer naming the
+//   sale's id), each round's kitchen ticket and its lines bumped; every version under its own
+//   sequence (the answer names the last). Other applied commands take a sequence and no row. A
+//   bill's lines are named from the menu and priced as the terminal prices a requested line, its
+//   bill at the branch's rates with its discount. A line's void is applied once per ticket and
+//   line; a bump or unbump is applied every time (it sets a state) and answered with an empty
+//   body. Refused: a bill on a table, or a command of a bill or kitchen line, the stand-in does not
+//   know (404), a command of a bill no longer open (409), a request that does not read (422).
 //
 // Every request writes one log line: method, path, status and idempotency key ("-" when none); a
 // path it does not know is a 404 with its own line. Routes:

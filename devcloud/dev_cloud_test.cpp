@@ -16,6 +16,9 @@
 #include "base/http/client.h"
 #include "base/json/json.h"
 #include "core/core_test_fixture.h"
+#include "core/feeds/kitchen_feed.h"
+#include "core/store/sync_rows.h"
+#include "core/tables/open_tickets.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/deal_definitions.h"
 #include "core/wiring/pull_wiring.h"
@@ -224,6 +227,131 @@ TEST_F(DevCloudCore, WrongCodeAndWrongPinAreRefusedAndTheManagerListsTheBranch) 
   EXPECT_EQ((*branches)[0].id, branch);
 }
 
+// A table's bill as the service keeps it, through the pull into the core's own readers: opened on
+// T1 with its first round, a second round, a line voided, a kitchen line bumped, then settled; each
+// command's answer names the service's ids (the ticket's own, not the terminal's key; the settled
+// sale's), and the bill and the kitchen board read back as the terminal shows them. Two lines of
+// one bill voided are two voids; a bill on a table the service does not know, a round of an
+// unknown bill and a round of a settled one are refused.
+TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePull) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  const std::string base = running.cloud->base_url();
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  const std::string table = text_of((*seed_value("floor.json").find("tables")->as_array())[0], "id");
+  const std::string espresso = R"({"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":%q,"unit_price":4500})";
+  auto lines = [&](int qty) {
+    std::string line = espresso;
+    line.replace(line.find("%q"), 2, std::to_string(qty));
+    return "[" + line + "]";
+  };
+  auto replay = [&](const std::string& body) { return send("POST", base + "/sync/replay", body, bearer); };
+  auto answer_id = [](const http::Response& r) { return text_of(json::from_json<json::Value>(r.body).value(), "id"); };
+
+  const std::string local = "7b0c2f3e-0000-4000-8000-000000000001";
+  const http::Response opened =
+      replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","origin_device_id":"d","request":{"branch_id":")" +
+             branch + R"(","guest_count":2,"idempotency_key":")" + local + R"(","items":)" + lines(2) + R"(,"table_id":")" +
+             table + R"("}})");
+  ASSERT_EQ(opened.status, 200) << opened.body;
+  const std::string ticket = answer_id(opened);
+  EXPECT_NE(ticket, local) << "the service's own id";
+  EXPECT_EQ(replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
+                   R"(","idempotency_key":")" + local + R"(","items":[]}})")
+                .body,
+            opened.body)
+      << "the same key again is the first answer";
+  const http::Response round = replay(R"({"op":"add_ticket_round","ticket_id":")" + ticket + R"(","teller_id":")" + teller +
+                                      R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000002","items":)" +
+                                      lines(1) + "}}");
+  ASSERT_EQ(round.status, 200) << round.body;
+  EXPECT_EQ(answer_id(round), ticket);
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+
+  auto bills = tables::open_tickets_from_rows(core->store(), branch);
+  ASSERT_EQ(bills.size(), 1u);
+  const api::OpenTicketView& bill = bills[0];
+  EXPECT_EQ(bill.id.to_string(), ticket);
+  EXPECT_EQ(bill.table_id.value().to_string(), table);
+  EXPECT_EQ(bill.guest_count.value(), 2);
+  EXPECT_EQ(bill.opened_by_name.value(), "Mona");
+  ASSERT_EQ(bill.items.size(), 2u);
+  EXPECT_EQ(tables::ticket_line_from_item(bill.items[0]).name, "Espresso");
+  EXPECT_EQ(tables::ticket_line_from_item(bill.items[0]).quantity, 2);
+  EXPECT_EQ(bill.items[1].round_number, 2);
+  EXPECT_EQ(bill.subtotal, 3 * 4500);
+  ASSERT_TRUE(bill.bill.has_value());
+  // Tax inside the prices, the service charge on top: what the terminal prices a bill at.
+  const ledger::TicketBillView priced =
+      ledger::ticket_bill_for_subtotal(3 * 4500, {0.14, 0.12, true, false}, std::nullopt, false);
+  EXPECT_EQ(bill.bill->total, priced.total);
+  EXPECT_EQ(bill.bill->service_charge_amount, priced.service_charge);
+  auto board = feeds::read_kitchen_tickets(core->store(), core->session(), std::nullopt);
+  ASSERT_TRUE(board.has_value()) << board.error().display();
+  ASSERT_EQ(board->size(), 2u) << "a kitchen ticket for each round";
+  EXPECT_EQ((*board)[0].table_label.value_or(""), "T1");
+  EXPECT_EQ((*board)[0].source_type, "open_ticket");
+  EXPECT_EQ((*board)[0].status, "firing");
+
+  // Both lines voided (two voids of one bill), a line of the first round bumped (an empty answer:
+  // the terminal reads any other as not sent), unbumped and bumped again.
+  for (const api::OpenTicketItemView& item : bill.items) {
+    const http::Response voided = replay(R"({"op":"void_ticket_line","ticket_id":")" + ticket + R"(","item_id":")" +
+                                         item.id.to_string() + R"(","teller_id":")" + teller +
+                                         R"(","request":{"reason":"wrong_order"}})");
+    EXPECT_EQ(voided.status, 200) << voided.body;
+  }
+  for (const char* op : {"bump_kitchen_item", "unbump_kitchen_item", "bump_kitchen_item"}) {
+    const http::Response bumped = replay(std::string(R"({"op":")") + op + R"(","item_id":")" +
+                                         bill.items[0].id.to_string() + R"(","teller_id":")" + teller + R"("})");
+    EXPECT_EQ(bumped.status, 200) << op << " " << bumped.body;
+    EXPECT_EQ(bumped.body, "") << op;
+  }
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  bills = tables::open_tickets_from_rows(core->store(), branch);
+  ASSERT_EQ(bills.size(), 1u);
+  EXPECT_EQ(bills[0].subtotal, 0);
+  EXPECT_TRUE(bills[0].items[0].voided && bills[0].items[1].voided);
+  board = feeds::read_kitchen_tickets(core->store(), core->session(), std::nullopt);
+  ASSERT_TRUE(board.has_value());
+  ASSERT_EQ(board->size(), 2u);
+  EXPECT_EQ(board->back().status, "ready") << "the first round's one line bumped, last on the board";
+
+  // The settle: the bill leaves the open ones, settled into a sale of its own id.
+  const http::Response settled = replay(R"({"op":"settle_open_ticket","ticket_id":")" + ticket + R"(","teller_id":")" +
+                                        teller + R"(","request":{"payment_method":"Cash","till_id":")" +
+                                        text_of(seed_value("till.json"), "id") + R"("}})");
+  ASSERT_EQ(settled.status, 200) << settled.body;
+  const std::string order = answer_id(settled);
+  EXPECT_NE(order, ticket);
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  EXPECT_TRUE(tables::open_tickets_from_rows(core->store(), branch).empty());
+  const std::vector<json::Value> kept = store::sync_rows_read_type(core->store(), branch, "open_ticket");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(text_of(kept[0], "status"), "settled");
+  EXPECT_EQ(text_of(kept[0], "order_id"), order);
+
+  // Refused: a bill on a table the service does not know, a round of a bill it does not know, a
+  // round of the settled one.
+  const struct {
+    std::string body;
+    int status;
+  } refused[] = {
+      {R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
+           R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-000000000009","items":[],"table_id":"7b0c2f3e-0000-4000-8000-00000000dead"}})",
+       404},
+      {R"({"op":"add_ticket_round","ticket_id":"7b0c2f3e-0000-4000-8000-00000000beef","teller_id":")" + teller +
+           R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-00000000000a","items":[]}})",
+       404},
+      {R"({"op":"add_ticket_round","ticket_id":")" + ticket + R"(","teller_id":")" + teller +
+           R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-00000000000b","items":[]}})",
+       409},
+  };
+  for (const auto& c : refused) EXPECT_EQ(replay(c.body).status, c.status) << c.body;
+}
+
 TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {
   Running running;
   const http::Response health = send("GET", running.cloud->base_url() + "/health");
@@ -330,6 +458,13 @@ TEST(DevCloud, AppliedTableHoldsAndReleasesComeBackThroughThePull) {
                  R"({"op":"hold_table","table_id":"no-such-table","teller_id":"t","request":{"party_size":2}})", bearer)
                 .status,
             404);
+  // A second command (another key) that leaves the table as it stands is applied with a sequence
+  // of its own (it failed on the record's unique sequence, the row's being the first command's).
+  const http::Response again =
+      send("POST", base + "/sync/replay",
+           R"({"op":"clear_table","table_id":")" + table + R"(","teller_id":"t2","request":{}})", bearer);
+  EXPECT_EQ(again.status, 200) << again.body;
+  EXPECT_GT(std::stoll(again.header("x-velto-sync-seq").value_or("0")), next);
 }
 
 TEST(DevCloud, AnAppliedTillCloseComesBackThroughThePull) {

@@ -39,6 +39,9 @@ namespace {
 const QString kEspresso = QStringLiteral("tile-d684ee2a-c550-5d76-8476-18f9409ef91d");
 const QString kCash = QStringLiteral("charge-method-1b2097c1-98e7-583c-b516-ea1dbfa4e722");
 const QString kCard = QStringLiteral("charge-method-55cbef53-26e9-5554-93ae-e885626f6816");
+const QString kCashId = QStringLiteral("1b2097c1-98e7-583c-b516-ea1dbfa4e722");
+// The seed's first table, T1 (four seats).
+const QString kT1 = QStringLiteral("b1e9d8cb-a6c9-5783-871c-9c58c232039a");
 constexpr qint64 kEspressoMinor = 4500;
 constexpr qint64 kOpeningCashMinor = 50000;  // the seed's open till
 constexpr qint64 kPaidInMinor = 2000;
@@ -115,10 +118,11 @@ QList<QRgb> palette(const QImage& picture) {
 
 class Walk {
  public:
-  Walk(Terminal& terminal, const Look& look) : terminal_(terminal), look_(look) {
+  // `part`: a later part of the day, its pictures in a folder of its own beside the day's.
+  Walk(Terminal& terminal, const Look& look, const char* part = nullptr) : terminal_(terminal), look_(look) {
     const QString dir = qEnvironmentVariable("VELTO_WALKTHROUGH_DIR");
     if (!dir.isEmpty()) {
-      dir_ = dir + u'/' + QString::fromLatin1(look.name);
+      dir_ = dir + u'/' + QString::fromLatin1(look.name) + (part ? u'-' + QString::fromLatin1(part) : QString());
       QDir().mkpath(dir_);
     }
   }
@@ -197,6 +201,11 @@ bool add_to_cart(Terminal& t, const QString& tile, int count) {
                                  [&](QQuickItem*) { return t.property_of(QStringLiteral("screen-sell"), "sell.busy") == false; });
   EXPECT_TRUE(idle) << "the sell screen is still busy with the add";
   return seen && idle;
+}
+
+// The sink has `n` jobs, the event loop running meanwhile (the terminal prints from it).
+bool jobs_at(const testing::PrinterSink& printer, std::size_t n) {
+  return QTest::qWaitFor([&] { return printer.wait_for_closed(n, std::chrono::milliseconds(0)); }, kWaitMs);
 }
 
 qint64 number(const QVariant& v) { return v.isValid() ? static_cast<qint64>(v.toDouble()) : -1; }
@@ -423,6 +432,172 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   for (const auto& row : query(store, "SELECT okey FROM ledger_orders")) EXPECT_EQ(keys.count(row[0]), 1u) << row[0];
   for (const auto& [key, times] : keys) EXPECT_EQ(times, 1) << key;
   EXPECT_GE(cloud->applied_commands(), static_cast<std::int64_t>(keys.size()));
+}
+
+// A table's evening: the teller seats T1 with two covers and sends a round of espresso, its chit
+// at the printer; a second round; the bill page shows both rounds and charges the bill split
+// between cash and card; T1 is free again. The service keeps the bill (its rounds come back through
+// the pull: the bill is the service's, not only this terminal's queue) and the settled sale.
+TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetweenCashAndCard) {
+  const Look& look = GetParam();
+  testing::TempDir dir;
+  const QString home = QString::fromStdString(dir.path().string());
+  QDir().mkpath(home + QStringLiteral("/data"));
+  auto log = std::make_shared<Log>();
+  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
+                                  .state_file = dir.file("devcloud.db"),
+                                  .log = [log](const std::string& line) { log->add(line); }});
+  ASSERT_TRUE(started.has_value()) << started.error().display();
+  std::unique_ptr<DevCloud> cloud = std::move(*started);
+  testing::PrinterSink printer;
+  Terminal t(home, cloud->base_url(), look.preferences);
+  Walk walk(t, look, "table");
+
+  ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
+  ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
+  ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-till")));
+  (void)t.settled();
+  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-settings")));
+  (void)t.settled();  // the page in place before its row is tapped
+  ASSERT_TRUE(t.tap(QStringLiteral("row-printer")));
+  ASSERT_TRUE(t.wait(QStringLiteral("printer-sheet")));
+  ASSERT_TRUE(t.fill(QStringLiteral("printer-host"), QStringLiteral("127.0.0.1:%1").arg(printer.port())));
+  QTest::keyClick(&t.view(), Qt::Key_Return);
+  ASSERT_TRUE(t.tap(QStringLiteral("printer-test")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("printer-status"),
+                           [](QQuickItem* s) { return s->property("state").toString() == QStringLiteral("printed"); }));
+  ASSERT_TRUE(printer.wait_for_closed(1, std::chrono::milliseconds(kWaitMs))) << "the test print at the sink";
+  ASSERT_TRUE(t.tap(QStringLiteral("sheet-close")));
+  ASSERT_TRUE(t.gone(QStringLiteral("printer-sheet")));
+
+  // T1 seated with two covers, straight into its order.
+  const QString table = QStringLiteral("table-") + kT1;
+  ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-floor")));
+  walk.shot("floor");
+  ASSERT_TRUE(t.tap(table));
+  ASSERT_TRUE(t.wait(QStringLiteral("floor-detail-seatAndOrder")));
+  while (t.property_of(QStringLiteral("floor-detail-covers"), "value").toInt() > 2) {
+    const int before = t.property_of(QStringLiteral("floor-detail-covers"), "value").toInt();
+    ASSERT_TRUE(t.tap(QStringLiteral("stepper-minus")));
+    ASSERT_TRUE(t.wait_until(QStringLiteral("floor-detail-covers"),
+                             [&](QQuickItem* s) { return s->property("value").toInt() == before - 1; }));
+  }
+  walk.shot("seat");
+  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-seatAndOrder")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }))
+      << "T1's cart";
+
+  // The first round: two espressos sent to the kitchen; the chit at the printer.
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 2));
+  walk.shot("round-1");
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.gone(QStringLiteral("screen-sell"))) << "the fired round pops the table's cart";
+  EXPECT_TRUE(jobs_at(printer, 2)) << "the first round's chit at the sink";
+  EXPECT_TRUE(t.wait_until(table, [](QQuickItem* g) { return g->property("covers").toInt() == 2; })) << "T1 seats two";
+
+  // The second round: one espresso, from the table's add-a-round.
+  ASSERT_TRUE(t.tap(table));
+  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-addRound"))) << "the table has its bill";
+  ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.gone(QStringLiteral("screen-sell")));
+  EXPECT_TRUE(jobs_at(printer, 3)) << "the second round's chit at the sink";
+
+  // Both rounds at the service: its bill comes back through the pull, nothing left queued.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs))
+      << "the outbox holds " << t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt();
+  const std::string store = store_file(home);
+  const char* bill_sql = "SELECT json_extract(data, '$.status'), json_array_length(data, '$.items'), "
+                         "json_extract(data, '$.subtotal') FROM sync_rows WHERE type = 'open_ticket'";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return query(store, bill_sql) ==
+               std::vector<std::vector<std::string>>{{"open", "2", std::to_string(3 * kEspressoMinor)}};
+      },
+      kWaitMs))
+      << "the service's bill as pulled";
+
+  // The bill page: both rounds, then the charge split, part cash and the rest by card.
+  ASSERT_TRUE(t.tap(table));
+  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-openBill")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-bill")));
+  ASSERT_TRUE(t.wait(QStringLiteral("bill-round-2")));
+  walk.shot("bill");
+  ASSERT_TRUE(t.tap(QStringLiteral("bill-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-split")));
+  // 50.00 in cash; the sheet puts the rest on the card.
+  ASSERT_TRUE(t.fill(QStringLiteral("charge-split-") + kCashId, QStringLiteral("50")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("charge-split-remaining"),
+                           [](QQuickItem* r) { return r->property("even").toBool(); }));
+  walk.shot("bill-split");
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  walk.shot("bill-charged");
+
+  // T1 cleaned. The settle asks it twice: the done card's "Cleared", and the prompt to clean the
+  // table, which comes at a moment of its own (its scrim then takes a tap meant for the card). The
+  // teller answers whichever stands until T1 is free, then a prompt still standing too.
+  const QString prompt = QStringLiteral("table-clear-now");
+  const auto t1_free = [&] { return t.property_of(table, "urgency").toString() == QStringLiteral("free"); };
+  // A press of the first of `names` shown and enabled, once it stood still for 150 ms (one press at
+  // most every 150 ms).
+  QPointF still_at(-1, -1);
+  auto still_since = std::chrono::steady_clock::now();
+  const auto press = [&](std::initializer_list<QString> names) {
+    for (const QString& name : names) {
+      QQuickItem* item = t.find(name);
+      if (item == nullptr || !item->isEnabled() || t.overlay_leaving()) continue;
+      const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+      const auto now = std::chrono::steady_clock::now();
+      if (at != still_at) {
+        still_at = at;
+        still_since = now;
+      } else if (now - still_since >= std::chrono::milliseconds(150)) {
+        QTest::mouseClick(&t.view(), Qt::LeftButton, {}, at.toPoint());
+        still_since = now;
+      }
+      return;
+    }
+  };
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (!t1_free()) press({prompt, QStringLiteral("done-clear")});
+        return t1_free();
+      },
+      kWaitMs))
+      << "T1 is " << t.property_of(table, "urgency").toString().toStdString();
+  // A prompt standing once the table is free is answered too.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        press({prompt});
+        return t.find(QStringLiteral("table-clear-sheet")) == nullptr;
+      },
+      kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return query(store, "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'open_ticket'") ==
+                   std::vector<std::vector<std::string>>{{"settled"}}; },
+      kWaitMs));
+  walk.shot("table-free");
+  const auto legs = query(store, "SELECT amount, is_cash FROM ledger_payments ORDER BY is_cash");
+  ASSERT_EQ(legs.size(), 2u);
+  EXPECT_EQ(legs[1][1], "1");
+  EXPECT_EQ(legs[1][0], "5000");
+  EXPECT_EQ(legs[0][1], "0");
+  const auto sale = query(store, "SELECT total_amount, acked FROM ledger_orders");
+  ASSERT_EQ(sale.size(), 1u);
+  EXPECT_EQ(sale[0][1], "1");
+  EXPECT_EQ(std::stoll(legs[0][0]) + 5000, std::stoll(sale[0][0])) << "the legs make the bill's total";
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TerminalDay,

@@ -400,7 +400,8 @@ Item {
             id: bill
             orderNotifier: shell.container ? shell.container.order : null
             hasOwnTill: shell.model.hasOwnOpenTill
-            onChargeRequested: (target) => shell.startCharge(target, outcome => bill.chargeEnded(outcome), shell.reloadFloorAfter)
+            // A settled bill's page may be gone (popped) by the time the charge flow ends.
+            onChargeRequested: (target) => shell.startCharge(target, outcome => { if (bill) bill.chargeEnded(outcome) }, shell.reloadFloorAfter)
             onClearAsked: (tableId, label) => clearPrompt.offer(tableId, label)
         }
     }
