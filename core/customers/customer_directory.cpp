@@ -8,6 +8,7 @@
 #include "base/uuid.h"
 #include "core/customers/attach_customer.h"
 #include "core/customers/customer_links.h"
+#include "core/customers/customer_search_index.h"
 #include "core/customers/loyalty_program.h"
 #include "core/ledger/rows.h"
 #include "core/net/bounded_call.h"
@@ -36,75 +37,6 @@ const std::string* text_member(const json::Value& row, std::string_view key) {
 }
 
 bool is_blank(std::string_view text) { return rules::trim_white_space(text).empty(); }
-
-std::size_t non_blank_characters(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (!rules::is_white_space(rules::next_scalar(text, pos))) ++count;
-  }
-  return count;
-}
-
-// Whether a word of `name` (a run between white space) starts with `prefix`.
-bool a_word_starts_with(std::string_view name, std::string_view prefix) {
-  bool at_word_start = true;
-  for (std::size_t pos = 0; pos < name.size();) {
-    const std::size_t start = pos;
-    const bool blank = rules::is_white_space(rules::next_scalar(name, pos));
-    if (!blank && at_word_start && name.substr(start).starts_with(prefix)) return true;
-    at_word_start = blank;
-  }
-  return false;
-}
-
-struct PreparedQuery {
-  std::string text;  // trimmed, lower-cased
-  std::string tail;  // the digits without a leading "00"
-  bool phone_like = false;
-  std::optional<std::string> phone;
-};
-
-PreparedQuery prepare_query(std::string_view query) {
-  PreparedQuery q;
-  q.text = text::folded_key(rules::trim_white_space(query));
-  const std::string digits = rules::normalize_digits(q.text);
-  q.tail = digits.starts_with("00") ? digits.substr(2) : digits;
-  q.phone_like = digits.size() >= 3 && 2 * digits.size() >= non_blank_characters(q.text);
-  q.phone = rules::normalize_phone(q.text);
-  return q;
-}
-
-std::optional<std::string> row_phone_candidate(const json::Value& row) {
-  const std::string* phone = text_member(row, "phone");
-  const std::string* key = text_member(row, "phone_key");
-  if (phone != nullptr) {
-    if (auto n = rules::normalize_phone(*phone)) return n;
-  }
-  if (key != nullptr) {
-    if (auto n = rules::normalize_phone(*key)) return n;
-  }
-  const std::string* source = key != nullptr ? key : phone;
-  if (source == nullptr) return std::nullopt;
-  std::string digits = rules::normalize_digits(*source);
-  if (digits.empty()) return std::nullopt;
-  return digits;
-}
-
-// The rank of a row for the query; none when it does not match.
-std::optional<int> rank_customer_match(const PreparedQuery& q, const json::Value& row, const std::string& row_name) {
-  if (q.text.empty()) return 3;
-  if (q.phone_like) {
-    auto candidate = row_phone_candidate(row);
-    if (!candidate) return std::nullopt;
-    if (q.phone && *candidate == *q.phone) return 0;
-    if (candidate->find(q.tail) != std::string::npos) return 1;
-    return std::nullopt;
-  }
-  if (row_name.starts_with(q.text)) return 0;
-  if (a_word_starts_with(row_name, q.text)) return 1;
-  if (row_name.find(q.text) != std::string::npos) return 2;
-  return std::nullopt;
-}
 
 Result<std::vector<json::Value>> branch_customer_rows(store::Store& store, const session::SessionSlot& session) {
   auto branch = session.branch_id();
@@ -163,21 +95,48 @@ Result<void> require_customer_capability(const session::SessionSlot& session, st
   return fail(VeltoError::forbidden("customers", std::string(key)));
 }
 
-CustomerViewContext customer_view_context(store::Store& store, const session::SessionSlot& session,
-                                          std::string locale) {
+namespace {
+
+// The context with everything but the pending ids.
+CustomerViewContext context_of_session(store::Store& store, const session::SessionSlot& session, std::string locale) {
   CustomerViewContext context;
   context.show_phone = session::core_can(session, kViewCapability);
+  if (auto settings = session::read_branch_settings(store, session, session::kLoyaltySettings);
+      settings && settings->value) {
+    context.programme_mode = loyalty_program_settings(&*settings->value).mode;
+  }
+  context.locale = std::move(locale);
+  return context;
+}
+
+}  // namespace
+
+CustomerViewContext customer_view_context(store::Store& store, const session::SessionSlot& session,
+                                          std::string locale) {
+  CustomerViewContext context = context_of_session(store, session, std::move(locale));
   const std::string types[] = {std::string(store::op::create_customer)};
   if (auto open = store::outbox_list_open_of_types(store, types)) {
     for (const auto& item : *open) {
       if (item.entity_id) context.pending_ids.insert(*item.entity_id);
     }
   }
-  if (auto settings = session::read_branch_settings(store, session, session::kLoyaltySettings);
-      settings && settings->value) {
-    context.programme_mode = loyalty_program_settings(&*settings->value).mode;
+  return context;
+}
+
+CustomerViewContext customer_view_context_of_rows(store::Store& store, const session::SessionSlot& session,
+                                                  std::string locale, const std::vector<json::Value>& rows) {
+  CustomerViewContext context = context_of_session(store, session, std::move(locale));
+  auto locked = store.store_lock();
+  for (const json::Value& row : rows) {
+    const std::string* id = text_member(row, "id");
+    if (id == nullptr) continue;
+    auto open = locked.conn().query_one<bool>(
+        "SELECT EXISTS(SELECT 1 FROM outbox WHERE entity_type=?1 AND entity_id=?2 AND "
+        "status IN ('pending','inflight','dead') AND op_type=?3)",
+        kCustomerRowType, *id, store::op::create_customer);
+    if (!open) return context;
+    if (*open) context.pending_ids.insert(*id);
   }
-  context.locale = std::move(locale);
   return context;
 }
 
@@ -289,31 +248,14 @@ Result<std::vector<CustomerView>> search_customers(store::Store& store, const se
   if (!session::core_can(session, kAttachCapability)) {
     if (auto allowed = require_customer_capability(session, kViewCapability); !allowed) return fail(allowed.error());
   }
-  auto rows = branch_customer_rows(store, session);
-  if (!rows) return fail(std::move(rows.error()));
-  const CustomerViewContext context = customer_view_context(store, session, std::move(locale));
-  const PreparedQuery q = prepare_query(query);
-
-  struct Match {
-    int rank;
-    std::string name;
-    const json::Value* row;
-  };
-  std::vector<Match> matches;
-  for (const json::Value& row : *rows) {
-    const std::string* name = text_member(row, "name");
-    if (name == nullptr) continue;
-    std::string folded = text::folded_key(*name);
-    if (auto rank = rank_customer_match(q, row, folded)) matches.push_back({*rank, std::move(folded), &row});
-  }
-  std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.name < b.name;
-  });
-  if (matches.size() > kSearchLimit) matches.resize(kSearchLimit);
+  auto branch = session.branch_id();
+  if (!branch) return fail(std::move(branch.error()));
+  const std::vector<json::Value> rows =
+      ranked_customer_rows(store, *branch, read_customer_query(query), kSearchLimit);
+  const CustomerViewContext context = customer_view_context_of_rows(store, session, std::move(locale), rows);
   std::vector<CustomerView> views;
-  for (const Match& m : matches) {
-    if (auto view = customer_view_from_row(context, *m.row)) views.push_back(std::move(*view));
+  for (const json::Value& row : rows) {
+    if (auto view = customer_view_from_row(context, row)) views.push_back(std::move(*view));
   }
   return views;
 }

@@ -19,7 +19,7 @@
 // {"branch_id", "id", "name", "phone"}, id and key "customer:" + the id, entity ("customer", id),
 // event time the plain UTC now. The caller starts the outbox drain after it.
 //
-// Searching ranks rows (an empty query: every named row at 3; a phone-like query, one with three
+// Searching (customer_search_index.h keeps what it reads of each row) ranks rows (an empty query: every named row at 3; a phone-like query, one with three
 // or more digits making at least half its non-blank characters, by phone only: the normal form
 // equal 0, the digits holding the query's digits 1; any other query by name, lower-cased: a
 // prefix 0, a word's prefix 1, anywhere 2), sorts by rank then lower-cased name (stable), keeps 50.
@@ -93,6 +93,11 @@ Result<void> require_customer_capability(const session::SessionSlot& session, st
 
 // Never fails: an unreadable outbox gives no pending ids, unreadable settings an empty mode.
 CustomerViewContext customer_view_context(store::Store& store, const session::SessionSlot& session, std::string locale);
+// The same for these rows only: a row's id is pending when its own "create_customer" command (the
+// one create_customer queues, entity "customer" and that id) is open. Read by id, so a view of a
+// few rows costs no read of the whole outbox.
+CustomerViewContext customer_view_context_of_rows(store::Store& store, const session::SessionSlot& session,
+                                                  std::string locale, const std::vector<json::Value>& rows);
 std::optional<CustomerView> customer_view_from_row(const CustomerViewContext& context, const json::Value& row);
 // The first row whose text "id" is the key, else the first whose text "loyalty_customer_id" is.
 const json::Value* find_customer_row(const std::vector<json::Value>& rows, std::string_view key);

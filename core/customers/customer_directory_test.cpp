@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.h"
+#include "base/sqlite/transaction.h"
 #include "core/customers/attach_customer.h"
 #include "core/customers/customer_test_fixture.h"
 #include "core/store/sync_rows.h"
@@ -133,6 +134,88 @@ TEST_F(CustomerDirectoryTest, SearchRanksByNameOrByPhone) {
       {"Ahmed 012", {}},  // three digits against eight characters: a name query
   };
   for (const Case& c : cases) EXPECT_EQ(names_found(c.query), c.names) << c.query;
+}
+
+TEST_F(CustomerDirectoryTest, SearchMatchesNamesInEitherScriptAndPhonesInEitherDigitsTakingTheQueryLiterally) {
+  put_row("1", R"({"id":"1","name":"Mona Adel","phone":"01012345678"})");
+  put_row("2", R"({"id":"2","name":"محمد علي","phone":"٠١٢٢٣٣٣٤٤٤٤"})");
+  put_row("3", R"({"id":"3","name":"علي حسن","phone_key":"201099887766"})");
+  put_row("4", R"({"id":"4","name":"100% Juice_Bar"})");
+  put_row("5", R"({"id":"5","name":"ΣΟΦΙΑ"})");
+  struct Case {
+    std::string query;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"MONA", {"Mona Adel"}},
+      {"mOnA aD", {"Mona Adel"}},
+      {"adel", {"Mona Adel"}},
+      {"علي", {"علي حسن", "محمد علي"}},  // a prefix first, then a word's prefix
+      {"حمد", {"محمد علي"}},             // anywhere in a word
+      {"σοφια", {"ΣΟΦΙΑ"}},
+      {"01012345678", {"Mona Adel"}},
+      {"٠١٠١٢٣٤٥٦٧٨", {"Mona Adel"}},  // Arabic-Indic digits read as digits
+      {"۰۱۰ ۱۲۳۴", {"Mona Adel"}},     // and the extended ones
+      {"2233", {"محمد علي"}},          // a phone stored in Arabic-Indic digits
+      {"+20 10 9988 7766", {"علي حسن"}},
+      {"%", {"100% Juice_Bar"}},
+      {"0%", {"100% Juice_Bar"}},
+      {"e_b", {"100% Juice_Bar"}},
+      {"_", {"100% Juice_Bar"}},
+      {"m%a", {}},
+      {"mon_", {}},
+      {"*", {}},
+      {"zz", {}},
+      {"5555", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(names_found(c.query), c.names) << c.query;
+}
+
+// Every write of a customer row after a search is seen by the next one: made here, rewritten or
+// deleted by the pull, or given up by a rolled-back transaction; another branch's rows never.
+TEST_F(CustomerDirectoryTest, SearchSeesEveryLaterWriteOfTheBranchsRows) {
+  put_row("1", R"({"id":"1","name":"Ali"})");
+  put_row("2", R"({"id":"2","name":"Alia"})");
+  ASSERT_EQ(names_found("al"), (std::vector<std::string>{"Ali", "Alia"}));
+
+  ASSERT_TRUE(create_customer(st(), core->session(), stamp(), clock, "en", "Alaa", "0100 111 2222"));
+  EXPECT_EQ(names_found("al"), (std::vector<std::string>{"Alaa", "Ali", "Alia"}));
+  EXPECT_EQ(names_found("01001112222"), (std::vector<std::string>{"Alaa"}));
+  auto pending = [&] {
+    std::vector<bool> flags;
+    const auto found = search_customers(st(), core->session(), "en", "al").value();
+    for (const auto& v : found) flags.push_back(v.pending);
+    return flags;
+  };
+  EXPECT_EQ(pending(), (std::vector<bool>{true, false, false}));  // only its own command makes it pending
+  ASSERT_TRUE(st().store_lock().conn().execute("UPDATE outbox SET status='dead'"));
+  EXPECT_EQ(pending(), (std::vector<bool>{true, false, false}));
+  ASSERT_TRUE(st().store_lock().conn().execute("UPDATE outbox SET status='acked'"));
+  EXPECT_EQ(pending(), (std::vector<bool>{false, false, false}));
+  {
+    auto locked = st().store_lock();
+    const auto wrote = store::upsert_sync_row_text(locked.conn(), test::kBranch, "customer", "1", 5,
+                                                   R"({"id":"1","name":"Zaid Ali"})", false);
+    ASSERT_TRUE(wrote) << wrote.error().detail;
+    ASSERT_TRUE(*wrote);
+    ASSERT_TRUE(locked.conn().execute("DELETE FROM sync_rows WHERE id='2'"));
+    ASSERT_TRUE(locked.conn().execute(
+        "INSERT INTO sync_rows(type,id,branch_id,seq,data) VALUES('customer','9','b2',1,'{\"id\":\"9\",\"name\":\"Alba\"}')"));
+  }
+  EXPECT_EQ(names_found("al"), (std::vector<std::string>{"Alaa", "Zaid Ali"}));
+  {
+    auto locked = st().store_lock();
+    auto tx = sqlite::Transaction::begin(locked.conn()).value();
+    ASSERT_TRUE(locked.conn().execute("UPDATE sync_rows SET data='{\"id\":\"1\",\"name\":\"Omar\"}' WHERE id='1'"));
+    ASSERT_TRUE(locked.conn().execute("DELETE FROM sync_rows WHERE type='customer'"));
+    ASSERT_TRUE(tx.rollback());
+  }
+  EXPECT_EQ(names_found("al"), (std::vector<std::string>{"Alaa", "Zaid Ali"}));
+  ASSERT_TRUE(st().store_lock().conn().execute("UPDATE sync_rows SET data='{\"id\":\"1\",\"name\":\"Omar\"}' WHERE id='1'"));
+  EXPECT_EQ(names_found("al"), (std::vector<std::string>{"Alaa"}));
+  EXPECT_EQ(names_found("omar"), (std::vector<std::string>{"Omar"}));
+  ASSERT_TRUE(st().store_lock().conn().execute("DELETE FROM sync_rows"));
+  EXPECT_EQ(names_found(""), (std::vector<std::string>{}));
 }
 
 TEST_F(CustomerDirectoryTest, SearchKeepsFiftyAndNeedsAttachOrView) {
