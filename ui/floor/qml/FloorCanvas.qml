@@ -47,7 +47,7 @@ Flickable {
         layoutZoom = zoom
     }
     onZoomChanged: if (!pinch.active) settle.restart()
-    Timer { id: settle; interval: canvas.settleDelay; onTriggered: canvas.settleZoom() }
+    VeltoTimer { id: settle; duration: canvas.settleDelay; onFired: canvas.settleZoom() }
 
     // Laid out at `layoutScale`, scaled by `layerScale` and placed so that every point of the plan
     // stands where the shown zoom puts it.
