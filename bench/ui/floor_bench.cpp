@@ -6,7 +6,9 @@
 // A frame is timed from the window's update request (where the step is applied) to the end of its
 // rendering; the first screen of steps warms up; p50, p99 and max in milliseconds and as a share of
 // the 16.7 ms budget of a 60 Hz frame.
-// - A bills row tapped to the first frame of the bill page, beside the open bills' read (172) alone.
+// - The one frame at a zoom's end, where the tables are laid out at the new zoom.
+// - A bills row tapped to the first frame of the bill page, beside the open bills' read (172) alone
+//   and beside the same page made alone to its first frame (the floor of any tap onto it).
 //
 // Runs on the offscreen platform with the software scene graph, like the UI's tests.
 #include <benchmark/benchmark.h>
@@ -278,6 +280,34 @@ BENCHMARK(BM_PanZoomFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_PanZoomPlainRects(benchmark::State& state) { pan_zoom(state, kPlainFloor); }
 BENCHMARK(BM_PanZoomPlainRects)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The one frame at a zoom's end: the zoom moved (the plan scaled as a layer, not timed), then the
+// tables laid out at it (the canvas's settleZoom, as when a pinch ends) to the end of the frame.
+// The zoom goes between 1.5 and 2.5 and the plan is panned to its middle.
+void BM_ZoomSettleFrame(benchmark::State& state) {
+  Scene scene(kFloor, true);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  auto* canvas = scene.root ? scene.root->property("scroller").value<QQuickItem*>() : nullptr;
+  if (window == nullptr || canvas == nullptr ||
+      !settle([&] { return find_any(scene.root.get(), QStringLiteral("table-t199")) != nullptr; })) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no plan") : scene.error));
+    return;
+  }
+  RenderCount frames(window);
+  bool up = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    canvas->setProperty("zoom", up ? 2.5 : 1.5);
+    up = !up;
+    canvas->setProperty("contentX", (canvas->property("contentWidth").toDouble() - canvas->width()) / 2);
+    frames.next();
+    state.ResumeTiming();
+    QMetaObject::invokeMethod(canvas, "settleZoom");
+    frames.next();
+  }
+  state.counters["laid_out"] = canvas->property("zooming").toBool() ? 0 : 1;
+}
+BENCHMARK(BM_ZoomSettleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void scroll(benchmark::State& state, const char* qml) {
   Scene scene(qml, false);
   auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
@@ -332,6 +362,57 @@ void BM_BillsRowToBillPage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BillsRowToBillPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor of the tap: the bill page of the same bill made alone in the window (no list under
+// it, no stack, no tap) to its first rendered frame with the bill found; then deleted (not timed).
+const char* const kBillPageAlone = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Floor
+Window {
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var order: null
+    property Flickable scroller: null
+    property Component page: Component { BillScreen { anchors.fill: parent } }
+    VeltoShell { id: shell; objectName: "bench-shell"; anchors.fill: parent }
+})";
+
+void BM_BillPageFirstFrameAlone(benchmark::State& state) {
+  Scene scene(kPlainList, false);
+  QQmlComponent host(&scene.engine);
+  host.setData(kBillPageAlone, QUrl(QStringLiteral("qrc:/bench/bill_alone.qml")));
+  std::unique_ptr<QObject> root(host.create());
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  QQuickItem* shell = window ? find_any(root.get(), QStringLiteral("bench-shell")) : nullptr;
+  auto* page = root ? root->property("page").value<QQmlComponent*>() : nullptr;
+  if (shell == nullptr || page == nullptr) {
+    state.SkipWithError(qPrintable(host.errorString()));
+    return;
+  }
+  RenderCount frames(window);
+  frames.next();
+  for (auto _ : state) {
+    QVariantMap props{{QStringLiteral("ticketId"), QStringLiteral("k1")},
+                      {QStringLiteral("orderNotifier"), QVariant::fromValue<QObject*>(scene.order.get())}};
+    std::unique_ptr<QObject> made(page->createWithInitialProperties(props));
+    auto* item = qobject_cast<QQuickItem*>(made.get());
+    if (item == nullptr) {
+      state.SkipWithError(qPrintable(page->errorString()));
+      return;
+    }
+    item->setParentItem(shell);
+    QObject* bill = made->property("bill").value<QObject*>();
+    settle([&] { return bill != nullptr && bill->property("found").toBool(); });
+    frames.next();
+    state.PauseTiming();
+    made.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frames.next();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BillPageFirstFrameAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Baseline: the open bills' read the page's start makes, awaited alone.
 void BM_OpenBillsReadAlone(benchmark::State& state) {

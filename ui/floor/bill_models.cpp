@@ -249,6 +249,13 @@ void BillsModel::set_order(order::OrderNotifier* order) {
   read();
 }
 
+QVariant BillsModel::rowAt(int index) const {
+  if (index < 0) return {};
+  if (index < mine_.size()) return mine_.at(index);
+  index -= static_cast<int>(mine_.size());
+  return index < others_.size() ? others_.at(index) : QVariant();
+}
+
 void BillsModel::start() {
   order::OrderNotifier* o = order();
   if (!o) return;

@@ -154,6 +154,10 @@ class BillsModel : public QObject {
   // Rows [{id, title, detail, minor, status ({label, tone, glyph}, or undefined), tone}].
   Q_PROPERTY(QVariantList mine READ mine NOTIFY changed)
   Q_PROPERTY(QVariantList others READ others NOTIFY changed)
+  // The lists' lengths, and one row by its place in mine then others: a list row reads its own
+  // row, not a copy of the whole list.
+  Q_PROPERTY(int mineCount READ mine_count NOTIFY changed)
+  Q_PROPERTY(int othersCount READ others_count NOTIFY changed)
   Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
  public:
@@ -162,6 +166,10 @@ class BillsModel : public QObject {
   void set_order(order::OrderNotifier* order);
   const QVariantList& mine() const { return mine_; }
   const QVariantList& others() const { return others_; }
+  int mine_count() const { return static_cast<int>(mine_.size()); }
+  int others_count() const { return static_cast<int>(others_.size()); }
+  // The row at `index` of mine followed by others; undefined outside them.
+  Q_INVOKABLE QVariant rowAt(int index) const;
   bool has_floor() const { return order() && order()->has_floor(); }
   QString currency() const { return order() ? order()->currency() : QString(); }
 

@@ -332,6 +332,12 @@ TEST_F(BillModelsTest, TheBillsListGroupsMineAndAStartedBillNamesTheWalkInCart) 
   EXPECT_EQ(queued.value(QStringLiteral("title")), QStringLiteral("Mona"));
   EXPECT_EQ(queued.value(QStringLiteral("tone")), QStringLiteral("warning"));
   EXPECT_FALSE(queued.value(QStringLiteral("minor")).isValid());
+  // A list row reads its row by its place: mine, then the others, nothing past them.
+  EXPECT_EQ(bills.mine_count() + bills.others_count(), 2);
+  EXPECT_EQ(bills.rowAt(0).toMap(), row);
+  EXPECT_EQ(bills.rowAt(1).toMap(), queued);
+  EXPECT_FALSE(bills.rowAt(2).isValid());
+  EXPECT_FALSE(bills.rowAt(-1).isValid());
 
   scripted.reply_to(kCartSetMeta, ::velto::ui::testing::ok());
   bills.startNewBill(QStringLiteral("  Nour  "), QStringLiteral("c7"));

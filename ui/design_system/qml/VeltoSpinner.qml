@@ -2,9 +2,11 @@ import QtQuick
 import Velto.DesignSystem
 
 // The activity indicator: an arc turning in a square of `size`; stroke 2.5 from 20 up, else 2.
+// It turns only while it is shown: hidden, or under a hidden parent, it costs no frames.
 Item {
     id: root
     property real size: 20
+    readonly property alias turning: spin.running
     property color color: Theme.textSecondary
     readonly property real stroke: size >= 20 ? 2.5 : 2
     implicitWidth: size
@@ -26,6 +28,11 @@ Item {
             ctx.stroke()
         }
         Connections { target: root; function onColorChanged() { arc.requestPaint() } }
-        RotationAnimation on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite }
+        RotationAnimation on rotation {
+            id: spin
+            from: 0; to: 360; duration: 900; loops: Animation.Infinite
+            // `visible` is false under a hidden parent too.
+            running: root.visible
+        }
     }
 }

@@ -109,15 +109,15 @@ VeltoPageScaffold {
         }
     }
 
-    readonly property bool empty: billsModel.mine.length === 0 && billsModel.others.length === 0
+    readonly property bool empty: billsModel.mineCount === 0 && billsModel.othersCount === 0
     // Always scrollable, the empty state too, so that a pull works on a short list. A list that
     // makes only the rows in view: each group's card is one rectangle behind its rows (a row is of
     // one of two heights, with or without its detail line), a group's heading comes with its first row.
     readonly property real headingHeight: headingProbe.implicitHeight
-    readonly property bool twoGroups: billsModel.mine.length > 0 && billsModel.others.length > 0
-    readonly property real mineTop: billsModel.mine.length > 0 ? headingHeight + 8 : 0
+    readonly property bool twoGroups: billsModel.mineCount > 0 && billsModel.othersCount > 0
+    readonly property real mineTop: billsModel.mineCount > 0 ? headingHeight + 8 : 0
     readonly property real mineHeight: rowsHeight(billsModel.mine)
-    readonly property real othersTop: billsModel.mine.length > 0 ? mineTop + mineHeight + 12 + headingHeight + 8 : 0
+    readonly property real othersTop: billsModel.mineCount > 0 ? mineTop + mineHeight + 12 + headingHeight + 8 : 0
     readonly property real othersHeight: rowsHeight(billsModel.others)
     function rowsHeight(rows) {
         const withDetail = rowProbe.implicitHeight
@@ -148,7 +148,7 @@ VeltoPageScaffold {
             anchors.fill: parent
             boundsBehavior: Flickable.DragOverBounds
             clip: true
-            model: billsModel.mine.length + billsModel.others.length
+            model: billsModel.mineCount + billsModel.othersCount
             reuseItems: true
             header: Item {
                 width: list.width
@@ -165,13 +165,13 @@ VeltoPageScaffold {
             footer: Item { width: list.width; height: screen.empty ? 0 : 24 }
             Repeater {
                 model: [
-                    { name: "mine", rows: billsModel.mine, top: screen.mineTop, height: screen.mineHeight },
-                    { name: "others", rows: billsModel.others, top: screen.othersTop, height: screen.othersHeight }
+                    { name: "mine", count: billsModel.mineCount, top: screen.mineTop, height: screen.mineHeight },
+                    { name: "others", count: billsModel.othersCount, top: screen.othersTop, height: screen.othersHeight }
                 ]
                 Rectangle {
                     required property var modelData
                     objectName: "bills-group-" + modelData.name
-                    visible: modelData.rows.length > 0
+                    visible: modelData.count > 0
                     z: -1
                     y: modelData.top
                     width: list.width
@@ -185,10 +185,11 @@ VeltoPageScaffold {
             delegate: Column {
                 id: entry
                 required property int index
-                readonly property bool inMine: index < billsModel.mine.length
-                readonly property int at: inMine ? index : index - billsModel.mine.length
-                readonly property var rows: inMine ? billsModel.mine : billsModel.others
-                readonly property var bill: rows[at]
+                readonly property bool inMine: index < billsModel.mineCount
+                readonly property int at: inMine ? index : index - billsModel.mineCount
+                readonly property int groupCount: inMine ? billsModel.mineCount : billsModel.othersCount
+                // Read again on every change of the lists (the counts' signal), never the whole list.
+                readonly property var bill: billsModel.mineCount >= 0 ? billsModel.rowAt(index) : undefined
                 readonly property string name: inMine ? "mine" : "others"
                 readonly property string headingKey: at !== 0 || !screen.twoGroups && !inMine ? ""
                     : (inMine ? "bills.mine" : "bills.others")
@@ -211,7 +212,7 @@ VeltoPageScaffold {
                         objectName: "bills-count-" + entry.name
                         y: parent.gap
                         x: VeltoLocale.rtl ? 0 : parent.width - width
-                        text: VeltoFormat.ltr(String(entry.rows.length))
+                        text: VeltoFormat.ltr(String(entry.groupCount))
                         font: VeltoType.labelSm
                         color: Theme.textMuted
                     }

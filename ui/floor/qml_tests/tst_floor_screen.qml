@@ -285,5 +285,34 @@ Item {
             const detail = find(shell, "floor-detail")
             verify(find(detail, "floor-detail-close").mapToItem(detail, 0, 0).x < find(detail, "floor-detail-label").mapToItem(detail, 0, 0).x)
         }
+
+        // While the zoom moves, the plan is scaled as it was laid out (no table lays itself out
+        // again); once the zoom rests the tables are laid out at it, each where it was shown. Both
+        // ways: in, then out again.
+        function test_a_zoom_scales_the_plan_and_lays_it_out_once_it_rests() {
+            const shell = open([{ id: "A" }, { id: "B", width: 120, height: 80 }])
+            const canvas = find(shell, "floor-canvas")
+            const glyph = find(shell, "table-B")
+            const laidOut = glyph.width
+            const shownRect = () => {
+                const a = glyph.mapToItem(canvas, 0, 0)
+                const b = glyph.mapToItem(canvas, glyph.width, glyph.height)
+                return { x: a.x, y: a.y, w: b.x - a.x, h: b.y - a.y }
+            }
+            for (const [from, to] of [[1, 2.5], [2.5, 1.5]]) {
+                const start = glyph.width
+                canvas.zoom = to
+                verify(canvas.zooming)
+                compare(glyph.width, start, "laid out as before while the zoom moves")
+                const moving = shownRect()
+                fuzzyCompare(moving.w, laidOut * to, 0.01)
+                testClock.advance(canvas.settleDelay + 32)
+                tryVerify(() => !canvas.zooming)
+                fuzzyCompare(glyph.width, laidOut * to, 0.01)
+                const rested = shownRect()
+                for (const k of ["x", "y", "w", "h"])
+                    fuzzyCompare(rested[k], moving[k], 0.01, k + " from " + from + " to " + to)
+            }
+        }
     }
 }

@@ -41,6 +41,13 @@ Item {
         LayoutMirroring.enabled: VeltoLocale.rtl
         LayoutMirroring.childrenInherit: true
     }
+    Component {
+        id: spinnerHostC
+        Item {
+            property alias spinner: spinner
+            VeltoSpinner { id: spinner }
+        }
+    }
     Component { id: stepperC; VeltoStepper { property int asked: -1; onRequested: (v) => asked = v } }
 
     TestCase {
@@ -260,6 +267,22 @@ Item {
             compare(VeltoFormat.money(500, "EGP", "ar", true), "\u2066+5.00\u2069 \u062C.\u0645")
             compare(VeltoFormat.elapsed(3660, "en"), "1h 01m")
             compare(Theme.hexColor("#800F7A8A"), Qt.color("#0F7A8A"))
+        }
+
+        function test_spinner_turns_only_while_shown() {
+            const host_ = createTemporaryObject(spinnerHostC, host)
+            const s = host_.spinner
+            verify(s.turning)
+            // Hidden itself, then shown again.
+            s.visible = false
+            verify(!s.turning)
+            s.visible = true
+            verify(s.turning)
+            // Under a hidden parent, then the parent shown again.
+            host_.visible = false
+            verify(!s.turning)
+            host_.visible = true
+            verify(s.turning)
         }
     }
 }

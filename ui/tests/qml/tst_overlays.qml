@@ -149,7 +149,9 @@ Item {
                 testClock.advance(272)
                 verify(!answer.done)
                 verify(page.slideValue > 0.5)
-                testClock.advance(16)
+                // The slide-out's last frame, and the frame the clock may spend starting again
+                // when nothing else was running before the close.
+                testClock.advance(32)
                 verify(answer.done)
                 compare(answer.result, undefined)
                 compare(shell.overlays.depth, 0)
