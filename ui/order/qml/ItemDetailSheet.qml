@@ -395,7 +395,7 @@ FocusScope {
                 }
                 TapHandler { onTapped: { Haptics.selection(); root.sheet.toggleShowAll() } }
             }
-            VeltoSectionHeader { visible: optionalFields.length > 0; width: parent.width; title: root.t("order.optionals") }
+            VeltoSectionHeader { objectName: "optionals-header"; visible: content.optionalFields.length > 0; width: parent.width; title: root.t("order.optionals") }
             readonly property var optionalFields: root.sheet ? root.sheet.optionals : []
             // More than four fields search by name; the chosen ones always stay.
             VeltoField {
