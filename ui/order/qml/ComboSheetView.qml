@@ -67,6 +67,7 @@ FocusScope {
         }
     }
     property OrderNotifier order: null
+    readonly property var slotRows: sheet ? sheet.slots : []
     readonly property string currency: order ? order.currency : ""
     Flickable {
         id: body
@@ -89,10 +90,12 @@ FocusScope {
                 tone: "warning"
             }
             Repeater {
-                model: root.sheet ? root.sheet.slots : []
+                // One card per slot, kept while the picks and the quote change.
+                model: root.slotRows.length
                 delegate: ItemSheetGroupCard {
                     id: card
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: root.slotRows[index]
                     // The pick of a choice of this slot (-1 when it has none).
                     function pickOf(id) {
                         const c = modelData.choices.find(c => c.id === id)

@@ -47,16 +47,15 @@ Rectangle {
             return
         restored = true
         const kept = memory ? memory[key] : undefined
-        if (kept !== undefined) {
-            expanded = kept.expanded
-            searchField.text = kept.search
-        }
+        expanded = kept !== undefined ? kept.expanded : group.required === true
+        searchField.text = kept !== undefined ? kept.search : ""
         if (highlighted && !(kept !== undefined && kept.highlighted) && !expanded)
             expanded = true
         remember()
     }
     Component.onCompleted: restore()
-    onKeyChanged: restore()
+    // A row given another group carries on where that group's card was.
+    onKeyChanged: { restored = false; restore() }
     onHighlightedChanged: {
         if (!restored)
             return
@@ -207,34 +206,38 @@ Rectangle {
                 width: parent.width
                 spacing: 8
                 Repeater {
-                    model: card.expanded ? (card.group.options || []).filter(o => card.shows(searchField.text, o.name, o.selected)) : []
+                    // Without a search the chips are the options by place, kept while the choices
+                    // change; a search lists the options it keeps.
+                    model: !card.expanded ? 0 : searchField.text.trim() === "" ? (card.group.options || []).length
+                        : (card.group.options || []).filter(o => card.shows(searchField.text, o.name, o.selected))
                     delegate: Row {
                         id: option
                         required property var modelData
-                        readonly property string unavailable: card.unavailableReason(modelData.id) || ""
+                        readonly property var opt: typeof modelData === "number" ? ((card.group.options || [])[modelData] || ({})) : modelData
+                        readonly property string unavailable: card.unavailableReason(opt.id) || ""
                         spacing: 4
                         VeltoChip {
-                            objectName: card.optionKey(option.modelData.id)
+                            objectName: card.optionKey(option.opt.id)
                             height: Math.max(56, implicitHeight)
                             enabled: option.unavailable === ""
                             opacity: enabled ? 1 : 0.55
-                            glyph: card.group.multi && !option.modelData.selected && enabled ? "plus" : ""
-                            label: option.modelData.name + (option.modelData.price > 0
-                                ? "  +" + VeltoFormat.money(option.modelData.price * Math.max(1, option.modelData.qty || 0),
+                            glyph: card.group.multi && !option.opt.selected && enabled ? "plus" : ""
+                            label: option.opt.name + (option.opt.price > 0
+                                ? "  +" + VeltoFormat.money(option.opt.price * Math.max(1, option.opt.qty || 0),
                                                            card.currency, VeltoLocale.code, false) : "")
                                    + (enabled ? "" : "  " + option.unavailable)
-                            Accessible.name: enabled ? option.modelData.name : option.modelData.name + ", " + option.unavailable
-                            selected: option.modelData.selected
-                            count: card.group.multi && option.modelData.qty > 1 ? option.modelData.qty : undefined
-                            onTapped: card.group.multi ? card.toggle(option.modelData.id) : card.pick(option.modelData.id)
+                            Accessible.name: enabled ? option.opt.name : option.opt.name + ", " + option.unavailable
+                            selected: option.opt.selected
+                            count: card.group.multi && option.opt.qty > 1 ? option.opt.qty : undefined
+                            onTapped: card.group.multi ? card.toggle(option.opt.id) : card.pick(option.opt.id)
                         }
                         VeltoStepper {
-                            objectName: "stepper-" + card.key + "-" + option.modelData.id
-                            visible: card.group.multi === true && option.modelData.selected
+                            objectName: "stepper-" + card.key + "-" + option.opt.id
+                            visible: card.group.multi === true && option.opt.selected
                             anchors.verticalCenter: parent.verticalCenter
-                            value: option.modelData.qty
+                            value: option.opt.qty
                             min: 0
-                            onRequested: (v) => v > option.modelData.qty ? card.more(option.modelData.id) : card.less(option.modelData.id)
+                            onRequested: (v) => v > option.opt.qty ? card.more(option.opt.id) : card.less(option.opt.id)
                         }
                     }
                 }
