@@ -193,13 +193,13 @@ Value addon(std::size_t a) {
 Value unified_document(const CatalogShape& shape) {
   Array items;
   std::size_t group = 0;
-  for (std::size_t i = 0; group < shape.modifier_groups && i < shape.items; ++i) {
+  for (std::size_t i = shape.first_grouped_item; group < shape.modifier_groups && i < shape.items; ++i) {
     Array groups;
-    for (std::size_t g = 0; g < 2 && group < shape.modifier_groups; ++g, ++group) {
+    for (std::size_t g = 0; g < shape.groups_per_item && group < shape.modifier_groups; ++g, ++group) {
       Array options;
-      for (std::size_t o = 0; o < 4; ++o) {
-        const std::size_t n = group * 4 + o;
-        options.push_back(obj({{"id", Value(option_id(n))},
+      for (std::size_t o = 0; o < shape.options_per_group; ++o) {
+        const std::size_t n = group * shape.options_per_group + o;
+        options.push_back(obj({{"id", Value(shape.options_are_addons ? addon_id(n) : option_id(n))},
                                {"name", Value("Option " + std::to_string(n))},
                                {"name_translations", names("Option " + std::to_string(n))},
                                {"price", Value(static_cast<std::int64_t>(o) * 50)},

@@ -19,13 +19,17 @@ namespace velto::testing {
 
 struct CatalogShape {
   std::size_t items = 2000;            // plain items
-  std::size_t modifier_groups = 300;   // in the unified document, two per item from the first item on
+  std::size_t modifier_groups = 300;   // in the unified document, groups_per_item per item from first_grouped_item on
   std::size_t combos = 100;            // combo rows after the plain items
   std::size_t categories = 20;
   std::size_t addons = 60;
   std::size_t deals = 10;
   std::size_t discounts = 10;
   std::size_t first_slot_choices = 4;  // the first combo's first slot offers this many items
+  std::size_t groups_per_item = 2;     // modifier groups of each grouped item: one-choice, then several
+  std::size_t options_per_group = 4;
+  std::size_t first_grouped_item = 0;  // the modifier groups go to the items from this one on
+  bool options_are_addons = false;     // the groups' options are the add-ons (option n is add-on n)
 };
 
 struct GeneratedCatalog {

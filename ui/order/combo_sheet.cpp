@@ -6,6 +6,7 @@
 #include "design_system/texts.h"
 #include "design_system/motion.h"
 #include "order/cart_notifier.h"
+#include "order/item_rules.h"
 #include "order/order_calls.h"
 #include "order/order_notifier.h"
 
@@ -135,7 +136,35 @@ QVariantList ComboSheet::slot_cards() const {
                                  {"extras", pick_extras_line(p, extras_.value(p.menu_item_id))},
                                  {"customisable", c->has_options}});
     }
+    // The slot as the item sheet's group card shows a group: its choices as options.
+    AddonGroup group{s.slot_id, s.slot_name, {}, s.max > 1};
+    Quantities chosen;
+    QVariantList options;
+    for (const QVariant& v : choices) {
+      const QVariantMap c = v.toMap();
+      core_bridge::ItemAddonView option;
+      option.addon_item_id = c.value("id").toString();
+      option.name = c.value("name").toString();
+      group.addons.append(option);
+      if (c.value("picked").toBool()) chosen.set(option.addon_item_id, group.multi ? c.value("qty").toLongLong() : 1);
+      options.append(QVariantMap{{"id", option.addon_item_id},
+                                 {"name", option.name},
+                                 {"price", c.value("surcharge")},
+                                 {"selected", c.value("picked")},
+                                 {"qty", c.value("qty")},
+                                 {"unavailable", c.value("reason")}});
+    }
+    const int chosen_count = group.multi ? static_cast<int>(chosen.size()) : (chosen.empty() ? 0 : 1);
     out.append(QVariantMap{{"id", s.slot_id},
+                           {"group", QVariantMap{{"key", s.slot_id},
+                                                 {"label", s.slot_name},
+                                                 {"multi", group.multi},
+                                                 {"required", s.min > 0},
+                                                 {"max", group.multi ? QVariant(s.max) : QVariant()},
+                                                 {"options", options},
+                                                 {"chosen", chosen_count},
+                                                 {"highlighted", false},
+                                                 {"summary", chosen_summary(group, chosen, text(QStringLiteral("order.none_chosen")))}}},
                            {"name", s.slot_name},
                            {"rule", s.label},
                            {"details", details},

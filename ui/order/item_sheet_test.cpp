@@ -1,6 +1,11 @@
 #include "order/item_sheet.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include "order/order_test_support.h"
 
@@ -88,6 +93,34 @@ class ItemSheetTest : public OrderTest {
   }
   frame::ManualTimerSource timers;
 };
+
+// A step's animation path comes from the catalog: the sheet plays only a ".json" file inside the
+// store's own folders, and shows the step's number for any other (none is selected first).
+TEST_F(ItemSheetTest, StepsPlayOnlyAnimationsFromTheStoreFolders) {
+  QTemporaryDir root;
+  ASSERT_TRUE(QDir(root.path()).mkpath("store/animations") && QDir(root.path()).mkpath("outside"));
+  for (const char* name : {"store/animations/pour.json", "outside/evil.json"}) {
+    QFile f(QDir(root.path()).filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  ItemInputs in = sized_latte();
+  in.item.recipe_steps = {{"Outside", std::nullopt, QDir(root.path()).filePath("outside/evil.json"), {}},
+                          {"Climbs out", std::nullopt, QStringLiteral("animations/../../outside/evil.json"), {}},
+                          {"Pour", std::nullopt, QStringLiteral("animations/pour.json"), {}}};
+  ItemSheet sheet(std::move(in), order.get(), &timers, QDir(root.path()).filePath("store"));
+  const QVariantList steps = sheet.steps();
+  ASSERT_EQ(steps.size(), 3);
+  for (int i : {0, 1}) {
+    EXPECT_EQ(steps[i].toMap().value("animation").toString(), QString()) << i;
+    EXPECT_FALSE(steps[i].toMap().value("firstSelected").toBool()) << i;
+    EXPECT_EQ(steps[i].toMap().value("number").toInt(), i + 1);
+  }
+  const QVariantMap pour = steps[2].toMap();
+  EXPECT_EQ(pour.value("animation").toString(),
+            QUrl::fromLocalFile(QFileInfo(QDir(root.path()).filePath("store/animations/pour.json")).canonicalFilePath()).toString());
+  EXPECT_TRUE(pour.value("firstSelected").toBool());
+  EXPECT_EQ(pour.value("title").toString(), "3. Pour");
+}
 
 TEST_F(ItemSheetTest, ASizedItemOpensAskingForItsSizeThenItsGroups) {
   ItemSheet sheet(sized_latte(), order.get(), &timers);

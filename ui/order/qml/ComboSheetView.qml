@@ -67,6 +67,7 @@ FocusScope {
         }
     }
     property OrderNotifier order: null
+    readonly property var slotRows: sheet ? sheet.slots : []
     readonly property string currency: order ? order.currency : ""
     Flickable {
         id: body
@@ -89,40 +90,36 @@ FocusScope {
                 tone: "warning"
             }
             Repeater {
-                model: root.sheet ? root.sheet.slots : []
-                delegate: Rectangle {
+                // One card per slot, kept while the picks and the quote change.
+                model: root.slotRows.length
+                delegate: ItemSheetGroupCard {
                     id: card
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: root.slotRows[index]
+                    // The pick of a choice of this slot (-1 when it has none).
+                    function pickOf(id) {
+                        const c = modelData.choices.find(c => c.id === id)
+                        return c ? c.pick : -1
+                    }
                     objectName: "slot-" + modelData.id
                     width: content.width
-                    height: cardColumn.height + 24
-                    radius: 12
-                    color: Theme.surface
-                    border.width: 1
-                    border.color: Theme.hairline
-                    Column {
+                    group: modelData.group
+                    currency: root.currency
+                    subtitle: modelData.rule
+                    unavailableReason: (id) => {
+                        const c = modelData.choices.find(c => c.id === id)
+                        return c && !c.available ? c.reason : ""
+                    }
+                    optionKey: (id) => "choice-" + modelData.id + "-" + id
+                    onPick: (id) => root.sheet.tapChoice(modelData.id, id)
+                    onToggle: (id) => root.sheet.tapChoice(modelData.id, id)
+                    onMore: (id) => root.sheet.more(pickOf(id))
+                    onLess: (id) => root.sheet.less(pickOf(id))
+                    trailing: Column {
                         id: cardColumn
-                        x: 12
-                        y: 12
-                        width: parent.width - 24
+                        width: card.width - 24
+                        topPadding: card.modelData.details.length > 0 || card.modelData.choices.length === 0 ? 8 : 0
                         spacing: 8
-                        Text {
-                            width: parent.width
-                            text: card.modelData.name
-                            textFormat: Text.PlainText
-                            font: VeltoType.label
-                            color: Theme.text
-                        }
-                        Text {
-                            objectName: "rule-" + card.modelData.id
-                            visible: text !== ""
-                            width: parent.width
-                            text: card.modelData.rule
-                            textFormat: Text.PlainText
-                            font: VeltoType.bodySm
-                            color: Theme.textSecondary
-                            wrapMode: Text.WordWrap
-                        }
                         Text {
                             objectName: "nothing-" + card.modelData.id
                             width: parent.width
@@ -131,41 +128,6 @@ FocusScope {
                             textFormat: Text.PlainText
                             font: VeltoType.bodySm
                             color: Theme.textSecondary
-                        }
-                        Flow {
-                            width: parent.width
-                            spacing: 8
-                            Repeater {
-                                model: card.modelData.choices
-                                delegate: Row {
-                                    id: choice
-                                    required property var modelData
-                                    spacing: 4
-                                    VeltoChip {
-                                        objectName: "choice-" + card.modelData.id + "-" + choice.modelData.id
-                                        height: Math.max(56, implicitHeight)
-                                        enabled: choice.modelData.available
-                                        opacity: choice.modelData.available ? 1 : 0.55
-                                        glyph: card.modelData.multi && !choice.modelData.picked ? "plus" : ""
-                                        label: choice.modelData.name + (choice.modelData.surcharge > 0
-                                            ? "  +" + VeltoFormat.money(choice.modelData.surcharge, root.currency, VeltoLocale.code, false)
-                                            : "") + (choice.modelData.available ? "" : "  " + choice.modelData.reason)
-                                        selected: choice.modelData.picked
-                                        Accessible.name: choice.modelData.available ? choice.modelData.name
-                                                                                    : choice.modelData.name + ", " + choice.modelData.reason
-                                        onTapped: root.sheet.tapChoice(card.modelData.id, choice.modelData.id)
-                                    }
-                                    VeltoStepper {
-                                        objectName: "stepper-" + card.modelData.id + "-" + choice.modelData.id
-                                        visible: card.modelData.multi && choice.modelData.picked
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        value: choice.modelData.qty
-                                        min: 0
-                                        onRequested: (v) => v > choice.modelData.qty ? root.sheet.more(choice.modelData.pick)
-                                                                                      : root.sheet.less(choice.modelData.pick)
-                                    }
-                                }
-                            }
                         }
                         // One block per pick that has sizes, extras or a need.
                         Repeater {

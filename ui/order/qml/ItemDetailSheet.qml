@@ -27,6 +27,7 @@ FocusScope {
         Overlays.showVeltoSheet(root, extrasC, { size: "large", tone: "ground" })
     }
     property string extrasKey
+    readonly property var groupRows: sheet ? sheet.groups : []
     // Each group card's open state and search text by group key, across rebuilds of the groups.
     readonly property var cardMemory: ({})
     Component {
@@ -286,10 +287,12 @@ FocusScope {
                 }
             }
             Repeater {
-                model: root.sheet ? root.sheet.groups : []
+                // One row per group, kept while the choices change: each reads its group by place.
+                model: root.groupRows.length
                 delegate: Loader {
                     id: slot
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: root.groupRows[index] || ({ options: [] })
                     width: content.width
                     sourceComponent: modelData.extrasRow ? extrasRowC : cardC
                     onLoaded: item.modelData = Qt.binding(() => slot.modelData)
@@ -395,7 +398,7 @@ FocusScope {
                 }
                 TapHandler { onTapped: { Haptics.selection(); root.sheet.toggleShowAll() } }
             }
-            VeltoSectionHeader { visible: optionalFields.length > 0; width: parent.width; title: root.t("order.optionals") }
+            VeltoSectionHeader { objectName: "optionals-header"; visible: content.optionalFields.length > 0; width: parent.width; title: root.t("order.optionals") }
             readonly property var optionalFields: root.sheet ? root.sheet.optionals : []
             // More than four fields search by name; the chosen ones always stay.
             VeltoField {

@@ -6,7 +6,9 @@ import Velto.DesignSystem
 // arrow) flips it open and shut; shut, it shows its summary line. Open, a group of more than 5
 // options shows a search field; the chips follow it but a chosen option always stays. Required
 // groups start open, the others shut; the guide opening a shut card expands it, the guide leaving
-// never shuts it. It only shows its group and reports taps.
+// never shuts it. The combo sheet's slot cards give it three more inputs: a line under the title,
+// the text that makes an option unavailable, each chip's key, and a part under the options. It
+// only shows its group and reports taps.
 Rectangle {
     id: card
     // key, label, multi, required, max, options (id, name, price, selected, qty), chosen,
@@ -15,6 +17,14 @@ Rectangle {
     property string currency
     // Whether an option stays under a search text (the sheet's rule).
     property var shows: (search, name, chosen) => true
+    // A line under the title (a combo slot's rule).
+    property string subtitle
+    // The text that makes an option unavailable, or "" (the option can be chosen).
+    property var unavailableReason: (id) => ""
+    // The key of an option's chip.
+    property var optionKey: (id) => "option-" + key + "-" + id
+    // Shown under the options, open or shut (a combo slot's pick details).
+    property Component trailing: null
     signal pick(string id)
     signal toggle(string id)
     signal more(string id)
@@ -37,16 +47,15 @@ Rectangle {
             return
         restored = true
         const kept = memory ? memory[key] : undefined
-        if (kept !== undefined) {
-            expanded = kept.expanded
-            searchField.text = kept.search
-        }
+        expanded = kept !== undefined ? kept.expanded : group.required === true
+        searchField.text = kept !== undefined ? kept.search : ""
         if (highlighted && !(kept !== undefined && kept.highlighted) && !expanded)
             expanded = true
         remember()
     }
     Component.onCompleted: restore()
-    onKeyChanged: restore()
+    // A row given another group carries on where that group's card was.
+    onKeyChanged: { restored = false; restore() }
     onHighlightedChanged: {
         if (!restored)
             return
@@ -57,7 +66,7 @@ Rectangle {
     onExpandedChanged: if (restored) remember()
 
     objectName: "group-" + key
-    height: column.height + 12 + (expanded ? 12 : 0)
+    height: column.height + 12 + (expanded || trailing ? 12 : 0)
     radius: 12
     clip: true
     color: highlighted ? Qt.tint(Theme.surface, Qt.alpha(Theme.primary, 0.08)) : Theme.surface
@@ -145,6 +154,18 @@ Rectangle {
                         Behavior on rotation { NumberAnimation { duration: Motion.reduced ? 0 : 300; easing.type: Easing.InOutQuad } }
                     }
                 }
+                Text {
+                    objectName: "group-subtitle-" + card.key
+                    visible: card.subtitle !== ""
+                    topPadding: 4
+                    width: parent.width
+                    text: card.subtitle
+                    textFormat: Text.PlainText
+                    font: VeltoType.bodySm
+                    color: Theme.textMuted
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
                 Item { width: 1; height: 8; visible: !card.expanded }
                 Text {
                     objectName: "group-summary-" + card.key
@@ -185,33 +206,48 @@ Rectangle {
                 width: parent.width
                 spacing: 8
                 Repeater {
-                    model: card.expanded ? (card.group.options || []).filter(o => card.shows(searchField.text, o.name, o.selected)) : []
+                    // Without a search the chips are the options by place, kept while the choices
+                    // change; a search lists the options it keeps.
+                    model: !card.expanded ? 0 : searchField.text.trim() === "" ? (card.group.options || []).length
+                        : (card.group.options || []).filter(o => card.shows(searchField.text, o.name, o.selected))
                     delegate: Row {
                         id: option
                         required property var modelData
+                        readonly property var opt: typeof modelData === "number" ? ((card.group.options || [])[modelData] || ({})) : modelData
+                        readonly property string unavailable: card.unavailableReason(opt.id) || ""
                         spacing: 4
                         VeltoChip {
-                            objectName: "option-" + card.key + "-" + option.modelData.id
+                            objectName: card.optionKey(option.opt.id)
                             height: Math.max(56, implicitHeight)
-                            glyph: card.group.multi && !option.modelData.selected ? "plus" : ""
-                            label: option.modelData.name + (option.modelData.price > 0
-                                ? "  +" + VeltoFormat.money(option.modelData.price * Math.max(1, option.modelData.qty || 0),
+                            enabled: option.unavailable === ""
+                            opacity: enabled ? 1 : 0.55
+                            glyph: card.group.multi && !option.opt.selected && enabled ? "plus" : ""
+                            label: option.opt.name + (option.opt.price > 0
+                                ? "  +" + VeltoFormat.money(option.opt.price * Math.max(1, option.opt.qty || 0),
                                                            card.currency, VeltoLocale.code, false) : "")
-                            selected: option.modelData.selected
-                            count: card.group.multi && option.modelData.qty > 1 ? option.modelData.qty : undefined
-                            onTapped: card.group.multi ? card.toggle(option.modelData.id) : card.pick(option.modelData.id)
+                                   + (enabled ? "" : "  " + option.unavailable)
+                            Accessible.name: enabled ? option.opt.name : option.opt.name + ", " + option.unavailable
+                            selected: option.opt.selected
+                            count: card.group.multi && option.opt.qty > 1 ? option.opt.qty : undefined
+                            onTapped: card.group.multi ? card.toggle(option.opt.id) : card.pick(option.opt.id)
                         }
                         VeltoStepper {
-                            objectName: "stepper-" + card.key + "-" + option.modelData.id
-                            visible: card.group.multi === true && option.modelData.selected
+                            objectName: "stepper-" + card.key + "-" + option.opt.id
+                            visible: card.group.multi === true && option.opt.selected
                             anchors.verticalCenter: parent.verticalCenter
-                            value: option.modelData.qty
+                            value: option.opt.qty
                             min: 0
-                            onRequested: (v) => v > option.modelData.qty ? card.more(option.modelData.id) : card.less(option.modelData.id)
+                            onRequested: (v) => v > option.opt.qty ? card.more(option.opt.id) : card.less(option.opt.id)
                         }
                     }
                 }
             }
+        }
+        Loader {
+            width: parent.width
+            active: card.trailing !== null
+            visible: active
+            sourceComponent: card.trailing
         }
     }
 }

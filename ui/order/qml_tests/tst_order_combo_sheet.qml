@@ -129,7 +129,7 @@ Item {
             opener.open("meal", null)
             const view = createTemporaryObject(sheetC, root, { order: order, sheet: sheet })
             tryVerify(() => find(view, "choice-drink-latte") !== null)
-            compare(find(view, "rule-drink").text, "Pick 1")
+            compare(find(view, "group-subtitle-drink").text, "Pick 1")
             verify(!find(view, "choice-drink-juice").enabled)
             compare(find(view, "choice-drink-juice").Accessible.name, "juice, Sold out")
             // A choice without sizes or options shows no details.
@@ -148,8 +148,14 @@ Item {
             mouseClick(find(view, "size-latte-L"))
             tryVerify(() => find(view, "size-latte-L").selected)
             verify(find(view, "size-latte-L").height >= 56)
-            // A slot without choices says so.
-            verify(find(view, "slot-side") !== null)
+            // The slots are the item sheet's group cards: a required slot opens with its chip turned
+            // to done by the pick; an optional one stays shut with its summary, and one without
+            // choices says so even shut.
+            verify(find(view, "required-drink-ok").visible)
+            verify(find(view, "slot-side").expanded === false)
+            compare(find(view, "group-summary-side").text, "order.none_chosen")
+            verify(find(view, "nothing-side").visible)
+            compare(find(view, "combo-close").height, 32)
         }
     }
 }

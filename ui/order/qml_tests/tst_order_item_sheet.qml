@@ -248,11 +248,14 @@ Item {
             verify(find(view, "group-lid").expanded)
         }
 
-        function test_optional_fields_search_past_four() {
+        // An item without optional fields shows no optionals header; one with them does.
+        function test_optional_fields_header_and_search_past_four() {
+            verify(!find(opened(), "optionals-header").visible)
             scripted.replyTo(fn.listMenuItems, scripted.menuItems([
                 { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1",
                   optionals: ["Hot", "Decaf", "Oat foam", "Dry", "Wet"] }]))
             const view = opened()
+            verify(find(view, "optionals-header").visible)
             const search = find(view, "optionals-search")
             verify(search.visible)
             tap(view, "optional-o0")
