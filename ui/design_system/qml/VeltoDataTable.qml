@@ -37,6 +37,11 @@ Item {
     property var phoneRows: undefined   // true, false, or undefined: by width
     property bool showChevron: false
     property int rowCount: 0
+    // With a prefix each row is named by it and its key (e.g. "orders-row-s1"), else "table-row".
+    property string rowNamePrefix
+    // How its scrolling body meets its ends: DragOverBounds lets a surrounding pull to refresh see
+    // a pull past the top, also of a list that fits.
+    property int boundsBehavior: Flickable.StopAtBounds
     signal rowTapped(int index, var key)
     signal expansionChanged(var key, bool expanded)
     signal retry()
@@ -51,6 +56,8 @@ Item {
     readonly property real inner: framed ? 1 : 0
     readonly property alias layout: layout
     readonly property Item list: listView
+    // The scrolling body in use: the rows' list, or the column of the header and a state.
+    readonly property Flickable scroller: listView.visible ? listView : flat
 
     implicitHeight: scrolling ? 400 : body.implicitHeight + 2 * inner
     implicitWidth: 600
@@ -127,7 +134,7 @@ Item {
             model: visible ? table.model : null
             reuseItems: true
             cacheBuffer: 0
-            boundsBehavior: Flickable.StopAtBounds
+            boundsBehavior: table.boundsBehavior
             headerPositioning: ListView.OverlayHeader
             header: visible && !table.phone ? headerC : null
             delegate: rowC
@@ -142,7 +149,7 @@ Item {
             implicitHeight: flatColumn.implicitHeight
             contentHeight: flatColumn.implicitHeight
             interactive: table.scrolling
-            boundsBehavior: Flickable.StopAtBounds
+            boundsBehavior: table.boundsBehavior
             Column {
                 id: flatColumn
                 width: body.width
@@ -323,7 +330,7 @@ Item {
         id: rowC
         Item {
             id: rowItem
-            objectName: "table-row"
+            objectName: table.rowNamePrefix !== "" ? table.rowNamePrefix + String(key) : "table-row"
             // Required properties keep the model's roles out of the delegate's names.
             required property var model
             required property int index
