@@ -6,7 +6,7 @@ import Velto.Frame
 import Velto.History
 
 // The orders tab on the scripted core: this till's rows, a tap selects, and the sale stands beside
-// the list from 1016 wide, never at 1015.
+// the list from a body 1016 wide, never at 1015; a pull asks the server, then reads the list again.
 Item {
     id: root
     width: 1280
@@ -35,17 +35,40 @@ Item {
                     { tag: "1015 does not", width: 1015, split: false }]
         }
         function test_split(data) {
-            const screen = createTemporaryObject(screenC, root, { width: data.width, shared: scripted.newSharedState() })
+            // The body is the page less its gutters of 24.
+            const screen = createTemporaryObject(screenC, root, { width: data.width + 48, shared: scripted.newSharedState() })
             const list = findChild(screen, "orders-list")
-            tryCompare(list, "count", 2)
-            const row = findChild(screen, "orders-row-s1")
-            verify(row, "the row of s1")
-            mouseClick(row)
+            tryCompare(list, "rowCount", 2)
+            let row = null
+            tryVerify(() => (row = findChild(screen, "orders-row-s1")) !== null, 5000, "the row of s1")
+            mouseClick(row, 40, 32)
             compare(screen.history.selectedId, "s1")
             const pane = findChild(screen, "orders-pane")
             compare(pane.visible, data.split)
             const master = findChild(screen, "orders-master")
             compare(master.width, data.split ? data.width - 560 - 16 : data.width)
+        }
+
+        function test_a_pull_reads_the_list_after_the_shells_pull() {
+            const screen = createTemporaryObject(screenC, root, { width: 1280, shared: scripted.newSharedState() })
+            tryCompare(findChild(screen, "orders-list"), "rowCount", 2)
+            const refresh = findChild(screen, "orders-refresh")
+            tryVerify(() => refresh.flickable !== null && refresh.flickable.visible)
+            let handBack = null
+            screen.pull = (done) => { handBack = done }
+            const reads = scripted.calls(fnTillOrders)
+            const list = refresh.flickable
+            mousePress(list, list.width / 2, 80)
+            for (let y = 100; y <= 300; y += 20)
+                mouseMove(list, list.width / 2, y, -1, Qt.LeftButton)
+            tryVerify(() => refresh.pull >= refresh.threshold)
+            mouseRelease(list, list.width / 2, 300)
+            tryVerify(() => refresh.refreshing)
+            compare(scripted.calls(fnTillOrders), reads)   // nothing read before the server answers
+            verify(handBack !== null)
+            handBack()
+            tryVerify(() => !refresh.refreshing)
+            tryVerify(() => scripted.calls(fnTillOrders) === reads + 1)
         }
     }
 }
