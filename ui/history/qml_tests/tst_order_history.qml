@@ -19,6 +19,16 @@ Item {
         OrderHistoryScreen { height: 800; ownTillId: "till-1" }
     }
 
+    Component {
+        id: shellC
+        VeltoShell {
+            width: 1280
+            height: 800
+            readonly property alias screen: inShell
+            OrderHistoryScreen { id: inShell; anchors.fill: parent; ownTillId: "till-1" }
+        }
+    }
+
     TestCase {
         name: "OrderHistoryScreen"
         when: windowShown
@@ -47,6 +57,30 @@ Item {
             compare(pane.visible, data.split)
             const master = findChild(screen, "orders-master")
             compare(master.width, data.split ? data.width - 560 - 16 : data.width)
+        }
+
+        // The list and the sale's pane keep the page's gutters of 24 from both window edges, the
+        // pane at the end side: the right in English, the left in Arabic.
+        function test_the_gutters_are_mirrored_data() {
+            return [{ tag: "en", code: "en" }, { tag: "ar", code: "ar" }]
+        }
+        function test_the_gutters_are_mirrored(data) {
+            VeltoLocale.set(data.code)
+            const shell = createTemporaryObject(shellC, root)
+            const screen = shell.screen
+            screen.shared = scripted.newSharedState()
+            tryCompare(findChild(screen, "orders-list"), "rowCount", 2)
+            screen.history.select("s1")
+            const pane = findChild(screen, "orders-pane")
+            const master = findChild(screen, "orders-master")
+            tryVerify(() => pane.visible)
+            const paneX = pane.mapToItem(shell, 0, 0).x
+            const masterX = master.mapToItem(shell, 0, 0).x
+            const rtl = data.code === "ar"
+            compare(rtl ? paneX : masterX, 24)
+            compare(rtl ? masterX + master.width : paneX + pane.width, 1280 - 24)
+            compare(Math.abs(paneX - masterX) - (rtl ? pane.width : master.width), 16)
+            VeltoLocale.set("en")
         }
 
         function test_a_pull_reads_the_list_after_the_shells_pull() {
