@@ -154,7 +154,12 @@ Item {
                 id: flatColumn
                 width: body.width
                 Loader { width: parent.width; visible: !table.phone; height: visible ? 45 : 0; sourceComponent: headerC }
-                Loader { width: parent.width; active: table.tableState === "loading"; sourceComponent: skeletonC }
+                // In a box as the states below: the skeleton's height goes with it once the rows come.
+                Item {
+                    width: parent.width
+                    height: skeletonLoader.active && skeletonLoader.item ? skeletonLoader.height : 0
+                    Loader { id: skeletonLoader; width: parent.width; active: table.tableState === "loading"; sourceComponent: skeletonC }
+                }
                 // A Loader keeps the size of the item it last held: the error and empty states stand
                 // in boxes that take none once their Loader is inactive, or a table filled after one
                 // of them keeps a gap above its rows.

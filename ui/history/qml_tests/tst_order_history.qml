@@ -35,6 +35,9 @@ Item {
 
         function initTestCase() {
             verify(scripted.start(), "the core started on the fake library")
+            replyTwoSales()
+        }
+        function replyTwoSales() {
             scripted.replyTo(fnTillOrders, scripted.tillOrders([
                 { id: "s1", orderNumber: 12, totalMinor: 1250, status: "paid", createdAt: "2026-03-01T10:00:00Z" },
                 { id: "s2", orderNumber: 13, totalMinor: 900, status: "voided", createdAt: "2026-03-01T11:00:00Z" }]))
@@ -81,6 +84,20 @@ Item {
             compare(rtl ? masterX + master.width : paneX + pane.width, 1280 - 24)
             compare(Math.abs(paneX - masterX) - (rtl ? pane.width : master.width), 16)
             VeltoLocale.set("en")
+        }
+
+        // A till without sales says so in the table, under its header.
+        function test_an_empty_till_says_so() {
+            scripted.replyTo(fnTillOrders, scripted.tillOrders([]))
+            const screen = createTemporaryObject(screenC, root, { width: 1280, shared: scripted.newSharedState() })
+            const table = findChild(screen, "orders-list")
+            tryVerify(() => !screen.history.loading)
+            let empty = null
+            tryVerify(() => (empty = findChild(table, "table-empty")) !== null && empty.visible, 5000, "the empty state")
+            compare(empty.title, Texts.tr("history.empty"))
+            // Right under the header: the loading rows before it leave no gap.
+            compare(empty.mapToItem(table, 0, 0).y, 1 + 45)
+            replyTwoSales()
         }
 
         function test_a_pull_reads_the_list_after_the_shells_pull() {
