@@ -42,6 +42,11 @@ Item {
     // How its scrolling body meets its ends: DragOverBounds lets a surrounding pull to refresh see
     // a pull past the top, also of a list that fits.
     property int boundsBehavior: Flickable.StopAtBounds
+    // Inside a scroller of the host's: the part of the table in view (its top in the table, and
+    // its height; below 0 all of it). The rows that do not stand in it (with a screen's margin)
+    // are not drawn, so a long table in a page scrolls at the cost of the rows in view.
+    property real viewTop: 0
+    property real viewHeight: -1
     signal rowTapped(int index, var key)
     signal expansionChanged(var key, bool expanded)
     signal retry()
@@ -352,6 +357,10 @@ Item {
             readonly property real lineTop: rowIndex > 0 ? 1 : 0
             width: body.width
             height: lineTop + line.height + expansionLoader.height
+            readonly property bool inView: table.viewHeight < 0 || table.scrolling
+                || (y + height >= table.viewTop - table.viewHeight && y <= table.viewTop + 2 * table.viewHeight)
+            // Not drawn, keeping its place in the column (a hidden row would leave it).
+            opacity: inView ? 1 : 0
 
             VeltoHairline { visible: rowItem.rowIndex > 0; subtle: true; width: parent.width }
             Item {

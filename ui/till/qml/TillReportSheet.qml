@@ -407,6 +407,7 @@ Item {
 
                     // The orders, on demand.
                     Column {
+                        id: ordersSection
                         objectName: "till-report-orders"
                         width: parent.width
                         spacing: 8
@@ -441,6 +442,9 @@ Item {
                         OrdersTable {
                             objectName: "till-report-orders-table"
                             width: parent.width
+                            // Only the rows in the body's view are drawn.
+                            viewTop: flick.contentY - bodyColumn.y - ordersSection.y - y
+                            viewHeight: flick.height
                             visible: report.expanded && report.ordersLoaded
                             model: OrderRows { shared: sheet.shared; orders: report.expanded ? report.orders : [] }
                             rowNamePrefix: "till-report-order-"
