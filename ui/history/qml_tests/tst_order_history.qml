@@ -29,6 +29,11 @@ Item {
         }
     }
 
+    Component {
+        id: tableC
+        OrdersTable { phoneRows: false; rowsTappable: true }
+    }
+
     TestCase {
         name: "OrderHistoryScreen"
         when: windowShown
@@ -84,6 +89,23 @@ Item {
             compare(rtl ? masterX + master.width : paneX + pane.width, 1280 - 24)
             compare(Math.abs(paneX - masterX) - (rtl ? pane.width : master.width), 16)
             VeltoLocale.set("en")
+        }
+
+        // As the table narrows the type column goes first, then payment, time and status; the
+        // number and the total always stay, and rows never stack while the table is told so.
+        function test_narrowing_drops_columns_in_turn_data() {
+            return [{ tag: "all six", width: 820, kept: ["number", "stamp", "typeLabel", "paymentLabel", "totalText", "status"] },
+                    { tag: "type goes", width: 819, kept: ["number", "stamp", "paymentLabel", "totalText", "status"] },
+                    { tag: "payment goes", width: 715, kept: ["number", "stamp", "totalText", "status"] },
+                    { tag: "time goes", width: 611, kept: ["number", "totalText", "status"] },
+                    { tag: "status goes", width: 507, kept: ["number", "totalText"] },
+                    { tag: "never less", width: 200, kept: ["number", "totalText"] }]
+        }
+        function test_narrowing_drops_columns_in_turn(data) {
+            const table = createTemporaryObject(tableC, root, { width: data.width + 2 })
+            const kept = table.layout.fitted.map(f => f.column.textRole !== "" ? f.column.textRole : f.column.statusRole)
+            compare(kept, data.kept)
+            verify(!table.phone)
         }
 
         // A till without sales says so in the table, under its header.
