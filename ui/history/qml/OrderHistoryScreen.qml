@@ -5,8 +5,8 @@ import Velto.Frame
 import Velto.History
 
 // The teller's orders tab: this till's sales or the branch's, searched and filtered on the device,
-// in one list; the selected sale beside the list from 1016 wide (a pane of 560, 16 apart), else
-// the list alone. Everything shown comes from the page's HistoryNotifier, made and gone with it.
+// in the orders table; the selected sale beside it from a body 1016 wide (a pane of 560, 16 apart),
+// else a page of its own over it; pulled down, the server is asked and the list read again. Everything shown comes from the page's HistoryNotifier, made and gone with it.
 VeltoPageScaffold {
     id: screen
     objectName: "screen-orders"
