@@ -202,7 +202,9 @@ struct Scene {
   QQuickWindow* window() const { return qobject_cast<QQuickWindow*>(root.get()); }
   QQuickItem* scroller() const {
     if (!root) return nullptr;
-    if (QQuickItem* list = find(root.get(), QStringLiteral("orders-list"))) return list;
+    // The orders table scrolls in its own list of the rows in view.
+    if (QQuickItem* table = find(root.get(), QStringLiteral("orders-list")))
+      if (auto* list = table->property("list").value<QQuickItem*>()) return list;
     return find_flickable(window()->contentItem());
   }
 };

@@ -6,6 +6,9 @@
 //   budget of a 60 Hz frame.
 // - A past till's report tile tapped to the sheet's first frame (the fetch, the sheet and its first
 //   rendering), beside the same till_report_for awaited alone.
+// - 20 keystrokes into the close-till page's count field (each asks close_count_check for the
+//   verdict), each from the key to the end of the frame showing the verdict, beside the same 20
+//   close_count_check calls alone.
 //
 // Runs on the offscreen platform with the software scene graph, like the UI's tests.
 #include <benchmark/benchmark.h>
@@ -16,6 +19,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QKeyEvent>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -33,6 +37,7 @@
 #include "scripted_core.h"
 #include "till/report_tables.h"
 #include "till/till_report_model.h"
+#include "till/till_test_support.h"
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_CoreBridgePlugin)
@@ -316,6 +321,134 @@ void BM_TillReportForAlone(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TillReportForAlone)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The close-till page of the open till "t1", over the scripted core.
+const char* const kClose = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+Window {
+    id: win
+    width: 1280; height: 800; visible: true
+    property var shared: null
+    property var shell: null
+    VeltoShell {
+        anchors.fill: parent
+        Loader {
+            anchors.fill: parent
+            active: win.shared !== null && win.shell !== null
+            sourceComponent: CloseTillScreen { objectName: "close"; shared: win.shared; shellState: win.shell }
+        }
+    }
+})";
+
+namespace fn {
+constexpr int close_count_check = 84;
+constexpr int close_till_preview = 88;
+constexpr int list_till_orders = 178;
+constexpr int own_open_till = 205;
+constexpr int till_cash_sales_minor = 297;
+constexpr int till_figures_visible = 299;
+constexpr int till_report = 302;
+constexpr int till_stats_checked = 306;
+}  // namespace fn
+
+constexpr int kKeystrokes = 20;
+const char* const kCounted = "5119.00";  // the drawer's cash as a teller types it
+
+// The close page's reads answered, and its shell holding the open till.
+struct CloseScene : Scene {
+  std::unique_ptr<velto::ui::till::testing::FakeShell> shell;
+  CloseScene() : Scene(kClose) {
+    cb::TillView own;
+    own.id = QStringLiteral("t1");
+    own.is_open = true;
+    own.teller_name = QStringLiteral("Mona");
+    scripted.answer(fn::own_open_till, std::optional<cb::TillView>(own));
+    scripted.answer(fn::till_figures_visible, true);
+    scripted.answer(fn::till_report, day_report());
+    scripted.answer(fn::till_cash_sales_minor, qint64{500000});
+    cb::CloseTillPreviewView preview;
+    scripted.answer(fn::close_till_preview, preview);
+    scripted.answer(fn::list_till_orders, day_orders());
+    scripted.answer(fn::till_stats_checked, cb::TillStatsView{1250000, kSales});
+    cb::CloseCountCheck check;
+    check.counted = true;
+    check.difference_minor = -100;
+    check.differs = true;
+    scripted.answer(fn::close_count_check, check);
+    shell = std::make_unique<velto::ui::till::testing::FakeShell>(core);
+    shell->refresh();
+    if (root) root->setProperty("shell", QVariant::fromValue<QObject*>(shell.get()));
+  }
+};
+
+// A key pressed and let go on the window, as a keyboard sends it.
+void type_key(QQuickWindow* window, QChar c) {
+  const int key = c == u'.' ? Qt::Key_Period : Qt::Key_0 + (c.unicode() - u'0');
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+  QCoreApplication::sendEvent(window, &press);
+  QCoreApplication::sendEvent(window, &release);
+}
+
+// Each keystroke from the key to the end of its frame; the field emptied between rounds (not
+// timed).
+void BM_CountFieldKeystroke(benchmark::State& state) {
+  CloseScene scene;
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  QQuickItem* field = nullptr;
+  if (window) {
+    settle([&] { return find_any(scene.root.get(), QStringLiteral("close-count")) != nullptr; });
+    field = find_any(scene.root.get(), QStringLiteral("close-count"));
+  }
+  QQuickItem* input = field ? field->property("input").value<QQuickItem*>() : nullptr;
+  if (input == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no count field") : scene.error));
+    return;
+  }
+  input->forceActiveFocus();
+  RenderCount frames(window);
+  frames.next();
+  const QString typed = QString::fromLatin1(kCounted);
+  std::vector<double> keys;
+  QElapsedTimer clock;
+  for (auto _ : state) {
+    while (keys.size() < std::size_t(kKeystrokes)) {
+      for (int k = 0; k < typed.size() && keys.size() < std::size_t(kKeystrokes); ++k) {
+        clock.start();
+        type_key(window, typed.at(k));
+        frames.next();
+        keys.push_back(double(clock.nsecsElapsed()) / 1e6);
+      }
+      input->setProperty("text", QString());
+      frames.next();
+    }
+  }
+  state.counters["p50_ms"] = percentile(keys, 0.5);
+  state.counters["p99_ms"] = percentile(keys, 0.99);
+  state.counters["max_ms"] = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  state.counters["frame_budget_share"] = percentile(keys, 0.99) / 16.7;
+  state.counters["checks"] = double(scene.scripted.calls_of(fn::close_count_check));
+}
+BENCHMARK(BM_CountFieldKeystroke)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same 20 verdicts asked of close_count_check alone.
+void BM_CloseCountCheckAlone(benchmark::State& state) {
+  CloseScene scene;
+  std::vector<double> calls;
+  QElapsedTimer clock;
+  for (auto _ : state) {
+    for (int k = 0; k < kKeystrokes; ++k) {
+      clock.start();
+      benchmark::DoNotOptimize(api::close_count_check(scene.core, 512000, qint64{(k + 1) * 100}));
+      calls.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+  }
+  state.counters["p50_ms"] = percentile(calls, 0.5);
+  state.counters["p99_ms"] = percentile(calls, 0.99);
+}
+BENCHMARK(BM_CloseCountCheckAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/format.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
 
@@ -98,17 +99,39 @@ QVariant HistoryNotifier::qml_selected() const {
   return sale ? QVariant::fromValue(*sale) : QVariant();
 }
 
+QString HistoryNotifier::scope_line() const {
+  // Worked out again only when what it says changed: a keystroke asks the core nothing.
+  const std::optional<std::pair<qint64, qint64>> figures =
+      stats_ ? std::optional(std::pair(stats_->orders, stats_->total_minor)) : std::nullopt;
+  ScopeLineInputs inputs{scope_, server_total_, own_till_.isEmpty(), loading_, figures, Texts::instance()->revision()};
+  if (scope_line_ && scope_line_->first == inputs) return scope_line_->second;
+  const auto tr = [](const char* key) { return Texts::instance()->tr(QString::fromLatin1(key)); };
+  const auto count = [&](const char* key, qint64 n) {
+    return tr(key).replace(QStringLiteral("{count}"), ltr(QString::number(n)));
+  };
+  QStringList parts;
+  if (scope_ == OrdersScope::All) {
+    parts << tr("order.all");
+    if (server_total_ > 0) parts << count("history.found_count", server_total_);
+  } else if (own_till_.isEmpty() && !loading_) {
+    parts << tr("history.no_shift");
+  } else {
+    parts << tr("history.this_shift");
+    if (stats_) {
+      const QString currency = session_currency(core()).value_or(QString());
+      parts << count("history.sales_count", stats_->orders);
+      parts << value_of(api::format_money(core(), stats_->total_minor, currency, false)).value_or(QString());
+    } else if (!own_till_.isEmpty() && !value_of(api::till_figures_visible(core())).value_or(true)) {
+      parts << tr("spot.blind_count_note");
+    }
+  }
+  parts.removeAll(QString());
+  scope_line_ = std::pair(inputs, parts.join(QStringLiteral(" \u00B7 ")));
+  return scope_line_->second;
+}
+
 SaleLabels HistoryNotifier::labels_of(const OrderSummaryView& sale) const {
-  const core_bridge::CoreHandle c = core();
-  const Translate tr = [](const QString& key) { return Texts::instance()->tr(key); };
-  SaleLabels l;
-  l.number = sale_number(sale, tr);
-  l.title = sale_title(sale, tr);
-  l.stamp = value_of(api::format_stamp(c, sale.created_at)).value_or(sale.created_at);
-  l.type = order_type_label(sale.order_type, tr);
-  l.payment = value_of(api::payment_method_label(c, sale.payment_method)).value_or(sale.payment_method);
-  l.status = tr(order_status(sale).label_key);
-  return l;
+  return read_sale_labels(core(), sale, std::nullopt);
 }
 
 void HistoryNotifier::set_rows(const QList<OrderSummaryView>& rows) {
@@ -119,11 +142,7 @@ void HistoryNotifier::set_rows(const QList<OrderSummaryView>& rows) {
   QList<SaleLabels> labels;
   next.reserve(rows.size());
   labels.reserve(rows.size());
-  const std::optional<QString> currency = [this]() -> std::optional<QString> {
-    const auto session = value_of(api::current_session(core()));
-    if (session && *session) return (*session)->currency_code;
-    return std::nullopt;
-  }();
+  const std::optional<QString> currency = session_currency(core());
   for (const OrderSummaryView& sale : rows) {
     const auto it = had.constFind(sale.id);
     if (it != had.constEnd() && loaded_[*it].sale == sale) {

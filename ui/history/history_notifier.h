@@ -33,6 +33,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
@@ -66,6 +67,11 @@ class HistoryNotifier : public QObject {
   // Scope "all": the service has further pages; scope "this till": rows past the visible limit.
   Q_PROPERTY(bool hasMore READ has_more NOTIFY changed)
   Q_PROPERTY(int filteredCount READ filtered_count NOTIFY changed)
+  // How many rows are loaded, before the filter and the search.
+  Q_PROPERTY(int loadedCount READ loaded_count NOTIFY changed)
+  // The page's subtitle: the scope, and what is known of it (the branch's count found, or this
+  // till's sales and total, or that a blind till shows none).
+  Q_PROPERTY(QString scopeLine READ scope_line NOTIFY changed)
   Q_PROPERTY(QString selectedId READ selected_id NOTIFY changed)
   Q_PROPERTY(QVariant selected READ qml_selected NOTIFY changed)
   Q_PROPERTY(QVariant detail READ qml_detail NOTIFY changed)
@@ -104,6 +110,8 @@ class HistoryNotifier : public QObject {
   qint64 server_total() const { return server_total_; }
   bool has_more() const;
   int filtered_count() const { return static_cast<int>(filtered_.size()); }
+  int loaded_count() const { return static_cast<int>(loaded_.size()); }
+  QString scope_line() const;
   qint64 visible_limit() const { return visible_limit_; }
   // Every loaded row, in the order read; the filtered ones, newest first.
   const QList<SaleRow>& loaded() const { return loaded_; }
@@ -188,6 +196,17 @@ class HistoryNotifier : public QObject {
   QList<SaleLabels> labels_;  // beside loaded_
   QList<int> sorted_;         // loaded_ newest first
   QList<int> filtered_;       // sorted_ kept by the filter and the search
+
+  struct ScopeLineInputs {
+    OrdersScope scope;
+    qint64 server_total;
+    bool no_till;
+    bool loading;
+    std::optional<std::pair<qint64, qint64>> figures;  // sales, total
+    int texts;
+    bool operator==(const ScopeLineInputs&) const = default;
+  };
+  mutable std::optional<std::pair<ScopeLineInputs, QString>> scope_line_;
 
   quint64 load_seq_ = 0;  // server reads and scope changes
   quint64 till_seq_ = 0;  // till reads

@@ -11,7 +11,9 @@
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
+#include "design_system/texts.h"
 #include "scripted_core.h"
+#include "screen_references.h"
 
 namespace velto::ui::history {
 namespace {
@@ -460,6 +462,56 @@ TEST_F(HistoryNotifierTest, AReloadAfterAVoidDropsASaleGoneFromPageOne) {
     EXPECT_EQ(scripted.calls_of(kOrderDetail), details + (c.kept ? 1 : 0));
     history.clearSelection();
   }
+}
+
+
+constexpr int kFormatMoney = 132;
+constexpr int kTillFiguresVisible = 299;
+
+// The page's subtitle by scope: the branch's count once the service found some, this till's sales
+// and total once its figures came, the blind note when they may not show, "no till" alone.
+TEST_F(HistoryNotifierTest, TheScopeLineSaysWhatIsKnownOfTheScope) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  scripted.answer(kFormatMoney, QStringLiteral("EGP 32.00"));
+  scripted.answer(kSearchOrders, page({sale(QStringLiteral("a"))}, false, 42));
+  core_bridge::TillStatsView stats;
+  stats.orders = 3;
+  stats.total_minor = 3200;
+  struct Case {
+    const char* name;
+    int scope;
+    const char* own_till;
+    bool stats_come;
+    bool figures_visible;
+    QString line;
+  } cases[] = {
+      {"all, found", 1, "till-1", true, true, QStringLiteral("All · Found: \u206642\u2069")},
+      {"this till, figures", 0, "till-1", true, true, QStringLiteral("This till · Sales: \u20663\u2069 · EGP 32.00")},
+      {"this till, blind", 0, "till-1", false, false, QStringLiteral("This till · Blind count")},
+      {"this till, figures not yet", 0, "till-1", false, true, QStringLiteral("This till")},
+      {"no till", 0, "", true, true, QStringLiteral("Open a till to see its sales.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(kListTillOrders, QList<OrderSummaryView>{sale(QStringLiteral("s1"))});
+    if (c.stats_come)
+      scripted.answer(kTillStatsChecked, stats);
+    else
+      scripted.fail(kTillStatsChecked, VeltoError::offline(QStringLiteral("down")));
+    scripted.answer(kTillFiguresVisible, c.figures_visible);
+    HistoryNotifier history(core);
+    history.set_own_till_id(QString::fromLatin1(c.own_till));
+    if (c.scope == 1) history.setScope(1);
+    settle();
+    EXPECT_EQ(history.scope_line(), c.line);
+    // A keystroke asks the core nothing for it.
+    const qint64 asked = scripted.calls_of(kTillFiguresVisible) + scripted.calls_of(kFormatMoney);
+    history.setSearch(QStringLiteral("1"));
+    EXPECT_EQ(history.scope_line(), c.line);
+    EXPECT_EQ(scripted.calls_of(kTillFiguresVisible) + scripted.calls_of(kFormatMoney), asked);
+  }
+  Texts::instance()->set_provider({});
 }
 
 }  // namespace

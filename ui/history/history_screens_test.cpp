@@ -206,6 +206,14 @@ QQuickItem* find_shown(QQuickItem* from, const QString& name) {
   return nullptr;
 }
 
+// The item named `name` under `from`, shown or not.
+QQuickItem* find_named(QQuickItem* from, const QString& name) {
+  if (from->objectName() == name) return from;
+  for (QQuickItem* child : from->childItems())
+    if (QQuickItem* hit = find_named(child, name)) return hit;
+  return nullptr;
+}
+
 TEST_F(HistoryScreens, ThisTillsRowsComeTwentyMoreAtATimeAndANarrowedListSaysNothingMatches) {
   QList<OrderSummaryView> day;
   for (int i = 0; i < 45; ++i) {
@@ -226,23 +234,116 @@ TEST_F(HistoryScreens, ThisTillsRowsComeTwentyMoreAtATimeAndANarrowedListSaysNot
   root->setProperty("shared", QVariant::fromValue<QObject*>(&shared));
   QObject* list = root->findChild<QObject*>(QStringLiteral("orders-list"));
   ASSERT_TRUE(list);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 20; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("rowCount").toInt() == 20; }));
   for (const int shown : {40, 45}) {
     QQuickItem* more = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (more = find_shown(window->contentItem(), QStringLiteral("orders-load-more"))); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (more = find_shown(window->contentItem(), QStringLiteral("table-load-more"))); }));
     QMetaObject::invokeMethod(more, "clicked");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == shown; })) << shown;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("rowCount").toInt() == shown; })) << shown;
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !find_shown(window->contentItem(), QStringLiteral("orders-load-more")); }))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !find_shown(window->contentItem(), QStringLiteral("table-load-more")); }))
       << "all 45 shown: nothing more to load";
-  EXPECT_FALSE(find_shown(window->contentItem(), QStringLiteral("orders-empty")));
+  EXPECT_FALSE(find_shown(window->contentItem(), QStringLiteral("table-empty")));
 
   QQuickItem* search = find_shown(window->contentItem(), QStringLiteral("orders-search"));
   ASSERT_TRUE(search);
   QMetaObject::invokeMethod(search, "edited", Q_ARG(QString, QStringLiteral("no such sale")));
   QQuickItem* empty = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (empty = find_shown(window->contentItem(), QStringLiteral("orders-empty"))); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (empty = find_shown(window->contentItem(), QStringLiteral("table-empty"))); }));
   EXPECT_EQ(empty->property("title").toString(), QStringLiteral("history.no_match"));
+}
+
+}  // namespace history_screens_test
+}  // namespace velto::ui::history
+
+namespace velto::ui::history {
+namespace history_screens_test {
+
+constexpr int kSearchOrders = 255;
+constexpr int kSyncStatus = 290;
+
+// The branch's search with pages loaded: offline keeps them under the warning banner; a further
+// page that failed keeps them under the danger banner, whose tap reads page 1 again; offline with
+// nothing loaded shows the table's offline message and no banner.
+TEST_F(HistoryScreens, TheBranchsBannersKeepTheLoadedPages) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  const auto status = [](bool online) {
+    core_bridge::SyncStatusView s;
+    s.online = online;
+    return s;
+  };
+  core_bridge::OrderSearchPage page;
+  page.orders = {row("b1", 7, "completed", 1200, "2026-03-01T12:00:00Z", false)};
+  page.has_more = true;
+  page.total = 40;
+  struct Case {
+    const char* name;
+    bool loaded_first;
+    bool offline;  // else the next page fails
+    const char* tone;
+    const char* text_key;
+  } cases[] = {
+      {"offline with pages", true, true, "warning", "history.offline_cached"},
+      {"a further page failed", true, false, "danger", ""},
+      {"offline with nothing", false, true, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted.answer(kSyncStatus, status(c.loaded_first));
+    scripted.answer(kSearchOrders, page);
+    frame::SharedState shared;
+    shared.set_core(core);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/history_screens_test.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    root->setProperty("shared", QVariant::fromValue<QObject*>(&shared));
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    const auto item = [&](const char* name) { return find_named(window->contentItem(), QString::fromLatin1(name)); };
+    QObject* history = item("screen-orders")->property("history").value<QObject*>();
+    ASSERT_TRUE(history);
+    QMetaObject::invokeMethod(history, "setScope", Q_ARG(int, 1));
+    if (c.loaded_first) QTRY_COMPARE(history->property("loadedCount").toInt(), 1);
+    if (c.offline) {
+      scripted.answer(kSyncStatus, status(false));
+    } else {
+      scripted.fail(kSearchOrders, core_bridge::VeltoError::server(500, QStringLiteral("boom"), QStringLiteral("boom")));
+    }
+    const int reads = scripted.calls_of(kSearchOrders);
+    if (c.loaded_first) {
+      QMetaObject::invokeMethod(history, "showMore");
+    } else {
+      QMetaObject::invokeMethod(history, "load");
+    }
+    QQuickItem* banner = item("orders-banner");
+    ASSERT_TRUE(banner);
+    if (c.tone[0] == 0) {
+      QTRY_VERIFY(item("table-empty") && item("table-empty")->isVisible());
+      EXPECT_EQ(item("table-empty")->property("title").toString(), Texts::instance()->tr(QStringLiteral("history.offline_search")));
+      EXPECT_FALSE(banner->isVisible());
+      continue;
+    }
+    QTRY_VERIFY(banner->isVisible());
+    EXPECT_EQ(banner->property("tone").toString(), QString::fromLatin1(c.tone));
+    // The offline words are the catalog's; a failure's are the error's own, as the screen words it.
+    EXPECT_EQ(banner->property("text").toString(),
+              c.offline ? Texts::instance()->tr(QString::fromLatin1(c.text_key)) : Texts::instance()->of(history->property("error")));
+    EXPECT_FALSE(banner->property("text").toString().isEmpty());
+    EXPECT_EQ(history->property("loadedCount").toInt(), 1);
+    EXPECT_TRUE(item("orders-row-b1"));
+    if (!c.offline) {
+      scripted.answer(kSearchOrders, page);
+      QMetaObject::invokeMethod(banner, "tapped");
+      QTRY_VERIFY(!banner->isVisible());
+      EXPECT_EQ(scripted.last(kSearchOrders).args.last().toString(), QStringLiteral("1"));
+    }
+    // Offline sends no page; the failed one was one read, and the tap read page 1.
+    EXPECT_EQ(scripted.calls_of(kSearchOrders), reads + (c.offline ? 0 : 2));
+  }
+  Texts::instance()->set_provider({});
 }
 
 }  // namespace history_screens_test

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
+#include "design_system/texts.h"
 
 namespace velto::ui::history {
 
@@ -175,6 +177,14 @@ QVariant SalesModel::data(const QModelIndex& index, int role) const {
     case TotalRole: return r.labels.money;
     case VoidedRole: return r.sale.status == u"voided";
     case QueuedRole: return r.sale.unsynced;
+    case TotalMinorRole: return r.sale.total_minor;
+    case PillRole: {
+      const SaleStatus status = order_status(r.sale);
+      return QVariantMap{{QStringLiteral("label"), r.labels.status},
+                         {QStringLiteral("tone"), status.tone},
+                         {QStringLiteral("glyph"), status.glyph}};
+    }
+    case SelectedRole: return !selected_key_.isEmpty() && r.sale.id == selected_key_;
     default: return {};
   }
 }
@@ -183,7 +193,85 @@ QHash<int, QByteArray> SalesModel::roleNames() const {
   return {{IdRole, "saleId"},       {SaleRole, "sale"},          {NumberRole, "number"},      {TitleRole, "title"},
           {StampRole, "stamp"},     {TypeRole, "typeLabel"},     {PaymentRole, "paymentLabel"},
           {StatusRole, "statusLabel"}, {ToneRole, "statusTone"}, {GlyphRole, "statusGlyph"}, {RailRole, "rail"},
-          {TotalRole, "totalText"}, {VoidedRole, "voided"},      {QueuedRole, "queued"}};
+          {TotalRole, "totalText"}, {VoidedRole, "voided"},      {QueuedRole, "queued"},
+          {TotalMinorRole, "totalMinor"}, {PillRole, "status"},  {SelectedRole, "selected"}};
+}
+
+int SalesModel::row_of(const QString& id) const {
+  if (id.isEmpty()) return -1;
+  for (int i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].sale.id == id) return i;
+  }
+  return -1;
+}
+
+void SalesModel::set_selected_key(const QString& key) {
+  if (key == selected_key_) return;
+  const int was = row_of(selected_key_);
+  selected_key_ = key;
+  const int now = row_of(key);
+  if (was >= 0) emit dataChanged(index(was), index(was), {SelectedRole});
+  if (now >= 0) emit dataChanged(index(now), index(now), {SelectedRole});
+  emit selectedKeyChanged();
+}
+
+namespace {
+
+template <class T>
+std::optional<T> answer_of(const core_bridge::Reply<T>& reply) {
+  if (reply.ok()) return reply.value();
+  return std::nullopt;
+}
+
+}  // namespace
+
+SaleLabels read_sale_labels(const core_bridge::CoreHandle& core, const core_bridge::OrderSummaryView& sale,
+                            const std::optional<QString>& currency) {
+  namespace api = core_bridge::api;
+  const Translate tr = [](const QString& key) { return Texts::instance()->tr(key); };
+  SaleLabels l;
+  l.number = sale_number(sale, tr);
+  l.title = sale_title(sale, tr);
+  l.stamp = answer_of(api::format_stamp(core, sale.created_at)).value_or(sale.created_at);
+  l.type = order_type_label(sale.order_type, tr);
+  l.payment = answer_of(api::payment_method_label(core, sale.payment_method)).value_or(sale.payment_method);
+  l.status = tr(order_status(sale).label_key);
+  if (currency) l.money = answer_of(api::format_money(core, sale.total_minor, *currency, false)).value_or(QString());
+  return l;
+}
+
+std::optional<QString> session_currency(const core_bridge::CoreHandle& core) {
+  const auto session = answer_of(core_bridge::api::current_session(core));
+  if (session && *session) return (*session)->currency_code;
+  return std::nullopt;
+}
+
+void OrderRows::set_shared(frame::SharedState* shared) {
+  if (shared_ == shared) return;
+  shared_ = shared;
+  emit sharedChanged();
+  relabel();
+}
+
+void OrderRows::set_orders(const QVariantList& orders) {
+  orders_ = orders;
+  emit ordersChanged();
+  relabel();
+}
+
+void OrderRows::relabel() {
+  QList<Shown> next;
+  if (shared_ && shared_->core().valid()) {
+    const core_bridge::CoreHandle core = shared_->core();
+    const std::optional<QString> currency = session_currency(core);
+    next.reserve(orders_.size());
+    for (const QVariant& v : orders_) {
+      if (!v.canConvert<core_bridge::OrderSummaryView>()) continue;
+      const auto sale = v.value<core_bridge::OrderSummaryView>();
+      next.append({sale, read_sale_labels(core, sale, currency ? currency : std::optional<QString>(QString()))});
+    }
+  }
+  apply(next);
 }
 
 void SalesModel::apply(const QList<Shown>& next) {

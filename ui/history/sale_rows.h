@@ -24,8 +24,12 @@
 #include <functional>
 #include <optional>
 
+#include <QPointer>
+
+#include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "frame/keyed_rows.h"
+#include "frame/providers.h"
 
 namespace velto::ui::history {
 
@@ -96,15 +100,19 @@ struct SaleLabels {
 };
 
 // The rows the table shows: saleId, sale, number, title, stamp, typeLabel, paymentLabel, statusLabel,
-// statusTone, statusGlyph, rail, totalText, voided, queued. Changed by rows: a filter change removes
+// statusTone, statusGlyph, rail, totalText, voided, queued, totalMinor, status (the pill: label,
+// tone, glyph) and selected (the row of `selectedKey`). Changed by rows: a filter change removes
 // and inserts the rows that leave and come; a read keeps the rows it still has.
 class SalesModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
+  // The id of the row drawn as selected, "" for none.
+  Q_PROPERTY(QString selectedKey READ selected_key WRITE set_selected_key NOTIFY selectedKeyChanged)
  public:
   enum Role { IdRole = Qt::UserRole + 1, SaleRole, NumberRole, TitleRole, StampRole, TypeRole, PaymentRole,
-              StatusRole, ToneRole, GlyphRole, RailRole, TotalRole, VoidedRole, QueuedRole };
+              StatusRole, ToneRole, GlyphRole, RailRole, TotalRole, VoidedRole, QueuedRole, TotalMinorRole,
+              PillRole, SelectedRole };
   struct Shown {
     core_bridge::OrderSummaryView sale;
     SaleLabels labels;
@@ -120,12 +128,54 @@ class SalesModel : public frame::KeyedListModel {
   // The rows become `next`. When the rows kept from before stand in the same order in `next`, the
   // change is one walk of removals and insertions; otherwise it goes row by row by id.
   void apply(const QList<Shown>& next);
+  QString selected_key() const { return selected_key_; }
+  void set_selected_key(const QString& key);
+
+ signals:
+  void selectedKeyChanged();
 
  protected:
   qsizetype size() const override { return rows_.size(); }
 
  private:
+  int row_of(const QString& id) const;
+
   QList<Shown> rows_;
+  QString selected_key_;
+};
+
+// The labels of a sale as the core words them (its time, its payment method, its total in
+// `currency`; without a currency the total stays ""), the rest from the catalog.
+SaleLabels read_sale_labels(const core_bridge::CoreHandle& core, const core_bridge::OrderSummaryView& sale,
+                            const std::optional<QString>& currency);
+// The session's currency code, or none when nobody is signed in.
+std::optional<QString> session_currency(const core_bridge::CoreHandle& core);
+
+// The orders of one till as a table's rows (the till screens' orders), in the order given: set
+// `orders` (a list of OrderSummaryView) and each row gets its labels once.
+//
+//   OrderRows { shared: page.shared; orders: report.orders }
+class OrderRows : public SalesModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  Q_PROPERTY(QVariantList orders READ orders WRITE set_orders NOTIFY ordersChanged)
+ public:
+  explicit OrderRows(QObject* parent = nullptr) : SalesModel(parent) {}
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
+  QVariantList orders() const { return orders_; }
+  void set_orders(const QVariantList& orders);
+  // Labels again, in the language in force.
+  Q_INVOKABLE void relabel();
+
+ signals:
+  void sharedChanged();
+  void ordersChanged();
+
+ private:
+  QPointer<frame::SharedState> shared_;
+  QVariantList orders_;
 };
 
 }  // namespace velto::ui::history

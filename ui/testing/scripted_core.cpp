@@ -1008,4 +1008,8 @@ int ScriptedCore::pendingTimers(QObject* timers) const {
   return manual ? manual->pending() : -1;
 }
 
+QByteArray ScriptedCore::tillReport(const QVariantMap& report) const {
+  return ok(record_of<core_bridge::TillReportView>(report));
+}
+
 }  // namespace velto::ui::testing

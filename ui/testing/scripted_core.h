@@ -258,6 +258,8 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray customer(const QVariantMap& item) const;
   // customer_by_id's answer: the customer found, or none for an empty map.
   Q_INVOKABLE QByteArray customerFound(const QVariantMap& item) const;
+  // A till report with the given fields (its lists empty).
+  Q_INVOKABLE QByteArray tillReport(const QVariantMap& report) const;
   Q_INVOKABLE QObject* newSharedState();
   Q_INVOKABLE int deviceResets() const { return device_resets_; }
   // A manual timer source owned by this object (frame/timer_source.h), moved by `advanceTimers`;

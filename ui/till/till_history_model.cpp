@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "order/order_calls.h"
 #include "till/till_model.h"
@@ -61,9 +62,21 @@ QList<TillSummaryView> rows_with_local_open(const QList<TillSummaryView>& tills,
   return out;
 }
 
+namespace {
+
+QList<QByteArray> till_roles() {
+  return {"key", "id", "teller", "opened", "length", "declared", "difference", "status", "statusKey", "tone", "isOpen", "own"};
+}
+
+}  // namespace
+
+TillHistoryModel::TillHistoryModel(QObject* parent)
+    : QObject(parent), till_rows_(new ReportTableRows(till_roles(), this)) {}
+
 TillHistoryModel::TillHistoryModel(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* shell,
                                    QObject* parent)
-    : QObject(parent), core_(std::move(core)), shared_(shared), shell_(shell) {
+    : QObject(parent), core_(std::move(core)), shared_(shared), shell_(shell),
+      till_rows_(new ReportTableRows(till_roles(), this)) {
   scheduled_ = true;
   QTimer::singleShot(0, this, [this] { load(); });
 }
@@ -143,7 +156,8 @@ QVariantList TillHistoryModel::rows() const {
         {QStringLiteral("length"), QStringLiteral("\u2066") + length + QStringLiteral("\u2069")},
         {QStringLiteral("declared"), money(t.closing_cash_declared_minor, false)},
         {QStringLiteral("difference"), money(t.cash_discrepancy_minor, true)},
-        {QStringLiteral("status"), QVariantMap{{QStringLiteral("label"), tr(status.key)}, {QStringLiteral("tone"), status.tone}}},
+        // The pill's word from the catalog, as every screen text.
+        {QStringLiteral("status"), QVariantMap{{QStringLiteral("label"), Texts::instance()->tr(status.key)}, {QStringLiteral("tone"), status.tone}}},
         {QStringLiteral("statusKey"), status.key},
         {QStringLiteral("tone"), loud ? status.tone : QString()},
         {QStringLiteral("isOpen"), t.is_open},
@@ -196,18 +210,20 @@ QVariant TillHistoryModel::ordersOf(const QString& till_id) const {
   const auto it = orders_by_till_.constFind(till_id);
   if (it == orders_by_till_.constEnd()) return {};
   QVariantList out;
-  for (const auto& o : *it) {
-    const auto stamp = api::format_stamp(core(), o.created_at);
-    const auto method = api::payment_method_label(core(), o.payment_method);
-    out.append(QVariantMap{
-        {QStringLiteral("id"), o.id},
-        {QStringLiteral("number"), o.display_number.isEmpty() ? o.id : QStringLiteral("\u2066") + o.display_number + QStringLiteral("\u2069")},
-        {QStringLiteral("time"), QStringLiteral("\u2068") + (stamp.ok() ? stamp.value() : o.created_at) + QStringLiteral("\u2069")},
-        {QStringLiteral("method"), method.ok() ? method.value() : o.payment_method},
-        {QStringLiteral("total"), money(o.total_minor, false)},
-    });
-  }
+  for (const auto& o : *it) out.append(QVariant::fromValue(o));
   return out;
+}
+
+void TillHistoryModel::touch() {
+  ++revision_;
+  QList<QVariantMap> next;
+  for (const QVariant& row : rows()) {
+    QVariantMap map = row.toMap();
+    map.insert(QStringLiteral("key"), map.value(QStringLiteral("id")));
+    next.append(map);
+  }
+  till_rows_->apply(next);
+  emit changed();
 }
 
 QVariant TillHistoryModel::ordersErrorOf(const QString& till_id) const {

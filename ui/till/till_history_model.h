@@ -45,6 +45,8 @@ class TillHistoryModel : public QObject {
   Q_PROPERTY(QObject* shell READ shell WRITE set_shell NOTIFY sharedChanged)
   Q_PROPERTY(velto::ui::till::TillPrinting* printing READ printing WRITE set_printing NOTIFY sharedChanged)
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // The same rows for the kit's data table, keyed by the till's id ("key").
+  Q_PROPERTY(QObject* tillRows READ till_rows CONSTANT)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
   Q_PROPERTY(QVariant loadError READ load_error_value NOTIFY changed)
@@ -56,7 +58,7 @@ class TillHistoryModel : public QObject {
   Q_PROPERTY(int revision READ revision NOTIFY changed)
 
  public:
-  explicit TillHistoryModel(QObject* parent = nullptr) : QObject(parent) {}
+  explicit TillHistoryModel(QObject* parent = nullptr);
   TillHistoryModel(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* shell, QObject* parent = nullptr);
 
   frame::SharedState* shared() const { return shared_; }
@@ -67,6 +69,7 @@ class TillHistoryModel : public QObject {
   void set_printing(TillPrinting* printing);
 
   QVariantList rows() const;
+  QObject* till_rows() const { return till_rows_; }
   QList<core_bridge::TillSummaryView> summaries() const;
   bool loading() const { return loading_; }
   bool loaded() const { return loaded_; }
@@ -82,7 +85,7 @@ class TillHistoryModel : public QObject {
 
   Q_INVOKABLE void load();
   Q_INVOKABLE void loadTillOrders(const QString& till_id);
-  // The orders of a till as loaded: a list of {id, number, time, method, total}, or undefined.
+  // The orders of a till as loaded (a list of OrderSummaryView), or undefined.
   Q_INVOKABLE QVariant ordersOf(const QString& till_id) const;
   Q_INVOKABLE QVariant ordersErrorOf(const QString& till_id) const;
   // The answer comes as `reportFetched` (nothing when there is none).
@@ -103,10 +106,7 @@ class TillHistoryModel : public QObject {
   QString tr(const QString& key) const;
   QString money(const std::optional<qint64>& minor, bool plus) const;
   void toast(const QString& key, const QString& glyph, const QString& tone) const;
-  void touch() {
-    ++revision_;
-    emit changed();
-  }
+  void touch();
 
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
@@ -122,6 +122,7 @@ class TillHistoryModel : public QObject {
   std::optional<QString> orders_loading_id_;
   std::optional<QString> report_loading_id_;
   int revision_ = 0;
+  ReportTableRows* till_rows_;
 };
 
 }  // namespace velto::ui::till

@@ -4,6 +4,8 @@
 // a row opened into its orders with a reprint, and a report tile's spinner while its fetch runs.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QCoreApplication>
 #include <QPromise>
 #include <QQmlComponent>
@@ -12,6 +14,7 @@
 #include <QQuickWindow>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <memory>
@@ -165,6 +168,30 @@ class TillScreensTest : public ::testing::Test {
   bool shown(const char* name) {
     QQuickItem* i = item(name);
     return i && i->isVisible();
+  }
+  // Whether the named row's panel has grown to its whole height.
+  bool panel_open(const char* row) {
+    QQuickItem* expansion = find(item(row), QStringLiteral("table-expansion"));
+    QQuickItem* panel = find(expansion, QStringLiteral("table-panel"));
+    return expansion && panel && expansion->height() > 0 && expansion->height() == panel->height();
+  }
+  // A tap on the named item's first line, as a finger makes it, once the flickable around it has
+  // brought it into view.
+  void click(const char* name) {
+    QQuickItem* i = item(name);
+    ASSERT_TRUE(i) << name;
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    for (QQuickItem* p = i->parentItem(); p; p = p->parentItem()) {
+      if (!p->inherits("QQuickFlickable")) continue;
+      auto* content = p->property("contentItem").value<QQuickItem*>();
+      const double at = i->mapToItem(content, QPointF(0, 0)).y();
+      const double most = p->property("contentHeight").toDouble() - p->height();
+      if (most <= 0) continue;  // a table's own column that does not scroll
+      p->setProperty("contentY", std::clamp(at - 100, 0.0, most));
+      break;
+    }
+    settle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, 32)).toPoint());
   }
   void load(const char* qml, const QVariantMap& props) {
     component = std::make_unique<QQmlComponent>(&engine);
@@ -436,9 +463,10 @@ TEST_F(TillScreensTest, ASalesTapPreviewsItsReceiptAndARefusedOneOpensNothing) {
       QMetaObject::invokeMethod(item("till-report-toggle-orders"), "clicked");
     }
     settle();
-    ASSERT_TRUE(shown(row));
+    QTRY_VERIFY(shown(row));
+    if (c.history) QTRY_VERIFY(panel_open("till-row-p1"));
     EXPECT_FALSE(shown("receipt-sheet"));
-    QMetaObject::invokeMethod(item(row), "tapped");
+    click(row);
     settle();
     EXPECT_EQ(scripted.last(fn::order_receipt_view).arg(QStringLiteral("order_id")), QStringLiteral("o1"));
     EXPECT_EQ(shown("receipt-sheet"), !c.refused);
@@ -479,7 +507,9 @@ TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAR
   QObject* page = root->findChild<QObject*>(QStringLiteral("sheet"));
   QMetaObject::invokeMethod(page, "toggle", Q_ARG(QVariant, QStringLiteral("p1")));
   settle();
-  ASSERT_TRUE(shown("till-order-o1"));
+  // The panel opens as it grows.
+  QTRY_VERIFY(shown("till-order-o1"));
+  QTRY_VERIFY(panel_open("till-row-p1"));
   EXPECT_EQ(scripted.calls_of(fn::list_orders_for_till), 1);
   QMetaObject::invokeMethod(item("till-order-reprint"), "tapped");
   settle();

@@ -37,6 +37,16 @@ Item {
     property var phoneRows: undefined   // true, false, or undefined: by width
     property bool showChevron: false
     property int rowCount: 0
+    // With a prefix each row is named by it and its key (e.g. "orders-row-s1"), else "table-row".
+    property string rowNamePrefix
+    // How its scrolling body meets its ends: DragOverBounds lets a surrounding pull to refresh see
+    // a pull past the top, also of a list that fits.
+    property int boundsBehavior: Flickable.StopAtBounds
+    // Inside a scroller of the host's: the part of the table in view (its top in the table, and
+    // its height; below 0 all of it). The rows that do not stand in it (with a screen's margin)
+    // are not drawn, so a long table in a page scrolls at the cost of the rows in view.
+    property real viewTop: 0
+    property real viewHeight: -1
     signal rowTapped(int index, var key)
     signal expansionChanged(var key, bool expanded)
     signal retry()
@@ -51,6 +61,8 @@ Item {
     readonly property real inner: framed ? 1 : 0
     readonly property alias layout: layout
     readonly property Item list: listView
+    // The scrolling body in use: the rows' list, or the column of the header and a state.
+    readonly property Flickable scroller: listView.visible ? listView : flat
 
     implicitHeight: scrolling ? 400 : body.implicitHeight + 2 * inner
     implicitWidth: 600
@@ -127,7 +139,7 @@ Item {
             model: visible ? table.model : null
             reuseItems: true
             cacheBuffer: 0
-            boundsBehavior: Flickable.StopAtBounds
+            boundsBehavior: table.boundsBehavior
             headerPositioning: ListView.OverlayHeader
             header: visible && !table.phone ? headerC : null
             delegate: rowC
@@ -142,12 +154,17 @@ Item {
             implicitHeight: flatColumn.implicitHeight
             contentHeight: flatColumn.implicitHeight
             interactive: table.scrolling
-            boundsBehavior: Flickable.StopAtBounds
+            boundsBehavior: table.boundsBehavior
             Column {
                 id: flatColumn
                 width: body.width
                 Loader { width: parent.width; visible: !table.phone; height: visible ? 45 : 0; sourceComponent: headerC }
-                Loader { width: parent.width; active: table.tableState === "loading"; sourceComponent: skeletonC }
+                // In a box as the states below: the skeleton's height goes with it once the rows come.
+                Item {
+                    width: parent.width
+                    height: skeletonLoader.active && skeletonLoader.item ? skeletonLoader.height : 0
+                    Loader { id: skeletonLoader; width: parent.width; active: table.tableState === "loading"; sourceComponent: skeletonC }
+                }
                 // A Loader keeps the size of the item it last held: the error and empty states stand
                 // in boxes that take none once their Loader is inactive, or a table filled after one
                 // of them keeps a gap above its rows.
@@ -323,7 +340,7 @@ Item {
         id: rowC
         Item {
             id: rowItem
-            objectName: "table-row"
+            objectName: table.rowNamePrefix !== "" ? table.rowNamePrefix + String(key) : "table-row"
             // Required properties keep the model's roles out of the delegate's names.
             required property var model
             required property int index
@@ -340,6 +357,10 @@ Item {
             readonly property real lineTop: rowIndex > 0 ? 1 : 0
             width: body.width
             height: lineTop + line.height + expansionLoader.height
+            readonly property bool inView: table.viewHeight < 0 || table.scrolling
+                || (y + height >= table.viewTop - table.viewHeight && y <= table.viewTop + 2 * table.viewHeight)
+            // Not drawn, keeping its place in the column (a hidden row would leave it).
+            opacity: inView ? 1 : 0
 
             VeltoHairline { visible: rowItem.rowIndex > 0; subtle: true; width: parent.width }
             Item {

@@ -11,8 +11,11 @@ Item {
     property var action: null
     property bool verticalOnly: false
     property bool refreshing: false
+    // The scrollable to watch when the content names it (e.g. a table's `scroller`); none: the
+    // first one found as above.
+    property Flickable scrollable: null
     readonly property real threshold: 64
-    readonly property Flickable flickable: findFlickable(holder, 0)
+    readonly property Flickable flickable: scrollable ? scrollable : findFlickable(holder, 0)
     readonly property real pull: flickable ? Math.max(0, -flickable.verticalOvershoot) : 0
 
     function findFlickable(item, depth) {

@@ -2,12 +2,11 @@ import QtQuick
 import Velto.Checkout
 import Velto.DesignSystem
 import Velto.Frame
-import Velto.Checkout
 import Velto.History
 
 // The teller's orders tab: this till's sales or the branch's, searched and filtered on the device,
-// in one list; the selected sale beside the list from 1016 wide (a pane of 560, 16 apart), else
-// the list alone. Everything shown comes from the page's HistoryNotifier, made and gone with it.
+// in the orders table; the selected sale beside it from a body 1016 wide (a pane of 560, 16 apart),
+// else a page of its own over it; pulled down, the server is asked and the list read again. Everything shown comes from the page's HistoryNotifier, made and gone with it.
 VeltoPageScaffold {
     id: screen
     objectName: "screen-orders"
@@ -20,11 +19,35 @@ VeltoPageScaffold {
     // The receipt printing of the ready scope (its charge desk's `receiptPreview()`, owned by the
     // host); none: the sale panel offers no reprint.
     property ReceiptPreview receiptPreview: null
-    readonly property bool split: width >= 1016
+    // The pull from the server the shell hands down: a function given a `done` function, called
+    // once the pull has ended; none: a pull only reads the list again.
+    property var pull: null
+    readonly property bool phone: VeltoLayout.isPhone(Window.width, Window.height)
+    // The sale beside the list once the body is 1016 wide on a tablet (a pane of 560, 16 apart,
+    // and at least 440 for the list).
+    readonly property bool split: !phone && body.width - 560 - 16 >= 440
     readonly property alias history: notifier
 
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     title: tr("history.title")
+    subtitle: notifier.scopeLine
+    // The page's gutters on both sides, mirrored in Arabic.
+    contentWidth: "full"
+    holdBody: true
+
+    // A pull: the server first (through the shell), then the scope's list read again.
+    function refresh() {
+        return new Promise(resolve => {
+            const reread = () => {
+                notifier.load()
+                resolve()
+            }
+            if (typeof screen.pull === "function")
+                screen.pull(reread)
+            else
+                reread()
+        })
+    }
 
     // A manager's PIN asked while this tab shows opens here.
     property ApprovalPrompt pinPrompt: null
@@ -40,6 +63,9 @@ VeltoPageScaffold {
         ApprovalSheet { prompt: screen.pinPrompt }
     }
 
+    // The table draws the selected sale only beside its panel.
+    Binding { target: notifier.rows; property: "selectedKey"; value: screen.split ? notifier.selectedId : "" }
+
     HistoryNotifier {
         id: notifier
         ownTillId: screen.ownTillId
@@ -48,6 +74,7 @@ VeltoPageScaffold {
     }
 
     Item {
+        id: body
         anchors.fill: parent
 
         Column {
@@ -59,20 +86,28 @@ VeltoPageScaffold {
             width: screen.split && notifier.selectedId !== "" ? parent.width - pane.width - 16 : parent.width
             spacing: 12
 
-            VeltoSegmented {
-                objectName: "orders-scope"
-                width: Math.min(280, master.width)
-                value: notifier.scope
-                items: [{ value: 0, label: screen.tr("history.this_shift") },
-                        { value: 1, label: screen.tr("history.type.all") }]
-                onPicked: (value) => notifier.setScope(value)
-            }
-            VeltoField {
-                objectName: "orders-search"
+            // The search field and the scope: one row on a tablet (the scope 280 wide), the scope
+            // under the field on a phone.
+            Flow {
+                objectName: "orders-header"
                 width: master.width
-                glyph: "search"
-                hint: screen.tr("history.search_hint")
-                onEdited: (text) => notifier.setSearch(text)
+                spacing: 12
+                VeltoField {
+                    objectName: "orders-search"
+                    width: screen.phone ? master.width : master.width - scopeControl.width - 12
+                    glyph: "search"
+                    hint: screen.tr("history.search_hint")
+                    onEdited: (text) => notifier.setSearch(text)
+                }
+                VeltoSegmented {
+                    id: scopeControl
+                    objectName: "orders-scope"
+                    width: screen.phone ? master.width : Math.min(280, master.width)
+                    value: notifier.scope
+                    items: [{ value: 0, label: screen.tr("history.this_shift") },
+                            { value: 1, label: screen.tr("order.all") }]
+                    onPicked: (value) => notifier.setScope(value)
+                }
             }
             Flow {
                 objectName: "orders-filters"
@@ -91,62 +126,64 @@ VeltoPageScaffold {
                     }
                 }
             }
-            ListView {
-                id: list
-                objectName: "orders-list"
+            // The branch's search only: offline with pages loaded earlier (they stay listed), or a
+            // further page that failed (tapped: page 1 read again).
+            NoticeBanner {
+                id: banner
+                objectName: "orders-banner"
+                readonly property bool offline: notifier.scope === 1 && !notifier.online && notifier.loadedCount > 0
+                readonly property bool failed: notifier.scope === 1 && notifier.online && notifier.error !== undefined
+                                               && notifier.loadedCount > 0
+                visible: offline || failed
                 width: master.width
-                height: master.height - y
-                clip: true
-                // Rows scrolled out are given to the rows scrolling in: a long day scrolls without
-                // making a row per frame.
-                reuseItems: true
-                model: notifier.rows
-                delegate: VeltoListRow {
-                    required property string saleId
-                    required property string number
-                    required property string stamp
-                    required property string statusLabel
-                    required property string statusTone
-                    required property string totalText
-                    required property var sale
-                    objectName: "orders-row-" + saleId
-                    width: ListView.view.width
-                    variant: "bill"
-                    title: number
-                    subtitle: stamp
-                    amount: sale.totalMinor
-                    status: ({ label: statusLabel, tone: statusTone })
-                    tappable: true
-                    selected: notifier.selectedId === saleId
-                    onTapped: notifier.select(saleId)
-                }
-                // This till's rows 20 more at a time; the branch's next page.
-                footer: Item {
-                    width: ListView.view ? ListView.view.width : 0
-                    height: loadMore.visible ? loadMore.height + 24 : 0
-                    VeltoButton {
-                        id: loadMore
-                        objectName: "orders-load-more"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        y: 12
-                        visible: notifier.hasMore
-                        variant: "ghost"
-                        busy: notifier.loadingMore
-                        label: screen.tr("search.load_more")
-                        onClicked: notifier.showMore()
-                    }
-                }
-                EmptyState {
-                    objectName: "orders-empty"
-                    y: list.headerItem ? list.headerItem.height : 0
-                    width: parent.width
-                    height: 260
-                    visible: list.count === 0 && !notifier.loading
-                    // Rows loaded that none passes the filter or the search, or none at all.
-                    readonly property bool narrowed: notifier.search !== "" || notifier.filter !== 0
-                    glyph: narrowed ? "line.3.horizontal.decrease.circle" : "tray"
-                    title: screen.tr(narrowed ? "history.no_match" : "history.empty")
-                    message: narrowed ? "" : screen.tr("history.empty_message")
+                tone: offline ? "warning" : "danger"
+                glyph: offline ? "wifi.slash" : "exclamationmark.triangle"
+                text: offline ? screen.tr("history.offline_cached")
+                              : (Texts.revision >= 0 && failed ? Texts.of(notifier.error) : "")
+                tappable: failed
+                onTapped: notifier.load()
+            }
+            VeltoRefresh {
+                id: refreshArea
+                objectName: "orders-refresh"
+                width: master.width
+                height: master.height - y - 24
+                scrollable: table.scroller
+                action: () => screen.refresh()
+                OrdersTable {
+                    id: table
+                    objectName: "orders-list"
+                    anchors.fill: parent
+                    model: notifier.rows
+                    fillHeight: true
+                    framed: true
+                    // Always scrollable, even when the rows fit, so a pull reaches the refresh.
+                    boundsBehavior: Flickable.DragOverBounds
+                    rowsTappable: true
+                    rowNamePrefix: "orders-row-"
+                    // A tablet never stacks the rows, however narrow the list.
+                    phoneRows: screen.phone ? undefined : false
+                    // The first that applies: loading with nothing yet, a failure with nothing
+                    // loaded, the branch offline with nothing loaded, no own till, the rows.
+                    readonly property bool none: notifier.loadedCount === 0
+                    readonly property string mode: notifier.loading && none ? "loading"
+                        : notifier.error !== undefined && none ? "error"
+                        : notifier.scope === 1 && !notifier.online && none ? "offline"
+                        : notifier.scope === 0 && screen.ownTillId === "" ? "noTill" : "rows"
+                    tableState: mode === "loading" ? "loading" : mode === "error" ? "error" : "data"
+                    loadingRows: 6
+                    errorMessage: Texts.revision >= 0 && mode === "error" ? Texts.of(notifier.error) : ""
+                    retryLabel: screen.tr("history.retry")
+                    hasMore: mode === "rows" && notifier.hasMore
+                    loadingMore: notifier.loadingMore
+                    empty: mode === "offline" ? { title: screen.tr("history.offline_search"), glyph: "wifi.slash", actionLabel: screen.tr("history.retry") }
+                         : mode === "noTill" ? { title: screen.tr("history.no_shift"), glyph: "lock", actionLabel: screen.tr("order.all") }
+                         : none ? { title: screen.tr("history.empty"), message: screen.tr("history.empty_message"), glyph: "tray" }
+                         : { title: screen.tr("history.no_match"), glyph: "line.3.horizontal.decrease.circle" }
+                    onRowTapped: (index, key) => notifier.select(key)
+                    onRetry: notifier.load()
+                    onLoadMore: notifier.showMore()
+                    onEmptyAction: mode === "noTill" ? notifier.setScope(1) : notifier.load()
                 }
             }
         }
@@ -159,6 +196,7 @@ VeltoPageScaffold {
             width: 560
             anchors.top: parent.top
             anchors.bottom: parent.bottom
+            anchors.bottomMargin: 24
             anchors.right: parent.right
             SalePanelView {
                 objectName: "orders-sale"

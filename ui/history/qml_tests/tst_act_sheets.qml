@@ -41,8 +41,10 @@ Item {
             scripted.replyTo(fnVoidOrderApproved, scripted.okUnit())
             shell = createTemporaryObject(shellC, root)
             screen = createTemporaryObject(screenC, shell, { shared: scripted.newSharedState() })
-            tryCompare(findChild(screen, "orders-list"), "count", 1)
-            mouseClick(findChild(screen, "orders-row-s1"))
+            tryCompare(findChild(screen, "orders-list"), "rowCount", 1)
+            let row = null
+            tryVerify(() => (row = findChild(screen, "orders-row-s1")) !== null, 5000, "the row of s1")
+            mouseClick(row, 40, 32)
             compare(screen.history.selectedId, "s1")
         }
         function cleanup() {

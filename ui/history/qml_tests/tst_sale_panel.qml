@@ -50,10 +50,10 @@ Item {
 
         function open(id, width) {
             const screen = createTemporaryObject(screenC, root, { width: width || 1280, shared: scripted.newSharedState() })
-            tryCompare(findChild(screen, "orders-list"), "count", 5)
-            const row = findChild(screen, "orders-row-" + id)
-            verify(row, "the row of " + id)
-            mouseClick(row)
+            tryCompare(findChild(screen, "orders-list"), "rowCount", 5)
+            let row = null
+            tryVerify(() => (row = findChild(screen, "orders-row-" + id)) !== null, 5000, "the row of " + id)
+            mouseClick(row, 40, 32)
             compare(screen.history.selectedId, id)
             return screen
         }
@@ -122,7 +122,9 @@ Item {
             compare(findChild(screen, "orders-sale").visible, false)
             const page = findChild(screen, "orders-sale-page")
             verify(page.visible)
-            compare(findChild(screen, "orders-sale-pushed").width, 390)
+            // The page takes the body's whole width, within the page's gutters.
+            compare(findChild(screen, "orders-sale-pushed").width, findChild(screen, "orders-master").width)
+            compare(findChild(screen, "orders-sale-pushed").width, 390 - 2 * 24)
             compare(findChild(findChild(screen, "orders-sale-pushed"), "sale-meta").visible, true)
             findChild(screen, "orders-sale-page-header").back()
             compare(screen.history.selectedId, "")

@@ -334,6 +334,7 @@ Item {
             shared: shell.model.shared
             ownTillId: shell.model.hasOwnOpenTill ? "own" : ""
             receiptPreview: shell.chargeDesk ? shell.chargeDesk.receiptPreview() : null
+            pull: (done) => shell.model.pullFromServer(done)
         }
     }
     Component {
@@ -343,6 +344,7 @@ Item {
             shellState: shell.model.shell
             printing: shell.container ? shell.container.tillPrinting : null
             sync: tillSync
+            pull: (done) => shell.model.pullFromServer(done)
             onShowOrders: shell.selectTab("orders")
         }
     }

@@ -16,6 +16,8 @@ VeltoPageScaffold {
     property SharedState shared: null
     property var shellState: null
     property TillPrinting printing: null
+    // The host's pull from the server, for the report sheets opened here (none: they only re-read).
+    property var pull: null
     readonly property alias model: close
     readonly property alias spot: spotFlow
     readonly property real availableWidth: frame.width
@@ -63,13 +65,14 @@ VeltoPageScaffold {
             shared: page.shared
             titleKey: "spot.title"
             printing: page.printing
+            pull: page.pull
             initial: page.spotReport
             onPrinted: spotFlow.recordPrint(page.spotId)
         }
     }
     Component {
         id: zSheet
-        TillReportSheet { shared: page.shared; printing: page.printing; closed: true; tillId: close.closedTillId }
+        TillReportSheet { shared: page.shared; printing: page.printing; pull: page.pull; closed: true; tillId: close.closedTillId }
     }
     Component {
         id: heldSheet

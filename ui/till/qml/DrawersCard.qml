@@ -14,6 +14,8 @@ Column {
     // The report sheet's shared state and printer.
     property SharedState shared: null
     property TillPrinting printing: null
+    // The host's pull from the server, for the report sheets opened here (none: they only re-read).
+    property var pull: null
     signal seeAll()
     readonly property int total: till !== null ? till.drawers.count : 0
     readonly property int shown: Math.min(total, 8)
@@ -43,6 +45,7 @@ Column {
         TillReportSheet {
             shared: card.shared
             printing: card.printing
+            pull: card.pull
             initial: card.previewReport
             tillId: card.sheetTill
             closed: false

@@ -15,10 +15,11 @@ VeltoPageScaffold {
     property SharedState shared: null
     property var shellState: null
     property TillPrinting printing: null
+    // The host's pull from the server, for the report sheets opened here (none: they only re-read).
+    property var pull: null
     // The receipt of the sale whose preview is shown.
     property var previewReceipt: undefined
     readonly property alias model: history
-    property var expandedIds: ({})
     property var fetchedReport: undefined
     property string fetchedId: ""
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
@@ -50,13 +51,14 @@ VeltoPageScaffold {
 
     Component {
         id: liveSheet
-        TillReportSheet { shared: page.shared; printing: page.printing }
+        TillReportSheet { shared: page.shared; printing: page.printing; pull: page.pull }
     }
     Component {
         id: pastSheet
         TillReportSheet {
             shared: page.shared
             printing: page.printing
+            pull: page.pull
             initial: page.fetchedReport
             tillId: page.fetchedId
         }
@@ -78,192 +80,124 @@ VeltoPageScaffold {
         }
         history.fetchReport(row.id)
     }
-    function toggle(id) {
-        const next = Object.assign({}, page.expandedIds)
-        if (next[id]) {
-            delete next[id]
-        } else {
-            next[id] = true
-            if (history.ordersOf(id) === undefined)
-                history.loadTillOrders(id)
-        }
-        page.expandedIds = next
-    }
+    // Opens or closes a row's orders (the first opening loads them).
+    function toggle(id) { table.toggle(id) }
 
-    SkeletonList {
-        objectName: "tills-loading"
+    VeltoDataTable {
+        id: table
+        objectName: "tills-table"
         width: parent.width
-        count: 6
-        visible: history.loading && history.rows.length === 0
-    }
-    ErrorState {
-        objectName: "tills-error"
-        anchors.fill: parent
-        visible: !history.loading && history.loadError !== undefined && history.rows.length === 0
-        message: Texts.revision >= 0 && visible ? Texts.of(history.loadError) : ""
+        height: parent.height
+        model: history.tillRows
+        keyRole: "key"
+        toneRole: "tone"
+        fillHeight: true
+        boundsBehavior: Flickable.DragOverBounds
+        rowNamePrefix: "till-row-"
+        tableState: history.loading && history.rows.length === 0 ? "loading"
+                    : history.loadError === undefined || history.rows.length > 0 ? "data" : "error"
+        loadingRows: 6
+        errorMessage: Texts.revision >= 0 && history.loadError !== undefined ? Texts.of(history.loadError) : ""
         retryLabel: page.tr("history.retry")
         onRetry: history.load()
-    }
-    EmptyState {
-        objectName: "tills-empty"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        visible: history.loaded && !history.loading && history.loadError === undefined && history.rows.length === 0
-        glyph: "clock"
-        title: page.tr("tills.empty")
-        message: page.tr("tills.empty_message")
-    }
+        empty: ({ title: page.tr("tills.empty"), message: page.tr("tills.empty_message"), glyph: "clock.arrow.circlepath" })
+        onExpansionChanged: (key, expanded) => {
+            if (expanded && history.ordersOf(key) === undefined)
+                history.loadTillOrders(key)
+        }
 
-    Flickable {
-        anchors.fill: parent
-        visible: history.rows.length > 0
-        contentHeight: list.implicitHeight + 24
-        boundsBehavior: Flickable.DragOverBounds
-        clip: true
-        Column {
-            id: list
-            width: parent.width
-            spacing: 12
-            Repeater {
-                model: history.rows
-                delegate: VeltoCard {
-                    id: card
-                    required property var modelData
-                    readonly property bool open: page.expandedIds[modelData.id] === true
-                    readonly property var orders: history.revision >= 0 && open ? history.ordersOf(modelData.id) : undefined
-                    objectName: "till-row-" + modelData.id
-                    width: list.width
-                    flush: true
-                    Item {
-                        width: card.width
-                        height: Math.max(72, head.implicitHeight + 24)
-                        TapHandler { onTapped: page.toggle(card.modelData.id) }
-                        // Anchored, not placed by x: the report tile and the text swap sides in Arabic.
-                        Column {
-                            id: head
-                            anchors.left: parent.left
-                            anchors.leftMargin: 20
-                            anchors.right: tileBox.left
-                            anchors.rightMargin: 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 4
-                            Row {
-                                width: parent.width
-                                spacing: 12
-                                Text {
-                                    width: parent.width - pill.width - 12
-                                    elide: Text.ElideRight
-                                    text: card.modelData.teller
-                                    font: VeltoType.title
-                                    color: Theme.text
-                                }
-                                VeltoStatusPill { id: pill; objectName: "till-status-" + card.modelData.id; status: ({ label: page.tr(card.modelData.statusKey), tone: card.modelData.status.tone }) }
-                            }
-                            Text {
-                                width: parent.width
-                                elide: Text.ElideRight
-                                text: card.modelData.opened + " \u00B7 " + card.modelData.length
-                                font: VeltoType.bodySm
-                                color: Theme.textMuted
-                            }
-                            Text {
-                                objectName: "till-money-" + card.modelData.id
-                                width: parent.width
-                                elide: Text.ElideRight
-                                // Amounts as left-to-right islands: a minus stays in front in Arabic.
-                                text: page.tr("tills.declared") + " \u2066" + card.modelData.declared + "\u2069 \u00B7 "
-                                      + page.tr("till.difference") + " \u2066" + card.modelData.difference + "\u2069"
-                                font: VeltoType.bodySm
-                                color: card.modelData.tone !== "" ? (Theme.tones[card.modelData.tone] ?? Theme.text) : Theme.textSecondary
-                            }
-                        }
-                        // The report tile: 44 high and wide enough for its whole label; the
-                        // spinner in a 44 x 44 box in its place while the report is fetched.
-                        Item {
-                            id: tileBox
-                            anchors.right: parent.right
-                            anchors.rightMargin: 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: Math.max(44, Math.ceil(tileLabel.advanceWidth) + 16)
-                            height: 44
-                            TextMetrics { id: tileLabel; font: VeltoType.labelSm; text: page.tr("till.report_title") }
-                            Item {
-                                anchors.centerIn: parent
-                                width: 44
-                                height: 44
-                                VeltoSpinner {
-                                    objectName: "till-report-spinner-" + card.modelData.id
-                                    anchors.centerIn: parent
-                                    size: 20
-                                    visible: history.reportLoadingId === card.modelData.id
-                                }
-                            }
-                            VeltoGlyphTile {
-                                objectName: "till-report-tile-" + card.modelData.id
-                                anchors.fill: parent
-                                visible: history.reportLoadingId !== card.modelData.id
-                                enabled: history.reportLoadingId === ""
-                                glyph: "printer"
-                                label: page.tr("till.report_title")
-                                size: "compact"
-                                onTapped: page.openReport(card.modelData)
-                            }
-                        }
+        VeltoColumn { label: page.tr("till.teller"); textRole: "teller"; flex: 2; emphasis: true; phoneRole: "title" }
+        VeltoColumn { label: page.tr("till.opened_at"); textRole: "opened"; flex: 3; numeric: true; muted: true; phoneRole: "meta" }
+        VeltoColumn { label: page.tr("tills.length"); textRole: "length"; width: 104; numeric: true; dropOrder: 2; phoneRole: "meta" }
+        VeltoColumn { label: page.tr("tills.declared"); textRole: "declared"; width: 144; align: "end"; numeric: true; dropOrder: 1; phoneRole: "value" }
+        VeltoColumn { label: page.tr("till.difference"); textRole: "difference"; width: 128; align: "end"; numeric: true; muted: true; dropOrder: 3; phoneRole: "hidden" }
+        VeltoColumn { label: page.tr("history.col_status"); statusRole: "status"; width: 128; cell: statusCell }
+
+        // The report tile: 44 high and wide enough for its whole label; the spinner in a 44 x 44
+        // box in its place while the report is fetched.
+        trailing: Component {
+            Item {
+                id: tileBox
+                property var row
+                readonly property string tillId: row ? row.id : ""
+                width: Math.max(44, Math.ceil(tileLabel.advanceWidth) + 16)
+                height: 44
+                TextMetrics { id: tileLabel; font: VeltoType.labelSm; text: page.tr("till.report_title") }
+                Item {
+                    anchors.centerIn: parent
+                    width: 44
+                    height: 44
+                    VeltoSpinner {
+                        objectName: "till-report-spinner-" + tileBox.tillId
+                        anchors.centerIn: parent
+                        size: 20
+                        visible: history.reportLoadingId === tileBox.tillId
                     }
-                    Column {
-                        objectName: "till-orders-" + card.modelData.id
-                        width: card.width
-                        visible: card.open
-                        VeltoHairline { width: parent.width }
-                        ErrorState {
-                            width: parent.width
-                            height: 200
-                            visible: history.revision >= 0 && card.orders === undefined && history.ordersErrorOf(card.modelData.id) !== undefined
-                                     && history.ordersLoadingId !== card.modelData.id
-                            message: Texts.revision >= 0 && visible ? Texts.of(history.ordersErrorOf(card.modelData.id)) : ""
-                            retryLabel: page.tr("history.retry")
-                            onRetry: history.loadTillOrders(card.modelData.id)
-                        }
-                        SkeletonList {
-                            width: parent.width
-                            count: 3
-                            visible: history.revision >= 0 && card.open && card.orders === undefined && history.ordersErrorOf(card.modelData.id) === undefined
-                        }
-                        Text {
-                            x: 20
-                            height: 56
-                            verticalAlignment: Text.AlignVCenter
-                            visible: card.orders !== undefined && card.orders.length === 0
-                            text: page.tr("tills.no_orders")
-                            font: VeltoType.body
-                            color: Theme.textMuted
-                        }
-                        Repeater {
-                            model: card.orders !== undefined ? card.orders : []
-                            delegate: VeltoListRow {
-                                required property var modelData
-                                objectName: "till-order-" + modelData.id
-                                width: card.width
-                                title: modelData.number
-                                subtitle: modelData.time + " \u00B7 " + modelData.method
-                                value: modelData.total
-                                showChevron: false
-                                tappable: true
-                                onTapped: history.previewOrder(modelData.id)
-                                trailing: Component {
-                                    VeltoGlyphTile {
-                                        objectName: "till-order-reprint"
-                                        glyph: "printer"
-                                        label: page.tr("history.reprint")
-                                        dense: true
-                                        onTapped: history.printOrder(modelData.id)
-                                    }
-                                }
-                            }
+                }
+                VeltoGlyphTile {
+                    objectName: "till-report-tile-" + tileBox.tillId
+                    anchors.fill: parent
+                    visible: history.reportLoadingId !== tileBox.tillId
+                    enabled: history.reportLoadingId === ""
+                    glyph: "printer"
+                    label: page.tr("till.report_title")
+                    size: "compact"
+                    onTapped: page.openReport(tileBox.row)
+                }
+            }
+        }
+        expandedPanel: Component {
+            Column {
+                id: panel
+                property var row
+                readonly property string tillId: row ? row.id : ""
+                readonly property var orders: history.revision >= 0 && tillId !== "" ? history.ordersOf(tillId) : undefined
+                readonly property var failure: history.revision >= 0 && tillId !== "" ? history.ordersErrorOf(tillId) : undefined
+                objectName: "till-orders-" + tillId
+                ErrorState {
+                    width: parent.width
+                    height: 200
+                    visible: panel.orders === undefined && panel.failure !== undefined && history.ordersLoadingId !== panel.tillId
+                    message: Texts.revision >= 0 && visible ? Texts.of(panel.failure) : ""
+                    retryLabel: page.tr("history.retry")
+                    onRetry: history.loadTillOrders(panel.tillId)
+                }
+                SkeletonList {
+                    width: parent.width
+                    count: 3
+                    visible: panel.orders === undefined && panel.failure === undefined
+                }
+                OrdersTable {
+                    width: parent.width
+                    visible: panel.orders !== undefined
+                    framed: false
+                    model: OrderRows { shared: page.shared; orders: panel.orders !== undefined ? panel.orders : [] }
+                    rowNamePrefix: "till-order-"
+                    rowsTappable: true
+                    showChevron: false
+                    empty: ({ title: page.tr("tills.no_orders"), glyph: "tray" })
+                    onRowTapped: (index, id) => history.previewOrder(id)
+                    trailing: Component {
+                        VeltoGlyphTile {
+                            property var row
+                            objectName: "till-order-reprint"
+                            glyph: "printer"
+                            label: page.tr("history.reprint")
+                            dense: true
+                            onTapped: history.printOrder(row.saleId)
                         }
                     }
                 }
             }
+        }
+    }
+    Component {
+        id: statusCell
+        VeltoStatusPill {
+            property var row
+            objectName: "till-status-" + (row ? row.id : "")
+            // The catalog's word, in the screen's language.
+            status: row ? { label: page.tr(row.statusKey), tone: row.status.tone } : ({ label: "", tone: "neutral" })
         }
     }
 }

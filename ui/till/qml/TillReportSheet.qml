@@ -2,6 +2,7 @@ import QtQuick
 import Velto.DesignSystem
 import Velto.Frame
 import Velto.Checkout
+import Velto.History
 import Velto.Till
 
 // One till report in a large sheet: the live till, a Z report after a close, a past till or a cash
@@ -18,8 +19,24 @@ Item {
     property bool closed: false
     property var initial: undefined
     property string tillId: ""
+    // The pull from the server the host hands down: a function given a `done` function, called
+    // once the pull has ended; none: a pull only reads the report again.
+    property var pull: null
     // A report print ended printed while the sheet showed.
     signal printed()
+
+    function refresh() {
+        return new Promise(resolve => {
+            const reread = () => {
+                report.reload()
+                resolve()
+            }
+            if (typeof sheet.pull === "function")
+                sheet.pull(reread)
+            else
+                reread()
+        })
+    }
 
     readonly property alias model: report
     readonly property var r: report.report
@@ -123,329 +140,326 @@ Item {
             SkeletonList { width: parent.width; count: 4 }
         }
 
-        Flickable {
-            id: flick
-            objectName: "till-report-body"
+        // Pulled past its top: the server first (through the host's pull), then the report again.
+        VeltoRefresh {
+            id: refreshArea
+            objectName: "till-report-refresh"
             anchors.fill: parent
             visible: sheet.r !== undefined
-            contentHeight: bodyColumn.implicitHeight + 40
-            clip: true
-            boundsBehavior: Flickable.DragOverBounds
-            onDragEnded: if (contentY < -64) report.reload()
-            Column {
-                id: bodyColumn
-                x: 20
-                y: 20
-                width: flick.width - 40
-                spacing: 24
-                visible: sheet.r !== undefined
-
-                // Badges and notes.
-                Flow {
-                    id: badges
-                    objectName: "till-report-badges"
-                    width: parent.width
-                    spacing: 8
-                    readonly property bool isFlagged: sheet.r !== undefined && sheet.r.openedWhileAnotherOpen === true
-                    readonly property bool isUnverified: sheet.r !== undefined && sheet.r.verification === "unverified"
-                    readonly property bool hasDevice: sheet.r !== undefined && sheet.r.deviceCode !== undefined && sheet.r.deviceCode !== null
-                    readonly property bool hasOldBills: sheet.r !== undefined && sheet.r.oldBillsAtClose !== undefined
-                                                        && sheet.r.oldBillsAtClose !== null && sheet.r.oldBillsAtClose > 0
-                    visible: isFlagged || isUnverified || hasDevice || hasOldBills
-                    VeltoStatusPill {
-                        visible: badges.isFlagged
-                        status: ({ label: sheet.tr("till.flagged_badge"), tone: "warning" })
-                    }
-                    VeltoStatusPill {
-                        visible: badges.isUnverified
-                        status: ({ label: sheet.tr("till.unverified_badge"), tone: "warning" })
-                    }
-                    Text {
-                        objectName: "till-report-device"
-                        visible: badges.hasDevice
-                        readonly property string code: badges.hasDevice ? sheet.r.deviceCode : ""
-                        readonly property bool range: badges.hasDevice && sheet.r.orderNumberFirst !== undefined && sheet.r.orderNumberFirst !== null
-                                                      && sheet.r.orderNumberLast !== undefined && sheet.r.orderNumberLast !== null
-                        text: !badges.hasDevice ? "" : sheet.tr("till.z_device") + " " + sheet.ltr(code)
-                              + (range ? " \u00B7 " + sheet.ltr(code + "-" + sheet.r.orderNumberFirst + "\u2026" + code + "-" + sheet.r.orderNumberLast) : "")
-                        font: VeltoType.bodySm
-                        color: Theme.textMuted
-                    }
-                    Text {
-                        visible: badges.hasOldBills
-                        text: badges.hasOldBills ? sheet.tr("till.z_old_bills") + " " + sheet.ltr(sheet.r.oldBillsAtClose) : ""
-                        font: VeltoType.bodySm
-                        color: Theme.textMuted
-                    }
-                }
-
-                // Figure cards.
-                Grid {
-                    objectName: "till-report-cards"
-                    width: parent.width
-                    readonly property bool counted: sheet.r !== undefined && sheet.r.closingCashDeclaredMinor !== undefined
-                                                    && sheet.r.closingCashDeclaredMinor !== null
-                    columns: sheet.phone ? 1 : (counted ? 3 : 2)
-                    columnSpacing: 16
-                    rowSpacing: 12
-                    readonly property real cell: columns === 1 ? width : (width - (columns - 1) * columnSpacing) / columns
-                    VeltoStatCard {
-                        width: parent.cell
-                        compact: sheet.phone
-                        label: sheet.tr("till.payments")
-                        minor: sheet.r !== undefined ? sheet.r.totalPaymentsMinor : undefined
-                        currency: report.currency
-                    }
-                    VeltoStatCard {
-                        width: parent.cell
-                        compact: sheet.phone
-                        label: sheet.tr("till.expected_cash")
-                        minor: sheet.r !== undefined ? sheet.r.expectedCashMinor : undefined
-                        currency: report.currency
-                    }
-                    VeltoStatCard {
-                        objectName: "till-report-counted"
-                        width: parent.cell
-                        visible: parent.counted
-                        compact: sheet.phone
-                        label: sheet.tr("till.counted_cash")
-                        minor: parent.counted ? sheet.r.closingCashDeclaredMinor : undefined
-                        currency: report.currency
-                        status: parent.counted ? { label: sheet.tr(sheet.diff === 0 ? "tills.balanced" : sheet.diff < 0 ? "tills.short" : "tills.over"),
-                                                   tone: sheet.diffTone } : undefined
-                    }
-                }
-
-                // Payment methods.
+            scrollable: flick
+            action: () => sheet.refresh()
+            Flickable {
+                id: flick
+                objectName: "till-report-body"
+                anchors.fill: parent
+                contentHeight: bodyColumn.implicitHeight + 40
+                clip: true
+                // Always scrollable, also when the report fits, so a pull reaches the refresh.
+                boundsBehavior: Flickable.DragOverBounds
                 Column {
-                    objectName: "till-report-methods"
-                    width: parent.width
-                    spacing: 8
-                    VeltoSectionHeader { width: parent.width; title: sheet.tr("till.payment_methods") }
-                    VeltoDataTable {
-                        objectName: "till-report-methods-table"
-                        width: parent.width
-                        model: report.paymentRows
-                        keyRole: "key"
-                        empty: ({ title: sheet.tr("till.report_no_sales"), message: "", glyph: "tray", actionLabel: "" })
-                        VeltoColumn { label: sheet.tr("history.col_payment"); textRole: "name"; flex: 3; emphasis: true; phoneRole: "title" }
-                        VeltoColumn { label: sheet.tr("till.orders_col"); textRole: "orders"; width: 96; align: "end"; numeric: true; muted: true; phoneRole: "meta" }
-                        VeltoColumn { label: sheet.tr("order.total"); textRole: "total"; width: 160; align: "end"; numeric: true }
-                    }
-                }
+                    id: bodyColumn
+                    x: 20
+                    y: 20
+                    width: flick.width - 40
+                    spacing: 24
+                    visible: sheet.r !== undefined
 
-                // Tax.
-                Column {
-                    objectName: "till-report-tax"
-                    width: parent.width
-                    spacing: 8
-                    visible: sheet.r !== undefined && (sheet.r.totalTaxMinor !== 0 || sheet.r.totalServiceChargeMinor !== 0
-                                                       || sheet.r.serviceChargeWaivedCount > 0)
-                    VeltoSectionHeader { width: parent.width; title: sheet.tr("order.tax") }
-                    VeltoCard {
+                    // Badges and notes.
+                    Flow {
+                        id: badges
+                        objectName: "till-report-badges"
                         width: parent.width
                         spacing: 8
-                        VeltoSummaryLine {
-                            width: parent.width
-                            label: sheet.tr("till.total_tax")
-                            amount: sheet.r !== undefined ? sheet.r.totalTaxMinor : 0
-                            currency: report.currency
+                        readonly property bool isFlagged: sheet.r !== undefined && sheet.r.openedWhileAnotherOpen === true
+                        readonly property bool isUnverified: sheet.r !== undefined && sheet.r.verification === "unverified"
+                        readonly property bool hasDevice: sheet.r !== undefined && sheet.r.deviceCode !== undefined && sheet.r.deviceCode !== null
+                        readonly property bool hasOldBills: sheet.r !== undefined && sheet.r.oldBillsAtClose !== undefined
+                                                            && sheet.r.oldBillsAtClose !== null && sheet.r.oldBillsAtClose > 0
+                        visible: isFlagged || isUnverified || hasDevice || hasOldBills
+                        VeltoStatusPill {
+                            visible: badges.isFlagged
+                            status: ({ label: sheet.tr("till.flagged_badge"), tone: "warning" })
                         }
-                        VeltoSummaryLine {
-                            width: parent.width
-                            visible: sheet.r !== undefined && sheet.r.totalServiceChargeMinor !== 0
-                            label: sheet.tr("till.total_service")
-                            amount: sheet.r !== undefined ? sheet.r.totalServiceChargeMinor : 0
-                            currency: report.currency
+                        VeltoStatusPill {
+                            visible: badges.isUnverified
+                            status: ({ label: sheet.tr("till.unverified_badge"), tone: "warning" })
                         }
-                        VeltoSummaryLine {
-                            width: parent.width
-                            visible: sheet.r !== undefined && sheet.r.serviceChargeWaivedCount > 0
-                            label: visible ? sheet.tr("till.service_waived") + " (" + sheet.ltr(sheet.r.serviceChargeWaivedCount) + ")" : ""
-                            amount: sheet.r !== undefined ? sheet.r.serviceChargeWaivedAmountMinor : 0
-                            currency: report.currency
-                            muted: true
+                        Text {
+                            objectName: "till-report-device"
+                            visible: badges.hasDevice
+                            readonly property string code: badges.hasDevice ? sheet.r.deviceCode : ""
+                            readonly property bool range: badges.hasDevice && sheet.r.orderNumberFirst !== undefined && sheet.r.orderNumberFirst !== null
+                                                          && sheet.r.orderNumberLast !== undefined && sheet.r.orderNumberLast !== null
+                            text: !badges.hasDevice ? "" : sheet.tr("till.z_device") + " " + sheet.ltr(code)
+                                  + (range ? " \u00B7 " + sheet.ltr(code + "-" + sheet.r.orderNumberFirst + "\u2026" + code + "-" + sheet.r.orderNumberLast) : "")
+                            font: VeltoType.bodySm
+                            color: Theme.textMuted
+                        }
+                        Text {
+                            visible: badges.hasOldBills
+                            text: badges.hasOldBills ? sheet.tr("till.z_old_bills") + " " + sheet.ltr(sheet.r.oldBillsAtClose) : ""
+                            font: VeltoType.bodySm
+                            color: Theme.textMuted
                         }
                     }
-                }
 
-                // Payment check.
-                Column {
-                    objectName: "till-report-check"
-                    width: parent.width
-                    spacing: 8
-                    visible: sheet.r !== undefined && sheet.r.reconciliationLines.length > 0
-                    VeltoSectionHeader { width: parent.width; title: sheet.tr("till.z_reconciliation") }
-                    VeltoDataTable {
-                        objectName: "till-report-check-table"
+                    // Figure cards.
+                    Grid {
+                        objectName: "till-report-cards"
                         width: parent.width
-                        model: report.checkRows
-                        keyRole: "key"
-                        empty: ({ title: sheet.tr("till.report_no_sales"), message: "", glyph: "tray", actionLabel: "" })
-                        VeltoColumn { label: sheet.tr("history.col_payment"); textRole: "method"; flex: 3; emphasis: true; phoneRole: "title" }
-                        VeltoColumn { label: sheet.tr("till.reconcile_system"); textRole: "system"; width: 150; align: "end"; numeric: true }
-                        VeltoColumn { label: sheet.tr("till.reconcile_amount"); textRole: "declared"; width: 150; align: "end"; numeric: true; dropOrder: 1; phoneRole: "meta" }
-                        VeltoColumn { label: sheet.tr("history.col_status"); statusRole: "status"; width: 170 }
+                        readonly property bool counted: sheet.r !== undefined && sheet.r.closingCashDeclaredMinor !== undefined
+                                                        && sheet.r.closingCashDeclaredMinor !== null
+                        columns: sheet.phone ? 1 : (counted ? 3 : 2)
+                        columnSpacing: 16
+                        rowSpacing: 12
+                        readonly property real cell: columns === 1 ? width : (width - (columns - 1) * columnSpacing) / columns
+                        VeltoStatCard {
+                            width: parent.cell
+                            compact: sheet.phone
+                            label: sheet.tr("till.payments")
+                            minor: sheet.r !== undefined ? sheet.r.totalPaymentsMinor : undefined
+                            currency: report.currency
+                        }
+                        VeltoStatCard {
+                            width: parent.cell
+                            compact: sheet.phone
+                            label: sheet.tr("till.expected_cash")
+                            minor: sheet.r !== undefined ? sheet.r.expectedCashMinor : undefined
+                            currency: report.currency
+                        }
+                        VeltoStatCard {
+                            objectName: "till-report-counted"
+                            width: parent.cell
+                            visible: parent.counted
+                            compact: sheet.phone
+                            label: sheet.tr("till.counted_cash")
+                            minor: parent.counted ? sheet.r.closingCashDeclaredMinor : undefined
+                            currency: report.currency
+                            status: parent.counted ? { label: sheet.tr(sheet.diff === 0 ? "tills.balanced" : sheet.diff < 0 ? "tills.short" : "tills.over"),
+                                                       tone: sheet.diffTone } : undefined
+                        }
                     }
-                }
 
-                // Cash in and out.
-                Column {
-                    objectName: "till-report-cash"
-                    width: parent.width
-                    spacing: 8
-                    visible: sheet.r !== undefined && sheet.r.cashLines.length > 0
-                    VeltoSectionHeader { width: parent.width; title: sheet.tr("cash.title") }
-                    VeltoDataTable {
-                        objectName: "till-report-cash-table"
-                        width: parent.width
-                        model: report.cashRows
-                        keyRole: "key"
-                        empty: ({ title: sheet.tr("cash.empty"), message: "", glyph: "tray", actionLabel: "" })
-                        VeltoColumn { label: sheet.tr("cash.note_col"); textRole: "what"; flex: 3; phoneRole: "title" }
-                        VeltoColumn { label: sheet.tr("till.teller"); textRole: "teller"; flex: 2; muted: true; dropOrder: 2; phoneRole: "meta" }
-                        VeltoColumn { label: sheet.tr("history.col_time"); textRole: "time"; width: 120; numeric: true; muted: true; dropOrder: 1; phoneRole: "meta" }
-                        VeltoColumn { label: sheet.tr("cash.amount_col"); textRole: "amount"; width: 160; align: "end"; numeric: true }
-                    }
-                }
-
-                // The drawer.
-                Column {
-                    objectName: "till-report-drawer"
-                    width: parent.width
-                    spacing: 8
-                    VeltoSectionHeader { width: parent.width; title: sheet.tr("till.drawer") }
-                    VeltoCard {
-                        id: drawer
+                    // Payment methods.
+                    Column {
+                        objectName: "till-report-methods"
                         width: parent.width
                         spacing: 8
-                        readonly property var r: sheet.r !== undefined ? sheet.r : ({})
-                        readonly property bool counted: sheet.r !== undefined && drawer.r.closingCashDeclaredMinor !== undefined && drawer.r.closingCashDeclaredMinor !== null
-                        VeltoSummaryLine { width: parent.width; label: sheet.tr("till.opening_cash"); amount: drawer.r.openingCashMinor || 0; currency: report.currency }
-                        VeltoSummaryLine {
-                            objectName: "till-report-mismatch"
+                        VeltoSectionHeader { width: parent.width; title: sheet.tr("till.payment_methods") }
+                        VeltoDataTable {
+                            objectName: "till-report-methods-table"
                             width: parent.width
-                            visible: drawer.r.openingCashWasEdited === true && drawer.r.openingCashOriginalMinor !== undefined && drawer.r.openingCashOriginalMinor !== null
-                            readonly property string why: visible && drawer.r.openingCashEditReason ? drawer.r.openingCashEditReason.trim() : ""
-                            label: sheet.tr("till.opening_mismatch") + (why !== "" ? " \u00B7 " + why : "")
-                            amount: visible ? drawer.r.openingCashMinor - drawer.r.openingCashOriginalMinor : 0
-                            currency: report.currency
-                            signed_: true
-                            tone: "warning"
-                        }
-                        VeltoSummaryLine { width: parent.width; label: sheet.tr("till.payments"); amount: drawer.r.totalPaymentsMinor || 0; currency: report.currency }
-                        VeltoSummaryLine {
-                            width: parent.width
-                            visible: drawer.r.cashMovementsInMinor > 0
-                            label: sheet.tr("till.cash_in"); amount: drawer.r.cashMovementsInMinor || 0; currency: report.currency; signed_: true
-                        }
-                        VeltoSummaryLine {
-                            width: parent.width
-                            visible: drawer.r.cashMovementsOutMinor > 0
-                            label: sheet.tr("till.cash_out"); amount: -(drawer.r.cashMovementsOutMinor || 0); currency: report.currency; signed_: true
-                        }
-                        VeltoSummaryLine {
-                            width: parent.width
-                            visible: drawer.r.voidedAmountMinor > 0
-                            label: sheet.tr("history.voided"); amount: -(drawer.r.voidedAmountMinor || 0); currency: report.currency; muted: true
-                        }
-                        VeltoSummaryLine {
-                            width: parent.width
-                            visible: drawer.r.refundsIssuedAmountMinor > 0
-                            label: sheet.tr("till.refunds") + " \u00B7 " + sheet.ltr(drawer.r.refundsIssuedCount)
-                            amount: -(drawer.r.refundsIssuedAmountMinor || 0); currency: report.currency
-                        }
-                        VeltoSummaryLine {
-                            width: parent.width
-                            visible: drawer.r.refundsIssuedAmountMinor > 0 && drawer.r.refundsIssuedAmountMinor !== drawer.r.refundsIssuedCashMinor
-                            label: sheet.tr("till.refunds_cash"); amount: -(drawer.r.refundsIssuedCashMinor || 0); currency: report.currency; muted: true
-                        }
-                        VeltoSummaryLine {
-                            width: parent.width
-                            visible: drawer.r.cashInRefundedSalesMinor > 0
-                            label: sheet.tr("till.cash_in_refunded"); amount: drawer.r.cashInRefundedSalesMinor || 0; currency: report.currency; muted: true
-                        }
-                        VeltoSummaryLine {
-                            width: parent.width; label: sheet.tr("till.expected_cash"); amount: drawer.r.expectedCashMinor || 0
-                            currency: report.currency; total: true
-                        }
-                        VeltoSummaryLine {
-                            width: parent.width; visible: drawer.counted
-                            label: sheet.tr("till.counted_cash"); amount: drawer.counted ? drawer.r.closingCashDeclaredMinor : 0; currency: report.currency
-                        }
-                        VeltoSummaryLine {
-                            objectName: "till-report-difference"
-                            width: parent.width; visible: drawer.counted
-                            label: sheet.tr("till.difference"); amount: sheet.diff; currency: report.currency; signed_: true; tone: sheet.diffTone
+                            model: report.paymentRows
+                            keyRole: "key"
+                            empty: ({ title: sheet.tr("till.report_no_sales"), message: "", glyph: "tray", actionLabel: "" })
+                            VeltoColumn { label: sheet.tr("history.col_payment"); textRole: "name"; flex: 3; emphasis: true; phoneRole: "title" }
+                            VeltoColumn { label: sheet.tr("till.orders_col"); textRole: "orders"; width: 96; align: "end"; numeric: true; muted: true; phoneRole: "meta" }
+                            VeltoColumn { label: sheet.tr("order.total"); textRole: "total"; width: 160; align: "end"; numeric: true }
                         }
                     }
-                }
 
-                // The orders, on demand.
-                Column {
-                    objectName: "till-report-orders"
-                    width: parent.width
-                    spacing: 8
-                    VeltoSectionHeader {
+                    // Tax.
+                    Column {
+                        objectName: "till-report-tax"
                         width: parent.width
-                        title: sheet.tr("tills.orders")
-                        action: Component {
-                            VeltoButton {
-                                objectName: "till-report-toggle-orders"
-                                variant: "ghost"
-                                size: "compact"
-                                glyph: report.expanded ? "chevronUp" : "chevronDown"
-                                label: sheet.tr(report.expanded ? "till.hide_orders" : "till.show_orders")
-                                onClicked: report.toggleExpanded()
+                        spacing: 8
+                        visible: sheet.r !== undefined && (sheet.r.totalTaxMinor !== 0 || sheet.r.totalServiceChargeMinor !== 0
+                                                           || sheet.r.serviceChargeWaivedCount > 0)
+                        VeltoSectionHeader { width: parent.width; title: sheet.tr("order.tax") }
+                        VeltoCard {
+                            width: parent.width
+                            spacing: 8
+                            VeltoSummaryLine {
+                                width: parent.width
+                                label: sheet.tr("till.total_tax")
+                                amount: sheet.r !== undefined ? sheet.r.totalTaxMinor : 0
+                                currency: report.currency
+                            }
+                            VeltoSummaryLine {
+                                width: parent.width
+                                visible: sheet.r !== undefined && sheet.r.totalServiceChargeMinor !== 0
+                                label: sheet.tr("till.total_service")
+                                amount: sheet.r !== undefined ? sheet.r.totalServiceChargeMinor : 0
+                                currency: report.currency
+                            }
+                            VeltoSummaryLine {
+                                width: parent.width
+                                visible: sheet.r !== undefined && sheet.r.serviceChargeWaivedCount > 0
+                                label: visible ? sheet.tr("till.service_waived") + " (" + sheet.ltr(sheet.r.serviceChargeWaivedCount) + ")" : ""
+                                amount: sheet.r !== undefined ? sheet.r.serviceChargeWaivedAmountMinor : 0
+                                currency: report.currency
+                                muted: true
                             }
                         }
                     }
-                    ErrorState {
-                        objectName: "till-report-orders-error"
+
+                    // Payment check.
+                    Column {
+                        objectName: "till-report-check"
                         width: parent.width
-                        height: 300
-                        visible: report.expanded && !report.ordersLoaded && report.ordersError !== undefined
-                        message: Texts.revision >= 0 && visible ? Texts.of(report.ordersError) : ""
-                        retryLabel: sheet.tr("history.retry")
-                        onRetry: report.retry()
-                    }
-                    SkeletonList {
-                        width: parent.width
-                        count: 3
-                        visible: report.expanded && !report.ordersLoaded && report.ordersError === undefined
-                    }
-                    VeltoCard {
-                        width: parent.width
-                        flush: true
-                        visible: report.expanded && report.ordersLoaded
-                        Text {
-                            visible: report.orders.length === 0
-                            x: 20
-                            height: 56
-                            verticalAlignment: Text.AlignVCenter
-                            text: sheet.tr("tills.no_orders")
-                            font: VeltoType.body
-                            color: Theme.textMuted
+                        spacing: 8
+                        visible: sheet.r !== undefined && sheet.r.reconciliationLines.length > 0
+                        VeltoSectionHeader { width: parent.width; title: sheet.tr("till.z_reconciliation") }
+                        VeltoDataTable {
+                            objectName: "till-report-check-table"
+                            width: parent.width
+                            model: report.checkRows
+                            keyRole: "key"
+                            empty: ({ title: sheet.tr("till.report_no_sales"), message: "", glyph: "tray", actionLabel: "" })
+                            VeltoColumn { label: sheet.tr("history.col_payment"); textRole: "method"; flex: 3; emphasis: true; phoneRole: "title" }
+                            VeltoColumn { label: sheet.tr("till.reconcile_system"); textRole: "system"; width: 150; align: "end"; numeric: true }
+                            VeltoColumn { label: sheet.tr("till.reconcile_amount"); textRole: "declared"; width: 150; align: "end"; numeric: true; dropOrder: 1; phoneRole: "meta" }
+                            VeltoColumn { label: sheet.tr("history.col_status"); statusRole: "status"; width: 170 }
                         }
-                        Repeater {
-                            model: report.expanded ? report.orders : []
-                            delegate: VeltoListRow {
-                                required property var modelData
-                                objectName: "till-report-order-" + modelData.id
-                                width: parent ? parent.width : 0
-                                title: modelData.displayNumber !== "" ? sheet.ltr(modelData.displayNumber) : modelData.id
-                                subtitle: "\u2068" + report.stamp(modelData.createdAt) + "\u2069 \u00B7 " + report.methodLabel(modelData.paymentMethod)
-                                value: sheet.money(modelData.totalMinor)
-                                tappable: true
-                                onTapped: report.previewOrder(modelData.id)
-                                trailing: Component {
-                                    VeltoGlyphTile {
-                                        objectName: "till-report-reprint"
-                                        glyph: "printer"
-                                        label: sheet.tr("history.reprint")
-                                        dense: true
-                                        onTapped: report.printOrder(modelData.id)
-                                    }
+                    }
+
+                    // Cash in and out.
+                    Column {
+                        objectName: "till-report-cash"
+                        width: parent.width
+                        spacing: 8
+                        visible: sheet.r !== undefined && sheet.r.cashLines.length > 0
+                        VeltoSectionHeader { width: parent.width; title: sheet.tr("cash.title") }
+                        VeltoDataTable {
+                            objectName: "till-report-cash-table"
+                            width: parent.width
+                            model: report.cashRows
+                            keyRole: "key"
+                            empty: ({ title: sheet.tr("cash.empty"), message: "", glyph: "tray", actionLabel: "" })
+                            VeltoColumn { label: sheet.tr("cash.note_col"); textRole: "what"; flex: 3; phoneRole: "title" }
+                            VeltoColumn { label: sheet.tr("till.teller"); textRole: "teller"; flex: 2; muted: true; dropOrder: 2; phoneRole: "meta" }
+                            VeltoColumn { label: sheet.tr("history.col_time"); textRole: "time"; width: 120; numeric: true; muted: true; dropOrder: 1; phoneRole: "meta" }
+                            VeltoColumn { label: sheet.tr("cash.amount_col"); textRole: "amount"; width: 160; align: "end"; numeric: true }
+                        }
+                    }
+
+                    // The drawer.
+                    Column {
+                        objectName: "till-report-drawer"
+                        width: parent.width
+                        spacing: 8
+                        VeltoSectionHeader { width: parent.width; title: sheet.tr("till.drawer") }
+                        VeltoCard {
+                            id: drawer
+                            width: parent.width
+                            spacing: 8
+                            readonly property var r: sheet.r !== undefined ? sheet.r : ({})
+                            readonly property bool counted: sheet.r !== undefined && drawer.r.closingCashDeclaredMinor !== undefined && drawer.r.closingCashDeclaredMinor !== null
+                            VeltoSummaryLine { width: parent.width; label: sheet.tr("till.opening_cash"); amount: drawer.r.openingCashMinor || 0; currency: report.currency }
+                            VeltoSummaryLine {
+                                objectName: "till-report-mismatch"
+                                width: parent.width
+                                visible: drawer.r.openingCashWasEdited === true && drawer.r.openingCashOriginalMinor !== undefined && drawer.r.openingCashOriginalMinor !== null
+                                readonly property string why: visible && drawer.r.openingCashEditReason ? drawer.r.openingCashEditReason.trim() : ""
+                                label: sheet.tr("till.opening_mismatch") + (why !== "" ? " \u00B7 " + why : "")
+                                amount: visible ? drawer.r.openingCashMinor - drawer.r.openingCashOriginalMinor : 0
+                                currency: report.currency
+                                signed_: true
+                                tone: "warning"
+                            }
+                            VeltoSummaryLine { width: parent.width; label: sheet.tr("till.payments"); amount: drawer.r.totalPaymentsMinor || 0; currency: report.currency }
+                            VeltoSummaryLine {
+                                width: parent.width
+                                visible: drawer.r.cashMovementsInMinor > 0
+                                label: sheet.tr("till.cash_in"); amount: drawer.r.cashMovementsInMinor || 0; currency: report.currency; signed_: true
+                            }
+                            VeltoSummaryLine {
+                                width: parent.width
+                                visible: drawer.r.cashMovementsOutMinor > 0
+                                label: sheet.tr("till.cash_out"); amount: -(drawer.r.cashMovementsOutMinor || 0); currency: report.currency; signed_: true
+                            }
+                            VeltoSummaryLine {
+                                width: parent.width
+                                visible: drawer.r.voidedAmountMinor > 0
+                                label: sheet.tr("history.voided"); amount: -(drawer.r.voidedAmountMinor || 0); currency: report.currency; muted: true
+                            }
+                            VeltoSummaryLine {
+                                width: parent.width
+                                visible: drawer.r.refundsIssuedAmountMinor > 0
+                                label: sheet.tr("till.refunds") + " \u00B7 " + sheet.ltr(drawer.r.refundsIssuedCount)
+                                amount: -(drawer.r.refundsIssuedAmountMinor || 0); currency: report.currency
+                            }
+                            VeltoSummaryLine {
+                                width: parent.width
+                                visible: drawer.r.refundsIssuedAmountMinor > 0 && drawer.r.refundsIssuedAmountMinor !== drawer.r.refundsIssuedCashMinor
+                                label: sheet.tr("till.refunds_cash"); amount: -(drawer.r.refundsIssuedCashMinor || 0); currency: report.currency; muted: true
+                            }
+                            VeltoSummaryLine {
+                                width: parent.width
+                                visible: drawer.r.cashInRefundedSalesMinor > 0
+                                label: sheet.tr("till.cash_in_refunded"); amount: drawer.r.cashInRefundedSalesMinor || 0; currency: report.currency; muted: true
+                            }
+                            VeltoSummaryLine {
+                                width: parent.width; label: sheet.tr("till.expected_cash"); amount: drawer.r.expectedCashMinor || 0
+                                currency: report.currency; total: true
+                            }
+                            VeltoSummaryLine {
+                                width: parent.width; visible: drawer.counted
+                                label: sheet.tr("till.counted_cash"); amount: drawer.counted ? drawer.r.closingCashDeclaredMinor : 0; currency: report.currency
+                            }
+                            VeltoSummaryLine {
+                                objectName: "till-report-difference"
+                                width: parent.width; visible: drawer.counted
+                                label: sheet.tr("till.difference"); amount: sheet.diff; currency: report.currency; signed_: true; tone: sheet.diffTone
+                            }
+                        }
+                    }
+
+                    // The orders, on demand.
+                    Column {
+                        id: ordersSection
+                        objectName: "till-report-orders"
+                        width: parent.width
+                        spacing: 8
+                        VeltoSectionHeader {
+                            width: parent.width
+                            title: sheet.tr("tills.orders")
+                            action: Component {
+                                VeltoButton {
+                                    objectName: "till-report-toggle-orders"
+                                    variant: "ghost"
+                                    size: "compact"
+                                    glyph: report.expanded ? "chevronUp" : "chevronDown"
+                                    label: sheet.tr(report.expanded ? "till.hide_orders" : "till.show_orders")
+                                    onClicked: report.toggleExpanded()
+                                }
+                            }
+                        }
+                        ErrorState {
+                            objectName: "till-report-orders-error"
+                            width: parent.width
+                            height: 300
+                            visible: report.expanded && !report.ordersLoaded && report.ordersError !== undefined
+                            message: Texts.revision >= 0 && visible ? Texts.of(report.ordersError) : ""
+                            retryLabel: sheet.tr("history.retry")
+                            onRetry: report.retry()
+                        }
+                        SkeletonList {
+                            width: parent.width
+                            count: 3
+                            visible: report.expanded && !report.ordersLoaded && report.ordersError === undefined
+                        }
+                        OrdersTable {
+                            objectName: "till-report-orders-table"
+                            width: parent.width
+                            // Only the rows in the body's view are drawn.
+                            viewTop: flick.contentY - bodyColumn.y - ordersSection.y - y
+                            viewHeight: flick.height
+                            visible: report.expanded && report.ordersLoaded
+                            model: OrderRows { shared: sheet.shared; orders: report.expanded ? report.orders : [] }
+                            rowNamePrefix: "till-report-order-"
+                            rowsTappable: true
+                            showChevron: false
+                            empty: ({ title: sheet.tr("tills.no_orders"), glyph: "tray" })
+                            onRowTapped: (index, id) => report.previewOrder(id)
+                            trailing: Component {
+                                VeltoGlyphTile {
+                                    property var row
+                                    objectName: "till-report-reprint"
+                                    glyph: "printer"
+                                    label: sheet.tr("history.reprint")
+                                    dense: true
+                                    onTapped: report.printOrder(row.saleId)
                                 }
                             }
                         }

@@ -18,6 +18,9 @@ VeltoPageScaffold {
     property var shellState: null
     // The printer the reports print through (none: they say there is no printer).
     property TillPrinting printing: null
+    // The pull from the server the shell hands down (a function given a `done` function); the
+    // report sheets opened from here and from the pages pushed from here pull with it.
+    property var pull: null
     // The till-open sync model shared with the sell header (none: one of its own).
     property TillSyncModel sync: ownSync
     readonly property bool live: shared !== null && shellState !== null
@@ -119,11 +122,12 @@ VeltoPageScaffold {
             currency: screen.currency
             shared: screen.shared
             printing: screen.printing
+            pull: screen.pull
             onSeeAll: screen.push(historyPage)
         }
     }
-    Component { id: closePage; CloseTillScreen { shared: screen.shared; shellState: screen.shellState; printing: screen.printing } }
-    Component { id: historyPage; TillHistoryScreen { shared: screen.shared; shellState: screen.shellState; printing: screen.printing } }
+    Component { id: closePage; CloseTillScreen { shared: screen.shared; shellState: screen.shellState; printing: screen.printing; pull: screen.pull } }
+    Component { id: historyPage; TillHistoryScreen { shared: screen.shared; shellState: screen.shellState; printing: screen.printing; pull: screen.pull } }
 
     // The cash spot: the manager's PIN when the core asks for one, then the till's report; the
     // till is read again once the report is put away.
@@ -139,6 +143,7 @@ VeltoPageScaffold {
             shared: screen.shared
             printing: screen.printing
             titleKey: "spot.title"
+            pull: screen.pull
             initial: screen.spotReport
             onPrinted: spotFlow.recordPrint(screen.spotId)
         }
