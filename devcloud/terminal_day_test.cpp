@@ -39,6 +39,8 @@ namespace {
 const QString kEspresso = QStringLiteral("tile-d684ee2a-c550-5d76-8476-18f9409ef91d");
 const QString kCash = QStringLiteral("charge-method-1b2097c1-98e7-583c-b516-ea1dbfa4e722");
 const QString kCard = QStringLiteral("charge-method-55cbef53-26e9-5554-93ae-e885626f6816");
+const QString kCashKind = QStringLiteral("charge-method-kind-1b2097c1-98e7-583c-b516-ea1dbfa4e722");
+const QString kCardKind = QStringLiteral("charge-method-kind-55cbef53-26e9-5554-93ae-e885626f6816");
 constexpr qint64 kEspressoMinor = 4500;
 constexpr qint64 kOpeningCashMinor = 50000;  // the seed's open till
 constexpr qint64 kPaidInMinor = 2000;
@@ -270,6 +272,9 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
   ASSERT_TRUE(t.tap(kCash));
+  // Each seeded method's name is its kind's word ("Cash", "Card"): no tile repeats it under the name.
+  EXPECT_EQ(t.find(kCashKind), nullptr);
+  EXPECT_EQ(t.find(kCardKind), nullptr) << "the seeded card reads as a card, not as a method of its own kind";
   walk.shot("charge-cash");
   ASSERT_TRUE(t.tap(QStringLiteral("charge-quick-100")));
   ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
