@@ -42,6 +42,8 @@ const QString kCard = QStringLiteral("charge-method-55cbef53-26e9-5554-93ae-e885
 const QString kCashId = QStringLiteral("1b2097c1-98e7-583c-b516-ea1dbfa4e722");
 // The seed's first table, T1 (four seats).
 const QString kT1 = QStringLiteral("b1e9d8cb-a6c9-5783-871c-9c58c232039a");
+const QString kCashKind = QStringLiteral("charge-method-kind-1b2097c1-98e7-583c-b516-ea1dbfa4e722");
+const QString kCardKind = QStringLiteral("charge-method-kind-55cbef53-26e9-5554-93ae-e885626f6816");
 constexpr qint64 kEspressoMinor = 4500;
 constexpr qint64 kOpeningCashMinor = 50000;  // the seed's open till
 constexpr qint64 kPaidInMinor = 2000;
@@ -279,6 +281,9 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
   ASSERT_TRUE(t.tap(kCash));
+  // Each seeded method's name is its kind's word ("Cash", "Card"): no tile repeats it under the name.
+  EXPECT_EQ(t.find(kCashKind), nullptr);
+  EXPECT_EQ(t.find(kCardKind), nullptr) << "the seeded card reads as a card, not as a method of its own kind";
   walk.shot("charge-cash");
   ASSERT_TRUE(t.tap(QStringLiteral("charge-quick-100")));
   ASSERT_TRUE(t.wait(QStringLiteral("done-card")));

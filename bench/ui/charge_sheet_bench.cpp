@@ -312,6 +312,39 @@ void BM_StartLoadsAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_StartLoadsAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The floor of the Charge tap: the same sheet's view made over a checkout whose loads have already
+// ended, and its first frame rendered (the frame's own cost, no call to the core timed).
+void BM_LoadedSheetFirstFrameAlone(benchmark::State& state) {
+  RealScene scene;
+  if (!scene.ready) {
+    state.SkipWithError(qPrintable(scene.error));
+    return;
+  }
+  Sheet s(engine(), scene.real.core(), scene.till_id);
+  if (!s.window) {
+    state.SkipWithError(qPrintable(s.error));
+    return;
+  }
+  RenderCount frames(s.window);
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.root->setProperty("sheet", QVariant::fromValue<QObject*>(nullptr));
+    s.sheet.reset();
+    CheckoutModel::Deps deps;
+    deps.core = scene.real.core();
+    deps.timers = &s.timers;
+    s.model = std::make_unique<CheckoutModel>(std::move(deps));
+    s.model->start(CartTarget{}, false, scene.till_id);
+    settle([&] { return s.model->loaded(); }, kWaitMs);
+    settle([&] { return find_any_item(s.window->contentItem(), QStringLiteral("charge-sheet")) == nullptr; }, kWaitMs);
+    state.ResumeTiming();
+    s.sheet = std::make_unique<ChargeSheet>(s.model.get());
+    s.root->setProperty("sheet", QVariant::fromValue<QObject*>(s.sheet.get()));
+    frames.next(kWaitMs);
+  }
+}
+BENCHMARK(BM_LoadedSheetFirstFrameAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
 
 int main(int argc, char** argv) {

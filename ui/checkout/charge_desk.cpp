@@ -55,7 +55,13 @@ ReceiptPreview* ChargeDesk::receiptPreview() {
   return preview;
 }
 
-ChargeDesk::~ChargeDesk() { *alive_ = false; }
+ChargeDesk::~ChargeDesk() {
+  *alive_ = false;
+  // A dialog or sheet still standing keeps reading its sheet (which reads nothing once the flow's
+  // models are gone) until it goes.
+  if (retired_) retired_->let_go();
+  if (sheet_) sheet_->let_go();
+}
 
 ChargeSheet* ChargeDesk::open(const QVariantMap& target) {
   const std::optional<ChargeTarget> wanted = charge_target_of(target);
@@ -69,8 +75,8 @@ void ChargeDesk::close() {
   if (!sheet_) return;
   // The closed sheet stays (reading nothing once its model is gone) until the next one opens: a
   // dialog still leaving binds to it for its last frames.
-  delete std::exchange(retired_, sheet_);
-  sheet_ = nullptr;
+  if (retired_) retired_->let_go();
+  retired_ = std::exchange(sheet_, nullptr);
   std::shared_ptr<bool> alive = alive_;
   flow_.closed().then(this, [this, alive](std::optional<ChargeOutcome> outcome) {
     if (!*alive) return;

@@ -4,7 +4,10 @@
 // and the done page; the dialog's size beside the on-screen keyboard.
 #include <functional>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlComponent>
+#include <QStyleHints>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -16,6 +19,7 @@
 #include "checkout/checkout_test_support.h"
 #include "design_system/kit.h"
 #include "design_system/texts.h"
+#include "design_system/theme.h"
 #include "screen_references.h"
 #include "ui_test_support.h"
 
@@ -314,6 +318,51 @@ TEST_F(ChargeRunnerTest, ASidePanelHostGetsThePageAndTheDonePage) {
   tap(QStringLiteral("done-new-sale"));
   EXPECT_EQ(ended, QStringList{QStringLiteral("notYet")});
   EXPECT_FALSE(shown(QStringLiteral("done-page")));
+}
+
+// The charge as a side panel's page (a tablet under a panel host), cash tendered with a quick
+// tender's change shown, compared with its references light and dark, English and Arabic.
+// VELTO_WRITE_CHECKOUT_SCREENS=<dir> writes the shots there as well.
+TEST_F(ChargeRunnerTest, ThePanelPageMatchesItsReferences) {
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_CHECKOUT_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/checkout");
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
+  for (const char* theme : {"light", "dark"}) {
+    for (const char* lang : {"en", "ar"}) {
+      const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
+      SCOPED_TRACE(std::string(theme) + " " + lang);
+      cb::PaymentMethodView cash = method("cash", ar ? QStringLiteral("نقدي") : QStringLiteral("Cash"), true);
+      cash.icon = QStringLiteral("cash");
+      cash.color = QStringLiteral("#1E8E5A");
+      cb::PaymentMethodView card = method("card", ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"), false);
+      card.color = QStringLiteral("#2F6FEB");
+      scripted.answer(f::available_payment_methods, QList<cb::PaymentMethodView>{cash, card});
+      cb::TenderSummaryView tender;
+      tender.due_minor = tender.cash_due_minor = 3750;
+      tender.due_label_key = QStringLiteral("order.total");
+      tender.change_minor = 1250;
+      tender.change_is_final = true;
+      scripted.answer(f::tender_summary, tender);
+      Theme::instance()->setChoice(QString::fromLatin1(theme));
+      VeltoLocale::instance()->set(QString::fromLatin1(lang));
+      show(false, true, QSize(1280, 800));
+      ASSERT_TRUE(start());
+      ASSERT_TRUE(shown(QStringLiteral("charge-sheet-page")));
+      tap(QStringLiteral("charge-method-cash"));
+      ASSERT_TRUE(desk->sheet());
+      desk->sheet()->typeTendered(QStringLiteral("50"));
+      run(1000);
+      screen_references::expect_matches(window.get(), refs, write_dir,
+                                        QStringLiteral("charge-panel-cash-%1-%2.png").arg(QLatin1StringView(theme), QLatin1StringView(lang)));
+      window.reset();
+      desk.reset();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  QGuiApplication::styleHints()->setCursorFlashTime(flash);
 }
 
 // The side panel's page under a running charge: its back row and Escape leave it in place; with no

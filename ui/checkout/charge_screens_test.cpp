@@ -261,6 +261,145 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
   QGuiApplication::styleHints()->setCursorFlashTime(flash);
 }
 
+// The Charge bar in each state that holds the charge back (busy while loading or charging, else
+// its reason in place of the amount), on the tablet's 292 wide column beside the sections and across
+// the phone's sheet, light and dark, English and Arabic: the longest reasons of the catalog included.
+TEST_F(ChargeScreens, TheChargeBarMatchesItsReferencesInEveryBlockState) {
+  ManualAnimationClock clock;
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_CHECKOUT_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/checkout");
+  struct Scene {
+    const char* name;
+    int width, height;
+    bool dialog;
+  };
+  const Scene scenes[] = {{"charge-dialog", 1280, 800, true}, {"charge-sheet", 390, 844, false}};
+  const struct {
+    const char* name;
+    const char* block;
+    const char* reason;  // the catalog key shown, "" for the busy look
+  } states[] = {{"loading", "loading", ""},          {"charging", "charging", ""},
+                {"no-till", "noTill", "waiter.need_shift"}, {"no-methods", "noMethods", "charge.no_methods"},
+                {"split", "needTender", "charge.reason_split"}, {"cash", "needTender", "charge.reason_cash"},
+                {"method", "needTender", "charge.reason_method"}};
+  for (const Scene& scene : scenes) {
+    for (const auto& state : states) {
+      for (const char* theme : {"light", "dark"}) {
+        for (const char* lang : {"en", "ar"}) {
+          const QLatin1StringView name(state.name);
+          const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
+          SCOPED_TRACE(std::string(scene.name) + " " + state.name + " " + theme + " " + lang);
+          cb::CartTotals totals;
+          totals.item_count = 2;
+          totals.subtotal_minor = totals.total_minor = 3750;
+          scripted.answer(16, name == QLatin1StringView("no-methods")
+                                  ? QList<cb::PaymentMethodView>{}
+                                  : QList<cb::PaymentMethodView>{
+                                        method("cash", ar ? QStringLiteral("نقدي") : QStringLiteral("Cash"), true, "cash", "#1E8E5A"),
+                                        method("card", ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"), false, "card", "#2F6FEB"),
+                                        method("visa", QStringLiteral("Visa"), false, "visa", "#1A1F71")});
+          scripted.answer(203, std::optional<QString>());
+          scripted.answer(69, totals);
+          scripted.answer(23, false);
+          scripted.answer(191, cb::LoyaltyProgrammeView{});
+          scripted.answer(60, QList<cb::RewardLineInput>{});
+          cb::TenderSummaryView tender;
+          tender.due_minor = tender.cash_due_minor = 3750;
+          tender.due_label_key = QStringLiteral("order.total");
+          tender.split_remaining_minor = 3750;
+          scripted.answer(295, tender);
+          scripted.answer(276, std::optional<cb::CheckoutSplit>());
+          scripted.answer(72, QList<cb::CashQuickTenderView>{{5000, QStringLiteral("50")}, {10000, QStringLiteral("100")}});
+          cb::ReceiptView receipt;
+          receipt.local_order_id = QStringLiteral("ord-7");
+          receipt.total_minor = 3750;
+          scripted.answer(77, receipt);
+          scripted.answer(fn::render_receipt, QByteArrayLiteral("receipt"));
+          const bool loading = name == QLatin1StringView("loading");
+          const bool charging = name == QLatin1StringView("charging");
+          if (loading) scripted.late(69);
+          if (charging) scripted.late(77);
+
+          Theme::instance()->setChoice(QString::fromLatin1(theme));
+          VeltoLocale::instance()->set(QString::fromLatin1(lang));
+          CheckoutModel::Deps deps;
+          deps.core = core;
+          frame::SharedState shared;
+          deps.shared = &shared;
+          deps.timers = &timers;
+          deps.printer = printer;
+          deps.now_utc = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
+          CheckoutModel model(std::move(deps));
+          model.start(CartTarget{}, false,
+                      name == QLatin1StringView("no-till") ? std::nullopt : std::optional<QString>(QStringLiteral("till-1")));
+          if (loading) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !scripted.pending().isEmpty(); }, 10000));
+          } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model.loaded(); }, 10000));
+          }
+          settle();
+          if (name == QLatin1StringView("split")) model.toggle_split();
+          if (name == QLatin1StringView("cash")) model.select_method(QStringLiteral("cash"));
+          if (charging) {
+            model.select_method(QStringLiteral("card"));
+            settle();
+            model.charge();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !scripted.pending().isEmpty(); }, 10000));
+          }
+          settle();
+          ChargeSheet sheet(&model);
+          ASSERT_EQ(sheet.block(), QLatin1StringView(state.block));
+          ASSERT_EQ(sheet.reason_key(), QLatin1StringView(state.reason));
+          QQmlEngine engine;
+          engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+          QQmlComponent component(&engine);
+          component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/charge_screens_test.qml")));
+          const QSize box = charge_dialog_size(QSize(scene.width, scene.height), 0);
+          std::unique_ptr<QObject> root(component.createWithInitialProperties(
+              {{QStringLiteral("sheet"), QVariant::fromValue(&sheet)},
+               {QStringLiteral("dialog"), scene.dialog},
+               {QStringLiteral("box"), box}}));
+          ASSERT_TRUE(root) << component.errorString().toStdString();
+          auto* window = qobject_cast<QQuickWindow*>(root.get());
+          window->resize(scene.width, scene.height);
+          settle();
+          ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+          // The spinner stands still at the clock's moment: the busy look is the same in every shot.
+          clock.advance(1000);
+          settle();
+          ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+          QQuickItem* bar = find_item(window->contentItem(), QStringLiteral("charge-charge"));
+          ASSERT_TRUE(bar);
+          if (scene.dialog) EXPECT_EQ(bar->width(), 292);
+          // Each reason reads whole, the longest ones too on the tablet's narrow bar.
+          if (*state.reason) {
+            QQuickItem* notice = find_item(bar, QStringLiteral("money-bar-notice"));
+            ASSERT_TRUE(notice);
+            EXPECT_TRUE(notice->isVisible());
+            EXPECT_EQ(notice->property("text").toString(), Texts::instance()->tr(QString::fromLatin1(state.reason)));
+            EXPECT_FALSE(notice->property("cut").toBool());
+          }
+          const QString shot = QStringLiteral("charge-bar-%1-%2-%3-%4.png")
+                                   .arg(QLatin1StringView(scene.dialog ? "tablet" : "phone"), name,
+                                        QLatin1StringView(theme), QLatin1StringView(lang));
+          screen_references::expect_item_matches(window, bar, refs, write_dir, shot);
+          root.reset();
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          if (loading || charging) {
+            scripted.late(loading ? 69 : 77, false);
+            for (const int call : scripted.pending()) scripted.release(call);
+            settle();
+          }
+        }
+      }
+    }
+  }
+  Texts::instance()->set_provider({});
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
 constexpr const char* kDoneFrame = R"(
 import QtQuick
 import Velto.DesignSystem

@@ -133,6 +133,22 @@ ChargeSheet::ChargeSheet(CheckoutModel* model, QObject* parent) : QObject(parent
   connect(model_, &CheckoutModel::tenderChanged, this, &ChargeSheet::changed);
 }
 
+void ChargeSheet::viewedBy(QObject* view) {
+  if (!view || views_.contains(view)) return;
+  views_.insert(view);
+  connect(view, &QObject::destroyed, this, [this, view] {
+    views_.remove(view);
+    if (let_go_ && views_.isEmpty()) deleteLater();
+  });
+}
+
+void ChargeSheet::let_go() {
+  if (let_go_) return;
+  let_go_ = true;
+  setParent(nullptr);
+  if (views_.isEmpty()) delete this;
+}
+
 QString ChargeSheet::target_kind() const {
   if (!model_ || !model_->target()) return QString();
   switch (kind_of(*model_->target())) {

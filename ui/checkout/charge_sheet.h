@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -121,6 +122,13 @@ class ChargeSheet : public QObject {
   Q_PROPERTY(bool canAddPoints READ can_add_points NOTIFY changed)
  public:
   explicit ChargeSheet(CheckoutModel* model, QObject* parent = nullptr);
+
+  // A view reading this sheet keeps it: once its owner lets it go (`let_go`) it is deleted at
+  // once when no view reads it, else in the event round after its last view has gone, so no view
+  // ever reads a deleted sheet (its desk may go first, as when the signed-in scope ends under an
+  // open charge).
+  Q_INVOKABLE void viewedBy(QObject* view);
+  void let_go();
 
   Q_INVOKABLE void selectMethod(const QString& id);
   // What is typed into the tendered field ("" is nothing tendered).
@@ -244,6 +252,8 @@ class ChargeSheet : public QObject {
   void gated(const std::function<void()>& go);
 
   QPointer<CheckoutModel> model_;
+  QSet<QObject*> views_;
+  bool let_go_ = false;
 };
 
 using Translate = std::function<QString(const QString& key)>;

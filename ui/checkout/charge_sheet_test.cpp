@@ -3,6 +3,8 @@
 // and no split. After a sale the sheet closes itself (the done card is the runner's).
 #include "checkout/charge_sheet.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <QQmlComponent>
@@ -538,6 +540,73 @@ TEST_F(ChargeSheetTest, TheDeskOpensTheCartAndAnswersItsOutcomeOnceClosed) {
   EXPECT_EQ(desk.open({{"kind", "bill"}}), nullptr);
   EXPECT_EQ(desk.presentation(true, false), QStringLiteral("dialog"));
   EXPECT_EQ(desk.presentation(false, false), QStringLiteral("sheet"));
+}
+
+// The QML warnings printed while it lives (kept, not printed).
+class QmlWarnings {
+ public:
+  QmlWarnings() { previous_ = qInstallMessageHandler(&QmlWarnings::keep); }
+  ~QmlWarnings() { qInstallMessageHandler(previous_); }
+  static QStringList& kept() {
+    static QStringList list;
+    return list;
+  }
+
+ private:
+  static void keep(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg || type == QtCriticalMsg) kept().append(text);
+  }
+  QtMessageHandler previous_;
+};
+
+// The desk torn down while its sheet's view still stands (as when the signed-in scope ends under
+// an open charge): the view reads nothing from then on and warns of nothing, and the sheet goes
+// once the view has. A sheet with a failure shows it until then.
+TEST_F(ChargeSheetTest, ADeskTornDownUnderAnOpenSheetLeavesItsViewQuiet) {
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  for (const bool failed : {true, false}) {
+    SCOPED_TRACE(failed ? "with a failure" : "loaded");
+    if (failed) scripted.fail(f::cart_totals, cb::VeltoError::offline(QStringLiteral("no route")));
+    CheckoutModel::Deps deps;
+    deps.core = core;
+    deps.shared = &shared;
+    deps.timers = &timers;
+    deps.printer = printer;
+    auto desk = std::make_unique<ChargeDesk>(std::move(deps),
+                                             ChargeFlow::Reads{[] { return std::optional<QString>("till-1"); }, {}});
+    QPointer<ChargeSheet> opened = desk->open({{"kind", "cart"}, {"tableId", QVariant()}});
+    ASSERT_TRUE(opened);
+    QQmlComponent component(&engine);
+    component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/charge_sheet_test.qml")));
+    window.reset(qobject_cast<QQuickWindow*>(
+        component.createWithInitialProperties({{QStringLiteral("sheet"), QVariant::fromValue(opened.data())}})));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened->loaded() || opened->totals_failed(); }, 10000));
+    settle();
+    EXPECT_EQ(item(QStringLiteral("charge-error"))->isVisible(), failed);
+    EXPECT_EQ(text_of(QStringLiteral("charge-error")).isEmpty(), !failed);
+    EXPECT_EQ(item(QStringLiteral("charge-retry"))->isVisible(), failed);
+    tap(QStringLiteral("charge-method-cash"));
+    {
+      QmlWarnings warnings;
+      QmlWarnings::kept().clear();
+      desk.reset();
+      settle();
+      EXPECT_EQ(QmlWarnings::kept().join(u'\n').toStdString(), "");
+    }
+    ASSERT_TRUE(opened) << "kept while its view reads it";
+    EXPECT_FALSE(item(QStringLiteral("charge-error"))->isVisible());
+    EXPECT_FALSE(item(QStringLiteral("charge-charge"))->isEnabled());
+    window.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return opened.isNull();
+    }, 10000)) << "gone with its view";
+    cb::CartTotals totals;
+    totals.item_count = 2;
+    totals.subtotal_minor = totals.total_minor = 3750;
+    scripted.answer(f::cart_totals, totals);
+  }
 }
 
 }  // namespace

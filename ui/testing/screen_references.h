@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPair>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
 
@@ -67,10 +68,9 @@ inline QString write_dir(const char* env) {
   return dir;
 }
 
-// Expects `window` to look exactly like `refs`/`name`; writes the shot to `write_to`/`name` too
+// Expects `shot` to look exactly like `refs`/`name`; writes the shot to `write_to`/`name` too
 // when `write_to` is not empty (PNG at its strongest compression: the same pixels, fewer bytes).
-inline void expect_matches(QQuickWindow* window, const QString& refs, const QString& write_to, const QString& name) {
-  const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+inline void expect_image_matches(const QImage& shot, const QString& refs, const QString& write_to, const QString& name) {
   if (!write_to.isEmpty()) shot.save(write_to + u'/' + name, "PNG", 0);
   const QImage reference(refs + u'/' + name);
   const ScreenshotDifference d = screenshot_difference(shot, reference);
@@ -78,6 +78,18 @@ inline void expect_matches(QQuickWindow* window, const QString& refs, const QStr
   EXPECT_TRUE(reference.isNull() || d.same())
       << name.toStdString() << ": " << d.pixels << " pixel(s) differ within x " << d.box.left() << ".."
       << d.box.right() << ", y " << d.box.top() << ".." << d.box.bottom();
+}
+
+// Expects `window` to look exactly like `refs`/`name` (see expect_image_matches).
+inline void expect_matches(QQuickWindow* window, const QString& refs, const QString& write_to, const QString& name) {
+  expect_image_matches(window->grabWindow().convertToFormat(QImage::Format_RGB32), refs, write_to, name);
+}
+
+// Expects the part of `window` under `item` to look exactly like `refs`/`name`.
+inline void expect_item_matches(QQuickWindow* window, const QQuickItem* item, const QString& refs, const QString& write_to,
+                                const QString& name) {
+  const QRect box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+  expect_image_matches(window->grabWindow().convertToFormat(QImage::Format_RGB32).copy(box), refs, write_to, name);
 }
 
 }  // namespace velto::ui::screen_references

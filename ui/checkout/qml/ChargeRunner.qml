@@ -133,7 +133,7 @@ Item {
     Component {
         id: doneCardContent
         DoneCardView {
-            done: runner.desk.done
+            done: runner.desk ? runner.desk.done : null
             phone: runner.phone
             printerSettings: runner.printerSettings
             Component.onCompleted: runner.doneView = this
@@ -142,7 +142,7 @@ Item {
     Component {
         id: donePageContent
         DonePageView {
-            done: runner.desk.done
+            done: runner.desk ? runner.desk.done : null
             printerSettings: runner.printerSettings
             Component.onCompleted: runner.doneView = this
         }

@@ -438,7 +438,13 @@ Item {
     // 220 ms.
     readonly property string footKey: sheet.tenderedMinor + "|" + sheet.tipOpen + "|" + sheet.splitMode + "|" + sheet.memberName
     property bool shown: false
-    Component.onCompleted: shown = true
+    Component.onCompleted: {
+        shown = true
+        if (sheet)
+            sheet.viewedBy(view)
+    }
+    // The sheet stays while this view reads it, even once its desk has let it go.
+    onSheetChanged: if (sheet) sheet.viewedBy(view)
     onFootKeyChanged: if (shown) Qt.callLater(view.revealFoot)
     // The end is read on every step: rows still laid out meanwhile (the tip's field) are followed.
     property real revealFrom: 0

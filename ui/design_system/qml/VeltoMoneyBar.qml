@@ -52,15 +52,19 @@ Item {
                 Item {
                     id: trailingBox
                     height: parent.height
-                    // A notice takes the room the label leaves: a reason cut short says nothing.
+                    // A notice takes the room the label leaves, on up to three lines (cut with an
+                    // ellipsis past them): a reason cut short on a narrow bar says nothing.
                     width: root.busy ? 20 : root.noticeShown ? Math.min(noticeText.implicitWidth, parent.width - parent.spacing - labelText.implicitWidth)
                            : Math.min(amount.implicitWidth * amount.scale, parent.width * (root.bar ? 0.6 : 0.5))
                     VeltoSpinner { visible: root.busy; anchors.centerIn: parent; size: 20; color: root.content }
                     VeltoClippedText {
                         id: noticeText
+                        objectName: "money-bar-notice"
                         visible: !root.busy && root.noticeShown
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width
+                        maximumLineCount: 3
+                        lineHeight: lineCount > 2 ? 0.9 : 1
                         text: root.notice
                         font: VeltoType.bodySm
                         color: root.content
