@@ -7,6 +7,8 @@
 #include <functional>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -105,6 +107,13 @@ class TillTabTest : public testing::ShellCoreTest {
   }
   void settle() {
     for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  }
+  // Runs the event loop until `done` holds (30 s at most); whether it does.
+  static bool wait_for(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
   }
   void show(int width = 1280) {
     shell = std::make_unique<ShellNotifier>(core, nullptr, std::function<void()>{}, CapabilityTest{});
@@ -264,6 +273,42 @@ TEST_F(TillTabTest, APagePushedFromTheTabRefreshesTheTillWhenItGoes) {
   settle();
   EXPECT_EQ(stack->property("depth").toInt(), 1);
   EXPECT_GT(model()->passes(), passes);
+}
+
+// A pull on the tab (drawer home or open-till form) asks the shell's pull from the server first and
+// reads the till again only once it ended; the indicator stays until that pass is done.
+TEST_F(TillTabTest, APullReadsTheTillAgainAfterTheServersPull) {
+  for (const bool has : {true, false}) {
+    SCOPED_TRACE(has ? "drawer home" : "open-till form");
+    own_till(has);
+    show();
+    QJSValue box = engine.newObject();
+    tab()->setProperty("pull", QVariant::fromValue(engine.evaluate(QStringLiteral("(function(box) { return function(done) { box.done = done } })"))
+                                                       .call({box})));
+    QObject* refresh = item("till-refresh");
+    ASSERT_TRUE(refresh);
+    ASSERT_TRUE(wait_for([&] { return !model()->loading(); }));
+    const int passes = model()->passes();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    auto* flick = refresh->property("flickable").value<QQuickItem*>();
+    ASSERT_TRUE(flick);
+    // Dragged down by the scrollable's edge, where no field takes the press.
+    const QPointF top = flick->mapToScene(QPointF(4, 0));
+    const int x = static_cast<int>(top.x());
+    const int y0 = static_cast<int>(top.y()) + 40;
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(x, y0));
+    for (int y = y0 + 20; y <= y0 + 240; y += 20) QTest::mouseMove(window, QPoint(x, y));
+    EXPECT_GE(refresh->property("pull").toDouble(), refresh->property("threshold").toDouble());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(x, y0 + 240));
+    ASSERT_TRUE(wait_for([&] { return box.property("done").isCallable(); }));
+    EXPECT_TRUE(refresh->property("refreshing").toBool());
+    EXPECT_EQ(model()->passes(), passes);  // nothing read before the server answered
+    box.property("done").call();
+    ASSERT_TRUE(wait_for([&] { return !refresh->property("refreshing").toBool(); }));
+    EXPECT_GT(model()->passes(), passes);
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(TillTabTest, TheManagerBannerShowsWhileActsWaitAndOpensTheirPage) {

@@ -343,6 +343,7 @@ Item {
             shellState: shell.model.shell
             printing: shell.container ? shell.container.tillPrinting : null
             sync: tillSync
+            pull: (done) => shell.model.pullFromServer(done)
             onShowOrders: shell.selectTab("orders")
         }
     }
