@@ -275,6 +275,37 @@ TEST_F(TillTabTest, APagePushedFromTheTabRefreshesTheTillWhenItGoes) {
   EXPECT_GT(model()->passes(), passes);
 }
 
+// With 300 movements the drawer home makes its four ledger rows and the cash page pushed from it
+// only the rows in view.
+TEST_F(TillTabTest, TheLedgerAndTheCashPageMakeOnlyTheRowsTheyShow) {
+  QList<core_bridge::LedgerCashMovementView> movements;
+  for (int i = 0; i < 300; ++i) {
+    core_bridge::LedgerCashMovementView m;
+    m.id = QStringLiteral("m%1").arg(i);
+    m.kind = QStringLiteral("pay_out");
+    m.amount_minor = -500 - i;
+    m.note = QStringLiteral("Milk");
+    m.moved_by_name = QStringLiteral("Mona");
+    movements.append(m);
+  }
+  fake.answer(tf::list_cash_movements, movements);
+  own_till(true);
+  show();
+  const std::function<int(QQuickItem*)> rows_under = [&](QQuickItem* at) {
+    int made = at->objectName().startsWith(QLatin1String("cash-row-")) ? 1 : 0;
+    for (QQuickItem* child : at->childItems()) made += rows_under(child);
+    return made;
+  };
+  auto* page_root = qobject_cast<QQuickWindow*>(root.get())->contentItem();
+  ASSERT_TRUE(wait_for([&] { return rows_under(page_root) == 4; }));
+  QMetaObject::invokeMethod(item("till-link-cash"), "tapped");
+  QObject* stack = root->property("stack").value<QObject*>();
+  ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+  auto* page = stack->property("currentItem").value<QQuickItem*>();
+  ASSERT_TRUE(wait_for([&] { return rows_under(page) > 2; }));
+  EXPECT_LT(rows_under(page), 30);
+}
+
 // A pull on the tab (drawer home or open-till form) asks the shell's pull from the server first and
 // reads the till again only once it ended; the indicator stays until that pass is done.
 TEST_F(TillTabTest, APullReadsTheTillAgainAfterTheServersPull) {

@@ -77,7 +77,9 @@ VeltoPageScaffold {
         anchors.fill: parent
         boundsBehavior: Flickable.DragOverBounds
         flickableDirection: Flickable.VerticalFlick
-        model: page.cash !== null ? page.cash.movements : null
+        // The rows once the list has its size: a page pushed is made before it is laid out, and a
+        // list of no size would make every row.
+        model: page.cash !== null && width > 0 && height > 0 ? page.cash.movements : null
         reuseItems: true
         header: Item {
             width: list.width
