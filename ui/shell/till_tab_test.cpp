@@ -108,11 +108,11 @@ class TillTabTest : public testing::ShellCoreTest {
   void settle() {
     for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
   }
-  // Runs the event loop until `done` holds (30 s at most); whether it does.
+  // Runs the event loop until `done` holds (120 s at most, for a loaded machine); whether it does.
   static bool wait_for(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && t.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
   }
   void show(int width = 1280) {

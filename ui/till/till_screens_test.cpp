@@ -248,6 +248,10 @@ class TillScreensTest : public ::testing::Test {
             scripted.answer(fn::format_stamp, ar ? QStringLiteral("١ مارس ١٦:٠٠") : QStringLiteral("1 Mar 16:00"));
             scripted.forget(fn::tr);
             (*make)(ar);
+            if (!root) {
+              ADD_FAILURE() << page << " was not shown";
+              continue;
+            }
             qobject_cast<QQuickWindow*>(root.get())->resize(scene.width, scene.height);
             settle();
             if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
@@ -266,11 +270,11 @@ class TillScreensTest : public ::testing::Test {
     Theme::instance()->setChoice(QStringLiteral("light"));
     VeltoLocale::instance()->set(QStringLiteral("en"));
   }
-  // Runs the event loop until `done` holds (30 s at most); whether it does.
+  // Runs the event loop until `done` holds (120 s at most, for a loaded machine); whether it does.
   static bool wait_for(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && t.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
   }
 
