@@ -3,6 +3,9 @@
 //   by frame, a connectivity pulse every 60 frames bringing its reload; beside a plain QML ListView
 //   of the same 2,020 rows (two Texts each). A frame is timed from the window's update request (where
 //   the scroll step and the pulse are applied) to the end of its rendering; p50, p99 and max in ms.
+// - A tap on the settings page's printer row to the first rendered frame of the printer sheet,
+//   beside device_config (the sheet's read of the configuration) awaited alone, and a bare sheet
+//   opened from the same page to its first frame (the floor of any sheet).
 //
 // Runs on the offscreen platform with the software scene graph, like the UI's tests.
 #include <benchmark/benchmark.h>
@@ -21,7 +24,9 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
+#include "design_system/overlays.h"
 #include "frame/providers.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
@@ -185,6 +190,74 @@ BENCHMARK(BM_ScrollSyncScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollPlainRows(benchmark::State& state) { scroll(state, kPlain); }
 BENCHMARK(BM_ScrollPlainRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const char* const kSettings = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Settings
+Window {
+    id: win
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var shared: null
+    SettingsNotifier { id: settingsN; shared: win.shared }
+    SyncNotifier { id: syncN; shared: win.shared }
+    VeltoShell {
+        id: shell
+        anchors.fill: parent
+        Loader {
+            anchors.fill: parent
+            active: win.shared !== null
+            sourceComponent: SettingsScreen { objectName: "bench-screen"; settings: settingsN; sync: syncN; shared: win.shared }
+        }
+    }
+    // The floor of any sheet: the same large sheet over a bare rectangle.
+    Component { id: bare; Rectangle { objectName: "bare-sheet"; implicitWidth: 400; implicitHeight: 300; color: Theme.surface } }
+    function openBare() { Overlays.showVeltoSheet(shell, bare, { size: "large" }) }
+})";
+
+// The printer row tapped to the sheet's first rendered frame (or, as the floor, a bare sheet opened
+// from the same page); the sheet is put away between taps with the timer paused.
+void BM_PrinterRowToSheet(benchmark::State& state) {
+  Scene scene(kSettings);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  QQuickItem* row = nullptr;
+  settle([&] { return scene.root && (row = find(scene.root.get(), QStringLiteral("row-printer"))) != nullptr; });
+  if (window == nullptr || row == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no printer row") : scene.error));
+    return;
+  }
+  const bool bare = state.range(0) == 1;
+  const QString name = bare ? QStringLiteral("bare-sheet") : QStringLiteral("printer-sheet");
+  RenderCount frames(window);
+  frames.next();
+  for (auto _ : state) {
+    if (bare)
+      QMetaObject::invokeMethod(scene.root.get(), "openBare");
+    else
+      QMetaObject::invokeMethod(row, "tapped");
+    QQuickItem* sheet = nullptr;
+    settle([&] { return (sheet = find(scene.root.get(), name)) != nullptr; });
+    frames.next();
+    state.PauseTiming();
+    velto::ui::Overlays::instance()->close(sheet);
+    settle([&] { return find_any(scene.root.get(), name) == nullptr; });
+    frames.next();
+    state.ResumeTiming();
+  }
+}
+// 0: the printer row to the printer sheet; 1: the floor, a bare sheet opened from the same page.
+BENCHMARK(BM_PrinterRowToSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Baseline: the configuration read, awaited alone.
+void BM_DeviceConfigAlone(benchmark::State& state) {
+  Scene scene(kPlain);
+  for (auto _ : state) {
+    auto config = velto::ui::core_bridge::api::device_config(scene.core);
+    benchmark::DoNotOptimize(config);
+  }
+}
+BENCHMARK(BM_DeviceConfigAlone)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 

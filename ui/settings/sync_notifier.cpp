@@ -38,7 +38,11 @@ QString outbox_op_key(const QString& op_type) {
 
 SyncNotifier::SyncNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, std::function<void()> refresh_shell,
                            QObject* parent)
-    : QObject(parent), core_(std::move(core)), shared_(shared), refresh_shell_(std::move(refresh_shell)) {
+    : QObject(parent),
+      core_(std::move(core)),
+      shared_(shared),
+      refresh_shell_(std::move(refresh_shell)),
+      waiting_rows_(new WaitingRows(this)) {
   if (shared_) connect(shared_->realtime_connected(), &frame::FlagNotifier::changed, this, [this] {
     read_health();
     emit changed();
@@ -76,6 +80,37 @@ void SyncNotifier::read_health() {
   health_ = {{QStringLiteral("live"), connected && subscribed.ok() && subscribed.value()},
              {QStringLiteral("skew"), skew},
              {QStringLiteral("peers"), peers}};
+}
+
+WaitingRows::WaitingRows(SyncNotifier* sync) : frame::KeyedListModel(sync), sync_(sync) {}
+
+QVariant WaitingRows::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  const OutboxItemView& item = rows_[index.row()];
+  switch (role) {
+    case IdRole: return item.id;
+    case OpTypeRole: return item.op_type;
+    case OpKeyRole: return outbox_op_key(item.op_type);
+    case StampRole: {
+      auto at = stamps_.constFind(item.event_at);
+      if (at == stamps_.constEnd()) at = stamps_.insert(item.event_at, sync_->formatStamp(item.event_at));
+      return *at;
+    }
+    case AttemptsRole: return item.attempts;
+    case StatusRole: return item.status;
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> WaitingRows::roleNames() const {
+  return {{IdRole, "itemId"}, {OpTypeRole, "opType"}, {OpKeyRole, "opKey"},
+          {StampRole, "stamp"}, {AttemptsRole, "attempts"}, {StatusRole, "status"}};
+}
+
+void WaitingRows::apply(const QList<OutboxItemView>& next) {
+  apply_keyed(rows_, next, [](const OutboxItemView& item) { return item.id; });
+  // Stamps of times no longer listed go.
+  if (stamps_.size() > rows_.size()) stamps_.clear();
 }
 
 QString SyncNotifier::formatStamp(const QString& stamp) const {
@@ -160,7 +195,10 @@ QFuture<void> SyncNotifier::load() {
     self->report_of(items);
     const Reply<SyncStatusView> status = api::sync_status(self->scope_core());
     self->report_of(status);
-    if (items.ok()) self->outbox_ = items.value();
+    if (items.ok()) {
+      self->outbox_ = items.value();
+      self->waiting_rows_->apply(self->waiting());
+    }
     self->outbox_known_ = items.ok();
     if (status.ok()) self->status_ = status.value();
     self->read_health();

@@ -40,6 +40,7 @@
 
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
+#include "frame/keyed_rows.h"
 #include "frame/providers.h"
 
 namespace velto::ui::settings {
@@ -48,6 +49,32 @@ namespace velto::ui::settings {
 bool is_ticket_op(const QString& op_type);
 // The text key of an operation type; empty for a type without one (shown by its own words).
 QString outbox_op_key(const QString& op_type);
+
+class SyncNotifier;
+
+// The waiting commands (all of them, in outbox order) as list rows for the sync screen's list: a
+// reload that finds the same commands changes no row, so the rows in view stay as they are. Roles:
+// itemId, opType, opKey (the operation's text key, "" for none), stamp (when it was made, as the
+// core formats it, read for the rows asked for and kept while the command's time stays), attempts
+// and status.
+class WaitingRows : public frame::KeyedListModel {
+  Q_OBJECT
+  QML_ANONYMOUS
+ public:
+  enum Role { IdRole = Qt::UserRole + 1, OpTypeRole, OpKeyRole, StampRole, AttemptsRole, StatusRole };
+  explicit WaitingRows(SyncNotifier* sync);
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  void apply(const QList<core_bridge::OutboxItemView>& next);
+
+ protected:
+  qsizetype size() const override { return rows_.size(); }
+
+ private:
+  SyncNotifier* sync_;
+  QList<core_bridge::OutboxItemView> rows_;
+  mutable QHash<QString, QString> stamps_;  // an event time → its formatted stamp
+};
 
 class SyncNotifier : public QObject {
   Q_OBJECT
@@ -69,10 +96,12 @@ class SyncNotifier : public QObject {
   // {live, skew (the larger of the LAN peers' and the server's clock difference, in whole minutes,
   // sign dropped), peers}.
   Q_PROPERTY(QVariantMap health READ health NOTIFY changed)
+  // The waiting commands as list rows (WaitingRows).
+  Q_PROPERTY(QAbstractListModel* waitingRows READ waiting_rows CONSTANT)
 
  public:
   // `refresh_shell`: the shell's re-read after an action (may be empty).
-  explicit SyncNotifier(QObject* parent = nullptr) : QObject(parent) {}
+  explicit SyncNotifier(QObject* parent = nullptr) : QObject(parent), waiting_rows_(new WaitingRows(this)) {}
   SyncNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, std::function<void()> refresh_shell,
                QObject* parent = nullptr);
 
@@ -100,7 +129,12 @@ class SyncNotifier : public QObject {
 
   Q_INVOKABLE QVariantList heldItems(bool ticketsOnly) const { return to_qml(held(ticketsOnly)); }
   Q_INVOKABLE QVariantList stuckItems(bool ticketsOnly) const { return to_qml(stuck(ticketsOnly)); }
-  Q_INVOKABLE QVariantList waitingItems(bool ticketsOnly) const { return to_qml(waiting(ticketsOnly)); }
+  // The first `limit` waiting (all when below 0).
+  Q_INVOKABLE QVariantList waitingItems(bool ticketsOnly, int limit = -1) const {
+    return to_qml(limit < 0 ? waiting(ticketsOnly) : waiting(ticketsOnly).mid(0, limit));
+  }
+  Q_INVOKABLE int waitingCount(bool ticketsOnly) const { return static_cast<int>(waiting(ticketsOnly).size()); }
+  WaitingRows* waiting_rows() const { return waiting_rows_; }
   Q_INVOKABLE int blockedCount(bool ticketsOnly) const { return blocked(ticketsOnly); }
   Q_INVOKABLE bool allClear(bool ticketsOnly) const { return all_clear(ticketsOnly); }
 
@@ -149,6 +183,7 @@ class SyncNotifier : public QObject {
   QString own_till_id_;
   std::uint64_t loads_ = 0;
   QVariantMap health_;
+  WaitingRows* waiting_rows_ = nullptr;
 };
 
 }  // namespace velto::ui::settings

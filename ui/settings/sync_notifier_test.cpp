@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
@@ -167,6 +168,42 @@ TEST_F(SyncTest, OnlyTheLastLoadCountsInEitherOrderOfArrival) {
     EXPECT_EQ(ids(sync.waiting()), QStringList{QStringLiteral("new")});
     scripted.late(fn::list_outbox, false);
   }
+}
+
+// The waiting rows follow the waiting commands; a reload that finds the same ones changes no row, a
+// failed read keeps them, and a sent command leaves only its own row.
+TEST_F(SyncTest, TheWaitingRowsChangeOnlyWhereTheWaitingCommandsDid) {
+  SyncNotifier sync(core, &shared, {});
+  const QList<OutboxItemView> outbox{item("d", "void_order", "dead"), item("a", "create_order"),
+                                     item("h", "create_order", "pending", true), item("b", "add_round", "inflight")};
+  scripted.answer(fn::list_outbox, outbox);
+  sync.load();
+  settle();
+  QAbstractListModel* rows = sync.waiting_rows();
+  ASSERT_EQ(rows->rowCount(), 2);
+  const auto role = [&](int row, const char* name) { return rows->data(rows->index(row), rows->roleNames().key(name)); };
+  EXPECT_EQ(role(0, "itemId").toString(), QStringLiteral("a"));
+  EXPECT_EQ(role(1, "status").toString(), QStringLiteral("inflight"));
+  EXPECT_EQ(role(1, "opKey").toString(), outbox_op_key(QStringLiteral("add_round")));
+
+  QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+  QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+  sync.load();
+  settle();
+  scripted.fail(fn::list_outbox, VeltoError::offline(QStringLiteral("down")));
+  sync.load();
+  settle();
+  EXPECT_EQ(inserted.count() + removed.count() + changed.count() + reset.count(), 0);
+  EXPECT_EQ(rows->rowCount(), 2);
+
+  scripted.answer(fn::list_outbox, QList<OutboxItemView>{outbox[0], outbox[2], outbox[3]});
+  sync.load();
+  settle();
+  ASSERT_EQ(rows->rowCount(), 1);
+  EXPECT_EQ(role(0, "itemId").toString(), QStringLiteral("b"));
+  EXPECT_EQ(changed.count() + reset.count(), 0);
 }
 
 TEST_F(SyncTest, PushAndFullSyncShareOneGuardAndReloadAfter) {

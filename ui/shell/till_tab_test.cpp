@@ -7,6 +7,8 @@
 #include <functional>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -105,6 +107,13 @@ class TillTabTest : public testing::ShellCoreTest {
   }
   void settle() {
     for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  }
+  // Runs the event loop until `done` holds (120 s at most, for a loaded machine); whether it does.
+  static bool wait_for(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
   }
   void show(int width = 1280) {
     shell = std::make_unique<ShellNotifier>(core, nullptr, std::function<void()>{}, CapabilityTest{});
@@ -264,6 +273,73 @@ TEST_F(TillTabTest, APagePushedFromTheTabRefreshesTheTillWhenItGoes) {
   settle();
   EXPECT_EQ(stack->property("depth").toInt(), 1);
   EXPECT_GT(model()->passes(), passes);
+}
+
+// With 300 movements the drawer home makes its four ledger rows and the cash page pushed from it
+// only the rows in view.
+TEST_F(TillTabTest, TheLedgerAndTheCashPageMakeOnlyTheRowsTheyShow) {
+  QList<core_bridge::LedgerCashMovementView> movements;
+  for (int i = 0; i < 300; ++i) {
+    core_bridge::LedgerCashMovementView m;
+    m.id = QStringLiteral("m%1").arg(i);
+    m.kind = QStringLiteral("pay_out");
+    m.amount_minor = -500 - i;
+    m.note = QStringLiteral("Milk");
+    m.moved_by_name = QStringLiteral("Mona");
+    movements.append(m);
+  }
+  fake.answer(tf::list_cash_movements, movements);
+  own_till(true);
+  show();
+  const std::function<int(QQuickItem*)> rows_under = [&](QQuickItem* at) {
+    int made = at->objectName().startsWith(QLatin1String("cash-row-")) ? 1 : 0;
+    for (QQuickItem* child : at->childItems()) made += rows_under(child);
+    return made;
+  };
+  auto* page_root = qobject_cast<QQuickWindow*>(root.get())->contentItem();
+  ASSERT_TRUE(wait_for([&] { return rows_under(page_root) == 4; }));
+  QMetaObject::invokeMethod(item("till-link-cash"), "tapped");
+  QObject* stack = root->property("stack").value<QObject*>();
+  ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+  auto* page = stack->property("currentItem").value<QQuickItem*>();
+  ASSERT_TRUE(wait_for([&] { return rows_under(page) > 2; }));
+  EXPECT_LT(rows_under(page), 30);
+}
+
+// A pull on the tab (drawer home or open-till form) asks the shell's pull from the server first and
+// reads the till again only once it ended; the indicator stays until that pass is done.
+TEST_F(TillTabTest, APullReadsTheTillAgainAfterTheServersPull) {
+  for (const bool has : {true, false}) {
+    SCOPED_TRACE(has ? "drawer home" : "open-till form");
+    own_till(has);
+    show();
+    QJSValue box = engine.newObject();
+    tab()->setProperty("pull", QVariant::fromValue(engine.evaluate(QStringLiteral("(function(box) { return function(done) { box.done = done } })"))
+                                                       .call({box})));
+    QObject* refresh = item("till-refresh");
+    ASSERT_TRUE(refresh);
+    ASSERT_TRUE(wait_for([&] { return !model()->loading(); }));
+    const int passes = model()->passes();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    auto* flick = refresh->property("flickable").value<QQuickItem*>();
+    ASSERT_TRUE(flick);
+    // Dragged down by the scrollable's edge, where no field takes the press.
+    const QPointF top = flick->mapToScene(QPointF(4, 0));
+    const int x = static_cast<int>(top.x());
+    const int y0 = static_cast<int>(top.y()) + 40;
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(x, y0));
+    for (int y = y0 + 20; y <= y0 + 240; y += 20) QTest::mouseMove(window, QPoint(x, y));
+    EXPECT_GE(refresh->property("pull").toDouble(), refresh->property("threshold").toDouble());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(x, y0 + 240));
+    ASSERT_TRUE(wait_for([&] { return box.property("done").isCallable(); }));
+    EXPECT_TRUE(refresh->property("refreshing").toBool());
+    EXPECT_EQ(model()->passes(), passes);  // nothing read before the server answered
+    box.property("done").call();
+    ASSERT_TRUE(wait_for([&] { return !refresh->property("refreshing").toBool(); }));
+    EXPECT_GT(model()->passes(), passes);
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(TillTabTest, TheManagerBannerShowsWhileActsWaitAndOpensTheirPage) {

@@ -151,6 +151,12 @@ void TillModel::start_soon() {
   });
 }
 
+void TillModel::refreshThen(const QJSValue& done) {
+  refresh([callback = done]() mutable {
+    if (callback.isCallable()) callback.call();
+  });
+}
+
 void TillModel::refresh(Done done) {
   if (running_) {
     again_ = true;

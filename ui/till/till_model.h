@@ -34,6 +34,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -198,6 +199,9 @@ class TillModel : public QObject {
   Q_INVOKABLE QVariantMap drawerStatus(int index) const;
   // A stamp as the core writes it for a row ("" for none).
   Q_INVOKABLE QString stamp(const QString& at) const;
+  // Pull to refresh's re-read: `done` (a function) is called once a pass that started after this
+  // call has finished.
+  Q_INVOKABLE void refreshThen(const QJSValue& done);
   // QML's ways in: the answers come as the signals below.
   Q_INVOKABLE void fetchDrawerReport(const QString& till_id);
   Q_INVOKABLE void forceClose(const QString& till_id, const QString& reason);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPromise>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -29,6 +30,7 @@
 #include "screen_references.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
+#include "till/cash_movements_model.h"
 #include "till/manager_actions_model.h"
 #include "till/till_history_model.h"
 #include "till/till_report_model.h"
@@ -65,6 +67,7 @@ constexpr int payment_method_label = 206;
 constexpr int order_receipt_view = 202;
 constexpr int format_elapsed = 130;
 constexpr int format_elapsed_since = 131;
+constexpr int list_cash_movements = 163;
 }  // namespace fn
 
 constexpr const char* kSheet = R"(
@@ -111,6 +114,41 @@ Window {
     }
 }
 )";
+
+constexpr const char* kCash = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+Window {
+    visible: true
+    width: 1280
+    height: 800
+    VeltoShell {
+        anchors.fill: parent
+        CashMovementsScreen { objectName: "sheet"; anchors.fill: parent }
+    }
+}
+)";
+
+// `count` pay-outs of the open till; notes and names in Arabic for `ar`.
+QList<core_bridge::LedgerCashMovementView> cash_movements(int count, bool ar) {
+  const QStringList notes = ar ? QStringList{QStringLiteral("حليب من البقالة"), QStringLiteral("فكة للدرج"),
+                                             QStringLiteral("أدوات تنظيف")}
+                               : QStringList{QStringLiteral("Milk from the corner shop"), QStringLiteral("Change for the float"),
+                                             QStringLiteral("Cleaning supplies")};
+  QList<core_bridge::LedgerCashMovementView> out;
+  for (int i = 0; i < count; ++i) {
+    core_bridge::LedgerCashMovementView m;
+    m.id = QStringLiteral("m%1").arg(i);
+    m.kind = QStringLiteral("pay_out");
+    m.amount_minor = -(500 + (i * 137) % 9000);
+    m.note = notes[i % 3];
+    m.moved_by_name = ar ? QStringLiteral("منى") : QStringLiteral("Mona");
+    m.created_at = QStringLiteral("2026-03-01T%1:00:00Z").arg(8 + i % 10, 2, 10, QLatin1Char('0'));
+    out.append(m);
+  }
+  return out;
+}
 
 class HeldPrinter final : public checkout::ReceiptPrinter {
  public:
@@ -212,6 +250,59 @@ class TillScreensTest : public ::testing::Test {
                   {QStringLiteral("printing"), QVariant::fromValue(printing.get())},
                   {QStringLiteral("tillId"), QStringLiteral("t%1").arg(++tills)},
                   {QStringLiteral("closed"), true}});
+  }
+
+  // Each page made by its function (given whether the screen is Arabic) at both sizes, in both
+  // themes and languages, matched with its reference.
+  using Page = std::pair<const char*, const std::function<void(bool)>*>;
+  void expect_pages_match(std::initializer_list<Page> pages) {
+    ManualAnimationClock clock;
+    const QString write_dir = screen_references::write_dir("VELTO_WRITE_TILL_SCREENS");
+    const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/till");
+    struct Scene {
+      const char* name;
+      int width, height;
+    };
+    const Scene scenes[] = {{"tablet", 1280, 800}, {"phone", 390, 844}};
+    for (const Scene& scene : scenes) {
+      for (const auto& [page, make] : pages) {
+        for (const char* theme : {"light", "dark"}) {
+          for (const char* lang : {"en", "ar"}) {
+            Theme::instance()->setChoice(QString::fromLatin1(theme));
+            VeltoLocale::instance()->set(QString::fromLatin1(lang));
+            const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
+            // The core formats its stamps in the screen's language.
+            scripted.answer(fn::format_stamp, ar ? QStringLiteral("١ مارس ١٦:٠٠") : QStringLiteral("1 Mar 16:00"));
+            scripted.forget(fn::tr);
+            (*make)(ar);
+            if (!root) {
+              ADD_FAILURE() << page << " was not shown";
+              continue;
+            }
+            qobject_cast<QQuickWindow*>(root.get())->resize(scene.width, scene.height);
+            settle();
+            if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+            clock.advance(1000);
+            QCoreApplication::processEvents();
+            const QString name = QStringLiteral("%1-%2-%3-%4.png")
+                                     .arg(QLatin1StringView(page), QLatin1StringView(scene.name),
+                                          QLatin1StringView(theme), QLatin1StringView(lang));
+            screen_references::expect_matches(qobject_cast<QQuickWindow*>(root.get()), refs, write_dir, name);
+            root.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          }
+        }
+      }
+    }
+    Theme::instance()->setChoice(QStringLiteral("light"));
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+  }
+  // Runs the event loop until `done` holds (120 s at most, for a loaded machine); whether it does.
+  static bool wait_for(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
   }
 
   ::velto::ui::testing::ScriptedCore scripted;
@@ -599,9 +690,6 @@ TEST_F(TillScreensTest, ManagerActionsListPickAndSignOffWithOnePin) {
 }
 
 TEST_F(TillScreensTest, TheReportPastTillsAndManagerActionsMatchTheirReferences) {
-  ManualAnimationClock clock;
-  const QString write_dir = screen_references::write_dir("VELTO_WRITE_TILL_SCREENS");
-  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/till");
   const auto act = [](const char* id, bool ar, bool refused) {
     core_bridge::ManagerActionView a;
     a.id = QString::fromLatin1(id);
@@ -708,43 +796,51 @@ TEST_F(TillScreensTest, TheReportPastTillsAndManagerActionsMatchTheirReferences)
     v.count = 1;
     showReview(v, true, ar);
   };
-  const std::pair<const char*, const std::function<void(bool)>*> pages[] = {
+  expect_pages_match({
       {"report-full", &reportFull},       {"report-hidden", &reportHidden},     {"past-tills", &pastTills},
       {"review-list", &reviewList},       {"review-offline", &reviewOffline},   {"review-partial", &reviewPartial},
+  });
+}
+
+// With 300 movements the cash page makes only the rows in view; the last is made once scrolled to.
+TEST_F(TillScreensTest, TheCashPageMakesOnlyTheRowsInView) {
+  scripted.answer(fn::list_cash_movements, cash_movements(300, false));
+  CashMovementsModel cash(core, &shared, nullptr);
+  ASSERT_TRUE(wait_for([&] { return cash.movements()->rowCount() == 300; }));
+  load(kCash, {{QStringLiteral("cash"), QVariant::fromValue(&cash)}, {QStringLiteral("currency"), QStringLiteral("EGP")}});
+  const std::function<int(QQuickItem*)> rows_under = [&](QQuickItem* at) {
+    int made = at->objectName().startsWith(QLatin1String("cash-row-")) ? 1 : 0;
+    for (QQuickItem* child : at->childItems()) made += rows_under(child);
+    return made;
   };
-  struct Scene {
-    const char* name;
-    int width, height;
+  const auto rows_made = [&] { return rows_under(qobject_cast<QQuickWindow*>(root.get())->contentItem()); };
+  QQuickItem* list = item("cash-list");
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(wait_for([&] { return item("cash-row-0") != nullptr; }));
+  EXPECT_GT(rows_made(), 2);
+  EXPECT_LT(rows_made(), 30);
+  QMetaObject::invokeMethod(list, "positionViewAtEnd");
+  EXPECT_TRUE(wait_for([&] { return item("cash-row-299") != nullptr; }));
+  EXPECT_LT(rows_made(), 30);
+}
+
+// The cash page: the entry above the ledger of the till's movements, and the ledger's empty state.
+TEST_F(TillScreensTest, TheCashPageMatchesItsReferences) {
+  std::unique_ptr<CashMovementsModel> cash;
+  const auto showCash = [&](int count, bool ar) {
+    scripted.answer(fn::list_cash_movements, cash_movements(count, ar));
+    scripted.answer(fn::format_money, QStringLiteral("\u2212128.37"));
+    // The core's word for a pay-out (the scripted core gives one answer to every text).
+    scripted.answer(fn::tr, ar ? QStringLiteral("صرف") : QStringLiteral("Pay out"));
+    root.reset();
+    cash = std::make_unique<CashMovementsModel>(core, &shared, nullptr);
+    ASSERT_TRUE(wait_for([&] { return !cash->loading() && cash->movements()->rowCount() == count; }));
+    load(kCash, {{QStringLiteral("cash"), QVariant::fromValue(cash.get())},
+                 {QStringLiteral("currency"), QStringLiteral("EGP")}});
   };
-  const Scene scenes[] = {{"tablet", 1280, 800}, {"phone", 390, 844}};
-  for (const Scene& scene : scenes) {
-    for (const auto& [page, make] : pages) {
-      for (const char* theme : {"light", "dark"}) {
-        for (const char* lang : {"en", "ar"}) {
-          Theme::instance()->setChoice(QString::fromLatin1(theme));
-          VeltoLocale::instance()->set(QString::fromLatin1(lang));
-          const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
-          // The core formats its stamps in the screen's language.
-          scripted.answer(fn::format_stamp, ar ? QStringLiteral("١ مارس ١٦:٠٠") : QStringLiteral("1 Mar 16:00"));
-          scripted.forget(fn::tr);
-          (*make)(ar);
-          qobject_cast<QQuickWindow*>(root.get())->resize(scene.width, scene.height);
-          settle();
-          if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
-          clock.advance(1000);
-          QCoreApplication::processEvents();
-          const QString name = QStringLiteral("%1-%2-%3-%4.png")
-                                   .arg(QLatin1StringView(page), QLatin1StringView(scene.name),
-                                        QLatin1StringView(theme), QLatin1StringView(lang));
-          screen_references::expect_matches(qobject_cast<QQuickWindow*>(root.get()), refs, write_dir, name);
-          root.reset();
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-      }
-    }
-  }
-  Theme::instance()->setChoice(QStringLiteral("light"));
-  VeltoLocale::instance()->set(QStringLiteral("en"));
+  const std::function<void(bool)> cashPage = [&](bool ar) { showCash(4, ar); };
+  const std::function<void(bool)> cashEmpty = [&](bool ar) { showCash(0, ar); };
+  expect_pages_match({{"cash-page", &cashPage}, {"cash-empty", &cashEmpty}});
 }
 
 }  // namespace till_screens_test

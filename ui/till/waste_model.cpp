@@ -77,9 +77,12 @@ void WasteModel::read_matches() {
   }
   if (reasons_.isEmpty()) {
     const auto r = api::waste_reasons(core());
-    if (r.ok()) reasons_ = r.value();
+    if (r.ok()) {
+      reasons_ = r.value();
+      emit changed();
+    }
   }
-  emit changed();
+  emit matchesChanged();
 }
 
 std::optional<WasteInput> WasteModel::input() const {

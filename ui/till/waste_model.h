@@ -44,7 +44,7 @@ class WasteModel : public QObject {
   QML_ELEMENT
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   Q_PROPERTY(QString kind READ kind WRITE set_kind NOTIFY changed)
-  Q_PROPERTY(QString search READ search WRITE set_search NOTIFY changed)
+  Q_PROPERTY(QString search READ search WRITE set_search NOTIFY matchesChanged)
   Q_PROPERTY(QString quantity READ quantity WRITE set_quantity NOTIFY changed)
   Q_PROPERTY(QString note READ note WRITE set_note NOTIFY changed)
   Q_PROPERTY(QString reason READ reason WRITE set_reason NOTIFY changed)
@@ -53,8 +53,10 @@ class WasteModel : public QObject {
   Q_PROPERTY(QString pickedId READ picked_id NOTIFY changed)
   Q_PROPERTY(QStringList sizes READ sizes NOTIFY changed)
   Q_PROPERTY(QStringList units READ units NOTIFY changed)
-  // Each match {id, name}; each reason {code, label}; each preview line {name, quantity}.
-  Q_PROPERTY(QVariantList matches READ matches NOTIFY changed)
+  // Each match {id, name}; each reason {code, label}; each preview line {name, quantity}. A
+  // keystroke in the search changes only the matches (and their read's error): the rest of the
+  // page stays as it is.
+  Q_PROPERTY(QVariantList matches READ matches NOTIFY matchesChanged)
   Q_PROPERTY(QVariantList reasons READ reasons NOTIFY changed)
   Q_PROPERTY(QVariantList previewLines READ preview_lines NOTIFY changed)
   Q_PROPERTY(bool hasPreview READ has_preview NOTIFY changed)
@@ -62,7 +64,7 @@ class WasteModel : public QObject {
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   Q_PROPERTY(QVariant error READ error_value NOTIFY changed)
   // A UiText when the matches could not be read (the page shows only that).
-  Q_PROPERTY(QVariant loadError READ load_error_value NOTIFY changed)
+  Q_PROPERTY(QVariant loadError READ load_error_value NOTIFY matchesChanged)
   Q_PROPERTY(QString doneText READ done_text NOTIFY changed)
 
  public:
@@ -114,6 +116,7 @@ class WasteModel : public QObject {
 
  signals:
   void changed();
+  void matchesChanged();
   void sharedChanged();
   // The manager's PIN is needed; the sheet shows `reason`.
   void approvalNeeded(const QString& reason);

@@ -30,7 +30,7 @@ VeltoPageScaffold {
             property alias section: section
             width: list.width
             // The waiting card's rows follow the section's "waiting" header, 8 below it.
-            height: section.implicitHeight + (section.waiting.length > 0 ? 8 : 0)
+            height: section.implicitHeight + (section.waitingCount > 0 ? 8 : 0)
             onHeightChanged: if (!list.scrolled) Qt.callLater(list.positionViewAtBeginning)
             SyncSection {
                 id: section
@@ -42,11 +42,19 @@ VeltoPageScaffold {
                 waitingOutside: true
             }
         }
-        model: section ? section.waiting : []
+        // The notifier's rows: a reload that finds the same commands leaves the rows in view alone.
+        // Only once the list has its size: a page pushed is made before it is laid out, and a list
+        // of no size would make every row.
+        model: root.sync && width > 0 && height > 0 ? root.sync.waitingRows : null
+        reuseItems: true
         delegate: Item {
             id: slot
-            required property var modelData
             required property int index
+            required property string opType
+            required property string opKey
+            required property string stamp
+            required property var attempts
+            required property string status
             width: list.width
             height: row.height
             Item {
@@ -67,11 +75,11 @@ VeltoPageScaffold {
                 WaitingRow {
                     id: row
                     objectName: "sync-waiting-slot-" + slot.index
-                    modelData: slot.modelData
+                    modelData: slot
                     index: slot.index
                     width: parent.width
                     sync: root.sync
-                    detail: list.section ? list.section.detailOf(slot.modelData) : ""
+                    detail: list.section ? list.section.detailOfRow(slot.stamp, slot.attempts) : ""
                 }
             }
         }

@@ -21,13 +21,14 @@ Column {
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     // Each list is read again whenever the notifier changes (outboxKnown: a dependency that costs
     // nothing to read, where the outbox itself would be converted whole for every binding).
-    readonly property var waiting: sync ? (sync.outboxKnown, sync.waitingItems(ticketsOnly)) : []
+    readonly property int waitingCount: sync ? (sync.outboxKnown, sync.waitingCount(ticketsOnly)) : 0
     readonly property var stuck: sync ? (sync.outboxKnown, sync.stuckItems(ticketsOnly)) : []
     readonly property var held: sync ? (sync.outboxKnown, sync.heldItems(ticketsOnly)) : []
     readonly property int blocked: sync ? (sync.outboxKnown, sync.status, sync.blockedCount(ticketsOnly)) : 0
     readonly property bool allClear: sync ? (sync.outboxKnown, sync.allClear(ticketsOnly)) : false
-    readonly property bool truncated: compact && waiting.length > 5
-    readonly property var shownWaiting: truncated ? waiting.slice(0, 5) : waiting
+    readonly property bool truncated: compact && waitingCount > 5
+    // The waiting rows this section draws itself (none when the screen's list draws them).
+    readonly property var shownWaiting: sync && !waitingOutside ? (sync.outboxKnown, sync.waitingItems(ticketsOnly, compact ? 5 : -1)) : []
     readonly property var status: sync ? sync.status : undefined
     readonly property bool online: status !== undefined && status.online
     readonly property bool hasOwnTill: sync ? sync.ownTillId !== "" : false
@@ -43,10 +44,12 @@ Column {
         const key = root.sync ? root.sync.opKey(type) : ""
         return key !== "" ? t(key) : type.replace(/_/g, " ")
     }
-    function detailOf(item) {
-        const parts = [VeltoFormat.isolate(root.sync.formatStamp(item.eventAt))]
-        if (item.attempts > 1)
-            parts.push(VeltoFormat.ltr(String(item.attempts)) + " " + t("sync.tries"))
+    function detailOf(item) { return detailOfRow(root.sync.formatStamp(item.eventAt), item.attempts) }
+    // A command's line under its label: when it was made (as formatted) and its tries past one.
+    function detailOfRow(stamp, attempts) {
+        const parts = [VeltoFormat.isolate(stamp)]
+        if (attempts > 1)
+            parts.push(VeltoFormat.ltr(String(attempts)) + " " + t("sync.tries"))
         return parts.join(" \u00B7 ")
     }
     function confirmFullSync() {
@@ -115,16 +118,16 @@ Column {
             objectName: "sync-push"
             width: parent.width
             label: root.sync && root.sync.pushing ? root.t("sync.pushing") : root.t("sync.push")
-            variant: root.waiting.length > 0 ? "primary" : "secondary"
+            variant: root.waitingCount > 0 ? "primary" : "secondary"
             glyph: "refresh"
             busy: root.sync ? root.sync.pushing : false
             hasLongPress: true
             onClicked: root.sync.syncNow()
             onLongPressed: root.confirmFullSync()
-            trailing: root.waiting.length > 0 ? pushFigure : null
+            trailing: root.waitingCount > 0 ? pushFigure : null
             Component {
                 id: pushFigure
-                Text { objectName: "sync-push-figure"; text: VeltoFormat.ltr(String(root.waiting.length)); font: VeltoType.numMd; color: Theme.onPrimary }
+                Text { objectName: "sync-push-figure"; text: VeltoFormat.ltr(String(root.waitingCount)); font: VeltoType.numMd; color: Theme.onPrimary }
             }
         }
         Column {
@@ -262,17 +265,17 @@ Column {
 
     Column {
         objectName: "sync-waiting"
-        visible: root.waiting.length > 0
+        visible: root.waitingCount > 0
         width: parent.width
         spacing: 8
-        VeltoSectionHeader { width: parent.width; title: root.t("sync.waiting") + " \u00B7 " + VeltoFormat.ltr(String(root.waiting.length)) }
+        VeltoSectionHeader { width: parent.width; title: root.t("sync.waiting") + " \u00B7 " + VeltoFormat.ltr(String(root.waitingCount)) }
         VeltoCard {
             visible: !root.waitingOutside
             width: parent.width
             flush: true
             Repeater {
                 objectName: "sync-waiting-rows"
-                model: root.waitingOutside ? [] : root.shownWaiting
+                model: root.shownWaiting
                 delegate: WaitingRow { sync: root.sync; detail: root.detailOf(modelData) }
             }
             VeltoHairline { visible: root.truncated; width: parent.width; subtle: true }
@@ -282,7 +285,7 @@ Column {
                 width: parent.width
                 variant: "nav"
                 title: root.t("sync.more")
-                value: VeltoFormat.ltr(String(root.waiting.length - 5))
+                value: VeltoFormat.ltr(String(root.waitingCount - 5))
                 tappable: true
                 onTapped: root.more()
             }

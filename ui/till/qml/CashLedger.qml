@@ -3,7 +3,9 @@ import Velto.DesignSystem
 import Velto.Till
 
 // The open till's cash movements: a header with their number and (figures visible) the signed
-// net, then the rows, the first `limit` of them when a limit is given, with "See all".
+// net, then the rows, the first `limit` of them when a limit is given, with "See all". With
+// `rowsOutside` only the header (or the empty state) stays here: the rows are those of the page's
+// list below it.
 Column {
     id: ledger
     objectName: "cash-ledger"
@@ -12,6 +14,7 @@ Column {
     property int limit: 0
     property bool figuresVisible: true
     property string currency: ""
+    property bool rowsOutside: false
     signal seeAll()
     readonly property int total: cash !== null ? cash.movements.count : 0
     spacing: 8
@@ -66,27 +69,26 @@ Column {
     }
     VeltoCard {
         width: parent.width
-        visible: ledger.total > 0
+        visible: ledger.total > 0 && !ledger.rowsOutside
         flush: true
         Repeater {
-            model: ledger.cash !== null ? ledger.cash.movements : null
-            delegate: Column {
+            model: ledger.cash !== null && !ledger.rowsOutside ? ledger.cash.movements : null
+            // Only the rows shown are made.
+            delegate: Loader {
+                id: slot
                 required property int index
                 required property string title
                 required property string detail
                 required property var amountMinor
                 width: parent ? parent.width : 0
-                visible: ledger.cash !== null && index < ledger.cash.shownRows(ledger.total, ledger.limit)
-                VeltoHairline { width: parent.width; visible: index > 0 }
-                VeltoListRow {
-                    objectName: "cash-row-" + index
-                    width: parent.width
-                    variant: "ledger"
-                    title: parent.title
-                    subtitle: parent.detail
-                    amount: parent.amountMinor
+                active: ledger.cash !== null && index < ledger.cash.shownRows(ledger.total, ledger.limit)
+                visible: active
+                sourceComponent: CashLedgerRow {
+                    index: slot.index
+                    title: slot.title
+                    detail: slot.detail
+                    amountMinor: slot.amountMinor
                     currency: ledger.currency
-                    showChevron: false
                 }
             }
         }

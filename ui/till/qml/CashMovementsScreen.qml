@@ -4,7 +4,8 @@ import Velto.Till
 
 // Cash in and out, pushed from the till tab: the entry (direction, amount, note, the advance to a
 // person for a pay-out) above the whole ledger. The model is the tab's, so an unfinished entry
-// survives leaving the page.
+// survives leaving the page. The ledger's rows are those of one list that makes only the rows in
+// view, each drawn as its slice of the ledger's card.
 VeltoPageScaffold {
     id: page
     objectName: "screen-cash"
@@ -32,7 +33,6 @@ VeltoPageScaffold {
     }
     Connections {
         target: page.cash
-        function onRecorded(ok) { if (ok) note.text = "" }
         function onPeopleRead(people) {
             page.people = people
             const answer = Overlays.showVeltoSheet(page, peopleSheet, { size: "hug", maxWidth: 420 })
@@ -70,83 +70,131 @@ VeltoPageScaffold {
         }
     }
 
-    Flickable {
+    readonly property int rows: cash !== null ? cash.movements.count : 0
+    ListView {
+        id: list
+        objectName: "cash-list"
         anchors.fill: parent
-        contentHeight: body.implicitHeight + 24
         boundsBehavior: Flickable.DragOverBounds
-        Column {
-            id: body
-            width: parent.width
-            spacing: 24
-            VeltoCard {
-                objectName: "cash-entry"
+        flickableDirection: Flickable.VerticalFlick
+        // The rows once the list has its size: a page pushed is made before it is laid out, and a
+        // list of no size would make every row.
+        model: page.cash !== null && width > 0 && height > 0 ? page.cash.movements : null
+        reuseItems: true
+        header: Item {
+            width: list.width
+            // The ledger's rows follow its header, 8 below it.
+            height: top.implicitHeight + (page.rows > 0 ? 8 : 0)
+            Column {
+                id: top
                 width: parent.width
-                spacing: 12
-                visible: page.cash !== null
-                VeltoSegmented {
-                    objectName: "cash-direction"
+                spacing: 24
+                VeltoCard {
+                    objectName: "cash-entry"
                     width: parent.width
-                    items: Texts.revision >= 0 ? [
-                        { key: "cash-pay-out", value: false, label: Texts.tr("cash.pay_out"), glyph: "arrowUpEnd" },
-                        { key: "cash-pay-in", value: true, label: Texts.tr("cash.pay_in"), glyph: "arrowDownStart" }] : []
-                    value: page.cash ? page.cash.isIn : false
-                    onPicked: (v) => page.cash.set_direction(v)
+                    spacing: 12
+                    visible: page.cash !== null
+                    VeltoSegmented {
+                        objectName: "cash-direction"
+                        width: parent.width
+                        items: Texts.revision >= 0 ? [
+                            { key: "cash-pay-out", value: false, label: Texts.tr("cash.pay_out"), glyph: "arrowUpEnd" },
+                            { key: "cash-pay-in", value: true, label: Texts.tr("cash.pay_in"), glyph: "arrowDownStart" }] : []
+                        value: page.cash ? page.cash.isIn : false
+                        onPicked: (v) => page.cash.set_direction(v)
+                    }
+                    VeltoAmountField {
+                        objectName: "cash-amount"
+                        width: parent.width
+                        value: page.cash ? page.cash.amountMinor : 0
+                        currency: page.currency
+                        onAmountValue: (minor) => page.cash.set_amount(minor === undefined || minor === null ? 0 : minor)
+                    }
+                    VeltoField {
+                        id: note
+                        objectName: "cash-note"
+                        width: parent.width
+                        kind: "note"
+                        glyph: "note"
+                        hint: Texts.revision >= 0 ? Texts.tr("cash.note_hint") : ""
+                        text: page.cash ? page.cash.note : ""
+                        submits: true
+                        onEdited: (t) => page.cash.set_note(t)
+                        onSubmitted: page.recordNow()
+                        Connections {
+                            target: page.cash
+                            function onRecorded(ok) { if (ok) note.text = "" }
+                        }
+                    }
+                    VeltoListRow {
+                        objectName: "cash-advance"
+                        width: parent.width
+                        visible: page.advances && page.cash !== null && !page.cash.isIn
+                        glyph: "user"
+                        title: Texts.revision >= 0 ? Texts.tr("cash.expense_advance") : ""
+                        subtitle: Texts.revision >= 0 ? Texts.tr("cash.expense_advance_hint") : ""
+                        value: page.cash && page.cash.advanceToName !== "" ? page.cash.advanceToName
+                                                                          : Texts.tr("cash.expense_advance_none")
+                        tappable: true
+                        onTapped: page.cash.readPeople()
+                    }
+                    NoticeBanner {
+                        objectName: "cash-error"
+                        width: parent.width
+                        visible: page.cash !== null && page.cash.error !== undefined
+                        tone: "danger"
+                        glyph: "alertCircle"
+                        text: Texts.revision >= 0 && visible ? Texts.of(page.cash.error) : ""
+                    }
+                    VeltoButton {
+                        objectName: "cash-record"
+                        width: parent.width
+                        busy: page.cash !== null && page.cash.busy
+                        enabled: page.cash !== null && page.cash.canRecord
+                        hint: Texts.revision >= 0 ? Texts.tr("cash.note_hint") : ""
+                        label: Texts.revision >= 0 && page.cash ? Texts.tr(page.cash.isIn ? "cash.record_pay_in" : "cash.record_pay_out") : ""
+                        onClicked: page.recordNow()
+                    }
                 }
-                VeltoAmountField {
-                    objectName: "cash-amount"
+                CashLedger {
                     width: parent.width
-                    value: page.cash ? page.cash.amountMinor : 0
+                    cash: page.cash
                     currency: page.currency
-                    onAmountValue: (minor) => page.cash.set_amount(minor === undefined || minor === null ? 0 : minor)
+                    figuresVisible: page.figuresVisible
+                    rowsOutside: true
                 }
-                VeltoField {
-                    id: note
-                    objectName: "cash-note"
-                    width: parent.width
-                    kind: "note"
-                    glyph: "note"
-                    hint: Texts.revision >= 0 ? Texts.tr("cash.note_hint") : ""
-                    text: page.cash ? page.cash.note : ""
-                    submits: true
-                    onEdited: (t) => page.cash.set_note(t)
-                    onSubmitted: page.recordNow()
-                }
-                VeltoListRow {
-                    objectName: "cash-advance"
-                    width: parent.width
-                    visible: page.advances && page.cash !== null && !page.cash.isIn
-                    glyph: "user"
-                    title: Texts.revision >= 0 ? Texts.tr("cash.expense_advance") : ""
-                    subtitle: Texts.revision >= 0 ? Texts.tr("cash.expense_advance_hint") : ""
-                    value: page.cash && page.cash.advanceToName !== "" ? page.cash.advanceToName
-                                                                      : Texts.tr("cash.expense_advance_none")
-                    tappable: true
-                    onTapped: page.cash.readPeople()
-                }
-                NoticeBanner {
-                    objectName: "cash-error"
-                    width: parent.width
-                    visible: page.cash !== null && page.cash.error !== undefined
-                    tone: "danger"
-                    glyph: "alertCircle"
-                    text: Texts.revision >= 0 && visible ? Texts.of(page.cash.error) : ""
-                }
-                VeltoButton {
-                    objectName: "cash-record"
-                    width: parent.width
-                    busy: page.cash !== null && page.cash.busy
-                    enabled: page.cash !== null && page.cash.canRecord
-                    hint: Texts.revision >= 0 ? Texts.tr("cash.note_hint") : ""
-                    label: Texts.revision >= 0 && page.cash ? Texts.tr(page.cash.isIn ? "cash.record_pay_in" : "cash.record_pay_out") : ""
-                    onClicked: page.recordNow()
-                }
-            }
-            CashLedger {
-                width: parent.width
-                cash: page.cash
-                currency: page.currency
-                figuresVisible: page.figuresVisible
             }
         }
+        // Each row draws its slice of the ledger's card: rounded above the first row and below the
+        // last, a hairline between two rows.
+        delegate: Item {
+            id: slot
+            required property int index
+            required property string title
+            required property string detail
+            required property var amountMinor
+            width: list.width
+            height: row.height
+            clip: true
+            Rectangle {
+                y: slot.index === 0 ? 0 : -20
+                width: parent.width
+                height: parent.height - y + (slot.index === page.rows - 1 ? 0 : 20)
+                radius: 16
+                color: Theme.surface
+                border.width: 1
+                border.color: Theme.hairline
+            }
+            CashLedgerRow {
+                id: row
+                width: parent.width
+                index: slot.index
+                title: slot.title
+                detail: slot.detail
+                amountMinor: slot.amountMinor
+                currency: page.currency
+            }
+        }
+        footer: Item { width: list.width; height: 24 }
     }
 }

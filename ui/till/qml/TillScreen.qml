@@ -18,8 +18,9 @@ VeltoPageScaffold {
     property var shellState: null
     // The printer the reports print through (none: they say there is no printer).
     property TillPrinting printing: null
-    // The pull from the server the shell hands down (a function given a `done` function); the
-    // report sheets opened from here and from the pages pushed from here pull with it.
+    // The pull from the server the shell hands down: a function given a `done` function, called
+    // once the pull has ended (none: a pull only reads the till again). The till tab's own pull and
+    // the report sheets opened from here and from the pages pushed from here pull with it.
     property var pull: null
     // The till-open sync model shared with the sell header (none: one of its own).
     property TillSyncModel sync: ownSync
@@ -70,6 +71,16 @@ VeltoPageScaffold {
         if (answer)
             answer.answered.connect(() => till.refresh())
         return answer
+    }
+    // A pull: the server first (through the shell), then the till read again.
+    function refreshNow() {
+        return new Promise(resolve => {
+            const reread = () => till.refreshThen(resolve)
+            if (typeof screen.pull === "function")
+                screen.pull(reread)
+            else
+                reread()
+        })
     }
     function punchNow() {
         const answer = Overlays.showVeltoSheet(screen, punchSheet, { size: "hug", maxWidth: 420 })
@@ -178,220 +189,227 @@ VeltoPageScaffold {
         title: screen.title
     }
 
-    Flickable {
-        id: flick
+    // Always scrollable, so that a pull works on a short page too.
+    VeltoRefresh {
+        objectName: "till-refresh"
         anchors.fill: parent
         visible: screen.live
-        contentHeight: body.implicitHeight + 24
-        boundsBehavior: Flickable.DragOverBounds
-        Column {
-            id: body
-            width: flick.width
-            spacing: 24
-
-            NoticeBanner {
-                objectName: "till-review-banner"
-                width: parent.width
-                visible: review.count > 0
-                tone: "warning"
-                glyph: "exclamationmark.triangle"
-                text: review.headline
-                tappable: true
-                onTapped: screen.push(reviewPage)
-            }
-
-            OpenTillScreen {
-                objectName: "till-open-form"
-                width: parent.width
-                visible: screen.live && !screen.hasOwnTill
-                shared: screen.live ? screen.shared : null
-                shell: screen.shellState
-                sync: screen.sync
-                currency: screen.currency
-                VeltoCard {
-                    width: parent.width
-                    flush: true
-                    visible: screen.figures.canRecordWaste === true
-                    VeltoListRow {
-                        objectName: "till-open-waste"
-                        width: parent.width
-                        glyph: "trash"
-                        title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
-                        tappable: true
-                        onTapped: screen.push(wastePage)
-                    }
-                }
-                Loader { width: parent.width; active: till.isManager; sourceComponent: drawersCard }
-            }
-
+        action: () => screen.refreshNow()
+        Flickable {
+            id: flick
+            anchors.fill: parent
+            contentHeight: body.implicitHeight + 24
+            boundsBehavior: Flickable.DragOverBounds
+            flickableDirection: Flickable.VerticalFlick
             Column {
-                objectName: "drawer-home"
-                width: parent.width
+                id: body
+                width: flick.width
                 spacing: 24
-                visible: screen.hasOwnTill
 
                 NoticeBanner {
-                    objectName: "till-open-bills"
+                    objectName: "till-review-banner"
                     width: parent.width
-                    visible: till.notice !== undefined && till.notice.openBillsCount > 0
-                    tone: "info"
-                    glyph: "receipt"
-                    text: Texts.revision >= 0 && visible
-                          ? Texts.tr("till.open_bills_notice").replace("{count}", "\u2066" + till.notice.openBillsCount + "\u2069")
-                                .replace("{since}", "\u2068" + (till.notice.since || "\u2014") + "\u2069")
-                          : ""
+                    visible: review.count > 0
+                    tone: "warning"
+                    glyph: "exclamationmark.triangle"
+                    text: review.headline
+                    tappable: true
+                    onTapped: screen.push(reviewPage)
                 }
 
-                // The figures, or the panel that says they stay hidden.
-                NoticeBanner {
-                    objectName: "till-figures-hidden"
+                OpenTillScreen {
+                    objectName: "till-open-form"
                     width: parent.width
-                    visible: screen.figures.visible === false
-                    tone: "info"
-                    glyph: "lock"
-                    text: Texts.revision >= 0 ? Texts.tr("till.this_shift") + "\n" + Texts.tr("spot.blind") : ""
-                }
-                VeltoButton {
-                    objectName: "till-figures-hidden-spot"
-                    visible: screen.figures.visible === false
-                    variant: "secondary"
-                    glyph: "wallet"
-                    label: Texts.revision >= 0 ? Texts.tr("spot.button") : ""
-                    onClicked: spotFlow.openCashSpot()
-                }
-                Grid {
-                    objectName: "till-figures"
-                    visible: screen.figures.visible === true
-                    width: parent.width
-                    columns: VeltoLayout.isPhone(screen.width, screen.height) ? 1 : 2
-                    columnSpacing: 16
-                    rowSpacing: 16
-                    readonly property real cell: columns === 1 ? width : (width - columnSpacing) / 2
-                    readonly property string sep: columns === 1 ? "\n" : " \u00B7 "
-                    VeltoStatCard {
-                        objectName: "till-sales"
-                        width: parent.cell
-                        visible: screen.figures.hasSales === true
-                        glyph: "receipt"
-                        label: Texts.revision >= 0 ? Texts.tr("till.sales") : ""
-                        value: screen.figures.sales || ""
-                        caption: (screen.figures.salesLines || []).join(parent.sep)
-                        status: screen.figures.queued !== undefined ? { label: screen.figures.queued, tone: "warning" } : undefined
-                    }
-                    SkeletonBlock { width: parent.cell; height: 120; visible: screen.figures.hasSales !== true }
-                    VeltoStatCard {
-                        objectName: "till-cash"
-                        width: parent.cell
-                        visible: screen.figures.hasCash === true
-                        glyph: "wallet"
-                        label: Texts.revision >= 0 ? Texts.tr("till.cash_in_till") : ""
-                        value: screen.figures.cash || ""
-                        caption: (screen.figures.cashLines || []).join(parent.sep)
-                        status: screen.figures.offline === true && Texts.revision >= 0
-                                ? { label: Texts.tr("chrome.offline"), tone: "warning" } : undefined
-                    }
-                    SkeletonBlock { width: parent.cell; height: 120; visible: screen.figures.hasCash !== true }
-                }
-
-                Grid {
-                    objectName: "till-links-and-ledger"
-                    width: parent.width
-                    columns: screen.wide ? 2 : 1
-                    columnSpacing: 24
-                    rowSpacing: 24
-                    readonly property real cell: columns === 1 ? width : (width - columnSpacing) / 2
-                    Column {
-                        objectName: "till-links"
-                        width: parent.cell
-                        spacing: 8
-                        VeltoSectionHeader { width: parent.width; title: Texts.revision >= 0 ? Texts.tr("till.this_shift") : "" }
-                        VeltoCard {
+                    visible: screen.live && !screen.hasOwnTill
+                    shared: screen.live ? screen.shared : null
+                    shell: screen.shellState
+                    sync: screen.sync
+                    currency: screen.currency
+                    VeltoCard {
+                        width: parent.width
+                        flush: true
+                        visible: screen.figures.canRecordWaste === true
+                        VeltoListRow {
+                            objectName: "till-open-waste"
                             width: parent.width
-                            flush: true
-                            VeltoListRow {
-                                objectName: "till-link-orders"
-                                width: parent.width
-                                glyph: "receipt"
-                                title: Texts.revision >= 0 ? Texts.tr("till.orders_this_shift") : ""
-                                value: screen.figures.visible === true && screen.figures.orders !== undefined ? screen.figures.orders : ""
-                                tappable: true
-                                onTapped: screen.showOrders()
-                            }
-                            VeltoHairline { width: parent.width }
-                            VeltoListRow {
-                                objectName: "till-link-cash"
-                                width: parent.width
-                                glyph: "wallet"
-                                title: Texts.revision >= 0 ? Texts.tr("cash.title") : ""
-                                value: "\u2066" + cashMovements.movements.count + "\u2069"
-                                tappable: true
-                                onTapped: screen.push(cashPage)
-                            }
-                            VeltoHairline { width: parent.width; visible: wasteRow.visible }
-                            VeltoListRow {
-                                id: wasteRow
-                                objectName: "till-link-waste"
-                                width: parent.width
-                                visible: screen.figures.canRecordWaste === true
-                                glyph: "trash"
-                                title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
-                                tappable: true
-                                onTapped: screen.push(wastePage)
-                            }
-                            VeltoHairline { width: parent.width; visible: punchRow.visible }
-                            VeltoListRow {
-                                id: punchRow
-                                objectName: "till-link-punch"
-                                width: parent.width
-                                visible: screen.figures.wenraOn === true
-                                glyph: "clock"
-                                title: Texts.revision >= 0 ? Texts.tr("staff.till_punch") : ""
-                                tappable: true
-                                onTapped: screen.punchNow()
-                            }
-                            VeltoHairline { width: parent.width }
-                            VeltoListRow {
-                                objectName: "till-link-spot"
-                                width: parent.width
-                                glyph: "wallet"
-                                title: Texts.revision >= 0 ? Texts.tr("spot.button") : ""
-                                tappable: true
-                                onTapped: spotFlow.openCashSpot()
-                            }
-                            VeltoHairline { width: parent.width }
-                            VeltoListRow {
-                                objectName: "till-link-history"
-                                width: parent.width
-                                glyph: "clock"
-                                title: Texts.revision >= 0 ? Texts.tr("tills.title") : ""
-                                tappable: true
-                                onTapped: screen.push(historyPage)
-                            }
+                            glyph: "trash"
+                            title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
+                            tappable: true
+                            onTapped: screen.push(wastePage)
                         }
                     }
-                    CashLedger {
-                        objectName: "till-ledger"
-                        width: parent.cell
-                        cash: cashMovements
-                        title: Texts.revision >= 0 ? Texts.tr("cash.title") : ""
-                        limit: 4
-                        currency: screen.currency
-                        figuresVisible: screen.figures.visible === true
-                        onSeeAll: screen.push(cashPage)
-                    }
+                    Loader { width: parent.width; active: till.isManager; sourceComponent: drawersCard }
                 }
 
-                BranchTills { width: parent.width; till: screen.model }
-                Loader { width: parent.width; active: till.isManager; sourceComponent: drawersCard }
-
-                VeltoButton {
-                    objectName: "till-close"
-                    visible: screen.phone
+                Column {
+                    objectName: "drawer-home"
                     width: parent.width
-                    variant: "danger"
-                    glyph: "lock"
-                    label: Texts.revision >= 0 ? Texts.tr("till.close_title") : ""
-                    onClicked: screen.push(closePage)
+                    spacing: 24
+                    visible: screen.hasOwnTill
+
+                    NoticeBanner {
+                        objectName: "till-open-bills"
+                        width: parent.width
+                        visible: till.notice !== undefined && till.notice.openBillsCount > 0
+                        tone: "info"
+                        glyph: "receipt"
+                        text: Texts.revision >= 0 && visible
+                              ? Texts.tr("till.open_bills_notice").replace("{count}", "\u2066" + till.notice.openBillsCount + "\u2069")
+                                    .replace("{since}", "\u2068" + (till.notice.since || "\u2014") + "\u2069")
+                              : ""
+                    }
+
+                    // The figures, or the panel that says they stay hidden.
+                    NoticeBanner {
+                        objectName: "till-figures-hidden"
+                        width: parent.width
+                        visible: screen.figures.visible === false
+                        tone: "info"
+                        glyph: "lock"
+                        text: Texts.revision >= 0 ? Texts.tr("till.this_shift") + "\n" + Texts.tr("spot.blind") : ""
+                    }
+                    VeltoButton {
+                        objectName: "till-figures-hidden-spot"
+                        visible: screen.figures.visible === false
+                        variant: "secondary"
+                        glyph: "wallet"
+                        label: Texts.revision >= 0 ? Texts.tr("spot.button") : ""
+                        onClicked: spotFlow.openCashSpot()
+                    }
+                    Grid {
+                        objectName: "till-figures"
+                        visible: screen.figures.visible === true
+                        width: parent.width
+                        columns: VeltoLayout.isPhone(screen.width, screen.height) ? 1 : 2
+                        columnSpacing: 16
+                        rowSpacing: 16
+                        readonly property real cell: columns === 1 ? width : (width - columnSpacing) / 2
+                        readonly property string sep: columns === 1 ? "\n" : " \u00B7 "
+                        VeltoStatCard {
+                            objectName: "till-sales"
+                            width: parent.cell
+                            visible: screen.figures.hasSales === true
+                            glyph: "receipt"
+                            label: Texts.revision >= 0 ? Texts.tr("till.sales") : ""
+                            value: screen.figures.sales || ""
+                            caption: (screen.figures.salesLines || []).join(parent.sep)
+                            status: screen.figures.queued !== undefined ? { label: screen.figures.queued, tone: "warning" } : undefined
+                        }
+                        SkeletonBlock { width: parent.cell; height: 120; visible: screen.figures.hasSales !== true }
+                        VeltoStatCard {
+                            objectName: "till-cash"
+                            width: parent.cell
+                            visible: screen.figures.hasCash === true
+                            glyph: "wallet"
+                            label: Texts.revision >= 0 ? Texts.tr("till.cash_in_till") : ""
+                            value: screen.figures.cash || ""
+                            caption: (screen.figures.cashLines || []).join(parent.sep)
+                            status: screen.figures.offline === true && Texts.revision >= 0
+                                    ? { label: Texts.tr("chrome.offline"), tone: "warning" } : undefined
+                        }
+                        SkeletonBlock { width: parent.cell; height: 120; visible: screen.figures.hasCash !== true }
+                    }
+
+                    Grid {
+                        objectName: "till-links-and-ledger"
+                        width: parent.width
+                        columns: screen.wide ? 2 : 1
+                        columnSpacing: 24
+                        rowSpacing: 24
+                        readonly property real cell: columns === 1 ? width : (width - columnSpacing) / 2
+                        Column {
+                            objectName: "till-links"
+                            width: parent.cell
+                            spacing: 8
+                            VeltoSectionHeader { width: parent.width; title: Texts.revision >= 0 ? Texts.tr("till.this_shift") : "" }
+                            VeltoCard {
+                                width: parent.width
+                                flush: true
+                                VeltoListRow {
+                                    objectName: "till-link-orders"
+                                    width: parent.width
+                                    glyph: "receipt"
+                                    title: Texts.revision >= 0 ? Texts.tr("till.orders_this_shift") : ""
+                                    value: screen.figures.visible === true && screen.figures.orders !== undefined ? screen.figures.orders : ""
+                                    tappable: true
+                                    onTapped: screen.showOrders()
+                                }
+                                VeltoHairline { width: parent.width }
+                                VeltoListRow {
+                                    objectName: "till-link-cash"
+                                    width: parent.width
+                                    glyph: "wallet"
+                                    title: Texts.revision >= 0 ? Texts.tr("cash.title") : ""
+                                    value: "\u2066" + cashMovements.movements.count + "\u2069"
+                                    tappable: true
+                                    onTapped: screen.push(cashPage)
+                                }
+                                VeltoHairline { width: parent.width; visible: wasteRow.visible }
+                                VeltoListRow {
+                                    id: wasteRow
+                                    objectName: "till-link-waste"
+                                    width: parent.width
+                                    visible: screen.figures.canRecordWaste === true
+                                    glyph: "trash"
+                                    title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
+                                    tappable: true
+                                    onTapped: screen.push(wastePage)
+                                }
+                                VeltoHairline { width: parent.width; visible: punchRow.visible }
+                                VeltoListRow {
+                                    id: punchRow
+                                    objectName: "till-link-punch"
+                                    width: parent.width
+                                    visible: screen.figures.wenraOn === true
+                                    glyph: "clock"
+                                    title: Texts.revision >= 0 ? Texts.tr("staff.till_punch") : ""
+                                    tappable: true
+                                    onTapped: screen.punchNow()
+                                }
+                                VeltoHairline { width: parent.width }
+                                VeltoListRow {
+                                    objectName: "till-link-spot"
+                                    width: parent.width
+                                    glyph: "wallet"
+                                    title: Texts.revision >= 0 ? Texts.tr("spot.button") : ""
+                                    tappable: true
+                                    onTapped: spotFlow.openCashSpot()
+                                }
+                                VeltoHairline { width: parent.width }
+                                VeltoListRow {
+                                    objectName: "till-link-history"
+                                    width: parent.width
+                                    glyph: "clock"
+                                    title: Texts.revision >= 0 ? Texts.tr("tills.title") : ""
+                                    tappable: true
+                                    onTapped: screen.push(historyPage)
+                                }
+                            }
+                        }
+                        CashLedger {
+                            objectName: "till-ledger"
+                            width: parent.cell
+                            cash: cashMovements
+                            title: Texts.revision >= 0 ? Texts.tr("cash.title") : ""
+                            limit: 4
+                            currency: screen.currency
+                            figuresVisible: screen.figures.visible === true
+                            onSeeAll: screen.push(cashPage)
+                        }
+                    }
+
+                    BranchTills { width: parent.width; till: screen.model }
+                    Loader { width: parent.width; active: till.isManager; sourceComponent: drawersCard }
+
+                    VeltoButton {
+                        objectName: "till-close"
+                        visible: screen.phone
+                        width: parent.width
+                        variant: "danger"
+                        glyph: "lock"
+                        label: Texts.revision >= 0 ? Texts.tr("till.close_title") : ""
+                        onClicked: screen.push(closePage)
+                    }
                 }
             }
         }

@@ -68,14 +68,17 @@ VeltoPageScaffold {
                     onEdited: (t) => waste.search = t
                 }
                 Column {
+                    id: matchRows
                     width: parent.width
+                    // The matches read once for all the rows.
+                    readonly property var matches: waste.matches
                     // By count, each row bound to its match: a keystroke that keeps the number of
                     // matches changes the rows' texts instead of making the rows again.
                     Repeater {
-                        model: waste.matches.length
+                        model: matchRows.matches.length
                         delegate: Column {
                             required property int index
-                            readonly property var modelData: waste.matches[index] || ({})
+                            readonly property var modelData: matchRows.matches[index] || ({})
                             width: parent ? parent.width : 0
                             VeltoHairline { width: parent.width; visible: index > 0 }
                             VeltoListRow {
@@ -91,7 +94,7 @@ VeltoPageScaffold {
                     }
                 }
                 Text {
-                    visible: waste.matches.length === 0
+                    visible: matchRows.matches.length === 0
                     text: Texts.revision >= 0 ? Texts.tr("waste.empty") : ""
                     font: VeltoType.bodySm
                     color: Theme.textMuted
