@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
@@ -310,15 +311,15 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   // Both sales in the orders tab.
   ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
   ASSERT_TRUE(t.wait(QStringLiteral("orders-list")));
-  EXPECT_TRUE(t.wait_until(QStringLiteral("orders-list"), [](QQuickItem* l) { return l->property("count").toInt() == 2; }))
-      << "the orders tab lists " << t.property_of(QStringLiteral("orders-list"), "count").toInt() << " sale(s)";
-  // Newest first: the card sale, then the cash sale.
-  QQuickItem* list = t.find(QStringLiteral("orders-list"));
+  // Newest first: the card sale, then the cash sale, as the orders table's rows hold them.
+  auto* rows = qobject_cast<QAbstractItemModel*>(t.property_of(QStringLiteral("orders-list"), "model").value<QObject*>());
+  ASSERT_NE(rows, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 2; }, kWaitMs))
+      << "the orders tab lists " << rows->rowCount() << " sale(s)";
+  const int total_role = rows->roleNames().key("totalMinor", -1);
+  ASSERT_NE(total_role, -1);
   for (const auto& [row, total] : {std::pair{0, kEspressoMinor}, std::pair{1, 2 * kEspressoMinor}}) {
-    QQuickItem* item = nullptr;
-    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
-    ASSERT_NE(item, nullptr) << row;
-    EXPECT_EQ(number(item->property("amount")), total) << row;
+    EXPECT_EQ(number(rows->data(rows->index(row, 0), total_role)), total) << row;
   }
   walk.shot("orders");
 
