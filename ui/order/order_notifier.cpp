@@ -251,6 +251,20 @@ void OrderNotifier::read_session() {
   require_table_ = s ? s->require_table_for_orders : false;
 }
 
+QVariant OrderNotifier::customerOf(const QVariant& customer_id) const {
+  if (!customer_id.isValid() || customer_id.isNull()) return {};
+  const QString id = customer_id.toString();
+  if (id.isEmpty()) return {};
+  const auto r = api::customer_by_id(core_, id);
+  if (!r.ok() || !r.value()) return {};
+  return QVariant::fromValue(*r.value());
+}
+
+bool OrderNotifier::mayAttachCustomers() const {
+  const Reply<bool> r = api::can(core_, QStringLiteral("customers.attach"));
+  return r.ok() && r.value();
+}
+
 const core_bridge::MenuItemView* OrderNotifier::menu_item(const QString& id) const {
   for (const core_bridge::MenuItemView& item : menu_->rows()) {
     if (item.id == id) return &item;

@@ -332,6 +332,11 @@ class OrderNotifier : public QObject {
   Q_INVOKABLE void ensureInit() { ensure_init(); }
   // The floor read again (after a settled bill's done card closed).
   Q_INVOKABLE void reloadFloor() { load_floor(); }
+  // The customer of an order's customer row, read now: the customerView, or undefined without an id
+  // or when the core knows none or fails to read it.
+  Q_INVOKABLE QVariant customerOf(const QVariant& customer_id) const;
+  // Whether the signed-in user may attach, change or remove an order's customer (asked each time).
+  Q_INVOKABLE bool mayAttachCustomers() const;
 
   // --- shared steps ---
   // The text of a catalog key in the language in force (the key itself when the core lacks it).
