@@ -211,7 +211,7 @@ Rectangle {
             anchors.top: atHeaderEnd ? undefined : header.bottom
             y: atHeaderEnd ? 6 : 0
             // Beside the count, on its start side (its left, or its right when mirrored).
-            x: !atHeaderEnd ? 16 : VeltoLocale.rtl ? count.x + count.width + 8 : count.x - 8 - width
+            x: !atHeaderEnd ? 16 : LayoutMirroring.enabled ? count.x + count.width + 8 : count.x - 8 - width
             width: atHeaderEnd ? Math.min(panel.width / 2, folded ? fold.implicitWidth : strip.contentWidth) : parent.width - 32
             readonly property real taken: shown && atHeaderEnd ? width + 8 : 0
             visible: shown

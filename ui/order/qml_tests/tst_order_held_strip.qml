@@ -26,7 +26,15 @@ Item {
     VeltoOverlayHost { id: host; anchors.fill: parent }
     Component { id: sellC; SellScreen { width: root.width; height: root.height; hasOwnTill: true } }
     // A tablet too narrow for a roomy cart: the cart is at its narrowest.
-    Component { id: narrowC; SellScreen { width: 900; height: root.height; hasOwnTill: true } }
+    Component {
+        id: narrowC
+        SellScreen {
+            width: 900; height: root.height; hasOwnTill: true
+            // Mirrored in Arabic, as the app's window is.
+            LayoutMirroring.enabled: VeltoLocale.rtl
+            LayoutMirroring.childrenInherit: true
+        }
+    }
 
     TestCase {
         name: "OrderHeldStrip"
@@ -196,6 +204,33 @@ Item {
             const calls = scripted.callLog().filter(c => c.name === "switch_to_draft")
             compare(calls[calls.length - 1].args[1], "h1")
             until(() => find(root, "parked-list") === null, "the list closed")
+        }
+
+        // At the cart's narrowest the folded held orders stand in the header beside the count, inside
+        // the cart, in either direction.
+        function test_the_folded_button_stands_beside_the_count_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_the_folded_button_stands_beside_the_count(data) {
+            VeltoLocale.set(data.lang)
+            narrow()
+            const panel = find(root, "cart-panel")
+            const fold = find(root, "cart-parked-fold")
+            const count = find(root, "cart-count")
+            const at = fold.mapToItem(panel, 0, 0)
+            const countAt = count.mapToItem(panel, 0, 0)
+            verify(at.x >= 0 && at.x + fold.width <= panel.width, "inside the cart: " + at.x)
+            if (panel.LayoutMirroring.enabled)
+                verify(at.x >= countAt.x + count.width, "after the count, mirrored")
+            else
+                verify(at.x + fold.width <= countAt.x, "before the count")
+            // Its label takes the room the button has (it was laid out 0 wide, its text spilling out).
+            const label = find(root, "cart-parked-fold-label")
+            const labelAt = label.mapToItem(fold, 0, 0)
+            compare(label.width, Math.min(label.implicitWidth, fold.maxWidth - 64))
+            verify(label.width > 0)
+            verify(labelAt.x >= 0 && labelAt.x + label.width <= fold.width, "the label inside: " + labelAt.x)
+            VeltoLocale.set("en")
         }
 
         function test_a_narrow_cart_without_held_orders_shows_its_own_chip() {
