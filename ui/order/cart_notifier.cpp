@@ -406,8 +406,11 @@ void CartNotifier::set_qty(const QString& line_key, qint64 qty, std::function<vo
       true, std::move(done));
 }
 
-void CartNotifier::swipe_remove(const CartLineView& line, Done done) {
+void CartNotifier::swipe_remove(const CartLineView& asked, Done done) {
   ++edits_;
+  // A copy: `asked` may be a row of the list itself, which hiding it moves (the next line would
+  // take its place, and be the one removed and named).
+  const CartLineView line = asked;
   // The line leaves the list at once; the core's answer then sets the lines.
   Lines hidden = lines_->rows();
   hidden.removeIf([&](const CartLineView& l) { return l.key == line.key; });
