@@ -13,6 +13,8 @@
 //   4. together: the held orders and the floor;
 //   5. the connectivity counters;
 //   6. the floor pulled from the server and re-read, not awaited.
+// Once started up, every language change reads the catalog again (its names are the core's, in the
+// language in force); only the last catalog read's answer counts.
 //
 // | read           | on failure                                                               |
 // |----------------|--------------------------------------------------------------------------|
@@ -360,6 +362,7 @@ class OrderNotifier : public QObject {
  private:
   void read_session();
   void follow_floor_ticks();
+  void follow_language();
   void fetch_catalog_if_empty(Done done);
   void resume(const QString& draft_id, const std::optional<QString>& from_table_id,
               const std::optional<core_bridge::ApprovalView>& approval, bool park_in_hand,
@@ -394,6 +397,7 @@ class OrderNotifier : public QObject {
   QList<Done> held_waiting_;
   QList<core_bridge::CategoryView> categories_;
   bool loading_catalog_ = true;
+  quint64 catalog_reads_ = 0;  // the number of the last catalog read started
   QList<core_bridge::DraftView> drafts_;
   QList<core_bridge::TicketView> tickets_;
   QList<core_bridge::BookingView> arrivals_;
