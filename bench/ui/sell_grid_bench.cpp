@@ -6,7 +6,8 @@
 //   p99 and max in milliseconds and as a share of the 16.7 ms budget of a 60 Hz frame.
 // - A quick-add tap (a plain item: no sizes to pick, no group to answer) to the first frame whose
 //   tile shows the new count, beside the two calls it rests on awaited alone (cart_add, then
-//   cart_totals).
+//   cart_totals), and beside the floor of any tap: the same count drawn alone (set on the tile, to
+//   the rendered frame).
 // - Where the core is built: the sync calls one tap makes after its change (the staff-drink
 //   notices, the deal suggestions, the applied deals) through the real libvelto_core.so on a
 //   signed-in cart of 40 lines.
@@ -283,6 +284,28 @@ void BM_QuickAddTapToCountFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QuickAddTapToCountFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor under a tap: the first tile's count raised by setting it directly (no call, no
+// reload), each time to the rendered frame. The frame's own render is most of a tap; the tap is
+// measured against this beside the two calls.
+void BM_CountFrameAlone(benchmark::State& state) {
+  Scene scene(kSell);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  const QString item = QStringLiteral("i0");
+  settle([&] { return find_any(scene.root.get(), QStringLiteral("tile-") + item) != nullptr; });
+  QQuickItem* tile = find_any(scene.root.get(), QStringLiteral("tile-") + item);
+  if (window == nullptr || tile == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no tile") : scene.error));
+    return;
+  }
+  RenderCount frames(window);
+  qint64 qty = 0;
+  for (auto _ : state) {
+    tile->setProperty("inCart", ++qty);
+    frames.next();
+  }
+}
+BENCHMARK(BM_CountFrameAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Baseline: the two calls a quick add rests on, awaited one after the other with nothing on screen.
 void BM_CartAddAndTotalsAlone(benchmark::State& state) {

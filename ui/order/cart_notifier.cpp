@@ -406,8 +406,11 @@ void CartNotifier::set_qty(const QString& line_key, qint64 qty, std::function<vo
       true, std::move(done));
 }
 
-void CartNotifier::swipe_remove(const CartLineView& line, Done done) {
+void CartNotifier::swipe_remove(const CartLineView& asked, Done done) {
   ++edits_;
+  // A copy: `asked` may be a row of the list itself, which hiding it moves (the next line would
+  // take its place, and be the one removed and named).
+  const CartLineView line = asked;
   // The line leaves the list at once; the core's answer then sets the lines.
   Lines hidden = lines_->rows();
   hidden.removeIf([&](const CartLineView& l) { return l.key == line.key; });
@@ -469,6 +472,43 @@ void CartNotifier::set_name(const QString& name, Done done) {
         return m;
       },
       std::move(done));
+}
+
+void CartNotifier::set_customer(const std::optional<core_bridge::CustomerView>& customer, Done done) {
+  update_meta(
+      [customer](CartMeta m) {
+        if (customer) {
+          m.customer_id = customer->id;
+          m.name = customer->name.trimmed();
+        } else {
+          m.customer_id = std::nullopt;
+        }
+        return m;
+      },
+      std::move(done));
+}
+
+void CartNotifier::setCustomer(const QVariant& customer) {
+  if (customer.canConvert<core_bridge::CustomerView>()) {
+    set_customer(customer.value<core_bridge::CustomerView>());
+  } else {
+    set_customer(std::nullopt);
+  }
+}
+
+void CartNotifier::holdOnTable(const QVariant& table_id, const QVariant& table_label) {
+  const auto text = [](const QVariant& v) -> std::optional<QString> {
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    const QString s = v.toString();
+    return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
+  };
+  const std::optional<QString> table = text(table_id);
+  hold_on(table, table ? text(table_label) : std::nullopt);
+}
+
+QVariant CartNotifier::tableLabel() const {
+  const std::optional<QString> label = cart_table_label(table_id_, order_->floor_layout(), meta_);
+  return label ? QVariant(*label) : QVariant();
 }
 
 void CartNotifier::fire_or_add_round(std::function<void(bool)> done) {

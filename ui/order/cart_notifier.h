@@ -93,6 +93,7 @@ class CartNotifier : public QObject {
   Q_PROPERTY(velto::ui::core_bridge::CartMeta meta READ meta NOTIFY changed)
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
   Q_PROPERTY(QVariant name READ qml_name NOTIFY changed)
+  Q_PROPERTY(QVariant customerId READ qml_customer_id NOTIFY changed)
   Q_PROPERTY(QVariantList dealSuggestions READ qml_suggestions NOTIFY changed)
   Q_PROPERTY(QVariantList appliedDeals READ qml_applied NOTIFY changed)
 
@@ -137,6 +138,9 @@ class CartNotifier : public QObject {
   void swipe_remove(const core_bridge::CartLineView& line, Done done = {});
   void undo_remove(std::function<void(Notices)> done = {});
   void set_name(const QString& name, Done done = {});
+  // Attaches the customer: the header's customer and, trimmed, its name. None takes the customer off
+  // and keeps the name.
+  void set_customer(const std::optional<core_bridge::CustomerView>& customer, Done done = {});
   // Applies a suggested deal; a refusal is shown and the cart's lines, totals and deals re-read.
   void apply_deal(const QString& deal_id, std::function<void(Notices)> done = {});
   void remove_deal(const QString& applied_deal_id, std::function<void(Notices)> done = {});
@@ -164,6 +168,13 @@ class CartNotifier : public QObject {
   Q_INVOKABLE void removeDeal(const QString& applied_deal_id) { remove_deal(applied_deal_id); }
   Q_INVOKABLE void park() { hold(); }
   Q_INVOKABLE void rename(const QString& name) { set_name(name); }
+  // A customerView attaches it; anything else takes the customer off.
+  Q_INVOKABLE void setCustomer(const QVariant& customer);
+  // Parks the cart on the table given (an undefined or empty id: on none), its label said.
+  Q_INVOKABLE void holdOnTable(const QVariant& table_id, const QVariant& table_label);
+  // Where the cart sits as its sheets show it: the floor's label of its table, else the header's;
+  // undefined for the walk-in cart.
+  Q_INVOKABLE QVariant tableLabel() const;
   // The deal lists for QML: suggestions best first, and the deals applied.
   QVariantList qml_suggestions() const;
   QVariantList qml_applied() const;
@@ -173,6 +184,7 @@ class CartNotifier : public QObject {
   bool disposed() const { return disposed_; }
 
   QVariant qml_table_id() const { return table_id_ ? QVariant(*table_id_) : QVariant(); }
+  QVariant qml_customer_id() const { return meta_.customer_id ? QVariant(*meta_.customer_id) : QVariant(); }
   QVariant qml_name() const {
     const auto n = name();
     return n ? QVariant(*n) : QVariant();

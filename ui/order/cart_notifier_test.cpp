@@ -3,6 +3,8 @@
 // the registry's rebuilds.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {
@@ -233,6 +235,34 @@ TEST_F(CartNotifierTest, ASwipeSaysRemovedOnlyOnceTheCoreConfirmedIt) {
         EXPECT_EQ(keys_of(*cart), (QStringList{QStringLiteral("k1"), QStringLiteral("k2")}));
       }
     }
+  }
+}
+
+// A line's own trash removes that line, wherever it stands: the core is asked for its key and the
+// toast names it (the line after it, which takes its row when it is hidden, stays).
+TEST_F(CartNotifierTest, ALinesTrashRemovesThatLine) {
+  const Lines three{line_of("koshari", "Koshari"), line_of("hibiscus", "Hibiscus"), line_of("tea", "Tea")};
+  for (const auto& line : three) {
+    SCOPED_TRACE(line.key.toStdString());
+    order->carts()->rebuild();
+    CartNotifier* cart = loaded_cart(std::nullopt, three);
+    scripted.feedback()->clear();
+    Lines rest = three;
+    rest.removeIf([&](const core_bridge::CartLineView& l) { return l.key == line.key; });
+    scripted.answer(fn::cart_remove, rest);
+    scripted.answer(fn::cart_lines, rest);
+    const int from = next_index();
+    cart->removeLine(line.key);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().isEmpty(); }));
+    QStringList asked;
+    for (const auto& call : scripted.log()) {
+      if (call.index >= from && call.function == fn::cart_remove) asked.append(call.arg(QStringLiteral("line_key")).toString());
+    }
+    EXPECT_EQ(asked, QStringList{line.key});
+    EXPECT_EQ(toasts(), QStringList{QStringLiteral("order.removed ") + line.name});
+    QStringList kept;
+    for (const auto& l : rest) kept.append(l.key);
+    EXPECT_EQ(keys_of(*cart), kept);
   }
 }
 

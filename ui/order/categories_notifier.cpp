@@ -1,6 +1,7 @@
 #include "order/categories_notifier.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 
 namespace velto::ui::order {
 
@@ -35,11 +36,22 @@ void CategoryListModel::apply(const QList<CategoryView>& next) {
   apply_keyed(rows_, next, [](const CategoryView& row) { return row.id; });
 }
 
-CategoriesNotifier::CategoriesNotifier(QObject* parent) : QObject(parent), model_(new CategoryListModel(this)) {}
+CategoriesNotifier::CategoriesNotifier(QObject* parent) : QObject(parent), model_(new CategoryListModel(this)) {
+  follow_language();
+}
 
 CategoriesNotifier::CategoriesNotifier(core_bridge::CoreHandle core, QObject* parent)
     : QObject(parent), core_(std::move(core)), model_(new CategoryListModel(this)) {
+  follow_language();
   reload();
+}
+
+// The names are the core's, in the language in force: a language change (the texts' revision
+// moves with it) reads them again, once a read has started.
+void CategoriesNotifier::follow_language() {
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    if (reads_ > 0) reload();
+  });
 }
 
 void CategoriesNotifier::set_shared(frame::SharedState* shared) {

@@ -19,6 +19,8 @@
 //   - The error is a text of the catalog in the language in force: the core's own words for
 //     offline, network and refusal failures (human_message), "err.generic" for any other (never
 //     a detail the core sent in English).
+//   - A language change reads again (once a read has started): the names are the core's, in the
+//     language in force.
 //   - A reply that arrives after the notifier is gone is dropped. Without a core every read fails
 //     (disposed) and shows "err.generic". GUI thread only.
 //
@@ -102,6 +104,7 @@ class CategoriesNotifier : public QObject {
   void sharedChanged();
 
  private:
+  void follow_language();
   core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
 
   QPointer<frame::SharedState> shared_;

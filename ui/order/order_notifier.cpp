@@ -6,6 +6,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/ui_text.h"
 #include "core_bridge/velto_core_start.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "order/cart_notifier.h"
 #include "order/sell_controller.h"
@@ -111,6 +112,7 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
   staff_previews_ = new StaffDrinkPreviews(core_, this);
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
   read_session();
+  follow_language();
   if (shared_) {
     connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, staff_previews_, &StaffDrinkPreviews::clear);
     connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
@@ -135,6 +137,15 @@ OrderNotifier::OrderNotifier(QObject* parent)
       menu_(new MenuItemListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
   staff_previews_ = new StaffDrinkPreviews(core_, this);
+  follow_language();
+}
+
+// The menu's names are the core's, in the language in force: every language change (the texts'
+// revision moves with it) reads the categories and items again, once start-up has read them.
+void OrderNotifier::follow_language() {
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    if (identity_) load_catalog();
+  });
 }
 
 namespace {
@@ -251,6 +262,20 @@ void OrderNotifier::read_session() {
   require_table_ = s ? s->require_table_for_orders : false;
 }
 
+QVariant OrderNotifier::customerOf(const QVariant& customer_id) const {
+  if (!customer_id.isValid() || customer_id.isNull()) return {};
+  const QString id = customer_id.toString();
+  if (id.isEmpty()) return {};
+  const auto r = api::customer_by_id(core_, id);
+  if (!r.ok() || !r.value()) return {};
+  return QVariant::fromValue(*r.value());
+}
+
+bool OrderNotifier::mayAttachCustomers() const {
+  const Reply<bool> r = api::can(core_, QStringLiteral("customers.attach"));
+  return r.ok() && r.value();
+}
+
 const core_bridge::MenuItemView* OrderNotifier::menu_item(const QString& id) const {
   for (const core_bridge::MenuItemView& item : menu_->rows()) {
     if (item.id == id) return &item;
@@ -337,7 +362,11 @@ void OrderNotifier::init(Done done) {
 }
 
 void OrderNotifier::load_catalog(Done done) {
-  when(api::list_categories(core_), this, [this, done = std::move(done)](Reply<QList<core_bridge::CategoryView>> cats) {
+  // Only the last read counts: an older one's answer (a language changed twice) never overwrites it.
+  const quint64 read = ++catalog_reads_;
+  when(api::list_categories(core_), this,
+       [this, read, done = std::move(done)](Reply<QList<core_bridge::CategoryView>> cats) {
+    if (read != catalog_reads_) return finish(done);
     if (auto error = failure_of(cats)) {
       loading_catalog_ = false;
       emit changed();
@@ -345,7 +374,8 @@ void OrderNotifier::load_catalog(Done done) {
       return finish(done);
     }
     when(api::list_menu_items(core_), this,
-         [this, done, cats = cats.value()](Reply<QList<core_bridge::MenuItemView>> items) {
+         [this, read, done, cats = cats.value()](Reply<QList<core_bridge::MenuItemView>> items) {
+           if (read != catalog_reads_) return finish(done);
            loading_catalog_ = false;
            if (auto error = failure_of(items)) {
              emit changed();

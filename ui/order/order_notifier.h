@@ -13,6 +13,8 @@
 //   4. together: the held orders and the floor;
 //   5. the connectivity counters;
 //   6. the floor pulled from the server and re-read, not awaited.
+// Once started up, every language change reads the catalog again (its names are the core's, in the
+// language in force); only the last catalog read's answer counts.
 //
 // | read           | on failure                                                               |
 // |----------------|--------------------------------------------------------------------------|
@@ -332,6 +334,11 @@ class OrderNotifier : public QObject {
   Q_INVOKABLE void ensureInit() { ensure_init(); }
   // The floor read again (after a settled bill's done card closed).
   Q_INVOKABLE void reloadFloor() { load_floor(); }
+  // The customer of an order's customer row, read now: the customerView, or undefined without an id
+  // or when the core knows none or fails to read it.
+  Q_INVOKABLE QVariant customerOf(const QVariant& customer_id) const;
+  // Whether the signed-in user may attach, change or remove an order's customer (asked each time).
+  Q_INVOKABLE bool mayAttachCustomers() const;
 
   // --- shared steps ---
   // The text of a catalog key in the language in force (the key itself when the core lacks it).
@@ -355,6 +362,7 @@ class OrderNotifier : public QObject {
  private:
   void read_session();
   void follow_floor_ticks();
+  void follow_language();
   void fetch_catalog_if_empty(Done done);
   void resume(const QString& draft_id, const std::optional<QString>& from_table_id,
               const std::optional<core_bridge::ApprovalView>& approval, bool park_in_hand,
@@ -389,6 +397,7 @@ class OrderNotifier : public QObject {
   QList<Done> held_waiting_;
   QList<core_bridge::CategoryView> categories_;
   bool loading_catalog_ = true;
+  quint64 catalog_reads_ = 0;  // the number of the last catalog read started
   QList<core_bridge::DraftView> drafts_;
   QList<core_bridge::TicketView> tickets_;
   QList<core_bridge::BookingView> arrivals_;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 
+#include "design_system/texts.h"
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {
@@ -293,6 +295,87 @@ TEST_F(OrderNotifierTest, AFloorTickReadsTheFloorAgainWithoutAFloorScreen) {
   shared.ticks()->floor()->bump();
   settle();
   EXPECT_FALSE(order->has_floor());
+}
+
+// The menu's names are the core's, in the language in force: a language change reads the
+// categories and items again and the search finds the new names (and no longer the old ones);
+// before start-up a language change reads nothing.
+TEST_F(OrderNotifierTest, ALanguageChangeReadsTheMenuAgainInTheNewLanguage) {
+  const auto menu_in = [&](const QString& category, const QString& item) {
+    core_bridge::CategoryView c;
+    c.id = QStringLiteral("mains");
+    c.name = category;
+    c.is_active = true;
+    core_bridge::MenuItemView i;
+    i.id = QStringLiteral("koshari");
+    i.name = item;
+    i.category_id = QStringLiteral("mains");
+    i.is_active = true;
+    scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{c});
+    scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{i});
+  };
+  const auto shown_name = [&] { return order->menu_items()->rows().value(0).name; };
+  menu_in(QStringLiteral("Mains"), QStringLiteral("Koshari"));
+  const int before_start = next_index();
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  settle();
+  EXPECT_TRUE(calls_since(before_start, {fn::list_categories, fn::list_menu_items}).isEmpty());
+  order->ensure_init();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown_name() == QStringLiteral("Koshari"); }));
+
+  struct Case {
+    const char* language;
+    QString category, item, search, old_search;
+  };
+  const Case cases[] = {
+      {"ar", QStringLiteral("أطباق"), QStringLiteral("كشري"), QStringLiteral("كشري"), QStringLiteral("kosh")},
+      {"en", QStringLiteral("Mains"), QStringLiteral("Koshari"), QStringLiteral("kosh"), QStringLiteral("كشري")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    menu_in(c.category, c.item);
+    VeltoLocale::instance()->set(QString::fromLatin1(c.language));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown_name() == c.item; }));
+    ASSERT_EQ(order->category_list().size(), 1);
+    EXPECT_EQ(order->category_list()[0].toMap().value(QStringLiteral("name")).toString(), c.category);
+    order->visible_items()->setFilter({}, c.search);
+    EXPECT_EQ(order->visible_items()->count(), 1);
+    order->visible_items()->setFilter({}, c.old_search);
+    EXPECT_EQ(order->visible_items()->count(), 0);
+    order->visible_items()->setFilter({}, {});
+  }
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+// A language changed twice while the first read is still out: the first read's late answer does
+// not overwrite the second's.
+TEST_F(OrderNotifierTest, ALateCatalogAnswerNeverOverwritesANewerOne) {
+  const auto items_named = [](const QString& name) {
+    core_bridge::MenuItemView i;
+    i.id = QStringLiteral("koshari");
+    i.name = name;
+    i.is_active = true;
+    return QList<core_bridge::MenuItemView>{i};
+  };
+  scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{});
+  scripted.answer(fn::list_menu_items, items_named(QStringLiteral("Koshari")));
+  order->ensure_init();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return order->menu_items()->rowCount() == 1; }));
+  scripted.late(fn::list_menu_items);
+  scripted.answer(fn::list_menu_items, items_named(QStringLiteral("كشري")));
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pending_of(fn::list_menu_items).size() == 1; }));
+  const int arabic_read = pending_of(fn::list_menu_items)[0];
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pending_of(fn::list_menu_items).size() == 2; }));
+  const int english_read = pending_of(fn::list_menu_items)[1];
+  scripted.release(english_read, ok(items_named(QStringLiteral("Koshari bowl"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return order->menu_items()->rows().value(0).name == QStringLiteral("Koshari bowl"); }));
+  const std::size_t open = core_bridge::CoreBridge::instance().open_ports();
+  scripted.release(arabic_read, ok(items_named(QStringLiteral("كشري"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return core_bridge::CoreBridge::instance().open_ports() < open; }));
+  EXPECT_EQ(order->menu_items()->rows().value(0).name, QStringLiteral("Koshari bowl"));
 }
 
 TEST_F(OrderNotifierTest, UnreadableOptionGroupsWarnOnceAndAnswerNone) {

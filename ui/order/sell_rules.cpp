@@ -1,6 +1,9 @@
 #include "order/sell_rules.h"
 
+#include "design_system/typography.h"
+
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -128,6 +131,34 @@ std::pair<std::optional<QString>, std::optional<QString>> order_header_for(
     title = *in.ticket->ticket_ref;
   }
   return {round_text, title};
+}
+
+SellNameFit sell_name_fit(const QString& name, double max_width,
+                          const std::function<double(const QString& word, int size)>& width_of) {
+  static const QRegularExpression spaces(QStringLiteral("\\s+"));
+  const QStringList words = name.split(spaces, Qt::SkipEmptyParts);
+  const double available = std::isfinite(max_width) ? max_width - 1 : 0;
+  const auto widest = [&](int size) {
+    double out = 0;
+    if (available <= 0) return out;
+    for (const QString& w : words) out = std::max(out, width_of(w, size));
+    return out;
+  };
+  SellNameFit fit;
+  const double at15 = widest(15);
+  if (at15 <= available) return fit;
+  fit.size = int(std::floor(std::max(12.0, 15.0 * available / at15)));
+  fit.wraps = widest(fit.size) <= available;
+  return fit;
+}
+
+QVariantMap SellRules::nameFit(const QString& name, double maxWidth) const {
+  const SellNameFit fit = sell_name_fit(name, maxWidth, [](const QString& word, int size) {
+    QFont font = type_font(TypeStyle::title);
+    font.setPixelSize(size);
+    return QFontMetricsF(font).horizontalAdvance(word);
+  });
+  return {{QStringLiteral("size"), fit.size}, {QStringLiteral("wraps"), fit.wraps}};
 }
 
 QString monogram(const QString& text) {

@@ -13,6 +13,9 @@
 // |                    | charge, refused "sell.table_required", then "sell.no_shift"            |
 // | monogram           | two initials of the first two words, or the first two characters of   |
 // |                    | one word, upper-cased, whole code points; "•" for no word              |
+// | sell_name_fit      | a tile's name at 15 px on up to two lines while its widest word fits   |
+// |                    | the width less 1; else at 15 x room / widest (at least 12, whole       |
+// |                    | pixels), two lines when the widest word then fits, else one            |
 #pragma once
 
 #include <QHash>
@@ -83,6 +86,19 @@ QString monogram(const QString& text);
 // core's picture folder `images_dir`; empty otherwise (no folder, no such file, anywhere else).
 QString tile_image_source(const QString& image_path, const QString& images_dir);
 
+// How a tile shows its name: its pixel size and whether it wraps onto a second line. `width_of`
+// gives a word's width at a pixel size.
+struct SellNameFit {
+  int size = 15;
+  bool wraps = true;
+  bool operator==(const SellNameFit&) const = default;
+};
+SellNameFit sell_name_fit(const QString& name, double max_width,
+                          const std::function<double(const QString& word, int size)>& width_of);
+// A tile name's line pitch (1.25 of 15 px) and its box: two lines high, whatever it shows.
+inline constexpr double kSellNameLine = 18.75;
+inline constexpr double kSellNameBox = 2 * kSellNameLine;
+
 // The rules for QML.
 class SellRules : public QObject {
   Q_OBJECT
@@ -96,6 +112,8 @@ class SellRules : public QObject {
   }
   Q_INVOKABLE QString density(double width) const { return cart_density_name(cart_density(width)); }
   Q_INVOKABLE QString monogramOf(const QString& text) const { return monogram(text); }
+  // A tile's name as it fits `maxWidth`: {size, wraps}, measured in the title style.
+  Q_INVOKABLE QVariantMap nameFit(const QString& name, double maxWidth) const;
 };
 
 }  // namespace velto::ui::order

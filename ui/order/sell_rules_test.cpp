@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -156,6 +158,29 @@ TEST(SellRulesTest, MonogramsTakeWholeCharacters) {
       {"a\xF0\x9F\x8D\xB5z", "A\xF0\x9F\x8D\xB5"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(monogram(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+// A tile's name keeps 15 px while its widest word fits the width less 1; a wider word shrinks the
+// whole name (never below 12), which wraps only if that word then fits. Each letter here is as wide
+// as half the size.
+TEST(SellRulesTest, TileNamesFitTheirWidestWord) {
+  const auto width_of = [](const QString& word, int size) { return word.size() * size * 0.5; };
+  struct Case {
+    const char* name;
+    double width;
+    SellNameFit fit;
+  };
+  const Case cases[] = {
+      {"Flat white", 100, {15, true}},             // "Flat", "white": 37.5 of 99
+      {"Molokhia with rice", 61, {15, true}},      // "Molokhia" 60 of 60: still fits
+      {"Molokhia with rice", 60, {14, true}},      // 15 x 59 / 60 = 14.75, down to 14: 56
+      {"Pasta arrabbiata", 60, {12, false}},       // "arrabbiata" 75: 11.8, raised to 12, 60 > 59
+      {"   ", 10, {15, true}},                     // no word
+      {"Koshari", std::numeric_limits<double>::infinity(), {15, true}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sell_name_fit(QString::fromUtf8(c.name), c.width, width_of), c.fit) << c.name << " at " << c.width;
+  }
 }
 
 // Pictures come only from the core's picture folder: a file inside it (by its real path) is

@@ -37,8 +37,7 @@ Rectangle {
             notes.beginEdit(kind)
     }
     function openEditor(kind, text) {
-        const keys = kind === "name" ? ["order.rename_title", "order.rename_hint"]
-                   : kind === "order" ? ["sell.note_title", "sell.note_hint"]
+        const keys = kind === "order" ? ["sell.note_title", "sell.note_hint"]
                    : kind === "kitchen" ? ["sell.cart_kitchen_note_title", "sell.cart_kitchen_note_hint"]
                    : ["sell.kitchen_note_title", "sell.kitchen_note_hint"]
         panel.editing = { kind: kind, titleKey: keys[0], hintKey: keys[1], text: text }
@@ -46,17 +45,28 @@ Rectangle {
         answer.answered.connect(result => {
             if (result === undefined || result === null)
                 return
-            if (kind === "name") {
-                if (panel.cart)
-                    panel.cart.rename(String(result))
-            } else if (panel.notes !== null) {
+            if (panel.notes !== null)
                 panel.notes.saveNote(kind, String(result))
-            }
         })
     }
     readonly property bool walkInTeller: order !== null && cta !== null && cta !== undefined && cta.isFire === false
+    // The cart's own sheet: its name, its customer, and the table to park it on.
     function renameLive() {
-        panel.openEditor("name", panel.cart && panel.cart.name !== undefined && panel.cart.name !== null ? String(panel.cart.name) : "")
+        if (!panel.cart)
+            return
+        const cart = panel.cart
+        const answer = Overlays.showVeltoSheet(panel, liveNameC, { size: "hug", maxWidth: 540 })
+        answer.answered.connect(result => {
+            if (!result || result.name === undefined)
+                return
+            cart.rename(String(result.name))
+            if (result.tableId !== undefined)
+                cart.holdOnTable(result.tableId, result.tableLabel)
+        })
+    }
+    Component {
+        id: liveNameC
+        LiveNameSheet { cart: panel.cart; order: panel.order; tabs: heldTabs }
     }
     // A held order's own sheet: a name saved, or the table it was moved to (or off).
     property string renamingTab
@@ -200,7 +210,8 @@ Rectangle {
             parent: atHeaderEnd ? header : body
             anchors.top: atHeaderEnd ? undefined : header.bottom
             y: atHeaderEnd ? 6 : 0
-            x: atHeaderEnd ? count.x - 8 - width : 16
+            // Beside the count, on its start side (its left, or its right when mirrored).
+            x: !atHeaderEnd ? 16 : LayoutMirroring.enabled ? count.x + count.width + 8 : count.x - 8 - width
             width: atHeaderEnd ? Math.min(panel.width / 2, folded ? fold.implicitWidth : strip.contentWidth) : parent.width - 32
             readonly property real taken: shown && atHeaderEnd ? width + 8 : 0
             visible: shown

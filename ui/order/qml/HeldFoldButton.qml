@@ -64,7 +64,8 @@ Item {
                 Text {
                     objectName: "cart-parked-fold-label"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, Math.max(0, chip.width - 24 - 40))
+                    // Bounded by the most the button takes, not by the chip (whose width follows this).
+                    width: Math.min(implicitWidth, Math.max(0, fold.maxWidth - 24 - 40))
                     text: fold.label
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

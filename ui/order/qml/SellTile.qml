@@ -27,6 +27,7 @@ Rectangle {
 
     Rectangle {
         id: art
+        objectName: "tile-art-" + tile.itemId
         x: 1; y: 1
         width: parent.width - 2
         height: width * 0.75
@@ -79,25 +80,34 @@ Rectangle {
             color: Theme.onPrimary
         }
     }
+    // The name and price, 10 below the picture, 12 from the sides. Nothing here clips: the marks
+    // above Arabic letters rise past the top of the name's first line, into the space above it.
     Column {
-        clip: true
+        id: lower
         anchors.top: art.bottom
+        anchors.topMargin: 10
         anchors.left: parent.left; anchors.right: parent.right
-        anchors.margins: 10
+        anchors.leftMargin: 12; anchors.rightMargin: 12
         spacing: 4
+        readonly property var fit: SellRules.nameFit(tile.name, width)
         Text {
             objectName: "tile-name-" + tile.itemId
             width: parent.width
+            height: 37.5
             text: tile.name
             textFormat: Text.PlainText
-            font: VeltoType.title
+            font: VeltoType.with(VeltoType.title, lower.fit.size, 0, NaN)
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 18.75
             color: Theme.text
-            maximumLineCount: 2
-            wrapMode: Text.Wrap
+            maximumLineCount: lower.fit.wraps ? 2 : 1
+            wrapMode: lower.fit.wraps ? Text.Wrap : Text.NoWrap
             elide: Text.ElideRight
-            height: 44
+            horizontalAlignment: Text.AlignLeft
+            verticalAlignment: Text.AlignTop
         }
         MoneyText {
+            objectName: "tile-price-" + tile.itemId
             minor: Number(tile.priceMinor)
             currency: tile.currency
             x: VeltoLocale.rtl ? parent.width - width : 0

@@ -17,7 +17,8 @@ Item {
         can: 23, cartAppliedDeals: 34, cartDealSuggestions: 44, cartKitchenNote: 48, cartLines: 51, cartNote: 54,
         cartTotals: 69, currentSession: 98, decideDraftAct: 108, discardDraft: 121, listCategories: 164,
         listDrafts: 168, listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172, switchToDraft: 286,
-        assignDraftTable: 13, floorLayout: 128, renameDraft: 240
+        assignDraftTable: 13, floorLayout: 128, renameDraft: 240,
+        cartSetMeta: 64, customerById: 101, holdCartOnTable: 139, searchCustomers: 254
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
 
@@ -25,7 +26,15 @@ Item {
     VeltoOverlayHost { id: host; anchors.fill: parent }
     Component { id: sellC; SellScreen { width: root.width; height: root.height; hasOwnTill: true } }
     // A tablet too narrow for a roomy cart: the cart is at its narrowest.
-    Component { id: narrowC; SellScreen { width: 900; height: root.height; hasOwnTill: true } }
+    Component {
+        id: narrowC
+        SellScreen {
+            width: 900; height: root.height; hasOwnTill: true
+            // Mirrored in Arabic, as the app's window is.
+            LayoutMirroring.enabled: VeltoLocale.rtl
+            LayoutMirroring.childrenInherit: true
+        }
+    }
 
     TestCase {
         name: "OrderHeldStrip"
@@ -34,7 +43,10 @@ Item {
         function initTestCase() {
             verify(scripted.start(), "the core started on the fake library")
         }
+        // Where this test's calls start in the log.
+        property int logFrom: 0
         function init() {
+            logFrom = scripted.callLog().length
             scripted.mark()
             scripted.replyTo(fn.currentSession, scripted.session("Sara"))
             scripted.replyTo(fn.can, scripted.okBool(true))
@@ -61,7 +73,7 @@ Item {
         }
         // A failed test leaves no sheet of its own over the next one.
         function cleanup() {
-            for (const name of ["table-choice", "held-rename", "parked-list", "note-editor"]) {
+            for (const name of ["customer-sheet", "table-choice", "held-rename", "live-rename", "parked-list", "note-editor"]) {
                 const sheet = find(root, name)
                 if (sheet !== null)
                     Overlays.close(sheet)
@@ -194,6 +206,33 @@ Item {
             until(() => find(root, "parked-list") === null, "the list closed")
         }
 
+        // At the cart's narrowest the folded held orders stand in the header beside the count, inside
+        // the cart, in either direction.
+        function test_the_folded_button_stands_beside_the_count_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_the_folded_button_stands_beside_the_count(data) {
+            VeltoLocale.set(data.lang)
+            narrow()
+            const panel = find(root, "cart-panel")
+            const fold = find(root, "cart-parked-fold")
+            const count = find(root, "cart-count")
+            const at = fold.mapToItem(panel, 0, 0)
+            const countAt = count.mapToItem(panel, 0, 0)
+            verify(at.x >= 0 && at.x + fold.width <= panel.width, "inside the cart: " + at.x)
+            if (panel.LayoutMirroring.enabled)
+                verify(at.x >= countAt.x + count.width, "after the count, mirrored")
+            else
+                verify(at.x + fold.width <= countAt.x, "before the count")
+            // Its label takes the room the button has (it was laid out 0 wide, its text spilling out).
+            const label = find(root, "cart-parked-fold-label")
+            const labelAt = label.mapToItem(fold, 0, 0)
+            compare(label.width, Math.min(label.implicitWidth, fold.maxWidth - 64))
+            verify(label.width > 0)
+            verify(labelAt.x >= 0 && labelAt.x + label.width <= fold.width, "the label inside: " + labelAt.x)
+            VeltoLocale.set("en")
+        }
+
         function test_a_narrow_cart_without_held_orders_shows_its_own_chip() {
             scripted.replyTo(fn.listDrafts, scripted.drafts([]))
             const screen = createTemporaryObject(narrowC, pages)
@@ -285,6 +324,94 @@ Item {
             wait(50)
             compare(scripted.calls(fn.discardDraft), data.discards)
             compare(scripted.calls(fn.switchToDraft), 0, "the cross opens nothing")
+        }
+            // The cart's own sheet: its name as typed (Done), a customer picked names the order after
+        // them and is attached, a customer taken off leaves the name; no floor plan, no table.
+        function metaWrites() {
+            return scripted.callLog().slice(logFrom).filter(c => c.name === "cart_set_meta").map(c => c.args[c.args.length - 1])
+        }
+        function openLiveSheet() {
+            mouseClick(find(root, "held-rename-__current__"))
+            settled("live-rename-done")
+        }
+        function test_the_live_carts_sheet_names_it_and_attaches_a_customer() {
+            const mona = { id: "c7", name: "Mona Saleh", phone: "0100 555", isMember: true }
+            scripted.replyTo(fn.searchCustomers, scripted.customers([mona]))
+            scripted.replyTo(fn.customerById, scripted.customerFound(mona))
+            scripted.replyTo(fn.cartSetMeta, scripted.okUnit())
+            ready()
+            openLiveSheet()
+            compare(find(root, "live-rename-title").text, "order.rename_title")
+            const field = find(root, "live-rename-field")
+            compare(field.text, "")
+            compare(field.hint, "order.rename_hint")
+            compare(field.glyph, "pencil")
+            verify(!field.focused, "the name is not focused on opening")
+            verify(!find(root, "live-rename-table").visible, "no floor plan: no table button")
+            const row = find(root, "live-rename-customer")
+            verify(row.visible)
+            compare(row.customer, undefined)
+            mouseClick(row)
+            settled("customer-tile-0")
+            // Picked through the sheet's model: a click on the result also lands on this row under
+            // the search sheet in the test window, which opens the search again.
+            find(root, "customer-sheet").model.pick(0)
+            until(() => find(root, "customer-sheet") === null, "the search closed")
+            until(() => metaWrites().length === 1, "the customer stored")
+            compare(metaWrites()[0].customer_id, "c7")
+            compare(metaWrites()[0].name, "Mona Saleh")
+            compare(field.text, "Mona Saleh", "the name field takes the customer's name")
+            until(() => row.customer !== undefined && row.customer.id === "c7", "the row shows the customer")
+            verify(find(root, "order-customer-remove") !== null, "a user who may attach may take them off")
+            // Taken off: the customer goes, the name stays, in the field and in the header.
+            field.text = "Mona's party"
+            mouseClick(find(root, "order-customer-remove"))
+            until(() => metaWrites().length === 2, "the customer taken off")
+            compare(metaWrites()[1].customer_id, null)
+            compare(metaWrites()[1].name, "Mona Saleh")
+            compare(field.text, "Mona's party")
+            mouseClick(find(root, "live-rename-done"))
+            until(() => metaWrites().length === 3, "named")
+            compare(metaWrites()[2].name, "Mona's party")
+            until(() => find(root, "live-rename") === null, "the sheet closed")
+            compare(scripted.calls(fn.holdCartOnTable), 0)
+        }
+        function test_the_live_carts_sheet_parks_it_on_a_table_data() {
+            return [
+                { tag: "a free table", pick: "table-choice-t2", table: "t2" },
+                // The walk-in cart sits on no table already: nothing is parked, the sheet stays.
+                { tag: "no table", pick: "table-choice-none", table: undefined }
+            ]
+        }
+        function test_the_live_carts_sheet_parks_it_on_a_table(data) {
+            scripted.replyTo(fn.floorLayout, scripted.floorTables([
+                { id: "t1", label: "T1", status: "seated" }, { id: "t2", label: "T2" }]))
+            scripted.replyTo(fn.cartSetMeta, scripted.okUnit())
+            scripted.replyTo(fn.holdCartOnTable, scripted.okBool(false))
+            ready()
+            openLiveSheet()
+            compare(find(root, "live-rename-table").label, "tables.assign")
+            find(root, "live-rename-field").text = "  Window seat "
+            mouseClick(find(root, "live-rename-table"))
+            settled("table-choice-none")
+            verify(!find(root, "table-choice-t1").enabled, "a seated table takes no cart")
+            scripted.feedback.clear()
+            mouseClick(find(root, data.pick))
+            if (data.table === undefined) {
+                until(() => find(root, "table-choice") === null, "the choice closed")
+                verify(find(root, "live-rename") !== null)
+                compare(scripted.calls(fn.holdCartOnTable), 0)
+                compare(metaWrites().length, 0)
+                return
+            }
+            until(() => find(root, "live-rename") === null, "the sheet closed")
+            until(() => scripted.calls(fn.holdCartOnTable) === 1, "parked")
+            compare(metaWrites()[0].name, "Window seat", "the name typed is stored before the park")
+            const log = scripted.callLog().slice(logFrom)
+            const hold = log.filter(c => c.name === "hold_cart_on_table")[0]
+            verify(log.filter(c => c.name === "cart_set_meta")[0].index < hold.index)
+            compare(hold.args[hold.args.length - 1], data.table)
+            until(() => scripted.feedback.toasts.some(t => t.message === "drafts.on_table"), "said where")
         }
     }
 }
