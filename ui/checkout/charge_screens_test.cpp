@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QStyleHints>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -372,13 +373,29 @@ TEST_F(ChargeScreens, TheChargeBarMatchesItsReferencesInEveryBlockState) {
           QQuickItem* bar = find_item(window->contentItem(), QStringLiteral("charge-charge"));
           ASSERT_TRUE(bar);
           if (scene.dialog) EXPECT_EQ(bar->width(), 292);
-          // Each reason reads whole, the longest ones too on the tablet's narrow bar.
+          // Each reason is the catalog's text on one line beside the whole label, taking all the
+          // room the label leaves and cut with an ellipsis only when it is wider than that room.
           if (*state.reason) {
             QQuickItem* notice = find_item(bar, QStringLiteral("money-bar-notice"));
+            QQuickItem* label = find_item(bar, QStringLiteral("money-bar-label"));
             ASSERT_TRUE(notice);
+            ASSERT_TRUE(label);
             EXPECT_TRUE(notice->isVisible());
-            EXPECT_EQ(notice->property("text").toString(), Texts::instance()->tr(QString::fromLatin1(state.reason)));
-            EXPECT_FALSE(notice->property("cut").toBool());
+            const QString text = notice->property("text").toString();
+            EXPECT_EQ(text, Texts::instance()->tr(QString::fromLatin1(state.reason)));
+            EXPECT_EQ(notice->property("lineCount").toInt(), 1);
+            EXPECT_EQ(notice->property("elide").toInt(), int(Qt::ElideRight));
+            QQuickItem* row = notice->parentItem()->parentItem();
+            const qreal room = row->width() - row->property("spacing").toReal() - label->implicitWidth();
+            const qreal advance = QFontMetricsF(notice->property("font").value<QFont>()).horizontalAdvance(text);
+            EXPECT_NEAR(notice->width(), std::min(notice->implicitWidth(), room), 0.5) << "room " << room;
+            EXPECT_EQ(notice->property("truncated").toBool(), advance > room + 0.5)
+                << "advance " << advance << " room " << room;
+            EXPECT_FALSE(label->property("truncated").toBool());
+            const QRectF label_box = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+            const QRectF notice_box = notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()));
+            EXPECT_FALSE(label_box.intersects(notice_box));
+            EXPECT_LE(notice->height(), bar->height());
           }
           const QString shot = QStringLiteral("charge-bar-%1-%2-%3-%4.png")
                                    .arg(QLatin1StringView(scene.dialog ? "tablet" : "phone"), name,

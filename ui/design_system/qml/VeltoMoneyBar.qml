@@ -43,6 +43,7 @@ Item {
                 spacing: root.bar ? 8 : 16
                 VeltoClippedText {
                     id: labelText
+                    objectName: "money-bar-label"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - parent.spacing - trailingBox.width
                     text: root.label
@@ -52,8 +53,7 @@ Item {
                 Item {
                     id: trailingBox
                     height: parent.height
-                    // A notice takes the room the label leaves, on up to three lines (cut with an
-                    // ellipsis past them): a reason cut short on a narrow bar says nothing.
+                    // A notice takes all the room the label leaves, on one line cut with an ellipsis.
                     width: root.busy ? 20 : root.noticeShown ? Math.min(noticeText.implicitWidth, parent.width - parent.spacing - labelText.implicitWidth)
                            : Math.min(amount.implicitWidth * amount.scale, parent.width * (root.bar ? 0.6 : 0.5))
                     VeltoSpinner { visible: root.busy; anchors.centerIn: parent; size: 20; color: root.content }
@@ -63,8 +63,6 @@ Item {
                         visible: !root.busy && root.noticeShown
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width
-                        maximumLineCount: 3
-                        lineHeight: lineCount > 2 ? 0.9 : 1
                         text: root.notice
                         font: VeltoType.bodySm
                         color: root.content
