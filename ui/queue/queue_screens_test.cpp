@@ -13,6 +13,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
@@ -284,15 +286,35 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
         root->setProperty("tablet", scene.width > 600);
         root->setProperty("board", scene.board);
         root->setProperty("timers", QVariant::fromValue<QObject*>(&timers));
+        QObject* notifier = nullptr;
         if (scene.board) {
-          root->setProperty("kitchen", QVariant::fromValue<QObject*>(KdsNotifier::of(shared)));
+          notifier = KdsNotifier::of(shared);
+          root->setProperty("kitchen", QVariant::fromValue<QObject*>(notifier));
         } else {
-          root->setProperty("incoming", QVariant::fromValue<QObject*>(IncomingNotifier::of(shared)));
+          notifier = IncomingNotifier::of(shared);
+          root->setProperty("incoming", QVariant::fromValue<QObject*>(notifier));
         }
+        // The scene's reads answered (a late one never is), then the window laid out, before the
+        // clock runs the entrances to their ends: a loaded machine answers in its own time.
+        const bool held = state == QLatin1String(scene.board ? "waiting" : "loading");
+        const bool refused = scene.board && state == QLatin1String("tickets");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+              if (held) return true;
+              if (scene.board) {
+                return (notifier->property("loaded").toBool() || notifier->property("loadFailed").toBool()) &&
+                       notifier->property("refusedCount").toInt() == (refused ? 1 : 0);
+              }
+              return notifier->property("ticketsLoaded").toBool();
+            },
+            30000))
+            << scene.name;
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(window)) << scene.name;
         for (int i = 0; i < 4; ++i) {
           clock.advance(400);
           QCoreApplication::processEvents();
         }
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(window)) << scene.name;
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
         screen_references::expect_matches(window, refs, write_dir, name);
