@@ -311,5 +311,29 @@ TEST(SignedInTerminalTest, OpensThePersonSheetSwitchesToArabicAndSignsOutToThePi
   dir.setAutoRemove(!::testing::Test::HasFailure());
 }
 
+// The mirror of signing out: the window closed while the teller is still signed in (the core's
+// realtime, sync and store threads running). The core ends before the process does: the store is
+// closed (its write-ahead log folded back and gone, which only a closed store does), the exit is 0
+// and nothing but the usual notices reaches standard error.
+TEST(SignedInTerminalTest, ClosingTheWindowSignedInEndsTheCoreBeforeTheProcess) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const Home home{dir.filePath(QStringLiteral("home"))};
+  home.make();
+  home.prefer("velto.motion=reduced\n");
+  QProcess seed;
+  seed.start(QStringLiteral(VELTO_TEST_WORKER), {"quick_store", home.store_file(), "--bound"});
+  ASSERT_TRUE(seed.waitForFinished(60000) && seed.exitCode() == 0) << seed.readAllStandardError().toStdString();
+  const Ran r = run(QStringLiteral(VELTO_RUNTIME_DIR "/velto"), dir.path(), "size 1280 800\nwait role-shell\nquit\n", home);
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  for (const QString& line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    EXPECT_TRUE(line.contains(QStringLiteral("DNS-SD")) || line.startsWith(QStringLiteral("QStandardPaths")))
+        << line.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo::exists(home.store_file()));
+  EXPECT_FALSE(QFileInfo::exists(home.store_file() + QStringLiteral("-wal"))) << "the store was left open";
+  dir.setAutoRemove(!::testing::Test::HasFailure());
+}
+
 }  // namespace
 }  // namespace velto::runner::person_run_test

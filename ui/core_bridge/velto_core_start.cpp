@@ -1,6 +1,8 @@
 #include "core_bridge/velto_core_start.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
@@ -73,6 +75,11 @@ void VeltoCore::stop_for_exit(std::chrono::milliseconds at_most) {
     QTimer::singleShot(at_most, &loop, &QEventLoop::quit);
     loop.exec();
   }
+  stop();
+}
+
+void VeltoCore::end_for_exit() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   stop();
 }
 

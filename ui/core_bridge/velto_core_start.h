@@ -38,6 +38,11 @@ class VeltoCore {
   // most `at_most`, then releases the current core, so no core is left making itself or running
   // its threads while the process goes down.
   static void stop_for_exit(std::chrono::milliseconds at_most);
+  // Last, once the window and its screens are gone and no event loop runs: deletes the objects
+  // whose deletion was deferred (a realtime session let go of as the window closed holds a handle
+  // on the core) and releases the current core, so the core's last handle goes here and it stops
+  // and joins its threads while the process is still whole.
+  static void end_for_exit();
   // Starts the realtime streams of the current core; fails with start_realtime's VeltoError.
   static QFuture<Reply<std::shared_ptr<RealtimeSession>>> start_realtime();
 };
