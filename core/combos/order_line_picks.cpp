@@ -4,6 +4,7 @@
 
 #include "base/json/reader.h"
 #include "base/wide_int.h"
+#include "rules/catalog.h"
 #include "rules/money.h"
 
 namespace velto::combos {
@@ -57,8 +58,12 @@ Result<std::optional<NamePrice>> MenuNamePrices::find(store::Store& store, std::
           const std::string* id_text = id != nullptr ? id->as_string() : nullptr;
           const std::string* name_text = name != nullptr ? name->as_string() : nullptr;
           if (id_text == nullptr || name_text == nullptr || id_text->empty() || name_text->empty()) continue;
+          std::string shown = *name_text;
+          if (const json::Value* names = e.find("name_translations"); names != nullptr && locale_) {
+            shown = rules::pick_translation(*names, shown, *locale_);
+          }
           // A later element of the same id replaces the earlier one.
-          items.insert_or_assign(*id_text, NamePrice{*name_text, int_or(e, "base_price", 0)});
+          items.insert_or_assign(*id_text, NamePrice{std::move(shown), int_or(e, "base_price", 0)});
         }
       }
     }

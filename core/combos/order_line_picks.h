@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -48,13 +49,19 @@ struct NamePrice {
 // The look-up context: the cached menu items' names and base prices, read on first use and kept.
 // An entry that is not a JSON array reads as no items; an element counts when its `id` and
 // `name` are non-empty texts (price: `base_price` when a 64-bit integer, else 0). Not thread-safe.
+// Made with a locale, the name is the element's `name_translations` entry for it
+// (rules::pick_translation), `name` standing in; made without, `name` as stored.
 class MenuNamePrices {
  public:
+  MenuNamePrices() = default;
+  explicit MenuNamePrices(std::string locale) : locale_(std::move(locale)) {}
+
   // The item's name and base price, none when the menu has no such item; a store failure
   // ("db: ...") is returned and the next call reads again.
   Result<std::optional<NamePrice>> find(store::Store& store, std::string_view menu_item_id);
 
  private:
+  std::optional<std::string> locale_;
   std::optional<std::unordered_map<std::string, NamePrice>> items_;
 };
 

@@ -91,7 +91,7 @@ class FeedsEndToEnd : public ::testing::Test {
   std::string feeds() {
     store::Store& store = core->store();
     std::string out;
-    auto tickets = read_open_tickets(store, core->session());
+    auto tickets = read_open_tickets(store, core->session(), "en");
     EXPECT_TRUE(tickets);
     for (const auto& t : *tickets) out += "ticket " + t.id + " lines " + std::to_string(t.lines.size()) + "\n";
     auto board = read_kitchen_tickets(store, core->session(), std::nullopt);

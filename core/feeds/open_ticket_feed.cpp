@@ -44,10 +44,11 @@ struct Mirrored {
   bool is(std::string_view op) const { return text("op") == op; }
 };
 
-// The menu's names, read at most once per call; a failed read names every line "Item".
+// The menu's names in the display language, read at most once per call; a failed read names
+// every line "Item".
 class LineNames {
  public:
-  explicit LineNames(store::Store& store) : store_(store) {}
+  LineNames(store::Store& store, std::string_view locale) : store_(store), menu_(std::string(locale)) {}
   std::string of(const std::optional<std::string>& menu_item_id) {
     if (!menu_item_id || failed_) return std::string(kUnnamedLine);
     auto found = menu_.find(store_, *menu_item_id);
@@ -206,7 +207,8 @@ void attach_ticket_customers(store::Store& store, std::vector<ledger::TicketView
 
 Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& store,
                                                                 const session::SessionSlot& session,
-                                                                std::span<const api::OpenTicketView> records) {
+                                                                std::span<const api::OpenTicketView> records,
+                                                                std::string_view locale) {
   auto pending = store::outbox_list_pending(store);
   if (!pending) return fail(std::move(pending.error()));
   auto voided = tables::queued_line_voids(store);
@@ -231,7 +233,7 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
   std::map<std::string, std::optional<ledger::TicketDiscount>, std::less<>> discounts;
   for (const api::OpenTicketView& record : records) {
     if (record.status == "voided" || record.status == "settled") continue;
-    views.push_back(tables::open_ticket_view_from_record(record, false, *voided, taxable));
+    views.push_back(tables::open_ticket_view_from_record(record, false, *voided, taxable, locale));
     discounts.emplace(record.id.to_string(), discount_of(record.discount_type, record.discount_value));
   }
 
@@ -257,7 +259,7 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
     context.rates = ledger::TicketRates{snapshot->tax_rate, snapshot->service_charge_rate, snapshot->tax_inclusive,
                                         snapshot->service_charge_taxable};
   }
-  LineNames names(store);
+  LineNames names(store, locale);
   auto listed = [&](std::string_view id) {
     return withdrawn.contains(id) || std::ranges::any_of(views, [&](const auto& v) { return v.id == id; });
   };
@@ -292,33 +294,36 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
   return views;
 }
 
-Result<std::vector<ledger::TicketView>> read_open_tickets(store::Store& store, const session::SessionSlot& session) {
+Result<std::vector<ledger::TicketView>> read_open_tickets(store::Store& store, const session::SessionSlot& session,
+                                                          std::string_view locale) {
   auto branch = feed_branch_id(session);
   if (!branch) return fail(std::move(branch.error()));
   const std::vector<api::OpenTicketView> records = tables::open_tickets_from_rows(store, *branch);
-  return build_open_ticket_views(store, session, records);
+  return build_open_ticket_views(store, session, records, locale);
 }
 
 Result<ledger::TicketView> ticket_view_here(store::Store& store, const session::SessionSlot& session,
-                                            const api::OpenTicketView& record) {
+                                            const api::OpenTicketView& record, std::string_view locale) {
   auto voided = tables::queued_line_voids(store);
   if (!voided) return fail(std::move(voided.error()));
   const std::optional<session::SessionSnapshot> snapshot = session.snapshot();
   std::vector<ledger::TicketView> one{
-      tables::open_ticket_view_from_record(record, false, *voided, snapshot ? snapshot->service_charge_taxable : true)};
+      tables::open_ticket_view_from_record(record, false, *voided, snapshot ? snapshot->service_charge_taxable : true,
+                                           locale)};
   attach_ticket_customers(store, one);
   return std::move(one.front());
 }
 
 Result<ledger::TicketView> get_open_ticket(store::Store& store, const session::SessionSlot& session,
-                                           std::string_view ticket_id, const OpenTicketFetch& fetch) {
+                                           std::string_view ticket_id, std::string_view locale,
+                                           const OpenTicketFetch& fetch) {
   auto branch = feed_branch_id(session);
   if (!branch) return fail(std::move(branch.error()));
   for (const json::Value& row : store::sync_rows_read_type(store, *branch, store::op::open_ticket)) {
     auto record = json::from_value<api::OpenTicketView>(row);
-    if (record && record->id.to_string() == ticket_id) return ticket_view_here(store, session, *record);
+    if (record && record->id.to_string() == ticket_id) return ticket_view_here(store, session, *record, locale);
   }
-  auto listed = read_open_tickets(store, session);
+  auto listed = read_open_tickets(store, session, locale);
   if (!listed) return fail(std::move(listed.error()));
   for (ledger::TicketView& view : *listed) {
     if (view.id == ticket_id) return std::move(view);
@@ -329,7 +334,7 @@ Result<ledger::TicketView> get_open_ticket(store::Store& store, const session::S
   if (!Uuid::parse(ticket_id)) return fail(VeltoError::validation("ticket_id", "bad uuid"));
   auto fetched = fetch(ticket_id);
   if (!fetched) return fail(std::move(fetched.error()));
-  return ticket_view_here(store, session, *fetched);
+  return ticket_view_here(store, session, *fetched, locale);
 }
 
 }  // namespace velto::feeds

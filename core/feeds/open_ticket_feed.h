@@ -28,7 +28,8 @@
 //    record's; a queued ticket, which has none, keeps the discount of its own open command;
 // 6. the customers chosen here: kv "ticket_customer:<id>" {"customer_id": id or null} replaces
 //    the ticket's customer.
-// Undecodable payloads are skipped; a failing menu read names lines "Item".
+// Undecodable payloads are skipped; a failing menu read names lines "Item". Every line is named in
+// `locale`: a synced line by its "name_translations", a queued one by its menu item's.
 //
 // get_open_ticket (one bill by id), first answer wins:
 // 1. the branch (feed_branch_id: unauthenticated "not signed in");
@@ -62,18 +63,21 @@
 
 namespace velto::feeds {
 
-Result<std::vector<ledger::TicketView>> read_open_tickets(store::Store& store, const session::SessionSlot& session);
+Result<std::vector<ledger::TicketView>> read_open_tickets(store::Store& store, const session::SessionSlot& session,
+                                                          std::string_view locale);
 
 Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& store,
                                                                 const session::SessionSlot& session,
-                                                                std::span<const api::OpenTicketView> records);
+                                                                std::span<const api::OpenTicketView> records,
+                                                                std::string_view locale);
 
 Result<ledger::TicketView> ticket_view_here(store::Store& store, const session::SessionSlot& session,
-                                            const api::OpenTicketView& record);
+                                            const api::OpenTicketView& record, std::string_view locale);
 
 using OpenTicketFetch = std::function<Result<api::OpenTicketView>(std::string_view ticket_id)>;
 
 Result<ledger::TicketView> get_open_ticket(store::Store& store, const session::SessionSlot& session,
-                                           std::string_view ticket_id, const OpenTicketFetch& fetch);
+                                           std::string_view ticket_id, std::string_view locale,
+                                           const OpenTicketFetch& fetch);
 
 }  // namespace velto::feeds

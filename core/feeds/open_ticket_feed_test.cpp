@@ -95,7 +95,7 @@ class OpenTicketFeed : public test::FeedsFixture {
 TEST_F(OpenTicketFeed, ServerRowsWithQueuedCommandsInEveryStateMakeOneList) {
   sign_in(0.0, 0.0);
   seed();
-  auto list = read_open_tickets(*store, session);
+  auto list = read_open_tickets(*store, session, "en");
   ASSERT_TRUE(list) << list.error().display();
   std::vector<std::string> ids;
   for (const auto& v : *list) ids.push_back(v.id);
@@ -141,7 +141,7 @@ TEST_F(OpenTicketFeed, ALocalRoundAndItsMirrorInTheOtherOrderStillShowOnce) {
         R"({"op":"add_ticket_round","request":{"idempotency_key":")" + std::string(kRound) +
             R"(","items":[{"quantity":1,"unit_price":400}]},"ticket_id":")" + std::string(kServer) + R"("})");
   queue("round-local", "ticket_add_round", round_payload(kServer, kRound, 400), "pending", "2026-03-01T12:00:00Z");
-  auto list = read_open_tickets(*store, session);
+  auto list = read_open_tickets(*store, session, "en");
   ASSERT_TRUE(list);
   ASSERT_EQ(list->size(), 1u);
   EXPECT_EQ((*list)[0].lines.size(), 2u);
@@ -149,13 +149,13 @@ TEST_F(OpenTicketFeed, ALocalRoundAndItsMirrorInTheOtherOrderStillShowOnce) {
 }
 
 TEST_F(OpenTicketFeed, WithoutASessionNothingIsReadAndAQueuedTicketGetsNoBill) {
-  auto list = read_open_tickets(*store, session);
+  auto list = read_open_tickets(*store, session, "en");
   ASSERT_FALSE(list);
   EXPECT_EQ(list.error().display(), "auth required: not signed in");
 
   queue("open-local", "open_ticket",
         R"({"request":)" + open_request("") + R"(,"ticket_id":")" + std::string(kQueued) + R"("})");
-  auto built = build_open_ticket_views(*store, session, {});
+  auto built = build_open_ticket_views(*store, session, {}, "en");
   ASSERT_TRUE(built);
   ASSERT_EQ(built->size(), 1u);
   EXPECT_FALSE((*built)[0].bill);
@@ -165,9 +165,47 @@ TEST_F(OpenTicketFeed, ARecordHandedOverSettledIsNotShown) {
   sign_in();
   auto settled = json::from_json<api::OpenTicketView>(record(kServer, "", 0, "settled"));
   ASSERT_TRUE(settled);
-  auto built = build_open_ticket_views(*store, session, std::vector<api::OpenTicketView>{*settled});
+  auto built = build_open_ticket_views(*store, session, std::vector<api::OpenTicketView>{*settled}, "en");
   ASSERT_TRUE(built);
   EXPECT_TRUE(built->empty());
+}
+
+// A bill's lines in the screen's language: a synced line by the translations its record carries,
+// a queued round's line by its menu item's, the plain name where a language has none.
+TEST_F(OpenTicketFeed, LinesAreNamedInTheScreensLanguage) {
+  sign_in();
+  constexpr std::string_view kTeaItem = "f1000000-0000-4000-8000-000000000001";
+  constexpr std::string_view kCakeItem = "f1000000-0000-4000-8000-000000000002";
+  const std::string synced = R"({"id":")" + std::string(kLine1) +
+                             R"(","line":{"name":"Tea","name_translations":{"ar":"شاي"},"qty":1},"line_total":500,)"
+                             R"("menu_item_id":null,"round_fired_at":"2026-03-01T10:00:00Z","round_number":1,"voided":false})";
+  const std::string plain = item(kLine3, 700, 1, "2026-03-01T10:00:00Z");
+  put_row("open_ticket", kServer, record(kServer, synced + "," + plain, 1200));
+  ASSERT_TRUE(store->kv_set("catalog:menu_items",
+                            R"([{"id":")" + std::string(kTeaItem) +
+                                R"(","name":"Tea","name_translations":{"ar":"شاي","en":"Black tea"}},{"id":")" +
+                                std::string(kCakeItem) + R"(","name":"Cake"}])"));
+  queue("round-named", "ticket_add_round",
+        R"({"request":{"items":[{"menu_item_id":")" + std::string(kTeaItem) +
+            R"(","quantity":1,"unit_price":500},{"menu_item_id":")" + std::string(kCakeItem) +
+            R"(","quantity":1,"unit_price":300}]},"round_id":"r-n","ticket_id":")" + std::string(kServer) + R"("})",
+        "pending", "2026-03-01T11:00:00Z");
+  struct Case {
+    std::string_view locale;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"en", {"Tea", "Tea", "Black tea", "Cake"}},
+      {"ar", {"شاي", "Tea", "شاي", "Cake"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    auto list = read_open_tickets(*store, session, c.locale);
+    ASSERT_TRUE(list) << list.error().display();
+    ASSERT_EQ(list->size(), 1u);
+    std::vector<std::string> names;
+    for (const auto& line : (*list)[0].lines) names.push_back(line.name);
+    EXPECT_EQ(names, c.names);
+  }
 }
 
 // The line totals of requested items: wide products held at the 64-bit limits.

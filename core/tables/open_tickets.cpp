@@ -12,6 +12,7 @@
 #include "core/store/names.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
+#include "rules/catalog.h"
 #include "rules/reconcile.h"
 #include "rules/text.h"
 
@@ -58,7 +59,9 @@ Result<std::set<std::string>> queued_line_voids(store::Store& store) {
   return voided;
 }
 
-ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item) {
+namespace {
+
+ledger::TicketLineView line_of(const api::OpenTicketItemView& item, std::optional<std::string_view> locale) {
   ledger::TicketLineView line;
   line.id = item.id.to_string();
   line.menu_item_id = uuid_text(item.menu_item_id);
@@ -71,6 +74,11 @@ ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item
   const json::Object* fields = item.line.as_object();
   if (!fields) return line;
   if (const json::Value* name = fields->find("name"); name && name->is_string()) line.name = *name->as_string();
+  if (locale) {
+    if (const json::Value* names = fields->find("name_translations")) {
+      line.name = rules::pick_translation(*names, line.name, *locale);
+    }
+  }
   if (const json::Value* qty = fields->find("qty"); qty && (qty->is_i64() || qty->is_u64())) {
     line.quantity = held_to_i32(*qty);
   }
@@ -89,14 +97,23 @@ ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item
   return line;
 }
 
+}  // namespace
+
+ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item) { return line_of(item, std::nullopt); }
+
+ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item, std::string_view locale) {
+  return line_of(item, locale);
+}
+
 ledger::TicketView open_ticket_view_from_record(const api::OpenTicketView& record, bool not_yet_synced,
                                                 const std::set<std::string>& queued_voids,
-                                                bool default_service_charge_taxable) {
+                                                bool default_service_charge_taxable,
+                                                std::optional<std::string_view> locale) {
   ledger::TicketView view;
   view.lines.reserve(record.items.size());
   i128 voided_sum = 0;
   for (const api::OpenTicketItemView& item : record.items) {
-    ledger::TicketLineView line = ticket_line_from_item(item);
+    ledger::TicketLineView line = line_of(item, locale);
     if (!line.voided && queued_voids.contains(line.id)) {
       line.voided = true;
       voided_sum += line.line_total_minor;

@@ -19,6 +19,7 @@
 // 5. ready only while the status is "open"; an empty opened-by name is none.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -45,13 +46,19 @@ Result<std::set<std::string>> queued_line_voids(store::Store& store);
 // number held to the 32-bit range, else 1), size label (a text that is neither blank nor the
 // one-size label, untrimmed), modifiers (its text elements) and combo ("combo" true, or
 // "line_kind" "combo"); the round's fire time as RFC 3339 text. A queued void does not show here.
+// With a locale the name is the line's "name_translations" entry for it, as the catalog's records
+// carry theirs (rules::pick_translation), the plain "name" standing in; without one, "name" as
+// stored (the ledger and the metrics keep that).
 ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item);
+ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item, std::string_view locale);
 
 // The view of a synced record with the queued line voids applied (see the file comment).
-// `default_service_charge_taxable` stands where the stored bill leaves the flag unset.
+// `default_service_charge_taxable` stands where the stored bill leaves the flag unset. With a
+// `locale` the lines are named in it (ticket_line_from_item).
 ledger::TicketView open_ticket_view_from_record(const api::OpenTicketView& record, bool not_yet_synced,
                                                 const std::set<std::string>& queued_voids,
-                                                bool default_service_charge_taxable);
+                                                bool default_service_charge_taxable,
+                                                std::optional<std::string_view> locale = std::nullopt);
 
 // The total of one requested line before the service priced it: quantity x unit price (0 without
 // one); for a combo quantity x the sum over its picks of share + pick quantity x (add-ons +

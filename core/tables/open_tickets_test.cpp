@@ -76,6 +76,32 @@ TEST(OpenTicketLineTest, TheLineObjectIsReadLenientlyAndQuantitiesHoldTo32Bits) 
   }
 }
 
+// A line carries its other names as the catalog's records do; the locale picks one, the plain name
+// standing in. Without a locale the stored name stays (the ledger and the metrics keep it).
+TEST(OpenTicketLineTest, TheLocalePicksTheLinesTranslatedName) {
+  struct Case {
+    std::string_view line;
+    std::optional<std::string_view> locale;
+    std::string name;
+  };
+  const Case cases[] = {
+      {R"({"name":"Tea","name_translations":{"ar":"شاي"}})", "ar", "شاي"},
+      {R"({"name":"Tea","name_translations":{"ar":"شاي"}})", "ar_EG", "شاي"},
+      {R"({"name":"Tea","name_translations":{"ar":"شاي"}})", "en", "Tea"},
+      {R"({"name":"Tea","name_translations":{"ar":"شاي"}})", std::nullopt, "Tea"},
+      {R"({"name":"Tea","name_translations":{"ar":""}})", "ar", "Tea"},
+      {R"({"name":"Tea","name_translations":null})", "ar", "Tea"},
+      {R"({"name":"Tea"})", "ar", "Tea"},
+      {R"({"name_translations":{"ar":"شاي"}})", "ar", "شاي"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " " + std::string(c.locale.value_or("-")));
+    const ledger::TicketLineView line =
+        c.locale ? ticket_line_from_item(item(c.line), *c.locale) : ticket_line_from_item(item(c.line));
+    EXPECT_EQ(line.name, c.name);
+  }
+}
+
 TEST(OpenTicketViewTest, QueuedVoidsTakeLinesOffOnceAndPriceTheBillAgain) {
   struct Case {
     std::string name;

@@ -33,7 +33,7 @@ sync::SyncMetaView sync_meta(Core& core, std::span<const std::string_view> views
 }
 
 Result<SyncedOpenTickets> list_open_tickets_synced(Core& core) {
-  auto tickets = feeds::read_open_tickets(core.store(), core.session());
+  auto tickets = feeds::read_open_tickets(core.store(), core.session(), core.current_locale());
   if (!tickets) return fail(std::move(tickets.error()));
   return SyncedOpenTickets{std::move(*tickets), sync_meta(core, kOpenTicketViews)};
 }

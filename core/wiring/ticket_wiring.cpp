@@ -72,7 +72,7 @@ Result<bool> void_ticket_line(Core& core, std::string_view ticket_id, std::strin
 }
 
 Result<ledger::TicketView> get_open_ticket(Core& core, std::string_view ticket_id) {
-  return feeds::get_open_ticket(core.store(), core.session(), ticket_id, [&core](std::string_view id) {
+  return feeds::get_open_ticket(core.store(), core.session(), ticket_id, core.current_locale(), [&core](std::string_view id) {
     return net::fetch_open_ticket(core.sleeper(), core.net().api_configuration(), id);
   });
 }

@@ -123,7 +123,7 @@ Result<SyncedKdsTickets> kds_list_synced(Core& core, std::optional<std::string> 
 Result<SyncedOpenTickets> list_open_tickets_synced(Core& core) { return velto::list_open_tickets_synced(core); }
 
 Result<std::vector<ledger::TicketView>> list_open_tickets(Core& core) {
-  return feeds::read_open_tickets(core.store(), core.session());
+  return feeds::read_open_tickets(core.store(), core.session(), core.current_locale());
 }
 
 Result<std::vector<tables::TransferQueueView>> list_transfer_queue(Core& core) { return velto::list_transfer_queue(core); }
