@@ -186,12 +186,8 @@ QVariantMap BillModel::chargeTarget() const {
 
 void BillModel::charged(const QVariant& outcome) {
   if (!outcome.isValid() || outcome.isNull() || !order() || !ticket_) return;
-  const QVariant table = qml_table_id();
-  const QString label = label_.value_or(QString());
-  order()->after_bill_charged(ticket_id_, [self = QPointer<BillModel>(this), table, label] {
-    if (!self) return;
-    emit self->settled(table, label);
-    emit self->closeRequested();
+  order()->after_bill_charged(ticket_id_, [self = QPointer<BillModel>(this)] {
+    if (self) emit self->closeRequested();
   });
 }
 
@@ -419,6 +415,17 @@ void TableClearPrompt::offer(const QString& table_id, const QVariant& table_labe
   label_ = label;
   emit changed();
   emit promptRequested();
+}
+
+void TableClearPrompt::afterCartCharge(const QVariant& outcome, const QVariant& table_id) {
+  if (!outcome.isValid() || outcome.isNull()) return;
+  const std::optional<QString> table = text_of(table_id);
+  if (!table || table->isEmpty()) return;
+  const std::optional<QString> card_table = text_of(outcome.toMap().value(QStringLiteral("tableId")));
+  if (card_table && !card_table->isEmpty()) return;
+  // The floor's label names the table; a table not on the loaded floor is asked generically.
+  const std::optional<QString> label = order_ ? table_label_of(order_->floor_layout(), *table) : std::nullopt;
+  offer(*table, label ? QVariant(*label) : QVariant());
 }
 
 void TableClearPrompt::answer(bool clear_now) {

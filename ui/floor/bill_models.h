@@ -107,7 +107,8 @@ class BillModel : public QObject {
   // The charge flow's target: {kind: "bill", ticket, tableLabel (the label, else the title)}.
   Q_INVOKABLE QVariantMap chargeTarget() const;
   // A charge ended: with an outcome the bill is settled (its table marked dirty, the lists read
-  // again), then `settled` with the table (none for a takeaway bill); without one nothing.
+  // again) and the page asks to close; without one nothing. The table's clear is the done card's
+  // (its outcome carries the bill's table): no prompt is asked for here.
   Q_INVOKABLE void charged(const QVariant& outcome);
   // The void sheet's answer (a text or none) sent for the bill; `closeRequested` after it, failed
   // or not (a failure shows its toast).
@@ -130,7 +131,6 @@ class BillModel : public QObject {
   // The ticket left the open tickets (settled or voided here or elsewhere).
   void gone();
   void closeRequested();
-  void settled(const QVariant& tableId, const QString& tableLabel);
   void takeawayRoundReady();
 
  private:
@@ -254,6 +254,10 @@ class TableClearPrompt : public QObject {
 
   // A table's sale settled: prompts unless this very value is pending already.
   Q_INVOKABLE void offer(const QString& table_id, const QVariant& table_label);
+  // A cart's charge ended with `outcome` (none: nothing was charged) for the cart of `table_id`
+  // (none: the walk-in cart). A table's sale is offered here unless its outcome names a table:
+  // then the done card asks with its own Cleared, and one ask is enough.
+  Q_INVOKABLE void afterCartCharge(const QVariant& outcome, const QVariant& table_id);
   // The prompt's answer: true clears the table now; false (later, or dismissed) only forgets it.
   Q_INVOKABLE void answer(bool clear_now);
 

@@ -1,6 +1,7 @@
 // The bill pages' models on the scripted core: a bill page follows its ticket through reloads and
 // says once that it is gone; its voids reach the core with the sheet's reason; a charge marks the
-// table dirty and hands the frame one clear prompt per pending clear, whichever screen offers it;
+// table dirty and leaves its clear to the done card; a cart's charge asks once; one clear prompt
+// per pending clear, whichever screen offers it;
 // the history's failures (a retry only offline); the bills list's groups and a new takeaway bill.
 #include "floor/bill_models.h"
 
@@ -148,42 +149,70 @@ TEST_F(BillModelsTest, VoidsSendTheSheetsReasonAndTheBillPageClosesAfterAWholeVo
   EXPECT_EQ(toasts().size(), 1);
 }
 
-// The charge settles the bill: its table marked dirty, then one clear offered for it. Without an
-// outcome (a cancelled charge) nothing happens; a takeaway bill offers no table.
-TEST_F(BillModelsTest, AChargedBillMarksItsTableDirtyAndOffersItsClear) {
+// The charge settles the bill: its table marked dirty and the page closed. Its clear is the done
+// card's (the outcome carries the bill's table), so the page offers none of its own. Without an
+// outcome (a cancelled charge) nothing happens.
+TEST_F(BillModelsTest, AChargedBillMarksItsTableDirtyAndClosesItsPage) {
   cb::TicketView takeaway = ticket_of(QStringLiteral("k2"), std::nullopt);
   show_tickets({table_bill(), takeaway});
   BillModel bill;
   bill.set_order(order.get());
   bill.set_ticket_id(QStringLiteral("k1"));
-  QSignalSpy settled(&bill, &BillModel::settled);
+  QSignalSpy closed(&bill, &BillModel::closeRequested);
 
   bill.charged(QVariant());
   settle();
   EXPECT_EQ(calls_of(fn::mirror_table_status).size(), 0);
-  EXPECT_EQ(settled.count(), 0);
+  EXPECT_EQ(closed.count(), 0);
 
   const QVariantMap target = bill.chargeTarget();
   EXPECT_EQ(target.value(QStringLiteral("kind")), QStringLiteral("bill"));
   EXPECT_EQ(target.value(QStringLiteral("tableLabel")), QStringLiteral("T2"));
-  bill.charged(QVariantMap{{QStringLiteral("orderId"), QStringLiteral("o1")}});
+  bill.charged(QVariantMap{{QStringLiteral("orderId"), QStringLiteral("o1")}, {QStringLiteral("tableId"), QStringLiteral("tb2")}});
   settle();
   const auto mirror = scripted.last(fn::mirror_table_status);
   EXPECT_EQ(mirror.arg(QStringLiteral("table_id")), QStringLiteral("tb2"));
   EXPECT_EQ(mirror.arg(QStringLiteral("status")), QStringLiteral("dirty"));
-  ASSERT_EQ(settled.count(), 1);
-  EXPECT_EQ(settled[0][0], QStringLiteral("tb2"));
-  EXPECT_EQ(settled[0][1], QStringLiteral("T2"));
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_EQ(calls_of(fn::clear_table).size(), 0) << "the table stays dirty until the card's Cleared";
 
   BillModel other;
   other.set_order(order.get());
   other.set_ticket_id(QStringLiteral("k2"));
-  QSignalSpy other_settled(&other, &BillModel::settled);
+  QSignalSpy other_closed(&other, &BillModel::closeRequested);
   EXPECT_EQ(other.chargeTarget().value(QStringLiteral("tableLabel")), QString());
   other.charged(QVariantMap{{QStringLiteral("orderId"), QStringLiteral("o2")}});
   settle();
-  ASSERT_EQ(other_settled.count(), 1);
-  EXPECT_FALSE(other_settled[0][0].isValid());
+  EXPECT_EQ(other_closed.count(), 1);
+}
+
+// After a cart's charge the frame asks once: a table's cart whose outcome names no table (its done
+// card has no Cleared) gets the prompt, named from the floor; an outcome that names the table
+// leaves the ask to the card; a walk-in sale or a cancelled charge asks nothing.
+TEST_F(BillModelsTest, ACartsChargeAsksOnceWhetherTheCardOrThePromptClears) {
+  const QVariantMap no_table{{QStringLiteral("orderId"), QStringLiteral("o1")}};
+  const QVariantMap with_table{{QStringLiteral("orderId"), QStringLiteral("o1")},
+                               {QStringLiteral("tableId"), QStringLiteral("tb2")}};
+  struct Case {
+    const char* name;
+    QVariant outcome, table;
+    bool prompts;
+  };
+  const Case cases[] = {
+      {"a table's sale, the card without Cleared", no_table, QStringLiteral("tb2"), true},
+      {"a sale whose card has Cleared", with_table, QStringLiteral("tb2"), false},
+      {"the walk-in cart", no_table, QVariant(), false},
+      {"a cancelled charge", QVariant(), QStringLiteral("tb2"), false},
+  };
+  for (const Case& c : cases) {
+    TableClearPrompt prompt;
+    prompt.set_order(order.get());
+    QSignalSpy asked(&prompt, &TableClearPrompt::promptRequested);
+    prompt.afterCartCharge(c.outcome, c.table);
+    EXPECT_EQ(asked.count(), c.prompts ? 1 : 0) << c.name;
+    EXPECT_EQ(prompt.pending(), c.prompts) << c.name;
+    if (c.prompts) EXPECT_EQ(prompt.title(), bill_text("tables.clear_ask") + QStringLiteral(" T2")) << c.name;
+  }
 }
 
 // Both the bill page and a table's sell screen may offer the same settled table: one prompt,

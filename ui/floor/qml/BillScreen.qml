@@ -19,7 +19,6 @@ VeltoPageScaffold {
     // {kind: "bill", ticket, tableLabel}
     signal chargeRequested(var target)
     // A table's bill was charged: the frame's one clear-table prompt is offered it.
-    signal clearAsked(string tableId, var tableLabel)
 
     readonly property BillModel bill: billModel
     readonly property bool phoneLayout: VeltoLayout.isPhone(width, height)
@@ -45,10 +44,6 @@ VeltoPageScaffold {
                 answer.answered.connect(() => billModel.endTakeawayRound())
             else
                 billModel.endTakeawayRound()
-        }
-        onSettled: (tableId, label) => {
-            if (tableId !== undefined && tableId !== null)
-                screen.clearAsked(tableId, label)
         }
     }
     function afterFirstFrame() { billModel.start() }

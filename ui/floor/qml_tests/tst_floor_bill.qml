@@ -7,7 +7,7 @@ import Velto.Order
 import Velto.Floor
 
 // The bill page and the bills list on the scripted core, by object name: a table's bill by round
-// and its further round; a teller's charge (the table dirty, one clear prompt, "tables.clear_now");
+// and its further round; a teller's charge (the table dirty, its clear left to the done card);
 // voiding a line with its reason and the whole bill; a takeaway bill's acts; a queued bill's pill;
 // the table's history (a retry only offline); the bills list's groups and a new takeaway bill.
 Item {
@@ -34,9 +34,7 @@ Item {
     Component { id: billC; BillScreen {} }
     Component { id: billsC; BillsScreen {} }
     Component { id: promptC; TableClearPrompt {} }
-    property TableClearPrompt prompt: null
     property real stackWidth: width
-    Component { id: clearSheetC; TableClearSheet { prompt: root.prompt } }
 
     TestCase {
         name: "FloorBill"
@@ -183,18 +181,14 @@ Item {
             root.stackWidth = Qt.binding(() => root.width)
         }
 
-        function test_a_teller_charges_the_bill_then_one_prompt_clears_the_table() {
+        // The bill's charge settles it: the table dirty and the page closed. Its clear is the done
+        // card's "Cleared" (the outcome names the table), so the frame's prompt is not asked.
+        function test_a_teller_charges_the_bill_and_leaves_its_clear_to_the_done_card() {
             const page = openBill({ teller: true, hasOwnTill: true })
             const screen = page.screen
             const prompt = createTemporaryObject(promptC, root, { order: page.order })
-            root.prompt = prompt
             let sheets = 0
-            prompt.promptRequested.connect(() => {
-                ++sheets
-                Overlays.showVeltoSheet(root, clearSheetC, { size: "hug", maxWidth: 540 })
-                    .answered.connect(clear => prompt.answer(clear === true))
-            })
-            screen.clearAsked.connect((tableId, label) => prompt.offer(tableId, label))
+            prompt.promptRequested.connect(() => { ++sheets })
             let target = null
             screen.chargeRequested.connect(t => { target = t })
             compare(find(screen, "bill-add-round").variant, "secondary")
@@ -202,21 +196,13 @@ Item {
             verify(target !== null)
             compare(target.kind, "bill")
             compare(target.tableLabel, "T2")
-            // The sale settles; the table's sell screen offers the same clear as well.
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
             screen.chargeEnded({ orderId: "o1", tableId: "tb2" })
-            settle()
             tryCompare(page.stack, "depth", 1)
             compare(lastCall("mirror_table_status").args, ["tb2", "dirty"])
-            prompt.offer("tb2", "T2")
-            settle()
-            compare(sheets, 1)
-            tryVerify(() => shown(root, "table-clear-sheet"))
-            compare(find(root, "table-clear-title").text, "tables.clear_ask T2")
-            click("table-clear-now")
-            tryVerify(() => scripted.calls(fn.clearTable) === 1)
-            compare(lastCall("clear_table").args, ["tb2"])
-            tryVerify(() => !shown(root, "table-clear-sheet"))
+            compare(sheets, 0)
+            verify(!prompt.pending)
+            compare(scripted.calls(fn.clearTable), 0)
         }
 
         function test_a_teller_without_an_own_till_cannot_charge() {

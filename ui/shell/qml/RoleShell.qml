@@ -277,8 +277,7 @@ Item {
             openTillPage: Component { OpenTillPage { shared: shell.model.shared; shellState: shell.model.shell; sync: tillSync } }
             onChargeRequested: (tableId) => shell.startCharge({ kind: "cart", tableId: tableId }, outcome => {
                 sell.chargeEnded(outcome)
-                if (outcome && outcome.tableId)
-                    clearPrompt.offer(outcome.tableId, null)
+                clearPrompt.afterCartCharge(outcome, tableId)
             })
         }
     }
@@ -404,11 +403,10 @@ Item {
             hasOwnTill: shell.model.hasOwnOpenTill
             // A settled bill's page may be gone (popped) by the time the charge flow ends.
             onChargeRequested: (target) => shell.startCharge(target, outcome => { if (bill) bill.chargeEnded(outcome) }, shell.reloadFloorAfter)
-            onClearAsked: (tableId, label) => clearPrompt.offer(tableId, label)
         }
     }
     // The frame's one listener of settled tables: one prompt per pending clear, whichever screen
-    // settled the sale.
+    // settled the sale. A bill's sale is not offered here: its done card asks with "Cleared".
     TableClearPrompt {
         id: clearPrompt
         order: shell.container ? shell.container.order : null
