@@ -186,6 +186,9 @@ QVariantMap BillModel::chargeTarget() const {
 
 void BillModel::charged(const QVariant& outcome) {
   if (!outcome.isValid() || outcome.isNull() || !order() || !ticket_) return;
+  // Settled here: the ticket leaves the open ones because of this charge, which is no news to
+  // warn of ("bill.gone" is for a bill settled or voided elsewhere).
+  gone_said_ = true;
   order()->after_bill_charged(ticket_id_, [self = QPointer<BillModel>(this)] {
     if (self) emit self->closeRequested();
   });

@@ -175,6 +175,8 @@ TEST_F(BillModelsTest, AChargedBillMarksItsTableDirtyAndClosesItsPage) {
   EXPECT_EQ(mirror.arg(QStringLiteral("status")), QStringLiteral("dirty"));
   EXPECT_EQ(closed.count(), 1);
   EXPECT_EQ(calls_of(fn::clear_table).size(), 0) << "the table stays dirty until the card's Cleared";
+  show_tickets({takeaway});
+  EXPECT_FALSE(toasts().contains(bill_text("bill.gone"))) << "its own settle is no warning";
 
   BillModel other;
   other.set_order(order.get());
