@@ -304,6 +304,7 @@ struct DevCloud::Impl {
   SeedFloor floor_rows;
   std::vector<rules::DealView> deal_rows;
   std::map<std::string, std::string> item_names, addon_names;  // by id: a bill's lines are named from them
+  std::map<std::string, json::Value> item_translations;        // by id: the items' "name_translations"
   testing::Ed25519Signer signer;
   std::string kid = "dev-" + Uuid::v4().to_string().substr(0, 8);
 
@@ -603,6 +604,12 @@ struct DevCloud::Impl {
       json::Value line{json::Object{}};
       const auto named = in.menu_item_id.has_value() ? item_names.find(in.menu_item_id.value().to_string()) : item_names.end();
       line.set("name", json::Value(named != item_names.end() ? named->second : std::string("Item")));
+      // The item's other names ride on the line as on the catalog's record, so a bill reads in Arabic.
+      if (in.menu_item_id.has_value()) {
+        if (auto t = item_translations.find(in.menu_item_id.value().to_string()); t != item_translations.end()) {
+          line.set("name_translations", t->second);
+        }
+      }
       line.set("qty", json::Value(static_cast<std::int64_t>(in.quantity)));
       if (in.size_label.has_value()) line.set("size_label", json::Value(in.size_label.value()));
       json::Array modifiers;
@@ -1164,7 +1171,10 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   impl->menu_items = std::move(*items);
   if (auto rows = json::from_json<json::Value>(impl->menu_items); rows && rows->as_array() != nullptr) {
     for (const json::Value& row : *rows->as_array()) {
-      if (auto item = menu::read_full_item(row)) impl->item_names[item->id.to_string()] = item->name;
+      if (auto item = menu::read_full_item(row)) {
+        impl->item_names[item->id.to_string()] = item->name;
+        if (!item->name_translations.is_null()) impl->item_translations[item->id.to_string()] = item->name_translations;
+      }
     }
   }
   auto addons = read_checked_list(dir, "addon_items.json",

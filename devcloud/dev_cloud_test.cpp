@@ -279,6 +279,7 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   EXPECT_EQ(bill.opened_by_name.value(), "Mona");
   ASSERT_EQ(bill.items.size(), 2u);
   EXPECT_EQ(tables::ticket_line_from_item(bill.items[0]).name, "Espresso");
+  EXPECT_EQ(tables::ticket_line_from_item(bill.items[0], "ar").name, "إسبريسو") << "the line carries the item's other names";
   EXPECT_EQ(tables::ticket_line_from_item(bill.items[0]).quantity, 2);
   EXPECT_EQ(bill.items[1].round_number, 2);
   EXPECT_EQ(bill.subtotal, 3 * 4500);

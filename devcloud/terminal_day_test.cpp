@@ -537,6 +537,13 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-openBill")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-bill")));
   ASSERT_TRUE(t.wait(QStringLiteral("bill-round-2")));
+  // The bill's lines in the screen's language, as the menu names the item.
+  const auto first_line = query(store, "SELECT json_extract(data, '$.items[0].id') FROM sync_rows WHERE type = 'open_ticket'");
+  ASSERT_EQ(first_line.size(), 1u);
+  const QString espresso = std::string(look.name) == "ar-dark" ? QStringLiteral("إسبريسو") : QStringLiteral("Espresso");
+  const QString line_title =
+      t.property_of(QStringLiteral("bill-line-") + QString::fromStdString(first_line[0][0]), "title").toString();
+  EXPECT_TRUE(line_title.contains(espresso)) << line_title.toStdString();
   walk.shot("bill");
   ASSERT_TRUE(t.tap(QStringLiteral("bill-charge")));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
@@ -550,50 +557,16 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
   walk.shot("bill-charged");
 
-  // T1 cleaned. The settle asks it twice: the done card's "Cleared", and the prompt to clean the
-  // table, which comes at a moment of its own (its scrim then takes a tap meant for the card). The
-  // teller answers whichever stands until T1 is free, then a prompt still standing too.
-  const QString prompt = QStringLiteral("table-clear-now");
+  // T1 cleaned from the done card: its "Cleared" is the settled bill's one ask.
   const auto t1_free = [&] { return t.property_of(table, "urgency").toString() == QStringLiteral("free"); };
-  // A press of the first of `names` shown and enabled, once it stood still for 150 ms (one press at
-  // most every 150 ms).
-  QPointF still_at(-1, -1);
-  auto still_since = std::chrono::steady_clock::now();
-  const auto press = [&](std::initializer_list<QString> names) {
-    for (const QString& name : names) {
-      QQuickItem* item = t.find(name);
-      if (item == nullptr || !item->isEnabled() || t.overlay_leaving()) continue;
-      const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-      const auto now = std::chrono::steady_clock::now();
-      if (at != still_at) {
-        still_at = at;
-        still_since = now;
-      } else if (now - still_since >= std::chrono::milliseconds(150)) {
-        QTest::mouseClick(&t.view(), Qt::LeftButton, {}, at.toPoint());
-        still_since = now;
-      }
-      return;
-    }
-  };
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        if (!t1_free()) press({prompt, QStringLiteral("done-clear")});
-        return t1_free();
-      },
-      kWaitMs))
-      << "T1 is " << t.property_of(table, "urgency").toString().toStdString();
-  // A prompt standing once the table is free is answered too.
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        press({prompt});
-        return t.find(QStringLiteral("table-clear-sheet")) == nullptr;
-      },
-      kWaitMs));
+  ASSERT_TRUE(t.tap(QStringLiteral("done-clear")));
+  EXPECT_TRUE(QTest::qWaitFor(t1_free, kWaitMs)) << "T1 is " << t.property_of(table, "urgency").toString().toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return query(store, "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'open_ticket'") ==
                    std::vector<std::vector<std::string>>{{"settled"}}; },
       kWaitMs));
+  EXPECT_EQ(t.find(QStringLiteral("table-clear-sheet")), nullptr) << "no second ask after the card's Cleared";
   walk.shot("table-free");
   const auto legs = query(store, "SELECT amount, is_cash FROM ledger_payments ORDER BY is_cash");
   ASSERT_EQ(legs.size(), 2u);
