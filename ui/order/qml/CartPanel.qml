@@ -208,8 +208,9 @@ Rectangle {
             readonly property bool folded: (atHeaderEnd || width < 100) && heldTabs.heldCount > 0
             objectName: "cart-held"
             parent: atHeaderEnd ? header : body
-            anchors.top: atHeaderEnd ? undefined : header.bottom
-            y: atHeaderEnd ? 6 : 0
+            // Placed by y alone: an anchor let go when the cart narrows leaves its last place
+            // behind (below the header, under the lines, where a tap never reaches it).
+            y: atHeaderEnd ? 6 : header.y + header.height
             // Beside the count, on its start side (its left, or its right when mirrored).
             x: !atHeaderEnd ? 16 : LayoutMirroring.enabled ? count.x + count.width + 8 : count.x - 8 - width
             width: atHeaderEnd ? Math.min(panel.width / 2, folded ? fold.implicitWidth : strip.contentWidth) : parent.width - 32

@@ -233,6 +233,32 @@ Item {
             VeltoLocale.set("en")
         }
 
+        // A cart that was wider before it came to its narrowest (as the window lays out at start):
+        // the folded button stands in the header and a tap still lists the held orders; the way
+        // back, wider again, puts the strip below the header.
+        function test_the_folded_button_reaches_the_header_after_the_cart_was_wider() {
+            scripted.replyTo(fn.listDrafts, scripted.drafts([
+                { id: "h2", name: "", itemCount: 3, createdAt: "2026-03-01T10:05:00Z" },
+                { id: "h1", name: "Nour", itemCount: 2, createdAt: "2026-03-01T10:00:00Z" }]))
+            const screen = createTemporaryObject(sellC, pages)
+            screen.shared = scripted.newSharedState()
+            tryVerify(() => { const s = find(root, "held-strip"); return s !== null && s.visible && s.count === 3 })
+            const held = find(root, "cart-held")
+            const body = held.parent
+            const below = held.y
+            screen.width = 900
+            tryVerify(() => { const f = find(root, "cart-parked-fold"); return f !== null && f.visible && f.width > 40 })
+            verify(held.parent !== body, "moved into the header")
+            compare(held.y, 6)
+            waitForRendering(find(root, "cart-parked-fold"))
+            list()
+            keyClick(Qt.Key_Escape)
+            until(() => find(root, "parked-list") === null, "the list closed")
+            screen.width = root.width
+            tryVerify(() => find(root, "held-strip").visible)
+            compare(held.y, below)
+        }
+
         function test_a_narrow_cart_without_held_orders_shows_its_own_chip() {
             scripted.replyTo(fn.listDrafts, scripted.drafts([]))
             const screen = createTemporaryObject(narrowC, pages)
