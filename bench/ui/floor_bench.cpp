@@ -2,7 +2,8 @@
 // - The Floor tab's plan of 200 tables (10 of them pulsing: their food is ready) panned and zoomed
 //   frame by frame in a 1280 x 800 window, beside 200 plain Rectangles at the same places panned and
 //   zoomed alike.
-// - The bills list of 300 open bills scrolled frame by frame, beside a plain ListView of 300 rows.
+// - The bills list of 300 open bills scrolled frame by frame, beside a plain ListView of 300 rows
+//   and beside its floor, 300 of the kit's list rows in a plain ListView.
 // A frame is timed from the window's update request (where the step is applied) to the end of its
 // rendering; the first screen of steps warms up; p50, p99 and max in milliseconds and as a share of
 // the 16.7 ms budget of a 60 Hz frame.
@@ -201,6 +202,36 @@ Window {
     }
 })";
 
+// The floor of the bills' rows: 300 of the kit's list rows as a bill row draws them (title,
+// detail, amount, status) in a plain ListView, with no model, heading or card behind.
+const char* const kKitRows = R"(
+import QtQuick
+import Velto.DesignSystem
+Window {
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var order: null
+    property Flickable scroller: list
+    ListView {
+        id: list
+        anchors.fill: parent
+        model: 300
+        reuseItems: true
+        clip: true
+        delegate: VeltoListRow {
+            required property int index
+            width: ListView.view.width
+            variant: "bill"
+            title: "Guest " + index
+            subtitle: "40m · Round 1 · Sara Adel"
+            amount: 4500
+            currency: "EGP"
+            status: ({ label: "Open", tone: "neutral" })
+            tappable: true
+        }
+    }
+})";
+
 // The fake core answering the floor's and the bills' reads, an order notifier over it and a window.
 struct Scene {
   velto::ui::testing::ScriptedCore scripted;
@@ -326,6 +357,9 @@ BENCHMARK(BM_ScrollOpenBills)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollPlainBills(benchmark::State& state) { scroll(state, kPlainList); }
 BENCHMARK(BM_ScrollPlainBills)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollKitBillRows(benchmark::State& state) { scroll(state, kKitRows); }
+BENCHMARK(BM_ScrollKitBillRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A bills row's tap to the first rendered frame of the bill page it pushes; then back.
 void BM_BillsRowToBillPage(benchmark::State& state) {

@@ -3,6 +3,7 @@
 //   by frame, a connectivity pulse every 60 frames bringing its reload; beside a plain QML ListView
 //   of the same 2,020 rows (two Texts each). A frame is timed from the window's update request (where
 //   the scroll step and the pulse are applied) to the end of its rendering; p50, p99 and max in ms.
+//   Its floor: the same rows as the kit's list row in a plain ListView.
 // - A tap on the settings page's printer row to the first rendered frame of the printer sheet,
 //   beside device_config (the sheet's read of the configuration) awaited alone, and a bare sheet
 //   opened from the same page to its first frame (the floor of any sheet).
@@ -120,6 +121,34 @@ Window {
     }
 })";
 
+// The floor of the screen's rows: the same 2,020 rows as the kit's list row (title, subtitle and
+// status pill, as a waiting row draws them) in a plain ListView, with no notifier or model behind.
+const char* const kKitRows = R"(
+import QtQuick
+import Velto.DesignSystem
+Window {
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var shared: null
+    property Item scroller: list
+    ListView {
+        id: list
+        objectName: "bench-screen"
+        anchors.fill: parent
+        clip: true
+        model: 2020
+        reuseItems: true
+        delegate: VeltoListRow {
+            required property int index
+            width: ListView.view.width
+            variant: "bill"
+            title: "Create order " + index
+            subtitle: "11:" + (index % 60) + " \u00B7 1"
+            status: ({ label: "Queued", tone: "neutral" })
+        }
+    }
+})";
+
 struct Scene {
   velto::ui::testing::ScriptedCore scripted;
   velto::ui::core_bridge::CoreHandle core;
@@ -190,6 +219,9 @@ BENCHMARK(BM_ScrollSyncScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollPlainRows(benchmark::State& state) { scroll(state, kPlain); }
 BENCHMARK(BM_ScrollPlainRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollKitRows(benchmark::State& state) { scroll(state, kKitRows); }
+BENCHMARK(BM_ScrollKitRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 const char* const kSettings = R"(
 import QtQuick
