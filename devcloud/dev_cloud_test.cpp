@@ -19,6 +19,7 @@
 #include "core/feeds/kitchen_feed.h"
 #include "core/store/sync_rows.h"
 #include "core/tables/open_tickets.h"
+#include "core/combos/meal_offer.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/deal_definitions.h"
 #include "core/wiring/pull_wiring.h"
@@ -152,6 +153,20 @@ TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
   auto combos = menu::load_combo_definitions(core->store(), "en");
   ASSERT_TRUE(combos.has_value());
   EXPECT_EQ(combos->size(), 2u);
+  // The fresh orange is offered as the breakfast combo, itself its drink.
+  const json::Value menu_seed = seed_value("menu_items.json");
+  const json::Array& menu_rows = *menu_seed.as_array();
+  const auto orange = std::find_if(menu_rows.begin(), menu_rows.end(),
+                                   [](const json::Value& row) { return row.find("meal") != nullptr; });
+  ASSERT_NE(orange, menu_rows.end());
+  auto menu = load_menu_items(*core);
+  ASSERT_TRUE(menu.has_value());
+  const auto meal = combos::meal_offer_for_selection(combos::ComboMenu{**menu, (*menu)->combos, (*menu)->meal_refs},
+                                                     text_of(*orange, "id"), std::nullopt,
+                                                     load_sell_context(*core, **menu), "en");
+  ASSERT_TRUE(meal.has_value());
+  EXPECT_EQ(meal->combo_name, "Breakfast combo");
+  EXPECT_EQ(meal->slot_id, text_of(*orange->find("meal"), "slot_id"));
   auto addons = list_addon_items(*core);
   ASSERT_TRUE(addons.has_value());
   EXPECT_EQ(addons->size(), seed_value("addon_items.json").as_array()->size());

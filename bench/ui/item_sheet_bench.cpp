@@ -9,7 +9,8 @@
 //   frame, beside a plain Flickable and Flow of the same cells holding the option's name and price.
 // - A sized tile's tap (the item sheet opener, as the sell screen's tile calls it) to the sheet's
 //   first rendered frame, beside the item's add-ons and modifier groups read alone; a combo's tap to
-//   its sheet's first frame beside its detail read alone.
+//   its sheet's first frame beside its detail read alone. Each also beside its floor: the same
+//   sheet's state made from reads already answered and shown to its first frame.
 //
 // Runs on the offscreen platform with the software scene graph, like the UI's tests.
 #include <benchmark/benchmark.h>
@@ -31,6 +32,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
+#include "order/combo_sheet.h"
 #include "order/item_sheet.h"
 #include "order/order_notifier.h"
 #include "real_core.h"
@@ -71,6 +73,9 @@ Window {
     function openItem(id) { itemOpener.open(id, null) }
     function openCombo(id) { comboOpener.open(id, null) }
     function closeView() { if (view) Overlays.close(view) }
+    // A sheet's state already made, shown as the openers' answers show it.
+    function showItem(sheet) { window.opening = sheet; Overlays.showVeltoSheet(phone, itemC, { size: "hug" }) }
+    function showCombo(sheet) { window.opening = sheet; Overlays.showVeltoSheet(phone, comboC, { size: "hug" }) }
     ItemSheetOpener {
         id: itemOpener
         order: window.order
@@ -457,6 +462,85 @@ void BM_ComboDetailAlone(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(api::combo_detail(core.real.core(), id));
 }
 BENCHMARK(BM_ComboDetailAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Shows the state `make` gives (a new one each time, as an opener makes it) through `show` and
+// times it to the first rendered frame with the sheet in the window; closed outside the timing.
+template <class Make>
+void state_to_first_frame(benchmark::State& state, Window& w, const char* show, Make make) {
+  RenderCount frames(w.window());
+  frames.next();
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    QObject* sheet = make();
+    QQmlEngine::setObjectOwnership(sheet, QQmlEngine::JavaScriptOwnership);
+    QMetaObject::invokeMethod(w.root.get(), show, Q_ARG(QVariant, QVariant::fromValue(sheet)));
+    if (!settle([&] { return w.view() != nullptr; })) {
+      state.SkipWithError("the sheet did not open");
+      return;
+    }
+    frames.next();
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    if (!w.close()) {
+      state.SkipWithError("the sheet did not close");
+      return;
+    }
+  }
+}
+
+// Floor of the sized tile's tap: the item sheet made from the inputs its opener read (taken from a
+// first opening), shown to its first frame.
+void BM_ItemSheetFirstFrameAlone(benchmark::State& state) {
+  Core core(grouped_menu());
+  Window w(kSheets);
+  if (!core.error.isEmpty() || !w.root) {
+    state.SkipWithError(qPrintable(core.error.isEmpty() ? w.error : core.error));
+    return;
+  }
+  w.root->setProperty("order", QVariant::fromValue<QObject*>(core.notifier.get()));
+  QMetaObject::invokeMethod(w.root.get(), "openItem", Q_ARG(QVariant, grouped_item()));
+  if (!settle([&] { return w.view() != nullptr; })) {
+    state.SkipWithError("the sheet did not open");
+    return;
+  }
+  const order::ItemInputs inputs = w.view()->property("sheet").value<order::ItemSheet*>()->config()->inputs();
+  if (!w.close() || inputs.groups.isEmpty()) {
+    state.SkipWithError("no item with groups");
+    return;
+  }
+  order::OrderNotifier* notifier = core.notifier.get();
+  state_to_first_frame(state, w, "showItem",
+                       [&] { return new order::ItemSheet(inputs, notifier, notifier->timers()); });
+}
+BENCHMARK(BM_ItemSheetFirstFrameAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Floor of the combo's tap: the combo sheet made from its detail and new draft read before,
+// shown to its first frame.
+void BM_ComboSheetFirstFrameAlone(benchmark::State& state) {
+  Core core(grouped_menu());
+  Window w(kSheets);
+  if (!core.error.isEmpty() || !w.root) {
+    state.SkipWithError(qPrintable(core.error.isEmpty() ? w.error : core.error));
+    return;
+  }
+  w.root->setProperty("order", QVariant::fromValue<QObject*>(core.notifier.get()));
+  const QString id = QString::fromStdString(velto::testing::combo_id(0));
+  auto detail = api::combo_detail(core.real.core(), id);
+  auto fresh = api::combo_new_draft(core.real.core(), id);
+  if (!detail.ok() || !detail.value() || !fresh.ok()) {
+    state.SkipWithError("no combo");
+    return;
+  }
+  cb::ComboDraft draft;
+  draft.combo_id = id;
+  draft.qty = 1;
+  if (fresh.value()) draft = *fresh.value();
+  const cb::ComboDetail combo = *detail.value();
+  order::OrderNotifier* notifier = core.notifier.get();
+  state_to_first_frame(state, w, "showCombo",
+                       [&] { return new order::ComboSheet(combo, draft, std::nullopt, notifier); });
+}
+BENCHMARK(BM_ComboSheetFirstFrameAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

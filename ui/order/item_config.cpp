@@ -22,7 +22,11 @@ QString ItemConfig::text(const QString& key) const {
 }
 
 QList<AddonGroup> ItemConfig::groups() const {
-  return order_groups_for_sheet(build_groups(inputs(), state_.show_all, [this](const QString& k) { return text(k); }));
+  std::optional<QList<AddonGroup>>& built = groups_[state_.show_all ? 1 : 0];
+  if (!built) {
+    built = order_groups_for_sheet(build_groups(inputs(), state_.show_all, [this](const QString& k) { return text(k); }));
+  }
+  return *built;
 }
 
 std::optional<AddonGroup> ItemConfig::group(const QString& key) const {

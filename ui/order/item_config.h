@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -59,7 +60,8 @@ class ItemConfig : public QObject {
   bool show_all() const { return state_.show_all; }
   bool show_recipe() const { return state_.show_recipe; }
   bool closed() const { return closed_; }
-  // The groups as shown now, in display order.
+  // The groups as shown now, in display order (built once for each show-all choice: they follow
+  // only from the inputs, and every binding of the sheet asks for them).
   QList<AddonGroup> groups() const;
   std::optional<AddonGroup> group(const QString& key) const;
 
@@ -116,6 +118,7 @@ class ItemConfig : public QObject {
   };
   std::optional<MealKey> meal_key_;
   std::optional<core_bridge::MealOffer> meal_;
+  mutable std::array<std::optional<QList<AddonGroup>>, 2> groups_;  // without and with show-all
 };
 
 }  // namespace velto::ui::order

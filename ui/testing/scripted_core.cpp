@@ -804,6 +804,22 @@ QByteArray ScriptedCore::modifierGroups(const QVariantList& groups) const {
   return ok(list);
 }
 
+QByteArray ScriptedCore::comboDraft(const QVariantMap& draft) const {
+  core_bridge::ComboDraft d;
+  d.combo_id = draft.value(QStringLiteral("combo")).toString();
+  d.qty = draft.value(QStringLiteral("qty"), 1).toLongLong();
+  if (draft.contains(QStringLiteral("lineKey"))) d.line_key = draft.value(QStringLiteral("lineKey")).toString();
+  for (const QVariant& v : draft.value(QStringLiteral("picks")).toList()) {
+    const QVariantMap m = v.toMap();
+    core_bridge::ComboPickInput pick;
+    pick.slot_id = m.value(QStringLiteral("slot")).toString();
+    pick.menu_item_id = m.value(QStringLiteral("item")).toString();
+    pick.quantity = 1;
+    d.picks.append(pick);
+  }
+  return ok(d);
+}
+
 QByteArray ScriptedCore::comboDetail(const QVariantMap& combo) const {
   if (combo.isEmpty()) return ok(std::optional<core_bridge::ComboDetail>{});
   core_bridge::ComboDetail d;

@@ -196,6 +196,9 @@ class ScriptedCore : public QObject {
   // [{label, surcharge, isDefault}]}]}]} (none for an empty map), and a quote {totalMinor, valid,
   // code, needs: [{slot, item, message}]}.
   Q_INVOKABLE QByteArray comboDetail(const QVariantMap& combo) const;
+  // A combo draft {combo, qty (1), lineKey, picks: [{slot, item}]} (item_meal_draft,
+  // cart_combo_draft).
+  Q_INVOKABLE QByteArray comboDraft(const QVariantMap& draft) const;
   // A meal offer {combo, name, description, extraMinor, saveMinor} (none for an empty map), and
   // recipe lines [{name, unit, quantity, source, base}].
   Q_INVOKABLE QByteArray mealOffer(const QVariantMap& offer) const;

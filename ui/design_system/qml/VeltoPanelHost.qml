@@ -65,6 +65,10 @@ Item {
             return
         }
         page.answer.settle(result)
+        // The answer may have opened the next page already (a sheet from outside the panel took this
+        // one away with the rest): that page stays.
+        if (stack.currentItem !== page)
+            return
         let target = stack.depth - 2
         while (target > 0 && stack.get(target).gone)
             --target

@@ -38,6 +38,8 @@ Item {
         y: 12
         width: row.width - 32 - (row.oneRow ? tools.width + 12 : 0) - total.width - 12
         spacing: 2
+        // Found by the line's item (a drive knows the menu's ids, not the lines' keys).
+        objectName: "line-edit-" + (row.line ? row.line.itemId : "")
         TapHandler {
             // A long press is not also a tap.
             property bool held: false

@@ -57,6 +57,10 @@ VeltoPageScaffold {
     onOrderNotifierChanged: if (orderNotifier !== null) orderNotifier.ensureInit()
     Component.onCompleted: if (orderNotifier !== null) orderNotifier.ensureInit()
     onCartChanged: screen.order.countFor(cart)
+    // Where the item, combo and extras sheets open: on a tablet the side panel over the menu, beside
+    // the cart (a sheet opened from the cart clears the panel's pages first); on a phone the screen
+    // itself, so they rise as bottom sheets.
+    readonly property Item sheetFrom: phoneLayout ? screen : sheetPanel
     // The item sheet: a bottom sheet on a phone, a page of the side panel on a tablet.
     ItemSheetOpener {
         id: itemOpener
@@ -67,7 +71,7 @@ VeltoPageScaffold {
             screen.customising = null
             // A pick's customising stacks over the combo sheet and answers it; otherwise a meal
             // upgrade ends the item sheet with a combo draft.
-            const answer = Overlays.showVeltoSheet(into ? into.combo : screen, itemSheetC, { size: "hug" })
+            const answer = Overlays.showVeltoSheet(into ? into.combo : screen.sheetFrom, itemSheetC, { size: "hug" })
             if (answer && into)
                 answer.answered.connect(result => { if (into.combo.sheet) into.combo.sheet.replaceWith(into.index, result) })
             else if (answer)
@@ -80,7 +84,7 @@ VeltoPageScaffold {
         order: screen.order
         onSheetReady: (sheet) => {
             screen.openingCombo = sheet
-            Overlays.showVeltoSheet(screen, comboSheetC, { size: "hug" })
+            Overlays.showVeltoSheet(screen.sheetFrom, comboSheetC, { size: "hug" })
         }
     }
     property ItemSheet openingSheet: null
@@ -161,25 +165,33 @@ VeltoPageScaffold {
             objectName: "sell-header-strip"
             active: screen.headerStrip !== null
             sourceComponent: screen.headerStrip
-            x: grid.x + 16
-            width: grid.width - 32
+            x: sheetPanel.x + 16
+            width: sheetPanel.width - 32
             height: item && item.visible ? item.implicitHeight : 0
         }
-        MenuGrid {
-            id: grid
-            objectName: "sell-menu"
-            // Under a sheet or a dialog the tiles take no press: a grid's tile handlers would
-            // otherwise still see a press the overlay took, and tap or long-press the tile beneath.
-            readonly property Item overlays: screen.Window.window ? Overlays.hostOf(screen) : null
-            enabled: overlays === null || overlays.depth === 0
-            order: screen.order
-            compact: screen.phoneLayout
+        // The menu's region: on a tablet the item, combo and extras sheets are its pages, with a back
+        // row to the menu.
+        VeltoPanelHost {
+            id: sheetPanel
+            objectName: "sell-sheet-panel"
             x: screen.phoneLayout || screen.cartOnRight ? 0 : screen.cartWidth + 1
             y: strip.height
             width: screen.phoneLayout ? parent.width : parent.width - screen.cartWidth - 1
             height: (screen.phoneLayout ? parent.height - bar.height : parent.height) - strip.height
-            onTapped: (itemId, centre) => { if (screen.sell) screen.sell.tapItem(itemId, centre) }
-            onPressed: (itemId) => { if (screen.sell) screen.sell.pressItem(itemId) }
+            backLabel: Texts.revision >= 0 ? Texts.tr("sell.back_to_menu") : ""
+            MenuGrid {
+                id: grid
+                objectName: "sell-menu"
+                // Under a sheet or a dialog the tiles take no press: a grid's tile handlers would
+                // otherwise still see a press the overlay took, and tap or long-press the tile beneath.
+                readonly property Item overlays: screen.Window.window ? Overlays.hostOf(screen) : null
+                enabled: overlays === null || overlays.depth === 0
+                order: screen.order
+                compact: screen.phoneLayout
+                anchors.fill: parent
+                onTapped: (itemId, centre) => { if (screen.sell) screen.sell.tapItem(itemId, centre) }
+                onPressed: (itemId) => { if (screen.sell) screen.sell.pressItem(itemId) }
+            }
         }
         Rectangle {
             visible: !screen.phoneLayout

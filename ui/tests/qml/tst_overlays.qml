@@ -344,6 +344,33 @@ Item {
             compare(shell.overlays.depth, 1)
         }
 
+        // The item sheet's meal upgrade: its page answers, and the answer opens the combo sheet from
+        // the menu at once; that page stays, the left one goes.
+        function test_a_page_whose_answer_opens_the_next_one_leaves_that_one_standing_data() {
+            return [{ tag: "full motion", motion: "full" }, { tag: "reduced motion", motion: "reduced" }]
+        }
+        function test_a_page_whose_answer_opens_the_next_one_leaves_that_one_standing(data) {
+            Motion.setChoice(data.motion)
+            const panel = createTemporaryObject(panelHostC, shell.page)
+            const grid = find(panel, "menu-grid")
+            const first = Overlays.showVeltoSheet(grid, sheetContent)
+            let next = null
+            first.answered.connect(() => { next = Overlays.showVeltoSheet(grid, sheetContent) })
+            testClock.advance(300)
+            const leaving = panel.navigator.currentItem
+            mouseClick(find(leaving, "content-done"))
+            testClock.advance(300)
+            compare(first.result, "done")
+            verify(next !== null && !next.done)
+            compare(panel.depth, 2)
+            verify(panel.navigator.currentItem !== leaving)
+            // The new page leaves by its own back row.
+            mouseClick(find(panel.navigator.currentItem, "panel-back"))
+            testClock.advance(300)
+            verify(next.done)
+            compare(panel.depth, 1)
+        }
+
         function test_confirm_answers_true_false_and_never_none() {
             const yes = Overlays.showVeltoConfirm(shell, "Cancel", "Sign out", "Sign out?", "Unsent sales stay queued.")
             testClock.advance(300)
