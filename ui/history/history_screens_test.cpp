@@ -1,7 +1,9 @@
 // The orders tab with its sale panel as staff see it, compared pixel for pixel with the committed
 // references in ui/testdata/history/, light and dark, English and Arabic, with the catalog's texts:
 // a settled sale with its lines and two deals of one name beside the list on a tablet, a voided
-// one, one refunded in part, and the sale pushed as its own page on a phone.
+// one, one refunded in part, and the sale pushed as its own page on a phone; the list's scopes
+// (this till's figures or the blind note, no till, the branch offline or with its count, and a
+// search that matches none of the branch's loaded rows while more can be loaded) at three widths.
 // VELTO_WRITE_HISTORY_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
@@ -47,6 +50,7 @@ Window {
     id: window
     property var shared: null
     property string pick: ""
+    property string own: "till-1"
     visible: true
     color: Theme.ground
     VeltoShell {
@@ -54,7 +58,7 @@ Window {
         OrderHistoryScreen {
             id: screen
             anchors.fill: parent
-            ownTillId: "till-1"
+            ownTillId: window.own
             shared: window.shared
         }
     }
@@ -344,6 +348,222 @@ TEST_F(HistoryScreens, TheBranchsBannersKeepTheLoadedPages) {
     EXPECT_EQ(scripted.calls_of(kSearchOrders), reads + (c.offline ? 0 : 2));
   }
   Texts::instance()->set_provider({});
+}
+
+}  // namespace history_screens_test
+}  // namespace velto::ui::history
+
+namespace velto::ui::history {
+namespace history_screens_test {
+
+constexpr int kFormatMoney = 132;
+constexpr int kTillFiguresVisible = 299;
+constexpr int kTillStatsChecked = 306;
+
+// The list's scopes as staff see them at a phone's, the split's first and a tablet's width.
+TEST_F(HistoryScreens, TheScopesMatchTheirReferences) {
+  ManualAnimationClock clock;
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_HISTORY_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/history");
+  const auto status = [](bool online) {
+    core_bridge::SyncStatusView s;
+    s.online = online;
+    return s;
+  };
+  enum class Kind { Stats, Blind, NoTill, Offline, Count, NoMatch };
+  struct Case {
+    const char* name;
+    Kind kind;
+  } cases[] = {{"scope-stats", Kind::Stats},     {"scope-blind", Kind::Blind}, {"scope-no-till", Kind::NoTill},
+               {"scope-offline", Kind::Offline}, {"scope-count", Kind::Count}, {"scope-no-match", Kind::NoMatch}};
+  struct Size {
+    const char* name;
+    int width, height;
+  } sizes[] = {{"phone", 390, 844}, {"split", 1016, 800}, {"tablet", 1280, 800}};
+  for (const Size& size : sizes) {
+    for (const Case& c : cases) {
+      for (const char* theme : {"light", "dark"}) {
+        for (const char* lang : {"en", "ar"}) {
+          SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(QLatin1StringView(c.name), QLatin1StringView(size.name),
+                                                         QLatin1StringView(theme), QLatin1StringView(lang)).toStdString());
+          Theme::instance()->setChoice(QString::fromLatin1(theme));
+          VeltoLocale::instance()->set(QString::fromLatin1(lang));
+          const bool arabic = lang == std::string("ar");
+          scripted.answer(kPaymentMethodLabel, arabic ? QStringLiteral("نقدي") : QStringLiteral("Cash"));
+          scripted.answer(kFormatStamp, QString::fromUtf8(arabic ? "١ مارس، ١٢:٠٠" : "1 Mar, 12:00"));
+          scripted.answer(kSyncStatus, status(c.kind != Kind::Offline));
+          QList<OrderSummaryView> day;
+          const int count = c.kind == Kind::NoMatch ? 45 : 3;
+          for (int i = 0; i < count; ++i)
+            day.append(row(qPrintable(QStringLiteral("s%1").arg(i)), 41 - i, i == 1 ? "voided" : "completed", 4500 + 1500 * i,
+                           qPrintable(QStringLiteral("2026-03-01T12:%1:00Z").arg(59 - i, 2, 10, QLatin1Char('0'))), arabic));
+          scripted.answer(kListTillOrders, day);
+          if (c.kind == Kind::Blind) {
+            scripted.fail(kTillStatsChecked, core_bridge::VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("blind")));
+            scripted.answer(kTillFiguresVisible, false);
+          } else {
+            scripted.answer(kTillStatsChecked, core_bridge::TillStatsView{19500, 3});
+            scripted.answer(kTillFiguresVisible, true);
+          }
+          scripted.answer(kFormatMoney, QStringLiteral("195.00"));
+          core_bridge::OrderSearchPage page;
+          page.orders = day;
+          page.has_more = true;
+          page.total = 40;
+          scripted.answer(kSearchOrders, page);
+          if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+
+          frame::SharedState shared;
+          shared.set_core(core);
+          QQmlEngine engine;
+          engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+          QQmlComponent component(&engine);
+          component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/history_screens_test.qml")));
+          std::unique_ptr<QObject> root(component.create());
+          ASSERT_TRUE(root) << component.errorString().toStdString();
+          auto* window = qobject_cast<QQuickWindow*>(root.get());
+          window->resize(size.width, size.height);
+          if (c.kind == Kind::NoTill) root->setProperty("own", QString());
+          root->setProperty("shared", QVariant::fromValue<QObject*>(&shared));
+          QObject* history = find_named(window->contentItem(), QStringLiteral("screen-orders"))->property("history").value<QObject*>();
+          ASSERT_TRUE(history);
+          const auto loaded = [&](int rows) {
+            return !history->property("loading").toBool() && history->property("loadedCount").toInt() == rows;
+          };
+          switch (c.kind) {
+            case Kind::Stats:
+            case Kind::Blind:
+              ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(3); }, 120000));
+              break;
+            case Kind::NoTill:
+              ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(0); }, 120000));
+              break;
+            case Kind::Offline:
+              QMetaObject::invokeMethod(history, "setScope", Q_ARG(int, 1));
+              ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(0) && !history->property("online").toBool(); }, 120000));
+              break;
+            case Kind::Count:
+              QMetaObject::invokeMethod(history, "setScope", Q_ARG(int, 1));
+              ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(3); }, 120000));
+              break;
+            case Kind::NoMatch: {
+              // The branch's pages: the search seeks further pages for a match, then offers more.
+              QMetaObject::invokeMethod(history, "setScope", Q_ARG(int, 1));
+              ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(45); }, 120000));
+              QQuickItem* search = find_named(window->contentItem(), QStringLiteral("orders-search"));
+              ASSERT_TRUE(search);
+              search->setProperty("text", QStringLiteral("no such sale"));
+              QMetaObject::invokeMethod(search, "edited", Q_ARG(QString, QStringLiteral("no such sale")));
+              ASSERT_TRUE(QTest::qWaitFor(
+                  [&] {
+                    return !history->property("loadingMore").toBool() && find_shown(window->contentItem(), QStringLiteral("table-empty")) &&
+                           find_shown(window->contentItem(), QStringLiteral("table-load-more"));
+                  },
+                  120000));
+              break;
+            }
+          }
+          ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+          clock.advance(1000);
+          QCoreApplication::processEvents();
+          ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+          const QString name = QStringLiteral("%1-%2-%3-%4.png")
+                                   .arg(QLatin1StringView(c.name), QLatin1StringView(size.name), QLatin1StringView(theme),
+                                        QLatin1StringView(lang));
+          screen_references::expect_matches(window, refs, write_dir, name);
+          root.reset();
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+      }
+    }
+  }
+  Texts::instance()->set_provider({});
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+}  // namespace history_screens_test
+}  // namespace velto::ui::history
+
+namespace velto::ui::history {
+namespace history_screens_test {
+
+constexpr int kRefundMethodPlan = 234;
+constexpr int kRefundableLines = 238;
+
+// What a finger taps on the orders tab stands at least 44 high: the scope and the filter chips, the
+// sale panel's buttons, and the refund sheet's steppers and chips.
+TEST_F(HistoryScreens, EveryControlAFingerTapsIsAtLeast44High) {
+  ManualAnimationClock clock;
+  scripted.answer(kListTillOrders, QList<OrderSummaryView>{row("s1", 41, "completed", 9000, "2026-03-01T12:00:00Z", false)});
+  scripted.answer(kOrderDetail, detail_of(QStringLiteral("s1"), false));
+  scripted.answer(kOrderReceiptView, core_bridge::ReceiptView{});
+  OrderRefundsView refunds;
+  refunds.order_id = QStringLiteral("s1");
+  refunds.refundable_remaining_minor = 9000;
+  scripted.answer(kListOrderRefunds, refunds);
+  core_bridge::RefundMethodPlan plan;
+  plan.choices = {{QStringLiteral("cash"), QStringLiteral("Cash"), true}, {QStringLiteral("card"), QStringLiteral("Card"), false}};
+  plan.default_method = QStringLiteral("cash");
+  scripted.answer(kRefundMethodPlan, plan);
+  core_bridge::RefundableLineView tea;
+  tea.order_item_id = QStringLiteral("l1");
+  tea.name = QStringLiteral("Mint tea");
+  tea.quantity = 2;
+  tea.refundable_quantity = 2;
+  tea.unit_amount_minor = 1700;
+  core_bridge::RefundableLineView koshari = tea;
+  koshari.order_item_id = QStringLiteral("l2");
+  koshari.name = QStringLiteral("Koshari");
+  koshari.quantity = koshari.refundable_quantity = 1;
+  scripted.answer(kRefundableLines, QList<core_bridge::RefundableLineView>{tea, koshari});
+  frame::SharedState shared;
+  shared.set_core(core);
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QQmlComponent component(&engine);
+  component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/history_screens_test.qml")));
+  std::unique_ptr<QObject> root(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  window->resize(1280, 800);
+  root->setProperty("shared", QVariant::fromValue<QObject*>(&shared));
+  QQuickItem* content = window->contentItem();
+  const auto tall = [&](const QString& name) {
+    QQuickItem* control = find_shown(content, name);
+    if (!control) return ::testing::AssertionFailure() << name.toStdString() << " is not shown";
+    if (control->height() < 44) return ::testing::AssertionFailure() << name.toStdString() << " is " << control->height() << " high";
+    return ::testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find_shown(content, QStringLiteral("orders-row-s1")); }, 120000));
+  EXPECT_TRUE(tall(QStringLiteral("orders-scope")));
+  for (int chip = 0; chip < 5; ++chip) EXPECT_TRUE(tall(QStringLiteral("orders-filter-%1").arg(chip)));
+
+  root->setProperty("pick", QStringLiteral("s1"));
+  QQuickItem* refund = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (refund = find_shown(content, QStringLiteral("sale-refund"))) && refund->isEnabled(); }, 120000));
+  for (const char* button : {"sale-refund", "sale-void"}) EXPECT_TRUE(tall(QString::fromLatin1(button)));
+
+  QMetaObject::invokeMethod(refund, "clicked");
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    clock.advance(50);
+    return find_shown(content, QStringLiteral("refund-step-l2")) && find_shown(content, QStringLiteral("refund-method-card"));
+  }, 120000));
+  ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+  for (const char* control : {"refund-step-l1", "refund-step-l2", "refund-method-cash", "refund-method-card", "refund-confirm"})
+    EXPECT_TRUE(tall(QString::fromLatin1(control)));
+  // The reason chips, whatever reasons the sheet offers.
+  int reasons = 0;
+  const std::function<void(QQuickItem*)> each_reason = [&](QQuickItem* at) {
+    if (at->isVisible() && at->objectName().startsWith(QLatin1String("refund-reason-"))) {
+      ++reasons;
+      EXPECT_GE(at->height(), 44) << at->objectName().toStdString();
+    }
+    for (QQuickItem* child : at->childItems()) each_reason(child);
+  };
+  each_reason(content);
+  EXPECT_GT(reasons, 0);
 }
 
 }  // namespace history_screens_test

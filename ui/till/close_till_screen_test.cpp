@@ -1,6 +1,7 @@
 // The close-till page on the scripted fake core, found by object name: the figures or the blind
 // count and its manager unlock, each verdict, the two columns from 936 wide, the last-till body,
-// the close refused, and a close that opens the Z report, then pops and re-reads the shell.
+// the close refused, and a close that opens the Z report, then pops and re-reads the shell; the
+// page's pictures, blind and unlocked, disputed, its steps and its errors.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,7 +11,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core_bridge/core_bridge.h"
@@ -141,11 +144,12 @@ class CloseTillScreenTest : public ::testing::Test {
   void settle() {
     for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
   }
-  // A sheet's leave runs on the animation clock: wait for what it leads to (at most 5 s).
+  // A sheet's leave runs on the animation clock: wait for what it leads to (at most 120 s, for a
+  // loaded machine).
   bool settle_until(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && t.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
   }
   void count_check(qint64 difference) {
@@ -196,6 +200,20 @@ class CloseTillScreenTest : public ::testing::Test {
     ASSERT_TRUE(button->isEnabled()) << name;
     QMetaObject::invokeMethod(button, "clicked");
     settle();
+  }
+  // Scrolls the page so the named item stands in view, as it does for whoever just tapped beside it.
+  void bring_into_view(const char* name) {
+    QQuickItem* target = item(name);
+    ASSERT_TRUE(target) << name;
+    for (QQuickItem* p = target->parentItem(); p; p = p->parentItem()) {
+      if (!p->inherits("QQuickFlickable")) continue;
+      auto* content = p->property("contentItem").value<QQuickItem*>();
+      const double bottom = target->mapToItem(content, QPointF(0, target->height())).y();
+      const double most = p->property("contentHeight").toDouble() - p->height();
+      if (most <= 0) continue;
+      p->setProperty("contentY", std::clamp(bottom + 96 - p->height(), 0.0, most));
+      return;
+    }
   }
   QString pill_label(const char* name) { return item(name)->property("status").toMap().value(QStringLiteral("label")).toString(); }
 
@@ -393,12 +411,16 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
   };
   const Scene scenes[] = {{"tablet", 1280, 800}, {"phone", 390, 844}};
   for (const Scene& scene : scenes) {
-    for (const char* state : {"visible", "blind", "disputed", "held", "last"}) {
+    for (const char* state : {"visible", "blind", "unlocked", "disputed", "held", "last", "missing", "refused"}) {
       for (const char* theme : {"light", "dark"}) {
         for (const char* lang : {"en", "ar"}) {
           const QLatin1StringView st(state);
           const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
-          scripted.answer(fn::till_figures_visible, st != QLatin1StringView("blind"));
+          const bool blind = st == QLatin1StringView("blind") || st == QLatin1StringView("unlocked");
+          scripted.answer(fn::till_figures_visible, !blind);
+          core_bridge::ActDecisionView ask;
+          ask.decision = QStringLiteral("needs_approval");
+          scripted.answer(fn::cash_spot_access, ask);
           // The core's names come in the screen's language.
           CloseTillPreviewView preview;
           preview.methods = {method("cash", true), method("card")};
@@ -422,6 +444,7 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
             scripted.answer(fn::close_preflight, core_bridge::ClosePreflightView{});
           }
           scripted.answer(fn::close_till_preview, preview);
+          scripted.answer(fn::close_figures, preview);
           TillView own;
           own.id = QStringLiteral("t1");
           own.is_open = true;
@@ -437,6 +460,45 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
             model()->set_counted(4850);
           } else if (st == QLatin1StringView("blind")) {
             model()->set_counted(4000);
+          } else if (st == QLatin1StringView("unlocked")) {
+            // A manager's PIN shows the figures of the blind count.
+            model()->set_counted(4000);
+            click("close-show-figures");
+            auto* prompt = item("manager-pin-sheet")->property("prompt").value<history::ManagerPrompt*>();
+            ASSERT_TRUE(prompt);
+            prompt->submit(QStringLiteral("1234"));
+            // The sheet leaves on the test's animation clock.
+            ASSERT_TRUE(settle_until([&] {
+              clock.advance(50);
+              return item("close-figure-cash") && item("close-figure-cash")->isVisible();
+            }));
+            ASSERT_TRUE(settle_until([&] {
+              clock.advance(50);
+              QQuickItem* sheet = item("manager-pin-sheet");
+              return sheet == nullptr || !sheet->isVisible();
+            })) << "the PIN sheet stays";
+          } else if (st == QLatin1StringView("missing")) {
+            // One minor unit short with no reason: the page says what is missing and sends nothing.
+            count_check(-1);
+            model()->set_counted(4999);
+            settle();
+            click("close-button");
+            ASSERT_TRUE(settle_until([&] { return item("close-error")->isVisible(); }));
+            ASSERT_TRUE(QQuickTest::qWaitForPolish(qobject_cast<QQuickWindow*>(root.get())));
+            bring_into_view("close-button");
+          } else if (st == QLatin1StringView("refused")) {
+            // The core refuses the close: its reason in the screen's language.
+            count_check(-150);
+            model()->set_counted(4850);
+            settle();
+            item("close-note")->setProperty("text", ar ? QStringLiteral("نقص جنيه ونصف") : QStringLiteral("one coin short"));
+            scripted.fail(fn::close_till,
+                          VeltoError::validation(QStringLiteral("till"), QStringLiteral("this till is not on this device yet")));
+            click("close-button");
+            ASSERT_TRUE(settle_until([&] { return item("close-error")->isVisible(); }));
+            scripted.answer(fn::close_till, core_bridge::CloseTillOutcomeView{});
+            ASSERT_TRUE(QQuickTest::qWaitForPolish(qobject_cast<QQuickWindow*>(root.get())));
+            bring_into_view("close-button");
           } else if (held || last) {
             count_check(0);
             model()->set_counted(5000);
@@ -453,8 +515,10 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
           }
           for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
           if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+          ASSERT_TRUE(QQuickTest::qWaitForPolish(qobject_cast<QQuickWindow*>(root.get())));
           clock.advance(1000);
           QCoreApplication::processEvents();
+          ASSERT_TRUE(QQuickTest::qWaitForPolish(qobject_cast<QQuickWindow*>(root.get())));
           const QString name = QStringLiteral("close-till-%1-%2-%3-%4.png")
                                    .arg(QLatin1StringView(scene.name), st, QLatin1StringView(theme), QLatin1StringView(lang));
           screen_references::expect_matches(qobject_cast<QQuickWindow*>(root.get()), refs, write_dir, name);

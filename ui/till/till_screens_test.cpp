@@ -207,6 +207,19 @@ class TillScreensTest : public ::testing::Test {
     QQuickItem* i = item(name);
     return i && i->isVisible();
   }
+  // Whether the label of the tile `tile` shows whole (not cut by the tile's width).
+  static bool label_whole(QQuickItem* tile) {
+    if (!tile) return false;
+    const std::function<QQuickItem*(QQuickItem*)> label = [&](QQuickItem* at) -> QQuickItem* {
+      for (QQuickItem* child : at->childItems()) {
+        if (child->property("cut").isValid() && !child->property("text").toString().isEmpty()) return child;
+        if (QQuickItem* hit = label(child)) return hit;
+      }
+      return nullptr;
+    };
+    QQuickItem* text = label(tile);
+    return text && !text->property("cut").toBool();
+  }
   // Whether the named row's panel has grown to its whole height.
   bool panel_open(const char* row) {
     QQuickItem* expansion = find(item(row), QStringLiteral("table-expansion"));
@@ -257,6 +270,7 @@ class TillScreensTest : public ::testing::Test {
   using Page = std::pair<const char*, const std::function<void(bool)>*>;
   void expect_pages_match(std::initializer_list<Page> pages) {
     ManualAnimationClock clock;
+    animations = &clock;
     const QString write_dir = screen_references::write_dir("VELTO_WRITE_TILL_SCREENS");
     const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/till");
     struct Scene {
@@ -294,6 +308,7 @@ class TillScreensTest : public ::testing::Test {
         }
       }
     }
+    animations = nullptr;
     Theme::instance()->setChoice(QStringLiteral("light"));
     VeltoLocale::instance()->set(QStringLiteral("en"));
   }
@@ -315,6 +330,9 @@ class TillScreensTest : public ::testing::Test {
   std::unique_ptr<QQmlComponent> component;
   std::unique_ptr<QObject> root;
   int tills = 0;
+  // The animation clock of the pictures being taken, if any: a scene that waits for an animation
+  // to end moves it.
+  ManualAnimationClock* animations = nullptr;
 };
 
 TEST_F(TillScreensTest, TheReportShowsItsSectionsOnlyWhenTheyHaveSomething) {
@@ -516,6 +534,8 @@ TEST_F(TillScreensTest, TheOrdersShowOnDemandWithTheirReprint) {
   QMetaObject::invokeMethod(toggle, "clicked");
   settle();
   ASSERT_TRUE(shown("till-report-order-o1"));
+  ASSERT_TRUE(QQuickTest::qWaitForPolish(qobject_cast<QQuickWindow*>(root.get())));
+  EXPECT_TRUE(label_whole(item("till-report-reprint"))) << "the reprint tile's label is cut";
   QMetaObject::invokeMethod(item("till-report-reprint"), "tapped");
   settle();
   EXPECT_EQ(scripted.last(fn::render_order_receipt).arg(QStringLiteral("order_id")), QStringLiteral("o1"));
@@ -602,6 +622,8 @@ TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAR
   QTRY_VERIFY(shown("till-order-o1"));
   QTRY_VERIFY(panel_open("till-row-p1"));
   EXPECT_EQ(scripted.calls_of(fn::list_orders_for_till), 1);
+  ASSERT_TRUE(QQuickTest::qWaitForPolish(qobject_cast<QQuickWindow*>(root.get())));
+  EXPECT_TRUE(label_whole(item("till-order-reprint"))) << "the reprint tile's label is cut";
   QMetaObject::invokeMethod(item("till-order-reprint"), "tapped");
   settle();
   EXPECT_EQ(scripted.last(fn::render_order_receipt).arg(QStringLiteral("order_id")), QStringLiteral("o1"));
@@ -799,6 +821,123 @@ TEST_F(TillScreensTest, TheReportPastTillsAndManagerActionsMatchTheirReferences)
   expect_pages_match({
       {"report-full", &reportFull},       {"report-hidden", &reportHidden},     {"past-tills", &pastTills},
       {"review-list", &reviewList},       {"review-offline", &reviewOffline},   {"review-partial", &reviewPartial},
+  });
+}
+
+// Past tills opened into a till's orders, failed and empty; the report sheet's prints: under way,
+// printed, no printer, failed.
+TEST_F(TillScreensTest, PastTillsStatesAndTheReportsPrintsMatchTheirReferences) {
+  std::unique_ptr<FakeShell> shell;
+  const auto showTills = [&](bool ar, bool own_open, const std::optional<VeltoError>& failed, int tills_listed) {
+    TillView own;
+    own.id = QStringLiteral("own");
+    own.is_open = true;
+    own.teller_name = ar ? QStringLiteral("عمر") : QStringLiteral("Omar");
+    own.opened_at = QStringLiteral("2026-03-02T09:00:00Z");
+    scripted.answer(fn::own_open_till, own_open ? std::optional<TillView>(own) : std::optional<TillView>());
+    scripted.answer(fn::format_money, QStringLiteral("-1.00"));
+    scripted.answer(fn::format_elapsed, ar ? QStringLiteral("٨ س") : QStringLiteral("8h"));
+    scripted.answer(fn::format_elapsed_since, ar ? QStringLiteral("٢ س") : QStringLiteral("2h"));
+    scripted.answer(fn::payment_method_label, ar ? QStringLiteral("نقدي") : QStringLiteral("Cash"));
+    shell = std::make_unique<FakeShell>(core);
+    shell->refresh();
+    QList<TillSummaryView> listed;
+    for (int i = 0; i < tills_listed; ++i) {
+      TillSummaryView past;
+      past.id = QStringLiteral("p%1").arg(i + 1);
+      past.teller_name = i == 0 ? (ar ? QStringLiteral("سارة") : QStringLiteral("Sara")) : (ar ? QStringLiteral("منى") : QStringLiteral("Mona"));
+      past.opened_at = QStringLiteral("2026-03-01T08:00:00Z");
+      past.closed_at = QStringLiteral("2026-03-01T16:00:00Z");
+      past.cash_discrepancy_minor = -100 * (i + 1);
+      listed.append(past);
+    }
+    if (failed)
+      scripted.fail(fn::list_tills, *failed);
+    else
+      scripted.answer(fn::list_tills, listed);
+    load(kHistory, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
+                    {QStringLiteral("shellState"), QVariant::fromValue<QObject*>(shell.get())},
+                    {QStringLiteral("printing"), QVariant::fromValue(printing.get())}});
+  };
+  const std::function<void(bool)> tillsExpanded = [&](bool ar) {
+    QList<OrderSummaryView> sales;
+    for (int i = 0; i < 2; ++i) {
+      OrderSummaryView o;
+      o.id = QStringLiteral("o%1").arg(i + 1);
+      o.order_number = 12 + i;
+      o.total_minor = 4500 + 1500 * i;
+      o.status = QStringLiteral("completed");
+      o.order_type = QStringLiteral("dine_in");
+      o.payment_method = QStringLiteral("cash");
+      o.created_at = QStringLiteral("2026-03-01T1%1:00:00Z").arg(i);
+      sales.append(o);
+    }
+    scripted.answer(fn::list_orders_for_till, sales);
+    showTills(ar, true, std::nullopt, 2);
+    QMetaObject::invokeMethod(root->findChild<QObject*>(QStringLiteral("sheet")), "toggle", Q_ARG(QVariant, QStringLiteral("p1")));
+    ASSERT_TRUE(wait_for([&] {
+      if (animations) animations->advance(16);
+      return shown("till-order-o2") && panel_open("till-row-p1");
+    }));
+  };
+  const std::function<void(bool)> tillsError = [&](bool ar) {
+    showTills(ar, false, VeltoError::offline(QStringLiteral("down")), 0);
+    ASSERT_TRUE(wait_for([&] { return item("tills-table")->property("tableState").toString() == QStringLiteral("error"); }));
+  };
+  const std::function<void(bool)> tillsEmpty = [&](bool ar) {
+    showTills(ar, false, std::nullopt, 0);
+    ASSERT_TRUE(wait_for([&] { return shown("table-empty"); }));
+  };
+
+  // The report of a till closed short, its print as the scene says.
+  TillPrinting no_printer(nullptr, &timers);
+  const auto showPrint = [&](bool ar, const char* print) {
+    TillReportView report;
+    report.expected_cash_minor = 5000;
+    report.closing_cash_declared_minor = 4900;
+    report.device_code = QStringLiteral("T2");
+    report.order_number_first = 12;
+    report.order_number_last = 40;
+    core_bridge::TillReportPaymentLine card;
+    card.payment_method = QStringLiteral("card");
+    card.order_count = 3;
+    card.total_minor = 4900;
+    report.payment_lines = {card};
+    report.total_payments_minor = 4900;
+    scripted.answer(fn::payment_method_label, ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"));
+    scripted.answer(fn::format_money, QStringLiteral("49.00"));
+    scripted.answer(fn::till_report_for, report);
+    const bool none = QLatin1StringView(print) == QLatin1StringView("none");
+    load(kSheet, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
+                  {QStringLiteral("printing"), QVariant::fromValue(none ? &no_printer : printing.get())},
+                  {QStringLiteral("tillId"), QStringLiteral("t%1").arg(++tills)},
+                  {QStringLiteral("closed"), true}});
+    ASSERT_TRUE(wait_for([&] { return shown("till-report-body") && item("till-report-print")->isEnabled(); }));
+    const size_t held = printer->held.size();
+    QMetaObject::invokeMethod(item("till-report-print"), "clicked");
+    const QLatin1StringView p(print);
+    if (p == QLatin1StringView("printing")) {
+      ASSERT_TRUE(wait_for([&] { return item("till-report-print")->property("busy").toBool(); }));
+    } else if (p == QLatin1StringView("printed")) {
+      ASSERT_TRUE(wait_for([&] { return printer->held.size() > held; }));
+      printer->held.back()->addResult(true);
+      printer->held.back()->finish();
+    } else if (p == QLatin1StringView("failed")) {
+      ASSERT_TRUE(wait_for([&] { return printer->held.size() > held; }));
+      timers.advance(std::chrono::milliseconds(15000));
+    }
+    if (p != QLatin1StringView("printing")) {
+      ASSERT_TRUE(wait_for([&] { return shown("till-report-print-feedback"); }));
+    }
+  };
+  const std::function<void(bool)> printPrinting = [&](bool ar) { showPrint(ar, "printing"); };
+  const std::function<void(bool)> printPrinted = [&](bool ar) { showPrint(ar, "printed"); };
+  const std::function<void(bool)> printNone = [&](bool ar) { showPrint(ar, "none"); };
+  const std::function<void(bool)> printFailed = [&](bool ar) { showPrint(ar, "failed"); };
+  expect_pages_match({
+      {"past-tills-expanded", &tillsExpanded}, {"past-tills-error", &tillsError},   {"past-tills-empty", &tillsEmpty},
+      {"report-printing", &printPrinting},     {"report-printed", &printPrinted},   {"report-no-printer", &printNone},
+      {"report-print-failed", &printFailed},
   });
 }
 

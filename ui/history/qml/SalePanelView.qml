@@ -227,7 +227,8 @@ Item {
                 subtitle: sp.customerSubtitle === "" ? "" : VeltoFormat.ltr(sp.customerSubtitle)
                 value: sp.customerValue
                 hasAction: sp.customer !== undefined && sp.canAttach
-                actionLabel: root.tr("customers.remove")
+                // The remove tile only where it can remove: none without a customer or the right.
+                actionLabel: hasAction ? root.tr("customers.remove") : ""
                 onTapped: root.openCustomer()
                 onAction: sp.setCustomer(undefined)
             }

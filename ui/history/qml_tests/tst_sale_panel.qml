@@ -150,6 +150,8 @@ Item {
             tryCompare(row, "visible", data.shown)
             if (data.shown) {
                 compare(row.hasAction, data.remove)
+                // No remove tile at all where nothing can be removed, not even a disabled one.
+                compare(row.actionLabel !== "", data.remove)
                 compare(row.value, data.found.name ?? Texts.tr("customers.search_hint"))
                 verify(row.height >= 44)
             }

@@ -181,6 +181,9 @@ VeltoPageScaffold {
                         VeltoGlyphTile {
                             property var row
                             objectName: "till-order-reprint"
+                            // Wide enough for its whole label.
+                            width: Math.max(implicitWidth, Math.ceil(reprintLabel.advanceWidth) + 16)
+                            TextMetrics { id: reprintLabel; font: VeltoType.labelSm; text: page.tr("history.reprint") }
                             glyph: "printer"
                             label: page.tr("history.reprint")
                             dense: true

@@ -456,6 +456,9 @@ Item {
                                 VeltoGlyphTile {
                                     property var row
                                     objectName: "till-report-reprint"
+                                    // Wide enough for its whole label.
+                                    width: Math.max(implicitWidth, Math.ceil(reprintLabel.advanceWidth) + 16)
+                                    TextMetrics { id: reprintLabel; font: VeltoType.labelSm; text: sheet.tr("history.reprint") }
                                     glyph: "printer"
                                     label: sheet.tr("history.reprint")
                                     dense: true
