@@ -81,6 +81,10 @@ struct SeedPerson {
   std::optional<std::string> email;
   std::optional<std::string> password;
   bool refund_alone = true;  // false: refunds need a manager's approval
+  // Bounds on capabilities of the role, keyed by capability key, as /authz/me sends them
+  // ({"orders.discount.manual_percent": {"max_percent": 500}}: up to 5 % alone, more asks a
+  // manager).
+  std::map<std::string, api::LimitsView> limits;
 
   static constexpr std::string_view json_name = "SeedPerson";
   template <class = void>
@@ -89,7 +93,7 @@ struct SeedPerson {
     using json::Presence;
     return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(role), VELTO_FIELD(pin),
                            VELTO_FIELD(email, Presence::defaulted), VELTO_FIELD(password, Presence::defaulted),
-                           VELTO_FIELD(refund_alone, Presence::defaulted));
+                           VELTO_FIELD(refund_alone, Presence::defaulted), VELTO_FIELD(limits, Presence::defaulted));
   }
 };
 
@@ -378,6 +382,22 @@ struct DevCloud::Impl {
     return caps;
   }
 
+  // The seed's limits of `p` as the signed snapshot carries them, by capability number (keys were
+  // checked when the seed was read).
+  static std::map<std::uint16_t, api::Limits> limits_of(const SeedPerson& p) {
+    const auto bound = [](const json::Maybe<std::int64_t>& v) {
+      return v.has_value() ? std::optional<std::int64_t>(v.value()) : std::nullopt;
+    };
+    std::map<std::uint16_t, api::Limits> out;
+    for (const auto& [key, l] : p.limits) {
+      const session::CapabilityMeta* row = session::find_capability(key);
+      if (row == nullptr) continue;
+      out[row->number] = api::Limits{bound(l.max_amount), bound(l.max_percent), bound(l.max_value),
+                                     bound(l.max_age_minutes), l.own.has_value() && l.own.value()};
+    }
+    return out;
+  }
+
   std::string login_reply(const SeedPerson& p) {
     auth::LoginReply reply;
     reply.token = token_for(p);
@@ -520,6 +540,7 @@ struct DevCloud::Impl {
       user.legacy_role = std::string(json::enum_word(p.role));
       user.active = true;
       user.eff.caps = caps_of(p, &user.eff.ask_manager);
+      user.eff.limits = limits_of(p);
       user.eff.kinds = role_bit(p.role);
       body.users.push_back(std::move(user));
     }
@@ -1068,6 +1089,7 @@ struct DevCloud::Impl {
       api::CapabilitySet ask;
       me.capabilities = session::caps_to_keys(caps_of(*who, &ask));
       me.ask_manager = session::caps_to_keys(ask);
+      me.limits = who->limits;
       me.branch_id = org.branch.id;
       me.epoch = 1;
       me.role_kinds = {std::string(json::enum_word(who->role))};
@@ -1136,6 +1158,13 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   auto staff = read_seed<std::vector<SeedPerson>>(dir, "staff.json");
   if (!staff) return fail(staff.error());
   impl->staff = std::move(*staff);
+  for (const SeedPerson& p : impl->staff) {
+    for (const auto& [key, limits] : p.limits) {
+      if (session::find_capability(key) == nullptr) {
+        return fail(VeltoError::validation("seed", "staff.json: " + p.name + ": unknown capability \"" + key + "\" in limits"));
+      }
+    }
+  }
   for (const SeedPerson& p : impl->staff) impl->pin_hashes[p.id.to_string()] = testing::argon2id_phc(p.pin);
   if (impl->options.open_till) {
     auto till = read_seed<SeedTill>(dir, "till.json");

@@ -15,6 +15,7 @@
 #include "api/tills_api.h"
 #include "base/http/client.h"
 #include "base/json/json.h"
+#include "core/cart/discount_acts.h"
 #include "core/core_test_fixture.h"
 #include "core/feeds/kitchen_feed.h"
 #include "core/store/sync_rows.h"
@@ -25,8 +26,10 @@
 #include "core/wiring/pull_wiring.h"
 #include "core/wiring/till_wiring.h"
 #include "core/session/authz_snapshot_check.h"
+#include "core/session/capability_catalogue.h"
 #include "core/session/device_config.h"
 #include "core/tables/floor_plan.h"
+#include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
 #include "core/wiring/menu_wiring.h"
@@ -220,6 +223,48 @@ TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
   // tables (T1, T3, T5, T7) say "circle", its square ones something else.
   for (std::size_t i = 0; i < tables->size(); ++i)
     EXPECT_EQ((*tables)[i].shape == "circle", i % 2 == 0) << (*tables)[i].label;
+}
+
+// Mona may give 5 % off alone; 10 %, typed or the staff 10% preset (read as a percentage, not as
+// a word the cart applies as no discount), asks a manager, whose PIN approves it: her limit
+// reaches the terminal in the sign-in's grants and in the signed snapshot alike.
+TEST_F(DevCloudCore, TheTellerGivesFivePercentAloneAndTenPercentAsksAManager) {
+  enrol();
+  auto signed_in = sign_in(*core, pin("1234", branch));
+  ASSERT_TRUE(signed_in.has_value()) << signed_in.error().display();
+  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+  const std::string preset = text_of((*seed_value("discounts.json").as_array())[0], "id");
+  const struct {
+    const char* what;
+    const char* kind;
+    std::optional<std::string> preset;
+    std::optional<std::int64_t> bps;
+    const char* decision;
+  } cases[] = {{"5 % typed", "manual_percent", std::nullopt, 500, "allow"},
+               {"10 % typed", "manual_percent", std::nullopt, 1000, "needs_approval"},
+               {"the staff 10% preset", "preset", preset, std::nullopt, "needs_approval"},
+               {"an amount off", "manual_amount", std::nullopt, std::nullopt, "allow"}};
+  for (const auto& c : cases) {
+    const session::ActDecisionView decided = cart::decide_discount(
+        cart_env(*core), "", c.kind, c.preset,
+        std::string_view(c.kind) == "manual_amount" ? std::optional<std::int64_t>(500) : std::nullopt, c.bps);
+    EXPECT_EQ(decided.decision, c.decision) << c.what << ": " << decided.reason;
+  }
+  // Karim's PIN approves the 10 %; Mona's own does not.
+  auto approved = cart::approve_discount(cart_env(*core), "5678", "", "manual_percent", std::nullopt, std::nullopt, 1000);
+  ASSERT_TRUE(approved.has_value()) << approved.error().display();
+  EXPECT_EQ(approved->approver_name, "Karim");
+  EXPECT_FALSE(cart::approve_discount(cart_env(*core), "1234", "", "manual_percent", std::nullopt, std::nullopt, 1000)
+                   .has_value());
+  auto snapshot = session::load_verified_snapshot(core->store(), branch);
+  ASSERT_TRUE(snapshot.has_value());
+  const auto mona = std::find_if(snapshot->users.begin(), snapshot->users.end(),
+                                 [](const api::SnapshotUser& u) { return u.name == "Mona"; });
+  ASSERT_NE(mona, snapshot->users.end());
+  const session::CapabilityMeta* percent = session::find_capability("orders.discount.manual_percent");
+  ASSERT_NE(percent, nullptr);
+  ASSERT_TRUE(mona->eff.limits.contains(percent->number));
+  EXPECT_EQ(mona->eff.limits.at(percent->number).max_percent, 500);
 }
 
 // A code other than the seed's activates nothing; a wrong PIN is refused (and nothing signs in);
@@ -541,6 +586,14 @@ TEST(DevCloud, AnUnreadableSeedOrATakenPortStopsTheStart) {
   auto bad = DevCloud::start({.seed_dir = (dir.path() / "seed").string(), .state_file = dir.file("s.db")});
   ASSERT_FALSE(bad.has_value());
   EXPECT_NE(bad.error().display().find("categories.json"), std::string::npos) << bad.error().display();
+  // A limit on a capability the catalogue does not know is a typo, not a bound left out.
+  std::filesystem::copy(kSeed, dir.path() / "seed2");
+  std::ofstream(dir.path() / "seed2" / "staff.json")
+      << R"([{"id":"b35d2c1c-91c5-5abc-be22-88ceafdbc6d1","name":"Mona","role":"teller","pin":"1234",)"
+         R"("limits":{"orders.discount.manual_percnt":{"max_percent":500}}}])";
+  auto typo = DevCloud::start({.seed_dir = (dir.path() / "seed2").string(), .state_file = dir.file("s2.db")});
+  ASSERT_FALSE(typo.has_value());
+  EXPECT_NE(typo.error().display().find("orders.discount.manual_percnt"), std::string::npos) << typo.error().display();
 
   Running running;
   auto taken = DevCloud::start({.seed_dir = kSeed, .state_file = dir.file("t.db"), .port = running.cloud->port()});

@@ -555,6 +555,11 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   walk.shot("bill-split");
   ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
   ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  // The card names both legs, not the card's alone, by the seed's labels.
+  const bool arabic = look.preferences.contains("velto.locale=ar");
+  const QString paid_with = arabic ? QStringLiteral("نقدي + بطاقة") : QStringLiteral("Cash + Card");
+  EXPECT_TRUE(t.property_of(QStringLiteral("done-detail"), "text").toString().startsWith(paid_with))
+      << t.property_of(QStringLiteral("done-detail"), "text").toString().toStdString();
   walk.shot("bill-charged");
 
   // T1 cleaned from the done card: its "Cleared" is the settled bill's one ask.

@@ -61,6 +61,8 @@ ChargeDesk::~ChargeDesk() {
   // models are gone) until it goes.
   if (retired_) retired_->let_go();
   if (sheet_) sheet_->let_go();
+  // So does a done card or page still standing, with its sale.
+  if (done_) done_->let_go();
 }
 
 ChargeSheet* ChargeDesk::open(const QVariantMap& target) {
@@ -88,7 +90,7 @@ void ChargeDesk::close() {
 void ChargeDesk::show_done(const ChargeOutcome& outcome) {
   if (done_) {
     done_->close();
-    done_->deleteLater();
+    done_->let_go();
   }
   DoneSale::Deps deps{deps_.core, deps_.timers, deps_.printer, deps_.shared ? deps_.shared->ticks()->sync() : nullptr};
   done_ = new DoneSale(std::move(deps), outcome, outcome.print_state, outcome.print_job, this);

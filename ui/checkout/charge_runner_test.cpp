@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QStyleHints>
@@ -481,6 +482,44 @@ TEST_F(ChargeRunnerTest, TotalsThatLandLateStillLeadToOneCharge) {
       EXPECT_EQ(scripted.calls(f::checkout), before + 1);
       window.reset();
     }
+  }
+}
+
+// The desk torn down while the done card (or page) still stands, as when the signed-in scope ends
+// right after a sale: the view keeps showing its sale and warns of nothing, no auto-close or
+// result comes from the sale any more, and the sale goes once its view has.
+TEST_F(ChargeRunnerTest, ADeskTornDownUnderTheDoneCardLeavesItShowingQuietly) {
+  for (const bool panel : {false, true}) {
+    SCOPED_TRACE(panel ? "page" : "card");
+    ended.clear();
+    const QString view = panel ? QStringLiteral("done-page") : QStringLiteral("done-card");
+    show(false, panel);
+    ASSERT_TRUE(start());
+    tap(QStringLiteral("charge-method-cash"));
+    tap(QStringLiteral("charge-quick-50"));
+    until_done(view);
+    QPointer<DoneSale> sale = desk->done();
+    ASSERT_TRUE(sale);
+    const QString headline = shown(view)->property("headline").toString();
+    EXPECT_TRUE(headline.startsWith(tr("charge.sale") + QStringLiteral(" #12"))) << headline.toStdString();
+    {
+      QmlWarnings warnings;
+      desk.reset();
+      run();
+      timers.advance(6000ms);
+      run();
+      EXPECT_EQ(QmlWarnings::kept().join(u'\n').toStdString(), "");
+    }
+    ASSERT_TRUE(sale) << "kept while its view reads it";
+    ASSERT_TRUE(shown(view));
+    EXPECT_EQ(shown(view)->property("headline").toString(), headline);
+    EXPECT_EQ(shown(QStringLiteral("done-print"))->property("text").toString(), tr("charge.printed"));
+    EXPECT_TRUE(ended.isEmpty());
+    window.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return sale.isNull();
+    }, 10000)) << "gone with its view";
   }
 }
 

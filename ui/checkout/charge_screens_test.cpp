@@ -1,7 +1,8 @@
 // The charge sheet as a cashier sees it, compared pixel for pixel with the committed references in
 // ui/testdata/checkout/: the dialog on a 1280x800 tablet and the large sheet on a 390x844 phone,
-// with cash tendered (the change shown), a split paid past the total, a tip open with its methods
-// and a scanned member with their customer and reward lines; the done card dropped
+// with cash tendered (the change shown), a split paid past the total, a tip open with its methods,
+// a scanned member with their customer and reward lines and a table's bill with its service charge
+// waived; the done card dropped
 // from the top after a sale (printed with its change, queued, no printer, a table to clear) and
 // the done page of a side panel; each light and dark, English and Arabic, with the catalog's
 // texts, on the scripted core.
@@ -119,11 +120,13 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
   };
   const Scene scenes[] = {{"charge-dialog", 1280, 800, true}, {"charge-sheet", 390, 844, false}};
   for (const Scene& scene : scenes) {
-    for (const char* state : {"cash", "split", "tip", "member"}) {
+    for (const char* state : {"cash", "split", "tip", "member", "waived"}) {
       for (const char* theme : {"light", "dark"}) {
         for (const char* lang : {"en", "ar"}) {
           const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
           const bool split = QLatin1StringView(state) == QLatin1StringView("split");
+          // A table's bill with its service charge waived (the service row shows for a bill alone).
+          const bool waived = QLatin1StringView(state) == QLatin1StringView("waived");
           cb::CartTotals totals;
           totals.item_count = 2;
           totals.subtotal_minor = totals.total_minor = 3750;
@@ -195,8 +198,35 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           deps.timers = &timers;
           deps.printer = printer;
           deps.now_utc = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
+          cb::TicketView ticket;
+          if (waived) {
+            ticket.id = QStringLiteral("tk-1");
+            ticket.table_id = QStringLiteral("t4");
+            ticket.ticket_ref = QStringLiteral("B-12");
+            ticket.status = QStringLiteral("open");
+            ticket.subtotal = 3750;
+            cb::TicketBillView bill;
+            bill.subtotal = 3750;
+            bill.service_charge = 450;
+            bill.tax = 515;
+            bill.total = 4200;
+            bill.service_charge_rate = 0.12;
+            bill.tax_inclusive = true;
+            ticket.bill = bill;
+            cb::TicketBillView without = bill;
+            without.service_charge = 0;
+            without.tax = 460;
+            without.total = 3750;
+            scripted.answer(296, QList<cb::RewardLineInput>{});
+            scripted.answer(28, true);
+            scripted.answer(19, std::optional<cb::TicketBillView>(without));
+          }
           CheckoutModel model(std::move(deps));
-          model.start(CartTarget{}, false, QStringLiteral("till-1"));
+          if (waived) {
+            model.start(BillTarget{ticket, QStringLiteral("T4")}, false, QStringLiteral("till-1"));
+          } else {
+            model.start(CartTarget{}, false, QStringLiteral("till-1"));
+          }
           ASSERT_TRUE(QTest::qWaitFor([&] { return model.loaded() && model.loyalty_enabled() == member; }, 10000));
           settle();
           if (member) {
@@ -208,6 +238,10 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           model.select_method(QStringLiteral("cash"));
           model.set_tendered(5000);
           settle();
+          if (waived) {
+            model.set_waive_service(true);
+            settle();
+          }
           if (QLatin1StringView(state) == QLatin1StringView("tip")) {
             model.open_tip();
             model.set_tip(500);

@@ -127,27 +127,15 @@ QString ChargeSheet::method_hint() const {
   return method ? method->label : QString();
 }
 
-ChargeSheet::ChargeSheet(CheckoutModel* model, QObject* parent) : QObject(parent), model_(model) {
+ChargeSheet::ChargeSheet(CheckoutModel* model, QObject* parent) : QObject(parent), model_(model), hold_(this) {
   if (!model_) return;
   connect(model_, &CheckoutModel::changed, this, &ChargeSheet::changed);
   connect(model_, &CheckoutModel::tenderChanged, this, &ChargeSheet::changed);
 }
 
-void ChargeSheet::viewedBy(QObject* view) {
-  if (!view || views_.contains(view)) return;
-  views_.insert(view);
-  connect(view, &QObject::destroyed, this, [this, view] {
-    views_.remove(view);
-    if (let_go_ && views_.isEmpty()) deleteLater();
-  });
-}
+void ChargeSheet::viewedBy(QObject* view) { hold_.viewed_by(view); }
 
-void ChargeSheet::let_go() {
-  if (let_go_) return;
-  let_go_ = true;
-  setParent(nullptr);
-  if (views_.isEmpty()) delete this;
-}
+void ChargeSheet::let_go() { hold_.let_go(); }
 
 QString ChargeSheet::target_kind() const {
   if (!model_ || !model_->target()) return QString();

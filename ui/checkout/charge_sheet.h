@@ -26,6 +26,7 @@
 #include "checkout/checkout_model.h"
 #include "checkout/loyalty_award.h"
 #include "checkout/loyalty_capture.h"
+#include "checkout/view_hold.h"
 
 namespace velto::ui::checkout {
 
@@ -123,10 +124,7 @@ class ChargeSheet : public QObject {
  public:
   explicit ChargeSheet(CheckoutModel* model, QObject* parent = nullptr);
 
-  // A view reading this sheet keeps it: once its owner lets it go (`let_go`) it is deleted at
-  // once when no view reads it, else in the event round after its last view has gone, so no view
-  // ever reads a deleted sheet (its desk may go first, as when the signed-in scope ends under an
-  // open charge).
+  // A view reading this sheet keeps it once its desk lets it go (`ViewHold`).
   Q_INVOKABLE void viewedBy(QObject* view);
   void let_go();
 
@@ -252,8 +250,7 @@ class ChargeSheet : public QObject {
   void gated(const std::function<void()>& go);
 
   QPointer<CheckoutModel> model_;
-  QSet<QObject*> views_;
-  bool let_go_ = false;
+  ViewHold hold_;
 };
 
 using Translate = std::function<QString(const QString& key)>;

@@ -542,23 +542,6 @@ TEST_F(ChargeSheetTest, TheDeskOpensTheCartAndAnswersItsOutcomeOnceClosed) {
   EXPECT_EQ(desk.presentation(false, false), QStringLiteral("sheet"));
 }
 
-// The QML warnings printed while it lives (kept, not printed).
-class QmlWarnings {
- public:
-  QmlWarnings() { previous_ = qInstallMessageHandler(&QmlWarnings::keep); }
-  ~QmlWarnings() { qInstallMessageHandler(previous_); }
-  static QStringList& kept() {
-    static QStringList list;
-    return list;
-  }
-
- private:
-  static void keep(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtWarningMsg || type == QtCriticalMsg) kept().append(text);
-  }
-  QtMessageHandler previous_;
-};
-
 // The desk torn down while its sheet's view still stands (as when the signed-in scope ends under
 // an open charge): the view reads nothing from then on and warns of nothing, and the sheet goes
 // once the view has. A sheet with a failure shows it until then.
@@ -589,7 +572,6 @@ TEST_F(ChargeSheetTest, ADeskTornDownUnderAnOpenSheetLeavesItsViewQuiet) {
     tap(QStringLiteral("charge-method-cash"));
     {
       QmlWarnings warnings;
-      QmlWarnings::kept().clear();
       desk.reset();
       settle();
       EXPECT_EQ(QmlWarnings::kept().join(u'\n').toStdString(), "");

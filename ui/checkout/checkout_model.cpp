@@ -450,7 +450,11 @@ QFuture<void> CheckoutModel::charge() {
     }
     promise->finish();
   };
-  auto succeeded = [self, alive, promise](ChargeOutcome outcome, bool kick_without_receipt) {
+  // A sale of two or more legs names each (the receipt's label names its primary alone).
+  const std::optional<QString> legs_label =
+      split_mode_ ? split_payment_label(methods_, split_amounts_) : std::optional<QString>();
+  auto succeeded = [self, alive, promise, legs_label](ChargeOutcome outcome, bool kick_without_receipt) {
+    if (legs_label) outcome.payment_label = *legs_label;
     if (*alive && self) self->charged(std::move(outcome), kick_without_receipt);
     promise->finish();
   };

@@ -229,6 +229,46 @@ TEST_F(Checkout, ASplitSaleSendsItsPrimaryNoTenderedAmountAndItsLegs) {
   EXPECT_EQ(legs[1].toList().value(1).toLongLong(), 6000);
 }
 
+// What the done card names: a sale split over two methods names both in the methods' order (the
+// receipt's label names its primary alone), for a cart and a bill, sent or queued; a split left
+// on one method and a sale by one method keep the receipt's label, else the method's.
+TEST_F(Checkout, ASplitSaleIsPaidWithEachOfItsLegsAndASingleMethodWithItsOwn) {
+  struct Case {
+    const char* what;
+    bool bill;
+    bool queued;
+    SplitAmounts legs;  // none: one method, card
+    QString label;
+  };
+  const Case cases[] = {
+      {"cart split", false, false, {{"card", 4000}, {"cash", 6000}}, "CASH + CARD"},
+      {"bill split", true, false, {{"cash", 5000}, {"card", 5000}}, "CASH + CARD"},
+      {"queued bill split", true, true, {{"wallet", 3000}, {"cash", 7000}}, "CASH + WALLET"},
+      {"split left on one method", false, false, {{"card", 10000}}, "Card"},
+      {"cart by card", false, false, {}, "Card"},
+      {"bill by card", true, false, {}, "Card"},
+      {"queued bill by card", true, true, {}, "CARD"},
+  };
+  scripted.answer(f::checkout, sale_receipt(false));
+  scripted.answer(f::order_receipt_view, sale_receipt(false));
+  scripted.answer(f::bill_with_rewards, std::optional<cb::TicketBillView>());
+  for (const Case& c : cases) {
+    scripted.answer(f::settle_ticket, c.queued ? std::optional<QString>() : std::optional<QString>(QStringLiteral("o-1")));
+    scripted.answer(f::tender_summary, tender_for(10000, c.legs.isEmpty() ? 10000 : 0));
+    auto model = c.bill ? loaded(BillTarget{ticket(true), QStringLiteral("T4")}) : loaded(CartTarget{});
+    if (c.legs.isEmpty()) {
+      model->select_method(QStringLiteral("card"));
+    } else {
+      model->toggle_split();
+      for (const auto& [method, amount] : c.legs) model->set_split_amount(method, amount);
+    }
+    model->charge();
+    settle();
+    ASSERT_TRUE(model->outcome().has_value()) << c.what;
+    EXPECT_EQ(model->outcome()->payment_label, c.label) << c.what;
+  }
+}
+
 TEST_F(Checkout, TwoTapsSendOneSaleAndAFinishedSaleIsNeverSentAgain) {
   scripted.late(f::checkout);
   auto model = loaded(CartTarget{});

@@ -1,5 +1,9 @@
 #include "checkout/checkout_rules.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace velto::ui::checkout {
 
 QString charge_block_name(ChargeBlock block) {
@@ -59,6 +63,18 @@ QList<core_bridge::CheckoutSplit> split_legs(const SplitAmounts& amounts) {
     if (amount > 0) out.append({id, amount});
   }
   return out;
+}
+
+std::optional<QString> split_payment_label(const QList<core_bridge::PaymentMethodView>& methods,
+                                           const SplitAmounts& amounts) {
+  QStringList labels;
+  for (const auto& m : methods) {
+    const bool paid = std::any_of(amounts.begin(), amounts.end(),
+                                  [&](const auto& leg) { return leg.first == m.id && leg.second > 0; });
+    if (paid) labels << m.label;
+  }
+  if (labels.size() < 2) return std::nullopt;
+  return labels.join(QStringLiteral(" + "));
 }
 
 std::optional<QString> split_primary(const SplitAmounts& amounts) {

@@ -105,7 +105,7 @@ void DoneSale::reprint() {
 }
 
 void DoneSale::clear_table() {
-  if (clearing_ || !outcome_.table_id) return;
+  if (clearing_ || done_ || !outcome_.table_id) return;
   clearing_ = true;
   clear_error_.reset();
   emit changed();
@@ -125,6 +125,18 @@ void DoneSale::clear_table() {
         self->clear_error_ = error != nullptr ? cb::UiText::of_error(*error) : cb::UiText::of_key(QStringLiteral("err.generic"));
         emit self->changed();
       });
+}
+
+void DoneSale::let_go() {
+  if (hold_.let_go_done()) return;
+  // Its desk's timers and printer may go before its view: nothing more starts from here.
+  if (!done_) {
+    done_ = true;
+    hold_open();
+    disconnect(sync_link_);
+  }
+  deps_.timers = nullptr;
+  hold_.let_go();
 }
 
 void DoneSale::finish(DoneCardResult result) {

@@ -24,6 +24,7 @@
 
 #include "checkout/checkout_model.h"
 #include "checkout/chit_printing.h"
+#include "checkout/view_hold.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
@@ -88,6 +89,12 @@ class DoneSale : public QObject {
   QString table_label() const { return outcome_.table_label.value_or(QString()); }
   QVariant clear_error_value() const;
 
+  // A card or page reading this sale keeps it once its desk lets it go (`ViewHold`): from then on
+  // the sale ends quietly (no auto-close, no sync watch, no result) and the view shows it as it
+  // stood until the view goes.
+  Q_INVOKABLE void viewedBy(QObject* view) { hold_.viewed_by(view); }
+  void let_go();
+
   // A touch anywhere on the card: no auto-close from now on.
   Q_INVOKABLE void holdOpen() { hold_open(); }
   Q_INVOKABLE void reprint();
@@ -115,6 +122,7 @@ class DoneSale : public QObject {
   std::optional<core_bridge::UiText> clear_error_;
   std::uint64_t dismiss_ = 0;
   QMetaObject::Connection sync_link_;
+  ViewHold hold_{this};
 };
 
 }  // namespace velto::ui::checkout

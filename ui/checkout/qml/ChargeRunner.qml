@@ -28,6 +28,8 @@ Item {
     readonly property bool running: answer !== null
     readonly property bool panelHost: Overlays.panelHostOf(runner) !== null
     property Item doneView: null
+    // The sale the card or page now shown reads: its own, kept even once the desk has gone.
+    property DoneSale done: null
 
     function start(target, answer, options) {
         if (runner.running)
@@ -76,6 +78,7 @@ Item {
     function showDone() {
         if (!runner.desk || !runner.desk.done)
             return
+        runner.done = runner.desk.done
         runner.doneCallback = runner.options.onDone ?? null
         runner.printerSettings = runner.options.onPrinterSettings ?? null
         const shown = runner.panelHost
@@ -133,7 +136,7 @@ Item {
     Component {
         id: doneCardContent
         DoneCardView {
-            done: runner.desk ? runner.desk.done : null
+            done: runner.done
             phone: runner.phone
             printerSettings: runner.printerSettings
             Component.onCompleted: runner.doneView = this
@@ -142,7 +145,7 @@ Item {
     Component {
         id: donePageContent
         DonePageView {
-            done: runner.desk ? runner.desk.done : null
+            done: runner.done
             printerSettings: runner.printerSettings
             Component.onCompleted: runner.doneView = this
         }

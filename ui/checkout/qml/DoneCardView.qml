@@ -10,6 +10,9 @@ Item {
     id: card
     objectName: "done-card"
     required property DoneSale done
+    // The sale stays while this view reads it, even once its desk has let it go.
+    onDoneChanged: if (done) done.viewedBy(card)
+    Component.onCompleted: if (done) done.viewedBy(card)
     // Opens the printer settings (a function), when the opener has a way there.
     property var printerSettings: null
     property bool phone: false

@@ -10,6 +10,9 @@ Item {
     id: page
     objectName: "done-page"
     required property DoneSale done
+    // The sale stays while this view reads it, even once its desk has let it go.
+    onDoneChanged: if (done) done.viewedBy(page)
+    Component.onCompleted: if (done) done.viewedBy(page)
     // Opens the printer settings (a function), when the opener has a way there.
     property var printerSettings: null
     readonly property int rev: Texts.revision

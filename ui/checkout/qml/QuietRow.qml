@@ -1,8 +1,8 @@
 import QtQuick
 import Velto.DesignSystem
 
-// One quiet row of the charge sheet's options, 52 high: the title at the start, the value (muted,
-// one line) after it, then the trailing control, or a forward chevron when the row is tappable.
+// One quiet row of the charge sheet's options, 52 high: the title at the start (cut only where it
+// and the value do not both fit), the value (muted, one line) after it, then the trailing control, or a forward chevron when the row is tappable.
 // A hairline above it unless it is the first entry of its column.
 Item {
     id: row
@@ -34,7 +34,9 @@ Item {
             Text {
                 id: titleText
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, (parent.width - end.width - 24) * 0.6)
+                // At most 60 % of the room, or more while the value leaves it free.
+                readonly property real room: parent.width - end.width - 24
+                width: Math.min(implicitWidth, Math.max(room * 0.6, room - valueText.implicitWidth))
                 elide: Text.ElideRight
                 text: row.title
                 font: VeltoType.title
@@ -42,6 +44,7 @@ Item {
                 textFormat: Text.PlainText
             }
             Text {
+                id: valueText
                 objectName: row.objectName !== "" ? row.objectName + "-value" : ""
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - titleText.width - end.width - 24

@@ -27,7 +27,8 @@ Column {
                 x: VeltoLocale.rtl ? parent.width - width : 0
                 width: leg.wide ? 96 : parent.width
                 horizontalAlignment: Text.AlignLeft   // the start side, mirrored in Arabic
-                height: leg.wide ? 56 : implicitHeight
+                // Narrow: its own height (a binding to implicitHeight loops while the width moves).
+                height: leg.wide ? 56 : undefined
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 text: leg.modelData.label ?? ""
