@@ -164,14 +164,20 @@ TEST_F(TillTabTest, WithoutAnOwnTillTheOpenTillFormShowsItsNotices) {
 }
 
 TEST_F(TillTabTest, TheDrawerHomeShowsTheFiguresOrSaysTheyAreHidden) {
+  // "Offline" follows the session: a report made here while online is not offline, and one the
+  // server made is while the session is offline.
   struct Case {
     const char* name;
     bool visible;
+    bool online;
     bool synced;
-  } cases[] = {{"figures", true, true}, {"offline", true, false}, {"hidden", false, true}};
+  } cases[] = {{"figures", true, true, false}, {"offline", true, false, true}, {"hidden", false, true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     own_till(true);
+    core_bridge::SessionSnapshot session = testing::session_of("u1");
+    session.online = c.online;
+    fake.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
     fake.answer(tf::till_figures_visible, c.visible);
     core_bridge::OrderSummaryView queued;
     queued.id = QStringLiteral("o1");
@@ -189,7 +195,7 @@ TEST_F(TillTabTest, TheDrawerHomeShowsTheFiguresOrSaysTheyAreHidden) {
       EXPECT_TRUE(item("till-sales")->isVisible());
       EXPECT_TRUE(item("till-cash")->isVisible());
       EXPECT_TRUE(item("till-sales")->property("status").isValid());  // one queued order
-      EXPECT_EQ(item("till-cash")->property("status").isValid(), !c.synced);
+      EXPECT_EQ(item("till-cash")->property("status").isValid(), !c.online);
     }
     root.reset();
   }
