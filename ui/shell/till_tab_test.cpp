@@ -56,6 +56,12 @@ constexpr int format_money = 132;
 constexpr int format_stamp = 133;
 constexpr int sync_on_till_open_status = 289;
 constexpr int tr = 308;
+constexpr int can_record_waste = 27;
+constexpr int preview_waste = 216;
+constexpr int record_waste = 227;
+constexpr int waste_ingredients = 319;
+constexpr int waste_items = 320;
+constexpr int waste_reasons = 321;
 }  // namespace tf
 
 constexpr const char* kFrame = R"(
@@ -473,6 +479,83 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
     fake.answer(tf::format_money, QStringLiteral("42.50"));
     fake.answer(tf::format_stamp, ar ? QStringLiteral("09:30 ص") : QStringLiteral("09:30 AM"));
   };
+  // The waste page pushed from the open-till form: the catalog's items (or the branch's ingredients)
+  // and the reasons in the screen's language, the preview of what a record takes off the books.
+  const auto waste = [&](bool ar) {
+    own_till(false);
+    fake.answer(tf::can_record_waste, true);
+    QList<core_bridge::WasteItemView> items;
+    const QStringList names = ar ? QStringList{QStringLiteral("كابتشينو"), QStringLiteral("كرواسون"), QStringLiteral("شكشوكة")}
+                                 : QStringList{QStringLiteral("Cappuccino"), QStringLiteral("Croissant"), QStringLiteral("Shakshuka")};
+    for (int i = 0; i < names.size(); ++i) {
+      core_bridge::WasteItemView v;
+      v.id = QStringLiteral("i%1").arg(i);
+      v.name = names[i];
+      if (i == 0) v.sizes = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+      items.append(v);
+    }
+    fake.answer(tf::waste_items, items);
+    core_bridge::WasteIngredientView milk;
+    milk.id = QStringLiteral("g1");
+    milk.name = ar ? QStringLiteral("حليب") : QStringLiteral("Milk");
+    milk.unit = QStringLiteral("l");
+    milk.units = {QStringLiteral("l"), QStringLiteral("ml")};
+    fake.answer(tf::waste_ingredients, QList<core_bridge::WasteIngredientView>{milk});
+    QList<core_bridge::WasteReasonView> reasons;
+    const char* const codes[] = {"expired", "spoiled", "damaged", "overproduction", "theft", "other"};
+    for (const char* code : codes) {
+      const QString key = QStringLiteral("waste.reason_") + QLatin1StringView(code);
+      reasons.append(core_bridge::WasteReasonView{QString::fromLatin1(code), Texts::instance()->tr(key)});
+    }
+    fake.answer(tf::waste_reasons, reasons);
+    core_bridge::WastePreviewView preview;
+    preview.lines = {core_bridge::WasteLineView{ar ? QStringLiteral("حليب") : QStringLiteral("Milk"), 0.3, QStringLiteral("l")},
+                     core_bridge::WasteLineView{ar ? QStringLiteral("بن") : QStringLiteral("Coffee beans"), 36, QStringLiteral("g")}};
+    preview.value_minor = 2150;
+    preview.decision.decision = QStringLiteral("allow");
+    fake.answer(tf::preview_waste, preview);
+    core_bridge::WasteRecordedView recorded;
+    recorded.id = QStringLiteral("w1");
+    recorded.name = names[0];
+    recorded.quantity = 2;
+    recorded.unit = QStringLiteral("pcs");
+    fake.answer(tf::record_waste, recorded);
+    fake.answer(tf::format_money, QStringLiteral("21.50"));
+    word(ar, "Waste recorded", "تم تسجيل الهالك");
+  };
+  QObject* waste_page = nullptr;
+  const auto open_waste = [&](const std::function<void(QObject*)>& then) {
+    QMetaObject::invokeMethod(shown("till-open-waste"), "tapped");
+    QObject* stack = root->property("stack").value<QObject*>();
+    ASSERT_TRUE(wait_clocked([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+    waste_page = stack->property("currentItem").value<QObject*>();
+    QObject* model = waste_page->property("model").value<QObject*>();
+    ASSERT_TRUE(model);
+    if (then) then(model);
+  };
+  // An item picked with its size, "2" typed as the quantity and a reason; the page scrolled to its
+  // end, where the preview stands.
+  const std::function<QQuickItem*(QQuickItem*)> flick = [&](QQuickItem* at) -> QQuickItem* {
+    if (!at) return nullptr;
+    if (at->inherits("QQuickFlickable")) return at;
+    for (QQuickItem* child : at->childItems())
+      if (QQuickItem* hit = flick(child)) return hit;
+    return nullptr;
+  };
+  const auto waste_scroller = [&] { return flick(qobject_cast<QQuickItem*>(waste_page)); };
+  const auto picked = [&](QObject* model) {
+    QMetaObject::invokeMethod(model, "pick", Q_ARG(int, 0));
+    model->setProperty("size", QStringLiteral("M"));
+    QQuickItem* quantity = shown("waste-quantity");
+    ASSERT_TRUE(quantity);
+    quantity->setProperty("text", QStringLiteral("2"));
+    model->setProperty("quantity", QStringLiteral("2"));
+    model->setProperty("reason", QStringLiteral("spoiled"));
+    QQuickItem* scroller = waste_scroller();
+    ASSERT_TRUE(scroller);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(qobject_cast<QQuickWindow*>(root.get())));
+    scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height()));
+  };
   const auto form_model = [&]() { return item("till-open-form")->property("model").value<QObject*>(); };
   const Scene scenes[] = {
       {"open-plain", [&](bool) { own_till(false); }, {}},
@@ -519,6 +602,20 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
          sync_status("stale", "offline");
        },
        {}},
+      {"waste-item", waste, [&](bool) { open_waste({}); }},
+      {"waste-ingredient", waste,
+       [&](bool) { open_waste([](QObject* model) { model->setProperty("kind", QStringLiteral("ingredient")); }); }},
+      {"waste-preview", waste, [&](bool) { open_waste(picked); }},
+      {"waste-done", waste,
+       [&](bool) {
+         open_waste([&](QObject* model) {
+           picked(model);
+           QMetaObject::invokeMethod(model, "record");
+           ASSERT_TRUE(wait_clocked([&] { return !model->property("doneText").toString().isEmpty(); }));
+           // Back at the top, where the outcome stands.
+           waste_scroller()->setProperty("contentY", 0);
+         });
+       }},
       {"drawer-figures", [&](bool ar) { figures(ar, true, true); }, {}},
       {"drawer-hidden", [&](bool ar) { figures(ar, false, true); }, {}},
       {"drawer-offline", [&](bool ar) { figures(ar, true, false); }, {}},
@@ -563,7 +660,7 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
           SCOPED_TRACE(::testing::Message() << scene.name << " " << size.name << " " << theme << " " << lang);
           SetUp();
           // What a scene scripted beyond the set-up goes with it.
-          for (const int f : {tf::sync_on_till_open_status, tf::tr, tf::format_money}) fake.forget(f);
+          for (const int f : {tf::sync_on_till_open_status, tf::tr, tf::format_money, tf::can_record_waste}) fake.forget(f);
           Theme::instance()->setChoice(QString::fromLatin1(theme));
           VeltoLocale::instance()->set(QString::fromLatin1(lang));
           scene.before(ar);
@@ -601,6 +698,10 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
 TEST_F(TillTabPagesTest, TheOpenTillFormMatchesItsReferences) {
   expect_pages_match({"open-plain", "open-reason", "open-elsewhere", "open-locked", "open-bills", "open-sync-running",
                       "open-sync-stale"});
+}
+
+TEST_F(TillTabPagesTest, TheWastePagesMatchTheirReferences) {
+  expect_pages_match({"waste-item", "waste-ingredient", "waste-preview", "waste-done"});
 }
 
 TEST_F(TillTabPagesTest, TheDrawerHomeTheConfirmAndThePunchMatchTheirReferences) {
