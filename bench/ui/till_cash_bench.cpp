@@ -4,7 +4,8 @@
 //   frame is timed from the window's update request (where the scroll step is applied) to the end
 //   of its rendering; p50, p99 and max in milliseconds, p99 as a share of a 60 Hz frame.
 // - "Cash in / out" tapped on the till tab to the first rendered frame of the cash page, beside
-//   list_cash_movements awaited alone.
+//   list_cash_movements awaited alone, and beside the same page made alone over movements already
+//   read (its floor: what the page itself costs, without the tab, the push or the read).
 // - 20 characters typed into the waste page's search over the generated catalog (2,000 items)
 //   through the real libvelto_core.so, each from the keystroke to the end of the frame that shows
 //   its matches (waste_items, read on each change of the search).
@@ -34,6 +35,7 @@
 #include "real_core.h"
 #include "scripted_core.h"
 #include "shell/shell_notifier.h"
+#include "till/cash_movements_model.h"
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
@@ -318,6 +320,49 @@ void BM_PlainCashRowsFirstFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainCashRowsFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor of the tap above: the cash page itself, made and rendered to its first frame in a
+// window of its own over a model whose 300 movements were read before (made and gone between
+// iterations with the timer paused).
+const char* const kCashPageAlone = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Till
+Window {
+    id: win
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property CashMovementsModel cash: null
+    VeltoShell {
+        anchors.fill: parent
+        CashMovementsScreen { objectName: "screen-cash"; anchors.fill: parent; cash: win.cash; currency: "EGP" }
+    }
+})";
+
+void BM_CashPageAloneFirstFrame(benchmark::State& state) {
+  Scripted core;
+  velto::ui::till::CashMovementsModel cash(core.core, core.shared.get(), nullptr);
+  settle([&] { return cash.movements()->rowCount() == kMovements; });
+  if (cash.movements()->rowCount() != kMovements) {
+    state.SkipWithError("the movements were not read");
+    return;
+  }
+  for (auto _ : state) {
+    Page page(kCashPageAlone, {{QStringLiteral("cash"), QVariant::fromValue<QObject*>(&cash)}});
+    QQuickWindow* window = page.window();
+    if (window == nullptr) {
+      state.SkipWithError(qPrintable(page.error));
+      return;
+    }
+    RenderCount frames(window);
+    frames.next();
+    state.PauseTiming();
+    page.root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CashPageAloneFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Baseline: the page's list read, awaited alone with nothing on screen.
 void BM_ListCashMovementsAlone(benchmark::State& state) {

@@ -4,6 +4,7 @@
 // goes. Items are found by object name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QCoreApplication>
@@ -14,14 +15,20 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
 #include "design_system/pages.h"
+#include "design_system/texts.h"
+#include "design_system/theme.h"
+#include "design_system/toasts.h"
 #include "frame/providers.h"
 #include "shell/shell_notifier.h"
 #include "shell/shell_test_support.h"
+#include "screen_references.h"
 #include "till/till_model.h"
+#include "ui_test_support.h"
 
 namespace velto::ui::shell {
 namespace till_tab_test {
@@ -45,6 +52,16 @@ constexpr int till_figures_visible = 299;
 constexpr int till_report = 302;
 constexpr int till_report_for = 303;
 constexpr int till_stats_checked = 306;
+constexpr int format_money = 132;
+constexpr int format_stamp = 133;
+constexpr int sync_on_till_open_status = 289;
+constexpr int tr = 308;
+constexpr int can_record_waste = 27;
+constexpr int preview_waste = 216;
+constexpr int record_waste = 227;
+constexpr int waste_ingredients = 319;
+constexpr int waste_items = 320;
+constexpr int waste_reasons = 321;
 }  // namespace tf
 
 constexpr const char* kFrame = R"(
@@ -164,14 +181,20 @@ TEST_F(TillTabTest, WithoutAnOwnTillTheOpenTillFormShowsItsNotices) {
 }
 
 TEST_F(TillTabTest, TheDrawerHomeShowsTheFiguresOrSaysTheyAreHidden) {
+  // "Offline" follows the session: a report made here while online is not offline, and one the
+  // server made is while the session is offline.
   struct Case {
     const char* name;
     bool visible;
+    bool online;
     bool synced;
-  } cases[] = {{"figures", true, true}, {"offline", true, false}, {"hidden", false, true}};
+  } cases[] = {{"figures", true, true, false}, {"offline", true, false, true}, {"hidden", false, true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     own_till(true);
+    core_bridge::SessionSnapshot session = testing::session_of("u1");
+    session.online = c.online;
+    fake.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
     fake.answer(tf::till_figures_visible, c.visible);
     core_bridge::OrderSummaryView queued;
     queued.id = QStringLiteral("o1");
@@ -189,7 +212,7 @@ TEST_F(TillTabTest, TheDrawerHomeShowsTheFiguresOrSaysTheyAreHidden) {
       EXPECT_TRUE(item("till-sales")->isVisible());
       EXPECT_TRUE(item("till-cash")->isVisible());
       EXPECT_TRUE(item("till-sales")->property("status").isValid());  // one queued order
-      EXPECT_EQ(item("till-cash")->property("status").isValid(), !c.synced);
+      EXPECT_EQ(item("till-cash")->property("status").isValid(), !c.online);
     }
     root.reset();
   }
@@ -375,6 +398,314 @@ TEST_F(TillTabTest, TheManagerBannerShowsWhileActsWaitAndOpensTheirPage) {
     return false;
   };
   EXPECT_TRUE(has_row(page));
+}
+
+// The tab's pages in both themes and languages at both sizes, matched with their references: the
+// open-till form (plain, a reason asked, open elsewhere, locked, open bills, the sync strip running
+// and stale), the drawer home (figures, hidden, offline), the pay-out's confirm and the punch sheet.
+// The scripted core gives one answer to every text it is asked for, so each scene words its core
+// texts with the one its page shows most.
+class TillTabPagesTest : public TillTabTest {
+ protected:
+  void expect_pages_match(std::initializer_list<const char*> wanted);
+};
+
+void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wanted) {
+  ManualAnimationClock clock;
+  // Runs the event loop and the animation clock until `done` holds (120 s at most).
+  const auto wait_clocked = [&](const std::function<bool()>& done) {
+    return wait_for([&] {
+      clock.advance(16);
+      return done();
+    });
+  };
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  Texts::instance()->set_resolver([](const QVariant& value) {
+    if (!value.canConvert<core_bridge::UiText>()) return value.toString();
+    return value.value<core_bridge::UiText>().resolve([](const QString& key) { return Texts::instance()->tr(key); });
+  });
+  const auto sync_status = [&](const char* state, const char* reason) {
+    core_bridge::TillOpenSyncView v;
+    v.state = QString::fromLatin1(state);
+    v.run_started = QStringLiteral("t1");
+    v.started_at = QStringLiteral("2026-03-01T09:00:00Z");
+    if (reason) v.reason = QString::fromLatin1(reason);
+    v.pending_count = 3;
+    fake.answer(tf::sync_on_till_open_status, v);
+  };
+  // Each scene scripts its answers (`ar`: the core's texts in Arabic) before the tab is shown, and
+  // may act on the shown tab after.
+  struct Scene {
+    const char* name;
+    std::function<void(bool)> before;
+    std::function<void(bool)> after;
+  };
+  const auto word = [&](bool ar, const char* en, const char* arabic) {
+    fake.answer(tf::tr, ar ? QString::fromUtf8(arabic) : QString::fromUtf8(en));
+  };
+  const auto own = [&](bool ar) {
+    TillView t = testing::till_of(QStringLiteral("t1"));
+    t.teller_name = ar ? QStringLiteral("منى") : QStringLiteral("Mona");
+    t.opened_at = QStringLiteral("2026-03-01T07:30:00Z");
+    fake.answer(fn::own_open_till, std::optional<TillView>(t));
+  };
+  const auto figures = [&](bool ar, bool visible, bool online) {
+    own(ar);
+    word(ar, "open since", "مفتوحة منذ");
+    fake.answer(tf::till_figures_visible, visible);
+    core_bridge::SessionSnapshot session = testing::session_of("u1");
+    session.online = online;
+    session.currency_code = QStringLiteral("EGP");
+    fake.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
+    TillReportView report;
+    report.opening_cash_minor = 5000;
+    report.cash_movements_in_minor = 500;
+    report.cash_movements_out_minor = 1250;
+    report.expected_cash_minor = 4250;
+    report.synced = true;
+    fake.answer(tf::till_report, report);
+    QList<core_bridge::LedgerCashMovementView> moved;
+    for (int i = 0; i < 2; ++i) {
+      core_bridge::LedgerCashMovementView m;
+      m.id = QStringLiteral("m%1").arg(i);
+      m.kind = i == 0 ? QStringLiteral("pay_out") : QStringLiteral("pay_in");
+      m.amount_minor = i == 0 ? -1250 : 500;
+      m.note = ar ? (i == 0 ? QStringLiteral("حليب") : QStringLiteral("فكة")) : (i == 0 ? QStringLiteral("Milk") : QStringLiteral("Change"));
+      m.moved_by_name = ar ? QStringLiteral("منى") : QStringLiteral("Mona");
+      m.created_at = QStringLiteral("2026-03-01T09:00:00Z");
+      moved.append(m);
+    }
+    fake.answer(tf::list_cash_movements, moved);
+    fake.answer(tf::format_money, QStringLiteral("42.50"));
+    fake.answer(tf::format_stamp, ar ? QStringLiteral("09:30 ص") : QStringLiteral("09:30 AM"));
+  };
+  // The waste page pushed from the open-till form: the catalog's items (or the branch's ingredients)
+  // and the reasons in the screen's language, the preview of what a record takes off the books.
+  const auto waste = [&](bool ar) {
+    own_till(false);
+    fake.answer(tf::can_record_waste, true);
+    QList<core_bridge::WasteItemView> items;
+    const QStringList names = ar ? QStringList{QStringLiteral("كابتشينو"), QStringLiteral("كرواسون"), QStringLiteral("شكشوكة")}
+                                 : QStringList{QStringLiteral("Cappuccino"), QStringLiteral("Croissant"), QStringLiteral("Shakshuka")};
+    for (int i = 0; i < names.size(); ++i) {
+      core_bridge::WasteItemView v;
+      v.id = QStringLiteral("i%1").arg(i);
+      v.name = names[i];
+      if (i == 0) v.sizes = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+      items.append(v);
+    }
+    fake.answer(tf::waste_items, items);
+    core_bridge::WasteIngredientView milk;
+    milk.id = QStringLiteral("g1");
+    milk.name = ar ? QStringLiteral("حليب") : QStringLiteral("Milk");
+    milk.unit = QStringLiteral("l");
+    milk.units = {QStringLiteral("l"), QStringLiteral("ml")};
+    fake.answer(tf::waste_ingredients, QList<core_bridge::WasteIngredientView>{milk});
+    QList<core_bridge::WasteReasonView> reasons;
+    const char* const codes[] = {"expired", "spoiled", "damaged", "overproduction", "theft", "other"};
+    for (const char* code : codes) {
+      const QString key = QStringLiteral("waste.reason_") + QLatin1StringView(code);
+      reasons.append(core_bridge::WasteReasonView{QString::fromLatin1(code), Texts::instance()->tr(key)});
+    }
+    fake.answer(tf::waste_reasons, reasons);
+    core_bridge::WastePreviewView preview;
+    preview.lines = {core_bridge::WasteLineView{ar ? QStringLiteral("حليب") : QStringLiteral("Milk"), 0.3, QStringLiteral("l")},
+                     core_bridge::WasteLineView{ar ? QStringLiteral("بن") : QStringLiteral("Coffee beans"), 36, QStringLiteral("g")}};
+    preview.value_minor = 2150;
+    preview.decision.decision = QStringLiteral("allow");
+    fake.answer(tf::preview_waste, preview);
+    core_bridge::WasteRecordedView recorded;
+    recorded.id = QStringLiteral("w1");
+    recorded.name = names[0];
+    recorded.quantity = 2;
+    recorded.unit = QStringLiteral("pcs");
+    fake.answer(tf::record_waste, recorded);
+    fake.answer(tf::format_money, QStringLiteral("21.50"));
+    word(ar, "Waste recorded", "تم تسجيل الهالك");
+  };
+  QObject* waste_page = nullptr;
+  const auto open_waste = [&](const std::function<void(QObject*)>& then) {
+    QMetaObject::invokeMethod(shown("till-open-waste"), "tapped");
+    QObject* stack = root->property("stack").value<QObject*>();
+    ASSERT_TRUE(wait_clocked([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+    waste_page = stack->property("currentItem").value<QObject*>();
+    QObject* model = waste_page->property("model").value<QObject*>();
+    ASSERT_TRUE(model);
+    if (then) then(model);
+  };
+  // An item picked with its size, "2" typed as the quantity and a reason; the page scrolled to its
+  // end, where the preview stands.
+  const std::function<QQuickItem*(QQuickItem*)> flick = [&](QQuickItem* at) -> QQuickItem* {
+    if (!at) return nullptr;
+    if (at->inherits("QQuickFlickable")) return at;
+    for (QQuickItem* child : at->childItems())
+      if (QQuickItem* hit = flick(child)) return hit;
+    return nullptr;
+  };
+  const auto waste_scroller = [&] { return flick(qobject_cast<QQuickItem*>(waste_page)); };
+  const auto picked = [&](QObject* model) {
+    QMetaObject::invokeMethod(model, "pick", Q_ARG(int, 0));
+    model->setProperty("size", QStringLiteral("M"));
+    QQuickItem* quantity = shown("waste-quantity");
+    ASSERT_TRUE(quantity);
+    quantity->setProperty("text", QStringLiteral("2"));
+    model->setProperty("quantity", QStringLiteral("2"));
+    model->setProperty("reason", QStringLiteral("spoiled"));
+    QQuickItem* scroller = waste_scroller();
+    ASSERT_TRUE(scroller);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(qobject_cast<QQuickWindow*>(root.get())));
+    scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height()));
+  };
+  const auto form_model = [&]() { return item("till-open-form")->property("model").value<QObject*>(); };
+  const Scene scenes[] = {
+      {"open-plain", [&](bool) { own_till(false); }, {}},
+      {"open-reason", [&](bool) { own_till(false); },
+       [&](bool) { QMetaObject::invokeMethod(form_model(), "set_amount", Q_ARG(qint64, 4500)); }},
+      {"open-elsewhere",
+       [&](bool ar) {
+         own_till(false);
+         core_bridge::TillElsewhereView there;
+         there.till_id = QStringLiteral("t-far");
+         there.device_label = ar ? QStringLiteral("الكاشير ٢") : QStringLiteral("Counter 2");
+         fake.answer(tf::check_till_elsewhere, std::optional<core_bridge::TillElsewhereView>(there));
+       },
+       {}},
+      {"open-locked",
+       [&](bool) {
+         own_till(false);
+         core_bridge::TillLockView lock;
+         lock.locked = true;
+         lock.can_open = false;
+         fake.answer(fn::till_lock, lock);
+       },
+       {}},
+      {"open-bills",
+       [&](bool) {
+         own_till(false);
+         core_bridge::OpenBillsNoticeView notice;
+         notice.open_bills_count = 2;
+         notice.since = QStringLiteral("09:30");
+         fake.answer(tf::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>(notice));
+       },
+       {}},
+      {"open-sync-running",
+       [&](bool ar) {
+         own_till(false);
+         word(ar, "Syncing the till", "جارٍ مزامنة الوردية");
+         sync_status("running", nullptr);
+       },
+       {}},
+      {"open-sync-stale",
+       [&](bool ar) {
+         own_till(false);
+         word(ar, "Not synced: offline", "لم تتم المزامنة: بدون اتصال");
+         sync_status("stale", "offline");
+       },
+       {}},
+      {"waste-item", waste, [&](bool) { open_waste({}); }},
+      {"waste-ingredient", waste,
+       [&](bool) { open_waste([](QObject* model) { model->setProperty("kind", QStringLiteral("ingredient")); }); }},
+      {"waste-preview", waste, [&](bool) { open_waste(picked); }},
+      {"waste-done", waste,
+       [&](bool) {
+         open_waste([&](QObject* model) {
+           picked(model);
+           QMetaObject::invokeMethod(model, "record");
+           ASSERT_TRUE(wait_clocked([&] { return !model->property("doneText").toString().isEmpty(); }));
+           // Back at the top, where the outcome stands.
+           waste_scroller()->setProperty("contentY", 0);
+         });
+       }},
+      {"drawer-figures", [&](bool ar) { figures(ar, true, true); }, {}},
+      {"drawer-hidden", [&](bool ar) { figures(ar, false, true); }, {}},
+      {"drawer-offline", [&](bool ar) { figures(ar, true, false); }, {}},
+      {"cash-confirm",
+       [&](bool ar) {
+         figures(ar, true, true);
+         word(ar, "Pay out", "صرف");
+       },
+       [&](bool ar) {
+         QVariant answer;
+         QMetaObject::invokeMethod(tab(), "push", Q_RETURN_ARG(QVariant, answer),
+                                   Q_ARG(QVariant, tab()->property("cashPageComponent")), Q_ARG(QVariant, QVariant()));
+         QObject* stack = root->property("stack").value<QObject*>();
+         ASSERT_TRUE(wait_clocked([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+         auto* cash = tab()->property("cashModel").value<QObject*>();
+         fake.answer(tf::format_money, QStringLiteral("12.50"));
+         QMetaObject::invokeMethod(cash, "set_amount", Q_ARG(qint64, 1250));
+         QMetaObject::invokeMethod(cash, "set_note", Q_ARG(QString, ar ? QStringLiteral("حليب") : QStringLiteral("Milk")));
+         QMetaObject::invokeMethod(stack->property("currentItem").value<QQuickItem*>(), "recordNow");
+         ASSERT_TRUE(wait_clocked([&] { return shown("modal-primary") != nullptr; }));
+       }},
+      {"punch", [&](bool ar) { figures(ar, true, true); },
+       [&](bool) {
+         QMetaObject::invokeMethod(tab(), "punchNow");
+         ASSERT_TRUE(wait_clocked([&] { return shown("till-punch-pin") != nullptr; }));
+       }},
+  };
+  const QString write_dir = screen_references::write_dir("VELTO_WRITE_TILL_SCREENS");
+  const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/till");
+  struct Size {
+    const char* name;
+    int width, height;
+  };
+  for (const Size size : {Size{"tablet", 1280, 800}, Size{"phone", 390, 844}}) {
+    for (const Scene& scene : scenes) {
+      if (std::find_if(wanted.begin(), wanted.end(), [&](const char* w) { return QLatin1StringView(w) == QLatin1StringView(scene.name); }) ==
+          wanted.end())
+        continue;
+      for (const char* theme : {"light", "dark"}) {
+        for (const char* lang : {"en", "ar"}) {
+          const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
+          SCOPED_TRACE(::testing::Message() << scene.name << " " << size.name << " " << theme << " " << lang);
+          SetUp();
+          // What a scene scripted beyond the set-up goes with it.
+          for (const int f : {tf::sync_on_till_open_status, tf::tr, tf::format_money, tf::can_record_waste}) fake.forget(f);
+          Theme::instance()->setChoice(QString::fromLatin1(theme));
+          VeltoLocale::instance()->set(QString::fromLatin1(lang));
+          scene.before(ar);
+          show(size.width);
+          auto* window = qobject_cast<QQuickWindow*>(root.get());
+          window->resize(size.width, size.height);
+          ASSERT_TRUE(wait_for([&] { return !model()->loading() && model()->passes() > 0; }));
+          if (scene.after) scene.after(ar);
+          settle();
+          ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+          for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
+            AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
+          clock.advance(1000);
+          settle();
+          ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+          const QString name = QStringLiteral("%1-%2-%3-%4.png")
+                                   .arg(QLatin1StringView(scene.name), QLatin1StringView(size.name),
+                                        QLatin1StringView(theme), QLatin1StringView(lang));
+          screen_references::expect_matches(window, refs, write_dir, name);
+          root.reset();
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          shell.reset();
+          ShellCoreTest::TearDown();
+        }
+      }
+    }
+  }
+  SetUp();
+  Theme::instance()->setChoice(QStringLiteral("light"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  Texts::instance()->set_resolver(&core_bridge::resolve_text);
+  Texts::instance()->set_provider({});
+}
+
+TEST_F(TillTabPagesTest, TheOpenTillFormMatchesItsReferences) {
+  expect_pages_match({"open-plain", "open-reason", "open-elsewhere", "open-locked", "open-bills", "open-sync-running",
+                      "open-sync-stale"});
+}
+
+TEST_F(TillTabPagesTest, TheWastePagesMatchTheirReferences) {
+  expect_pages_match({"waste-item", "waste-ingredient", "waste-preview", "waste-done"});
+}
+
+TEST_F(TillTabPagesTest, TheDrawerHomeTheConfirmAndThePunchMatchTheirReferences) {
+  expect_pages_match({"drawer-figures", "drawer-hidden", "drawer-offline", "cash-confirm", "punch"});
 }
 
 }  // namespace till_tab_test

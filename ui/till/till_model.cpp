@@ -7,6 +7,7 @@
 
 #include "checkout/chit_printing.h"
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "order/order_calls.h"
 #include "till/punch_model.h"
@@ -94,7 +95,16 @@ TillModel::TillModel(QObject* parent)
     : QObject(parent),
       branch_tills_(new RecordRows<BranchOpenTillView>([](const BranchOpenTillView& t) { return t.till_id; }, this)),
       drawers_(new RecordRows<TillSummaryView>([](const TillSummaryView& t) { return t.id; }, this)),
-      movements_(new RecordRows<LedgerCashMovementView>([](const LedgerCashMovementView& m) { return m.id; }, this)) {}
+      movements_(new RecordRows<LedgerCashMovementView>([](const LedgerCashMovementView& m) { return m.id; }, this)) {
+  // The subtitle and the figure cards are worded by the core in the language in force: a language
+  // change words them again from what the last pass read.
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    if (passes_ == 0) return;
+    figures_ = make_figures();
+    subtitle_ = make_subtitle();
+    emit changed();
+  });
+}
 
 TillModel::TillModel(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* shell, QObject* parent)
     : TillModel(parent) {
@@ -255,13 +265,7 @@ void TillModel::finish_pass(const Reads& reads, std::optional<TillStatsView> sta
   movements_->apply(reads.movements.value_or(QList<LedgerCashMovementView>{}));
   ++passes_;
   figures_ = make_figures();
-  subtitle_.clear();
-  if (TillShell* shell = till_shell(); shell && reads.has_till) {
-    if (const std::optional<core_bridge::TillView> own = shell->own_till()) {
-      subtitle_ = own->teller_name + QStringLiteral(" \u00B7 ") + tr(QStringLiteral("till.open_since")) +
-                  QStringLiteral(" \u2068") + stamp(own->opened_at) + QStringLiteral("\u2069");
-    }
-  }
+  subtitle_ = make_subtitle();
   emit changed();
   say_pay_out_notices();
 
@@ -274,6 +278,15 @@ void TillModel::finish_pass(const Reads& reads, std::optional<TillStatsView> sta
     run_pass();
   }
   for (const Done& d : done) d();
+}
+
+QString TillModel::make_subtitle() const {
+  TillShell* shell = till_shell();
+  if (!shell || !has_till_) return {};
+  const std::optional<core_bridge::TillView> own = shell->own_till();
+  if (!own) return {};
+  return own->teller_name + QStringLiteral(" \u00B7 ") + tr(QStringLiteral("till.open_since")) + QStringLiteral(" \u2068") +
+         stamp(own->opened_at) + QStringLiteral("\u2069");
 }
 
 QVariantMap TillModel::make_figures() const {
@@ -318,12 +331,14 @@ QVariantMap TillModel::make_figures() const {
     if (report_->cash_movements_in_minor > 0) {
       cash << term(tr(QStringLiteral("till.paid_in")), report_->cash_movements_in_minor);
     }
-    // The report keeps the cash out below zero: it shows as the negative amount it is.
-    if (-report_->cash_movements_out_minor > 0) {
-      cash << term(tr(QStringLiteral("till.paid_out")), report_->cash_movements_out_minor);
+    // The report counts the cash out as a positive sum; it shows taken away, below zero.
+    if (report_->cash_movements_out_minor > 0) {
+      cash << term(tr(QStringLiteral("till.paid_out")), -report_->cash_movements_out_minor);
     }
     out.insert(QStringLiteral("cashLines"), cash);
-    out.insert(QStringLiteral("offline"), !report_->synced);
+    // Offline is the session's: the report's `synced` says only whether the server made its figures
+    // (a report made here while online is not offline).
+    out.insert(QStringLiteral("offline"), session.ok() && session.value() && !session.value()->online);
   }
   return out;
 }

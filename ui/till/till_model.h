@@ -227,6 +227,7 @@ class TillModel : public QObject {
   void finish_pass(const Reads& reads, std::optional<core_bridge::TillStatsView> stats);
   void say_pay_out_notices();
   QVariantMap make_figures() const;
+  QString make_subtitle() const;
   QString tr(const QString& key) const;
   void toast(const QString& message, const QString& glyph, const QString& tone) const;
 

@@ -7,6 +7,7 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
@@ -31,6 +32,10 @@ constexpr int branch_open_tills = 20;
 constexpr int device_config = 119;
 constexpr int render_till_report = 244;
 constexpr int can = 23;
+constexpr int current_session = 98;
+constexpr int format_money = 132;
+constexpr int format_stamp = 133;
+constexpr int tr = 308;
 constexpr int force_close_till = 129;
 constexpr int list_cash_movements = 163;
 constexpr int list_till_orders = 178;
@@ -190,6 +195,91 @@ TEST_F(TillModelTest, APassReadsOnlyWhatTheUserMaySeeAndHas) {
     EXPECT_EQ(m.stats().has_value(), c.asks_stats);
     EXPECT_EQ(m.report().has_value(), c.reads_till);
     EXPECT_EQ(m.queued_orders(), c.reads_till ? 1 : 0);
+  }
+}
+
+// The cash card's lines: the opening float and cash sales always, the cash paid in and out only
+// when there was some, the cash out (a positive sum in the report) shown taken away; "Offline" is
+// the session's, whoever made the report's figures.
+TEST_F(TillModelTest, TheCashCardListsWhatMovedAndOfflineFollowsTheSession) {
+  struct Case {
+    const char* name;
+    qint64 in, out;
+    QStringList labels;
+    bool online, from_server, offline;
+  } cases[] = {
+      {"out only, online, made here", 0, 1250, {"till.opening_float", "till.cash_sales", "till.paid_out"}, true, false, false},
+      {"in only, offline, from the server", 500, 0, {"till.opening_float", "till.cash_sales", "till.paid_in"}, false, true, true},
+      {"both", 500, 1250, {"till.opening_float", "till.cash_sales", "till.paid_in", "till.paid_out"}, true, true, false},
+      {"neither", 0, 0, {"till.opening_float", "till.cash_sales"}, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TillReportView r = report_of("t1");
+    r.opening_cash_minor = 5000;
+    r.cash_movements_in_minor = c.in;
+    r.cash_movements_out_minor = c.out;
+    r.synced = c.from_server;
+    scripted.answer(fn::till_report, r);
+    core_bridge::SessionSnapshot session;
+    session.online = c.online;
+    scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
+    scripted.forget(fn::format_money);
+    const TillModel& m = make();
+    QStringList labels;
+    for (const QVariant& line : m.figures().value(QStringLiteral("cashLines")).toList())
+      labels << line.toString().section(QChar(0x00A0), 0, 0);
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(m.figures().value(QStringLiteral("offline")).toBool(), c.offline);
+    if (c.out > 0) {
+      bool shown_below_zero = false;
+      for (const auto& call : scripted.log())
+        shown_below_zero = shown_below_zero || (call.function == fn::format_money &&
+                                                call.arg(QStringLiteral("amount_minor")).toLongLong() == -c.out);
+      EXPECT_TRUE(shown_below_zero) << "the cash out is shown taken away";
+    }
+  }
+}
+
+// The subtitle and the cash card are worded in the language in force: a language change after the
+// pass words them again, from English to Arabic and back.
+TEST_F(TillModelTest, ALanguageChangeWordsTheSubtitleAndTheCardsAgain) {
+  TillView own;
+  own.id = QStringLiteral("t1");
+  own.is_open = true;
+  own.teller_name = QStringLiteral("Mona");
+  own.opened_at = QStringLiteral("2026-01-01T07:30:00Z");
+  scripted.answer(fn::own_open_till, std::optional<TillView>(own));
+  struct Words {
+    QString open_since, stamp;
+  };
+  const Words english{QStringLiteral("open since"), QStringLiteral("Jan 1 \u00B7 09:30 AM")};
+  const Words arabic{QStringLiteral("مفتوحة منذ"), QStringLiteral("1 يناير \u00B7 09:30 ص")};
+  const auto speak = [&](const Words& w) {
+    scripted.answer(fn::tr, w.open_since);
+    scripted.answer(fn::format_stamp, w.stamp);
+  };
+  const auto subtitle = [](const Words& w) {
+    return QStringLiteral("Mona \u00B7 ") + w.open_since + QStringLiteral(" \u2068") + w.stamp + QStringLiteral("\u2069");
+  };
+  struct Case {
+    const char* name;
+    const Words& from;
+    const Words& to;
+  } cases[] = {{"English to Arabic", english, arabic}, {"Arabic to English", arabic, english}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    speak(c.from);
+    TillModel& m = make();
+    ASSERT_EQ(m.subtitle(), subtitle(c.from));
+    const int passes = m.passes();
+    speak(c.to);
+    Texts::instance()->bump();
+    EXPECT_EQ(m.subtitle(), subtitle(c.to));
+    EXPECT_TRUE(m.figures().value(QStringLiteral("cashLines")).toList().value(0).toString().startsWith(
+        QString(c.to.open_since).replace(QLatin1Char(' '), QChar(0x00A0))))
+        << "the cards' labels follow too";
+    EXPECT_EQ(m.passes(), passes) << "worded again from what was read, not read again";
   }
 }
 

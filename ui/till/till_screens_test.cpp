@@ -68,6 +68,7 @@ constexpr int order_receipt_view = 202;
 constexpr int format_elapsed = 130;
 constexpr int format_elapsed_since = 131;
 constexpr int list_cash_movements = 163;
+constexpr int record_cash_movement = 223;
 }  // namespace fn
 
 constexpr const char* kSheet = R"(
@@ -961,6 +962,69 @@ TEST_F(TillScreensTest, TheCashPageMakesOnlyTheRowsInView) {
   QMetaObject::invokeMethod(list, "positionViewAtEnd");
   EXPECT_TRUE(wait_for([&] { return item("cash-row-299") != nullptr; }));
   EXPECT_LT(rows_made(), 30);
+}
+
+// The ledger's header: its title on the start side, the count and net at the end, apart, in an
+// English and an Arabic screen (in Arabic the title stood mid-row, against the count).
+TEST_F(TillScreensTest, TheLedgersTitleStandsAtTheStartSide) {
+  scripted.answer(fn::list_cash_movements, cash_movements(4, false));
+  CashMovementsModel cash(core, &shared, nullptr);
+  ASSERT_TRUE(wait_for([&] { return cash.movements()->rowCount() == 4; }));
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
+    VeltoLocale::instance()->set(QString::fromLatin1(lang));
+    load(kCash, {{QStringLiteral("cash"), QVariant::fromValue(&cash)}, {QStringLiteral("currency"), QStringLiteral("EGP")}});
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(qobject_cast<QQuickWindow*>(root.get())));
+    QQuickItem* title = item("cash-ledger-title");
+    QQuickItem* count = item("cash-ledger-count");
+    ASSERT_TRUE(title && count && count->isVisible());
+    QQuickItem* head = title->parentItem();
+    const QRectF t = title->mapRectToItem(head, QRectF(0, 0, title->width(), title->height()));
+    const QRectF c = count->mapRectToItem(head, QRectF(0, 0, count->width(), count->height()));
+    if (ar) {
+      EXPECT_DOUBLE_EQ(t.right(), head->width()) << "the title at the right, the start of an Arabic row";
+      EXPECT_LT(c.right(), t.left()) << "the count after it, apart";
+    } else {
+      EXPECT_DOUBLE_EQ(t.left(), 0);
+      EXPECT_LT(t.right(), c.left());
+    }
+    root.reset();
+  }
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+// Taps by mouse, as a finger makes them: a pay-out typed into the note and sent with Enter, its
+// confirm answered, then "Pay in" tapped at once, the note field still holding the focus; and the
+// mirror, a pay-in sent with Enter and "Pay out" tapped at once. Each first tap takes.
+TEST_F(TillScreensTest, TheFirstTapAfterARecordTakes) {
+  scripted.answer(fn::list_cash_movements, cash_movements(0, false));
+  scripted.answer(fn::record_cash_movement, core_bridge::CashMovementView{});
+  CashMovementsModel cash(core, &shared, nullptr);
+  ASSERT_TRUE(wait_for([&] { return !cash.loading(); }));
+  load(kCash, {{QStringLiteral("cash"), QVariant::fromValue(&cash)}, {QStringLiteral("currency"), QStringLiteral("EGP")}});
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  const auto tap = [&](QQuickItem* at) {
+    ASSERT_TRUE(at);
+    QTest::mouseClick(window, Qt::LeftButton, {}, at->mapToScene(QPointF(at->width() / 2, at->height() / 2)).toPoint());
+  };
+  for (const bool in : {false, true}) {
+    SCOPED_TRACE(in ? "a pay-in, then Pay out" : "a pay-out, then Pay in");
+    const auto records = scripted.calls_of(fn::record_cash_movement);
+    cash.set_direction(in);
+    cash.set_amount(1250);
+    tap(item("cash-note"));
+    ASSERT_TRUE(wait_for([&] { return item("cash-note")->property("focused").toBool(); }));
+    for (const char c : {'m', 'i', 'l', 'k'}) QTest::keyClick(window, c);
+    QTest::keyClick(window, Qt::Key_Return);
+    if (!in) {
+      ASSERT_TRUE(wait_for([&] { return item("modal-primary") != nullptr && item("modal-primary")->isVisible(); }));
+      tap(item("modal-primary"));
+    }
+    ASSERT_TRUE(wait_for([&] { return scripted.calls_of(fn::record_cash_movement) == records + 1 && !cash.busy(); }));
+    tap(item(in ? "cash-pay-out" : "cash-pay-in"));
+    EXPECT_TRUE(wait_for([&] { return cash.is_in() == !in; })) << "the first tap was swallowed";
+  }
 }
 
 // The cash page: the entry above the ledger of the till's movements, and the ledger's empty state.

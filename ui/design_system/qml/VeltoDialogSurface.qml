@@ -16,6 +16,7 @@ VeltoOverlayEntry {
     property real t: 0
     readonly property bool phone: VeltoLayout.isPhone(width, height)
     exitDuration: 220
+    shielded: card ? cardBox : null
     mapResult: confirm !== null ? (r => r === true) : null
 
     Binding { target: dialog.claim; property: "level"; value: dialog.t }
@@ -32,6 +33,8 @@ VeltoOverlayEntry {
     MouseArea {
         objectName: "dialog-barrier"
         anchors.fill: parent
+        // Leaving, it takes no press: one beside the card is the page's.
+        enabled: !dialog.popped
         onClicked: if (dialog.dismissible && dialog.isTop && !dialog.popHeld) dialog.pop(undefined)
         onWheel: (wheel) => wheel.accepted = true
         Accessible.role: Accessible.Button

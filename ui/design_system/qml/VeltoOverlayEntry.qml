@@ -16,6 +16,9 @@ Item {
     // While held (set through `Overlays.holdPop` by the content), Back, Escape, a tap beside and a
     // drag leave the entry where it is; the content's own close still closes it.
     property bool popHeld: false
+    // The part that stays inert while the entry leaves (a dialog's card); none: the whole entry. A
+    // press beside it goes to the page under the entry, which is the user's again once it is popped.
+    property Item shielded: null
     readonly property bool isTop: host !== null && host.topEntry === entry
     readonly property bool veltoOverlayEntry: true
     signal leaving()
@@ -63,7 +66,8 @@ Item {
     VeltoTimer { id: exit; duration: entry.exitDuration; onFired: entry.finish() }
 
     // Once popped, the entry only plays its exit: a tap on its fading buttons does nothing (it
-    // must not act for the entry now on top), nor does it reach the page under it.
+    // must not act for the entry now on top), nor does it reach the page under them. A tap beside
+    // the shielded part is the page's: the page's first tap after an answer is not lost.
     MouseArea {
         objectName: "entry-leaving-shield"
         anchors.fill: parent
@@ -71,6 +75,13 @@ Item {
         enabled: entry.popped
         visible: entry.popped
         hoverEnabled: true
+        onPressed: (mouse) => {
+            const part = entry.shielded
+            if (part === null)
+                return
+            const at = part.mapFromItem(this, mouse.x, mouse.y)
+            mouse.accepted = at.x >= 0 && at.y >= 0 && at.x < part.width && at.y < part.height
+        }
         onWheel: (wheel) => wheel.accepted = true
     }
 }

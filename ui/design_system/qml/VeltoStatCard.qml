@@ -21,9 +21,11 @@ VeltoCard {
         && headText.implicitWidth + (headGlyph.visible ? 24 : 0) + apartPill.width + 8 > width - 2 * pad
     Item {
         height: Math.max(headText.implicitHeight, pill.visible ? pill.height : 0)
+        // Anchored, so an Arabic card mirrors them: the glyph at the start, the label after it.
         VeltoGlyphIcon {
             id: headGlyph
             visible: root.glyph !== ""
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             glyph: root.glyph; size: 16; width: 16; height: 16
             glyphColor: Theme.textSecondary
@@ -31,7 +33,8 @@ VeltoCard {
         VeltoClippedText {
             id: headText
             anchors.verticalCenter: parent.verticalCenter
-            x: headGlyph.visible ? 24 : 0
+            anchors.left: parent.left
+            anchors.leftMargin: headGlyph.visible ? 24 : 0
             width: parent.width - (headGlyph.visible ? 24 : 0) - (pill.visible ? pill.width + 8 : 0)
             text: root.label.toUpperCase()
             font: VeltoType.with(VeltoType.label, 0, 0, 0.8)

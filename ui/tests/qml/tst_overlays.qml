@@ -473,6 +473,10 @@ Item {
             compare(Haptics.calls.length, 0)
             compare(below.taps, 0)
             compare(last.result, false)
+            // Beside the fading card the page is the user's again: its first tap takes.
+            verify(fading.visible)
+            mouseClick(below, 5, 5)
+            compare(below.taps, 1)
         }
 
         function test_modal_card_width_and_outside_tap() {

@@ -24,7 +24,10 @@ Column {
         height: Math.max(head.implicitHeight, trail.implicitHeight)
         VeltoSectionHeader {
             id: head
-            width: parent.width - trail.width - 8
+            objectName: "cash-ledger-title"
+            // On the start side (anchored, so an Arabic screen mirrors it), the trail at the end.
+            anchors.left: parent.left
+            width: parent.width - (trail.visible ? trail.width + 8 : 0)
             title: Texts.revision >= 0 ? (ledger.title !== "" ? ledger.title : Texts.tr("till.this_shift")) : ""
         }
         Row {
