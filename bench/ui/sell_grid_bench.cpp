@@ -1,7 +1,8 @@
 // The sell screen at a big menu: 2,000 items in one category on the scripted fake core, the sell
 // screen in a 1280 x 800 window (the menu grid beside the cart).
 // - The menu grid scrolled frame by frame, beside a plain GridView of the same cells holding the
-//   item's name and price as text. A frame is timed from the window's update request (where the
+//   item's name and price as text, and beside its floor: the same tiles, a screen of them made once,
+//   scrolled with no tile made. A frame is timed from the window's update request (where the
 //   scroll step is applied) to the end of its rendering; the first screen of steps warms up; p50,
 //   p99 and max in milliseconds and as a share of the 16.7 ms budget of a 60 Hz frame.
 // - A quick-add tap (a plain item: no sizes to pick, no group to answer) to the first frame whose
@@ -164,6 +165,53 @@ Window {
     }
 })";
 
+// The floor under the menu grid's scroll: the sell screen's own tiles in the grid's place, one
+// screen of them and a row more made once, scrolled the same way with no tile made or destroyed
+// (the rows step back one row at each row's height, showing the same tiles). What is left is the
+// drawing of the tiles in view.
+const char* const kStaticTiles = R"(
+import QtQuick
+import Velto.DesignSystem
+import Velto.Order
+Window {
+    id: win
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var shared: null
+    property Flickable scroller: flick
+    readonly property real gridWidth: width - 341 - 32
+    readonly property int columns: SellRules.gridColumns(false, gridWidth)
+    readonly property real tileWidth: (gridWidth - (columns - 1) * 12) / columns
+    readonly property real rowHeight: SellRules.tileExtent(1.0, tileWidth) + 12
+    Flickable {
+        id: flick
+        x: 341 + 16; y: 56
+        width: win.gridWidth + 12
+        height: parent.height - 56
+        clip: true
+        contentHeight: win.rowHeight * Math.ceil(2000 / win.columns)
+        Grid {
+            y: Math.floor(flick.contentY / win.rowHeight) * win.rowHeight
+            columns: win.columns
+            spacing: 12
+            Repeater {
+                model: win.columns * (Math.ceil(flick.height / win.rowHeight) + 1)
+                delegate: SellTile {
+                    required property int index
+                    width: win.tileWidth
+                    height: win.rowHeight - 12
+                    itemId: "i" + index
+                    name: "Flat white " + index
+                    priceMinor: 2500 + 50 * (index % 40)
+                    kind: "item"
+                    inCart: 0
+                    currency: "EGP"
+                }
+            }
+        }
+    }
+})";
+
 // The fake core answering the sell screen's reads, and the screen (or the plain grid) over it.
 struct Scene {
   velto::ui::testing::ScriptedCore scripted;
@@ -253,6 +301,9 @@ BENCHMARK(BM_ScrollSellGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollPlainGrid(benchmark::State& state) { scroll(state, kPlain); }
 BENCHMARK(BM_ScrollPlainGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStaticTiles(benchmark::State& state) { scroll(state, kStaticTiles); }
+BENCHMARK(BM_ScrollStaticTiles)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A tap on the first tile's item, to the rendered frame after its tile shows the new count; each
 // iteration adds one more.

@@ -25,6 +25,8 @@ Item {
     readonly property int fnSwitchDraft: 286
     readonly property int fnTransfers: 182
     readonly property int fnFulfill: 135
+    readonly property int fnCategories: 164
+    readonly property int fnMenuItems: 171
 
     Component { id: orderC; OrderNotifier {} }
     Component {
@@ -53,11 +55,22 @@ Item {
         function initTestCase() {
             verify(scripted.start(), "the core started on the fake library")
         }
+        // A toast a test leaves standing would lie over the next test's taps, which it keeps from
+        // what is beneath.
+        function cleanup() {
+            while (AppToastNotifier.current)
+                AppToastNotifier.dismiss(AppToastNotifier.current.id)
+            testClock.advance(300)
+        }
         function init() {
             VeltoLocale.set("en")
             scripted.mark()
             scripted.feedback.clear()
             scripted.replyTo(fnOpenTickets, scripted.openTickets([]))
+            // An empty menu (an empty list reads the same whatever it holds): unanswered, the
+            // catalog's error toast would stand over the sheets' rows.
+            scripted.replyTo(fnCategories, scripted.menuItems([]))
+            scripted.replyTo(fnMenuItems, scripted.menuItems([]))
         }
         function find(item, name) {
             if (!item)

@@ -11,7 +11,7 @@ Item {
     property bool compact: false
     property string search: ""
     property bool searchOpen: false
-    onSearchOpenChanged: if (!searchOpen) search = ""
+    onSearchOpenChanged: if (!searchOpen) searchField.text = ""
     property string categoryId: ""
     signal tapped(string itemId, point centre)
     signal pressed(string itemId)
@@ -31,6 +31,9 @@ Item {
             id: searchField
             objectName: "menu-search-field"
             visible: root.searchOpen
+            // Closed, the field lets go of the keyboard: keys typed then (a scanner's too) filter
+            // nothing behind a search the screen does not show.
+            enabled: root.searchOpen
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
             anchors.right: searchTile.left
@@ -53,7 +56,6 @@ Item {
             onTapped: {
                 root.searchOpen = !root.searchOpen
                 if (root.searchOpen) searchField.input.forceActiveFocus()
-                else searchField.text = ""
             }
         }
     Row {

@@ -223,6 +223,23 @@ Item {
             compare(find(screen, "menu-search-field").text, "")
         }
 
+        // Typed keys filter the menu only while the search shows: once closed, the field takes none.
+        function test_a_closed_search_takes_no_typing() {
+            const screen = ready({ hasOwnTill: true })
+            mouseClick(find(screen, "menu-search"))
+            tryVerify(() => find(screen, "menu-search-field").focused)
+            keyClick("l")
+            keyClick("a")
+            compare(find(screen, "menu-search-field").text, "la")
+            tryVerify(() => find(screen, "tile-tea") === null)
+            mouseClick(find(screen, "menu-search"))
+            tryVerify(() => find(screen, "tile-tea") !== null)
+            keyClick("l")
+            keyClick("a")
+            compare(find(screen, "menu-search-field").text, "")
+            verify(find(screen, "tile-tea") !== null && find(screen, "tile-latte") !== null)
+        }
+
         function test_a_suggested_deal_is_applied_and_taken_off() {
             scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([
                 { dealId: "d1", name: "Breakfast", savingMinor: 500, times: 1 }]))
@@ -263,8 +280,8 @@ Item {
             compare(park.height, find(screen, "cart-cta").height)
             mouseClick(park)
             mouseClick(park)
-            // Two taps, one park.
-            compare(scripted.pendingCalls().length, 1)
+            // Two taps, one park (the call reaches the fake's queue from the core's thread).
+            tryVerify(() => scripted.pendingCalls().length === 1)
             scripted.lateFor(fn.holdCartOnTable, false)
             scripted.releaseCall(scripted.pendingCalls()[0])
             tryVerify(() => shown(screen, "cart-empty"))

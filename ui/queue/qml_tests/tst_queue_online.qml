@@ -52,6 +52,10 @@ Item {
         function cleanup() {
             while (shell.overlays.topEntry)
                 shell.overlays.topEntry.remove(undefined)
+            // A toast left standing would lie over the next test's taps, which it keeps from what
+            // is beneath.
+            while (AppToastNotifier.current)
+                AppToastNotifier.dismiss(AppToastNotifier.current.id)
             testClock.advance(600)
         }
         function find(item, name) {
