@@ -132,7 +132,7 @@ const velto::session::SessionSlot& signed_in() {
 void BM_read_open_tickets(benchmark::State& state) {
   velto::store::Store& store = tickets_store(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto list = velto::feeds::read_open_tickets(store, signed_in());
+    auto list = velto::feeds::read_open_tickets(store, signed_in(), "en");
     if (!list || list->size() < kTickets) std::abort();
     benchmark::DoNotOptimize(list->data());
   }
