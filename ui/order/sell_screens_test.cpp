@@ -20,7 +20,9 @@
 
 #include "design_system/texts.h"
 #include "design_system/theme.h"
+#include "design_system/motion.h"
 #include "design_system/toasts.h"
+#include "frame/display_choices.h"
 #include "order_test_support.h"
 #include "screen_references.h"
 
@@ -182,6 +184,15 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
 
         // No toast of an earlier test over the screen.
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
+        // Fast-sell by the scope's preference (the choices, made first, set the kit's start look;
+        // the scene's look and motion are set after them).
+        const MotionChoice motion = Motion::instance()->choice();
+        std::unique_ptr<frame::DisplayChoices> choices;
+        if (scene.fast) {
+          choices = std::make_unique<frame::DisplayChoices>(core_bridge::VeltoCore::current(), nullptr);
+          choices->sell_layout()->set(frame::SellLayout::fast);
+          Motion::instance()->setChoice(motion);
+        }
         Theme::instance()->setChoice(QString::fromLatin1(theme));
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
         QQmlEngine engine;
@@ -193,7 +204,7 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         auto* window = qobject_cast<QQuickWindow*>(root.get());
         window->resize(scene.width, scene.height);
         QObject* screen = root->property("screen").value<QObject*>();
-        screen->setProperty("fastSell", scene.fast);
+        if (choices) screen->setProperty("choices", QVariant::fromValue(choices.get()));
         screen->setProperty("hasOwnTill", scene.own_till);
         screen->setProperty("shared", QVariant::fromValue(qobject_cast<frame::SharedState*>(scripted.newSharedState())));
         // Settled: the cart read, the menu's tiles in, the held strip holding its chips (each held

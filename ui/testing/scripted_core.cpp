@@ -14,6 +14,7 @@
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
+#include "frame/display_choices.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 
@@ -1007,6 +1008,8 @@ QObject* ScriptedCore::newSharedState() {
   shared_states_.append(shared);
   return shared;
 }
+
+QObject* ScriptedCore::newDisplayChoices() { return new frame::DisplayChoices(VeltoCore::current(), nullptr, this); }
 
 QString ScriptedCore::scratchPath(const QString& name) {
   if (!scratch_) scratch_ = std::make_unique<QTemporaryDir>();

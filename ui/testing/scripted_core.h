@@ -264,6 +264,9 @@ class ScriptedCore : public QObject {
   // A till report with the given fields (its lists empty).
   Q_INVOKABLE QByteArray tillReport(const QVariantMap& report) const;
   Q_INVOKABLE QObject* newSharedState();
+  // The display choices of a scope on the current core without a vault (they start standard, and
+  // the kit's theme, motion and language take their start values, as a ready scope's do).
+  Q_INVOKABLE QObject* newDisplayChoices();
   Q_INVOKABLE int deviceResets() const { return device_resets_; }
   // A manual timer source owned by this object (frame/timer_source.h), moved by `advanceTimers`;
   // `pendingTimers`: its timers not yet fired nor cancelled.

@@ -54,6 +54,15 @@ Item {
                    Motion.reduced ? T.StackView.Immediate : T.StackView.PushTransition)
         return answer
     }
+    // Every page leaves at once, answering none; the region's own content shows again.
+    function clear() {
+        for (let i = stack.depth - 1; i > 0; --i) {
+            stack.get(i).gone = true
+            stack.get(i).answer.settle(undefined)
+        }
+        if (stack.depth > 1)
+            stack.pop(null, T.StackView.Immediate)
+    }
     // A page leaves: popped with its result when on top; otherwise it answers none at once and goes
     // as soon as the pages above it have gone.
     function leave(page, result) {

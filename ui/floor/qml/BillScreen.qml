@@ -15,6 +15,8 @@ VeltoPageScaffold {
     // Teller mode: the charge bar shows and "tables.add_round" is secondary.
     property bool teller: false
     property OrderNotifier orderNotifier: null
+    // The scope's display choices, handed to the sell screen it pushes.
+    property DisplayChoices choices: null
     property bool hasOwnTill: false
     // {kind: "bill", ticket, tableLabel}
     signal chargeRequested(var target)
@@ -142,6 +144,7 @@ VeltoPageScaffold {
         SellScreen {
             shared: screen.orderNotifier ? screen.orderNotifier.shared : null
             orderNotifier: screen.orderNotifier
+            choices: screen.choices
             hasOwnTill: screen.hasOwnTill
             pushed: true
         }

@@ -11,6 +11,8 @@ VeltoPageScaffold {
     id: screen
     objectName: "screen-bills"
     property OrderNotifier orderNotifier: null
+    // The scope's display choices, handed to the sell screen it pushes.
+    property DisplayChoices choices: null
     property bool hasOwnTill: false
     // The pull from the server the shell hands down: a function given a `done` function, called
     // once the pull has ended; none: a pull only reads the bills again.
@@ -65,13 +67,14 @@ VeltoPageScaffold {
 
     Component {
         id: billPageC
-        BillScreen { orderNotifier: screen.orderNotifier; hasOwnTill: screen.hasOwnTill }
+        BillScreen { orderNotifier: screen.orderNotifier; choices: screen.choices; hasOwnTill: screen.hasOwnTill }
     }
     Component {
         id: sellPageC
         SellScreen {
             shared: screen.orderNotifier ? screen.orderNotifier.shared : null
             orderNotifier: screen.orderNotifier
+            choices: screen.choices
             hasOwnTill: screen.hasOwnTill
             pushed: true
         }

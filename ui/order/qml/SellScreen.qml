@@ -17,7 +17,13 @@ VeltoPageScaffold {
     // Pushed as a page (a table's cart from the floor or a bill) rather than shown as a tab: a fire
     // that reached the kitchen pops it.
     property bool pushed: false
-    property bool fastSell: false
+    // The ready scope's display choices, whose sell layout preference may ask for fast-sell; none:
+    // the standard layout.
+    property DisplayChoices choices: null
+    readonly property bool prefersFast: choices !== null && choices.sellLayout.layout === "fast"
+    // Fast-sell mode: while a charge started in it runs, or on a tablet whose preference is fast (a
+    // phone never takes it from the preference).
+    readonly property bool fastSell: chargePinned || (prefersFast && !VeltoLayout.isPhone(width, height))
     property bool hasOwnTill: false
     // What the shell hands in from the till screens (this family sits below them): the strip of
     // the till-open sync shown above the menu, and the open-till page `openTill()` pushes.
@@ -57,11 +63,13 @@ VeltoPageScaffold {
     onOrderNotifierChanged: if (orderNotifier !== null) orderNotifier.ensureInit()
     Component.onCompleted: if (orderNotifier !== null) orderNotifier.ensureInit()
     onCartChanged: screen.order.countFor(cart)
-    // Where the item, combo and extras sheets open: on a tablet the side panel over the menu, beside
-    // the cart (a sheet opened from the cart clears the panel's pages first); on a phone the screen
-    // itself, so they rise as bottom sheets.
-    readonly property Item sheetFrom: phoneLayout ? screen : sheetPanel
-    // The item sheet: a bottom sheet on a phone, a page of the side panel on a tablet.
+    // Where the item, combo and extras sheets open: in fast-sell mode the side panel over the menu,
+    // beside the cart (a sheet opened from the cart clears the panel's pages first); otherwise the
+    // screen itself, so they rise as bottom sheets on a phone and stand as centred sheets on a tablet.
+    readonly property Item sheetFrom: fastSell ? sheetPanel : screen
+    // Leaving fast-sell mode takes the panel's pages away with it.
+    onFastSellChanged: if (!fastSell) sheetPanel.clear()
+    // The item sheet: a page of the side panel in fast-sell mode, else a sheet over the screen.
     ItemSheetOpener {
         id: itemOpener
         order: screen.order
@@ -169,8 +177,8 @@ VeltoPageScaffold {
             width: sheetPanel.width - 32
             height: item && item.visible ? item.implicitHeight : 0
         }
-        // The menu's region: on a tablet the item, combo and extras sheets are its pages, with a back
-        // row to the menu.
+        // The menu's region: in fast-sell mode the item, combo and extras sheets are its pages, with a
+        // back row to the menu.
         VeltoPanelHost {
             id: sheetPanel
             objectName: "sell-sheet-panel"

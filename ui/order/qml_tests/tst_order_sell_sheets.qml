@@ -5,10 +5,11 @@ import Velto.DesignSystem
 import Velto.Frame
 import Velto.Order
 
-// Where the sell screen opens its sheets, on the scripted core, by object name: on a tablet the
-// item sheet, the extras page it leads to and the combo sheet are pages of the panel over the menu,
-// beside a cart that stays in reach; on a phone the same sheets rise as bottom sheets and the
-// extras are the sheet's own group card.
+// Where the sell screen opens its sheets, on the scripted core, by object name: in fast-sell mode
+// (a tablet whose sell layout preference is fast) the item sheet, the extras page it leads to and
+// the combo sheet are pages of the panel over the menu, beside a cart that stays in reach; on a
+// standard tablet they stand as a centred sheet over the screen and on a phone (whatever the
+// preference) they rise as bottom sheets, the extras being the sheet's own group card.
 Item {
     id: root
     width: 1280
@@ -102,30 +103,52 @@ Item {
                 out = out.concat(slot.choices.filter(c => c.picked).map(c => c.id))
             return out
         }
-        function ready(tablet) {
-            const screen = createTemporaryObject(sellC, pages, { width: tablet ? 1280 : 390, height: tablet ? 800 : 844 })
+        // A sell screen on the scope's display choices, the preference set to `layout`.
+        function ready(tablet, layout) {
+            const choices = scripted.newDisplayChoices()
+            // The choices set the kit's start look: this test's motion again.
+            Motion.setChoice("reduced")
+            choices.sellLayout.set(layout || "standard")
+            const screen = createTemporaryObject(sellC, pages, { width: tablet ? 1280 : 390, height: tablet ? 800 : 844,
+                                                                 choices: choices })
             screen.shared = scripted.newSharedState()
             tryVerify(() => find(screen, "tile-latte") !== null)
             return screen
         }
+        // The sheet stands over the screen, not in the panel: a sheet of the overlay host, centred
+        // in it (this test's window is wider than the phone's screen).
+        function overScreen(screen, sheet) {
+            compare(Overlays.isPanelPage(sheet), false)
+            compare(find(screen, "sell-sheet-panel").depth, 1)
+            compare(Overlays.hostOf(sheet), host)
+            const at = sheet.mapToItem(root, 0, 0)
+            verify(sheet.width <= 600, "a sheet's width, " + sheet.width)
+            verify(Math.abs(at.x + sheet.width / 2 - root.width / 2) <= 1, "centred: " + at.x)
+        }
 
         function test_the_item_sheet_opens_for_the_layout_data() {
-            return [{ tag: "tablet: a page beside the cart", tablet: true },
-                    { tag: "phone: a bottom sheet", tablet: false }]
+            return [{ tag: "tablet, fast: a page beside the cart", tablet: true, layout: "fast", panel: true },
+                    { tag: "tablet, standard: a centred sheet", tablet: true, layout: "standard", panel: false },
+                    { tag: "phone, fast: a bottom sheet", tablet: false, layout: "fast", panel: false }]
         }
         function test_the_item_sheet_opens_for_the_layout(data) {
-            const screen = ready(data.tablet)
+            const screen = ready(data.tablet, data.layout)
+            compare(screen.fastSell, data.panel)
             const panel = find(screen, "sell-sheet-panel")
             mouseClick(find(screen, "tile-latte"))
             settled("item-primary")
             const sheet = find(root, "item-sheet")
-            compare(Overlays.isPanelPage(sheet), data.tablet)
-            compare(Overlays.panelHostOf(sheet), data.tablet ? panel : null)
-            compare(panel.depth, data.tablet ? 2 : 1)
+            if (data.panel) {
+                verify(Overlays.isPanelPage(sheet))
+                compare(Overlays.panelHostOf(sheet), panel)
+                compare(panel.depth, 2)
+            } else {
+                overScreen(screen, sheet)
+            }
             // The extras are a step to their page beside the cart, or the sheet's own card.
-            compare(shown("extras-step-extras"), data.tablet)
-            compare(find(sheet, "group-extras") !== null, !data.tablet)
-            if (!data.tablet)
+            compare(shown("extras-step-extras"), data.panel)
+            compare(find(sheet, "group-extras") !== null, !data.panel)
+            if (!data.panel)
                 return
             verify(shown("cart-panel"))
             verify(!shown("sell-menu"))
@@ -153,7 +176,7 @@ Item {
         function test_made_a_meal_the_combo_sheet_takes_the_item_sheets_place(data) {
             scripted.replyTo(fn.mealOfferFor, scripted.mealOffer({ combo: "meal", name: "Meal", extraMinor: 2500 }))
             scripted.replyTo(fn.itemMealDraft, scripted.comboDraft({ combo: "meal", picks: [{ slot: "drink", item: "cola" }] }))
-            const screen = ready(data.tablet)
+            const screen = ready(data.tablet, data.layout)
             const panel = find(screen, "sell-sheet-panel")
             mouseClick(find(screen, "tile-latte"))
             settled("item-primary")
@@ -162,8 +185,8 @@ Item {
             settled("combo-close")
             tryVerify(() => { testClock.advance(100); return find(root, "item-sheet") === null })
             const combo = find(root, "combo-sheet")
-            compare(Overlays.isPanelPage(combo), data.tablet)
-            compare(panel.depth, data.tablet ? 2 : 1)
+            compare(Overlays.isPanelPage(combo), data.panel)
+            compare(panel.depth, data.panel ? 2 : 1)
             compare(picked(combo), ["cola"])
         }
 
@@ -172,7 +195,7 @@ Item {
             scripted.replyTo(fn.cartLines, scripted.cartLines([{ key: "c1", itemId: "meal", name: "Meal", unitPriceMinor: 9000, kind: "combo" }]))
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 1, subtotalMinor: 9000 }))
             scripted.replyTo(fn.cartComboDraft, scripted.comboDraft({ combo: "meal", lineKey: "c1", picks: [{ slot: "drink", item: "water" }] }))
-            const screen = ready(true)
+            const screen = ready(true, "fast")
             tryVerify(() => shown("line-edit-meal"))
             mouseClick(find(screen, "line-edit-meal"))
             settled("combo-close")
@@ -186,12 +209,50 @@ Item {
             return test_the_item_sheet_opens_for_the_layout_data()
         }
         function test_the_combo_sheet_opens_for_the_layout(data) {
-            const screen = ready(data.tablet)
+            const screen = ready(data.tablet, data.layout)
             mouseClick(find(screen, "tile-meal"))
             settled("combo-close")
             const sheet = find(root, "combo-sheet")
-            compare(Overlays.isPanelPage(sheet), data.tablet)
-            compare(find(screen, "sell-sheet-panel").depth, data.tablet ? 2 : 1)
+            if (data.panel) {
+                verify(Overlays.isPanelPage(sheet))
+                compare(find(screen, "sell-sheet-panel").depth, 2)
+            } else {
+                overScreen(screen, sheet)
+            }
+        }
+
+        // The preference switched while the screen stands: on a tablet the body follows (the cart to
+        // the start side, the menu under the panel) and back (the panel's pages go with fast-sell);
+        // on a phone nothing changes.
+        function test_a_switched_preference_switches_the_tablets_body() {
+            const screen = ready(true, "standard")
+            const cart = find(screen, "cart-panel")
+            const panel = find(screen, "sell-sheet-panel")
+            verify(!screen.fastSell)
+            compare(cart.x, screen.width - screen.cartWidth)
+            screen.choices.sellLayout.set("fast")
+            verify(screen.fastSell)
+            compare(cart.x, 0)
+            compare(panel.x, screen.cartWidth + 1)
+            mouseClick(find(screen, "tile-latte"))
+            settled("item-primary")
+            verify(Overlays.isPanelPage(find(root, "item-sheet")))
+            screen.choices.sellLayout.set("standard")
+            verify(!screen.fastSell)
+            compare(panel.depth, 1)
+            tryVerify(() => find(root, "item-sheet") === null)
+            compare(cart.x, screen.width - screen.cartWidth)
+            compare(panel.x, 0)
+            // Standard again, the next sheet stands over the screen.
+            mouseClick(find(screen, "tile-latte"))
+            settled("item-primary")
+            overScreen(screen, find(root, "item-sheet"))
+
+            const phone = ready(false, "standard")
+            phone.choices.sellLayout.set("fast")
+            verify(!phone.fastSell)
+            verify(find(phone, "sell-bar").visible)
+            verify(!find(phone, "cart-panel").visible)
         }
     }
 }

@@ -272,6 +272,7 @@ Item {
             id: sell
             shared: shell.model.shared
             orderNotifier: shell.container ? shell.container.order : null
+            choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
             headerStrip: Component { TillSyncStrip { sync: tillSync; inHeader: true } }
             openTillPage: Component { OpenTillPage { shared: shell.model.shared; shellState: shell.model.shell; sync: tillSync } }
@@ -301,6 +302,7 @@ Item {
             pushed: true
             shared: shell.model.shared
             orderNotifier: shell.container ? shell.container.order : null
+            choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
             onChargeRequested: (tableId) => shell.startCharge({ kind: "cart", tableId: tableId }, outcome => chargeEnded(outcome))
         }
@@ -351,6 +353,7 @@ Item {
         id: billsPage
         BillsScreen {
             orderNotifier: shell.container ? shell.container.order : null
+            choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
             pull: (done) => shell.model.pullFromServer(done)
         }
@@ -400,6 +403,7 @@ Item {
         BillScreen {
             id: bill
             orderNotifier: shell.container ? shell.container.order : null
+            choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
             // A settled bill's page may be gone (popped) by the time the charge flow ends.
             onChargeRequested: (target) => shell.startCharge(target, outcome => { if (bill) bill.chargeEnded(outcome) }, shell.reloadFloorAfter)
