@@ -1,8 +1,8 @@
 // A branch's day on one terminal, as its staff work it: the stand-in of the cloud service in this
 // process, a printer sink on 127.0.0.1, the real UI program over the real libvelto_core.so on a
 // temporary folder, offscreen. Enrol, sign in, point the terminal at the printer and test it, pay
-// cash into the drawer, sell for cash and for card, find both sales in the orders tab, see nothing
-// waiting to sync, be refused a sign-out with the till open, close the till on a balanced count, print
+// cash into the drawer, sell for cash and for card, find both sales in the orders tab, refund one
+// espresso of the cash sale with the manager's PIN, see nothing waiting to sync, be refused a sign-out with the till open, close the till on a balanced count, print
 // its report and sign out. Then what staff would check: the receipts at the printer, the report's
 // figures, and the store, read-only, with every sale and payment acknowledged by the service and the
 // service's log holding each command once.
@@ -323,6 +323,44 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   }
   walk.shot("orders");
 
+  // One espresso's worth of the cash sale given back in cash, with a reason; the teller may not
+  // refund alone, so the manager's prompt takes Karim's PIN. (By amount: the sale's lines are not
+  // offered once the stand-in acknowledged it, its answer carrying none.)
+  const int sale_id_role = rows->roleNames().key("saleId", -1);
+  ASSERT_NE(sale_id_role, -1);
+  const QString cash_sale_id = rows->data(rows->index(1, 0), sale_id_role).toString();
+  ASSERT_TRUE(t.tap(QStringLiteral("orders-row-") + cash_sale_id));
+  ASSERT_TRUE(t.tap(QStringLiteral("sale-refund")));
+  ASSERT_TRUE(t.wait(QStringLiteral("refund-sheet")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("refund-amount"),
+                           [](QQuickItem* a) { return a->property("value").toLongLong() == 2 * kEspressoMinor; }))
+      << "the whole sale offered first";
+  ASSERT_TRUE(t.tap(QStringLiteral("refund-amount")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t.view().activeFocusItem() != nullptr; }, kWaitMs));
+  for (int i = 0; i < 8; ++i) QTest::keyClick(&t.view(), Qt::Key_Backspace);
+  t.type(QString::number(kEspressoMinor / 100));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("refund-amount"),
+                           [](QQuickItem* a) { return a->property("value").toLongLong() == kEspressoMinor; }))
+      << "the refund's amount: " << t.property_of(QStringLiteral("refund-amount"), "value").toLongLong();
+  ASSERT_TRUE(t.tap(QStringLiteral("refund-reason-customer")));
+  walk.shot("refund");
+  ASSERT_TRUE(t.tap(QStringLiteral("refund-confirm")));
+  ASSERT_TRUE(t.wait(QStringLiteral("manager-pin-sheet"))) << "the refund asks a manager";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QQuickItem* focus = t.view().activeFocusItem();
+        QQuickItem* field = t.find(QStringLiteral("manager-pin"));
+        return focus != nullptr && field != nullptr && field->isAncestorOf(focus);
+      },
+      kWaitMs))
+      << "the PIN field takes the keys";
+  t.type(QStringLiteral("5678"));
+  walk.shot("refund-manager");
+  ASSERT_TRUE(t.tap(QStringLiteral("manager-pin-approve")));
+  ASSERT_TRUE(t.gone(QStringLiteral("refund-sheet"))) << t.property_of(QStringLiteral("manager-pin-error"), "text").toString().toStdString();
+  ASSERT_TRUE(t.wait(QStringLiteral("sale-refunds"))) << "the sale lists its refund";
+  walk.shot("refunded");
+
   // Nothing waits to be sent: the outbox pill and the settings' sync section.
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
@@ -336,8 +374,8 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
   ASSERT_TRUE(t.wait(QStringLiteral("settings-sync")));
   EXPECT_TRUE(t.wait_until(QStringLiteral("settings-sync"),
-                           [](QQuickItem* s) { return s->property("waiting").toList().isEmpty(); }))
-      << "the sync section lists " << t.property_of(QStringLiteral("settings-sync"), "waiting").toList().size()
+                           [](QQuickItem* s) { return s->property("waitingCount") == QVariant(0); }))
+      << "the sync section counts " << t.property_of(QStringLiteral("settings-sync"), "waitingCount").toString().toStdString()
       << " waiting";
   EXPECT_EQ(t.find(QStringLiteral("sync-waiting")), nullptr);
   scroll_into_view(t.find(QStringLiteral("settings-sync")));
@@ -353,9 +391,10 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.gone(QStringLiteral("person-sheet")));
 
   // The till closed blind on a count of what the drawer should hold: the float, the cash paid in
-  // and the cash sale.
+  // and the cash sale, less the cash refunded.
   const qint64 cash_sale = 2 * kEspressoMinor;
-  const qint64 expected_cash = kOpeningCashMinor + kPaidInMinor + cash_sale;
+  const qint64 refund = kEspressoMinor;
+  const qint64 expected_cash = kOpeningCashMinor + kPaidInMinor + cash_sale - refund;
   ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
   ASSERT_TRUE(t.tap(QStringLiteral("till-header-close")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-close-till")));
@@ -374,6 +413,8 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   EXPECT_EQ(figure("r.openingCashMinor"), kOpeningCashMinor);
   EXPECT_EQ(figure("r.cashMovementsInMinor"), kPaidInMinor);
   EXPECT_EQ(figure("r.totalPaymentsMinor"), 3 * kEspressoMinor);
+  EXPECT_EQ(figure("r.refundsIssuedAmountMinor"), refund);
+  EXPECT_EQ(figure("r.refundsIssuedCashMinor"), refund);
   walk.shot("z-report");
   ASSERT_TRUE(t.tap(QStringLiteral("till-report-print")));
   EXPECT_TRUE(t.wait_until(QStringLiteral("till-report-sheet"), [](QQuickItem* s) {
@@ -405,6 +446,7 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   // the sequence its answer named), a cash and a card leg.
   const std::string store = store_file(home);
   ASSERT_FALSE(store.empty()) << "no store under " << home.toStdString();
+  // (Their pulled sequence, srv_seq, stays 0: the stand-in feeds no sales or refunds back.)
   const auto orders =
       query(store, "SELECT total_amount, origin, acked, ack_seq > 0 FROM ledger_orders ORDER BY total_amount");
   ASSERT_EQ(orders.size(), 2u);
@@ -414,6 +456,12 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_EQ(legs.size(), 2u);
   EXPECT_EQ(legs[0], (std::vector<std::string>{std::to_string(kEspressoMinor), "0"}));
   EXPECT_EQ(legs[1], (std::vector<std::string>{std::to_string(cash_sale), "1"}));
+  // The refund: one espresso in cash, against the cash sale, acknowledged.
+  const std::string refund_sql = "SELECT r.amount, r.is_cash, o.total_amount, r.acked, r.ack_seq > 0 FROM ledger_refunds r "
+                                 "LEFT JOIN ledger_orders o ON r.order_id IN (o.okey, o.server_id)";
+  const auto refunds = query(store, refund_sql.c_str());
+  ASSERT_EQ(refunds.size(), 1u);
+  EXPECT_EQ(refunds[0], (std::vector<std::string>{std::to_string(refund), "1", std::to_string(cash_sale), "1", "1"}));
   // The till closed with the count, once the pull brought it back from the service.
   const std::string till_sql = "SELECT status, json_extract(raw, '$.closing_cash_declared') FROM ledger_tills";
   EXPECT_TRUE(QTest::qWaitFor(
@@ -434,14 +482,15 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
     const QRegularExpressionMatch m = replay.match(QString::fromStdString(line));
     if (m.hasMatch() && m.captured(1) != QStringLiteral("-")) ++keys[m.captured(1).toStdString()];
   }
-  EXPECT_EQ(keys.size(), 4u) << "the pay-in, two sales and the close";
+  EXPECT_EQ(keys.size(), 5u) << "the pay-in, two sales, the refund and the close";
   for (const auto& row : query(store, "SELECT okey FROM ledger_orders")) EXPECT_EQ(keys.count(row[0]), 1u) << row[0];
   for (const auto& [key, times] : keys) EXPECT_EQ(times, 1) << key;
   EXPECT_GE(cloud->applied_commands(), static_cast<std::int64_t>(keys.size()));
 }
 
-// A table's evening: the teller seats T1 with two covers and sends a round of espresso, its chit
-// at the printer; a second round; the bill page shows both rounds and charges the bill split
+// A table's evening: the waiter signs in, points the terminal at the printer, seats T1 with two
+// covers and sends a round of espresso, its chit at the printer; a second round; the bill page shows
+// both rounds. He signs out; the teller signs in and charges the bill from the queue's bills, split
 // between cash and card; T1 is free again. The service keeps the bill (its rounds come back through
 // the pull: the bill is the service's, not only this terminal's queue) and the settled sale.
 TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetweenCashAndCard) {
@@ -459,18 +508,20 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   Terminal t(home, cloud->base_url(), look.preferences);
   Walk walk(t, look, "table");
 
+  // Youssef, the waiter, signs in on the enrolled terminal and points it at the printer from his me
+  // tab (a waiter has no settings tab).
   ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
   ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
   ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
   ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
-  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
-  ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
-  ASSERT_TRUE(t.wait(QStringLiteral("screen-till")));
-  (void)t.settled();
-  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
-  ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
-  ASSERT_TRUE(t.wait(QStringLiteral("screen-settings")));
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("2468")));
+  ASSERT_TRUE(t.wait(QStringLiteral("role-shell"))) << "the waiter signed in";
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-floor"))) << "a waiter starts on the floor";
+  EXPECT_EQ(t.property_of(QStringLiteral("role-shell"), "personName").toString(), QStringLiteral("Youssef"));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("me")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-me")));
   (void)t.settled();  // the page in place before its row is tapped
+  walk.shot("waiter-me");
   ASSERT_TRUE(t.tap(QStringLiteral("row-printer")));
   ASSERT_TRUE(t.wait(QStringLiteral("printer-sheet")));
   ASSERT_TRUE(t.fill(QStringLiteral("printer-host"), QStringLiteral("127.0.0.1:%1").arg(printer.port())));
@@ -532,13 +583,37 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
       kWaitMs))
       << "the service's bill as pulled";
 
-  // The bill page: both rounds, then the charge split, part cash and the rest by card.
+  // The bill page shows both rounds; a waiter takes no money, so its charge is not his.
   ASSERT_TRUE(t.tap(table));
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-openBill")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-bill")));
   ASSERT_TRUE(t.wait(QStringLiteral("bill-round-2")));
   walk.shot("bill");
-  ASSERT_TRUE(t.tap(QStringLiteral("bill-charge")));
+  ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+  ASSERT_TRUE(t.gone(QStringLiteral("screen-bill")));
+  // (The kitchen board is not driven here: no screen of a terminal's shell shows it.)
+
+  // The waiter signs out (he holds no till); Mona signs in, her open till adopted.
+  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-me"))) << "a waiter's avatar is his me tab";
+  ASSERT_TRUE(t.wait(QStringLiteral("sign-out")));
+  scroll_into_view(t.find(QStringLiteral("sign-out")));
+  ASSERT_TRUE(t.tap(QStringLiteral("sign-out")));
+  ASSERT_TRUE(t.tap(QStringLiteral("modal-primary")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad"))) << "the waiter signed out";
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("role-shell"),
+                           [](QQuickItem* s) { return s->property("personName").toString() == QStringLiteral("Mona"); }))
+      << "the teller signed in";
+
+  // The queue's bills: T1's bill, charged split, part cash and the rest by card.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+  ASSERT_TRUE(t.wait(QStringLiteral("queue-bills")));
+  const QString charge_bill = t.wait_prefixed(QStringLiteral("queue-charge-"));
+  ASSERT_NE(charge_bill, QStringLiteral("queue-charge-")) << "T1's bill in the queue";
+  ASSERT_FALSE(charge_bill.isEmpty()) << "T1's bill in the queue";
+  walk.shot("queue-bills");
+  ASSERT_TRUE(t.tap(charge_bill));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
   ASSERT_TRUE(t.tap(QStringLiteral("charge-split")));
   // 50.00 in cash; the sheet puts the rest on the card.
@@ -552,9 +627,12 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
 
   // T1 cleaned. The settle asks it twice: the done card's "Cleared", and the prompt to clean the
   // table, which comes at a moment of its own (its scrim then takes a tap meant for the card). The
-  // teller answers whichever stands until T1 is free, then a prompt still standing too.
+  // teller answers whichever stands until the service has T1 free, then closes the card and answers
+  // a prompt still standing.
   const QString prompt = QStringLiteral("table-clear-now");
-  const auto t1_free = [&] { return t.property_of(table, "urgency").toString() == QStringLiteral("free"); };
+  const std::string t1_sql =
+      "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'floor_table' AND id = '" + kT1.toStdString() + "'";
+  const auto t1_free = [&] { return query(store, t1_sql.c_str()) == std::vector<std::vector<std::string>>{{"free"}}; };
   // A press of the first of `names` shown and enabled, once it stood still for 150 ms (one press at
   // most every 150 ms).
   QPointF still_at(-1, -1);
@@ -581,14 +659,16 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
         return t1_free();
       },
       kWaitMs))
-      << "T1 is " << t.property_of(table, "urgency").toString().toStdString();
-  // A prompt standing once the table is free is answered too.
+      << "T1 at the service: " << (query(store, t1_sql.c_str()).empty() ? "-" : query(store, t1_sql.c_str())[0][0]);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        press({prompt});
-        return t.find(QStringLiteral("table-clear-sheet")) == nullptr;
+        press({prompt, QStringLiteral("done-new-sale")});
+        return t.find(QStringLiteral("table-clear-sheet")) == nullptr && t.find(QStringLiteral("done-card")) == nullptr;
       },
       kWaitMs));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
+  EXPECT_TRUE(t.wait_until(table, [](QQuickItem* g) { return g->property("urgency").toString() == QStringLiteral("free"); }))
+      << "T1 is " << t.property_of(table, "urgency").toString().toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return query(store, "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'open_ticket'") ==
@@ -604,6 +684,91 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   ASSERT_EQ(sale.size(), 1u);
   EXPECT_EQ(sale[0][1], "1");
   EXPECT_EQ(std::stoll(legs[0][0]) + 5000, std::stoll(sale[0][0])) << "the legs make the bill's total";
+}
+
+// The service gone before a card sale: the sale is kept in the store and the sync section lists it
+// waiting; once the service is back on its port, "Push now" delivers it, once.
+TEST(TerminalDayOffline, ASaleMadeWhileTheServiceIsDownWaitsAndPushNowDeliversItOnceItIsBack) {
+  testing::TempDir dir;
+  const QString home = QString::fromStdString(dir.path().string());
+  QDir().mkpath(home + QStringLiteral("/data"));
+  auto log = std::make_shared<Log>();
+  DevCloudOptions options{.seed_dir = VELTO_DEVCLOUD_SEED,
+                          .state_file = dir.file("devcloud.db"),
+                          .log = [log](const std::string& line) { log->add(line); }};
+  // A port of its own, taken again as a fixed one: the stand-in's restart binds the port its first
+  // run's connections leave lingering (a fixed port allows that; the system's choice does not).
+  auto started = DevCloud::start(options);
+  ASSERT_TRUE(started.has_value()) << started.error().display();
+  options.port = (*started)->port();
+  started->reset();
+  started = DevCloud::start(options);
+  ASSERT_TRUE(started.has_value()) << started.error().display();
+  std::unique_ptr<DevCloud> cloud = std::move(*started);
+  const Look look{"en-light-offline", "velto.motion=reduced\n"};
+  Terminal t(home, cloud->base_url(), look.preferences);
+  Walk walk(t, look);
+
+  ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
+  ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
+  ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-till")));
+  // Her till adopted and the menu read while the service still runs.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(t.wait(kEspresso));
+
+  // The service stops; one espresso by card.
+  cloud.reset();
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
+  ASSERT_TRUE(t.tap(kCard));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card"))) << "the sale goes through without the service";
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+
+  const std::string store = store_file(home);
+  ASSERT_FALSE(store.empty());
+  const char* sale_sql = "SELECT total_amount, origin, acked FROM ledger_orders";
+  EXPECT_EQ(query(store, sale_sql), (std::vector<std::vector<std::string>>{{std::to_string(kEspressoMinor), "local", "0"}}));
+  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
+  ASSERT_TRUE(t.wait(QStringLiteral("settings-sync")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("settings-sync"), [](QQuickItem* s) { return s->property("waitingCount") == QVariant(1); }))
+      << "the sync section counts " << t.property_of(QStringLiteral("settings-sync"), "waitingCount").toString().toStdString();
+  ASSERT_TRUE(t.wait(QStringLiteral("sync-waiting")));
+  scroll_into_view(t.find(QStringLiteral("settings-sync")));
+  walk.shot("sync-waiting");
+
+  // The service back on its port, with its state (once the port is free again); "Push now".
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        started = DevCloud::start(options);
+        return started.has_value();
+      },
+      kWaitMs));
+  ASSERT_TRUE(started.has_value()) << started.error().display();
+  cloud = std::move(*started);
+  ASSERT_TRUE(t.tap(QStringLiteral("sync-push")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("settings-sync"), [](QQuickItem* s) { return s->property("waitingCount") == QVariant(0); }))
+      << "still waiting: " << t.property_of(QStringLiteral("settings-sync"), "waitingCount").toString().toStdString();
+  EXPECT_TRUE(t.gone(QStringLiteral("sync-waiting")));
+  walk.shot("sync-pushed");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return query(store, "SELECT acked FROM ledger_orders") == std::vector<std::vector<std::string>>{{"1"}}; },
+                              kWaitMs))
+      << "the sale acknowledged";
+  const auto key = query(store, "SELECT okey FROM ledger_orders");
+  ASSERT_EQ(key.size(), 1u);
+  const QRegularExpression replay(QStringLiteral("^POST /sync/replay 200 (\\S+)"));
+  int times = 0;
+  for (const std::string& line : log->all()) {
+    const QRegularExpressionMatch m = replay.match(QString::fromStdString(line));
+    if (m.hasMatch() && m.captured(1).toStdString() == key[0][0]) ++times;
+  }
+  EXPECT_EQ(times, 1) << "the sale's key in the service's log";
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TerminalDay,
