@@ -491,8 +491,9 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
 // A table's evening: the waiter signs in, points the terminal at the printer, seats T1 with two
 // covers and sends a round of espresso, its chit at the printer; a second round; the bill page shows
 // both rounds. He signs out; the teller signs in and charges the bill from the queue's bills, split
-// between cash and card; T1 is free again. The service keeps the bill (its rounds come back through
-// the pull: the bill is the service's, not only this terminal's queue) and the settled sale.
+// between cash and card; T1 is free again, and the till closes balanced with the bill's cash leg.
+// The service keeps the bill (its rounds come back through the pull: the bill is the service's, not
+// only this terminal's queue) and the settled sale.
 TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetweenCashAndCard) {
   const Look& look = GetParam();
   testing::TempDir dir;
@@ -684,6 +685,21 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   ASSERT_EQ(sale.size(), 1u);
   EXPECT_EQ(sale[0][1], "1");
   EXPECT_EQ(std::stoll(legs[0][0]) + 5000, std::stoll(sale[0][0])) << "the legs make the bill's total";
+
+  // The bill's cash leg is in the drawer: the till closes balanced on the float and the 50.00, its
+  // report with the bill's whole total as payments.
+  const qint64 expected_cash = kOpeningCashMinor + 5000;
+  ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
+  ASSERT_TRUE(t.tap(QStringLiteral("till-header-close")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-close-till")));
+  ASSERT_TRUE(t.fill(QStringLiteral("close-count"), QString::number(expected_cash / 100)));
+  ASSERT_TRUE(t.tap(QStringLiteral("close-button")));
+  ASSERT_TRUE(t.wait(QStringLiteral("till-report-sheet"))) << "the report after the close";
+  const auto figure = [&](const char* path) { return number(t.property_of(QStringLiteral("till-report-sheet"), path)); };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return figure("r.expectedCashMinor") == expected_cash; }, kWaitMs))
+      << "the report's expected cash: " << figure("r.expectedCashMinor");
+  EXPECT_EQ(figure("r.totalPaymentsMinor"), std::stoll(sale[0][0]));
+  walk.shot("z-report");
 }
 
 // The service gone before a card sale: the sale is kept in the store and the sync section lists it
