@@ -324,8 +324,9 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   walk.shot("orders");
 
   // One espresso's worth of the cash sale given back in cash, with a reason; the teller may not
-  // refund alone, so the manager's prompt takes Karim's PIN. (By amount: the sale's lines are not
-  // offered once the stand-in acknowledged it, its answer carrying none.)
+  // refund alone, so the manager's prompt takes Karim's PIN. (By amount: once the stand-in has
+  // acknowledged the sale its lines are not offered; its answer holds the request's items, not the
+  // sale's lines, and it serves no sale by id.)
   const int sale_id_role = rows->roleNames().key("saleId", -1);
   ASSERT_NE(sale_id_role, -1);
   const QString cash_sale_id = rows->data(rows->index(1, 0), sale_id_role).toString();
