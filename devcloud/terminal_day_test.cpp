@@ -166,6 +166,12 @@ bool open_tab(Terminal& t, const QString& name) {
   return found && t.tap(QStringLiteral("rail-tab-%1").arg(index));
 }
 
+// Whether a done card still shows its sale as queued (not yet taken by the service).
+bool queued(QQuickItem* card) {
+  QObject* done = card != nullptr ? card->property("done").value<QObject*>() : nullptr;
+  return done != nullptr && done->property("queued").toBool();
+}
+
 // The done card's print line until the receipt printed; the states it went through otherwise.
 std::string receipt_printed(Terminal& t) {
   QStringList seen;
@@ -289,6 +295,9 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.tap(QStringLiteral("charge-quick-100")));
   ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
   EXPECT_EQ(receipt_printed(t), "") << "the cash sale";
+  // Online, the card turns from queued to the sale as the service took it once it has been sent.
+  EXPECT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); }))
+      << "the cash sale's card still says it is queued";
   walk.shot("done-cash");
   EXPECT_TRUE(printer.wait_for_closed(2, std::chrono::milliseconds(kWaitMs))) << "the cash sale's receipt at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
@@ -303,6 +312,8 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
   ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
   EXPECT_EQ(receipt_printed(t), "") << "the card sale";
+  EXPECT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); }))
+      << "the card sale's card still says it is queued";
   walk.shot("done-card");
   EXPECT_TRUE(printer.wait_for_closed(3, std::chrono::milliseconds(kWaitMs))) << "the card sale's receipt at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
@@ -323,23 +334,21 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   }
   walk.shot("orders");
 
-  // One espresso's worth of the cash sale given back in cash, with a reason; the teller may not
-  // refund alone, so the manager's prompt takes Karim's PIN. (By amount: once the stand-in has
-  // acknowledged the sale its lines are not offered; its answer holds the request's items, not the
-  // sale's lines, and it serves no sale by id.)
+  // One espresso of the cash sale's line given back in cash, with a reason: the sale's lines are
+  // offered once the stand-in has acknowledged it. The teller may not refund alone, so the
+  // manager's prompt takes Karim's PIN.
   const int sale_id_role = rows->roleNames().key("saleId", -1);
   ASSERT_NE(sale_id_role, -1);
   const QString cash_sale_id = rows->data(rows->index(1, 0), sale_id_role).toString();
   ASSERT_TRUE(t.tap(QStringLiteral("orders-row-") + cash_sale_id));
+  ASSERT_TRUE(t.wait(QStringLiteral("sale-lines"))) << "the sale panel lists the sale's lines";
   ASSERT_TRUE(t.tap(QStringLiteral("sale-refund")));
   ASSERT_TRUE(t.wait(QStringLiteral("refund-sheet")));
-  ASSERT_TRUE(t.wait_until(QStringLiteral("refund-amount"),
-                           [](QQuickItem* a) { return a->property("value").toLongLong() == 2 * kEspressoMinor; }))
-      << "the whole sale offered first";
-  ASSERT_TRUE(t.tap(QStringLiteral("refund-amount")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return t.view().activeFocusItem() != nullptr; }, kWaitMs));
-  for (int i = 0; i < 8; ++i) QTest::keyClick(&t.view(), Qt::Key_Backspace);
-  t.type(QString::number(kEspressoMinor / 100));
+  const QString step = t.wait_prefixed(QStringLiteral("refund-step-"));
+  ASSERT_FALSE(step.isEmpty()) << "the refund sheet offers the sale's lines";
+  EXPECT_EQ(t.property_of(step, "max").toInt(), 2) << "both espressos of the line may be given back";
+  ASSERT_TRUE(t.tap(step, QStringLiteral("stepper-plus")));
+  ASSERT_TRUE(t.wait_until(step, [](QQuickItem* s) { return s->property("value").toInt() == 1; }));
   ASSERT_TRUE(t.wait_until(QStringLiteral("refund-amount"),
                            [](QQuickItem* a) { return a->property("value").toLongLong() == kEspressoMinor; }))
       << "the refund's amount: " << t.property_of(QStringLiteral("refund-amount"), "value").toLongLong();
@@ -744,6 +753,7 @@ TEST(TerminalDayOffline, ASaleMadeWhileTheServiceIsDownWaitsAndPushNowDeliversIt
   ASSERT_TRUE(t.tap(kCard));
   ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
   ASSERT_TRUE(t.wait(QStringLiteral("done-card"))) << "the sale goes through without the service";
+  EXPECT_TRUE(queued(t.find(QStringLiteral("done-card")))) << "with the service down the card says the sale is queued";
   ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
   ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
 
