@@ -290,6 +290,9 @@ std::optional<T> opt_of(const json::Maybe<T>& v) {
   return v.has_value() ? std::optional<T>(v.value()) : std::nullopt;
 }
 
+// Where the branch works its kitchen tickets: at the till (the queue then shows the kitchen board).
+constexpr std::string_view kRoutingMode = "till";
+
 std::int32_t held_i32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -485,6 +488,14 @@ struct DevCloud::Impl {
     if (till) {
       if (auto r = once("till", till->id.to_string(), json::to_json(till_record(*till))); !r) return r;
     }
+    // The branch's settings: its name, its tax policy and where it works its kitchen tickets (at
+    // the till: the one machine shows the kitchen board).
+    json::Value settings{json::Object{}};
+    settings.set("id", json::Value(org.branch.id.to_string()));
+    settings.set("name", json::Value(org.branch.name));
+    settings.set("kitchen_routing_effective", json::Value(std::string(kRoutingMode)));
+    settings.set("tax_policy", json::to_value(org.tax_policy));
+    if (auto r = once("branch_settings", org.branch.id.to_string(), json::to_json(settings)); !r) return r;
     return {};
   }
 
@@ -774,6 +785,21 @@ struct DevCloud::Impl {
     return k;
   }
 
+  // The reference the service gives a new bill: its table's label (or "B" without a table), a
+  // dash and the bill's number in the branch, four digits ("T1-0001").
+  std::string bill_ref(const api::OpenTicketView& t) {
+    std::string prefix = "B";
+    if (t.table_id.has_value()) {
+      if (auto row = latest_row("floor_table", t.table_id.value().to_string())) {
+        if (auto table = json::from_json<tables::TableWire>(*row); table && !table->label.empty()) prefix = table->label;
+      }
+    }
+    auto bills = state->query_one<std::int64_t>("SELECT COUNT(DISTINCT id) FROM feed WHERE type = 'open_ticket'");
+    char number[16];
+    std::snprintf(number, sizeof number, "%04lld", static_cast<long long>((bills ? *bills : 0) + 1));
+    return prefix + "-" + number;
+  }
+
   // The latest version of every kitchen ticket.
   std::vector<api::KitchenTicketView> kitchen_rows() {
     std::vector<api::KitchenTicketView> out;
@@ -853,6 +879,7 @@ struct DevCloud::Impl {
       t.opened_by_name = who->name;
       t.status = "open";
       t.table_id = opened->table_id;
+      t.ticket_ref = bill_ref(t);
       t.timezone = org.branch.timezone;
       price(t);
       entity = t.id.to_string();
@@ -1201,7 +1228,9 @@ struct DevCloud::Impl {
     if (m == "GET" && p == "/catalog/sync") return json_reply(catalog);
     if (m == "GET" && p == "/tills/branches/" + branch_id + "/current") return current_till();
     if (m == "GET" && p.starts_with("/orders/")) return order_by_id(p.substr(8));
-    if (m == "GET" && p == "/kitchen/routing-mode") return json_reply(R"({"effective":"single","mode":"single"})");
+    if (m == "GET" && p == "/kitchen/routing-mode") {
+      return json_reply(R"({"effective":")" + std::string(kRoutingMode) + R"(","mode":")" + std::string(kRoutingMode) + "\"}");
+    }
     if (m == "GET" && p == "/kitchen/stations") return json_reply("[]");
     if (m == "GET" && p == "/floor/sections") return json_reply(floor_sections);
     if (m == "GET" && p == "/floor/tables") return json_reply(floor_tables);

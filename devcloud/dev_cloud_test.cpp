@@ -278,6 +278,7 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   EXPECT_EQ(bill.table_id.value().to_string(), table);
   EXPECT_EQ(bill.guest_count.value(), 2);
   EXPECT_EQ(bill.opened_by_name.value(), "Mona");
+  EXPECT_EQ(bill.ticket_ref.value(), "T1-0001") << "the bill's own reference names its table";
   ASSERT_EQ(bill.items.size(), 2u);
   EXPECT_EQ(tables::ticket_line_from_item(bill.items[0]).name, "Espresso");
   EXPECT_EQ(tables::ticket_line_from_item(bill.items[0]).quantity, 2);

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -164,6 +165,18 @@ bool open_tab(Terminal& t, const QString& name) {
       },
       kWaitMs);
   return found && t.tap(QStringLiteral("rail-tab-%1").arg(index));
+}
+
+// How many shown items are named `name` on the terminal's screen.
+int shown_count(Terminal& t, const char* name) {
+  int n = 0;
+  const QString wanted = QString::fromLatin1(name);
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (item->objectName() == wanted && shown(item)) ++n;
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(t.view().contentItem());
+  return n;
 }
 
 // Whether a done card still shows its sale as queued (not yet taken by the service).
@@ -602,11 +615,14 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   walk.shot("bill");
   ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
   ASSERT_TRUE(t.gone(QStringLiteral("screen-bill")));
-  // (The kitchen board is not driven here: no screen of a terminal's shell shows it.)
 
   // The waiter signs out (he holds no till); Mona signs in, her open till adopted.
   ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-me"))) << "a waiter's avatar is his me tab";
+  // His open bill by its own reference, which names its table, once the service has it.
+  EXPECT_TRUE(t.wait_until(QStringLiteral("me-bill-0"),
+                           [](QQuickItem* row) { return row->property("title").toString() == QStringLiteral("T1-0001"); }))
+      << "the me tab names the bill " << t.property_of(QStringLiteral("me-bill-0"), "title").toString().toStdString();
   ASSERT_TRUE(t.wait(QStringLiteral("sign-out")));
   scroll_into_view(t.find(QStringLiteral("sign-out")));
   ASSERT_TRUE(t.tap(QStringLiteral("sign-out")));
@@ -617,8 +633,23 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
                            [](QQuickItem* s) { return s->property("personName").toString() == QStringLiteral("Mona"); }))
       << "the teller signed in";
 
-  // The queue's bills: T1's bill, charged split, part cash and the rest by card.
+  // The kitchen board on the teller's queue (the branch works its kitchen tickets at the till):
+  // T1's two rounds, each bumped whole.
   ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+  ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen"))) << "the queue offers the kitchen board";
+  ASSERT_TRUE(t.wait(QStringLiteral("kds-board")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown_count(t, "kds-card-title") == 2; }, kWaitMs))
+      << "the board shows " << shown_count(t, "kds-card-title") << " round(s)";
+  walk.shot("kitchen");
+  for (int bumped = 1; bumped <= 2; ++bumped) {
+    ASSERT_TRUE(t.tap(QStringLiteral("kds-bump-all")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown_count(t, "kds-bump-all") == 2 - bumped; }, kWaitMs))
+        << "round " << bumped << " bumped";
+  }
+  walk.shot("kitchen-bumped");
+
+  // The queue's bills: T1's bill, charged split, part cash and the rest by card.
+  ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-bills")));
   ASSERT_TRUE(t.wait(QStringLiteral("queue-bills")));
   const QString charge_bill = t.wait_prefixed(QStringLiteral("queue-charge-"));
   ASSERT_NE(charge_bill, QStringLiteral("queue-charge-")) << "T1's bill in the queue";
