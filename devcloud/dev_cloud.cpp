@@ -17,6 +17,8 @@
 #include "api/models/discounts.h"
 #include "api/models/kitchen.h"
 #include "api/models/menu.h"
+#include "api/models/order_requests.h"
+#include "api/models/orders.h"
 #include "api/models/payment_methods.h"
 #include "api/models/staff.h"
 #include "api/models/sync.h"
@@ -286,6 +288,15 @@ std::string command_key(const json::Value& body) {
 // a replay (a line bumped, unbumped and bumped again names the same line each time).
 bool sets_state(std::string_view op) { return op == "bump_kitchen_item" || op == "unbump_kitchen_item"; }
 
+// A request's three-state field as a record's optional one (null and absent both none).
+template <class T>
+std::optional<T> opt_of(const json::Maybe<T>& v) {
+  return v.has_value() ? std::optional<T>(v.value()) : std::nullopt;
+}
+
+// Where the branch works its kitchen tickets: at the till (the queue then shows the kitchen board).
+constexpr std::string_view kRoutingMode = "till";
+
 std::int32_t held_i32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -308,7 +319,7 @@ struct DevCloud::Impl {
   SeedFloor floor_rows;
   std::vector<rules::DealView> deal_rows;
   std::map<std::string, std::string> item_names, addon_names;  // by id: a bill's lines are named from them
-  std::map<std::string, json::Value> item_translations;        // by id: the items' "name_translations"
+  std::map<std::string, json::Value> item_translations, addon_translations;  // by id: the names' other languages
   testing::Ed25519Signer signer;
   std::string kid = "dev-" + Uuid::v4().to_string().substr(0, 8);
 
@@ -497,6 +508,14 @@ struct DevCloud::Impl {
     if (till) {
       if (auto r = once("till", till->id.to_string(), json::to_json(till_record(*till))); !r) return r;
     }
+    // The branch's settings: its name, its tax policy and where it works its kitchen tickets (at
+    // the till: the one machine shows the kitchen board).
+    json::Value settings{json::Object{}};
+    settings.set("id", json::Value(org.branch.id.to_string()));
+    settings.set("name", json::Value(org.branch.name));
+    settings.set("kitchen_routing_effective", json::Value(std::string(kRoutingMode)));
+    settings.set("tax_policy", json::to_value(org.tax_policy));
+    if (auto r = once("branch_settings", org.branch.id.to_string(), json::to_json(settings)); !r) return r;
     return {};
   }
 
@@ -651,6 +670,91 @@ struct DevCloud::Impl {
     return out;
   }
 
+  // A sale as the service records it: the request's figures under the sale's own id, its lines
+  // named from the menu and priced as the terminal prices a requested line, its legs as paid.
+  api::OrderFull order_record(const api::CreateOrderRequest& req, const Uuid& id, const SeedPerson* teller,
+                              const DateTime& now) const {
+    auto names = [](const std::map<std::string, json::Value>& by_id, const std::string& key) {
+      auto found = by_id.find(key);
+      return found != by_id.end() && !found->second.is_null() ? found->second : json::Value{json::Object{}};
+    };
+    api::OrderFull o;
+    o.amount_tendered = opt_of(req.amount_tendered);
+    o.branch_id = req.branch_id;
+    o.change_given = opt_of(req.change_given);
+    o.created_at = req.created_at.has_value() ? req.created_at.value() : now;
+    o.customer_id = opt_of(req.customer_id);
+    o.customer_name = opt_of(req.customer_name);
+    o.device_code = opt_of(req.device_code);
+    o.device_id = opt_of(req.device_id);
+    o.discount_amount = req.discount_amount.has_value() ? req.discount_amount.value() : 0;
+    o.discount_id = opt_of(req.discount_id);
+    o.discount_kind = opt_of(req.discount_kind);
+    o.discount_type = opt_of(req.discount_type);
+    o.id = id;
+    o.idempotency_key = opt_of(req.idempotency_key);
+    o.notes = opt_of(req.notes);
+    o.order_number = req.order_number.has_value() ? req.order_number.value() : 0;
+    o.order_ref = opt_of(req.order_ref);
+    o.order_type = "takeaway";
+    o.payment_method = req.payment_method;
+    o.shift_id = req.till_id;
+    o.status = "completed";
+    o.tax_amount = req.tax_amount.has_value() ? req.tax_amount.value() : 0;
+    if (teller != nullptr) {
+      o.teller_id = teller->id;
+      o.teller_name = teller->name;
+    }
+    o.till_id = req.till_id;
+    o.timezone = org.branch.timezone;
+    o.tip_amount = opt_of(req.tip_amount);
+    o.tip_payment_method = opt_of(req.tip_payment_method);
+    o.verification = "server";
+    std::int64_t sum = 0;
+    for (const api::OrderItemInput& in : req.items) {
+      api::OrderItemFull line;
+      line.id = Uuid::v4();
+      line.order_id = id;
+      const std::string item_key = in.menu_item_id.has_value() ? in.menu_item_id.value().to_string() : "";
+      const auto named = item_names.find(item_key);
+      line.item_name = named != item_names.end() ? named->second : std::string("Item");
+      line.name_translations = names(item_translations, item_key);
+      line.menu_item_id = in.menu_item_id.has_value() ? std::optional<Uuid>(in.menu_item_id.value()) : std::nullopt;
+      if (in.notes.has_value()) line.notes = in.notes.value();
+      if (in.size_label.has_value()) line.size_label = in.size_label.value();
+      if (in.combo.has_value()) line.line_kind = "combo";
+      line.quantity = in.quantity;
+      line.line_total = held_i32(tables::order_item_input_total(in));
+      line.unit_price = in.quantity > 0 ? line.line_total / in.quantity : line.line_total;
+      line.cost_missing = true;
+      for (const api::AddonInput& a : in.addons.value_or(std::vector<api::AddonInput>{})) {
+        api::OrderItemAddon addon;
+        addon.addon_item_id = a.addon_item_id;
+        const auto addon_named = addon_names.find(a.addon_item_id.to_string());
+        addon.addon_name = addon_named != addon_names.end() ? addon_named->second : std::string("Add-on");
+        addon.name_translations = names(addon_translations, a.addon_item_id.to_string());
+        addon.id = Uuid::v4();
+        addon.order_item_id = line.id;
+        addon.quantity = a.quantity.value_or(1);
+        addon.unit_price = a.unit_price.has_value() ? a.unit_price.value() : 0;
+        addon.line_total = held_i32(std::int64_t{addon.unit_price} * addon.quantity * std::max(in.quantity, 1));
+        line.addons.push_back(std::move(addon));
+      }
+      sum += line.line_total;
+      o.items.push_back(std::move(line));
+    }
+    o.subtotal = req.subtotal.has_value() ? req.subtotal.value() : held_i32(sum);
+    o.total_amount = req.total_amount.has_value() ? req.total_amount.value() : o.subtotal;
+    if (req.payment_splits.has_value()) {
+      for (const api::PaymentSplitInput& split : req.payment_splits.value()) {
+        o.payment_legs.push_back(api::PaymentLeg{split.amount, {}, split.method});
+      }
+    } else {
+      o.payment_legs.push_back(api::PaymentLeg{o.total_amount, {}, o.payment_method});
+    }
+    return o;
+  }
+
   // The subtotal of the lines still standing and the bill priced from it at the branch's rates,
   // with the ticket's discount, as the terminal prices a bill it queued.
   void price(api::OpenTicketView& t) const {
@@ -706,6 +810,21 @@ struct DevCloud::Impl {
       }
     }
     return k;
+  }
+
+  // The reference the service gives a new bill: its table's label (or "B" without a table), a
+  // dash and the bill's number in the branch, four digits ("T1-0001").
+  std::string bill_ref(const api::OpenTicketView& t) {
+    std::string prefix = "B";
+    if (t.table_id.has_value()) {
+      if (auto row = latest_row("floor_table", t.table_id.value().to_string())) {
+        if (auto table = json::from_json<tables::TableWire>(*row); table && !table->label.empty()) prefix = table->label;
+      }
+    }
+    auto bills = state->query_one<std::int64_t>("SELECT COUNT(DISTINCT id) FROM feed WHERE type = 'open_ticket'");
+    char number[16];
+    std::snprintf(number, sizeof number, "%04lld", static_cast<long long>((bills ? *bills : 0) + 1));
+    return prefix + "-" + number;
   }
 
   // The latest version of every kitchen ticket.
@@ -787,6 +906,7 @@ struct DevCloud::Impl {
       t.opened_by_name = who->name;
       t.status = "open";
       t.table_id = opened->table_id;
+      t.ticket_ref = bill_ref(t);
       t.timezone = org.branch.timezone;
       price(t);
       entity = t.id.to_string();
@@ -863,6 +983,7 @@ struct DevCloud::Impl {
     const std::string key = command_key(*body);
     const json::Value* op_value = body->find("op");
     const std::string op = op_value && op_value->as_string() ? *op_value->as_string() : "";
+    const SeedPerson* caller = bearer(r);
     std::lock_guard lock(mu);
     auto known = state->query_optional<std::string, std::int64_t>("SELECT answer, seq FROM applied WHERE key = ?", key);
     if (!known) return error_reply(500, "STATE", "state: " + known.error().message);
@@ -899,6 +1020,14 @@ struct DevCloud::Impl {
     std::vector<FeedRow> rows;
     bool empty_answer = false;
     if (auto refused = apply_ticket(op, *body, text_of, out, entity, rows, empty_answer)) return *refused;
+    if (op == "create_order") {
+      // Answered with the sale as recorded, lines and all: the terminal keeps it as the sale's detail.
+      auto sale = api::create_order_request_from_value(request != nullptr ? *request : json::Value{json::Object{}});
+      if (!sale) return error_reply(422, "VALIDATION", "order: " + sale.error().display());
+      auto id = Uuid::parse(entity);
+      if (!id) return error_reply(500, "STATE", "order id");
+      out = json::to_value(order_record(*sale, *id, caller, DateTime::from_unix_millis(now_seconds() * 1000)));
+    }
     if (op == "hold_table" || op == "release_table" || op == "clear_table") {
       const std::string table_id = text_of("table_id");
       std::optional<tables::TableWire> table;
@@ -1040,6 +1169,16 @@ struct DevCloud::Impl {
     return json_reply(std::move(body));
   }
 
+  // A sale the stand-in recorded, as its answer to the sale gave it (with the number it took).
+  Reply order_by_id(const std::string& id) {
+    std::lock_guard lock(mu);
+    auto answer =
+        state->query_optional<std::string>("SELECT answer FROM applied WHERE op = 'create_order' AND entity = ?", id);
+    if (!answer) return error_reply(500, "STATE", "state: " + answer.error().message);
+    if (!*answer) return error_reply(404, "NOT_FOUND", "no order " + id);
+    return json_reply(**answer);
+  }
+
   Reply route(const Request& r) {
     const std::string& m = r.method;
     const std::string& p = r.path;
@@ -1116,7 +1255,10 @@ struct DevCloud::Impl {
     if (m == "GET" && p == "/discounts") return json_reply(discounts);
     if (m == "GET" && p == "/catalog/sync") return json_reply(catalog);
     if (m == "GET" && p == "/tills/branches/" + branch_id + "/current") return current_till();
-    if (m == "GET" && p == "/kitchen/routing-mode") return json_reply(R"({"effective":"single","mode":"single"})");
+    if (m == "GET" && p.starts_with("/orders/")) return order_by_id(p.substr(8));
+    if (m == "GET" && p == "/kitchen/routing-mode") {
+      return json_reply(R"({"effective":")" + std::string(kRoutingMode) + R"(","mode":")" + std::string(kRoutingMode) + "\"}");
+    }
     if (m == "GET" && p == "/kitchen/stations") return json_reply("[]");
     if (m == "GET" && p == "/floor/sections") return json_reply(floor_sections);
     if (m == "GET" && p == "/floor/tables") return json_reply(floor_tables);
@@ -1137,7 +1279,8 @@ struct DevCloud::Impl {
         "/kitchen/stations", "/floor/sections", "/floor/tables", "/sync/replay", "/sync/pull"};
     const std::string org_prefix = "/orgs/" + org.org_id.to_string() + "/";
     return std::find(kPaths.begin(), kPaths.end(), p) != kPaths.end() || p == org_prefix + "offline-auth-bundle" ||
-           p == org_prefix + "modules" || p == "/tills/branches/" + org.branch.id.to_string() + "/current";
+           p == org_prefix + "modules" || p == "/tills/branches/" + org.branch.id.to_string() + "/current" ||
+           (p.starts_with("/orders/") && Uuid::parse(p.substr(8)).has_value());
   }
 
   Reply handle(const Request& r) {
@@ -1214,7 +1357,10 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
     auto rows = read_seed<std::vector<menu::FullAddon>>(dir, "addon_items.json");
     if (!rows) return fail(rows.error());
     impl->addon_rows = std::move(*rows);
-    for (const menu::FullAddon& a : impl->addon_rows) impl->addon_names[a.id.to_string()] = a.name;
+    for (const menu::FullAddon& a : impl->addon_rows) {
+      impl->addon_names[a.id.to_string()] = a.name;
+      impl->addon_translations[a.id.to_string()] = a.name_translations;
+    }
   }
   auto catalog = read_seed<menu::UnifiedDoc>(dir, "catalog.json");
   if (!catalog) return fail(catalog.error());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/configuration.h"
+#include "api/models/orders.h"
 #include "api/payment_methods_api.h"
 #include "api/service_client.h"
 #include "api/tills_api.h"
@@ -337,6 +338,7 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   EXPECT_EQ(bill.table_id.value().to_string(), table);
   EXPECT_EQ(bill.guest_count.value(), 2);
   EXPECT_EQ(bill.opened_by_name.value(), "Mona");
+  EXPECT_EQ(bill.ticket_ref.value(), "T1-0001") << "the bill's own reference names its table";
   ASSERT_EQ(bill.items.size(), 2u);
   EXPECT_EQ(tables::ticket_line_from_item(bill.items[0]).name, "Espresso");
   EXPECT_EQ(tables::ticket_line_from_item(bill.items[0], "ar").name, "إسبريسو") << "the line carries the item's other names";
@@ -426,6 +428,16 @@ TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {
   EXPECT_EQ(log[1], "GET /no/such/thing 404 -");
 }
 
+// A sale's replayed command as the terminal queues it: two espressos in cash on the seed's till.
+std::string sale_command(const std::string& key, int total) {
+  const json::Value org = seed_value("org.json");
+  const json::Value till = seed_value("till.json");
+  return R"({"op":"create_order","idempotency_key":")" + key + R"(","request":{"branch_id":")" +
+         text_of(*org.find("branch"), "id") + R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d",)"
+         R"("quantity":2,"unit_price":4500}],"payment_method":"cash","subtotal":9000,"tax_amount":0,"till_id":")" +
+         text_of(till, "id") + R"(","total_amount":)" + std::to_string(total) + "}}";
+}
+
 // A command replayed again with its key is answered as the first time and applied once, also
 // after the stand-in restarts on its state file; another key is a new command.
 TEST(DevCloud, AReplayedCommandWithAKnownKeyIsAppliedOnce) {
@@ -436,9 +448,7 @@ TEST(DevCloud, AReplayedCommandWithAKnownKeyIsAppliedOnce) {
   ASSERT_EQ(login.status, 200) << login.body;
   const std::string token = text_of(json::from_json<json::Value>(login.body).value(), "token");
   auto replay = [&](const std::string& key) {
-    return send("POST", running.cloud->base_url() + "/sync/replay",
-                R"({"op":"create_order","idempotency_key":")" + key +
-                    R"(","teller_id":"t","request":{"total":11400,"subtotal":10000}})",
+    return send("POST", running.cloud->base_url() + "/sync/replay", sale_command(key, 11400),
                 {{"Authorization", "Bearer " + token}});
   };
   const http::Response first = replay("sale-1");
@@ -448,27 +458,70 @@ TEST(DevCloud, AReplayedCommandWithAKnownKeyIsAppliedOnce) {
   EXPECT_EQ(again.header("x-velto-sync-seq"), first.header("x-velto-sync-seq"));
   EXPECT_EQ(running.cloud->applied_commands(), 1);
   // The sale's totals are the terminal's, not the stand-in's.
-  EXPECT_NE(first.body.find(R"("total":11400)"), std::string::npos);
+  EXPECT_NE(first.body.find(R"("total_amount":11400)"), std::string::npos);
 
   running.restart();
   // The tokens went with the old process: sign in again, then the same key once more.
   login = send("POST", running.cloud->base_url() + "/auth/login",
                R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":"1234"})");
   const std::string token2 = text_of(json::from_json<json::Value>(login.body).value(), "token");
-  const http::Response after = send("POST", running.cloud->base_url() + "/sync/replay",
-                                    R"({"op":"create_order","idempotency_key":"sale-1","teller_id":"t","request":{"total":11400,"subtotal":10000}})",
+  const http::Response after = send("POST", running.cloud->base_url() + "/sync/replay", sale_command("sale-1", 11400),
                                     {{"Authorization", "Bearer " + token2}});
   EXPECT_EQ(after.body, first.body);
   EXPECT_EQ(running.cloud->applied_commands(), 1);
 
-  const http::Response other = send("POST", running.cloud->base_url() + "/sync/replay",
-                                    R"({"op":"create_order","idempotency_key":"sale-2","teller_id":"t","request":{"total":500}})",
+  const http::Response other = send("POST", running.cloud->base_url() + "/sync/replay", sale_command("sale-2", 500),
                                     {{"Authorization", "Bearer " + token2}});
   EXPECT_EQ(other.status, 200);
   EXPECT_NE(other.body, first.body);
   EXPECT_EQ(running.cloud->applied_commands(), 2);
   const std::vector<std::string> log = running.log();
   EXPECT_NE(std::find(log.begin(), log.end(), "POST /sync/replay 200 sale-1"), log.end());
+}
+
+// A sale is answered with the full order the service records (its lines named from the menu, its
+// leg, the teller who sent it, the number it took), and the same order is served by its id; an
+// order it never took is 404 and a request that does not read is refused.
+TEST(DevCloud, ASaleIsAnsweredAndServedAsTheFullOrder) {
+  Running running;
+  json::Value org = seed_value("org.json");
+  auto login = send("POST", running.cloud->base_url() + "/auth/login",
+                    R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":"1234"})");
+  ASSERT_EQ(login.status, 200) << login.body;
+  const json::Value signed_in = json::from_json<json::Value>(login.body).value();
+  const http::HeaderList bearer{{"Authorization", "Bearer " + text_of(signed_in, "token")}};
+  const http::Response sale = send("POST", running.cloud->base_url() + "/sync/replay", sale_command("sale-1", 9000), bearer);
+  ASSERT_EQ(sale.status, 200) << sale.body;
+  auto order = api::order_full_from_json(sale.body);
+  ASSERT_TRUE(order.has_value()) << order.error().display() << "\n" << sale.body;
+  ASSERT_EQ(order->items.size(), 1u);
+  EXPECT_EQ(order->items[0].item_name, "Espresso");
+  EXPECT_EQ(order->items[0].quantity, 2);
+  EXPECT_EQ(order->items[0].line_total, 9000);
+  EXPECT_EQ(order->items[0].order_id, order->id);
+  const json::Value* arabic = order->items[0].name_translations.find("ar");
+  ASSERT_NE(arabic, nullptr);
+  EXPECT_NE(*arabic->as_string(), "Espresso");
+  ASSERT_EQ(order->payment_legs.size(), 1u);
+  EXPECT_EQ(order->payment_legs[0].amount, 9000);
+  EXPECT_EQ(order->payment_legs[0].method, "cash");
+  EXPECT_EQ(order->total_amount, 9000);
+  EXPECT_EQ(order->teller_id.to_string(), text_of(*signed_in.find("user"), "id"));
+  EXPECT_EQ(std::to_string(order->order_number), sale.header("x-velto-sync-seq").value_or(""));
+
+  const http::Response by_id = send("GET", running.cloud->base_url() + "/orders/" + order->id.to_string(), {}, bearer);
+  ASSERT_EQ(by_id.status, 200) << by_id.body;
+  EXPECT_EQ(by_id.body, sale.body);
+
+  for (const auto& [what, status, path, body] :
+       {std::tuple{"an order it never took", 404, std::string("/orders/") + Uuid::v4().to_string(), std::string()},
+        std::tuple{"no token", 401, std::string("/orders/") + order->id.to_string(), std::string()},
+        std::tuple{"a sale without its till", 422, std::string("/sync/replay"),
+                   std::string(R"({"op":"create_order","idempotency_key":"sale-2","request":{"items":[]}})")}}) {
+    const http::HeaderList headers = status == 401 ? http::HeaderList{} : bearer;
+    const http::Response r = send(body.empty() ? "GET" : "POST", running.cloud->base_url() + path, body, headers);
+    EXPECT_EQ(r.status, status) << what << ": " << r.body;
+  }
 }
 
 // What the stand-in applied comes back through the pull under the sequence its answer named: the

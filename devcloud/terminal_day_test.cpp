@@ -1,8 +1,8 @@
 // A branch's day on one terminal, as its staff work it: the stand-in of the cloud service in this
 // process, a printer sink on 127.0.0.1, the real UI program over the real libvelto_core.so on a
 // temporary folder, offscreen. Enrol, sign in, point the terminal at the printer and test it, pay
-// cash into the drawer, sell for cash and for card, find both sales in the orders tab, see nothing
-// waiting to sync, be refused a sign-out with the till open, close the till on a balanced count, print
+// cash into the drawer, sell for cash and for card, find both sales in the orders tab, refund one
+// espresso of the cash sale with the manager's PIN, see nothing waiting to sync, be refused a sign-out with the till open, close the till on a balanced count, print
 // its report and sign out. Then what staff would check: the receipts at the printer, the report's
 // figures, and the store, read-only, with every sale and payment acknowledged by the service and the
 // service's log holding each command once.
@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -166,6 +167,24 @@ bool open_tab(Terminal& t, const QString& name) {
   return found && t.tap(QStringLiteral("rail-tab-%1").arg(index));
 }
 
+// How many shown items are named `name` on the terminal's screen.
+int shown_count(Terminal& t, const char* name) {
+  int n = 0;
+  const QString wanted = QString::fromLatin1(name);
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (item->objectName() == wanted && shown(item)) ++n;
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(t.view().contentItem());
+  return n;
+}
+
+// Whether a done card still shows its sale as queued (not yet taken by the service).
+bool queued(QQuickItem* card) {
+  QObject* done = card != nullptr ? card->property("done").value<QObject*>() : nullptr;
+  return done != nullptr && done->property("queued").toBool();
+}
+
 // The done card's print line until the receipt printed; the states it went through otherwise.
 std::string receipt_printed(Terminal& t) {
   QStringList seen;
@@ -289,6 +308,9 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.tap(QStringLiteral("charge-quick-100")));
   ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
   EXPECT_EQ(receipt_printed(t), "") << "the cash sale";
+  // Online, the card turns from queued to the sale as the service took it once it has been sent.
+  EXPECT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); }))
+      << "the cash sale's card still says it is queued";
   walk.shot("done-cash");
   EXPECT_TRUE(printer.wait_for_closed(2, std::chrono::milliseconds(kWaitMs))) << "the cash sale's receipt at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
@@ -303,6 +325,8 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
   ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
   EXPECT_EQ(receipt_printed(t), "") << "the card sale";
+  EXPECT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); }))
+      << "the card sale's card still says it is queued";
   walk.shot("done-card");
   EXPECT_TRUE(printer.wait_for_closed(3, std::chrono::milliseconds(kWaitMs))) << "the card sale's receipt at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
@@ -323,6 +347,43 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   }
   walk.shot("orders");
 
+  // One espresso of the cash sale's line given back in cash, with a reason: the sale's lines are
+  // offered once the stand-in has acknowledged it. The teller may not refund alone, so the
+  // manager's prompt takes Karim's PIN.
+  const int sale_id_role = rows->roleNames().key("saleId", -1);
+  ASSERT_NE(sale_id_role, -1);
+  const QString cash_sale_id = rows->data(rows->index(1, 0), sale_id_role).toString();
+  ASSERT_TRUE(t.tap(QStringLiteral("orders-row-") + cash_sale_id));
+  ASSERT_TRUE(t.wait(QStringLiteral("sale-lines"))) << "the sale panel lists the sale's lines";
+  ASSERT_TRUE(t.tap(QStringLiteral("sale-refund")));
+  ASSERT_TRUE(t.wait(QStringLiteral("refund-sheet")));
+  const QString step = t.wait_prefixed(QStringLiteral("refund-step-"));
+  ASSERT_FALSE(step.isEmpty()) << "the refund sheet offers the sale's lines";
+  EXPECT_EQ(t.property_of(step, "max").toInt(), 2) << "both espressos of the line may be given back";
+  ASSERT_TRUE(t.tap(step, QStringLiteral("stepper-plus")));
+  ASSERT_TRUE(t.wait_until(step, [](QQuickItem* s) { return s->property("value").toInt() == 1; }));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("refund-amount"),
+                           [](QQuickItem* a) { return a->property("value").toLongLong() == kEspressoMinor; }))
+      << "the refund's amount: " << t.property_of(QStringLiteral("refund-amount"), "value").toLongLong();
+  ASSERT_TRUE(t.tap(QStringLiteral("refund-reason-customer")));
+  walk.shot("refund");
+  ASSERT_TRUE(t.tap(QStringLiteral("refund-confirm")));
+  ASSERT_TRUE(t.wait(QStringLiteral("manager-pin-sheet"))) << "the refund asks a manager";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QQuickItem* focus = t.view().activeFocusItem();
+        QQuickItem* field = t.find(QStringLiteral("manager-pin"));
+        return focus != nullptr && field != nullptr && field->isAncestorOf(focus);
+      },
+      kWaitMs))
+      << "the PIN field takes the keys";
+  t.type(QStringLiteral("5678"));
+  walk.shot("refund-manager");
+  ASSERT_TRUE(t.tap(QStringLiteral("manager-pin-approve")));
+  ASSERT_TRUE(t.gone(QStringLiteral("refund-sheet"))) << t.property_of(QStringLiteral("manager-pin-error"), "text").toString().toStdString();
+  ASSERT_TRUE(t.wait(QStringLiteral("sale-refunds"))) << "the sale lists its refund";
+  walk.shot("refunded");
+
   // Nothing waits to be sent: the outbox pill and the settings' sync section.
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
@@ -336,8 +397,8 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
   ASSERT_TRUE(t.wait(QStringLiteral("settings-sync")));
   EXPECT_TRUE(t.wait_until(QStringLiteral("settings-sync"),
-                           [](QQuickItem* s) { return s->property("waiting").toList().isEmpty(); }))
-      << "the sync section lists " << t.property_of(QStringLiteral("settings-sync"), "waiting").toList().size()
+                           [](QQuickItem* s) { return s->property("waitingCount") == QVariant(0); }))
+      << "the sync section counts " << t.property_of(QStringLiteral("settings-sync"), "waitingCount").toString().toStdString()
       << " waiting";
   EXPECT_EQ(t.find(QStringLiteral("sync-waiting")), nullptr);
   scroll_into_view(t.find(QStringLiteral("settings-sync")));
@@ -353,9 +414,10 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.gone(QStringLiteral("person-sheet")));
 
   // The till closed blind on a count of what the drawer should hold: the float, the cash paid in
-  // and the cash sale.
+  // and the cash sale, less the cash refunded.
   const qint64 cash_sale = 2 * kEspressoMinor;
-  const qint64 expected_cash = kOpeningCashMinor + kPaidInMinor + cash_sale;
+  const qint64 refund = kEspressoMinor;
+  const qint64 expected_cash = kOpeningCashMinor + kPaidInMinor + cash_sale - refund;
   ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
   ASSERT_TRUE(t.tap(QStringLiteral("till-header-close")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-close-till")));
@@ -374,6 +436,8 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   EXPECT_EQ(figure("r.openingCashMinor"), kOpeningCashMinor);
   EXPECT_EQ(figure("r.cashMovementsInMinor"), kPaidInMinor);
   EXPECT_EQ(figure("r.totalPaymentsMinor"), 3 * kEspressoMinor);
+  EXPECT_EQ(figure("r.refundsIssuedAmountMinor"), refund);
+  EXPECT_EQ(figure("r.refundsIssuedCashMinor"), refund);
   walk.shot("z-report");
   ASSERT_TRUE(t.tap(QStringLiteral("till-report-print")));
   EXPECT_TRUE(t.wait_until(QStringLiteral("till-report-sheet"), [](QQuickItem* s) {
@@ -405,6 +469,7 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   // the sequence its answer named), a cash and a card leg.
   const std::string store = store_file(home);
   ASSERT_FALSE(store.empty()) << "no store under " << home.toStdString();
+  // (Their pulled sequence, srv_seq, stays 0: the stand-in feeds no sales or refunds back.)
   const auto orders =
       query(store, "SELECT total_amount, origin, acked, ack_seq > 0 FROM ledger_orders ORDER BY total_amount");
   ASSERT_EQ(orders.size(), 2u);
@@ -414,6 +479,12 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_EQ(legs.size(), 2u);
   EXPECT_EQ(legs[0], (std::vector<std::string>{std::to_string(kEspressoMinor), "0"}));
   EXPECT_EQ(legs[1], (std::vector<std::string>{std::to_string(cash_sale), "1"}));
+  // The refund: one espresso in cash, against the cash sale, acknowledged.
+  const std::string refund_sql = "SELECT r.amount, r.is_cash, o.total_amount, r.acked, r.ack_seq > 0 FROM ledger_refunds r "
+                                 "LEFT JOIN ledger_orders o ON r.order_id IN (o.okey, o.server_id)";
+  const auto refunds = query(store, refund_sql.c_str());
+  ASSERT_EQ(refunds.size(), 1u);
+  EXPECT_EQ(refunds[0], (std::vector<std::string>{std::to_string(refund), "1", std::to_string(cash_sale), "1", "1"}));
   // The till closed with the count, once the pull brought it back from the service.
   const std::string till_sql = "SELECT status, json_extract(raw, '$.closing_cash_declared') FROM ledger_tills";
   EXPECT_TRUE(QTest::qWaitFor(
@@ -434,16 +505,18 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
     const QRegularExpressionMatch m = replay.match(QString::fromStdString(line));
     if (m.hasMatch() && m.captured(1) != QStringLiteral("-")) ++keys[m.captured(1).toStdString()];
   }
-  EXPECT_EQ(keys.size(), 4u) << "the pay-in, two sales and the close";
+  EXPECT_EQ(keys.size(), 5u) << "the pay-in, two sales, the refund and the close";
   for (const auto& row : query(store, "SELECT okey FROM ledger_orders")) EXPECT_EQ(keys.count(row[0]), 1u) << row[0];
   for (const auto& [key, times] : keys) EXPECT_EQ(times, 1) << key;
   EXPECT_GE(cloud->applied_commands(), static_cast<std::int64_t>(keys.size()));
 }
 
-// A table's evening: the teller seats T1 with two covers and sends a round of espresso, its chit
-// at the printer; a second round; the bill page shows both rounds and charges the bill split
-// between cash and card; T1 is free again. The service keeps the bill (its rounds come back through
-// the pull: the bill is the service's, not only this terminal's queue) and the settled sale.
+// A table's evening: the waiter signs in, points the terminal at the printer, seats T1 with two
+// covers and sends a round of espresso, its chit at the printer; a second round; the bill page shows
+// both rounds. He signs out; the teller signs in and charges the bill from the queue's bills, split
+// between cash and card; T1 is free again, and the till closes balanced with the bill's cash leg.
+// The service keeps the bill (its rounds come back through the pull: the bill is the service's, not
+// only this terminal's queue) and the settled sale.
 TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetweenCashAndCard) {
   const Look& look = GetParam();
   testing::TempDir dir;
@@ -459,18 +532,20 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   Terminal t(home, cloud->base_url(), look.preferences);
   Walk walk(t, look, "table");
 
+  // Youssef, the waiter, signs in on the enrolled terminal and points it at the printer from his me
+  // tab (a waiter has no settings tab).
   ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
   ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
   ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
   ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
-  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
-  ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
-  ASSERT_TRUE(t.wait(QStringLiteral("screen-till")));
-  (void)t.settled();
-  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
-  ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
-  ASSERT_TRUE(t.wait(QStringLiteral("screen-settings")));
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("2468")));
+  ASSERT_TRUE(t.wait(QStringLiteral("role-shell"))) << "the waiter signed in";
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-floor"))) << "a waiter starts on the floor";
+  EXPECT_EQ(t.property_of(QStringLiteral("role-shell"), "personName").toString(), QStringLiteral("Youssef"));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("me")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-me")));
   (void)t.settled();  // the page in place before its row is tapped
+  walk.shot("waiter-me");
   ASSERT_TRUE(t.tap(QStringLiteral("row-printer")));
   ASSERT_TRUE(t.wait(QStringLiteral("printer-sheet")));
   ASSERT_TRUE(t.fill(QStringLiteral("printer-host"), QStringLiteral("127.0.0.1:%1").arg(printer.port())));
@@ -532,7 +607,7 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
       kWaitMs))
       << "the service's bill as pulled";
 
-  // The bill page: both rounds, then the charge split, part cash and the rest by card.
+  // The bill page shows both rounds; a waiter takes no money, so its charge is not his.
   ASSERT_TRUE(t.tap(table));
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-openBill")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-bill")));
@@ -545,7 +620,49 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
       t.property_of(QStringLiteral("bill-line-") + QString::fromStdString(first_line[0][0]), "title").toString();
   EXPECT_TRUE(line_title.contains(espresso)) << line_title.toStdString();
   walk.shot("bill");
-  ASSERT_TRUE(t.tap(QStringLiteral("bill-charge")));
+  ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+  ASSERT_TRUE(t.gone(QStringLiteral("screen-bill")));
+
+  // The waiter signs out (he holds no till); Mona signs in, her open till adopted.
+  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-me"))) << "a waiter's avatar is his me tab";
+  // His open bill by its own reference, which names its table, once the service has it.
+  EXPECT_TRUE(t.wait_until(QStringLiteral("me-bill-0"),
+                           [](QQuickItem* row) { return row->property("title").toString() == QStringLiteral("T1-0001"); }))
+      << "the me tab names the bill " << t.property_of(QStringLiteral("me-bill-0"), "title").toString().toStdString();
+  ASSERT_TRUE(t.wait(QStringLiteral("sign-out")));
+  scroll_into_view(t.find(QStringLiteral("sign-out")));
+  ASSERT_TRUE(t.tap(QStringLiteral("sign-out")));
+  ASSERT_TRUE(t.tap(QStringLiteral("modal-primary")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad"))) << "the waiter signed out";
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("role-shell"),
+                           [](QQuickItem* s) { return s->property("personName").toString() == QStringLiteral("Mona"); }))
+      << "the teller signed in";
+
+  // The kitchen board on the teller's queue (the branch works its kitchen tickets at the till):
+  // T1's two rounds, each bumped whole.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+  ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen"))) << "the queue offers the kitchen board";
+  ASSERT_TRUE(t.wait(QStringLiteral("kds-board")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown_count(t, "kds-card-title") == 2; }, kWaitMs))
+      << "the board shows " << shown_count(t, "kds-card-title") << " round(s)";
+  walk.shot("kitchen");
+  for (int bumped = 1; bumped <= 2; ++bumped) {
+    ASSERT_TRUE(t.tap(QStringLiteral("kds-bump-all")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown_count(t, "kds-bump-all") == 2 - bumped; }, kWaitMs))
+        << "round " << bumped << " bumped";
+  }
+  walk.shot("kitchen-bumped");
+
+  // The queue's bills: T1's bill, charged split, part cash and the rest by card.
+  ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-bills")));
+  ASSERT_TRUE(t.wait(QStringLiteral("queue-bills")));
+  const QString charge_bill = t.wait_prefixed(QStringLiteral("queue-charge-"));
+  ASSERT_NE(charge_bill, QStringLiteral("queue-charge-")) << "T1's bill in the queue";
+  ASSERT_FALSE(charge_bill.isEmpty()) << "T1's bill in the queue";
+  walk.shot("queue-bills");
+  ASSERT_TRUE(t.tap(charge_bill));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
   ASSERT_TRUE(t.tap(QStringLiteral("charge-split")));
   // 50.00 in cash; the sheet puts the rest on the card.
@@ -562,10 +679,20 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
       << t.property_of(QStringLiteral("done-detail"), "text").toString().toStdString();
   walk.shot("bill-charged");
 
-  // T1 cleaned from the done card: its "Cleared" is the settled bill's one ask.
-  const auto t1_free = [&] { return t.property_of(table, "urgency").toString() == QStringLiteral("free"); };
+  // T1 cleaned from the done card: its "Cleared" is the settled bill's one ask (no prompt to clean
+  // the table follows); then "New sale", and the floor shows T1 free.
+  const std::string t1_sql =
+      "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'floor_table' AND id = '" + kT1.toStdString() + "'";
+  const auto t1_free = [&] { return query(store, t1_sql.c_str()) == std::vector<std::vector<std::string>>{{"free"}}; };
   ASSERT_TRUE(t.tap(QStringLiteral("done-clear")));
-  EXPECT_TRUE(QTest::qWaitFor(t1_free, kWaitMs)) << "T1 is " << t.property_of(table, "urgency").toString().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(t1_free, kWaitMs))
+      << "T1 at the service: " << (query(store, t1_sql.c_str()).empty() ? "-" : query(store, t1_sql.c_str())[0][0]);
+  EXPECT_EQ(t.find(QStringLiteral("table-clear-sheet")), nullptr) << "a settled bill also asked to clear its table";
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return t.find(QStringLiteral("done-card")) == nullptr; }, kWaitMs));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
+  EXPECT_TRUE(t.wait_until(table, [](QQuickItem* g) { return g->property("urgency").toString() == QStringLiteral("free"); }))
+      << "T1 is " << t.property_of(table, "urgency").toString().toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return query(store, "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'open_ticket'") ==
@@ -582,6 +709,107 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   ASSERT_EQ(sale.size(), 1u);
   EXPECT_EQ(sale[0][1], "1");
   EXPECT_EQ(std::stoll(legs[0][0]) + 5000, std::stoll(sale[0][0])) << "the legs make the bill's total";
+
+  // The bill's cash leg is in the drawer: the till closes balanced on the float and the 50.00, its
+  // report with the bill's whole total as payments.
+  const qint64 expected_cash = kOpeningCashMinor + 5000;
+  ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
+  ASSERT_TRUE(t.tap(QStringLiteral("till-header-close")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-close-till")));
+  ASSERT_TRUE(t.fill(QStringLiteral("close-count"), QString::number(expected_cash / 100)));
+  ASSERT_TRUE(t.tap(QStringLiteral("close-button")));
+  ASSERT_TRUE(t.wait(QStringLiteral("till-report-sheet"))) << "the report after the close";
+  const auto figure = [&](const char* path) { return number(t.property_of(QStringLiteral("till-report-sheet"), path)); };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return figure("r.expectedCashMinor") == expected_cash; }, kWaitMs))
+      << "the report's expected cash: " << figure("r.expectedCashMinor");
+  EXPECT_EQ(figure("r.totalPaymentsMinor"), std::stoll(sale[0][0]));
+  walk.shot("z-report");
+}
+
+// The service gone before a card sale: the sale is kept in the store and the sync section lists it
+// waiting; once the service is back on its port, "Push now" delivers it, once.
+TEST(TerminalDayOffline, ASaleMadeWhileTheServiceIsDownWaitsAndPushNowDeliversItOnceItIsBack) {
+  testing::TempDir dir;
+  const QString home = QString::fromStdString(dir.path().string());
+  QDir().mkpath(home + QStringLiteral("/data"));
+  auto log = std::make_shared<Log>();
+  DevCloudOptions options{.seed_dir = VELTO_DEVCLOUD_SEED,
+                          .state_file = dir.file("devcloud.db"),
+                          .log = [log](const std::string& line) { log->add(line); }};
+  // A port of its own, taken again as a fixed one: the stand-in's restart binds the port its first
+  // run's connections leave lingering (a fixed port allows that; the system's choice does not).
+  auto started = DevCloud::start(options);
+  ASSERT_TRUE(started.has_value()) << started.error().display();
+  options.port = (*started)->port();
+  started->reset();
+  started = DevCloud::start(options);
+  ASSERT_TRUE(started.has_value()) << started.error().display();
+  std::unique_ptr<DevCloud> cloud = std::move(*started);
+  const Look look{"en-light-offline", "velto.motion=reduced\n"};
+  Terminal t(home, cloud->base_url(), look.preferences);
+  Walk walk(t, look);
+
+  ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
+  ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
+  ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-till")));
+  // Her till adopted and the menu read while the service still runs.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(t.wait(kEspresso));
+
+  // The service stops; one espresso by card.
+  cloud.reset();
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
+  ASSERT_TRUE(t.tap(kCard));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card"))) << "the sale goes through without the service";
+  EXPECT_TRUE(queued(t.find(QStringLiteral("done-card")))) << "with the service down the card says the sale is queued";
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+
+  const std::string store = store_file(home);
+  ASSERT_FALSE(store.empty());
+  const char* sale_sql = "SELECT total_amount, origin, acked FROM ledger_orders";
+  EXPECT_EQ(query(store, sale_sql), (std::vector<std::vector<std::string>>{{std::to_string(kEspressoMinor), "local", "0"}}));
+  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
+  ASSERT_TRUE(t.wait(QStringLiteral("settings-sync")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("settings-sync"), [](QQuickItem* s) { return s->property("waitingCount") == QVariant(1); }))
+      << "the sync section counts " << t.property_of(QStringLiteral("settings-sync"), "waitingCount").toString().toStdString();
+  ASSERT_TRUE(t.wait(QStringLiteral("sync-waiting")));
+  scroll_into_view(t.find(QStringLiteral("settings-sync")));
+  walk.shot("sync-waiting");
+
+  // The service back on its port, with its state (once the port is free again); "Push now".
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        started = DevCloud::start(options);
+        return started.has_value();
+      },
+      kWaitMs));
+  ASSERT_TRUE(started.has_value()) << started.error().display();
+  cloud = std::move(*started);
+  ASSERT_TRUE(t.tap(QStringLiteral("sync-push")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("settings-sync"), [](QQuickItem* s) { return s->property("waitingCount") == QVariant(0); }))
+      << "still waiting: " << t.property_of(QStringLiteral("settings-sync"), "waitingCount").toString().toStdString();
+  EXPECT_TRUE(t.gone(QStringLiteral("sync-waiting")));
+  walk.shot("sync-pushed");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return query(store, "SELECT acked FROM ledger_orders") == std::vector<std::vector<std::string>>{{"1"}}; },
+                              kWaitMs))
+      << "the sale acknowledged";
+  const auto key = query(store, "SELECT okey FROM ledger_orders");
+  ASSERT_EQ(key.size(), 1u);
+  const QRegularExpression replay(QStringLiteral("^POST /sync/replay 200 (\\S+)"));
+  int times = 0;
+  for (const std::string& line : log->all()) {
+    const QRegularExpressionMatch m = replay.match(QString::fromStdString(line));
+    if (m.hasMatch() && m.captured(1).toStdString() == key[0][0]) ++times;
+  }
+  EXPECT_EQ(times, 1) << "the sale's key in the service's log";
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TerminalDay,

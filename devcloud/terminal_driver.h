@@ -36,11 +36,12 @@ inline bool shown(const QQuickItem* item) {
   return true;
 }
 
-inline QQuickItem* find_in(QQuickItem* item, const QString& name) {
+// The first shown item under `item` whose object name is `name` (or starts with it, `prefix`).
+inline QQuickItem* find_in(QQuickItem* item, const QString& name, bool prefix = false) {
   if (item == nullptr) return nullptr;
-  if (item->objectName() == name && shown(item)) return item;
+  if ((prefix ? item->objectName().startsWith(name) : item->objectName() == name) && shown(item)) return item;
   for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = find_in(child, name)) return found;
+    if (QQuickItem* found = find_in(child, name, prefix)) return found;
   }
   return nullptr;
 }
@@ -80,6 +81,20 @@ class Terminal {
   QQuickView& view() { return view_; }
   QQmlEngine& engine() { return *view_.engine(); }
   QQuickItem* find(const QString& name) { return find_in(view_.contentItem(), name); }
+  // The shown item `name` inside the shown item `within` (a stepper's key on one row).
+  QQuickItem* find(const QString& within, const QString& name) { return find_in(find(within), name); }
+  // The object name of the first shown item whose name starts with `prefix`, once there is one.
+  QString wait_prefixed(const QString& prefix) {
+    QString name;
+    (void)QTest::qWaitFor(
+        [&] {
+          QQuickItem* item = find_in(view_.contentItem(), prefix, true);
+          if (item != nullptr) name = item->objectName();
+          return item != nullptr;
+        },
+        kWaitMs);
+    return name;
+  }
   bool wait(const QString& name) {
     return QTest::qWaitFor([&] { return find(name) != nullptr; }, kWaitMs);
   }
@@ -105,13 +120,15 @@ class Terminal {
   }
   // A click at the middle of the shown, enabled item, once it stood still for 150 ms (not a
   // button of a sheet still sliding in) and no overlay is on its way out.
-  bool tap(const QString& name) {
+  bool tap(const QString& name) { return tap(QString(), name); }
+  // The same for the item `name` inside the shown item `within` (none: anywhere).
+  bool tap(const QString& within, const QString& name) {
     QPointF last(-1, -1);
     auto since = std::chrono::steady_clock::now();
     QQuickItem* item = nullptr;
     const bool still = QTest::qWaitFor(
         [&] {
-          item = find(name);
+          item = within.isEmpty() ? find(name) : find(within, name);
           if (item == nullptr || !item->isEnabled() || overlay_leaving()) return false;
           const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
           const auto now = std::chrono::steady_clock::now();

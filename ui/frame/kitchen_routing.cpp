@@ -13,6 +13,9 @@ bool till_shows_kitchen(const std::optional<QString>& mode) {
 KitchenRoutingModeNotifier::KitchenRoutingModeNotifier(core_bridge::CoreHandle core, SharedState& shared, QObject* parent)
     : QObject(parent), core_(std::move(core)), shared_(shared) {
   connect(shared_.connectivity_pulse(), &TickNotifier::changed, this, &KitchenRoutingModeNotifier::refresh);
+  // The mode comes with the pull's branch settings or the core's own fetch of it, both after the
+  // first read (before the sign-in there is none): each moves the sync tick.
+  connect(shared_.ticks()->sync(), &TickNotifier::changed, this, &KitchenRoutingModeNotifier::refresh);
   refresh();
 }
 

@@ -2,7 +2,7 @@
 // dine-in flags, shared by the screens of one ready scope.
 //
 // KitchenRoutingModeNotifier starts with none, asks the core at once and again after every
-// connectivity pulse. The latest request's answer wins (an older one that arrives late is dropped);
+// connectivity pulse and every move of the sync tick (a pull or the core's fetch brought the mode). The latest request's answer wins (an older one that arrives late is dropped);
 // a failing request keeps the mode (none at first) and hands a VeltoError to the connectivity
 // refresh (offline and transient ones start a refresh). GUI thread only.
 #pragma once

@@ -59,6 +59,7 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   order_->set_timers(timers);
   order_->set_wall_clock(wall_clock);
   dine_in_ = new frame::DineInFlags(this);
+  kitchen_routing_ = new frame::KitchenRoutingModeNotifier(core_, *state_, this);
   order_->set_printer(receipt_printer_);
   checkout::CheckoutModel::Deps charge_deps;
   charge_deps.core = core_;

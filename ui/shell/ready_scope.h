@@ -113,6 +113,8 @@ class ScopeContainer : public QObject {
   Q_PROPERTY(velto::ui::checkout::ChargeDesk* charge READ charge CONSTANT)
   // The carts' dine-in choices: read when a cart's charge opens, set back after its sale.
   Q_PROPERTY(velto::ui::frame::DineInFlags* dineIn READ dine_in CONSTANT)
+  // The branch's kitchen routing mode: the queue shows the kitchen board for "till" and "both".
+  Q_PROPERTY(velto::ui::frame::KitchenRoutingModeNotifier* kitchenRouting READ kitchen_routing CONSTANT)
   // The printer and timers the till's reports and reprints print through.
   Q_PROPERTY(velto::ui::till::TillPrinting* tillPrinting READ till_printing CONSTANT)
   Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
@@ -137,6 +139,7 @@ class ScopeContainer : public QObject {
   order::OrderNotifier* order() const { return order_; }
   checkout::ChargeDesk* charge() const { return charge_; }
   frame::DineInFlags* dine_in() const { return dine_in_; }
+  frame::KitchenRoutingModeNotifier* kitchen_routing() const { return kitchen_routing_; }
   till::TillPrinting* till_printing() const { return till_printing_; }
   bool armed() const { return armed_; }
   // The printer the checkout prints through (none without a printer factory).
@@ -176,6 +179,7 @@ class ScopeContainer : public QObject {
   settings::MeBillsNotifier* me_bills_ = nullptr;
   checkout::ChargeDesk* charge_ = nullptr;
   frame::DineInFlags* dine_in_ = nullptr;
+  frame::KitchenRoutingModeNotifier* kitchen_routing_ = nullptr;
   till::TillPrinting* till_printing_ = nullptr;
   NotificationsFactory notifications_factory_;
   NotificationsHandle notifications_;

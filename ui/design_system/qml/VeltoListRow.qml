@@ -37,11 +37,11 @@ Item {
     Accessible.name: title
     Accessible.checked: selected
 
+    // Left enabled when the row itself takes no tap: a control at its end (a stepper) still does.
     TactileScale {
         anchors.fill: parent
-        pressedScale: 0.985
+        pressedScale: root.tappable ? 0.985 : 1
         haptic: false
-        enabled: root.tappable
         Rectangle {
             width: root.width
             height: root.height

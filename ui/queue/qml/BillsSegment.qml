@@ -29,8 +29,11 @@ Item {
     readonly property real paneWidth: Queue.paneWidth(available)
     readonly property int billCount: incoming.bills.count
     readonly property bool hasError: incoming.error !== undefined
+    // Moves whenever the rows' items are built anew (a bill read again under its service id keeps
+    // the count): what reads the rows by index reads them again.
+    property int rowsRevision: 0
     readonly property int selectedRow: {
-        const rows = incoming.bills.count
+        const rows = rowsRevision >= 0 ? incoming.bills.count : 0
         for (let i = 0; i < rows; ++i) {
             if (rowValue(i, "ticketId") === selectedId)
                 return i
@@ -71,6 +74,8 @@ Item {
     Repeater {
         id: tableRows
         model: segment.incoming.bills
+        onItemAdded: segment.rowsRevision++
+        onItemRemoved: segment.rowsRevision++
         Item {
             required property string ticketId
             required property var ticket
@@ -180,7 +185,8 @@ Item {
         height: segment.height - 24
         Repeater {
             // Keyed by the bill: another selection builds a fresh pane.
-            model: segment.twoPanes && segment.selectedRow >= 0 ? [tableRows.itemAt(segment.selectedRow)] : []
+            model: segment.twoPanes && segment.selectedRow >= 0 && segment.rowsRevision >= 0
+                   ? [tableRows.itemAt(segment.selectedRow)] : []
             VeltoCard {
                 id: paneCard
                 required property var modelData

@@ -78,13 +78,13 @@ VeltoPageScaffold {
                 value: screen.shown
                 items: {
                     const out = [
-                        { value: "bills", label: screen.tr("queue.bills"), glyph: "receipt",
+                        { value: "bills", key: "queue-segment-bills", label: screen.tr("queue.bills"), glyph: "receipt",
                           badge: screen.incoming ? screen.incoming.bills.count : 0 },
-                        { value: "online", label: screen.tr("queue.online"), glyph: "bike",
+                        { value: "online", key: "queue-segment-online", label: screen.tr("queue.online"), glyph: "bike",
                           badge: screen.incoming ? screen.incoming.orders.count : 0 }
                     ]
                     if (screen.showsKitchen)
-                        out.push({ value: "kitchen", label: screen.tr("queue.kitchen"), glyph: "flame",
+                        out.push({ value: "kitchen", key: "queue-segment-kitchen", label: screen.tr("queue.kitchen"), glyph: "flame",
                                    badge: screen.kitchen ? screen.kitchen.firingCount : 0 })
                     return out
                 }

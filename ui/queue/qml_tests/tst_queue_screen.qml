@@ -96,6 +96,22 @@ Item {
                 tryVerify(() => find(segment, "pane-b1") !== null)
         }
 
+        // A bill fired here comes back from the service under its own id: the pane shows the bill
+        // as read now, not the row it was built for (a raw text key or an empty bill).
+        function test_the_pane_follows_a_bill_read_again_under_a_new_id() {
+            scripted.replyTo(fnTickets, scripted.openTickets([{ id: "local1", status: "open", unsynced: true, subtotal: 1000 }]))
+            const segment = bills({ screenWidth: 1280, tablet: true, ownTill: true })
+            tryVerify(() => find(segment, "pane-local1") !== null)
+            scripted.replyTo(fnTickets, scripted.openTickets([{ id: "b1", status: "open", subtotal: 15120 }]))
+            segment.incoming.loadOpenTickets()
+            tryVerify(() => find(segment, "pane-b1") !== null)
+            const pane = find(segment, "pane-b1")
+            tryCompare(find(pane, "ticket-details-queued"), "visible", false)
+            const status = find(pane, "ticket-details-status")
+            compare(status.status.label, Texts.tr("ticket.status.open"))
+            compare(find(pane, "ticket-details").ticket.subtotal, 15120)
+        }
+
         function test_a_second_charge_tap_is_ignored_and_no_outcome_reads_nothing() {
             scripted.replyTo(fnTickets, scripted.openTickets([{ id: "b1", tableId: "t1" }, { id: "b2", unsynced: true }]))
             const segment = bills({ screenWidth: 1280, tablet: true, ownTill: true })

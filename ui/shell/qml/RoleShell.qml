@@ -319,6 +319,7 @@ Item {
             shared: shell.model.shared
             ownTill: shell.model.hasOwnOpenTill
             segment: shell.model.queueSegment
+            showsKitchen: shell.container && shell.container.kitchenRouting ? shell.container.kitchenRouting.tillShowsKitchen : false
             pull: (done) => shell.model.pullFromServer(done)
             onOpenBill: (ticketId) => shell.openBill(ticketId)
             onCharge: (target) => shell.startCharge(target, outcome => queue.chargeEnded(outcome), null, true)

@@ -49,6 +49,18 @@ Item {
         }
     }
     Component { id: stepperC; VeltoStepper { property int asked: -1; onRequested: (v) => asked = v } }
+    Component {
+        id: stepperRowC
+        VeltoListRow {
+            property int asked: -1
+            property int taps: 0
+            width: 400
+            variant: "pick"
+            title: "Espresso"
+            onTapped: taps++
+            trailing: Component { VeltoStepper { value: 1; max: 2; onRequested: (v) => asked = v } }
+        }
+    }
 
     TestCase {
         name: "Controls"
@@ -253,6 +265,22 @@ Item {
             s.asked = -1
             mouseClick(findByName(s, "stepper-plus"))
             compare(s.asked, -1)
+        }
+
+        // A control at the end of a row takes its own taps whether the row acts on a tap or not; the
+        // row itself acts only when it is tappable.
+        function test_a_row_s_trailing_control_takes_taps() {
+            for (const tappable of [false, true]) {
+                const row = createTemporaryObject(stepperRowC, host, { tappable: tappable })
+                const plus = findByName(row, "stepper-plus")
+                verify(plus !== null)
+                mouseClick(plus)
+                compare(row.asked, 2, "tappable " + tappable)
+                row.asked = -1
+                mouseClick(row, 40, row.height / 2)
+                compare(row.asked, -1)
+                tryCompare(row, "taps", tappable ? 1 : 0)
+            }
         }
 
         function test_icons_resolve_and_unknown_names_take_no_space() {
