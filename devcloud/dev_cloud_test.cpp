@@ -18,6 +18,7 @@
 #include "core/cart/discount_acts.h"
 #include "core/core_test_fixture.h"
 #include "core/feeds/kitchen_feed.h"
+#include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
 #include "core/tables/open_tickets.h"
 #include "core/combos/meal_offer.h"
@@ -32,6 +33,8 @@
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
+#include "core/wiring/loyalty_wiring.h"
+#include "core/wiring/outbox_wiring.h"
 #include "core/wiring/menu_wiring.h"
 #include "core/wiring/sign_in_wiring.h"
 #include "testing/temp_dir.h"
@@ -293,6 +296,38 @@ TEST_F(DevCloudCore, WrongCodeAndWrongPinAreRefusedAndTheManagerListsTheBranch) 
 // sale's), and the bill and the kitchen board read back as the terminal shows them. Two lines of
 // one bill voided are two voids; a bill on a table the service does not know, a round of an
 // unknown bill and a round of a settled one are refused.
+// A customer the terminal makes reaches the service keyed by its id: the log names the command
+// once and never what the staff typed about the person; a sale's own key is still logged as sent.
+TEST_F(DevCloudCore, ACustomerReplaysKeyedByItsIdAndTheLogKeepsItsNameAndPhoneOut) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  auto first = create_customer(*core, "Salma Fathy", std::string("01001234567"));
+  auto second = create_customer(*core, "Salma Fathy", std::string("01001234567"));
+  ASSERT_TRUE(first.has_value()) << first.error().display();
+  ASSERT_TRUE(second.has_value()) << second.error().display();
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  auto waiting = store::outbox_pending_count(core->store());
+  ASSERT_TRUE(waiting.has_value());
+  EXPECT_EQ(*waiting, 0u) << "both customers delivered";
+
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  ASSERT_EQ(send("POST", running.cloud->base_url() + "/sync/replay",
+                 R"({"op":"create_order","teller_id":"t","request":{"idempotency_key":"sale-7"}})", bearer)
+                .status,
+            200);
+
+  std::vector<std::string> replays;
+  for (const std::string& line : running.log()) {
+    EXPECT_EQ(line.find("Salma"), std::string::npos) << line;
+    EXPECT_EQ(line.find("01001234567"), std::string::npos) << line;
+    if (line.starts_with("POST /sync/replay ")) replays.push_back(line);
+  }
+  EXPECT_EQ(replays, (std::vector<std::string>{"POST /sync/replay 200 create_customer:" + first->id,
+                                                "POST /sync/replay 200 create_customer:" + second->id,
+                                                "POST /sync/replay 200 sale-7"}));
+}
+
 TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePull) {
   enrol();
   ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
