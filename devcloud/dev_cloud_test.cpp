@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,9 @@ TEST_F(DevCloudCore, TheSeedsRecipesListOnTheWastePageAndAWasteIsPricedAndSentOn
   EXPECT_FALSE(preview->value_partial);
 
   ASSERT_EQ(preview->decision.decision, "allow");
+  // Both wastes on the till this terminal opened: the till is not what tells them apart.
+  auto opened = open_till(*core, 0, std::nullopt);
+  ASSERT_TRUE(opened.has_value()) << opened.error().display();
   const waste::WasteInput a_croissant{.subject_kind = "menu_item", .subject_id = items->at(0).id, .quantity = 1,
                                       .unit = "pcs", .reason = "expired"};
   for (const waste::WasteInput& w : {two_lattes, a_croissant}) {
@@ -372,9 +376,11 @@ TEST_F(DevCloudCore, TheSeedsRecipesListOnTheWastePageAndAWasteIsPricedAndSentOn
   auto waiting = store::outbox_pending_count(core->store());
   ASSERT_TRUE(waiting.has_value());
   EXPECT_EQ(*waiting, 0u);
-  std::size_t wastes = 0;
-  for (const std::string& line : running.log()) wastes += line.starts_with("POST /sync/replay 200 record_waste:") ? 1 : 0;
-  EXPECT_EQ(wastes, 2u);
+  std::set<std::string> wastes;  // by key: a repeat of the first would be answered, not applied
+  for (const std::string& line : running.log()) {
+    if (line.starts_with("POST /sync/replay 200 record_waste:")) wastes.insert(line);
+  }
+  EXPECT_EQ(wastes.size(), 2u);
 }
 
 TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePull) {
