@@ -318,6 +318,7 @@ struct DevCloud::Impl {
   std::vector<menu::FullAddon> addon_rows;
   SeedFloor floor_rows;
   std::vector<rules::DealView> deal_rows;
+  std::vector<json::Value> ingredient_rows;  // as the terminal reads them: id, name, unit, cost_per_unit
   std::map<std::string, std::string> item_names, addon_names;  // by id: a bill's lines are named from them
   std::map<std::string, json::Value> item_translations, addon_translations;  // by id: the names' other languages
   testing::Ed25519Signer signer;
@@ -504,6 +505,9 @@ struct DevCloud::Impl {
     }
     for (const rules::DealView& d : deal_rows) {
       if (auto r = once("deal_rule", d.id, json::to_json(d)); !r) return r;
+    }
+    for (const json::Value& i : ingredient_rows) {
+      if (auto r = once("ingredient", *i.find("id")->as_string(), json::to_json(i)); !r) return r;
     }
     if (till) {
       if (auto r = once("till", till->id.to_string(), json::to_json(till_record(*till))); !r) return r;
@@ -1373,6 +1377,21 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   auto deals = read_seed<std::vector<rules::DealView>>(dir, "deals.json");
   if (!deals) return fail(deals.error());
   impl->deal_rows = std::move(*deals);
+  // The ingredients the recipes name: each with a text id and name, a unit and a cost per unit.
+  auto ingredients = read_checked_list(dir, "ingredients.json", [](const json::Value& v) -> Result<void> {
+    if (!v.is_object()) return fail(VeltoError::validation("seed", "not an object"));
+    for (const char* key : {"id", "name", "unit"}) {
+      const json::Value* text = v.find(key);
+      if (text == nullptr || text->as_string() == nullptr || text->as_string()->empty()) {
+        return fail(VeltoError::validation(key, std::string("no ") + key));
+      }
+    }
+    const json::Value* cost = v.find("cost_per_unit");
+    if (cost == nullptr || !cost->is_number()) return fail(VeltoError::validation("cost_per_unit", "not a number"));
+    return {};
+  });
+  if (!ingredients) return fail(ingredients.error());
+  impl->ingredient_rows = *json::from_json<json::Value>(*ingredients)->as_array();
 
   auto db = sqlite::Connection::open(impl->options.state_file, sqlite::OpenMode::read_write_create);
   if (!db) return fail(VeltoError::internal("state: " + db.error().message));

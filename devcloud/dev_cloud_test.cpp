@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/cart/discount_acts.h"
 #include "core/core_test_fixture.h"
 #include "core/feeds/kitchen_feed.h"
+#include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
 #include "core/tables/open_tickets.h"
 #include "core/combos/meal_offer.h"
@@ -33,6 +35,9 @@
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
+#include "core/wiring/loyalty_wiring.h"
+#include "core/wiring/outbox_wiring.h"
+#include "core/wiring/review_wiring.h"
 #include "core/wiring/menu_wiring.h"
 #include "core/wiring/sign_in_wiring.h"
 #include "testing/temp_dir.h"
@@ -294,6 +299,91 @@ TEST_F(DevCloudCore, WrongCodeAndWrongPinAreRefusedAndTheManagerListsTheBranch) 
 // sale's), and the bill and the kitchen board read back as the terminal shows them. Two lines of
 // one bill voided are two voids; a bill on a table the service does not know, a round of an
 // unknown bill and a round of a settled one are refused.
+// A customer the terminal makes reaches the service keyed by its id: the log names the command
+// once and never what the staff typed about the person; a sale's own key is still logged as sent.
+TEST_F(DevCloudCore, ACustomerReplaysKeyedByItsIdAndTheLogKeepsItsNameAndPhoneOut) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  auto first = create_customer(*core, "Salma Fathy", std::string("01001234567"));
+  auto second = create_customer(*core, "Salma Fathy", std::string("01001234567"));
+  ASSERT_TRUE(first.has_value()) << first.error().display();
+  ASSERT_TRUE(second.has_value()) << second.error().display();
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  auto waiting = store::outbox_pending_count(core->store());
+  ASSERT_TRUE(waiting.has_value());
+  EXPECT_EQ(*waiting, 0u) << "both customers delivered";
+
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  ASSERT_EQ(send("POST", running.cloud->base_url() + "/sync/replay",
+                 R"({"op":"create_order","teller_id":"t","request":{"idempotency_key":"sale-7"}})", bearer)
+                .status,
+            200);
+
+  std::vector<std::string> replays;
+  for (const std::string& line : running.log()) {
+    EXPECT_EQ(line.find("Salma"), std::string::npos) << line;
+    EXPECT_EQ(line.find("01001234567"), std::string::npos) << line;
+    if (line.starts_with("POST /sync/replay ")) replays.push_back(line);
+  }
+  EXPECT_EQ(replays, (std::vector<std::string>{"POST /sync/replay 200 create_customer:" + first->id,
+                                                "POST /sync/replay 200 create_customer:" + second->id,
+                                                "POST /sync/replay 200 sale-7"}));
+}
+
+// The seed's recipes reach the waste page: the items with a costed recipe and their sizes, the
+// ingredients they name from the pull, and an item's waste priced in full from those rows. Two
+// wastes of one till reach the service as two commands.
+TEST_F(DevCloudCore, TheSeedsRecipesListOnTheWastePageAndAWasteIsPricedAndSentOncePerEntry) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("5678", branch)).has_value());  // the manager records without asking
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+
+  auto items = waste::waste_items(waste_env(*core), "");
+  ASSERT_TRUE(items.has_value()) << items.error().display();
+  std::vector<std::pair<std::string, std::vector<std::string>>> listed;
+  for (const waste::WasteItemView& i : *items) listed.emplace_back(i.name, i.sizes);
+  EXPECT_EQ(listed, (decltype(listed){{"Croissant", {}}, {"Latte", {"Small", "Medium", "Large"}}, {"Om Ali", {}}}));
+
+  auto ingredients = waste::waste_ingredients(waste_env(*core), "");
+  ASSERT_TRUE(ingredients.has_value()) << ingredients.error().display();
+  std::vector<std::string> names;
+  for (const waste::WasteIngredientView& i : *ingredients) names.push_back(i.name + " " + i.unit);
+  EXPECT_EQ(names, (std::vector<std::string>{"Butter kg", "Coffee beans kg", "Frozen croissant pcs", "Milk l",
+                                             "Mixed nuts kg", "Puff pastry kg"}));
+
+  const std::string latte = items->at(1).id;
+  const waste::WasteInput two_lattes{.subject_kind = "menu_item", .subject_id = latte, .size_label = "Medium",
+                                     .quantity = 2, .unit = "pcs", .reason = "spoiled"};
+  auto preview = waste::preview_waste(waste_env(*core), two_lattes);
+  ASSERT_TRUE(preview.has_value()) << preview.error().display();
+  EXPECT_EQ(preview->lines, (std::vector<waste::WasteLineView>{{"Coffee beans", 36, "g"}, {"Milk", 600, "ml"}}));
+  EXPECT_EQ(preview->value_minor, 6720) << "36 g at 1200.00 a kg and 600 ml at 40.00 a litre";
+  EXPECT_FALSE(preview->value_partial);
+
+  ASSERT_EQ(preview->decision.decision, "allow");
+  // Both wastes on the till this terminal opened: the till is not what tells them apart.
+  auto opened = open_till(*core, 0, std::nullopt);
+  ASSERT_TRUE(opened.has_value()) << opened.error().display();
+  const waste::WasteInput a_croissant{.subject_kind = "menu_item", .subject_id = items->at(0).id, .quantity = 1,
+                                      .unit = "pcs", .reason = "expired"};
+  for (const waste::WasteInput& w : {two_lattes, a_croissant}) {
+    auto recorded = record_waste(*core, w, std::nullopt);
+    ASSERT_TRUE(recorded.has_value()) << recorded.error().display();
+  }
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  auto waiting = store::outbox_pending_count(core->store());
+  ASSERT_TRUE(waiting.has_value());
+  EXPECT_EQ(*waiting, 0u);
+  std::set<std::string> wastes;  // by key: a repeat of the first would be answered, not applied
+  for (const std::string& line : running.log()) {
+    if (line.starts_with("POST /sync/replay 200 record_waste:")) wastes.insert(line);
+  }
+  EXPECT_EQ(wastes.size(), 2u);
+}
+
 TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePull) {
   enrol();
   ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());

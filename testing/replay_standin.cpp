@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/crypto.h"
 #include "base/json/json.h"
 
 namespace velto::testing {
@@ -27,6 +28,24 @@ std::optional<std::string> first_text(const json::Value& body, std::initializer_
   return std::nullopt;
 }
 
+// A short digest of a body: it tells two bodies apart without carrying what they say (a
+// customer's name and phone stay out of the keys, the applied list and the logs).
+std::string digest_of(const json::Value& body) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const crypto::Sha256Digest d = crypto::sha256(json::to_string(body));
+  std::string out;
+  for (std::size_t i = 0; i < 8; ++i) {
+    out += kDigits[d[i] >> 4];
+    out += kDigits[d[i] & 0xf];
+  }
+  return out;
+}
+
+// The commands that make a record of their own name its fresh id in the request.
+bool names_its_record(std::string_view op) {
+  return op == "create_customer" || op == "record_waste" || op == "record_staff_drink";
+}
+
 bool applies_first(ReplayFault f) {
   return f == ReplayFault::late_reply || f == ReplayFault::cut_body || f == ReplayFault::drop_after;
 }
@@ -34,14 +53,17 @@ bool applies_first(ReplayFault f) {
 }  // namespace
 
 std::string replay_key(const json::Value& body) {
-  if (!body.is_object()) return "?:" + json::to_string(body);
+  if (!body.is_object()) return "?:#" + digest_of(body);
   if (auto k = first_text(body, {"idempotency_key", "client_ref"})) return *k;
   const std::string op = text_at(&body, "op").value_or("?");
   if (op == "open_till") {
     if (auto id = first_text(body, {"id"})) return *id;
   }
+  if (names_its_record(op)) {
+    if (auto id = text_at(body.find("request"), "id")) return op + ":" + *id;
+  }
   if (auto entity = first_text(body, {"order_id", "ticket_id", "till_id", "item_id"})) return op + ":" + *entity;
-  return op + ":" + json::to_string(body);
+  return op + ":#" + digest_of(body);
 }
 
 ReplayStandIn::ReplayStandIn(ReplayFaultOptions faults) : options_(faults), random_(faults.seed) {}

@@ -64,8 +64,9 @@ struct ReplayLogEntry {
 };
 
 // The key a command is applied once by: the request's (or body's) "idempotency_key" or
-// "client_ref"; an opening's "id"; else "op:" + the first entity id named (order, ticket, till,
-// item), else "op:" + the whole body.
+// "client_ref"; an opening's "id"; a new customer's, waste's or staff drink's "op:" + its request's
+// "id"; else "op:" + the first entity id named (order, ticket, till, item), else "op:#" + a short
+// digest of the whole body (never the body itself: it may name a person).
 std::string replay_key(const json::Value& body);
 
 class ReplayStandIn : public std::enable_shared_from_this<ReplayStandIn> {

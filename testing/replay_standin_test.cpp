@@ -21,11 +21,28 @@ TEST(ReplayStandIn, KeysByIdempotencyKeyClientRefOpeningIdElseOpAndEntity) {
       {R"({"op":"close_till","request":{},"till_id":"T1"})", "close_till:T1"},
       {R"({"op":"void_order","order_id":"O1","request":{"reason":"x"}})", "void_order:O1"},
       {R"({"op":"bump_kitchen_item","item_id":"I"})", "bump_kitchen_item:I"},
-      {R"({"op":"x","a":1})", R"(x:{"a":1,"op":"x"})"},
+      // A made record by its own fresh id: two of one till are two commands, and a person's name
+      // and phone stay out of the key.
+      {R"({"op":"create_customer","request":{"id":"C9","name":"Salma","phone":"0100"}})", "create_customer:C9"},
+      {R"({"op":"record_waste","request":{"id":"W1","till_id":"T"}})", "record_waste:W1"},
+      {R"({"op":"record_waste","request":{"id":"W2","till_id":"T"}})", "record_waste:W2"},
+      {R"({"op":"record_staff_drink","request":{"id":"D1","till_id":"T"}})", "record_staff_drink:D1"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(replay_key(json::parse(c.body).value()), c.key) << c.body;
   }
+}
+
+// Nothing names the command: a short digest of the whole body, the same for the same body and
+// never the body's text.
+TEST(ReplayStandIn, AnUnnamedCommandIsKeyedByADigestOfItsBody) {
+  const std::string a = replay_key(json::parse(R"({"op":"swap_tables","request":{"note":"Salma"}})").value());
+  const std::string b = replay_key(json::parse(R"({"op":"swap_tables","request":{"note":"Omar"}})").value());
+  EXPECT_EQ(a, replay_key(json::parse(R"({"op":"swap_tables","request":{"note":"Salma"}})").value()));
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(a.starts_with("swap_tables:#")) << a;
+  EXPECT_EQ(a.size(), std::string("swap_tables:#").size() + 16);
+  EXPECT_EQ(a.find("Salma"), std::string::npos);
 }
 
 TEST(ReplayStandIn, AppliesOnceAndAnswersARepeatAsTheFirstTime) {
