@@ -15,7 +15,7 @@ void apply_change(json::Value& record, const Change& change) {
   if constexpr (std::is_same_v<Change, VoidChange>) {
     apply_void_to_order(record, change.voided_at, change.reason, change.note);
   } else {
-    apply_close_to_till(record, change.closed_at, change.closing_cash_declared, change.request);
+    apply_close_to_till(record, change.closed_at, change.closing_cash_declared, change.request, change.expected_cash);
   }
 }
 
@@ -78,7 +78,7 @@ void apply_void_to_order(json::Value& order, std::string_view voided_at, std::st
 }
 
 void apply_close_to_till(json::Value& till, std::string_view closed_at, std::int64_t closing_cash_declared,
-                         const json::Value& request) {
+                         const json::Value& request, std::optional<std::int64_t> expected_cash) {
   if (!till.is_object()) return;
   for (std::string_view key : {"held_orders_left_open", "held_orders_left_open_total"}) {
     const json::Value* v = request.find(key);
@@ -88,6 +88,7 @@ void apply_close_to_till(json::Value& till, std::string_view closed_at, std::int
   const json::Value* existing = till.find("closed_at");
   if (existing == nullptr || existing->is_null()) till.set("closed_at", json::Value(closed_at));
   till.set("closing_cash_declared", json::Value(closing_cash_declared));
+  if (expected_cash) till.set("cash_discrepancy", json::Value(closing_cash_declared - *expected_cash));
 }
 
 Result<bool> rewrite_with_local_intent(LedgerConn db, std::string_view type_word, std::string_view key,

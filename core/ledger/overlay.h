@@ -37,6 +37,7 @@ struct VoidChange {
 struct CloseChange {
   std::string closed_at;
   std::int64_t closing_cash_declared = 0;
+  std::optional<std::int64_t> expected_cash;  // with it the difference is written too
   json::Value request;  // the close request: its held-order figures are copied when not null
 };
 
@@ -56,9 +57,11 @@ Result<bool> rewrite_with_local_intent(LedgerConn db, std::string_view type_word
 void apply_void_to_order(json::Value& order, std::string_view voided_at, std::string_view reason,
                          const std::optional<std::string>& note);
 // Held-order figures copied from the request when not null, "status" "closed", "closed_at" only when
-// missing or null, "closing_cash_declared". A record that is not an object is left as it is.
+// missing or null, "closing_cash_declared"; with `expected_cash`, "cash_discrepancy" (declared minus
+// expected; "closing_cash_system" stays the service's, which leaves out queued cash). A record that
+// is not an object is left as it is.
 void apply_close_to_till(json::Value& till, std::string_view closed_at, std::int64_t closing_cash_declared,
-                         const json::Value& request);
+                         const json::Value& request, std::optional<std::int64_t> expected_cash = std::nullopt);
 
 // The next row of three text columns; none after the last. NULL or another class is an error.
 Result<std::optional<std::tuple<std::string, std::string, std::string>>> read_op_row(sqlite::Statement& st);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/error.h"
@@ -24,7 +25,10 @@
 namespace velto::ledger {
 
 // The queued item's seq.
+// `expected_cash`, when known, is the drawer's cash by the ledger at the close: the row then holds the
+// difference (counted minus expected) until the service's answer replaces it.
 Result<std::int64_t> ledger_record_close_till(LedgerConn db, const store::NewOutboxEntry& item,
-                                              std::string_view closed_at, std::int64_t counted_cash);
+                                              std::string_view closed_at, std::int64_t counted_cash,
+                                              std::optional<std::int64_t> expected_cash = std::nullopt);
 
 }  // namespace velto::ledger

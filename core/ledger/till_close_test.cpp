@@ -62,6 +62,33 @@ TEST_F(TillCloseTest, ALocalTillReadsClosedAtOnceAndStaysLocal) {
   EXPECT_EQ(one<std::int64_t>("SELECT seq FROM outbox WHERE id='c1'"), *seq);
 }
 
+TEST_F(TillCloseTest, AKnownExpectedCashLeavesTheDifferenceOnTheRow) {
+  struct Case {
+    std::optional<std::int64_t> expected;
+    std::string row;
+  };
+  // Counted 5400 against 5000 (over), 5500 (short) and 5400 (balanced); without an expected figure
+  // (a blind close) no difference is written.
+  const std::string at = R"("closed_at":"2024-07-15T20:00:00Z",)";
+  const std::string end = R"("id":"T","status":"closed"})";
+  for (const Case& c : {
+           Case{5000, R"({"cash_discrepancy":400,)" + at + R"("closing_cash_declared":5400,)" + end},
+           Case{5500, R"({"cash_discrepancy":-100,)" + at + R"("closing_cash_declared":5400,)" + end},
+           Case{5400, R"({"cash_discrepancy":0,)" + at + R"("closing_cash_declared":5400,)" + end},
+           Case{std::nullopt, "{" + at + R"("closing_cash_declared":5400,)" + end},
+       }) {
+    exec("DELETE FROM ledger_tills");
+    exec("DELETE FROM outbox");
+    ASSERT_TRUE(in_tx([&](LedgerConn db) {
+      return ledger_upsert(db, kTill, "T", j(R"({"id":"T","status":"open"})"), LedgerWriteOrigin::Local());
+    }));
+    ASSERT_TRUE(in_tx([&](LedgerConn db) {
+      return ledger_record_close_till(db, close_item("c1", "T"), "2024-07-15T20:00:00Z", 5400, c.expected);
+    }));
+    EXPECT_EQ(raw("T"), c.row);
+  }
+}
+
 TEST_F(TillCloseTest, AServerTillKeepsItsOriginAndItsOpenVersionAside) {
   ASSERT_TRUE(in_tx([&](LedgerConn db) {
     return ledger_upsert(db, kTill, "S", j(R"({"id":"S","status":"open"})"), LedgerWriteOrigin::ServerFeed(9));

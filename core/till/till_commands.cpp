@@ -72,14 +72,14 @@ Result<std::optional<std::string>> open_till_transaction(store::Store& store, st
 }
 
 Result<void> commit_close_till(store::Store& store, store::NewOutboxEntry item, std::string_view closed_at,
-                               std::int64_t counted_cash) {
+                               std::int64_t counted_cash, std::optional<std::int64_t> expected_cash) {
   return store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<void> {
     if (auto r = require_still_open(locked, item.till_id); !r) return r;
     auto depends = store::outbox_open_seq_of(locked, *item.till_id);
     if (!depends) return fail(std::move(depends.error()));
     item.depends_on_seq = *depends;
     const ledger::LedgerConn db{locked.conn(), locked.clock()};
-    if (auto r = ledger::ledger_record_close_till(db, item, closed_at, counted_cash); !r) return fail(std::move(r.error()));
+    if (auto r = ledger::ledger_record_close_till(db, item, closed_at, counted_cash, expected_cash); !r) return fail(std::move(r.error()));
     views = store::views_for_op_type(item.op_type);
     return {};
   });

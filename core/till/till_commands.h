@@ -9,7 +9,8 @@
 //   (ledger_append_local_till) and, for a non-empty user id, "device_till:" + user = the new id.
 // - commit_close_till: the current till must still be `till_id` and open ("till" / "no open till"
 //   otherwise); the "close_till" item, behind the till's open item while that is still queued, and
-//   the row rewritten closed (ledger_record_close_till).
+//   the row rewritten closed (ledger_record_close_till), with the difference when the expected cash
+//   is known.
 // - commit_cash_movement: the current till must still be the movement's and open; the
 //   "cash_movement" item, behind the till's open item while queued, and the ledger row.
 //
@@ -44,7 +45,7 @@ Result<std::optional<std::string>> open_till_transaction(store::Store& store, st
                                                          const json::Value& till, std::string_view user_id);
 
 Result<void> commit_close_till(store::Store& store, store::NewOutboxEntry item, std::string_view closed_at,
-                               std::int64_t counted_cash);
+                               std::int64_t counted_cash, std::optional<std::int64_t> expected_cash = std::nullopt);
 
 Result<void> commit_cash_movement(store::Store& store, store::NewOutboxEntry item, const json::Value& record);
 

@@ -202,7 +202,10 @@ Result<ClosedTill> close_till(const TillActEnv& env, const CloseEnv& close, cons
   item.device_id = env.lan_device_id;
   item.entity_type = std::string(ledger::kTill);
   item.entity_id = till->id;
-  if (auto r = till::commit_close_till(env.store, std::move(item), closed_text, input.counted_cash); !r) {
+  // A blind preview carries no figures: its close keeps no difference until the service answers.
+  const std::optional<std::int64_t> expected =
+      figures && !figures->blind ? std::optional<std::int64_t>(figures->expected_cash) : std::nullopt;
+  if (auto r = till::commit_close_till(env.store, std::move(item), closed_text, input.counted_cash, expected); !r) {
     return fail(std::move(r.error()));
   }
 

@@ -161,8 +161,8 @@ TEST(CloseTillRealCore, AShortCloseWithADisputedCardPrintsItsZReportAndListsShor
   const QByteArray printed = QByteArray::fromStdString(sink.received()[0]);
   EXPECT_TRUE(printed == *before || printed == *after);
 
-  // Past tills: the closed till with the cash counted. The local ledger learns the till's difference
-  // from the service's record of it, which this fake cloud does not send: until then it is closed.
+  // Past tills: the closed till with the cash counted and, from the ledger's expected cash at the
+  // close, its difference, before the service has answered: one minor unit short.
   shell.refresh();
   TillHistoryModel history(core, &shared, &shell);
   history.set_printing(&printing);
@@ -172,10 +172,11 @@ TEST(CloseTillRealCore, AShortCloseWithADisputedCardPrintsItsZReportAndListsShor
     if (r.toMap().value(QStringLiteral("id")) == till_id) row = r.toMap();
   ASSERT_FALSE(row.isEmpty());
   EXPECT_FALSE(row.value(QStringLiteral("isOpen")).toBool());
-  const QString label = row.value(QStringLiteral("status")).toMap().value(QStringLiteral("label")).toString();
-  EXPECT_TRUE(label == api::tr(core, QStringLiteral("tills.short")).value() ||
-              label == api::tr(core, QStringLiteral("tills.closed")).value())
-      << label.toStdString();
+  EXPECT_EQ(row.value(QStringLiteral("statusKey")).toString(), QStringLiteral("tills.short"));
+  EXPECT_EQ(row.value(QStringLiteral("status")).toMap().value(QStringLiteral("label")).toString(),
+            api::tr(core, QStringLiteral("tills.short")).value());
+  EXPECT_TRUE(row.value(QStringLiteral("difference")).toString().contains(api::format_money(core, -1, currency, true).value()))
+      << row.value(QStringLiteral("difference")).toString().toStdString();
   const QString declared = api::format_money(core, expected - 1, currency, false).value();
   EXPECT_TRUE(row.value(QStringLiteral("declared")).toString().contains(declared))
       << row.value(QStringLiteral("declared")).toString().toStdString();

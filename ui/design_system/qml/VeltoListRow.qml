@@ -131,25 +131,26 @@ Item {
                             glyph: root.selected ? "checkCircle" : "radio"; size: 22; width: 22; height: 22
                             glyphColor: root.selected ? Theme.primary : Theme.textMuted
                         }
-                        // Figures end at the slot's right in both languages: digits run left to
-                        // right, so only their right ends line up from row to row.
+                        // Figures stand at the row's end side, as the pill below (anchored, so
+                        // mirrored with the row): the right in English, the left in Arabic.
                         Column {
                             id: billColumn
                             visible: root.variant === "bill"
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
                             spacing: 4
-                            Loader { x: parent.width - width; sourceComponent: root.trailingValue }
+                            Loader { x: VeltoLocale.rtl ? 0 : parent.width - width; sourceComponent: root.trailingValue }
                             MoneyText {
                                 objectName: "bill-amount"
-                                x: parent.width - width
+                                x: VeltoLocale.rtl ? 0 : parent.width - width
                                 visible: !root.trailingValue && root.amount !== undefined
                                 minor: root.amount !== undefined ? root.amount : 0
                                 currency: root.currency
                                 font: VeltoType.money; color: Theme.text
                             }
                             Text {
-                                x: parent.width - width
+                                objectName: "bill-value"
+                                x: VeltoLocale.rtl ? 0 : parent.width - width
                                 visible: !root.trailingValue && root.amount === undefined && root.value !== ""
                                 text: root.value; textFormat: Text.PlainText
                                 font: VeltoType.numMd; color: Theme.text

@@ -157,12 +157,23 @@ Item {
                 else
                     compare(ink.left, tableLeft + 1 + 20, lang)
 
-                // Phone rows: the same amounts, one list, one decimal line.
+                // Phone rows: the same amounts, one list, each at the row's end side (20 in from
+                // its edge: the right in English, the left in Arabic), not at the inner side of
+                // the column's width.
                 const stacked = createTemporaryObject(tableC, mirrored, { width: 390 })
-                const phoneEnds = all(stacked, "bill-amount").map(m => m.mapToItem(null, m.width, 0).x)
-                compare(phoneEnds.length, 3)
-                compare(phoneEnds[1], phoneEnds[0], lang)
-                compare(phoneEnds[2], phoneEnds[0], lang)
+                const amounts = all(stacked, "bill-amount")
+                compare(amounts.length, 3)
+                for (const m of amounts) {
+                    let line = m
+                    while (line.objectName !== "table-phone-row")
+                        line = line.parent
+                    // Measured once the row has laid out its parts.
+                    const lineX = () => line.mapToItem(null, 0, 0).x
+                    if (rtl)
+                        tryVerify(() => m.mapToItem(null, 0, 0).x === lineX() + 20, 5000, lang)
+                    else
+                        tryVerify(() => m.mapToItem(null, m.width, 0).x === lineX() + line.width - 20, 5000, lang)
+                }
 
                 const phone = createTemporaryObject(tableC, mirrored, { width: 390, tableState: "loading" })
                 const block = find(phone, "table-phone-title-block")
