@@ -299,6 +299,8 @@ TEST_F(DevCloudCore, WrongCodeAndWrongPinAreRefusedAndTheManagerListsTheBranch) 
 // sale's), and the bill and the kitchen board read back as the terminal shows them. Two lines of
 // one bill voided are two voids; a bill on a table the service does not know, a round of an
 // unknown bill and a round of a settled one are refused.
+std::string sale_command(const std::string& key, int total);
+
 // A customer the terminal makes reaches the service keyed by its id: the log names the command
 // once and never what the staff typed about the person; a sale's own key is still logged as sent.
 TEST_F(DevCloudCore, ACustomerReplaysKeyedByItsIdAndTheLogKeepsItsNameAndPhoneOut) {
@@ -316,7 +318,7 @@ TEST_F(DevCloudCore, ACustomerReplaysKeyedByItsIdAndTheLogKeepsItsNameAndPhoneOu
 
   const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
   ASSERT_EQ(send("POST", running.cloud->base_url() + "/sync/replay",
-                 R"({"op":"create_order","teller_id":"t","request":{"idempotency_key":"sale-7"}})", bearer)
+                 sale_command("sale-7", 9000), bearer)
                 .status,
             200);
 
