@@ -9,6 +9,7 @@
 
 #include "core/bridge/calls_test_fixture.h"
 #include "core/cart/cart_env.h"
+#include "core/cart/cart_lines.h"
 #include "core/cart/held_orders.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/print_wiring.h"
@@ -237,6 +238,49 @@ TEST(ChitRecordCodec, PrinterBytesRoundTripWhateverTheirOctets) {
     ASSERT_TRUE(get(r, line_back) && get(r, whole_back) && r.at_end()) << r.error();
     EXPECT_EQ(line_back, line);
     EXPECT_EQ(whole_back, whole);
+  }
+}
+
+// A cart's lines answer in the screen's language whatever language they were added in, both ways
+// and through every call that answers lines; the cart itself keeps the name a line was added with.
+class CartLineNamesCallsTest : public testing::CallsFixture {};
+
+TEST_F(CartLineNamesCallsTest, CartLinesAnswerInTheLanguageInForceNotTheOneTheyWereAddedIn) {
+  constexpr std::int32_t kCartSetQty = 66;
+  const std::string croissant = "c1000000-0000-4000-8000-000000000001";
+  const std::string koshari = "c1000000-0000-4000-8000-000000000002";
+  ASSERT_TRUE(core->store().kv_set(
+      "catalog:menu_items",
+      R"([{"id":")" + croissant +
+          R"(","name":"Croissant","name_translations":{"ar":"كرواسون"},"base_price":500,"is_active":true},)"
+          R"({"id":")" +
+          koshari + R"(","name":"Koshari","name_translations":{"ar":"كشري"},"base_price":900,"is_active":true}])"));
+  struct Case {
+    const char* added_in;
+    std::string item;
+    const char* stored;
+    const char* shown_in;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"en", croissant, "Croissant", "ar", "كرواسون"},
+      {"ar", koshari, "كشري", "en", "Koshari"},
+      {"en", croissant, "Croissant", "en", "Croissant"},
+  };
+  const OptText walk_in;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.added_in) + " to " + c.shown_in);
+    ASSERT_EQ(call(kCartClear, args(walk_in)), (Bytes{kReplyOk}));
+    core->set_locale(c.added_in);
+    ok_value<Lines>(call(kCartAdd, args(walk_in, c.item, std::string(c.stored), std::int64_t{500})));
+    core->set_locale(c.shown_in);
+    const Lines lines = ok_value<Lines>(call(kCartLines, args(walk_in)));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front().name, c.shown);
+    const Lines more = ok_value<Lines>(call(kCartSetQty, args(walk_in, lines.front().key, std::int64_t{2})));
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_EQ(more.front().name, c.shown);
+    EXPECT_EQ(cart::load_cart_lines(core->store(), "").value().front().name, c.stored);
   }
 }
 

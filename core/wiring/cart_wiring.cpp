@@ -1,5 +1,8 @@
 #include "core/wiring/cart_wiring.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "core/wiring/menu_wiring.h"
 #include "core/core.h"
 
@@ -16,6 +19,52 @@ cart::CartEnv cart_env(Core& core) {
       .device_id = [&core] { return core.lan_device_id(); },
       .now = [&core] { return core.now_with_clock_skew().to_rfc3339(); },
   };
+}
+
+namespace {
+
+const menu::MenuItemView* menu_item(const menu::SharedMenu& menu, std::string_view id) {
+  if (!menu.item_positions.empty()) {
+    auto at = menu.item_positions.find(id);
+    return at == menu.item_positions.end() ? nullptr : &menu.items[at->second];
+  }
+  for (const menu::MenuItemView& item : menu.items) {
+    if (item.id == id) return &item;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void name_lines_from_menu(std::vector<cart::CartLineView>& lines, const menu::SharedMenu& menu) {
+  const auto item_name = [&](std::string& name, std::string_view id) {
+    const menu::MenuItemView* item = menu_item(menu, id);
+    if (item != nullptr && !item->name.empty()) name = item->name;
+  };
+  std::unordered_map<std::string_view, std::string_view> addons;
+  for (const menu::AddonItemView& addon : menu.addons) {
+    if (!addon.name.empty()) addons.try_emplace(addon.id, addon.name);
+  }
+  const auto addon_names = [&](std::vector<cart::CartAddonView>& chosen) {
+    for (cart::CartAddonView& addon : chosen) {
+      if (auto at = addons.find(addon.addon_item_id); at != addons.end()) addon.name = std::string(at->second);
+    }
+  };
+  for (cart::CartLineView& line : lines) {
+    item_name(line.name, line.item_id);
+    addon_names(line.addons);
+    for (cart::CartPartView& part : line.parts) {
+      item_name(part.name, part.item_id);
+      addon_names(part.addons);
+    }
+  }
+}
+
+Result<std::vector<cart::CartLineView>> lines_in_display_language(Core& core,
+                                                                  Result<std::vector<cart::CartLineView>> lines) {
+  if (!lines || lines->empty()) return lines;
+  if (auto menu = load_menu_items(core)) name_lines_from_menu(*lines, **menu);
+  return lines;
 }
 
 }  // namespace velto

@@ -3,7 +3,12 @@
 // and the time with the server clock skew. The bridge's cart calls build one per call.
 #pragma once
 
+#include <vector>
+
+#include "base/error.h"
 #include "core/cart/cart_env.h"
+#include "core/cart/cart_line_view.h"
+#include "core/menu/shared_menu.h"
 
 namespace velto {
 
@@ -11,5 +16,15 @@ class Core;
 
 // The references and callables live as long as `core`.
 cart::CartEnv cart_env(Core& core);
+
+// Lines as the screens show them: each line, combo pick and add-on named by its menu entry in the
+// menu's language (the cart keeps the name it was added with, which its chits, sales and held
+// orders carry on). An id the menu lacks keeps the stored name, and so does every line when the
+// menu cannot be read.
+void name_lines_from_menu(std::vector<cart::CartLineView>& lines, const menu::SharedMenu& menu);
+// The same over the menu of the core's language, for the calls that answer a cart's lines; an
+// error passes through.
+Result<std::vector<cart::CartLineView>> lines_in_display_language(Core& core,
+                                                                  Result<std::vector<cart::CartLineView>> lines);
 
 }  // namespace velto

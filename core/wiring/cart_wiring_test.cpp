@@ -110,5 +110,32 @@ TEST(CartRestartTest, EveryCartEntrySurvivesARestartByteForByte) {
   EXPECT_EQ(cart::restore_removed_lines(cart_env(*core), "").value().back().key, "R");
 }
 
+// Picks and add-ons are named by the menu too; what the menu lacks keeps its stored name.
+TEST(CartLineNamesTest, PicksAndAddOnsTakeTheMenusNamesAndUnknownIdsKeepTheirs) {
+  menu::SharedMenu shown;
+  shown.items = {menu::MenuItemView{.id = "meal", .name = "وجبة"}, menu::MenuItemView{.id = "fries", .name = "بطاطس"},
+                 menu::MenuItemView{.id = "blank", .name = ""}};
+  shown.addons = {menu::AddonItemView{.id = "cheese", .name = "جبنة"}};
+  cart::CartLineView meal;
+  meal.item_id = "meal";
+  meal.name = "Meal";
+  meal.kind = "combo";
+  meal.parts = {cart::CartPartView{.item_id = "fries", .name = "Fries", .addons = {{"cheese", "Cheese", 1, 0}}},
+                cart::CartPartView{.item_id = "gone", .name = "Old pick"}};
+  cart::CartLineView plain;
+  plain.item_id = "blank";
+  plain.name = "Tea";
+  plain.addons = {{"cheese", "Cheese", 1, 0}, {"mint", "Mint", 1, 0}};
+  std::vector<cart::CartLineView> lines{meal, plain};
+  name_lines_from_menu(lines, shown);
+  EXPECT_EQ(lines[0].name, "وجبة");
+  EXPECT_EQ(lines[0].parts[0].name, "بطاطس");
+  EXPECT_EQ(lines[0].parts[0].addons[0].name, "جبنة");
+  EXPECT_EQ(lines[0].parts[1].name, "Old pick");
+  EXPECT_EQ(lines[1].name, "Tea");
+  EXPECT_EQ(lines[1].addons[0].name, "جبنة");
+  EXPECT_EQ(lines[1].addons[1].name, "Mint");
+}
+
 }  // namespace
 }  // namespace velto

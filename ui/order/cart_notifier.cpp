@@ -1,6 +1,7 @@
 #include "order/cart_notifier.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "order/order_notifier.h"
 #include "order/sell_rules.h"
 
@@ -108,7 +109,13 @@ std::optional<core_bridge::TicketView> cart_ticket(const QList<core_bridge::Tick
 // --- the cart ---
 
 CartNotifier::CartNotifier(OrderNotifier* order, std::optional<QString> table_id, QObject* parent)
-    : QObject(parent), order_(order), table_id_(std::move(table_id)), lines_(new CartLineListModel(this)) {}
+    : QObject(parent), order_(order), table_id_(std::move(table_id)), lines_(new CartLineListModel(this)) {
+  // The core names the lines in the language in force: a language change (the texts' revision
+  // moves with it) reads a loaded cart again, so no line keeps the language it was added in.
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    if (loaded_ && !disposed_) load();
+  });
+}
 
 std::optional<QString> CartNotifier::name() const {
   const QString n = meta_.name.trimmed();

@@ -23,6 +23,7 @@
 //     while one runs starts nothing. An empty cart is not parked. A refused park shows the error and
 //     reloads nothing; a park whose table was taken says "tables.taken" (and no "drafts.on_table").
 //     A park waits for the header changes asked before it, so it parks the header they stored.
+//   - The lines are named in the language in force: a language change reads a loaded cart again.
 //   - A notifier that was rebuilt or is gone writes nothing more. GUI thread only.
 #pragma once
 

@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include "design_system/texts.h"
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {
@@ -304,6 +305,34 @@ TEST_F(CartNotifierTest, ARefusedLineSaysSoAndStillShowsTheCoresCart) {
     EXPECT_EQ(calls_since(from, {fn::cart_lines}).size(), 1);
     EXPECT_EQ(keys_of(*cart), QStringList{QStringLiteral("k1")});
   }
+}
+
+// The core names a cart's lines in the language in force: a language change reads every loaded
+// cart again, so a line added in one language shows in the other, both ways.
+TEST_F(CartNotifierTest, ALanguageChangeReadsTheLinesAgainInTheNewLanguage) {
+  const auto named = [](const QString& name) {
+    core_bridge::CartLineView line = line_of(QStringLiteral("k1"), QStringLiteral("croissant"));
+    line.name = name;
+    return Lines{line};
+  };
+  CartNotifier* walk_in = loaded_cart(std::nullopt, named(QStringLiteral("Croissant")));
+  CartNotifier* table = loaded_cart(QStringLiteral("t1"), named(QStringLiteral("Croissant")));
+  struct Case {
+    const char* language;
+    QString name;
+  };
+  const Case cases[] = {{"ar", QStringLiteral("كرواسون")}, {"en", QStringLiteral("Croissant")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    scripted.answer(fn::cart_lines, named(c.name));
+    VeltoLocale::instance()->set(QString::fromLatin1(c.language));
+    for (CartNotifier* cart : {walk_in, table}) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return cart->lines()->rows().value(0).name == c.name; }));
+      const QModelIndex row = cart->lines()->index(0);
+      EXPECT_EQ(cart->lines()->data(row, CartLineListModel::NameRole).toString(), c.name);
+    }
+  }
+  VeltoLocale::instance()->set(QStringLiteral("en"));
 }
 
 TEST_F(CartNotifierTest, TheRegistryRebuildsEveryCartOnTheCartsClearedTickAndForAnotherUser) {

@@ -59,7 +59,8 @@ Result<void> apply_discount(Core& core, std::optional<std::string> table_id, std
 
 Result<std::vector<cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id,
                                                  std::string name, std::int64_t unit_price_minor) {
-  return cart::add_item_to_cart(cart_env(core), context_of(table_id), item_id, name, unit_price_minor);
+  return lines_in_display_language(
+      core, cart::add_item_to_cart(cart_env(core), context_of(table_id), item_id, name, unit_price_minor));
 }
 
 Result<std::vector<cart::CartLineView>> cart_add_configured(Core& core, std::optional<std::string> table_id,
@@ -67,8 +68,9 @@ Result<std::vector<cart::CartLineView>> cart_add_configured(Core& core, std::opt
                                                             std::vector<rules::AddonSelection> addons,
                                                             std::vector<std::string> optional_field_ids, std::int64_t qty,
                                                             std::optional<std::string> notes) {
-  return cart::add_configured_to_cart(cart_env(core), context_of(table_id), item_id, size_label, addons,
-                                      optional_field_ids, qty, notes);
+  return lines_in_display_language(
+      core, cart::add_configured_to_cart(cart_env(core), context_of(table_id), item_id, size_label, addons,
+                                         optional_field_ids, qty, notes));
 }
 
 Result<std::vector<cart::CartLineView>> cart_add_combo(Core& core, std::optional<std::string> table_id,
@@ -78,7 +80,7 @@ Result<std::vector<cart::CartLineView>> cart_add_combo(Core& core, std::optional
     return cart::build_combo_line(menu, context, combo_id, picks, qty, notes);
   });
   if (!line) return fail(line.error());
-  return cart::add_combo_line(cart_env(core), context_of(table_id), *line);
+  return lines_in_display_language(core, cart::add_combo_line(cart_env(core), context_of(table_id), *line));
 }
 
 std::vector<cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<std::string> table_id) {
@@ -87,7 +89,7 @@ std::vector<cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<
 
 Result<std::vector<cart::CartLineView>> cart_apply_deal(Core& core, std::optional<std::string> table_id,
                                                         std::string deal_id) {
-  return cart::apply_deal_to_cart(cart_env(core), context_of(table_id), deal_id);
+  return lines_in_display_language(core, cart::apply_deal_to_cart(cart_env(core), context_of(table_id), deal_id));
 }
 
 Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::string> table_id, std::int64_t so_far_minor) {
@@ -139,7 +141,7 @@ Result<std::optional<std::string>> cart_kitchen_note(Core& core, std::optional<s
 }
 
 Result<std::vector<cart::CartLineView>> cart_lines(Core& core, std::optional<std::string> table_id) {
-  return cart::cart_lines_with_notes(cart_env(core), context_of(table_id));
+  return lines_in_display_language(core, cart::cart_lines_with_notes(cart_env(core), context_of(table_id)));
 }
 
 Result<combos::ComboDraft> cart_make_it_a_meal(Core& core, std::optional<std::string> table_id, std::string line_key) {
@@ -162,12 +164,12 @@ Result<std::optional<std::string>> cart_note(Core& core, std::optional<std::stri
 }
 
 Result<std::vector<cart::CartLineView>> cart_remove(Core& core, std::optional<std::string> table_id, std::string line_key) {
-  return cart::remove_cart_line(cart_env(core), context_of(table_id), line_key);
+  return lines_in_display_language(core, cart::remove_cart_line(cart_env(core), context_of(table_id), line_key));
 }
 
 Result<std::vector<cart::CartLineView>> cart_remove_deal(Core& core, std::optional<std::string> table_id,
                                                          std::string applied_deal_id) {
-  return cart::remove_cart_deal(cart_env(core), context_of(table_id), applied_deal_id);
+  return lines_in_display_language(core, cart::remove_cart_deal(cart_env(core), context_of(table_id), applied_deal_id));
 }
 
 Result<std::vector<cart::CartLineView>> cart_replace_combo(Core& core, std::optional<std::string> table_id,
@@ -178,7 +180,8 @@ Result<std::vector<cart::CartLineView>> cart_replace_combo(Core& core, std::opti
     return cart::build_combo_line(menu, context, combo_id, picks, qty, notes);
   });
   if (!line) return fail(line.error());
-  return cart::replace_combo_line(cart_env(core), context_of(table_id), line_key, std::move(*line));
+  return lines_in_display_language(
+      core, cart::replace_combo_line(cart_env(core), context_of(table_id), line_key, std::move(*line)));
 }
 
 Result<std::vector<cart::CartLineView>> cart_replace_configured(Core& core, std::optional<std::string> table_id,
@@ -187,12 +190,13 @@ Result<std::vector<cart::CartLineView>> cart_replace_configured(Core& core, std:
                                                                 std::vector<rules::AddonSelection> addons,
                                                                 std::vector<std::string> optional_field_ids,
                                                                 std::int64_t qty, std::optional<std::string> notes) {
-  return cart::replace_configured_line(cart_env(core), context_of(table_id), line_key, item_id, size_label, addons,
-                                       optional_field_ids, qty, notes);
+  return lines_in_display_language(
+      core, cart::replace_configured_line(cart_env(core), context_of(table_id), line_key, item_id, size_label, addons,
+                                          optional_field_ids, qty, notes));
 }
 
 Result<std::vector<cart::CartLineView>> cart_restore_removed(Core& core, std::optional<std::string> table_id) {
-  return cart::restore_removed_lines(cart_env(core), context_of(table_id));
+  return lines_in_display_language(core, cart::restore_removed_lines(cart_env(core), context_of(table_id)));
 }
 
 Result<std::vector<cart::RewardLineInput>> cart_reward_lines(Core& core, std::optional<std::string> table_id) {
@@ -222,7 +226,7 @@ Result<void> cart_set_note(Core& core, std::optional<std::string> table_id, std:
 
 Result<std::vector<cart::CartLineView>> cart_set_qty(Core& core, std::optional<std::string> table_id, std::string line_key,
                                                      std::int64_t qty) {
-  return cart::set_cart_line_qty(cart_env(core), context_of(table_id), line_key, qty);
+  return lines_in_display_language(core, cart::set_cart_line_qty(cart_env(core), context_of(table_id), line_key, qty));
 }
 
 Result<std::vector<std::string>> cart_tables(Core& core) { return cart::table_carts_with_lines(core.store()); }

@@ -45,13 +45,14 @@ std::vector<std::string> drop_staff_marks_for_bill(Core& core, std::optional<std
 
 Result<std::vector<cart::CartLineView>> edit_staff_drink_note(Core& core, std::optional<std::string> table_id,
                                                               std::string line_key, std::string note) {
-  return cart::edit_staff_drink_note(cart_env(core), table_id.value_or(""), line_key, note);
+  return lines_in_display_language(core,
+                                   cart::edit_staff_drink_note(cart_env(core), table_id.value_or(""), line_key, note));
 }
 
 Result<std::vector<cart::CartLineView>> mark_staff_drink(Core& core, std::optional<std::string> table_id,
                                                          std::string line_key, std::string note,
                                                          std::optional<::velto::api::ApprovalView> approval) {
-  return staff::mark_staff_drink(staff_env(core), table_id, line_key, note, approval);
+  return lines_in_display_language(core, staff::mark_staff_drink(staff_env(core), table_id, line_key, note, approval));
 }
 
 till_ops::ManagerActionsView pending_manager_actions(Core& core) { return velto::pending_manager_actions(core); }
@@ -103,7 +104,7 @@ std::vector<std::string> take_staff_drink_notices(Core& core, std::optional<std:
 
 Result<std::vector<cart::CartLineView>> unmark_staff_drink(Core& core, std::optional<std::string> table_id,
                                                            std::string line_key) {
-  return cart::unmark_staff_drink(cart_env(core), table_id.value_or(""), line_key);
+  return lines_in_display_language(core, cart::unmark_staff_drink(cart_env(core), table_id.value_or(""), line_key));
 }
 
 Result<std::vector<waste::WasteIngredientView>> waste_ingredients(Core& core, std::string query) {

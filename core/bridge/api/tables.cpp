@@ -145,7 +145,7 @@ Result<void> rename_draft(Core& core, std::string held_id, std::string name) {
 }
 
 Result<std::vector<cart::CartLineView>> restore_draft(Core& core, std::optional<std::string> table_id, std::string held_id) {
-  return velto::restore_draft(core, table_id.value_or(""), held_id);
+  return lines_in_display_language(core, velto::restore_draft(core, table_id.value_or(""), held_id));
 }
 
 Result<void> seat_booking(Core& core, std::string booking_id, std::optional<std::string> table_id) {
@@ -201,7 +201,11 @@ Result<tables::DraftSwitchView> switch_to_draft(Core& core, std::optional<std::s
                                                 std::optional<tables::HeldParkInput> park_active,
                                                 std::optional<tables::HeldParkInput> park_target,
                                                 std::optional<::velto::api::ApprovalView> approval) {
-  return velto::switch_to_draft(core, table_id.value_or(""), held_id, park_active, park_target, approval);
+  auto switched = velto::switch_to_draft(core, table_id.value_or(""), held_id, park_active, park_target, approval);
+  if (!switched) return switched;
+  auto lines = lines_in_display_language(core, std::move(switched->lines));
+  if (lines) switched->lines = std::move(*lines);
+  return switched;
 }
 
 Result<tables::TableHistoryView> table_history(Core& core, std::string table_id) {
