@@ -680,7 +680,7 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   walk.shot("bill-charged");
 
   // T1 cleaned from the done card: its "Cleared" is the settled bill's one ask (no prompt to clean
-  // the table follows); then "New sale", and the floor shows T1 free.
+  // the table follows); the card closes, and the floor shows T1 free.
   const std::string t1_sql =
       "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'floor_table' AND id = '" + kT1.toStdString() + "'";
   const auto t1_free = [&] { return query(store, t1_sql.c_str()) == std::vector<std::vector<std::string>>{{"free"}}; };
@@ -688,7 +688,7 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   EXPECT_TRUE(QTest::qWaitFor(t1_free, kWaitMs))
       << "T1 at the service: " << (query(store, t1_sql.c_str()).empty() ? "-" : query(store, t1_sql.c_str())[0][0]);
   EXPECT_EQ(t.find(QStringLiteral("table-clear-sheet")), nullptr) << "a settled bill also asked to clear its table";
-  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  // Its table cleared, the card closes itself.
   EXPECT_TRUE(QTest::qWaitFor([&] { return t.find(QStringLiteral("done-card")) == nullptr; }, kWaitMs));
   ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
   EXPECT_TRUE(t.wait_until(table, [](QQuickItem* g) { return g->property("urgency").toString() == QStringLiteral("free"); }))

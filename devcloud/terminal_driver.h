@@ -120,6 +120,12 @@ class Terminal {
   }
   // A click at the middle of the shown, enabled item, once it stood still for 150 ms (not a
   // button of a sheet still sliding in) and no overlay is on its way out.
+  // Whether the toast's pill is shown over the window's point `at`.
+  bool under_toast(QPointF at) {
+    QQuickItem* host = find_in(view_.contentItem(), QStringLiteral("app-toast-host"));
+    auto* pill = host != nullptr ? host->property("pill").value<QQuickItem*>() : nullptr;
+    return pill != nullptr && pill->isVisible() && pill->contains(pill->mapFromScene(at));
+  }
   bool tap(const QString& name) { return tap(QString(), name); }
   // The same for the item `name` inside the shown item `within` (none: anywhere).
   bool tap(const QString& within, const QString& name) {
@@ -131,6 +137,8 @@ class Terminal {
           item = within.isEmpty() ? find(name) : find(within, name);
           if (item == nullptr || !item->isEnabled() || overlay_leaving()) return false;
           const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+          // A toast standing over the item takes the tap (as it would a person's): wait it out.
+          if (under_toast(at)) return false;
           const auto now = std::chrono::steady_clock::now();
           if (at != last) {
             last = at;
