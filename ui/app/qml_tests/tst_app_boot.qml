@@ -12,10 +12,12 @@ Item {
 
     readonly property int fnAppRoute: 3
     readonly property int fnCan: 23
+    readonly property int fnCategories: 164
     readonly property int fnCurrentSession: 98
     readonly property int fnDeviceConfig: 119
     readonly property int fnLanStop: 158
     readonly property int fnLogout: 185
+    readonly property int fnMenuItems: 171
     readonly property int fnPinWait: 209
     readonly property int fnRestoreSessionCached: 248
 
@@ -37,6 +39,10 @@ Item {
             scripted.replyTo(fnRestoreSessionCached, scripted.session(undefined))
             scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({ branchId: "b1", branchName: "Zamalek" }))
             scripted.replyTo(fnPinWait, scripted.okU32(0))
+            // An empty menu for the sell screen: unanswered, the catalog's error toast would stand
+            // over the sheets' bottom links and take their taps.
+            scripted.replyTo(fnCategories, scripted.menuItems([]))
+            scripted.replyTo(fnMenuItems, scripted.menuItems([]))
         }
         function find(item, name) {
             if (!item)
