@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "order/order_calls.h"
 #include "till/till_model.h"
 
@@ -54,7 +55,15 @@ void CashRows::apply(const QList<CashRow>& next) {
   if (rows_.size() != before) emit countChanged();
 }
 
-CashMovementsModel::CashMovementsModel(QObject* parent) : QObject(parent), rows_(new CashRows(this)) {}
+CashMovementsModel::CashMovementsModel(QObject* parent) : QObject(parent), rows_(new CashRows(this)) {
+  // The rows' titles, times and amounts and the net are worded by the core in the language in
+  // force: a language change words them again from what the last read gave.
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    if (!read_) return;
+    set_rows(*read_);
+    emit changed();
+  });
+}
 
 CashMovementsModel::CashMovementsModel(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* shell,
                                        QObject* parent)
@@ -100,6 +109,7 @@ QString CashMovementsModel::confirm_title() const {
 }
 
 void CashMovementsModel::set_rows(const QList<LedgerCashMovementView>& movements) {
+  read_ = movements;
   const auto translate = [this](const QString& key) { return tr(key); };
   QList<CashRow> rows;
   rows.reserve(movements.size());

@@ -156,6 +156,8 @@ class CashMovementsModel : public QObject {
   QPointer<frame::SharedState> shared_;
   QPointer<QObject> shell_;
   CashRows* rows_;
+  // What the last read gave, to word its rows again in another language.
+  std::optional<QList<core_bridge::LedgerCashMovementView>> read_;
   bool loading_ = false;
   std::optional<core_bridge::UiText> load_error_;
   bool is_in_ = false;

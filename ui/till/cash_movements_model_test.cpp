@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
+#include "design_system/texts.h"
 #include "scripted_core.h"
 #include "till/cash_movements_model.h"
 #include "till/till_test_support.h"
@@ -26,6 +28,7 @@ constexpr int list_cash_movements = 163;
 constexpr int record_cash_movement = 223;
 constexpr int record_expense_advance = 225;
 constexpr int own_open_till = 205;
+constexpr int tr = 308;
 }  // namespace fn
 
 LedgerCashMovementView movement(const char* id, const char* kind, qint64 amount, const char* note = "") {
@@ -191,6 +194,43 @@ TEST_F(CashMovementsModelTest, TheNetSumIsSignedOverEveryMovement) {
     cash.net();
     EXPECT_EQ(scripted.last(fn::format_money).arg(QStringLiteral("amount_minor")).toLongLong(), c.net);
     EXPECT_TRUE(scripted.last(fn::format_money).arg(QStringLiteral("plus_sign")).toBool());
+  }
+}
+
+// The rows and the net are worded in the language in force: a language change after the read words
+// them again from what it gave, from English to Arabic and back, without reading again.
+TEST_F(CashMovementsModelTest, ALanguageChangeWordsTheRowsAndTheNetAgain) {
+  struct Words {
+    const char* pay_out;
+    const char* money;
+  };
+  const Words english{"Pay out", "EGP 12.50"};
+  const Words arabic{"\u0635\u0631\u0641", "\u0661\u0662\u066B\u0665\u0660 \u062C.\u0645"};
+  const auto speak = [&](const Words& w) {
+    scripted.answer(fn::tr, QString::fromUtf8(w.pay_out));
+    scripted.answer(fn::format_money, QString::fromUtf8(w.money));
+  };
+  struct Case {
+    const char* name;
+    const Words& from;
+    const Words& to;
+  } cases[] = {{"English to Arabic", english, arabic}, {"Arabic to English", arabic, english}};
+  scripted.answer(fn::list_cash_movements, QList<LedgerCashMovementView>{movement("a", "pay_out", -1250, "milk")});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    speak(c.from);
+    CashMovementsModel cash(core, &shared, shell.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cash.movements()->rowCount() == 1; }));
+    const auto title = [&] { return cash.movements()->data(cash.movements()->index(0), CashRows::TitleRole).toString(); };
+    const auto amount = [&] { return cash.movements()->data(cash.movements()->index(0), CashRows::AmountRole).toString(); };
+    EXPECT_EQ(title(), QString::fromUtf8(c.from.pay_out) + QStringLiteral(" \u00B7 milk"));
+    const auto reads = scripted.calls_of(fn::list_cash_movements);
+    speak(c.to);
+    Texts::instance()->bump();
+    EXPECT_EQ(title(), QString::fromUtf8(c.to.pay_out) + QStringLiteral(" \u00B7 milk"));
+    EXPECT_EQ(amount(), QString::fromUtf8(c.to.money));
+    EXPECT_EQ(cash.net(), QString::fromUtf8(c.to.money));
+    EXPECT_EQ(scripted.calls_of(fn::list_cash_movements), reads) << "worded again, not read again";
   }
 }
 
