@@ -6,6 +6,7 @@
 // online orders stale, failed, busy, and in two panes with the ready-in chips and a notice; the
 // decline and cancel sheets with and without their banner; an order's details in a sheet.
 // VELTO_WRITE_QUEUE_SCREENS=<dir> writes the shots there as well (to make new references).
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -315,6 +316,19 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
           QCoreApplication::processEvents();
         }
         ASSERT_TRUE(QQuickTest::qWaitForPolish(window)) << scene.name;
+        if (scene.board && state == QLatin1String("tickets")) {
+          // The table's card names its round as a word, a space and the number, in either language.
+          std::function<QQuickItem*(QQuickItem*)> find_tag = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->objectName() == QLatin1String("kds-round-tag") && item->isVisible()) return item;
+            for (QQuickItem* child : item->childItems())
+              if (QQuickItem* hit = find_tag(child)) return hit;
+            return nullptr;
+          };
+          const QQuickItem* tag = find_tag(window->contentItem());
+          ASSERT_TRUE(tag) << scene.name;
+          const QString round = lang == std::string("ar") ? QString::fromUtf8("الجولة 2") : QStringLiteral("Round 2");
+          EXPECT_EQ(tag->property("text").toString(), QChar(0x2066) + round + QChar(0x2069)) << scene.name;
+        }
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
         screen_references::expect_matches(window, refs, write_dir, name);

@@ -77,8 +77,8 @@ Rectangle {
                     objectName: "kds-round-tag"
                     visible: card.sourceType === "open_ticket" && card.titledByName
                     anchors.verticalCenter: parent.verticalCenter
-                    // The label and the number with nothing between them, always left to right.
-                    text: "\u2066" + card.tr("kds.round") + String(card.roundNumber) + "\u2069"
+                    // The label, a space and the number, always left to right.
+                    text: "\u2066" + card.tr("kds.round") + " " + String(card.roundNumber) + "\u2069"
                     textFormat: Text.PlainText
                     font: VeltoType.numMd
                     color: card.toneColor
