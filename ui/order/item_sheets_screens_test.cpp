@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
@@ -359,6 +360,9 @@ TEST_F(ItemSheetsScreens, TheSheetsMatchTheirReferences) {
         for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
         clock.advance(1000);
         QCoreApplication::processEvents();
+        // The shot once the window laid out what the last step changed (a loaded machine may not
+        // have polished it within a count of event rounds).
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(window)) << scene.name;
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
         screen_references::expect_matches(window, refs, write_dir, name);
