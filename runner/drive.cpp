@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "frame/window_shot.h"
+
 namespace velto::runner {
 
 namespace drive_steps {
@@ -243,7 +245,7 @@ class Driver : public QObject {
   // True once the window looked the same twice in a row, kSettleMs apart, and was written.
   bool settled_shot() {
     if (waited_ms_ % kSettleMs != 0 && !previous_.isNull()) return false;
-    const QImage now = window_->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const QImage now = ui::frame::window_shot(*window_);
     if (previous_.isNull() || now != previous_) {
       previous_ = now;
       return false;

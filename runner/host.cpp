@@ -19,6 +19,7 @@
 #endif
 
 #include "app/app_entry.h"
+#include "frame/window_shot.h"
 
 namespace velto::runner {
 
@@ -73,7 +74,7 @@ bool start_app(const QString& data_dir) {
 }  // namespace host
 
 void save_frame_and_close(QQuickWindow& window, const QString& file) {
-  if (!window.grabWindow().save(file)) std::fprintf(stderr, "velto: could not write %s\n", qPrintable(file));
+  if (!ui::frame::window_shot(window).save(file)) std::fprintf(stderr, "velto: could not write %s\n", qPrintable(file));
   window.close();
 }
 

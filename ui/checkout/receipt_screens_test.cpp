@@ -20,6 +20,7 @@
 #include "design_system/texts.h"
 #include "design_system/theme.h"
 #include "design_system/toasts.h"
+#include "frame/window_shot.h"
 #include "screen_references.h"
 #include "ui_test_support.h"
 
@@ -236,7 +237,7 @@ TEST_F(ReceiptScreens, TheSlipsQrSymbolReadsAsThePrintedAddress) {
   // The canvas paints on a later frame than the one that laid it out: wait for its ink.
   QImage shot;
   const auto inked = [&] {
-    shot = window->grabWindow().copy(box.toRect()).convertToFormat(QImage::Format_RGB32);
+    shot = frame::window_shot(*window).copy(box.toRect());
     for (int y = 10; y < shot.height() - 10; ++y)
       for (int x = 10; x < shot.width() - 10; ++x)
         if (qGray(shot.pixel(x, y)) < 64) return true;

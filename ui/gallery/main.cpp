@@ -36,6 +36,7 @@
 #include "design_system/typography.h"
 #include "demo_bills_model.h"
 #include "frame/start_up.h"
+#include "frame/window_shot.h"
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
@@ -105,7 +106,7 @@ int screenshots(QQmlApplicationEngine& engine, ManualAnimationClock& clock, cons
         QCoreApplication::processEvents();
         const QString name = QStringLiteral("%1-%2-%3.png").arg(page, QLatin1StringView(theme), QLatin1StringView(lang));
         faults += check_fonts(window->contentItem(), name);
-        const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = velto::ui::frame::window_shot(*window);
         shot.save(out_dir + u'/' + name);
         if (compare_dir.isEmpty()) continue;
         const QImage reference(compare_dir + u'/' + name);

@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QString>
 
+#include "frame/window_shot.h"
 #include "design_system/texts.h"
 #include "ui_test_support.h"
 
@@ -82,14 +83,14 @@ inline void expect_image_matches(const QImage& shot, const QString& refs, const 
 
 // Expects `window` to look exactly like `refs`/`name` (see expect_image_matches).
 inline void expect_matches(QQuickWindow* window, const QString& refs, const QString& write_to, const QString& name) {
-  expect_image_matches(window->grabWindow().convertToFormat(QImage::Format_RGB32), refs, write_to, name);
+  expect_image_matches(frame::window_shot(*window), refs, write_to, name);
 }
 
 // Expects the part of `window` under `item` to look exactly like `refs`/`name`.
 inline void expect_item_matches(QQuickWindow* window, const QQuickItem* item, const QString& refs, const QString& write_to,
                                 const QString& name) {
   const QRect box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
-  expect_image_matches(window->grabWindow().convertToFormat(QImage::Format_RGB32).copy(box), refs, write_to, name);
+  expect_image_matches(frame::window_shot(*window).copy(box), refs, write_to, name);
 }
 
 }  // namespace velto::ui::screen_references
