@@ -1243,7 +1243,7 @@ struct DevCloud::Impl {
     if (m == "GET" && p == "/orgs/" + org_id + "/offline-auth-bundle") {
       api::OfflineAuthBundle bundle;
       bundle.generated_at = DateTime::from_unix_millis(now_seconds() * 1000);
-      bundle.lan_secret = "lan-" + kid;
+      if (options.lan) bundle.lan_secret = "lan-" + kid;
       bundle.org_id = org.org_id;
       for (const SeedPerson& s : staff) {
         bundle.tellers.push_back({true, s.name, pin_hashes.at(s.id.to_string()), std::string(json::enum_word(s.role)), s.id});

@@ -59,6 +59,7 @@ struct DevCloudOptions {
   std::string state_file;  // the SQLite state; created when missing
   int port = 0;            // 0: an ephemeral port
   bool open_till = true;   // false: the teller's till is not open at the start
+  bool lan = true;         // false: the offline bundle carries no LAN secret, so no terminal starts its LAN
   // Each log line (no newline); standard error when not set.
   std::function<void(const std::string&)> log;
 };

@@ -520,6 +520,33 @@ TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {
   EXPECT_EQ(log[1], "GET /no/such/thing 404 -");
 }
 
+// The offline bundle carries the branch's LAN secret, long enough for the LAN's frame key; a
+// stand-in started without the LAN hands out none, so no terminal of it starts its LAN.
+TEST(DevCloud, TheOfflineBundleCarriesALanSecretUnlessTheLanIsOff) {
+  const json::Value org = seed_value("org.json");
+  for (const bool lan : {true, false}) {
+    testing::TempDir dir;
+    auto started = DevCloud::start(
+        {.seed_dir = kSeed, .state_file = dir.file("devcloud.db"), .lan = lan, .log = [](const std::string&) {}});
+    ASSERT_TRUE(started.has_value()) << started.error().display();
+    const std::string base = (*started)->base_url();
+    const http::Response login = send("POST", base + "/auth/login",
+                                      R"({"branch_id":")" + text_of(*org.find("branch"), "id") +
+                                          R"(","email":null,"org_id":null,"pin":"1234"})");
+    ASSERT_EQ(login.status, 200) << login.body;
+    const std::string token = text_of(json::from_json<json::Value>(login.body).value(), "token");
+    const http::Response bundle = send("GET", base + "/orgs/" + text_of(org, "org_id") + "/offline-auth-bundle", {},
+                                       {{"Authorization", "Bearer " + token}});
+    ASSERT_EQ(bundle.status, 200) << bundle.body;
+    const std::string secret = text_of(json::from_json<json::Value>(bundle.body).value(), "lan_secret");
+    if (lan) {
+      EXPECT_GE(secret.size(), 16u) << secret;
+    } else {
+      EXPECT_EQ(secret, "");
+    }
+  }
+}
+
 // A sale's replayed command as the terminal queues it: two espressos in cash on the seed's till.
 std::string sale_command(const std::string& key, int total) {
   const json::Value org = seed_value("org.json");
