@@ -33,11 +33,11 @@ packages=(
   librsvg2-bin
   # The host program (runner/): the native services' Qt modules (the chime's sound effect, Bluetooth
   # printing, D-Bus for BlueZ and the desktop's notifications, which comes with qt6-base-dev), the
-  # message bus daemon its notification test starts privately, Xvfb and xwininfo for the window
-  # tests, and the mingw-w64 cross compiler with its windres, which keeps the Windows-only files
-  # compiling.
+  # message bus daemon its notification test starts privately, Xvfb, Qt's xcb platform plugin and
+  # xwininfo for the window tests and scripts/test's day under a display server, and the mingw-w64
+  # cross compiler with its windres, which keeps the Windows-only files compiling.
   qt6-multimedia-dev qml6-module-qtmultimedia qt6-connectivity-dev qt6-base-dev dbus-daemon
-  xvfb x11-utils
+  xvfb qt6-qpa-plugins x11-utils
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
   # Printed documents: shaping, glyphs and logo decoding; the QR and font-subsetting tools of
   # their tests and scripts.
