@@ -173,7 +173,8 @@ class OrderNotifier : public QObject {
   Q_PROPERTY(velto::ui::order::MenuFilterModel* visibleItems READ visible_items CONSTANT)
   Q_PROPERTY(velto::ui::order::CartRegistry* carts READ carts CONSTANT)
   Q_PROPERTY(int draftCount READ draft_count NOTIFY changed)
-  // The menu's active categories as [{id, name}], in the menu's order.
+  // The menu's active categories as [{id, name, itemCount}] (the count of its active items), in the
+  // menu's order.
   Q_PROPERTY(QVariantList categoryList READ category_list NOTIFY changed)
   // The scope's shared state (QML's way in): setting it reads the session and starts up.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
@@ -215,6 +216,9 @@ class OrderNotifier : public QObject {
   MenuFilterModel* visible_items() const { return visible_; }
   int draft_count() const { return static_cast<int>(drafts_.size()); }
   QVariantList category_list() const;
+  // The colour family of a category (or item) name in the dark or light theme: {styleKey,
+  // background, backgroundStrong, foreground, accent}, asked of the core once per pair and kept.
+  Q_INVOKABLE QVariantMap categoryStyle(const QString& name, bool dark);
   const core_bridge::MenuItemView* menu_item(const QString& id) const;
   const QList<core_bridge::DraftView>& drafts() const { return drafts_; }
   const QList<core_bridge::TicketView>& open_tickets() const { return tickets_; }
@@ -396,6 +400,7 @@ class OrderNotifier : public QObject {
   bool held_running_ = false;
   QList<Done> held_waiting_;
   QList<core_bridge::CategoryView> categories_;
+  QHash<QPair<QString, bool>, QVariantMap> styles_;  // (name, dark) to its style, kept for good
   bool loading_catalog_ = true;
   quint64 catalog_reads_ = 0;  // the number of the last catalog read started
   QList<core_bridge::DraftView> drafts_;

@@ -1,6 +1,6 @@
 // The shell's one road to the charge: the sell screen's Charge and the queue's charge both open
 // the scope's one charge flow, one charge at a time: a second asks nothing while the first is up
-// and goes through once it has ended.
+// (a sell screen refused so unlocks its cart) and goes through once it has ended.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -86,12 +86,19 @@ TEST_F(ShellChargeRouting, TheSellScreenAndTheQueueOpenTheOneChargeFlowOneCharge
   QQuickItem* sell = find_item(root, QStringLiteral("screen-sell"));
   ASSERT_TRUE(sell);
   const auto totals_read = fake.calls_of(cart_totals);
-  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()));
+  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()), Q_ARG(QQuickItem*, nullptr));
   settle();
   checkout::ChargeSheet* first = desk->sheet();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->target_kind(), QStringLiteral("cart"));
   EXPECT_EQ(fake.calls_of(cart_totals), totals_read + 1);
+
+  // A second charge of a sell screen while the first is open is refused, and the screen, which
+  // locked its cart for it, is told nothing was charged.
+  sell->setProperty("chargePinned", true);
+  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()), Q_ARG(QQuickItem*, nullptr));
+  EXPECT_EQ(desk->sheet(), first);
+  EXPECT_FALSE(sell->property("chargePinned").toBool());
 
   QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(QVariant, QStringLiteral("queue")));
   settle();
