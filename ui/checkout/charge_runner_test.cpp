@@ -343,6 +343,41 @@ TEST_F(ChargeRunnerTest, ASidePanelHostGetsThePageAndTheDonePage) {
   }
 }
 
+// The screen whose panel held the charge goes (a pushed table's page popped) before the charge
+// ended: the charge ends without a sale, and the next one opens (over the window now); a done page
+// that goes with its panel ends its sale's card once.
+TEST_F(ChargeRunnerTest, APanelThatGoesUnderItsChargeEndsItAndTheNextChargeOpens) {
+  show(false, true, QSize(1000, 800), true);
+  ASSERT_TRUE(start());
+  QQuickItem* host = shown(QStringLiteral("panel-host"));
+  ASSERT_TRUE(host && shown(QStringLiteral("charge-sheet-page")));
+  host->deleteLater();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  run();
+  EXPECT_EQ(outcomes(), QVariantList{QStringLiteral("none")});
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(shown(QStringLiteral("charge-dialog")));
+  window.reset();
+  desk.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Its mirror: a sale's done page that goes with the panel ends the sale's card once, and the
+  // charge that ended is not answered again.
+  ended.clear();
+  show(false, true, QSize(1000, 800), true);
+  ASSERT_TRUE(start());
+  tap(QStringLiteral("charge-method-cash"));
+  tap(QStringLiteral("charge-quick-50"));
+  until_done(QStringLiteral("done-page"));
+  ASSERT_EQ(outcomes().size(), 1);
+  shown(QStringLiteral("panel-host"))->deleteLater();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  run();
+  EXPECT_EQ(outcomes().size(), 1);
+  EXPECT_EQ(ended.size(), 1);
+  EXPECT_EQ(done_results().size(), 1);
+}
+
 // The charge as a side panel's page (a tablet under a panel host), cash tendered with a quick
 // tender's change shown, compared with its references light and dark, English and Arabic.
 // VELTO_WRITE_CHECKOUT_SCREENS=<dir> writes the shots there as well.

@@ -313,7 +313,8 @@ Item {
             orderNotifier: shell.container ? shell.container.order : null
             choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
-            onChargeRequested: (tableId, from) => shell.startCartCharge(tableSell, tableId, from, outcome => tableSell.chargeEnded(outcome))
+            // The page may have been popped before its charge ended.
+            onChargeRequested: (tableId, from) => shell.startCartCharge(tableSell, tableId, from, outcome => { if (tableSell) tableSell.chargeEnded(outcome) })
         }
     }
     function pushOnActive(component, properties) {
