@@ -8,7 +8,8 @@ import Velto.Order
 // Fast-sell on the scripted core, by object name (a tablet whose sell layout preference is fast):
 // the tap that selects a cart line opens its editor beside the cart (a standard tablet's tap opens
 // it as before, without selecting); the menu's categories as boxes that open their items under a
-// bar, a search over every category; and the charge as a page of the panel over the menu while
+// bar (their empty state without categories), a search over every category in either layout; and
+// the charge as a page of the panel over the menu while
 // the cart stands locked beside it.
 Item {
     id: root
@@ -154,15 +155,6 @@ Item {
             verify(shown("tile-latte"))
             verify(find(screen, "tile-old") === null)
 
-            // A search spans every category, the bar put away; closed, the category shows again.
-            mouseClick(find(screen, "menu-search"))
-            verify(!shown("category-bar"))
-            find(screen, "menu-search-field").text = "mint"
-            tryVerify(() => shown("tile-mint"))
-            mouseClick(find(screen, "menu-search"))
-            tryVerify(() => shown("category-bar"))
-            tryVerify(() => shown("tile-flat") && find(screen, "tile-mint") === null)
-
             mouseClick(find(screen, "category-back"))
             tryVerify(() => shown("category-boxes"))
             verify(!shown("category-bar"))
@@ -174,6 +166,42 @@ Item {
             verify(shown("menu-categories"))
             verify(!shown("category-boxes"))
             tryVerify(() => shown("tile-mint"))
+        }
+
+        // With a category picked, a search looks through every category (fast-sell puts its bar
+        // away meanwhile); closed, the category picked shows again.
+        function test_a_search_spans_every_category_data() {
+            return [{ tag: "fast-sell, from a box", layout: "fast", pick: "category-box-c1", picked: "category-bar" },
+                    { tag: "standard, from a chip", layout: "standard", pick: "category-c1", picked: "category-c1" }]
+        }
+        function test_a_search_spans_every_category(data) {
+            const screen = ready(data.layout)
+            tryVerify(() => shown(data.pick))
+            mouseClick(find(screen, data.pick))
+            tryVerify(() => shown("tile-flat") && find(screen, "tile-mint") === null)
+            mouseClick(find(screen, "menu-search"))
+            verify(!shown("category-bar"))
+            find(screen, "menu-search-field").text = "mint"
+            tryVerify(() => shown("tile-mint"))
+            verify(find(screen, "tile-flat") === null || !shown("tile-flat"))
+            mouseClick(find(screen, "menu-search"))
+            tryVerify(() => shown(data.picked))
+            if (data.layout === "standard")
+                verify(find(screen, data.picked).selected)
+            tryVerify(() => shown("tile-flat") && find(screen, "tile-mint") === null)
+        }
+
+        // Fast-sell on a menu without categories says so where the boxes would stand.
+        function test_no_category_leaves_the_boxes_empty_state() {
+            scripted.replyTo(fn.listCategories, scripted.categories([]))
+            const choices = scripted.newDisplayChoices()
+            Motion.setChoice("reduced")
+            choices.sellLayout.set("fast")
+            const screen = createTemporaryObject(sellC, pages, { width: 1280, height: 800, choices: choices })
+            screen.shared = scripted.newSharedState()
+            tryVerify(() => shown("category-boxes-empty"))
+            compare(find(screen, "category-boxes-empty").text, "order.empty")
+            verify(!shown("menu-empty"))
         }
 
         function test_a_fast_sell_charge_opens_beside_the_locked_cart_data() {
