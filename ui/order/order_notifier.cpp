@@ -209,7 +209,7 @@ SellController* OrderNotifier::sellFor(const QVariant& table_id) {
   return slot;
 }
 
-QVariantList OrderNotifier::category_list() const {
+void OrderNotifier::make_category_list() {
   QHash<QString, int> counts;
   for (const core_bridge::MenuItemView& item : menu_->rows()) {
     if (item.is_active && item.category_id) ++counts[*item.category_id];
@@ -220,7 +220,9 @@ QVariantList OrderNotifier::category_list() const {
       out.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name},
                              {QStringLiteral("itemCount"), counts.value(c.id)}});
   }
-  return out;
+  if (out == category_list_) return;
+  category_list_ = std::move(out);
+  emit categoryListChanged();
 }
 
 QVariantMap OrderNotifier::categoryStyle(const QString& name, bool dark) {
@@ -406,6 +408,7 @@ void OrderNotifier::load_catalog(Done done) {
            }
            categories_ = cats;
            menu_->apply(items.value());
+           make_category_list();
            emit changed();
            finish(done);
          });
