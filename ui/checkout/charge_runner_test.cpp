@@ -19,6 +19,7 @@
 #include "checkout/charge_desk.h"
 #include "checkout/checkout_test_support.h"
 #include "design_system/kit.h"
+#include "design_system/overlays.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
 #include "screen_references.h"
@@ -51,6 +52,9 @@ Window {
     required property ChargeDesk desk
     required property bool phone
     required property bool panel
+    // The runner outside the panel host, told to open from it (as the shell does for a sell
+    // screen's side panel).
+    property bool handed: false
     width: 1000
     height: 800
     visible: true
@@ -58,18 +62,20 @@ Window {
     property var doneResults: []
     property int settingsOpened: 0
     function start(target) {
-        return (window.panel ? panelRunner : runner).start(target, o => {
+        return (window.panel && !window.handed ? panelRunner : runner).start(target, o => {
             window.outcomes = window.outcomes.concat([o === undefined ? "none" : o])
         }, { onDone: (o, result) => { window.doneResults = window.doneResults.concat([result + (o ? "" : " without outcome")]) },
-             onPrinterSettings: () => { window.settingsOpened += 1 } })
+             onPrinterSettings: () => { window.settingsOpened += 1 }, from: window.handed ? panelHost : null })
     }
     VeltoShell {
         anchors.fill: parent
-        ChargeRunner { id: runner; desk: window.panel ? null : window.desk; phone: window.phone }
+        ChargeRunner { id: runner; desk: window.panel && !window.handed ? null : window.desk; phone: window.phone }
         VeltoPanelHost {
+            id: panelHost
+            objectName: "panel-host"
             anchors.fill: parent
             visible: window.panel
-            ChargeRunner { id: panelRunner; desk: window.panel ? window.desk : null }
+            ChargeRunner { id: panelRunner; desk: window.panel && !window.handed ? window.desk : null }
         }
     }
 }
@@ -125,7 +131,7 @@ class ChargeRunnerTest : public CheckoutTest {
     Texts::instance()->set_provider({});
     CheckoutTest::TearDown();
   }
-  void show(bool phone = false, bool panel = false, QSize size = QSize(1000, 800)) {
+  void show(bool phone = false, bool panel = false, QSize size = QSize(1000, 800), bool handed = false) {
     CheckoutModel::Deps deps;
     deps.core = core;
     deps.shared = &shared;
@@ -140,7 +146,8 @@ class ChargeRunnerTest : public CheckoutTest {
     window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
         {{QStringLiteral("desk"), QVariant::fromValue(desk.get())},
          {QStringLiteral("phone"), phone},
-         {QStringLiteral("panel"), panel}})));
+         {QStringLiteral("panel"), panel},
+         {QStringLiteral("handed"), handed}})));
     ASSERT_TRUE(window) << component.errorString().toStdString();
     window->resize(size);
     run(300);
@@ -303,22 +310,72 @@ TEST_F(ChargeRunnerTest, ACardSaleWithoutAPrinterSaysSoAndItsCardStaysUntilNewSa
   EXPECT_FALSE(shown(QStringLiteral("done-card")));
 }
 
+// A side-panel host gets the page and the done page: the host the runner sits under, or the one
+// the charge was told to open from (the runner itself outside it).
 TEST_F(ChargeRunnerTest, ASidePanelHostGetsThePageAndTheDonePage) {
-  show(false, true);
+  for (const bool handed : {false, true}) {
+    SCOPED_TRACE(handed ? "opened from the host" : "under the host");
+    ended.clear();
+    show(false, true, QSize(1000, 800), handed);
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(shown(QStringLiteral("charge-dialog")));
+    QQuickItem* page = shown(QStringLiteral("charge-sheet-page"));
+    ASSERT_TRUE(page);
+    QQuickItem* host = shown(QStringLiteral("panel-host"));
+    EXPECT_TRUE(Overlays::instance()->isPanelPage(page));
+    EXPECT_EQ(Overlays::instance()->panelHostOf(page), host);
+    tap(QStringLiteral("charge-method-cash"));
+    tap(QStringLiteral("charge-quick-50"));
+    until_done(QStringLiteral("done-page"));
+    EXPECT_FALSE(shown(QStringLiteral("charge-sheet-page")));
+    EXPECT_FALSE(shown(QStringLiteral("done-card")));
+    EXPECT_EQ(scripted.calls(f::checkout), handed ? 2 : 1);
+    EXPECT_EQ(outcomes().size(), 1);
+    QQuickItem* done = shown(QStringLiteral("done-page"));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(Overlays::instance()->panelHostOf(done), host);
+    tap(QStringLiteral("done-new-sale"));
+    EXPECT_EQ(ended, QStringList{QStringLiteral("notYet")});
+    EXPECT_FALSE(shown(QStringLiteral("done-page")));
+    window.reset();
+    desk.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The screen whose panel held the charge goes (a pushed table's page popped) before the charge
+// ended: the charge ends without a sale, and the next one opens (over the window now); a done page
+// that goes with its panel ends its sale's card once.
+TEST_F(ChargeRunnerTest, APanelThatGoesUnderItsChargeEndsItAndTheNextChargeOpens) {
+  show(false, true, QSize(1000, 800), true);
   ASSERT_TRUE(start());
-  EXPECT_FALSE(shown(QStringLiteral("charge-dialog")));
-  ASSERT_TRUE(shown(QStringLiteral("charge-sheet-page")));
+  QQuickItem* host = shown(QStringLiteral("panel-host"));
+  ASSERT_TRUE(host && shown(QStringLiteral("charge-sheet-page")));
+  host->deleteLater();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  run();
+  EXPECT_EQ(outcomes(), QVariantList{QStringLiteral("none")});
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(shown(QStringLiteral("charge-dialog")));
+  window.reset();
+  desk.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Its mirror: a sale's done page that goes with the panel ends the sale's card once, and the
+  // charge that ended is not answered again.
+  ended.clear();
+  show(false, true, QSize(1000, 800), true);
+  ASSERT_TRUE(start());
   tap(QStringLiteral("charge-method-cash"));
   tap(QStringLiteral("charge-quick-50"));
   until_done(QStringLiteral("done-page"));
-  EXPECT_FALSE(shown(QStringLiteral("charge-sheet-page")));
-  EXPECT_FALSE(shown(QStringLiteral("done-card")));
-  EXPECT_EQ(scripted.calls(f::checkout), 1);
+  ASSERT_EQ(outcomes().size(), 1);
+  shown(QStringLiteral("panel-host"))->deleteLater();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  run();
   EXPECT_EQ(outcomes().size(), 1);
-  ASSERT_TRUE(shown(QStringLiteral("done-page")));
-  tap(QStringLiteral("done-new-sale"));
-  EXPECT_EQ(ended, QStringList{QStringLiteral("notYet")});
-  EXPECT_FALSE(shown(QStringLiteral("done-page")));
+  EXPECT_EQ(ended.size(), 1);
+  EXPECT_EQ(done_results().size(), 1);
 }
 
 // The charge as a side panel's page (a tablet under a panel host), cash tendered with a quick

@@ -209,12 +209,36 @@ SellController* OrderNotifier::sellFor(const QVariant& table_id) {
   return slot;
 }
 
-QVariantList OrderNotifier::category_list() const {
+void OrderNotifier::make_category_list() {
+  QHash<QString, int> counts;
+  for (const core_bridge::MenuItemView& item : menu_->rows()) {
+    if (item.is_active && item.category_id) ++counts[*item.category_id];
+  }
   QVariantList out;
   for (const core_bridge::CategoryView& c : categories_) {
-    if (c.is_active) out.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name}});
+    if (c.is_active)
+      out.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name},
+                             {QStringLiteral("itemCount"), counts.value(c.id)}});
   }
-  return out;
+  if (out == category_list_) return;
+  category_list_ = std::move(out);
+  emit categoryListChanged();
+}
+
+QVariantMap OrderNotifier::categoryStyle(const QString& name, bool dark) {
+  const QPair<QString, bool> key(name, dark);
+  if (auto hit = styles_.constFind(key); hit != styles_.cend()) return *hit;
+  const Reply<core_bridge::CatStyleView> r = api::category_style(core_, name, dark);
+  // The call never fails; without a core there is no colour (and nothing is kept).
+  if (!r.ok()) return {};
+  const core_bridge::CatStyleView& v = r.value();
+  QVariantMap style{{QStringLiteral("styleKey"), v.style_key},
+                    {QStringLiteral("background"), v.background},
+                    {QStringLiteral("backgroundStrong"), v.background_strong},
+                    {QStringLiteral("foreground"), v.foreground},
+                    {QStringLiteral("accent"), v.accent}};
+  styles_.insert(key, style);
+  return style;
 }
 
 void OrderNotifier::countFor(CartNotifier* cart) {
@@ -384,6 +408,7 @@ void OrderNotifier::load_catalog(Done done) {
            }
            categories_ = cats;
            menu_->apply(items.value());
+           make_category_list();
            emit changed();
            finish(done);
          });

@@ -173,8 +173,9 @@ class OrderNotifier : public QObject {
   Q_PROPERTY(velto::ui::order::MenuFilterModel* visibleItems READ visible_items CONSTANT)
   Q_PROPERTY(velto::ui::order::CartRegistry* carts READ carts CONSTANT)
   Q_PROPERTY(int draftCount READ draft_count NOTIFY changed)
-  // The menu's active categories as [{id, name}], in the menu's order.
-  Q_PROPERTY(QVariantList categoryList READ category_list NOTIFY changed)
+  // The menu's active categories as [{id, name, itemCount}] (the count of its active items), in the
+  // menu's order.
+  Q_PROPERTY(QVariantList categoryList READ category_list NOTIFY categoryListChanged)
   // The scope's shared state (QML's way in): setting it reads the session and starts up.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
 
@@ -214,7 +215,10 @@ class OrderNotifier : public QObject {
   MenuItemListModel* menu_items() const { return menu_; }
   MenuFilterModel* visible_items() const { return visible_; }
   int draft_count() const { return static_cast<int>(drafts_.size()); }
-  QVariantList category_list() const;
+  QVariantList category_list() const { return category_list_; }
+  // The colour family of a category (or item) name in the dark or light theme: {styleKey,
+  // background, backgroundStrong, foreground, accent}, asked of the core once per pair and kept.
+  Q_INVOKABLE QVariantMap categoryStyle(const QString& name, bool dark);
   const core_bridge::MenuItemView* menu_item(const QString& id) const;
   const QList<core_bridge::DraftView>& drafts() const { return drafts_; }
   const QList<core_bridge::TicketView>& open_tickets() const { return tickets_; }
@@ -353,6 +357,7 @@ class OrderNotifier : public QObject {
 
  signals:
   void changed();
+  void categoryListChanged();
   void sharedChanged();
   // The shell re-reads its state (a table seated, cleared, a bill charged ...).
   void shellRefreshRequested();
@@ -396,6 +401,11 @@ class OrderNotifier : public QObject {
   bool held_running_ = false;
   QList<Done> held_waiting_;
   QList<core_bridge::CategoryView> categories_;
+  QHash<QPair<QString, bool>, QVariantMap> styles_;  // (name, dark) to its style, kept for good
+  // The active categories with their counts, made again once per catalog read and told only when
+  // they differ (the chips and boxes are not built again on every other change of the state).
+  QVariantList category_list_;
+  void make_category_list();
   bool loading_catalog_ = true;
   quint64 catalog_reads_ = 0;  // the number of the last catalog read started
   QList<core_bridge::DraftView> drafts_;

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 #include "design_system/texts.h"
 #include "order_test_support.h"
@@ -346,6 +347,68 @@ TEST_F(OrderNotifierTest, ALanguageChangeReadsTheMenuAgainInTheNewLanguage) {
     order->visible_items()->setFilter({}, {});
   }
   VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
+// The categories the menu offers, with each one's count of active items: inactive categories and
+// items never count; the list is told again only when a catalog read changed it, not on every other
+// change of the state; a category's colour is asked of the core once per name and theme.
+TEST_F(OrderNotifierTest, TheCategoriesCountTheirActiveItemsAndChangeOnlyWithTheCatalog) {
+  const auto category = [](const char* id, bool active) {
+    core_bridge::CategoryView c;
+    c.id = QString::fromLatin1(id);
+    c.name = c.id;
+    c.is_active = active;
+    return c;
+  };
+  const auto item = [](const char* id, const char* category_id, bool active) {
+    core_bridge::MenuItemView i;
+    i.id = QString::fromLatin1(id);
+    i.name = i.id;
+    i.category_id = QString::fromLatin1(category_id);
+    i.is_active = active;
+    return i;
+  };
+  scripted.answer(fn::list_categories,
+                  QList<core_bridge::CategoryView>{category("drinks", true), category("old", false), category("food", true)});
+  QList<core_bridge::MenuItemView> items{item("tea", "drinks", true), item("cola", "drinks", true),
+                                         item("gone", "drinks", false), item("cake", "old", true)};
+  scripted.answer(fn::list_menu_items, items);
+  const auto counts = [&] {
+    QStringList out;
+    for (const QVariant& c : order->category_list()) {
+      const QVariantMap m = c.toMap();
+      out.append(m.value(QStringLiteral("id")).toString() + "=" + m.value(QStringLiteral("itemCount")).toString());
+    }
+    return out;
+  };
+  const auto read_catalog = [&] {
+    auto read = std::make_shared<bool>(false);
+    order->load_catalog([read] { *read = true; });
+    return QTest::qWaitFor([read] { return *read; });
+  };
+  QSignalSpy told(order.get(), &OrderNotifier::categoryListChanged);
+  ASSERT_TRUE(read_catalog());
+  EXPECT_EQ(counts(), (QStringList{QStringLiteral("drinks=2"), QStringLiteral("food=0")}));
+  EXPECT_EQ(told.size(), 1);
+  ASSERT_TRUE(read_catalog());
+  EXPECT_EQ(told.size(), 1) << "the same catalog read again";
+  items.append(item("soup", "food", true));
+  scripted.answer(fn::list_menu_items, items);
+  ASSERT_TRUE(read_catalog());
+  EXPECT_EQ(counts(), (QStringList{QStringLiteral("drinks=2"), QStringLiteral("food=1")}));
+  EXPECT_EQ(told.size(), 2);
+
+  constexpr int category_style = 75;
+  core_bridge::CatStyleView style;
+  style.accent = QStringLiteral("#8A4B1F");
+  scripted.answer(category_style, style);
+  const int from = next_index();
+  EXPECT_EQ(order->categoryStyle(QStringLiteral("drinks"), false).value(QStringLiteral("accent")).toString(),
+            QStringLiteral("#8A4B1F"));
+  order->categoryStyle(QStringLiteral("drinks"), false);
+  order->categoryStyle(QStringLiteral("drinks"), true);
+  order->categoryStyle(QStringLiteral("food"), false);
+  EXPECT_EQ(calls_since(from, {category_style}).size(), 3);
 }
 
 // A language changed twice while the first read is still out: the first read's late answer does

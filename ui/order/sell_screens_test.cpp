@@ -1,7 +1,7 @@
 // The sell screen as staff see it, compared pixel for pixel with the committed references in
 // ui/testdata/order/: the tablet with a cart of two lines and the tiles' counts, the phone with its
-// sell bar, fast-sell without an open till (the charge refused, with its reason) and the empty
-// cart, the tablet's cart with a deal applied and another suggested, the phone searching, the cart
+// sell bar, fast-sell without an open till (its category boxes, the charge refused with its reason)
+// and with a category opened (its bar over the tiles' counts), the empty cart, the tablet's cart with a deal applied and another suggested, the phone searching, the cart
 // with held orders and notes, and over it the order note's editor, a line's kitchen sheet and the
 // phone's cart sheet; each light and dark, English and Arabic, with the catalog's texts, on the
 // scripted core.
@@ -46,6 +46,7 @@ Window {
 
 constexpr int kCartKitchenNote = 48;
 constexpr int kCartNote = 54;
+constexpr int kCategoryStyle = 75;
 
 struct Scene {
   const char* name;
@@ -57,6 +58,9 @@ struct Scene {
   // A sheet opened over the screen: "note" (the order note's editor), "kitchen" (the tea line's
   // kitchen sheet) or "phone-cart" (the phone's cart sheet); none: the screen alone.
   const char* sheet = nullptr;
+  // Fast-sell's category opened from its box (with its tile count); none: the boxes.
+  const char* category = nullptr;
+  int category_tiles = 0;
 };
 
 // The item named `name` among `item`'s visual descendants (overlays' content included).
@@ -88,6 +92,7 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
   const Scene scenes[] = {{"sell-tablet", 1280, 800, false, true, true},
                           {"sell-phone", 390, 844, false, true, true},
                           {"sell-fast-no-till", 1280, 800, true, false, true},
+                          {"sell-fast-category", 1280, 800, true, true, true, false, false, false, nullptr, "c1", 4},
                           {"sell-empty-cart", 1280, 800, false, true, false},
                           {"sell-deals", 1280, 800, false, true, true, true},
                           {"sell-phone-search", 390, 844, false, true, true, false, true},
@@ -109,15 +114,27 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         coffee.id = QStringLiteral("c1");
         coffee.name = ar ? QStringLiteral("قهوة") : QStringLiteral("Coffee");
         coffee.is_active = true;
-        scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{coffee});
-        const QList<core_bridge::MenuItemView> items{
+        // Fast-sell's boxes show two categories: the pastries have their own.
+        core_bridge::CategoryView bakery;
+        bakery.id = QStringLiteral("c2");
+        bakery.name = ar ? QStringLiteral("مخبوزات") : QStringLiteral("Bakery");
+        bakery.is_active = true;
+        scripted.answer(fn::list_categories, scene.fast ? QList<core_bridge::CategoryView>{coffee, bakery}
+                                                        : QList<core_bridge::CategoryView>{coffee});
+        QList<core_bridge::MenuItemView> items{
             menu_item("latte", ar ? QStringLiteral("لاتيه") : QStringLiteral("Latte"), 4500),
             menu_item("flat", ar ? QStringLiteral("فلات وايت") : QStringLiteral("Flat White"), 5000),
             menu_item("tea", ar ? QStringLiteral("شاي بالنعناع") : QStringLiteral("Mint Tea"), 2000),
             menu_item("mocha", ar ? QStringLiteral("موكا") : QStringLiteral("Mocha"), 5500),
             menu_item("croissant", ar ? QStringLiteral("كرواسون") : QStringLiteral("Butter Croissant"), 3500),
             menu_item("cookie", ar ? QStringLiteral("كوكيز") : QStringLiteral("Cookie"), 1500)};
+        if (scene.fast) items[4].category_id = items[5].category_id = QStringLiteral("c2");
         scripted.answer(fn::list_menu_items, items);
+        // The core's colour family of a name, one for every name here.
+        core_bridge::CatStyleView style;
+        style.style_key = QStringLiteral("coffee");
+        style.accent = QString::fromLatin1(QLatin1StringView(theme) == QLatin1StringView("dark") ? "#C4875A" : "#8A4B1F");
+        scripted.answer(kCategoryStyle, style);
         QList<core_bridge::CartLineView> lines;
         if (scene.lines) {
           auto latte = line_of("k1", "latte", 2);
@@ -233,6 +250,12 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           grid->setProperty("searchOpen", true);
           field->setProperty("text", ar ? QStringLiteral("شاي") : QStringLiteral("tea"));
           ASSERT_TRUE(settled(1));
+        }
+        if (scene.category != nullptr) {
+          QObject* grid = screen->findChild<QObject*>(QStringLiteral("sell-menu"));
+          ASSERT_TRUE(grid);
+          grid->setProperty("categoryId", QString::fromLatin1(scene.category));
+          ASSERT_TRUE(settled(scene.category_tiles));
         }
         if (scene.sheet != nullptr) {
           const QLatin1StringView sheet(scene.sheet);

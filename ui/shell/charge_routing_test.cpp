@@ -1,6 +1,7 @@
 // The shell's one road to the charge: the sell screen's Charge and the queue's charge both open
 // the scope's one charge flow, one charge at a time: a second asks nothing while the first is up
-// and goes through once it has ended.
+// (a sell screen refused so unlocks its cart) and goes through once it has ended; a sell screen's
+// charge opens where the screen asks (its side panel).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,10 +9,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <memory>
 
 #include "checkout/charge_desk.h"
+#include "design_system/overlays.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
@@ -86,12 +89,19 @@ TEST_F(ShellChargeRouting, TheSellScreenAndTheQueueOpenTheOneChargeFlowOneCharge
   QQuickItem* sell = find_item(root, QStringLiteral("screen-sell"));
   ASSERT_TRUE(sell);
   const auto totals_read = fake.calls_of(cart_totals);
-  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()));
+  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()), Q_ARG(QQuickItem*, nullptr));
   settle();
   checkout::ChargeSheet* first = desk->sheet();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->target_kind(), QStringLiteral("cart"));
   EXPECT_EQ(fake.calls_of(cart_totals), totals_read + 1);
+
+  // A second charge of a sell screen while the first is open is refused, and the screen, which
+  // locked its cart for it, is told nothing was charged.
+  sell->setProperty("chargePinned", true);
+  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()), Q_ARG(QQuickItem*, nullptr));
+  EXPECT_EQ(desk->sheet(), first);
+  EXPECT_FALSE(sell->property("chargePinned").toBool());
 
   QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(QVariant, QStringLiteral("queue")));
   settle();
@@ -112,6 +122,21 @@ TEST_F(ShellChargeRouting, TheSellScreenAndTheQueueOpenTheOneChargeFlowOneCharge
   settle();
   ASSERT_TRUE(desk->sheet());
   EXPECT_EQ(desk->sheet()->target_kind(), QStringLiteral("online"));
+  desk->close();
+  settle();
+
+  // Asked from the sell screen's side panel (as fast-sell asks), the charge is that panel's page.
+  QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(QVariant, QStringLiteral("sell")));
+  settle();
+  QQuickItem* panel = find_item(sell, QStringLiteral("sell-sheet-panel"));
+  ASSERT_TRUE(panel);
+  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()), Q_ARG(QQuickItem*, panel));
+  QQuickItem* page = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    page = find_item(root, QStringLiteral("charge-sheet-page"));
+    return page != nullptr && desk->sheet() && desk->sheet()->target_kind() == QStringLiteral("cart");
+  }));
+  EXPECT_EQ(Overlays::instance()->panelHostOf(page), panel);
 }
 
 }  // namespace charge_routing_test

@@ -779,10 +779,14 @@ QByteArray ScriptedCore::menuItems(const QVariantList& items) const {
       field.is_active = true;
       item.optional_fields.append(field);
     }
-    item.is_active = true;
+    item.is_active = m.value(QStringLiteral("active"), true).toBool();
     list.append(item);
   }
   return ok(list);
+}
+
+QByteArray ScriptedCore::catStyle(const QVariantMap& style) const {
+  return ok(record_of<core_bridge::CatStyleView>(style));
 }
 
 

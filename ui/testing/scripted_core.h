@@ -186,9 +186,12 @@ class ScriptedCore : public QObject {
   // Categories c1, c2 ... named by `names`, active, in that order (list_categories).
   Q_INVOKABLE QByteArray categories(const QStringList& names) const;
   // Menu items, each {id, name, priceMinor, categoryId, kind ("item" unless given), defaultMilk,
-  // sizes: [{label, active}], recipe: [ingredient names], optionals: [field names] (ids o0, o1 ...)},
-  // active, in that order (list_menu_items).
+  // sizes: [{label, active}], recipe: [ingredient names], optionals: [field names] (ids o0, o1 ...),
+  // active (true unless given)}, in that order (list_menu_items).
   Q_INVOKABLE QByteArray menuItems(const QVariantList& items) const;
+  // A category's colour family {styleKey, background, backgroundStrong, foreground, accent}
+  // (category_style).
+  Q_INVOKABLE QByteArray catStyle(const QVariantMap& style) const;
   // Option groups [{id, name, required, min, max, type, options: [names]}] (options priced 0).
   Q_INVOKABLE QByteArray modifierGroups(const QVariantList& groups) const;
   // A combo's definition {id, name, priceMinor, sellable, reason, slots: [{id, name, min, max, rule,

@@ -14,7 +14,8 @@ import Velto.Checkout
 //
 // Options: `onDone` is called with the outcome and the card's or page's result ("cleared",
 // "notYet") once it closed; `onPrinterSettings` makes a "Not printed" line lead to the printer
-// settings.
+// settings; `from` is the item the charge opens from (the runner itself when none): a side-panel
+// host above it, or the host itself, takes the charge and the done page as its pages.
 Item {
     id: runner
     objectName: "charge-runner"
@@ -26,7 +27,9 @@ Item {
     property var lastOutcome: undefined
     // A charge is open (or its outcome still on its way): a second start is refused.
     readonly property bool running: answer !== null
-    readonly property bool panelHost: Overlays.panelHostOf(runner) !== null
+    // Where this charge and its done page open (the asking screen's side panel, or the runner).
+    property Item opener: runner
+    readonly property bool panelHost: opener !== null && Overlays.panelHostOf(opener) !== null
     property Item doneView: null
     // The sale the card or page now shown reads: its own, kept even once the desk has gone.
     property DoneSale done: null
@@ -35,6 +38,7 @@ Item {
         if (runner.running)
             return false
         runner.options = options ?? {}
+        runner.opener = runner.options.from ? runner.options.from : runner
         const sheet = runner.desk ? runner.desk.open(target) : null
         if (!sheet) {
             answer(undefined)
@@ -45,7 +49,7 @@ Item {
         const how = runner.desk.presentation(!runner.phone, runner.panelHost)
         const shown = how === "dialog"
             ? Overlays.showVeltoDialogSurface(runner, dialogContent, { dismissible: true })
-            : Overlays.showVeltoSheet(runner, sheetContent, { size: "large" })
+            : Overlays.showVeltoSheet(runner.opener, sheetContent, { size: "large" })
         // The closed sheet stays bound (the desk keeps it) while the dialog leaves.
         shown.answered.connect(() => runner.desk.close())
         return true
@@ -78,11 +82,14 @@ Item {
     function showDone() {
         if (!runner.desk || !runner.desk.done)
             return
+        // The screen it opened from has gone: the card over the window instead.
+        if (runner.opener === null)
+            runner.opener = runner
         runner.done = runner.desk.done
         runner.doneCallback = runner.options.onDone ?? null
         runner.printerSettings = runner.options.onPrinterSettings ?? null
         const shown = runner.panelHost
-            ? Overlays.showVeltoSheet(runner, donePageContent, { size: "large" })
+            ? Overlays.showVeltoSheet(runner.opener, donePageContent, { size: "large" })
             : Overlays.showVeltoTopCard(runner, doneCardContent,
                                         runner.phone ? { top: 60, start: 16, end: 16 } : { top: 76, start: 24, end: 24 },
                                         "notYet")

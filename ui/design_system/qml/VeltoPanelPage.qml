@@ -4,7 +4,7 @@ import Velto.DesignSystem
 
 // A page of a side panel: the back row (back glyph and label in `primary`), a hairline, and the
 // sheet's content above the keyboard. The back row and Escape leave it with none, unless the
-// content holds it (`Overlays.holdPop`: a charge being placed).
+// content holds it (`Overlays.holdPop`: a charge being placed); so does its going with the panel.
 FocusScope {
     id: page
     objectName: "velto-panel-page"
@@ -32,6 +32,9 @@ FocusScope {
     }
     T.StackView.onActivated: page.forceActiveFocus()
     T.StackView.onRemoved: if (page.answer) page.answer.settle(undefined)
+    // A page that goes with its panel (the screen holding it closed) answers none too: whoever
+    // opened it is never left waiting (an open charge would refuse every next one).
+    Component.onDestruction: if (page.answer) page.answer.settle(undefined)
 
     Rectangle {
         anchors.fill: parent

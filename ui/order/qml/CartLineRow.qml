@@ -16,9 +16,14 @@ Item {
     signal less()
     signal more()
     signal remove()
-    // A tap on the line's words: edit it in its sheet; a long press: its kitchen sheet.
+    // A tap on the line's words: edit it in its sheet; a long press: its kitchen sheet. With
+    // `editOnTap` the tap selects the line (or lets it go) instead, and the cart opens the editor of
+    // the line it selected.
     signal edit()
     signal kitchen()
+    property bool editOnTap: false
+    property bool selected: false
+    signal toggle()
     // The staff drink: `staffShows` offers it on this line (a charged walk-in cart's line the pool
     // takes); a marked line shows its badge and what is still charged. Both open the line's sheet.
     property bool staffShows: false
@@ -45,7 +50,14 @@ Item {
             property bool held: false
             onPressedChanged: if (pressed) held = false
             onLongPressed: { held = true; row.kitchen() }
-            onTapped: if (!held) row.edit()
+            onTapped: {
+                if (held)
+                    return
+                if (row.editOnTap)
+                    row.toggle()
+                else
+                    row.edit()
+            }
         }
         Text {
             objectName: "line-name-" + row.lineKey
@@ -178,6 +190,17 @@ Item {
             hint: Texts.revision >= 0 ? Texts.tr("order.remove_line") : ""
             onTapped: row.remove()
         }
+    }
+    // The selected line is outlined in the highlight colour.
+    Rectangle {
+        objectName: "line-selected-" + row.lineKey
+        visible: row.selected
+        anchors.fill: parent
+        anchors.margins: 4
+        radius: 10
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.primary
     }
     VeltoHairline { anchors.bottom: parent.bottom; width: parent.width }
 }

@@ -25,6 +25,16 @@ Rectangle {
     signal act()
     // A line tapped to be edited (`kind` "combo" for a combo line).
     signal editLine(string lineKey, string kind)
+    // Fast-sell: a tap selects a line (one at a time; a tap on the selected one lets it go) and the
+    // tap that selects it opens its editor. The selection lives as long as the panel.
+    property bool editOnTap: false
+    property string selectedKey: ""
+    onEditOnTapChanged: selectedKey = ""
+    function tapLine(lineKey, kind) {
+        panel.selectedKey = panel.selectedKey === lineKey ? "" : lineKey
+        if (panel.selectedKey === lineKey)
+            panel.editLine(lineKey, kind)
+    }
     readonly property string density: SellRules.density(width)
     readonly property int lineCount: cart ? cart.lines.count : 0
     objectName: "cart-panel"
@@ -144,28 +154,25 @@ Rectangle {
         }
     }
 
-    Rectangle {
+    // While the cart is being charged beside it: a notice over the cart, which dims and takes no
+    // touch until the charge closes. Read out as it appears.
+    NoticeBanner {
+        id: lockBanner
         objectName: "cart-locked"
         visible: panel.locked
         z: 2
-        width: parent.width
-        height: visible ? 44 : 0
-        color: Theme.warningSoft
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            x: 16
-            width: parent.width - 32
-            text: Texts.revision >= 0 ? Texts.tr("sell.cart_locked") : ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font: VeltoType.bodySm
-            color: Theme.text
-        }
+        x: 12
+        y: 8
+        width: parent.width - 24
+        tone: "warning"
+        glyph: "lock"
+        text: Texts.revision >= 0 ? Texts.tr("sell.cart_locked") : ""
+        Accessible.role: Accessible.AlertMessage
     }
     Item {
         id: body
         anchors.fill: parent
-        anchors.topMargin: panel.locked ? 44 : 0
+        anchors.topMargin: panel.locked ? lockBanner.height + 16 : 0
         opacity: panel.locked ? 0.5 : 1
         enabled: !panel.locked
 
@@ -281,6 +288,9 @@ Rectangle {
                 onMore: panel.cart.setQtyOf(lineKey, Number(qty) + 1)
                 onRemove: panel.cart.removeLine(lineKey)
                 onEdit: panel.editLine(lineKey, line ? line.kind : "")
+                editOnTap: panel.editOnTap
+                selected: panel.editOnTap && panel.selectedKey === lineKey
+                onToggle: panel.tapLine(lineKey, line ? line.kind : "")
                 onKitchen: panel.openKitchenSheet(line)
                 staffShows: panel.order !== null && line !== null && panel.staffRevision >= 0
                             && panel.order.staffDrinkShows(panel.cart, lineKey, panel.cta.isFire === false)

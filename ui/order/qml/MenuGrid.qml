@@ -4,11 +4,15 @@ import Velto.Order
 
 // The menu: the category chips over a grid of tiles, as many columns as fit, each tile as high as
 // its width and the text scale make it; the search tile opens a field over the chips that looks
-// for the typed text in every category (closing it clears the text). Only reports taps.
+// for the typed text in every category (closing it clears the text and shows the category picked
+// again). In fast-sell mode the categories are large boxes first; a box opens its items under a
+// bar with the way back to the boxes. Only reports taps.
 Item {
     id: root
     required property OrderNotifier order
     property bool compact: false
+    // Fast-sell mode: the category boxes in place of the chips.
+    property bool fast: false
     property string search: ""
     property bool searchOpen: false
     onSearchOpenChanged: if (!searchOpen) searchField.text = ""
@@ -18,9 +22,22 @@ Item {
 
     readonly property int columns: SellRules.gridColumns(compact, root.width - 32)
     readonly property real tileWidth: (root.width - 32 - (columns - 1) * 12) / columns
+    // The fast-sell home: the boxes stand where the items do.
+    readonly property bool boxesShown: fast && !searchOpen && categoryId === ""
+    // The category picked, while it is still on the menu (none: an empty name and no items).
+    readonly property var category: {
+        const list = order.categoryList
+        for (let i = 0; i < list.length; ++i) {
+            if (list[i].id === categoryId)
+                return list[i]
+        }
+        return null
+    }
 
-    onSearchChanged: order.visibleItems.setFilter(categoryId, search)
-    onCategoryIdChanged: order.visibleItems.setFilter(categoryId, search)
+    // A search looks through every category; closing it shows the one picked again.
+    readonly property string filterCategory: searchOpen ? "" : categoryId
+    onSearchChanged: order.visibleItems.setFilter(filterCategory, search)
+    onFilterCategoryChanged: order.visibleItems.setFilter(filterCategory, search)
 
     Item {
         id: chips
@@ -58,9 +75,56 @@ Item {
                 if (root.searchOpen) searchField.input.forceActiveFocus()
             }
         }
+    // Fast-sell, a category open: the way back to the boxes, its name and how many items it has.
+    Item {
+        id: bar
+        objectName: "category-bar"
+        visible: root.fast && !root.searchOpen && root.categoryId !== ""
+        anchors.left: parent.left
+        anchors.right: searchTile.left
+        anchors.rightMargin: 8
+        height: parent.height
+        VeltoGlyphTile {
+            id: back
+            objectName: "category-back"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            size: "compact"
+            glyph: "chevronBack"
+            hint: Texts.revision >= 0 ? Texts.tr("sell.back_to_categories") : ""
+            semanticLabel: hint
+            onTapped: root.categoryId = ""
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: back.right
+            anchors.leftMargin: 12
+            anchors.right: parent.right
+            Text {
+                objectName: "category-bar-name"
+                width: parent.width
+                text: root.category !== null ? root.category.name : ""
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                font: VeltoType.h3
+                color: Theme.text
+            }
+            Text {
+                objectName: "category-bar-count"
+                width: parent.width
+                text: Texts.revision >= 0 ? (root.category !== null ? root.category.itemCount : 0) + " " + Texts.tr("order.items") : ""
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                font: VeltoType.bodySm
+                color: Theme.textSecondary
+            }
+        }
+    }
     Row {
         objectName: "menu-categories"
-        visible: !root.searchOpen
+        visible: !root.searchOpen && !root.fast
         anchors.left: parent.left
         anchors.right: searchTile.left
         anchors.rightMargin: 8
@@ -87,16 +151,30 @@ Item {
         }
     }
     }
+    VeltoHairline {
+        visible: bar.visible
+        anchors.top: chips.bottom
+        width: root.width
+    }
+    CategoryBoxes {
+        id: boxes
+        visible: root.boxesShown
+        anchors.top: chips.bottom
+        anchors.bottom: parent.bottom
+        width: root.width
+        order: root.order
+        onPicked: (categoryId) => root.categoryId = categoryId
+    }
     SkeletonRow {
         objectName: "menu-loading"
-        visible: root.order.isLoadingCatalog && grid.count === 0
+        visible: root.order.isLoadingCatalog && (root.boxesShown ? boxes.count === 0 : grid.count === 0)
         anchors.top: chips.bottom
         x: 16
         width: Math.min(560, root.width) - 32
     }
     Text {
         objectName: "menu-empty"
-        visible: !root.order.isLoadingCatalog && grid.count === 0
+        visible: !root.boxesShown && !root.order.isLoadingCatalog && grid.count === 0
         anchors.centerIn: parent
         width: Math.min(root.width - 48, 420)
         horizontalAlignment: Text.AlignHCenter
@@ -109,7 +187,10 @@ Item {
     GridView {
         id: grid
         objectName: "menu-grid"
+        visible: !root.boxesShown
         anchors.top: chips.bottom
+        // Clear of the category bar's hairline.
+        anchors.topMargin: bar.visible ? 12 : 0
         anchors.bottom: parent.bottom
         // Each cell holds a tile and the gap after it: the grid reaches one gap past the tiles, so
         // the last tile of a row ends at the padding on either side of a mirrored layout.

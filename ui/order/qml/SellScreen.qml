@@ -5,8 +5,10 @@ import Velto.Order
 
 // The sell screen of one cart (the walk-in cart, or a table's): the menu grid and the cart. On a
 // tablet the cart panel sits beside the grid; in fast-sell mode the cart comes first and the menu
-// after it; on a phone the sell bar stands in for the cart, which opens as a sheet. Taps go to the
-// cart's sell controller; the main action, the sheets and the charge are signals the shell routes.
+// after it (its categories as boxes, a tapped line opening its editor, the sheets and the charge
+// as pages over the menu); on a phone the sell bar stands in for the cart, which opens as a sheet.
+// Taps go to the cart's sell controller; the main action, the sheets and the charge are signals
+// the shell routes.
 VeltoPageScaffold {
     id: screen
     objectName: "screen-sell"
@@ -35,7 +37,10 @@ VeltoPageScaffold {
     }
     // The charge runs (fast-sell keeps the cart locked meanwhile).
     property bool chargePinned: false
-    signal chargeRequested(var tableId)
+    // The charge of this cart: `from` is where it opens, the side panel over the menu in fast-sell
+    // mode (the charge and its done page are the panel's pages, beside the locked cart); none: the
+    // shell's own place for it. The shell answers `chargeEnded`.
+    signal chargeRequested(var tableId, Item from)
     // A round reached the kitchen (a pushed page pops).
     signal fired(var tableId)
     signal itemSheetRequested(string itemId, var tableId)
@@ -151,9 +156,10 @@ VeltoPageScaffold {
         if (cta.isFire)
             screen.cart.fire()
         else {
-            if (screen.fastSell)
+            const fast = screen.fastSell
+            if (fast)
                 screen.chargePinned = true
-            screen.chargeRequested(screen.tableId)
+            screen.chargeRequested(screen.tableId, fast ? sheetPanel : null)
         }
     }
 
@@ -196,6 +202,7 @@ VeltoPageScaffold {
                 enabled: overlays === null || overlays.depth === 0
                 order: screen.order
                 compact: screen.phoneLayout
+                fast: screen.fastSell
                 anchors.fill: parent
                 onTapped: (itemId, centre) => { if (screen.sell) screen.sell.tapItem(itemId, centre) }
                 onPressed: (itemId) => { if (screen.sell) screen.sell.pressItem(itemId) }
@@ -218,6 +225,7 @@ VeltoPageScaffold {
             cta: screen.cta
             currency: screen.order.currency
             locked: screen.fastSell && screen.chargePinned
+            editOnTap: screen.fastSell
             notes: screen.cart ? screen.order.notesFor(screen.cart) : null
             order: screen.order
             onAct: screen.act()

@@ -113,7 +113,16 @@ Item {
                                                                  choices: choices })
             screen.shared = scripted.newSharedState()
             tryVerify(() => find(screen, "tile-latte") !== null)
+            openMenu(screen)
             return screen
+        }
+        // In fast-sell mode the menu's tiles are a category box away.
+        function openMenu(screen) {
+            if (!screen.fastSell)
+                return
+            tryVerify(() => shown("category-box-c1"))
+            mouseClick(find(screen, "category-box-c1"))
+            tryVerify(() => shown("tile-latte"))
         }
         // The sheet stands over the screen, not in the panel: a sheet of the overlay host, centred
         // in it (this test's window is wider than the phone's screen).
@@ -234,6 +243,7 @@ Item {
             verify(screen.fastSell)
             compare(cart.x, 0)
             compare(panel.x, screen.cartWidth + 1)
+            openMenu(screen)
             mouseClick(find(screen, "tile-latte"))
             settled("item-primary")
             verify(Overlays.isPanelPage(find(root, "item-sheet")))

@@ -107,9 +107,17 @@ Item {
     readonly property ChargeDesk chargeDesk: shell.container ? shell.container.charge : null
     // `onDone`: called with the outcome and the done card's result once it closed. Unless
     // `noSettings`, a sale whose receipt found no printer leads from its card to the printer settings.
-    function startCharge(target, answer, onDone, noSettings) {
-        return chargeRunner.start(target, answer, { onDone: onDone ?? null,
+    // `from`: the item the charge opens from (a fast-sell screen's side panel takes it as its page).
+    function startCharge(target, answer, onDone, noSettings, from) {
+        return chargeRunner.start(target, answer, { onDone: onDone ?? null, from: from ?? null,
                                                     onPrinterSettings: noSettings === true ? null : shell.openPrinterSettings })
+    }
+    // A sell screen's charge; refused while another is open, the screen is told nothing was charged
+    // (it locked its cart for it).
+    function startCartCharge(sell, tableId, from, answer) {
+        const running = chargeRunner.running
+        if (!shell.startCharge({ kind: "cart", tableId: tableId }, answer, undefined, undefined, from) && running)
+            sell.chargeEnded(undefined)
     }
     function openPrinterSettings() {
         Overlays.showVeltoSheet(shell, printerSheetC, { size: "large" })
@@ -276,7 +284,7 @@ Item {
             hasOwnTill: shell.model.hasOwnOpenTill
             headerStrip: Component { TillSyncStrip { sync: tillSync; inHeader: true } }
             openTillPage: Component { OpenTillPage { shared: shell.model.shared; shellState: shell.model.shell; sync: tillSync } }
-            onChargeRequested: (tableId) => shell.startCharge({ kind: "cart", tableId: tableId }, outcome => {
+            onChargeRequested: (tableId, from) => shell.startCartCharge(sell, tableId, from, outcome => {
                 sell.chargeEnded(outcome)
                 clearPrompt.afterCartCharge(outcome, tableId)
             })
@@ -299,12 +307,14 @@ Item {
     Component {
         id: tableOrderPage
         SellScreen {
+            id: tableSell
             pushed: true
             shared: shell.model.shared
             orderNotifier: shell.container ? shell.container.order : null
             choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
-            onChargeRequested: (tableId) => shell.startCharge({ kind: "cart", tableId: tableId }, outcome => chargeEnded(outcome))
+            // The page may have been popped before its charge ended.
+            onChargeRequested: (tableId, from) => shell.startCartCharge(tableSell, tableId, from, outcome => { if (tableSell) tableSell.chargeEnded(outcome) })
         }
     }
     function pushOnActive(component, properties) {
