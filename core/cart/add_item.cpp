@@ -47,7 +47,7 @@ Result<std::vector<CartLineView>> add_item_to_cart(const CartEnv& env, std::stri
                                                    std::int64_t price_minor) {
   // A menu that cannot be read leaves the plain line.
   auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
-  const menu::MenuItemView* item = menu && *menu ? recipe::find_menu_item(**menu, item_id) : nullptr;
+  const menu::MenuItemView* item = menu && *menu ? menu::find_menu_item(**menu, item_id) : nullptr;
   const StoredLine line =
       item ? build_line_from_item(**menu, *item, std::nullopt, {}, {}, 1, std::nullopt) : plain_line(item_id, name, price_minor);
   return add_line(env, table_id, line);
@@ -61,7 +61,7 @@ Result<std::vector<CartLineView>> add_configured_to_cart(const CartEnv& env, std
                                                          std::int64_t qty, const std::optional<std::string>& notes) {
   auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
   if (!menu) return fail(std::move(menu.error()));
-  const menu::MenuItemView* item = *menu ? recipe::find_menu_item(**menu, item_id) : nullptr;
+  const menu::MenuItemView* item = *menu ? menu::find_menu_item(**menu, item_id) : nullptr;
   if (!item) return fail(VeltoError::validation("item", std::string(kUnknownItemText)));
   return add_line(env, table_id, build_line_from_item(**menu, *item, size_label, addons, optional_field_ids, qty, notes));
 }

@@ -154,6 +154,10 @@ struct SharedMenu {
 // items and document are in place (a menu without an index is scanned).
 void index_menu_items(SharedMenu& menu);
 
+// The first item of the menu with this id (byte for byte), or null: one look-up in the menu's id
+// index, or a scan of a menu that has none (put together by hand without index_menu_items).
+const MenuItemView* find_menu_item(const SharedMenu& menu, std::string_view item_id);
+
 // The unified document's first entry with exactly this id, or null (also without a document).
 const UnifiedItem* find_unified_item(const SharedMenu& menu, std::string_view item_id);
 

@@ -108,15 +108,6 @@ rules::ItemView legacy_item_view(const menu::MenuItemView& item, std::span<const
   return view;
 }
 
-const menu::MenuItemView* find_menu_item(const menu::SharedMenu& menu, std::string_view item_id) {
-  if (menu.item_positions.empty()) {  // a menu put together by hand, never indexed
-    auto it = std::find_if(menu.items.begin(), menu.items.end(), [&](const menu::MenuItemView& i) { return i.id == item_id; });
-    return it == menu.items.end() ? nullptr : &*it;
-  }
-  auto found = menu.item_positions.find(item_id);
-  return found == menu.item_positions.end() ? nullptr : &menu.items[found->second];
-}
-
 namespace {
 
 std::vector<rules::OptionView> option_views(const menu::SharedMenu& menu, std::span<const menu::AddonItemView> addons) {

@@ -20,10 +20,6 @@
 
 namespace velto::recipe {
 
-// The first item of the menu with this id (byte for byte), or null: one look-up in the menu's id
-// index, or a scan of a menu that has none (put together by hand without index_menu_items).
-const menu::MenuItemView* find_menu_item(const menu::SharedMenu& menu, std::string_view item_id);
-
 // The rule inputs of `item` over `addons` (as a rule the menu's add-on list; a caller that needs no
 // option views passes none), with the views `menu` delivered:
 //   - options: per add-on, a copy of its delivered option view, else its legacy view;

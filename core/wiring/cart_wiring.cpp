@@ -21,24 +21,9 @@ cart::CartEnv cart_env(Core& core) {
   };
 }
 
-namespace {
-
-const menu::MenuItemView* menu_item(const menu::SharedMenu& menu, std::string_view id) {
-  if (!menu.item_positions.empty()) {
-    auto at = menu.item_positions.find(id);
-    return at == menu.item_positions.end() ? nullptr : &menu.items[at->second];
-  }
-  for (const menu::MenuItemView& item : menu.items) {
-    if (item.id == id) return &item;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void name_lines_from_menu(std::vector<cart::CartLineView>& lines, const menu::SharedMenu& menu) {
   const auto item_name = [&](std::string& name, std::string_view id) {
-    const menu::MenuItemView* item = menu_item(menu, id);
+    const menu::MenuItemView* item = menu::find_menu_item(menu, id);
     if (item != nullptr && !item->name.empty()) name = item->name;
   };
   std::unordered_map<std::string_view, std::string_view> addons;
