@@ -85,7 +85,8 @@ Result<StoredLine> build_combo_line(const combos::ComboMenu& menu, const combos:
     pick.surcharge_minor = priced_pick.surcharge_minor;
     if (const menu::MenuItemView* item = menu::find_menu_item(menu.menu, priced_pick.item_id)) {
       std::tie(pick.addons, pick.optionals) =
-          stored_addons_and_optionals(*item, menu.menu.addons, priced_pick.configured);
+          stored_addons_and_optionals(*item, menu.menu.addons, priced_pick.configured,
+                                      priced->picks[priced_pick.pick_index].item.options);
     }
     pick.notes = unless_blank(input.notes);
     combo.picks.push_back(std::move(pick));

@@ -144,7 +144,7 @@ std::expected<PricedPicks, rules::ComboViolation> price_combo_picks(const menu::
     }
     out.picks.push_back(rules::ComboPick{
         .slot_id = pick.slot_id,
-        .item = recipe::menu_rule_inputs(menu, *item),
+        .item = recipe::menu_item_rule_inputs(menu, *item),
         .category_id = item->category_id,
         .selection = {pick.size_label, pick.addons, pick.optional_field_ids},
         .quantity = pick.quantity,
