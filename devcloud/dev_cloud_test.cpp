@@ -17,12 +17,14 @@
 #include "api/tills_api.h"
 #include "base/http/client.h"
 #include "base/json/json.h"
+#include "core/cart/combo_line.h"
 #include "core/cart/discount_acts.h"
 #include "core/core_test_fixture.h"
 #include "core/feeds/kitchen_feed.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
 #include "core/tables/open_tickets.h"
+#include "core/combos/combo_sheet.h"
 #include "core/combos/meal_offer.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/deal_definitions.h"
@@ -229,6 +231,41 @@ TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
   // tables (T1, T3, T5, T7) say "circle", its square ones something else.
   for (std::size_t i = 0; i < tables->size(); ++i)
     EXPECT_EQ((*tables)[i].shape == "circle", i % 2 == 0) << (*tables)[i].label;
+}
+
+// The seed's breakfast combo with the shakshuka, whose eggs are a choice of the catalog document:
+// quoted complete with its surcharge once the eggs are chosen, and saved as one line naming the
+// choice; without the choice the quote asks for it and the save is refused.
+TEST_F(DevCloudCore, TheSeedsBreakfastComboTakesTheShakshukaWithItsEggsChoice) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+  const std::string breakfast = "b62fcfd3-ac3b-5dfb-9b62-7ac74722e47a";
+  const std::string shakshuka = "d7daa260-9d41-5010-93cc-b9adde2bb9fd";
+  const std::string soft_eggs = "e9bece46-0bf9-52d5-a5b7-820383191608";
+  const std::string coffee = "318cef1d-3ea4-517c-8b7c-4f0406ad5384";
+  auto menu = load_menu_items(*core);
+  ASSERT_TRUE(menu.has_value());
+  const combos::ComboMenu combo_menu{**menu, (*menu)->combos, (*menu)->meal_refs};
+  std::vector<combos::ComboPickInput> picks{
+      {.slot_id = "e99cccf0-1ddb-5930-8fd4-57857b544155", .menu_item_id = shakshuka, .quantity = 1},
+      {.slot_id = "45a39bb8-25a9-51e7-ae5c-8b2550695cd7", .menu_item_id = coffee, .quantity = 1}};
+  const auto unchosen = combos::combo_quote(combo_menu, breakfast, picks, 1, "en");
+  ASSERT_TRUE(unchosen.has_value());
+  EXPECT_FALSE(unchosen->complete);
+  EXPECT_EQ(unchosen->code, "COMBO_PICK_CHOICE_REQUIRED");
+  const combos::SellContext context = load_sell_context(*core, **menu);
+  EXPECT_FALSE(cart::build_combo_line(combo_menu, context, breakfast, picks, 1, std::nullopt).has_value());
+
+  picks[0].addons = {{soft_eggs, 1}};
+  const auto quote = combos::combo_quote(combo_menu, breakfast, picks, 1, "en");
+  ASSERT_TRUE(quote.has_value());
+  EXPECT_TRUE(quote->complete) << quote->message.value_or("");
+  EXPECT_EQ(quote->unit_price_minor, 12000 + 2500);
+  const auto line = cart::build_combo_line(combo_menu, context, breakfast, picks, 1, std::nullopt);
+  ASSERT_TRUE(line.has_value()) << line.error().display();
+  ASSERT_EQ(line->combo->picks.at(0).addons.size(), 1u);
+  EXPECT_EQ(line->combo->picks[0].addons[0].name, "Soft");
 }
 
 // Mona may give 5 % off alone; 10 %, typed or the staff 10% preset (read as a percentage, not as

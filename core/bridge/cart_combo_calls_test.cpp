@@ -242,45 +242,79 @@ TEST(ChitRecordCodec, PrinterBytesRoundTripWhateverTheirOctets) {
 }
 
 // A cart's lines answer in the screen's language whatever language they were added in, both ways
-// and through every call that answers lines; the cart itself keeps the name a line was added with.
+// and through every call that answers lines: names, optional fields and the options of the
+// catalog document's groups; the cart itself keeps the names a line was added with. A size keeps
+// its one label, the catalog's.
 class CartLineNamesCallsTest : public testing::CallsFixture {};
 
 TEST_F(CartLineNamesCallsTest, CartLinesAnswerInTheLanguageInForceNotTheOneTheyWereAddedIn) {
-  constexpr std::int32_t kCartSetQty = 66;
+  constexpr std::int32_t kCartSetQty = 66, kCartAddConfigured = 33;
   const std::string croissant = "c1000000-0000-4000-8000-000000000001";
   const std::string koshari = "c1000000-0000-4000-8000-000000000002";
+  const std::string cheese = "0f000000-0000-4000-8000-000000000001";
+  const std::string eggs = "0e000000-0000-4000-8000-000000000001";
+  const std::string soft = "0e000000-0000-4000-8000-000000000002";
+  const std::string optional_fields = R"(,"optional_fields":[{"id":")" + cheese +
+                                      R"(","name":"Cheese","name_translations":{"ar":"جبنة"},"price":300,"is_active":true}])";
+  const std::string sizes = R"(,"sizes":[{"id":"5a000000-0000-4000-8000-000000000001","label":"Large",)"
+                            R"("price_override":900,"is_active":true}])";
   ASSERT_TRUE(core->store().kv_set(
       "catalog:menu_items",
       R"([{"id":")" + croissant +
-          R"(","name":"Croissant","name_translations":{"ar":"كرواسون"},"base_price":500,"is_active":true},)"
-          R"({"id":")" +
-          koshari + R"(","name":"Koshari","name_translations":{"ar":"كشري"},"base_price":900,"is_active":true}])"));
+          R"(","name":"Croissant","name_translations":{"ar":"كرواسون"},"base_price":500,"is_active":true)" +
+          optional_fields + R"(},{"id":")" + koshari +
+          R"(","name":"Koshari","name_translations":{"ar":"كشري"},"base_price":900,"is_active":true)" + sizes + "}]"));
+  ASSERT_TRUE(core->store().kv_set(
+      "catalog:unified", R"({"catalog_revision":1,"items":[{"id":")" + koshari + R"(","modifier_groups":[{"group_id":")" +
+                             eggs + R"(","name":"Eggs","selection_type":"single","min":0,"max":1,"options":[{"id":")" +
+                             soft + R"(","name":"Soft","name_translations":{"ar":"برشت"},"price":0}]}]}]})"));
   struct Case {
     const char* added_in;
     std::string item;
     const char* stored;
     const char* shown_in;
     const char* shown;
+    const char* extra_stored;  // the optional field's name, else the group option's
+    const char* extra_shown;
   };
   const Case cases[] = {
-      {"en", croissant, "Croissant", "ar", "كرواسون"},
-      {"ar", koshari, "كشري", "en", "Koshari"},
-      {"en", croissant, "Croissant", "en", "Croissant"},
+      {"en", croissant, "Croissant", "ar", "كرواسون", "Cheese", "جبنة"},
+      {"ar", koshari, "كشري", "en", "Koshari", "برشت", "Soft"},
+      {"en", croissant, "Croissant", "en", "Croissant", "Cheese", "Cheese"},
   };
   const OptText walk_in;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.added_in) + " to " + c.shown_in);
+    const bool with_field = c.item == croissant;
     ASSERT_EQ(call(kCartClear, args(walk_in)), (Bytes{kReplyOk}));
     core->set_locale(c.added_in);
     ok_value<Lines>(call(kCartAdd, args(walk_in, c.item, std::string(c.stored), std::int64_t{500})));
+    const auto choice = with_field ? std::vector<rules::AddonSelection>{} : std::vector<rules::AddonSelection>{{soft, 1}};
+    const auto fields = with_field ? std::vector<std::string>{cheese} : std::vector<std::string>{};
+    const OptText size = with_field ? OptText() : OptText("Large");
+    ok_value<Lines>(call(kCartAddConfigured, args(walk_in, c.item, size, choice, fields, std::int64_t{1}, OptText())));
     core->set_locale(c.shown_in);
     const Lines lines = ok_value<Lines>(call(kCartLines, args(walk_in)));
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines.front().name, c.shown);
+    const cart::CartLineView& configured = lines.back();
+    EXPECT_EQ(configured.name, c.shown);
+    EXPECT_EQ(configured.size_label, size);
+    if (with_field) {
+      ASSERT_EQ(configured.optionals.size(), 1u);
+      EXPECT_EQ(configured.optionals.front().name, c.extra_shown);
+    } else {
+      ASSERT_EQ(configured.addons.size(), 1u);
+      EXPECT_EQ(configured.addons.front().name, c.extra_shown);
+    }
     const Lines more = ok_value<Lines>(call(kCartSetQty, args(walk_in, lines.front().key, std::int64_t{2})));
-    ASSERT_EQ(more.size(), 1u);
+    ASSERT_EQ(more.size(), 2u);
     EXPECT_EQ(more.front().name, c.shown);
-    EXPECT_EQ(cart::load_cart_lines(core->store(), "").value().front().name, c.stored);
+    EXPECT_EQ(more.back(), configured);
+    const auto stored = cart::load_cart_lines(core->store(), "").value();
+    EXPECT_EQ(stored.front().name, c.stored);
+    EXPECT_EQ(stored.back().name, c.stored);
+    EXPECT_EQ(with_field ? stored.back().optionals.at(0).name : stored.back().addons.at(0).name, c.extra_stored);
   }
 }
 

@@ -47,7 +47,7 @@ Result<std::vector<CartLineView>> add_item_to_cart(const CartEnv& env, std::stri
                                                    std::int64_t price_minor) {
   // A menu that cannot be read leaves the plain line.
   auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
-  const menu::MenuItemView* item = menu && *menu ? recipe::find_menu_item(**menu, item_id) : nullptr;
+  const menu::MenuItemView* item = menu && *menu ? menu::find_menu_item(**menu, item_id) : nullptr;
   const StoredLine line =
       item ? build_line_from_item(**menu, *item, std::nullopt, {}, {}, 1, std::nullopt) : plain_line(item_id, name, price_minor);
   return add_line(env, table_id, line);
@@ -61,7 +61,7 @@ Result<std::vector<CartLineView>> add_configured_to_cart(const CartEnv& env, std
                                                          std::int64_t qty, const std::optional<std::string>& notes) {
   auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
   if (!menu) return fail(std::move(menu.error()));
-  const menu::MenuItemView* item = *menu ? recipe::find_menu_item(**menu, item_id) : nullptr;
+  const menu::MenuItemView* item = *menu ? menu::find_menu_item(**menu, item_id) : nullptr;
   if (!item) return fail(VeltoError::validation("item", std::string(kUnknownItemText)));
   return add_line(env, table_id, build_line_from_item(**menu, *item, size_label, addons, optional_field_ids, qty, notes));
 }
@@ -71,12 +71,12 @@ StoredLine build_line_from_item(const menu::SharedMenu& menu, const menu::MenuIt
                                 std::span<const rules::AddonSelection> addons,
                                 std::span<const std::string> optional_field_ids, std::int64_t qty,
                                 const std::optional<std::string>& notes) {
-  const rules::ItemContextRef context = recipe::menu_rule_inputs(menu, item);
+  const rules::ItemContextRef context = recipe::menu_item_rule_inputs(menu, item);
   const rules::ItemSelection selection =
       build_item_selection(item.optional_fields, menu.addons, context, size_label, addons, optional_field_ids);
   StoredLine line;
   if (auto configured = rules::resolve_configured_item(context, selection)) {
-    auto [stored_addons, stored_optionals] = stored_addons_and_optionals(item, menu.addons, *configured);
+    auto [stored_addons, stored_optionals] = stored_addons_and_optionals(item, menu.addons, *configured, context.options);
     line.addons = std::move(stored_addons);
     line.optionals = std::move(stored_optionals);
   }
@@ -121,13 +121,20 @@ rules::ItemSelection build_item_selection(std::span<const menu::OptionalFieldVie
 
 std::pair<std::vector<StoredAddon>, std::vector<StoredOptional>> stored_addons_and_optionals(
     const menu::MenuItemView& item, std::span<const menu::AddonItemView> catalog_addons,
-    const rules::ConfiguredItem& configured) {
+    const rules::ConfiguredItem& configured, std::span<const rules::OptionView> options) {
   std::pair<std::vector<StoredAddon>, std::vector<StoredOptional>> out;
   for (const rules::ConfiguredPart& part : configured.parts) {
+    std::string name;
     const auto addon = std::find_if(catalog_addons.begin(), catalog_addons.end(),
                                     [&](const menu::AddonItemView& c) { return c.id == part.option_id; });
-    out.first.push_back(StoredAddon{part.option_id, addon != catalog_addons.end() ? addon->name : std::string(),
-                                    part.unit_price_minor, part.qty});
+    if (addon != catalog_addons.end()) {
+      name = addon->name;
+    } else {
+      const auto option = std::find_if(options.begin(), options.end(),
+                                       [&](const rules::OptionView& o) { return o.id == part.option_id; });
+      if (option != options.end()) name = option->name;
+    }
+    out.first.push_back(StoredAddon{part.option_id, std::move(name), part.unit_price_minor, part.qty});
   }
   for (const rules::ChosenOptional& chosen : configured.optionals) {
     const auto field = std::find_if(item.optional_fields.begin(), item.optional_fields.end(),

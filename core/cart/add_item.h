@@ -53,7 +53,8 @@ Result<std::vector<CartLineView>> add_configured_to_cart(const CartEnv& env, std
                                                          std::int64_t qty, const std::optional<std::string>& notes);
 
 // A menu item with a choice as a stored line: priced add-ons and optionals from the resolution
-// (a resolution that fails counts as nothing chosen), the unit price the item's price at the size
+// over the item's options with those of its catalog-document groups (recipe::menu_item_rule_inputs;
+// a resolution that fails counts as nothing chosen), the unit price the item's price at the size
 // (rules::cheapest_size_price), else its own price; quantity below 2 becomes 1; size and notes as
 // given; no staff mark, combo or deal. Never fails.
 StoredLine build_line_from_item(const menu::SharedMenu& menu, const menu::MenuItemView& item,
@@ -72,11 +73,12 @@ rules::ItemSelection build_item_selection(std::span<const menu::OptionalFieldVie
                                           std::span<const rules::AddonSelection> addons,
                                           std::span<const std::string> optional_field_ids);
 
-// The resolved parts as stored add-ons (name from the first catalog add-on of the id, else "")
-// and the chosen optionals that are fields of the item (name from the field).
+// The resolved parts as stored add-ons (name from the first catalog add-on of the id, else from
+// the first of `options` of the id, else "") and the chosen optionals that are fields of the item
+// (name from the field).
 std::pair<std::vector<StoredAddon>, std::vector<StoredOptional>> stored_addons_and_optionals(
     const menu::MenuItemView& item, std::span<const menu::AddonItemView> catalog_addons,
-    const rules::ConfiguredItem& configured);
+    const rules::ConfiguredItem& configured, std::span<const rules::OptionView> options = {});
 
 // Merges or appends `line` in the context's lines and stores them (held connection, no follow-up).
 Result<std::vector<CartLineView>> insert_or_merge_line(const CartConn& db, std::string_view table_id,

@@ -26,10 +26,8 @@ std::optional<std::string> unless_blank(const std::optional<std::string>& notes)
 }
 
 std::string_view item_name_of(const menu::SharedMenu& menu, std::string_view id) {
-  for (const menu::MenuItemView& item : menu.items) {
-    if (item.id == id) return item.name;
-  }
-  return {};
+  const menu::MenuItemView* item = menu::find_menu_item(menu, id);
+  return item != nullptr ? std::string_view(item->name) : std::string_view();
 }
 
 }  // namespace
@@ -85,9 +83,10 @@ Result<StoredLine> build_combo_line(const combos::ComboMenu& menu, const combos:
     pick.unit_price_minor = priced_pick.unit_price_minor;
     pick.share_minor = priced_pick.share_minor;
     pick.surcharge_minor = priced_pick.surcharge_minor;
-    if (const menu::MenuItemView* item = recipe::find_menu_item(menu.menu, priced_pick.item_id)) {
+    if (const menu::MenuItemView* item = menu::find_menu_item(menu.menu, priced_pick.item_id)) {
       std::tie(pick.addons, pick.optionals) =
-          stored_addons_and_optionals(*item, menu.menu.addons, priced_pick.configured);
+          stored_addons_and_optionals(*item, menu.menu.addons, priced_pick.configured,
+                                      priced->picks[priced_pick.pick_index].item.options);
     }
     pick.notes = unless_blank(input.notes);
     combo.picks.push_back(std::move(pick));

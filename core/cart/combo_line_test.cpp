@@ -5,6 +5,7 @@
 #include "core/cart/add_item.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_test_fixture.h"
+#include "core/combos/combo_sheet.h"
 #include "core/combos/combo_test_fixture.h"
 #include "core/text/catalog.h"
 
@@ -63,6 +64,63 @@ TEST_F(ComboLineTest, AComboIsOneLineWithItsPricedPicks) {
   ASSERT_EQ(views->size(), 1u);
   EXPECT_EQ(views->front().qty, 3);
   EXPECT_EQ(views->front().kind, "combo");
+}
+
+// A pick's options from the catalog document's groups (the burger's doneness, not on the add-on
+// list) price and validate like add-ons, in the quote and in the saved line; an option the
+// document lacks, or marks unavailable, is still refused, and a required group left empty is
+// still a need.
+TEST_F(ComboLineTest, APicksCatalogDocumentOptionsAreKnownToTheComboPricing) {
+  menu::UnifiedGroup doneness{.group_id = "done", .name = "Doneness", .selection_type = "single", .min = 1, .max = 1,
+                              .is_required = true};
+  doneness.options = {menu::UnifiedOption{.id = "medium", .name = "Medium"},
+                      menu::UnifiedOption{.id = "double", .name = "Double patty", .price = 700},
+                      menu::UnifiedOption{.id = "raw", .name = "Raw", .is_available = false}};
+  burger.menu.unified = menu::UnifiedDoc{.items = {menu::UnifiedItem{.id = "burger", .modifier_groups = {doneness}}}};
+  const auto with_burger_option = [&](std::vector<rules::AddonSelection> addons) {
+    std::vector<ComboPickInput> p = picks();
+    p[0].addons = std::move(addons);
+    return p;
+  };
+  const auto quote = [&](const std::vector<ComboPickInput>& p) {
+    return combos::combo_quote(burger.view(), "meal", p, 1, "en").value();
+  };
+
+  for (const char* option : {"medium", "double"}) {
+    SCOPED_TRACE(option);
+    const auto p = with_burger_option({{option, 1}});
+    const std::int64_t price = std::string_view(option) == "double" ? 700 : 0;
+    const combos::ComboQuoteView q = quote(p);
+    EXPECT_TRUE(q.complete) << q.message.value_or("");
+    EXPECT_EQ(q.code, std::nullopt);
+    EXPECT_TRUE(q.needs.empty());
+    EXPECT_EQ(q.extras_minor, price);
+    EXPECT_EQ(q.unit_price_minor, 8000 + price);
+    auto line = build(p);
+    ASSERT_TRUE(line.has_value()) << line.error().display();
+    const StoredPick& main = line->combo->picks.at(0);
+    ASSERT_EQ(main.addons.size(), 1u);
+    EXPECT_EQ(main.addons[0].addon_item_id, option);
+    EXPECT_EQ(main.addons[0].name, price > 0 ? "Double patty" : "Medium");
+    EXPECT_EQ(main.addons[0].price_modifier_minor, price);
+    EXPECT_EQ(stored_line_total_minor(*line), 8000 + price);
+  }
+
+  for (const char* option : {"ghost", "raw"}) {
+    SCOPED_TRACE(option);
+    const auto p = with_burger_option({{option, 1}});
+    const combos::ComboQuoteView q = quote(p);
+    EXPECT_FALSE(q.complete);
+    EXPECT_EQ(q.code, "COMBO_ITEM_UNAVAILABLE");
+    EXPECT_FALSE(build(p).has_value());
+  }
+
+  const combos::ComboQuoteView empty = quote(picks());
+  EXPECT_FALSE(empty.complete);
+  EXPECT_EQ(empty.code, "COMBO_PICK_CHOICE_REQUIRED");
+  ASSERT_EQ(empty.needs.size(), 1u);
+  EXPECT_EQ(empty.needs[0].menu_item_id, "burger");
+  EXPECT_FALSE(build(picks()).has_value());
 }
 
 TEST_F(ComboLineTest, RefusalsCarryTheMenusText) {

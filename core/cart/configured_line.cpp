@@ -89,7 +89,7 @@ Result<LinePreviewView> build_line_preview(const menu::SharedMenu& menu, std::st
                                            const std::optional<std::string>& size_label,
                                            std::span<const rules::AddonSelection> addons,
                                            std::span<const std::string> optional_field_ids, std::int64_t qty) {
-  const menu::MenuItemView* item = recipe::find_menu_item(menu, item_id);
+  const menu::MenuItemView* item = menu::find_menu_item(menu, item_id);
   if (item == nullptr) return std::unexpected(VeltoError::validation("item", std::string(kUnknownItemText)));
   const StoredLine line = build_line_from_item(menu, *item, size_label, addons, optional_field_ids, qty, std::nullopt);
   const rules::ItemContext inputs = recipe::build_rule_inputs(menu, *item, menu.addons);
@@ -105,7 +105,7 @@ Result<std::vector<CartLineView>> replace_configured_line(const CartEnv& env, st
                                                           std::int64_t qty, const std::optional<std::string>& notes) {
   auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
   if (!menu) return std::unexpected(menu.error());
-  const menu::MenuItemView* item = recipe::find_menu_item(**menu, item_id);
+  const menu::MenuItemView* item = menu::find_menu_item(**menu, item_id);
   if (item == nullptr) return std::unexpected(VeltoError::validation("item", std::string(kUnknownItemText)));
   StoredLine line = build_line_from_item(**menu, *item, size_label, addons, optional_field_ids, qty, notes);
   return change_lines(env, table_id, LineChange::changed, [&](const CartConn& db) {

@@ -4,7 +4,7 @@
 
 #include "base/wide_int.h"
 #include "core/combos/combo_texts.h"
-#include "core/recipe/rule_inputs.h"
+#include "core/menu/shared_menu.h"
 
 namespace velto::cart {
 
@@ -45,7 +45,7 @@ std::vector<rules::DealInputLine> deal_input_lines(std::span<const CartDealLine>
       if (const auto it = taken.find(std::string(line.key)); it != taken.end()) left -= it->second;
     }
     if (left <= 0) continue;
-    const menu::MenuItemView* item = recipe::find_menu_item(menu, line.item_id);
+    const menu::MenuItemView* item = menu::find_menu_item(menu, line.item_id);
     out.push_back({.item_id = std::string(line.item_id),
                    .category_id = item ? item->category_id : std::nullopt,
                    .size_label = line.size_label ? std::optional<std::string>(*line.size_label) : std::nullopt,

@@ -31,7 +31,7 @@ bool pool_lists(const rules::StaffPoolSettings& pool, std::string_view item_id) 
 // Known eligibility of one line: true / false, or none when the pool or the catalog is unknown.
 std::optional<bool> known_eligible(const StoredLine& line, const StaffRepriceInputs& in) {
   if (in.pool && (!pool_usable(*in.pool) || !pool_lists(*in.pool, line.item_id))) return false;
-  if (in.menu && recipe::find_menu_item(*in.menu, line.item_id) == nullptr) return false;
+  if (in.menu && menu::find_menu_item(*in.menu, line.item_id) == nullptr) return false;
   if (!in.pool || !in.menu) return std::nullopt;
   return true;
 }
@@ -169,7 +169,7 @@ StaffRepricing reprice_staff_lines(std::vector<StoredLine> lines, const StaffRep
       continue;
     }
     const std::int64_t cover =
-        staff_cover_per_unit(*inputs.menu, *recipe::find_menu_item(*inputs.menu, line.item_id), line);
+        staff_cover_per_unit(*inputs.menu, *menu::find_menu_item(*inputs.menu, line.item_id), line);
     if (cover != line.staff_drink->free_per_unit_minor) {
       line.staff_drink->free_per_unit_minor = cover;
       out.changed = true;

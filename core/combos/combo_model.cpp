@@ -28,7 +28,7 @@ const menu::MenuItemView* first_candidate(const rules::ComboChoice& choice, std:
 }
 
 const menu::MenuItemView* find_plain_item(const menu::SharedMenu& menu, std::string_view id) {
-  const menu::MenuItemView* first = recipe::find_menu_item(menu, id);
+  const menu::MenuItemView* first = menu::find_menu_item(menu, id);
   if (first == nullptr || !is_combo_item(*first)) return first;
   // The first item of the id is a combo: a later one of the same id may be plain.
   const auto later = std::find_if(menu.items.begin() + (first - menu.items.data()) + 1, menu.items.end(),
@@ -51,7 +51,7 @@ std::optional<FoundCombo> find_combo(const ComboMenu& menu, std::string_view com
   const auto def = std::find_if(menu.combos.begin(), menu.combos.end(),
                                 [&](const menu::ComboDef& d) { return d.id == combo_id; });
   if (def == menu.combos.end()) return std::nullopt;
-  const menu::MenuItemView* item = recipe::find_menu_item(menu.menu, combo_id);
+  const menu::MenuItemView* item = menu::find_menu_item(menu.menu, combo_id);
   if (item == nullptr) return std::nullopt;
   return FoundCombo{*def, *item};
 }
@@ -144,7 +144,7 @@ std::expected<PricedPicks, rules::ComboViolation> price_combo_picks(const menu::
     }
     out.picks.push_back(rules::ComboPick{
         .slot_id = pick.slot_id,
-        .item = recipe::menu_rule_inputs(menu, *item),
+        .item = recipe::menu_item_rule_inputs(menu, *item),
         .category_id = item->category_id,
         .selection = {pick.size_label, pick.addons, pick.optional_field_ids},
         .quantity = pick.quantity,

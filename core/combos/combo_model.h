@@ -110,7 +110,8 @@ std::optional<IncludedSize> included_size_price(const rules::ItemView& item, con
 // Whether `item` is a choice of the slot: it has a matching choice whose included size is priced.
 bool slot_accepts_item(const menu::SharedMenu& menu, const menu::ComboSlotDef& slot, const menu::MenuItemView& item);
 
-// The model and the picks as the combo rules take them, in pick order; a pick whose item is
+// The model and the picks as the combo rules take them, in pick order, each pick's item with the
+// options of its catalog-document groups (recipe::menu_item_rule_inputs); a pick whose item is
 // missing or a combo stops with `not_a_choice` (slot id, item id).
 struct PricedPicks {
   ComboModel model;

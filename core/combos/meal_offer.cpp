@@ -5,8 +5,8 @@
 
 #include "base/wide_int.h"
 #include "core/combos/combo_texts.h"
+#include "core/menu/shared_menu.h"
 #include "core/menu/size_label.h"
-#include "core/recipe/rule_inputs.h"
 #include "rules/text.h"
 
 namespace velto::combos {
@@ -45,7 +45,7 @@ std::optional<MealTarget> meal_for_item(const ComboMenu& menu, const menu::MenuI
 std::optional<MealOffer> meal_offer_for_selection(const ComboMenu& menu, std::string_view item_id,
                                                   const std::optional<ItemSelectionPick>& selection,
                                                   const SellContext& context, std::string_view locale) {
-  const menu::MenuItemView* item = recipe::find_menu_item(menu.menu, item_id);
+  const menu::MenuItemView* item = menu::find_menu_item(menu.menu, item_id);
   if (item == nullptr) return std::nullopt;
   const auto target = meal_for_item(menu, *item, context);
   if (!target) return std::nullopt;
@@ -91,7 +91,7 @@ Result<ComboDraft> meal_draft_for_selection(const ComboMenu& menu, std::string_v
                                             const ItemSelectionPick& selection, std::int64_t quantity,
                                             std::optional<std::string> notes, std::optional<std::string> line_key,
                                             const SellContext& context, std::string_view locale) {
-  const menu::MenuItemView* item = recipe::find_menu_item(menu.menu, item_id);
+  const menu::MenuItemView* item = menu::find_menu_item(menu.menu, item_id);
   const auto target = item != nullptr ? meal_for_item(menu, *item, context) : std::nullopt;
   if (!target) return std::unexpected(VeltoError::validation("", combo_text(locale, "meal.target_invalid")));
   std::vector<ComboPickInput> picks = default_combo_picks(target->definition, menu.menu, target->link.slot_id, false);

@@ -1,5 +1,6 @@
 #include "core/menu/shared_menu.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
@@ -168,6 +169,15 @@ void index_menu_items(SharedMenu& menu) {
   const std::vector<UnifiedItem>& entries = menu.unified->items;
   menu.unified_positions.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) menu.unified_positions.try_emplace(entries[i].id, i);
+}
+
+const MenuItemView* find_menu_item(const SharedMenu& menu, std::string_view item_id) {
+  if (menu.item_positions.empty()) {  // a menu put together by hand, never indexed
+    auto it = std::find_if(menu.items.begin(), menu.items.end(), [&](const MenuItemView& i) { return i.id == item_id; });
+    return it == menu.items.end() ? nullptr : &*it;
+  }
+  auto found = menu.item_positions.find(item_id);
+  return found == menu.item_positions.end() ? nullptr : &menu.items[found->second];
 }
 
 const UnifiedItem* find_unified_item(const SharedMenu& menu, std::string_view item_id) {

@@ -59,8 +59,9 @@ struct ItemIdHash {
 };
 
 // The item rule inputs over the menu's whole add-on list, kept once made (core/recipe/rule_inputs.h
-// makes them): the option views on first use, each item's view on the first use of that item; and
-// each item's add-on groups on their first use (core/recipe/modifier_groups.h makes them). A
+// makes them): the option views on first use, each item's view on the first use of that item, and
+// with the options of its catalog-document groups on their first use; and each item's add-on
+// groups on their first use (core/recipe/modifier_groups.h makes them). A
 // menu never changes once built, so what is kept never goes stale. Thread-safe. A copy of a menu
 // starts with nothing kept, so a menu put together by hand from another is read afresh.
 class RuleInputsCache {
@@ -96,6 +97,22 @@ class RuleInputsCache {
     return &slot.view;
   }
 
+  // The options of the item at `position` when its catalog-document groups offer options beyond
+  // the menu's add-on list: the whole list its rules read, made by `make` on the first call for it
+  // (empty when the item has none of its own); null when `position` is not below the count of the
+  // first call.
+  template <class Make>
+  const std::vector<rules::OptionView>* item_options(std::size_t position, std::size_t count, Make&& make) const {
+    std::call_once(state_->items_once, [&] {
+      state_->items = std::make_unique<ItemSlot[]>(count);
+      state_->item_count = count;
+    });
+    if (position >= state_->item_count) return nullptr;
+    ItemSlot& slot = state_->items[position];
+    std::call_once(slot.options_once, [&] { slot.options = make(); });
+    return &slot.options;
+  }
+
   // The add-on groups of the item at `position` as the recipe layer makes them from this menu
   // alone (a `T`; kept without naming its type, that layer sits above the menu), made by `make` on
   // the first call for it; null when `position` is not below the count of the first call. Every
@@ -118,6 +135,8 @@ class RuleInputsCache {
     rules::ItemView view;
     std::once_flag groups_once;
     std::shared_ptr<const void> groups;
+    std::once_flag options_once;
+    std::vector<rules::OptionView> options;
   };
   struct State {
     std::once_flag options_once;
@@ -153,6 +172,10 @@ struct SharedMenu {
 // repeat, the first keeps the id. A build does it; a menu put together by hand may call it once its
 // items and document are in place (a menu without an index is scanned).
 void index_menu_items(SharedMenu& menu);
+
+// The first item of the menu with this id (byte for byte), or null: one look-up in the menu's id
+// index, or a scan of a menu that has none (put together by hand without index_menu_items).
+const MenuItemView* find_menu_item(const SharedMenu& menu, std::string_view item_id);
 
 // The unified document's first entry with exactly this id, or null (also without a document).
 const UnifiedItem* find_unified_item(const SharedMenu& menu, std::string_view item_id);

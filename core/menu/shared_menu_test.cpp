@@ -11,7 +11,6 @@
 #include "core/menu/image_cache.h"
 #include "core/menu/menu_slot.h"
 #include "core/menu/menu_test_fixture.h"
-#include "core/recipe/rule_inputs.h"
 #include "core/store/store.h"
 #include "testing/generated_catalog.h"
 #include "testing/temp_dir.h"
@@ -279,13 +278,13 @@ TEST_F(SharedMenuTest, TheIdIndexesGiveTheFirstEntryOfAnIdAndAMenuWithoutThemIsS
   by_hand.items = menu->items;  // no index: every look-up scans
   by_hand.unified = menu->unified;
   for (const SharedMenu* m : {static_cast<const SharedMenu*>(menu.get()), static_cast<const SharedMenu*>(&by_hand)}) {
-    const MenuItemView* first = recipe::find_menu_item(*m, "11111111-0000-0000-0000-000000000001");
+    const MenuItemView* first = find_menu_item(*m, "11111111-0000-0000-0000-000000000001");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->name, "First");
     EXPECT_EQ(first, &m->items[0]);
-    EXPECT_EQ(recipe::find_menu_item(*m, "11111111-0000-0000-0000-000000000002"), &m->items[1]);
-    EXPECT_EQ(recipe::find_menu_item(*m, "11111111-0000-0000-0000-00000000000"), nullptr);  // no prefix match
-    EXPECT_EQ(recipe::find_menu_item(*m, ""), nullptr);
+    EXPECT_EQ(find_menu_item(*m, "11111111-0000-0000-0000-000000000002"), &m->items[1]);
+    EXPECT_EQ(find_menu_item(*m, "11111111-0000-0000-0000-00000000000"), nullptr);  // no prefix match
+    EXPECT_EQ(find_menu_item(*m, ""), nullptr);
     const UnifiedItem* entry = find_unified_item(*m, "11111111-0000-0000-0000-000000000002");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry, &m->unified->items[0]);

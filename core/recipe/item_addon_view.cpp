@@ -32,7 +32,7 @@ std::vector<ItemAddonView> item_addon_views(const rules::ItemContext& inputs, st
 }
 
 Result<std::vector<ItemAddonView>> list_item_addons(const menu::SharedMenu& menu, std::string_view item_id) {
-  const menu::MenuItemView* item = find_menu_item(menu, item_id);
+  const menu::MenuItemView* item = menu::find_menu_item(menu, item_id);
   if (item == nullptr) return std::unexpected(VeltoError::validation("item", "unknown item"));
   return item_addon_views(build_rule_inputs(menu, *item, menu.addons), menu.addons);
 }

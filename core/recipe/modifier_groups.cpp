@@ -234,7 +234,7 @@ const std::vector<ModifierGroupView>& menu_modifier_groups(const menu::SharedMen
 }
 
 Result<std::vector<ModifierGroupView>> list_item_modifier_groups(const menu::SharedMenu& menu, std::string_view item_id) {
-  const menu::MenuItemView* item = find_menu_item(menu, item_id);
+  const menu::MenuItemView* item = menu::find_menu_item(menu, item_id);
   if (item == nullptr) return std::unexpected(VeltoError::validation("item", "unknown item"));
   return item_modifier_groups(menu, *item);
 }

@@ -96,7 +96,7 @@ Result<std::vector<ComputedRecipeLineView>> recipe_for_selection(const menu::Sha
                                                                  const std::optional<std::string>& size_label,
                                                                  std::span<const rules::AddonSelection> selections,
                                                                  std::span<const std::string> optional_field_ids) {
-  const menu::MenuItemView* item = find_menu_item(menu, item_id);
+  const menu::MenuItemView* item = menu::find_menu_item(menu, item_id);
   if (item == nullptr) return std::unexpected(VeltoError::validation("item", "unknown item"));
   return recipe_lines_for(*item, menu.addons, menu.addon_ingredient_slugs, build_rule_inputs(menu, *item, menu.addons),
                           size_label, selections, optional_field_ids);

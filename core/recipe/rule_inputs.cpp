@@ -1,7 +1,9 @@
 #include "core/recipe/rule_inputs.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace velto::recipe {
@@ -108,15 +110,6 @@ rules::ItemView legacy_item_view(const menu::MenuItemView& item, std::span<const
   return view;
 }
 
-const menu::MenuItemView* find_menu_item(const menu::SharedMenu& menu, std::string_view item_id) {
-  if (menu.item_positions.empty()) {  // a menu put together by hand, never indexed
-    auto it = std::find_if(menu.items.begin(), menu.items.end(), [&](const menu::MenuItemView& i) { return i.id == item_id; });
-    return it == menu.items.end() ? nullptr : &*it;
-  }
-  auto found = menu.item_positions.find(item_id);
-  return found == menu.item_positions.end() ? nullptr : &menu.items[found->second];
-}
-
 namespace {
 
 std::vector<rules::OptionView> option_views(const menu::SharedMenu& menu, std::span<const menu::AddonItemView> addons) {
@@ -152,6 +145,45 @@ rules::ItemContextRef menu_rule_inputs(const menu::SharedMenu& menu, const menu:
   const rules::ItemView* view =
       menu.rule_inputs.item(position, menu.items.size(), [&] { return item_view(menu, item, menu.addons, options); });
   return rules::ItemContextRef(*view, options);
+}
+
+std::vector<rules::OptionView> catalog_document_options(const menu::SharedMenu& menu, const menu::MenuItemView& item) {
+  std::vector<rules::OptionView> out;
+  const menu::UnifiedItem* entry = menu::find_unified_item(menu, item.id);
+  if (entry == nullptr) return out;
+  std::unordered_set<std::string_view> known;
+  for (const menu::AddonItemView& a : menu.addons) known.insert(a.id);
+  for (const menu::OptionalFieldView& f : item.optional_fields) known.insert(f.id);
+  for (const menu::UnifiedGroup& g : entry->modifier_groups) {
+    for (const menu::UnifiedOption& o : g.options) {
+      if (!o.is_available || !known.insert(o.id).second) continue;
+      if (auto delivered = menu.option_pricing.find(o.id); delivered != menu.option_pricing.end()) {
+        out.push_back(delivered->second);
+        continue;
+      }
+      rules::OptionView view;
+      view.id = o.id;
+      view.name = rules::pick_translation(o.name_translations, o.name, menu.locale);
+      view.kind = g.legacy_addon_type.value_or("");
+      view.price = o.price;
+      view.group_id = g.group_id;
+      out.push_back(std::move(view));
+    }
+  }
+  return out;
+}
+
+rules::ItemContextRef menu_item_rule_inputs(const menu::SharedMenu& menu, const menu::MenuItemView& item) {
+  const rules::ItemContextRef plain = menu_rule_inputs(menu, item);
+  const auto position = static_cast<std::size_t>(&item - menu.items.data());
+  const std::vector<rules::OptionView>* own = menu.rule_inputs.item_options(position, menu.items.size(), [&] {
+    std::vector<rules::OptionView> extra = catalog_document_options(menu, item);
+    if (extra.empty()) return extra;
+    std::vector<rules::OptionView> all(plain.options.begin(), plain.options.end());
+    all.insert(all.end(), std::make_move_iterator(extra.begin()), std::make_move_iterator(extra.end()));
+    return all;
+  });
+  return own == nullptr || own->empty() ? plain : rules::ItemContextRef(*plain.item, *own);
 }
 
 }  // namespace velto::recipe

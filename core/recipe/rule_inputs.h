@@ -11,6 +11,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/menu/addon_item_view.h"
 #include "core/menu/menu_item_view.h"
@@ -19,10 +20,6 @@
 #include "rules/configured_item.h"
 
 namespace velto::recipe {
-
-// The first item of the menu with this id (byte for byte), or null: one look-up in the menu's id
-// index, or a scan of a menu that has none (put together by hand without index_menu_items).
-const menu::MenuItemView* find_menu_item(const menu::SharedMenu& menu, std::string_view item_id);
 
 // The rule inputs of `item` over `addons` (as a rule the menu's add-on list; a caller that needs no
 // option views passes none), with the views `menu` delivered:
@@ -37,6 +34,19 @@ rules::ItemContext build_rule_inputs(const menu::SharedMenu& menu, const menu::M
 // item and kept in the menu (`SharedMenu::rule_inputs`), valid as long as the menu. Thread-safe.
 // An item that is no element of `menu.items` fails the precondition.
 rules::ItemContextRef menu_rule_inputs(const menu::SharedMenu& menu, const menu::MenuItemView& item);
+
+// The options of `item`'s catalog-document groups (menu::find_unified_item) that the menu's add-on
+// list lacks, in document order, each once: its view from the catalog's pricing when it has one,
+// else its id, its name in the menu's locale, its group's add-on type as `kind` (empty without
+// one), its price and its group's id. Options marked unavailable, ids of the item's own optional
+// fields and ids already in the add-on list are left out.
+std::vector<rules::OptionView> catalog_document_options(const menu::SharedMenu& menu, const menu::MenuItemView& item);
+
+// menu_rule_inputs of `item` with catalog_document_options after the add-on list's views, so that
+// what its groups offer prices and checks like any add-on; the same as menu_rule_inputs for an
+// item that has none. Made once per menu and item and kept in the menu; thread-safe. The same
+// precondition as menu_rule_inputs.
+rules::ItemContextRef menu_item_rule_inputs(const menu::SharedMenu& menu, const menu::MenuItemView& item);
 
 // The option view of an add-on without a delivered one: its id, name, type as `kind` and default
 // price; no group, effect, swap category or replaced ingredient; its ingredient lines without

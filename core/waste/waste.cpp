@@ -67,18 +67,6 @@ Result<std::shared_ptr<const menu::SharedMenu>> load_menu(const WasteEnv& env) {
   return menu::load_menu_items(env.menu, env.locale, env.menu_sources);
 }
 
-// The menu's first item of that id, through its index when it has one.
-const menu::MenuItemView* find_item(const menu::SharedMenu& menu, std::string_view id) {
-  if (!menu.item_positions.empty()) {
-    auto at = menu.item_positions.find(id);
-    return at == menu.item_positions.end() ? nullptr : &menu.items[at->second];
-  }
-  for (const menu::MenuItemView& candidate : menu.items) {
-    if (candidate.id == id) return &candidate;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::vector<json::Value> branch_ingredient_rows(store::Store& store, std::string_view branch_id) {
@@ -172,7 +160,7 @@ Result<WasteCosting> check_waste_entry(const WasteEnv& env, const WasteInput& in
     if (input.unit != "pcs" || std::floor(q) != q) return fail(invalid(env, "quantity", "waste.whole_units"));
     auto menu = load_menu(env);
     if (!menu) return fail(std::move(menu.error()));
-    const menu::MenuItemView* item = find_item(**menu, input.subject_id);
+    const menu::MenuItemView* item = menu::find_menu_item(**menu, input.subject_id);
     if (item == nullptr) return fail(invalid(env, "subject", "waste.pick_something"));
     const std::vector<WasteRecipeLine> lines = recipe_lines_for_size(*item, input.size_label);
     if (lines.empty()) return fail(invalid(env, "subject", "waste.no_recipe"));

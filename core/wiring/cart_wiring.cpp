@@ -3,8 +3,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/wiring/menu_wiring.h"
 #include "core/core.h"
+#include "core/wiring/menu_wiring.h"
+#include "rules/catalog.h"
 
 namespace velto {
 
@@ -21,42 +22,47 @@ cart::CartEnv cart_env(Core& core) {
   };
 }
 
-namespace {
-
-const menu::MenuItemView* menu_item(const menu::SharedMenu& menu, std::string_view id) {
-  if (!menu.item_positions.empty()) {
-    auto at = menu.item_positions.find(id);
-    return at == menu.item_positions.end() ? nullptr : &menu.items[at->second];
-  }
-  for (const menu::MenuItemView& item : menu.items) {
-    if (item.id == id) return &item;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 void name_lines_from_menu(std::vector<cart::CartLineView>& lines, const menu::SharedMenu& menu) {
-  const auto item_name = [&](std::string& name, std::string_view id) {
-    const menu::MenuItemView* item = menu_item(menu, id);
-    if (item != nullptr && !item->name.empty()) name = item->name;
-  };
   std::unordered_map<std::string_view, std::string_view> addons;
   for (const menu::AddonItemView& addon : menu.addons) {
     if (!addon.name.empty()) addons.try_emplace(addon.id, addon.name);
   }
-  const auto addon_names = [&](std::vector<cart::CartAddonView>& chosen) {
+  // The name of an option of the item's catalog-document groups that the add-on list lacks.
+  const auto document_option_name = [&](const menu::MenuItemView& item, std::string_view id) -> std::string {
+    const menu::UnifiedItem* entry = menu::find_unified_item(menu, item.id);
+    if (entry == nullptr) return {};
+    for (const menu::UnifiedGroup& group : entry->modifier_groups) {
+      for (const menu::UnifiedOption& option : group.options) {
+        if (option.id == id) return rules::pick_translation(option.name_translations, option.name, menu.locale);
+      }
+    }
+    return {};
+  };
+  // One line or pick: its name from its item, each add-on from the add-on list (else from the
+  // item's catalog-document options) and each optional field from the item's fields.
+  const auto rename = [&](std::string& name, std::string_view item_id, std::vector<cart::CartAddonView>& chosen,
+                          std::vector<cart::CartOptionalView>& optionals) {
+    const menu::MenuItemView* item = menu::find_menu_item(menu, item_id);
+    if (item != nullptr && !item->name.empty()) name = item->name;
     for (cart::CartAddonView& addon : chosen) {
-      if (auto at = addons.find(addon.addon_item_id); at != addons.end()) addon.name = std::string(at->second);
+      if (auto at = addons.find(addon.addon_item_id); at != addons.end()) {
+        addon.name = std::string(at->second);
+      } else if (item != nullptr) {
+        if (std::string shown = document_option_name(*item, addon.addon_item_id); !shown.empty()) addon.name = std::move(shown);
+      }
+    }
+    if (item == nullptr) return;
+    for (cart::CartOptionalView& optional : optionals) {
+      for (const menu::OptionalFieldView& field : item->optional_fields) {
+        if (field.id != optional.optional_field_id) continue;
+        if (!field.name.empty()) optional.name = field.name;
+        break;
+      }
     }
   };
   for (cart::CartLineView& line : lines) {
-    item_name(line.name, line.item_id);
-    addon_names(line.addons);
-    for (cart::CartPartView& part : line.parts) {
-      item_name(part.name, part.item_id);
-      addon_names(part.addons);
-    }
+    rename(line.name, line.item_id, line.addons, line.optionals);
+    for (cart::CartPartView& part : line.parts) rename(part.name, part.item_id, part.addons, part.optionals);
   }
 }
 

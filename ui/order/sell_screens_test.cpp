@@ -293,6 +293,24 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         QCoreApplication::processEvents();
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
+        if (scene.deals) {
+          // In the 340-wide cart column every deal text shows whole, and the rows' controls stay
+          // inside their rows.
+          for (const char* text : {"deal-applied-name-a1", "deal-title-d2", "deal-saving-d2"}) {
+            QQuickItem* item = visual_child(window->contentItem(), QString::fromLatin1(text));
+            ASSERT_NE(item, nullptr) << text;
+            EXPECT_FALSE(item->property("cut").toBool()) << name.toStdString() << " " << text;
+          }
+          for (const auto& [row, control] : {std::pair{"deal-applied-a1", "deal-remove-a1"},
+                                             std::pair{"deal-applied-a1", "deal-cut-a1"},
+                                             std::pair{"deal-d2", "deal-apply-d2"}}) {
+            QQuickItem* outer = visual_child(window->contentItem(), QString::fromLatin1(row));
+            QQuickItem* inner = visual_child(outer, QString::fromLatin1(control));
+            ASSERT_TRUE(outer && inner) << control;
+            const QRectF box = inner->mapRectToItem(outer, QRectF(0, 0, inner->width(), inner->height()));
+            EXPECT_TRUE(QRectF(0, 0, outer->width(), outer->height()).contains(box)) << name.toStdString() << " " << control;
+          }
+        }
         screen_references::expect_matches(window, refs, write_dir, name);
         root.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -913,6 +913,35 @@ QByteArray ScriptedCore::linePreview(const QVariantMap& preview) const {
   return ok(p);
 }
 
+namespace {
+
+// Add-ons {name, qty} and optional fields {name} of a scripted line or pick.
+QList<core_bridge::CartAddonView> cart_addons(const QVariantList& list) {
+  QList<core_bridge::CartAddonView> out;
+  for (const QVariant& v : list) {
+    const QVariantMap m = v.toMap();
+    core_bridge::CartAddonView addon;
+    addon.name = m.value(QStringLiteral("name")).toString();
+    addon.addon_item_id = m.value(QStringLiteral("id"), addon.name).toString();
+    addon.qty = m.value(QStringLiteral("qty"), 1).toLongLong();
+    out.append(addon);
+  }
+  return out;
+}
+QList<core_bridge::CartOptionalView> cart_optionals(const QVariantList& list) {
+  QList<core_bridge::CartOptionalView> out;
+  for (const QVariant& v : list) {
+    const QVariantMap m = v.toMap();
+    core_bridge::CartOptionalView optional;
+    optional.name = m.value(QStringLiteral("name")).toString();
+    optional.optional_field_id = m.value(QStringLiteral("id"), optional.name).toString();
+    out.append(optional);
+  }
+  return out;
+}
+
+}  // namespace
+
 QByteArray ScriptedCore::cartLines(const QVariantList& lines) const {
   QList<core_bridge::CartLineView> list;
   for (const QVariant& v : lines) {
@@ -926,6 +955,20 @@ QByteArray ScriptedCore::cartLines(const QVariantList& lines) const {
     line.line_total_minor = line.qty * line.unit_price_minor;
     if (m.contains(QStringLiteral("sizeLabel"))) line.size_label = m.value(QStringLiteral("sizeLabel")).toString();
     line.kind = m.value(QStringLiteral("kind"), QStringLiteral("item")).toString();
+    line.addons = cart_addons(m.value(QStringLiteral("addons")).toList());
+    line.optionals = cart_optionals(m.value(QStringLiteral("optionals")).toList());
+    for (const QVariant& p : m.value(QStringLiteral("parts")).toList()) {
+      const QVariantMap pm = p.toMap();
+      core_bridge::CartPartView part;
+      part.item_id = pm.value(QStringLiteral("itemId")).toString();
+      part.name = pm.value(QStringLiteral("name"), part.item_id).toString();
+      part.qty = pm.value(QStringLiteral("qty"), 1).toLongLong();
+      if (pm.contains(QStringLiteral("sizeLabel"))) part.size_label = pm.value(QStringLiteral("sizeLabel")).toString();
+      part.surcharge_minor = pm.value(QStringLiteral("surchargeMinor")).toLongLong();
+      part.addons = cart_addons(pm.value(QStringLiteral("addons")).toList());
+      part.optionals = cart_optionals(pm.value(QStringLiteral("optionals")).toList());
+      line.parts.append(part);
+    }
     list.append(line);
   }
   return ok(list);

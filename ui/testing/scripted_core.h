@@ -209,8 +209,9 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray comboQuote(const QVariantMap& quote) const;
   // A price preview {qty, unitMinor, totalMinor, parts: [{kind, key, text}]}.
   Q_INVOKABLE QByteArray linePreview(const QVariantMap& preview) const;
-  // Cart lines, each {key, itemId, name, qty, unitPriceMinor, sizeLabel}, the line total their
-  // product (cart_lines and the cart changes).
+  // Cart lines, each {key, itemId, name, qty, unitPriceMinor, sizeLabel, kind, addons: [{name,
+  // qty}], optionals: [{name}], parts: [{itemId, name, qty, sizeLabel, surchargeMinor, addons,
+  // optionals}]}, the line total their quantity times the unit price (cart_lines and the cart changes).
   Q_INVOKABLE QByteArray cartLines(const QVariantList& lines) const;
   // Cart totals {itemCount, subtotalMinor, totalMinor} (cart_totals).
   Q_INVOKABLE QByteArray cartTotals(const QVariantMap& totals) const;

@@ -2,8 +2,9 @@ import QtQuick
 import Velto.DesignSystem
 import Velto.Order
 
-// One line of the cart: its name, size and quantity, its total, and its tools (fewer, more,
-// remove). On a narrow panel the tools go under the name, two rows in all.
+// One line of the cart: its name, what was chosen for it (size, add-ons, optional fields; a
+// combo's picks with theirs), its quantity, its total, and its tools (fewer, more, remove). On a
+// narrow panel the tools go under the name, two rows in all.
 Item {
     id: row
     required property string lineKey
@@ -30,11 +31,39 @@ Item {
     signal staffDrink()
     readonly property var staffMark: line && line.staffDrink !== undefined && line.staffDrink !== null ? line.staffDrink : null
 
+    readonly property bool isCombo: line !== null && line !== undefined && line.kind === "combo"
+    // A size as lines show it: none for an empty label or the one-size label.
+    function shownSize(label) {
+        if (label === undefined || label === null)
+            return ""
+        const text = String(label)
+        return text.trim() === "" || text.trim().toLowerCase() === "one_size" ? "" : text
+    }
+    function addonText(addon) { return Number(addon.qty) >= 2 ? addon.name + " ×" + Number(addon.qty) : addon.name }
+    // What was chosen for the line: its size (a plain item's), each add-on and each optional field.
+    readonly property string detail: {
+        if (!line)
+            return ""
+        const parts = []
+        const size = isCombo ? "" : shownSize(line.sizeLabel)
+        if (size !== "")
+            parts.push(size)
+        for (let i = 0; i < line.addons.length; ++i)
+            parts.push(addonText(line.addons[i]))
+        for (let i = 0; i < line.optionals.length; ++i)
+            parts.push(line.optionals[i].name)
+        return parts.join(" · ")
+    }
+
     readonly property bool oneRow: density === "full"
     // The x of a part `w` wide that sits at `ltrX` in a left-to-right layout, mirrored for Arabic.
     function at(ltrX, w) { return VeltoLocale.rtl ? row.width - ltrX - w : ltrX }
     objectName: "line-" + lineKey
+    // Beyond the name and one line of detail: the detail's further lines, a combo's tag and picks,
+    // the kitchen note and the staff badge.
     readonly property real extraHeight: (kitchenNote.visible ? kitchenNote.implicitHeight : 0) + (badge.visible ? badge.height + 4 : 0)
+        + (detailText.visible && detailText.lineCount > 1 ? detailText.implicitHeight * (detailText.lineCount - 1) / detailText.lineCount : 0)
+        + (combo.visible ? combo.implicitHeight + words.spacing : 0)
     implicitHeight: Math.max((oneRow ? 64 : 104) + extraHeight, staffPrice.visible ? staffPrice.y + staffPrice.height + 8 : 0)
 
     Column {
@@ -68,11 +97,72 @@ Item {
             color: Theme.text
             elide: Text.ElideRight
         }
+        // A combo: its tag, then one row per pick.
+        Column {
+            id: combo
+            objectName: "line-combo-" + row.lineKey
+            visible: row.isCombo
+            width: parent.width
+            spacing: 2
+            VeltoTag {
+                label: Texts.revision >= 0 ? Texts.tr("combo.badge") : ""
+                tone: "accent"
+            }
+            Repeater {
+                model: row.isCombo ? row.line.parts : []
+                delegate: Column {
+                    required property var modelData
+                    required property int index
+                    width: combo.width
+                    readonly property string size: row.shownSize(modelData.sizeLabel)
+                    Text {
+                        objectName: "line-pick-" + row.lineKey + "-" + index
+                        width: parent.width
+                        text: (Number(modelData.qty) >= 2 ? Number(modelData.qty) + "× " + modelData.name : modelData.name)
+                              + (parent.size !== "" ? " · " + parent.size : "")
+                              + (Number(modelData.surchargeMinor) > 0
+                                 ? "  +" + VeltoFormat.money(Number(modelData.surchargeMinor), row.currency, VeltoLocale.code, false)
+                                           .replace(/ /g, "\u00a0") : "")  // an amount never breaks
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font: VeltoType.bodySm
+                        color: Theme.textSecondary
+                    }
+                    Text {
+                        objectName: "line-pick-extras-" + row.lineKey + "-" + index
+                        readonly property var extras: {
+                            const out = []
+                            for (let i = 0; i < modelData.addons.length; ++i)
+                                out.push("+ " + row.addonText(modelData.addons[i]))
+                            for (let i = 0; i < modelData.optionals.length; ++i)
+                                out.push("+ " + modelData.optionals[i].name)
+                            return out
+                        }
+                        visible: extras.length > 0
+                        x: VeltoLocale.rtl ? 0 : 12
+                        width: parent.width - 12
+                        text: extras.join("  ")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font: VeltoType.bodySm
+                        color: Theme.textSecondary
+                    }
+                }
+            }
+        }
         Text {
+            id: detailText
+            objectName: "line-detail-" + row.lineKey
             width: parent.width
             visible: text !== ""
-            text: row.line && row.line.sizeLabel !== undefined && row.line.sizeLabel !== null ? String(row.line.sizeLabel) : ""
+            text: row.detail
             textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
             font: VeltoType.bodySm
             color: Theme.textSecondary
             elide: Text.ElideRight

@@ -8,7 +8,8 @@ import Velto.Order
 // The sell screen on the scripted core, by object name: a tap adds the item (the tile's count and
 // the cart's foot follow the core), the main action refused without a till, a removed line with
 // its undo, the phone's sell bar, a waiter's fire and further round (a pushed page pops), the
-// search in English and Arabic, a suggested deal applied and taken off, and parking the cart.
+// search in English and Arabic, a suggested deal applied and taken off, what a line's detail and a
+// combo line's picks read, and parking the cart.
 Item {
     id: root
     width: 1280
@@ -260,6 +261,34 @@ Item {
             mouseClick(find(screen, "deal-remove-a1"))
             tryVerify(() => find(screen, "deal-applied-a1") === null)
             compare(lastCall("cart_remove_deal").args, [null, "a1"])
+        }
+
+        // What was chosen for a line reads under its name: a plain line's size, add-ons (" ×2" from
+        // two on) and optional fields; a combo shows its tag and its picks with theirs instead, and
+        // a one-size label shows nothing.
+        function test_a_line_shows_what_was_chosen_for_it() {
+            scripted.replyTo(fn.cartLines, scripted.cartLines([
+                { key: "p", itemId: "latte", name: "Latte", unitPriceMinor: 4500, sizeLabel: "Large",
+                  addons: [{ name: "Oat" }, { name: "Shot", qty: 2 }], optionals: [{ name: "Ice" }] },
+                { key: "o", itemId: "tea", name: "Tea", unitPriceMinor: 2000, sizeLabel: " One_Size " },
+                { key: "c", itemId: "meal", name: "Breakfast", unitPriceMinor: 12000, kind: "combo", sizeLabel: "Large",
+                  parts: [{ itemId: "sh", name: "Shakshuka", surchargeMinor: 2500, sizeLabel: "one_size",
+                            addons: [{ name: "Soft" }], optionals: [{ name: "Cheese" }] },
+                          { itemId: "or", name: "Orange", qty: 2, sizeLabel: "Small" }] }]))
+            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 3, subtotalMinor: 18500 }))
+            const screen = ready({ hasOwnTill: true })
+            tryVerify(() => find(screen, "line-c") !== null)
+            compare(find(screen, "line-detail-p").text, "Large · Oat · Shot ×2 · Ice")
+            verify(find(screen, "line-detail-p").visible)
+            verify(!find(screen, "line-detail-o").visible)
+            verify(!find(screen, "line-combo-p").visible)
+            verify(!find(screen, "line-detail-c").visible)
+            verify(find(screen, "line-combo-c").visible)
+            verify(find(screen, "line-pick-c-0").text.startsWith("Shakshuka  +"))
+            compare(find(screen, "line-pick-extras-c-0").text, "+ Soft  + Cheese")
+            compare(find(screen, "line-pick-c-1").text, "2× Orange · Small")
+            verify(!find(screen, "line-pick-extras-c-1").visible)
+            verify(find(screen, "line-c").height > find(screen, "line-o").height)
         }
 
         function test_parking_the_cart_data() {
