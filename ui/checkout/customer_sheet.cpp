@@ -3,6 +3,8 @@
 #include <QJSEngine>
 #include <QtQml/qqmlengine.h>
 
+#include <algorithm>
+
 #include "checkout/charge_sheet.h"
 #include "core_bridge/gen/stubs.h"
 
@@ -45,8 +47,26 @@ QHash<int, QByteArray> CustomerRows::roleNames() const {
           {PendingRole, "pending"}, {MemberRole, "isMember"}, {CustomerRole, "customer"}};
 }
 
+// Row by row: a key that brings other customers changes the tiles in place (they are remade
+// only when their number changes), as a search's rows have no identity worth keeping in view.
 void CustomerRows::apply(const QList<cb::CustomerView>& next) {
-  apply_keyed(rows_, next, [](const cb::CustomerView& c) { return c.id; });
+  const qsizetype before = rows_.size();
+  const qsizetype kept = std::min(before, next.size());
+  for (qsizetype i = 0; i < kept; ++i) {
+    if (rows_[i] == next[i]) continue;
+    rows_[i] = next[i];
+    emit dataChanged(index(int(i)), index(int(i)));
+  }
+  if (next.size() > before) {
+    beginInsertRows({}, int(before), int(next.size()) - 1);
+    rows_.append(next.mid(before));
+    endInsertRows();
+  } else if (next.size() < before) {
+    beginRemoveRows({}, int(next.size()), int(before) - 1);
+    rows_.resize(next.size());
+    endRemoveRows();
+  }
+  if (rows_.size() != before) emit countChanged();
 }
 
 CustomerSheet::CustomerSheet(QObject* parent) : QObject(parent), rows_(new CustomerRows(this)) {}

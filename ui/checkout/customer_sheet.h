@@ -47,7 +47,8 @@ bool seeds_phone(const QString& trimmed);
 std::optional<QString> shown_phone(const core_bridge::CustomerView& customer);
 
 // The matches as rows: id, name, phone (the shown phone or ""), balanceLabel, pending, isMember,
-// customer (the whole customerView).
+// customer (the whole customerView). Changed row by row in place (never reset): other matches at a
+// row's place change that row's data.
 class CustomerRows : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT

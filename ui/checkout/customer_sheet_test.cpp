@@ -2,6 +2,8 @@
 // create form's seed and save, where a pick goes, and when the card asks for addresses.
 #include "checkout/customer_sheet.h"
 
+#include <QSignalSpy>
+
 #include "checkout/charge_sheet.h"
 #include "checkout/checkout_model.h"
 #include "checkout/checkout_test_support.h"
@@ -75,6 +77,48 @@ TEST_F(CustomerSheetTest, TheSearchListsTheFirstEightAndKeepsThemOnAFailure) {
   EXPECT_TRUE(sheet.error()) << "a later search does not clear the error";
   sheet.openCreate();
   EXPECT_FALSE(sheet.error()) << "opening the form does";
+}
+
+// A key that brings other customers changes the tiles in place; only a change in their number
+// inserts or removes, at the end. A view reading the rows sees each search's customers.
+TEST_F(CustomerSheetTest, OtherMatchesChangeTheRowsInPlaceAndOnlyTheCountInsertsOrRemoves) {
+  auto named = [](const QStringList& list) {
+    QList<cb::CustomerView> out;
+    for (const QString& id : list) out.append(person(id));
+    return out;
+  };
+  CustomerSheet sheet(core);
+  CustomerRows& rows = *sheet.results();
+  QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+  const struct {
+    QStringList answer;
+    int inserted, removed, changed;
+  } steps[] = {
+      {{"a", "b", "c"}, 1, 0, 0},       // the first rows, inserted together
+      {{"d", "e", "f"}, 0, 0, 3},       // others at every place: changed in place
+      {{"d", "x", "f", "g"}, 1, 0, 1},  // one changed, one more at the end
+      {{"g"}, 0, 1, 1},                 // fewer: the first changed, the rest removed at the end
+      {{"g"}, 0, 0, 0},                 // the same: nothing
+      {{}, 0, 1, 0},
+  };
+  for (const auto& step : steps) {
+    inserted.clear();
+    removed.clear();
+    changed.clear();
+    scripted.answer(f::search_customers, named(step.answer));
+    sheet.search(QStringLiteral("q"));
+    const QString at = step.answer.join(',');
+    EXPECT_EQ(inserted.size(), step.inserted) << at.toStdString();
+    EXPECT_EQ(removed.size(), step.removed) << at.toStdString();
+    EXPECT_EQ(changed.size(), step.changed) << at.toStdString();
+    ASSERT_EQ(rows.rowCount(), step.answer.size()) << at.toStdString();
+    for (int i = 0; i < rows.rowCount(); ++i) {
+      EXPECT_EQ(rows.data(rows.index(i), CustomerRows::NameRole).toString(), QStringLiteral("Name ") + step.answer[i]);
+      EXPECT_EQ(rows.data(rows.index(i), CustomerRows::IdRole).toString(), step.answer[i]);
+    }
+  }
 }
 
 TEST_F(CustomerSheetTest, TheFormIsSeededFromTheSearchText) {

@@ -115,15 +115,20 @@ Item {
                             text: root.value; textFormat: Text.PlainText
                             font: VeltoType.body; color: Theme.textSecondary
                         }
-                        MoneyText {
+                        // The amounts and the action are made only for the rows that show them: a
+                        // list makes a row as it scrolls in, and most rows show none of them.
+                        Loader {
                             id: ledgerAmount
-                            visible: root.variant === "ledger"
+                            active: root.variant === "ledger"
+                            visible: active
                             anchors.verticalCenter: parent.verticalCenter
-                            minor: root.amount !== undefined ? root.amount : 0
-                            currency: root.currency
-                            signed_: true
-                            font: VeltoType.money
-                            color: root.negative ? Theme.danger : Theme.success
+                            sourceComponent: MoneyText {
+                                minor: root.amount !== undefined ? root.amount : 0
+                                currency: root.currency
+                                signed_: true
+                                font: VeltoType.money
+                                color: root.negative ? Theme.danger : Theme.success
+                            }
                         }
                         VeltoGlyphIcon {
                             visible: root.variant === "pick"
@@ -140,13 +145,16 @@ Item {
                             width: parent.width
                             spacing: 4
                             Loader { x: VeltoLocale.rtl ? 0 : parent.width - width; sourceComponent: root.trailingValue }
-                            MoneyText {
-                                objectName: "bill-amount"
+                            Loader {
                                 x: VeltoLocale.rtl ? 0 : parent.width - width
-                                visible: !root.trailingValue && root.amount !== undefined
-                                minor: root.amount !== undefined ? root.amount : 0
-                                currency: root.currency
-                                font: VeltoType.money; color: Theme.text
+                                active: !root.trailingValue && root.amount !== undefined
+                                visible: active
+                                sourceComponent: MoneyText {
+                                    objectName: "bill-amount"
+                                    minor: root.amount !== undefined ? root.amount : 0
+                                    currency: root.currency
+                                    font: VeltoType.money; color: Theme.text
+                                }
                             }
                             Text {
                                 objectName: "bill-value"
@@ -163,13 +171,16 @@ Item {
                         }
                     }
                     Item { visible: root.actionLabel !== ""; width: 12; height: 1 }
-                    VeltoButton {
-                        visible: root.actionLabel !== ""
+                    Loader {
+                        active: root.actionLabel !== ""
+                        visible: active
                         anchors.verticalCenter: parent.verticalCenter
-                        variant: "secondary"; size: "compact"
-                        label: root.actionLabel
-                        enabled: root.hasAction
-                        onClicked: root.action()
+                        sourceComponent: VeltoButton {
+                            variant: "secondary"; size: "compact"
+                            label: root.actionLabel
+                            enabled: root.hasAction
+                            onClicked: root.action()
+                        }
                     }
                     Item { visible: !!root.trailing; width: 12; height: 1 }
                     Loader { anchors.verticalCenter: parent.verticalCenter; sourceComponent: root.trailing }

@@ -29,6 +29,9 @@ VeltoPageScaffold {
         header: Item {
             property alias section: section
             width: list.width
+            // Left out of the scene once scrolled past: the section's many items would still be
+            // visited on every frame of a scroll through the waiting rows.
+            visible: y + height > list.contentY
             // The waiting card's rows follow the section's "waiting" header, 8 below it.
             height: section.implicitHeight + (section.waitingCount > 0 ? 8 : 0)
             onHeightChanged: if (!list.scrolled) Qt.callLater(list.positionViewAtBeginning)
