@@ -359,8 +359,10 @@ Item {
             height: lineTop + line.height + expansionLoader.height
             readonly property bool inView: table.viewHeight < 0 || table.scrolling
                 || (y + height >= table.viewTop - table.viewHeight && y <= table.viewTop + 2 * table.viewHeight)
-            // Not drawn, keeping its place in the column (a hidden row would leave it).
+            // Not drawn, keeping its place in the column (a hidden row would leave it); on the grid
+            // its cells are made only while it stands in view, as a grid line is 64 high without them.
             opacity: inView ? 1 : 0
+            readonly property bool cellsMade: inView || table.phone
 
             VeltoHairline { visible: rowItem.rowIndex > 0; subtle: true; width: parent.width }
             Item {
@@ -386,7 +388,7 @@ Item {
                         color: rowItem.stripe
                     }
                     Repeater {
-                        model: table.phone ? [] : layout.fitted
+                        model: table.phone || !rowItem.cellsMade ? [] : layout.fitted
                         Item {
                             id: cellBox
                             required property var modelData
@@ -439,7 +441,7 @@ Item {
                     }
                     Loader {
                         objectName: "table-trailing"
-                        active: !!table.trailing
+                        active: !!table.trailing && rowItem.cellsMade
                         readonly property real slotX: body.width - 20 - (table.chevronColumn ? 32 : 0) - 44
                         x: table.cellX(slotX, 44, body.width) + (44 - width) / 2
                         anchors.verticalCenter: parent.verticalCenter
@@ -453,7 +455,7 @@ Item {
                     }
                     Loader {
                         // Only in tables with a chevron column.
-                        active: table.chevronColumn
+                        active: table.chevronColumn && rowItem.cellsMade
                         readonly property real slotX: body.width - 20 - 20
                         x: table.cellX(slotX, 20, body.width) - 12
                         anchors.verticalCenter: parent.verticalCenter
