@@ -7,7 +7,7 @@
 //   and max in milliseconds; the scroll's p99 also as a share of the 16.7 ms of a 60 Hz frame.
 // - A row's tap to the first frame of the sale panel with its detail (lines and totals), beside
 //   the three reads that tap makes (order_detail, order_receipt_view, list_order_refunds) awaited
-//   alone.
+//   alone, and beside its floor: the same panel shown with the detail already read.
 //
 // Runs on the offscreen platform with the software scene graph, like the UI's tests.
 #include <benchmark/benchmark.h>
@@ -282,6 +282,43 @@ void BM_RowTapToSalePanelFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RowTapToSalePanelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The tap's floor: the sale panel shown with its detail in hand. A sale selected and read once;
+// then each iteration hides the pane (its panel lets go of the history), renders that with the
+// timer paused, and shows it again to its first rendered frame: the panel made up from what the
+// page already holds, no read timed.
+void BM_SalePanelInHandFrame(benchmark::State& state) {
+  Scene scene(kTab);
+  QQuickWindow* window = scene.window();
+  if (window == nullptr || scene.history == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no tab") : scene.error));
+    return;
+  }
+  const QString id = QStringLiteral("s101");
+  scene.scripted.answer(kOrderDetail, detail_of(id));
+  QMetaObject::invokeMethod(scene.history, "select", Q_ARG(QString, id));
+  const auto shown = [&] {
+    return !scene.history->property("detailLoading").toBool() && scene.history->property("detail").isValid() &&
+           find(scene.root.get(), QStringLiteral("orders-sale")) != nullptr;
+  };
+  QQuickItem* pane = shown() || settle(shown) ? find(scene.root.get(), QStringLiteral("orders-pane")) : nullptr;
+  if (pane == nullptr) {
+    state.SkipWithError("no sale panel");
+    return;
+  }
+  RenderCount frames(window);
+  frames.next();
+  for (auto _ : state) {
+    state.PauseTiming();
+    pane->setProperty("visible", false);
+    frames.next();
+    state.ResumeTiming();
+    pane->setProperty("visible", true);
+    settle(shown);
+    frames.next();
+  }
+}
+BENCHMARK(BM_SalePanelInHandFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Baseline: the three reads of a selection, started together and awaited, nothing on screen.
 void BM_SaleReadsAlone(benchmark::State& state) {

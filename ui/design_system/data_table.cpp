@@ -162,6 +162,35 @@ void VeltoTableLayout::columns_changed() {
   relayout();
 }
 
+void VeltoTableLayout::setModel(const QVariant& model) {
+  auto* next = qobject_cast<QAbstractItemModel*>(model.value<QObject*>());
+  model_value_ = model;
+  if (next != model_.data()) {
+    if (model_) disconnect(model_, nullptr, this, nullptr);
+    model_ = next;
+    if (next && next->metaObject()->indexOfSignal("countChanged()") >= 0) {
+      connect(next, SIGNAL(countChanged()), this, SLOT(recount()));
+    } else if (next) {
+      connect(next, &QAbstractItemModel::rowsInserted, this, &VeltoTableLayout::recount);
+      connect(next, &QAbstractItemModel::rowsRemoved, this, &VeltoTableLayout::recount);
+    }
+    if (next) {
+      connect(next, &QAbstractItemModel::modelReset, this, &VeltoTableLayout::recount);
+      connect(next, &QAbstractItemModel::layoutChanged, this, &VeltoTableLayout::recount);
+      connect(next, &QObject::destroyed, this, &VeltoTableLayout::recount);
+    }
+  }
+  emit modelChanged();
+  recount();
+}
+
+void VeltoTableLayout::recount() {
+  const int n = model_ ? model_->rowCount() : 0;
+  if (n == row_count_) return;
+  row_count_ = n;
+  emit rowCountChanged();
+}
+
 void VeltoTableLayout::setWidth(double w) {
   if (w == width_) return;
   width_ = w;

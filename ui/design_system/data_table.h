@@ -8,6 +8,7 @@
 //   VeltoColumn { label: "Total"; amountRole: "total"; currency: "EGP"; align: "end"; width: 120 }
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -124,6 +125,13 @@ class VeltoTableLayout : public QObject {
   Q_PROPERTY(QObject* valueColumn READ valueColumn NOTIFY columnsChanged)
   Q_PROPERTY(QVariantList metaColumns READ metaColumns NOTIFY columnsChanged)
   Q_PROPERTY(int expandedRevision READ expandedRevision NOTIFY expandedChanged)
+  // The rows of the table's model (an item model; anything else counts none). A model that tells
+  // when its count changed (the keyed lists) is counted once its change is whole: counted at each
+  // removal and insertion, a change that takes every row out before putting the new ones in showed
+  // the table empty in between, its list let go of the model and took it again (a search that
+  // narrowed and widened the rows left more script objects reachable each time).
+  Q_PROPERTY(QVariant model READ model WRITE setModel NOTIFY modelChanged)
+  Q_PROPERTY(int rowCount READ rowCount NOTIFY rowCountChanged)
   Q_CLASSINFO("DefaultProperty", "columns")
  public:
   using QObject::QObject;
@@ -141,6 +149,9 @@ class VeltoTableLayout : public QObject {
   QObject* valueColumn() const;
   QVariantList metaColumns() const;
   int expandedRevision() const { return revision_; }
+  QVariant model() const { return model_value_; }
+  void setModel(const QVariant& model);
+  int rowCount() const { return row_count_; }
 
   Q_INVOKABLE bool isExpanded(const QVariant& key) const;
   // Flips the key's state and answers the new one.
@@ -155,6 +166,11 @@ class VeltoTableLayout : public QObject {
   void widthChanged();
   void layoutChanged();
   void expandedChanged();
+  void modelChanged();
+  void rowCountChanged();
+
+ private Q_SLOTS:
+  void recount();
 
  private:
   static void append(QQmlListProperty<VeltoColumn>* list, VeltoColumn* c);
@@ -174,6 +190,9 @@ class VeltoTableLayout : public QObject {
   PhoneRoles roles_;
   QHash<QString, bool> expanded_;
   int revision_ = 0;
+  QVariant model_value_;
+  QPointer<QAbstractItemModel> model_;
+  int row_count_ = 0;
 };
 
 }  // namespace velto::ui

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStandardItemModel>
+
 namespace velto::ui {
 namespace {
 
@@ -115,6 +117,22 @@ TEST(DataTableLayout, TheExpandedSetOutlivesRowsAndKeysCompareByValue) {
   EXPECT_EQ(layout.expandedRevision(), 3);
   EXPECT_EQ(layout.phoneSubtitle({QStringLiteral("Sara"), QString(), QStringLiteral("3 guests")}),
             QStringLiteral("Sara \u00B7 3 guests"));
+}
+
+// A model without a count signal is counted at each row change; anything but an item model counts
+// none.
+TEST(DataTableLayout, RowsOfAPlainModelAreCountedAtEachChange) {
+  VeltoTableLayout layout;
+  QStandardItemModel plain;
+  layout.setModel(QVariant::fromValue<QObject*>(&plain));
+  EXPECT_EQ(layout.rowCount(), 0);
+  plain.appendRow(new QStandardItem("x"));
+  plain.appendRow(new QStandardItem("y"));
+  EXPECT_EQ(layout.rowCount(), 2);
+  plain.removeRow(0);
+  EXPECT_EQ(layout.rowCount(), 1);
+  layout.setModel(QVariantList{1, 2, 3});
+  EXPECT_EQ(layout.rowCount(), 0);
 }
 
 }  // namespace

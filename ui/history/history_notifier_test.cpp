@@ -11,6 +11,7 @@
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
+#include "design_system/data_table.h"
 #include "design_system/texts.h"
 #include "scripted_core.h"
 #include "screen_references.h"
@@ -222,6 +223,30 @@ TEST(SalesModelTest, AFilterChangeRemovesAndInsertsRowsNeverResets) {
     EXPECT_EQ(moved.size(), c.moved);
     EXPECT_EQ(reset.size(), 0);
   }
+}
+
+// A search whose rows share none with the last takes every row out before the new ones come: the
+// table counts its rows once the change is whole, so it never shows empty in between (its list let
+// go of the rows and took them again); a search that finds nothing still counts none.
+TEST(SalesModelTest, TheTableCountsTheRowsOnceAChangeIsWhole) {
+  const auto shown = [](std::initializer_list<const char*> ids) {
+    QList<SalesModel::Shown> out;
+    for (const char* id : ids) out.append({sale(QString::fromUtf8(id)), {}});
+    return out;
+  };
+  SalesModel model;
+  model.apply(shown({"a", "b"}));
+  VeltoTableLayout layout;
+  layout.setModel(QVariant::fromValue<QObject*>(&model));
+  ASSERT_EQ(layout.rowCount(), 2);
+  QList<int> seen;
+  QObject::connect(&layout, &VeltoTableLayout::rowCountChanged, [&] { seen.append(layout.rowCount()); });
+  model.apply(shown({"c", "d", "e"}));
+  EXPECT_EQ(seen, QList<int>{3});
+  model.apply(shown({"f", "g", "h"}));
+  EXPECT_EQ(seen, QList<int>{3}) << "as many rows as before";
+  model.apply({});
+  EXPECT_EQ(seen, (QList<int>{3, 0}));
 }
 
 class HistoryNotifierTest : public ::testing::Test {

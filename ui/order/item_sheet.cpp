@@ -60,7 +60,10 @@ ItemSheet::ItemSheet(ItemInputs inputs, OrderNotifier* order, frame::TimerSource
       timers_(timers),
       args_(std::make_unique<ItemSheetArgs>(std::move(inputs))),
       config_(new ItemConfig(args_.get(), order, this)) {
+  // Before any binding's connection: the revisions are new when the bindings read them.
+  connect(this, &ItemSheet::changed, this, &ItemSheet::note_groups);
   connect(config_, &ItemConfig::changed, this, &ItemSheet::changed);
+  note_groups();
   const auto& item = config_->inputs().item;
   int first_animated = -1;
   for (int i = 0; i < item.recipe_steps.size(); ++i) {
@@ -149,6 +152,22 @@ QVariantList ItemSheet::groups() const {
                            {"summary", chosen_summary(g, chosen ? *chosen : Quantities{}, text("order.none_chosen"))}});
   }
   return out;
+}
+
+void ItemSheet::note_groups() {
+  QVariantList rows = groups();
+  bool moved = rows.size() != rows_.size();
+  QVariantList revisions;
+  revisions.reserve(rows.size());
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const bool same = i < rows_.size() && rows_[i] == rows[i];
+    revisions.append(same ? revisions_[i] : QVariant(++revision_));
+    moved = moved || !same;
+  }
+  if (!moved) return;
+  rows_ = std::move(rows);
+  revisions_ = std::move(revisions);
+  emit groupsChanged();
 }
 
 QVariantList ItemSheet::optionals() const {

@@ -63,6 +63,9 @@ class ItemSheet : public QObject {
   Q_PROPERTY(QString totalLabel READ total_label NOTIFY changed)
   Q_PROPERTY(QVariantList sizes READ sizes NOTIFY changed)
   Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+  // One number per group of `groups`, new whenever that group's row changed (its options, choices,
+  // guidance or summary): a card rebinds only when its own group changed, not on every price.
+  Q_PROPERTY(QVariantList groupRevisions READ group_revisions NOTIFY groupsChanged)
   Q_PROPERTY(QVariantList optionals READ optionals NOTIFY changed)
   Q_PROPERTY(QVariantList breakdown READ breakdown NOTIFY changed)
   Q_PROPERTY(QVariantList summary READ summary NOTIFY changed)
@@ -99,6 +102,9 @@ class ItemSheet : public QObject {
   QString total_label() const;
   QVariantList sizes() const;
   QVariantList groups() const;
+  QVariantList group_revisions() const { return revisions_; }
+  // The row of group `index` of `groups` as last noted, or none.
+  Q_INVOKABLE QVariant groupAt(int index) const { return index >= 0 && index < rows_.size() ? rows_[index] : QVariant(); }
   QVariantList optionals() const;
   QVariantList breakdown() const;
   QVariantList summary() const;
@@ -150,6 +156,7 @@ class ItemSheet : public QObject {
 
  signals:
   void changed();
+  void groupsChanged();
   // The sheet asks to close; `result` is a combo pick (as a map) or undefined.
   void closeRequested(const QVariant& result);
   // A new line went into the cart: the flight starts from the footer.
@@ -161,6 +168,8 @@ class ItemSheet : public QObject {
   QString text(const QString& key) const;
   void check(std::function<void(bool)> done);
   void answered(const AddonGroup& group);
+  // The groups' rows worked out again after a change; the revisions of those that differ renewed.
+  void note_groups();
 
   QPointer<OrderNotifier> order_;
   QPointer<frame::TimerSource> timers_;
@@ -171,6 +180,9 @@ class ItemSheet : public QObject {
   QString guided_;
   std::uint64_t guide_timer_ = 0;
   QVariantList steps_;
+  QVariantList rows_;
+  QVariantList revisions_;
+  int revision_ = 0;
 };
 
 }  // namespace velto::ui::order

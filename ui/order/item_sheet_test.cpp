@@ -122,6 +122,44 @@ TEST_F(ItemSheetTest, StepsPlayOnlyAnimationsFromTheStoreFolders) {
   EXPECT_EQ(pour.value("title").toString(), "3. Pour");
 }
 
+// Each group card rebinds only when its own row changed: a choice renews its group's revision
+// alone, and a change that leaves every group as it was (the quantity) renews none.
+TEST_F(ItemSheetTest, AChoiceRenewsOnlyItsGroupsRevision) {
+  ItemSheet sheet(sized_latte(), order.get(), &timers);
+  sheet.chooseSize("L");
+  const auto rows_match = [&] {
+    const QVariantList groups = sheet.groups();
+    if (groups.size() != sheet.group_revisions().size()) return false;
+    for (int i = 0; i < groups.size(); ++i) {
+      if (sheet.groupAt(i) != groups[i]) return false;
+    }
+    return !sheet.groupAt(int(groups.size())).isValid();
+  };
+  ASSERT_TRUE(rows_match());
+  int cup = -1;
+  for (int i = 0; i < sheet.groups().size(); ++i) {
+    if (sheet.groups()[i].toMap().value("key") == "cup") cup = i;
+  }
+  ASSERT_GE(cup, 0);
+  const QVariantList before = sheet.group_revisions();
+  QSignalSpy renewed(&sheet, &ItemSheet::groupsChanged);
+  sheet.setQty(2);
+  EXPECT_EQ(renewed.size(), 0);
+  EXPECT_EQ(sheet.group_revisions(), before);
+  sheet.tapOption("cup", "glass");
+  EXPECT_GE(renewed.size(), 1);
+  const QVariantList after = sheet.group_revisions();
+  ASSERT_EQ(after.size(), before.size());
+  for (int i = 0; i < after.size(); ++i) {
+    if (i == cup) {
+      EXPECT_NE(after[i], before[i]);
+    } else {
+      EXPECT_EQ(after[i], before[i]) << i;
+    }
+  }
+  EXPECT_TRUE(rows_match());
+}
+
 TEST_F(ItemSheetTest, ASizedItemOpensAskingForItsSizeThenItsGroups) {
   ItemSheet sheet(sized_latte(), order.get(), &timers);
   EXPECT_EQ(sheet.primary_label(), "order.select_prefix order.size");

@@ -36,7 +36,7 @@ Item {
     property bool fillHeight: false
     property var phoneRows: undefined   // true, false, or undefined: by width
     property bool showChevron: false
-    property int rowCount: 0
+    readonly property int rowCount: layout.rowCount
     // With a prefix each row is named by it and its key (e.g. "orders-row-s1"), else "table-row".
     property string rowNamePrefix
     // How its scrolling body meets its ends: DragOverBounds lets a surrounding pull to refresh see
@@ -67,20 +67,9 @@ Item {
     implicitHeight: scrolling ? 400 : body.implicitHeight + 2 * inner
     implicitWidth: 600
 
-    function recount() { rowCount = model && model.rowCount ? model.rowCount() : 0 }
-    onModelChanged: recount()
-    Component.onCompleted: recount()
-    Connections {
-        target: table.model
-        ignoreUnknownSignals: true
-        function onRowsInserted() { table.recount() }
-        function onRowsRemoved() { table.recount() }
-        function onModelReset() { table.recount() }
-        function onLayoutChanged() { table.recount() }
-    }
-
     VeltoTableLayout {
         id: layout
+        model: table.model
         width: table.width - 2 * table.inner
         trailing: !!table.trailing
         chevron: table.chevronColumn
@@ -136,14 +125,17 @@ Item {
             objectName: "table-list"
             visible: table.scrolling && table.tableState === "data" && table.rowCount > 0
             anchors.fill: parent
-            model: visible ? table.model : null
+            // The rows, header and footer stay while the list is hidden (nothing to list) or has no
+            // more: let go and taken again at each search that found nothing, or each change of
+            // `hasMore`, they left script objects reachable every time.
+            model: table.scrolling ? table.model : null
             reuseItems: true
             cacheBuffer: 0
             boundsBehavior: table.boundsBehavior
             headerPositioning: ListView.OverlayHeader
-            header: visible && !table.phone ? headerC : null
+            header: table.scrolling && !table.phone ? headerC : null
             delegate: rowC
-            footer: visible && table.hasMore ? footerC : null
+            footer: table.scrolling ? footerC : null
         }
 
         // Not scrolling, or nothing to list: the header and the content in one column.
@@ -248,7 +240,9 @@ Item {
         Item {
             objectName: "table-footer"
             width: body.width
-            height: 57
+            // Shown while there are more rows.
+            visible: table.hasMore
+            height: visible ? 57 : 0
             VeltoHairline { subtle: true; width: parent.width }
             VeltoSpinner {
                 objectName: "table-footer-spinner"
@@ -359,8 +353,10 @@ Item {
             height: lineTop + line.height + expansionLoader.height
             readonly property bool inView: table.viewHeight < 0 || table.scrolling
                 || (y + height >= table.viewTop - table.viewHeight && y <= table.viewTop + 2 * table.viewHeight)
-            // Not drawn, keeping its place in the column (a hidden row would leave it).
+            // Not drawn, keeping its place in the column (a hidden row would leave it); on the grid
+            // its cells are made only while it stands in view, as a grid line is 64 high without them.
             opacity: inView ? 1 : 0
+            readonly property bool cellsMade: inView || table.phone
 
             VeltoHairline { visible: rowItem.rowIndex > 0; subtle: true; width: parent.width }
             Item {
@@ -386,7 +382,7 @@ Item {
                         color: rowItem.stripe
                     }
                     Repeater {
-                        model: table.phone ? [] : layout.fitted
+                        model: table.phone || !rowItem.cellsMade ? [] : layout.fitted
                         Item {
                             id: cellBox
                             required property var modelData
@@ -439,7 +435,7 @@ Item {
                     }
                     Loader {
                         objectName: "table-trailing"
-                        active: !!table.trailing
+                        active: !!table.trailing && rowItem.cellsMade
                         readonly property real slotX: body.width - 20 - (table.chevronColumn ? 32 : 0) - 44
                         x: table.cellX(slotX, 44, body.width) + (44 - width) / 2
                         anchors.verticalCenter: parent.verticalCenter
@@ -453,7 +449,7 @@ Item {
                     }
                     Loader {
                         // Only in tables with a chevron column.
-                        active: table.chevronColumn
+                        active: table.chevronColumn && rowItem.cellsMade
                         readonly property real slotX: body.width - 20 - 20
                         x: table.cellX(slotX, 20, body.width) - 12
                         anchors.verticalCenter: parent.verticalCenter

@@ -27,7 +27,8 @@ FocusScope {
         Overlays.showVeltoSheet(root, extrasC, { size: "large", tone: "ground" })
     }
     property string extrasKey
-    readonly property var groupRows: sheet ? sheet.groups : []
+    // A number per group, new when the group changed: each card reads its own row only then.
+    readonly property var groupRevisions: sheet ? sheet.groupRevisions : []
     // Each group card's open state and search text by group key, across rebuilds of the groups.
     readonly property var cardMemory: ({})
     Component {
@@ -288,11 +289,13 @@ FocusScope {
             }
             Repeater {
                 // One row per group, kept while the choices change: each reads its group by place.
-                model: root.groupRows.length
+                model: root.groupRevisions.length
                 delegate: Loader {
                     id: slot
                     required property int index
-                    readonly property var modelData: root.groupRows[index] || ({ options: [] })
+                    readonly property int revision: root.groupRevisions[index] ?? -1
+                    readonly property var modelData: slot.revision >= 0 && root.sheet ? root.sheet.groupAt(index) || ({ options: [] })
+                                                                                        : ({ options: [] })
                     width: content.width
                     sourceComponent: modelData.extrasRow ? extrasRowC : cardC
                     onLoaded: item.modelData = Qt.binding(() => slot.modelData)
