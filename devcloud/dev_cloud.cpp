@@ -1,6 +1,7 @@
 #include "devcloud/dev_cloud.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -714,24 +715,23 @@ struct DevCloud::Impl {
     o.tip_amount = opt_of(req.tip_amount);
     o.tip_payment_method = opt_of(req.tip_payment_method);
     o.verification = "server";
-    std::int64_t sum = 0;
-    for (const api::OrderItemInput& in : req.items) {
+    // A line named from the menu; the add-ons of `times` units of it.
+    auto named_line = [&](const std::optional<Uuid>& item) {
       api::OrderItemFull line;
       line.id = Uuid::v4();
       line.order_id = id;
-      const std::string item_key = in.menu_item_id.has_value() ? in.menu_item_id.value().to_string() : "";
+      const std::string item_key = item.has_value() ? item->to_string() : "";
       const auto named = item_names.find(item_key);
       line.item_name = named != item_names.end() ? named->second : std::string("Item");
       line.name_translations = names(item_translations, item_key);
-      line.menu_item_id = in.menu_item_id.has_value() ? std::optional<Uuid>(in.menu_item_id.value()) : std::nullopt;
-      if (in.notes.has_value()) line.notes = in.notes.value();
-      if (in.size_label.has_value()) line.size_label = in.size_label.value();
-      if (in.combo.has_value()) line.line_kind = "combo";
-      line.quantity = in.quantity;
-      line.line_total = held_i32(tables::order_item_input_total(in));
-      line.unit_price = in.quantity > 0 ? line.line_total / in.quantity : line.line_total;
+      line.menu_item_id = item;
       line.cost_missing = true;
-      for (const api::AddonInput& a : in.addons.value_or(std::vector<api::AddonInput>{})) {
+      return line;
+    };
+    auto add_ons = [&](api::OrderItemFull& line, const std::optional<std::vector<api::AddonInput>>& addons,
+                       std::int64_t times) {
+      std::int64_t total = 0;
+      for (const api::AddonInput& a : addons.value_or(std::vector<api::AddonInput>{})) {
         api::OrderItemAddon addon;
         addon.addon_item_id = a.addon_item_id;
         const auto addon_named = addon_names.find(a.addon_item_id.to_string());
@@ -741,22 +741,146 @@ struct DevCloud::Impl {
         addon.order_item_id = line.id;
         addon.quantity = a.quantity.value_or(1);
         addon.unit_price = a.unit_price.has_value() ? a.unit_price.value() : 0;
-        addon.line_total = held_i32(std::int64_t{addon.unit_price} * addon.quantity * std::max(in.quantity, 1));
+        const std::int64_t value = std::int64_t{addon.unit_price} * addon.quantity * std::max<std::int64_t>(times, 1);
+        addon.line_total = held_i32(value);
+        total += value;
         line.addons.push_back(std::move(addon));
       }
-      sum += line.line_total;
+      return total;
+    };
+    std::int64_t sum = 0;
+    std::vector<Uuid> line_ids;  // by the request's line index: the line a deal names
+    for (const api::OrderItemInput& in : req.items) {
+      api::OrderItemFull line = named_line(in.menu_item_id.has_value() ? std::optional<Uuid>(in.menu_item_id.value()) : std::nullopt);
+      if (in.notes.has_value()) line.notes = in.notes.value();
+      if (in.size_label.has_value()) line.size_label = in.size_label.value();
+      line.quantity = in.quantity;
+      line_ids.push_back(line.id);
+      if (!in.combo.has_value()) {
+        // The line's total holds its add-ons, as a receipt's line and a refund of it count them.
+        const std::int64_t value = tables::order_item_input_total(in) + add_ons(line, in.addons, in.quantity);
+        line.line_total = held_i32(value);
+        line.unit_price = in.unit_price.has_value() ? in.unit_price.value()
+                                                    : (in.quantity > 0 ? line.line_total / in.quantity : line.line_total);
+        sum += value;
+        o.items.push_back(std::move(line));
+        continue;
+      }
+      // A combo: its head line at 0 and a part line for each pick, holding the pick's share of the
+      // price, its surcharge and its add-ons (what a refund of the combo gives back).
+      line.line_kind = "combo";
+      line.line_total = 0;
+      line.unit_price = in.unit_price.has_value() ? in.unit_price.value() : 0;
+      const Uuid head = line.id;
       o.items.push_back(std::move(line));
+      for (const api::ComboPickInput& pick : in.combo.value().picks) {
+        api::OrderItemFull part = named_line(pick.menu_item_id);
+        part.line_kind = "combo_part";
+        part.combo_line_id = head;
+        part.combo_slot_id = pick.slot_id;
+        if (pick.share.has_value()) part.combo_share = pick.share.value();
+        if (pick.surcharge.has_value()) part.combo_surcharge = pick.surcharge.value();
+        if (pick.size_label.has_value()) part.size_label = pick.size_label.value();
+        if (pick.notes.has_value()) part.notes = pick.notes.value();
+        const std::int64_t pick_qty = std::max(pick.quantity.value_or(1), 1);
+        const std::int64_t units = pick_qty * std::max(in.quantity, 1);
+        part.quantity = held_i32(units);
+        const std::int64_t share = pick.share.has_value() ? pick.share.value() : 0;
+        const std::int64_t surcharge = pick.surcharge.has_value() ? pick.surcharge.value() : 0;
+        const std::int64_t own = std::int64_t{in.quantity} * (share + pick_qty * surcharge);
+        part.line_total = held_i32(own);
+        part.unit_price = held_i32(units > 0 ? own / units : own);
+        sum += own + add_ons(part, pick.addons, units);
+        o.items.push_back(std::move(part));
+      }
+    }
+    // The deals the sale took, by the lines they took units of.
+    for (const api::DealApplicationInput& in : req.deals.value_or(std::vector<api::DealApplicationInput>{})) {
+      api::OrderDeal deal;
+      deal.deal_rule_id = in.deal_rule_id;
+      deal.discount = in.discount.has_value() ? in.discount.value() : 0;
+      deal.id = Uuid::v4();
+      for (const rules::DealView& d : deal_rows) {
+        if (d.id == in.deal_rule_id.to_string()) deal.name = d.name;
+      }
+      deal.times = in.times;
+      for (const api::DealLineInput& l : in.lines) {
+        if (l.line_index < 0 || static_cast<std::size_t>(l.line_index) >= line_ids.size()) continue;
+        deal.lines.push_back(api::OrderDealLine{0, line_ids[static_cast<std::size_t>(l.line_index)], l.units});
+      }
+      if (!o.deals.has_value()) o.deals.emplace();
+      o.deals->push_back(std::move(deal));
     }
     o.subtotal = req.subtotal.has_value() ? req.subtotal.value() : held_i32(sum);
     o.total_amount = req.total_amount.has_value() ? req.total_amount.value() : o.subtotal;
     if (req.payment_splits.has_value()) {
       for (const api::PaymentSplitInput& split : req.payment_splits.value()) {
-        o.payment_legs.push_back(api::PaymentLeg{split.amount, {}, split.method});
+        o.payment_legs.push_back(api::PaymentLeg{split.amount, cash_flag(split.method), split.method});
       }
     } else {
-      o.payment_legs.push_back(api::PaymentLeg{o.total_amount, {}, o.payment_method});
+      o.payment_legs.push_back(api::PaymentLeg{o.total_amount, cash_flag(o.payment_method), o.payment_method});
     }
     return o;
+  }
+
+  // Whether money taken by `method` is cash: the branch's method of that id or name, else the
+  // word "cash" itself; none for a method the branch does not have.
+  json::Maybe<bool> cash_flag(const std::string& method) const {
+    const auto lower = [](std::string text) {
+      std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+      return text;
+    };
+    for (const api::OrgPaymentMethod& m : payment_rows) {
+      if (m.id.to_string() == method || lower(m.name) == lower(method)) return m.is_cash;
+    }
+    if (lower(method) == "cash") return true;
+    return json::Maybe<bool>::absent();
+  }
+
+  // A refund as the service records it: the request's figures under the refund's own id, its cash
+  // flag from the method, its issuer and times.
+  json::Value refund_record(json::Value record, const std::string& id, const SeedPerson* issuer) const {
+    record.set("id", json::Value(id));
+    record.set("branch_id", json::Value(org.branch.id.to_string()));
+    const json::Value* method = record.find("method");
+    const json::Maybe<bool> cash = cash_flag(method && method->as_string() ? *method->as_string() : "");
+    record.set("is_cash", json::Value(cash.has_value() && cash.value()));
+    const json::Value* till = record.find("till_id");
+    if (till == nullptr || !till->is_string()) till = record.find("shift_id");
+    if (till != nullptr && till->is_string()) {
+      const json::Value till_id = *till;
+      record.set("till_id", till_id);
+      record.set("shift_id", till_id);
+    }
+    const json::Value* issued = record.find("issued_at");
+    const json::Value issued_at = issued && issued->is_string() ? *issued : json::Value(now_text());
+    record.set("issued_at", issued_at);
+    record.set("created_at", issued_at);
+    if (issuer != nullptr) {
+      record.set("issued_by", json::Value(issuer->id.to_string()));
+      record.set("issued_by_name", json::Value(issuer->name));
+    }
+    return record;
+  }
+
+  // A cash movement as the service records it: the request's under the movement's own id, with its
+  // till, its time and who moved it.
+  json::Value cash_movement_record(json::Value record, const std::string& id, const std::string& till_id,
+                                   const SeedPerson* mover) const {
+    record.set("id", json::Value(id));
+    record.set("till_id", json::Value(till_id));
+    const json::Value* created = record.find("created_at");
+    if (created == nullptr || !created->is_string()) record.set("created_at", json::Value(now_text()));
+    if (const json::Value* kind = record.find("kind"); kind == nullptr || !kind->is_string()) {
+      const json::Value* amount = record.find("amount");
+      const bool out = amount != nullptr && amount->as_i64() && *amount->as_i64() < 0;
+      record.set("kind", json::Value(out ? "pay_out" : "pay_in"));
+    }
+    if (mover != nullptr) {
+      record.set("moved_by", json::Value(mover->id.to_string()));
+      record.set("moved_by_name", json::Value(mover->name));
+    }
+    return record;
   }
 
   // The subtotal of the lines still standing and the bill priced from it at the branch's rates,
@@ -829,6 +953,29 @@ struct DevCloud::Impl {
     char number[16];
     std::snprintf(number, sizeof number, "%04lld", static_cast<long long>((bills ? *bills : 0) + 1));
     return prefix + "-" + number;
+  }
+
+  // The sale `refund` names, as the service records it after the refund (and the ones before it):
+  // "partially_refunded", or "refunded" once its whole total is given back; none for a sale the
+  // stand-in did not record.
+  std::optional<FeedRow> refunded_sale(const json::Value& refund) {
+    const json::Value* order_id = refund.find("order_id");
+    if (order_id == nullptr || !order_id->is_string()) return std::nullopt;
+    const std::string id = *order_id->as_string();
+    auto last = latest_row("order", id);
+    if (!last) return std::nullopt;
+    auto sale = json::from_json<json::Value>(*last);
+    if (!sale || !sale->is_object()) return std::nullopt;
+    auto before = state->query_one<std::int64_t>(
+        "SELECT COALESCE(SUM(json_extract(data, '$.amount')), 0) FROM feed WHERE type = 'refund' AND "
+        "json_extract(data, '$.order_id') = ?",
+        id);
+    const json::Value* amount = refund.find("amount");
+    const std::int64_t refunded = (before ? *before : 0) + (amount && amount->as_i64() ? *amount->as_i64() : 0);
+    const json::Value* total = sale->find("total_amount");
+    const bool whole = total != nullptr && total->as_i64() && refunded >= *total->as_i64();
+    sale->set("status", json::Value(whole ? "refunded" : "partially_refunded"));
+    return FeedRow{"order", id, json::to_json(*sale)};
   }
 
   // The latest version of every kitchen ticket.
@@ -1031,6 +1178,23 @@ struct DevCloud::Impl {
       auto id = Uuid::parse(entity);
       if (!id) return error_reply(500, "STATE", "order id");
       out = json::to_value(order_record(*sale, *id, caller, DateTime::from_unix_millis(now_seconds() * 1000)));
+      // Under the terminal's key for it, which the command carries when its request does not.
+      if (const std::string sale_key = text_of("idempotency_key"); Uuid::parse(sale_key)) {
+        out.set("idempotency_key", json::Value(sale_key));
+      }
+      // The feed hands the sale back as recorded (with the number it takes below).
+      rows.push_back({"order", entity, json::to_json(out)});
+    }
+    if (op == "refund_order") {
+      out = refund_record(std::move(out), entity, caller);
+      rows.push_back({"refund", entity, json::to_json(out)});
+      // The refunded sale comes back too, with its status after the refund.
+      if (auto sale = refunded_sale(out)) rows.push_back(std::move(*sale));
+    }
+    if (op == "cash_movement") {
+      out = cash_movement_record(std::move(out), entity, text_of("till_id").empty() ? text_of("shift_id") : text_of("till_id"),
+                                 caller);
+      rows.push_back({"cash_movement", entity, json::to_json(out)});
     }
     if (op == "hold_table" || op == "release_table" || op == "clear_table") {
       const std::string table_id = text_of("table_id");
@@ -1099,6 +1263,11 @@ struct DevCloud::Impl {
     if (rows.empty() || *seq <= *before) seq = publish(std::nullopt, entity, "");
     if (!seq) return error_reply(500, "STATE", seq.error().display());
     if (op == "create_order" || op == "settle_open_ticket") out.set("order_number", json::Value(*seq));
+    if (op == "create_order") {
+      // The sale's row in the feed carries the number as well.
+      auto numbered = state->execute("UPDATE feed SET data = ? WHERE seq = ? AND type = 'order'", json::to_json(out), *seq);
+      if (!numbered) return error_reply(500, "STATE", "state: " + numbered.error().message);
+    }
     // A kitchen line's bump is answered with an empty body (the terminal reads any other as not sent).
     const std::string answer = empty_answer ? std::string() : json::to_json(out);
     auto put = state->execute("INSERT OR REPLACE INTO applied (key, op, entity, seq, request, answer) VALUES (?, ?, ?, ?, ?, ?)",

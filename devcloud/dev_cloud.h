@@ -13,11 +13,16 @@
 //   command replayed again with a known key is answered as the first time and applied once; a
 //   sale's totals are the ones the terminal sent, nothing is derived) and the changefeed the pull
 //   serves: the seed's payment methods, discounts, add-ons, deals, floor and open till, each till a
-//   replayed command opened or closed, each table seated, released or cleared, and the tables'
+//   replayed command opened or closed, each sale (as its answer records it: its lines with their
+//   add-ons in their totals, a combo as a head line at 0 and a line for each pick, legs with the
+//   method's cash flag, deals, its number), each refund (with its cash flag, and the refunded sale
+//   again, partly or wholly refunded) and each cash movement, under the terminal's own key; each
+//   table seated, released or cleared, and the tables'
 //   bills: a bill opened with its first round (under an id of the stand-in's own, which the answer
 //   names), its further rounds, its lines voided, the bill voided or settled (the answer naming the
-//   sale's id), each round's kitchen ticket and its lines bumped; every version under its own
-//   sequence (the answer names the last). Other applied commands take a sequence and no row. A
+//   sale's id; the sale itself is not fed), each round's kitchen ticket and its lines bumped; every
+//   version under its own sequence (the answer names the last). Other applied commands take a
+//   sequence and no row. A
 //   bill's lines are named from the menu and priced as the terminal prices a requested line, its
 //   bill at the branch's rates with its discount. A line's void is applied once per ticket and
 //   line; a bump or unbump is applied every time (it sets a state) and answered with an empty

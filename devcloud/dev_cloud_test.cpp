@@ -787,6 +787,76 @@ TEST(DevCloud, AnAppliedTillCloseComesBackThroughThePull) {
   EXPECT_TRUE(open_at == nullptr || open_at->is_null() || open_at->as_array()->empty()) << json::to_json(current);
 }
 
+// What a till makes comes back through the pull as the service records it, each row under the
+// terminal's own key: the sale with its cash leg, a refund of half of it in cash (and the sale
+// again, partly refunded), a refund of the rest by card (the sale refunded), and a pay-in with
+// who made it.
+TEST(DevCloud, ASaleItsRefundsAndAPayInComeBackThroughThePull) {
+  Running running;
+  json::Value org = seed_value("org.json");
+  const std::string base = running.cloud->base_url();
+  auto login = send("POST", base + "/auth/login",
+                    R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":"1234"})");
+  const http::HeaderList bearer{{"Authorization", "Bearer " + text_of(json::from_json<json::Value>(login.body).value(), "token")}};
+  const std::string till = text_of(seed_value("till.json"), "id");
+  const std::int64_t next =
+      *json::from_json<json::Value>(send("POST", base + "/sync/pull", "{}", bearer).body).value().find("next")->as_i64();
+
+  const std::string sale_key = Uuid::v4().to_string();
+  const http::Response sale = send("POST", base + "/sync/replay", sale_command(sale_key, 9000), bearer);
+  ASSERT_EQ(sale.status, 200) << sale.body;
+  const std::string order = text_of(json::from_json<json::Value>(sale.body).value(), "id");
+  const std::string cash = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
+  const std::string card = "55cbef53-26e9-5554-93ae-e885626f6816";
+  auto refund = [&](const std::string& ref, const std::string& method) {
+    return send("POST", base + "/sync/replay",
+                R"({"op":"refund_order","request":{"amount":4500,"client_ref":")" + ref + R"(","method":")" + method +
+                    R"(","order_id":")" + order + R"(","reason":"customer_request","till_id":")" + till + R"("}})",
+                bearer);
+  };
+  const std::string first_ref = Uuid::v4().to_string();
+  const std::string second_ref = Uuid::v4().to_string();
+  const std::string movement_ref = Uuid::v4().to_string();
+  ASSERT_EQ(refund(first_ref, cash).status, 200);
+  ASSERT_EQ(refund(second_ref, card).status, 200);
+  ASSERT_EQ(send("POST", base + "/sync/replay",
+                 R"({"op":"cash_movement","till_id":")" + till + R"(","request":{"amount":2000,"client_ref":")" + movement_ref +
+                     R"(","kind":"pay_in","note":"Float"}})",
+                 bearer)
+                .status,
+            200);
+
+  const std::string pulled = send("POST", base + "/sync/pull?since=" + std::to_string(next), "{}", bearer).body;
+  auto page = json::from_json<json::Value>(pulled).value();
+  // A text field, "-" when the row lacks it.
+  auto field = [](const json::Value& v, std::string_view key) {
+    const json::Value* f = v.find(key);
+    return f != nullptr && f->as_string() != nullptr ? *f->as_string() : std::string("-");
+  };
+  std::vector<std::string> rows;
+  for (const json::Value& change : *page.find("changes")->as_array()) {
+    const json::Value& data = *change.find("data");
+    const std::string type = field(change, "type");
+    if (type == "order") {
+      EXPECT_EQ(field(data, "idempotency_key"), sale_key);
+      const json::Value& leg = (*data.find("payment_legs")->as_array())[0];
+      EXPECT_EQ(leg.find("is_cash")->as_bool(), std::optional<bool>(true)) << "the cash leg says so";
+      rows.push_back("order " + field(data, "status"));
+    } else if (type == "refund") {
+      EXPECT_EQ(field(data, "till_id"), till);
+      EXPECT_EQ(field(data, "issued_by_name"), "Mona");
+      rows.push_back("refund " + field(data, "client_ref") + (data.find("is_cash")->as_bool() == std::optional<bool>(true) ? " cash" : " card"));
+    } else {
+      EXPECT_EQ(field(data, "till_id"), till);
+      rows.push_back(type + " " + field(data, "client_ref") + " " + field(data, "kind") + " " + field(data, "moved_by_name"));
+    }
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"order completed", "refund " + first_ref + " cash", "order partially_refunded",
+                                            "refund " + second_ref + " card", "order refunded",
+                                            "cash_movement " + movement_ref + " pay_in Mona"}))
+      << pulled;
+}
+
 // A seed the terminal could not read stops the start, naming the file; a taken port is named.
 TEST(DevCloud, AnUnreadableSeedOrATakenPortStopsTheStart) {
   testing::TempDir dir;

@@ -1,11 +1,13 @@
 // A branch's day on one terminal, as its staff work it: the stand-in of the cloud service in this
 // process, a printer sink on 127.0.0.1, the real UI program over the real libvelto_core.so on a
 // temporary folder, offscreen. Enrol, sign in, point the terminal at the printer and test it, pay
-// cash into the drawer, sell for cash and for card, find both sales in the orders tab, refund one
-// espresso of the cash sale with the manager's PIN, see nothing waiting to sync, be refused a sign-out with the till open, close the till on a balanced count, print
-// its report and sign out. Then what staff would check: the receipts at the printer, the report's
-// figures, and the store, read-only, with every sale and payment acknowledged by the service and the
-// service's log holding each command once.
+// cash into the drawer, sell for cash (a cappuccino sized and with a syrup from its sheet, a combo
+// from the combo sheet, three hibiscus under the quantity deal) and for card, find both sales in
+// the orders tab, refund the cappuccino with the manager's PIN, see nothing waiting to sync, be
+// refused a sign-out with the till open, close the till on a balanced count, print its report and
+// sign out. Then what staff would check: the receipts at the printer, the report's figures, and the
+// store, read-only, with every row back from the service with its sequence and the service's log
+// holding each command once.
 //
 // Once in English light and once in Arabic dark, with a picture of every step;
 // VELTO_WALKTHROUGH_DIR=<dir> writes them there, downscaled (the README's walkthrough images).
@@ -46,7 +48,21 @@ const QString kCashId = QStringLiteral("1b2097c1-98e7-583c-b516-ea1dbfa4e722");
 const QString kT1 = QStringLiteral("b1e9d8cb-a6c9-5783-871c-9c58c232039a");
 const QString kCashKind = QStringLiteral("charge-method-kind-1b2097c1-98e7-583c-b516-ea1dbfa4e722");
 const QString kCardKind = QStringLiteral("charge-method-kind-55cbef53-26e9-5554-93ae-e885626f6816");
+const QString kCappuccino = QStringLiteral("tile-6636404b-4395-55c3-92fe-28bcc4f26790");
+// The cappuccino's syrups and their vanilla; the breakfast combo; the hibiscus of the quantity deal.
+const QString kMilks = QStringLiteral("6fa3aeab-d2b6-515e-bed0-139926698d7b");
+const QString kFullCream = QStringLiteral("2838dd3a-79e8-570e-b660-58341b971260");
+const QString kSyrups = QStringLiteral("829582b1-e2fc-50e9-acef-7e80f5fdcb2f");
+const QString kVanilla = QStringLiteral("6071cc43-6b37-5589-96fe-801fc0aaa5f9");
+const QString kBreakfastCombo = QStringLiteral("tile-b62fcfd3-ac3b-5dfb-9b62-7ac74722e47a");
+const QString kHibiscus = QStringLiteral("tile-634aff11-db39-59e0-929a-a9fd3fe59d81");
+const QString kHibiscusDeal = QStringLiteral("ccba959b-eb0d-55b5-8fc4-2d072684797c");
 constexpr qint64 kEspressoMinor = 4500;
+// The cash sale: the small cappuccino with its vanilla syrup (55.00 + 10.00), the breakfast combo
+// (120.00) and three hibiscus for 100.00; paid with 300.00.
+constexpr qint64 kCappuccinoMinor = 6500;
+constexpr qint64 kCashSaleMinor = kCappuccinoMinor + 12000 + 10000;
+constexpr qint64 kTenderedMinor = 30000;
 constexpr qint64 kOpeningCashMinor = 50000;  // the seed's open till
 constexpr qint64 kPaidInMinor = 2000;
 
@@ -167,6 +183,18 @@ bool open_tab(Terminal& t, const QString& name) {
   return found && t.tap(QStringLiteral("rail-tab-%1").arg(index));
 }
 
+// The shown items' names that start with `prefix`, for a failure's message.
+std::string shown_names(Terminal& t, const char* prefix) {
+  QStringList names;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (!item->objectName().isEmpty() && item->objectName().startsWith(QLatin1StringView(prefix)) && shown(item))
+      names << item->objectName();
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(t.view().contentItem());
+  return names.join(u' ').toStdString();
+}
+
 // How many shown items are named `name` on the terminal's screen.
 int shown_count(Terminal& t, const char* name) {
   int n = 0;
@@ -211,6 +239,14 @@ void scroll_into_view(QQuickItem* item) {
   }
 }
 
+// The sell screen done with its one running action (it drops a tap while one runs).
+bool sell_idle(Terminal& t) {
+  const bool idle = t.wait_until(QStringLiteral("screen-sell"),
+                                 [&](QQuickItem*) { return t.property_of(QStringLiteral("screen-sell"), "sell.busy") == false; });
+  EXPECT_TRUE(idle) << "the sell screen is still busy with the add";
+  return idle;
+}
+
 // A tap on a menu tile, seen in the cart's count, and the sell screen's one action finished before
 // the next tap: the screen takes one guarded action at a time and drops a tap while one runs.
 bool add_to_cart(Terminal& t, const QString& tile, int count) {
@@ -219,10 +255,7 @@ bool add_to_cart(Terminal& t, const QString& tile, int count) {
                                  [&](QQuickItem* c) { return c->property("text").toString() == QString::number(count); });
   EXPECT_TRUE(seen) << "the cart counts " << t.property_of(QStringLiteral("cart-count"), "text").toString().toStdString()
                     << ", not " << count;
-  const bool idle = t.wait_until(QStringLiteral("screen-sell"),
-                                 [&](QQuickItem*) { return t.property_of(QStringLiteral("screen-sell"), "sell.busy") == false; });
-  EXPECT_TRUE(idle) << "the sell screen is still busy with the add";
-  return seen && idle;
+  return seen && sell_idle(t);
 }
 
 // The sink has `n` jobs, the event loop running meanwhile (the terminal prints from it).
@@ -292,20 +325,53 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
   ASSERT_TRUE(t.wait(QStringLiteral("till-link-cash"))) << "back at the drawer home";
 
-  // Two espressos paid cash with the 100 quick tender: the done card, the receipt at the printer.
+  // The cash sale: a small cappuccino with a vanilla syrup from its sheet, the breakfast combo from
+  // the combo sheet as it comes, and three hibiscus, the quantity deal's 3 for 100.00.
   ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-sell")));
-  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
-  ASSERT_TRUE(add_to_cart(t, kEspresso, 2));
+  ASSERT_TRUE(t.tap(kCappuccino));
+  ASSERT_TRUE(t.wait(QStringLiteral("item-primary"))) << "the cappuccino opens its sheet";
+  // Each choice in the sheet's summary before the next: the sheet takes one change at a time.
+  ASSERT_TRUE(t.tap(QStringLiteral("size-Small"))) << shown_names(t, "size-");
+  ASSERT_TRUE(t.wait(QStringLiteral("item-summary-size-Small")));
+  ASSERT_TRUE(t.tap(QStringLiteral("option-%1-%2").arg(kMilks, kFullCream)));
+  ASSERT_TRUE(t.wait(QStringLiteral("item-summary-addon-") + kFullCream));
+  ASSERT_TRUE(t.tap(QStringLiteral("group-head-") + kSyrups));
+  ASSERT_TRUE(t.tap(QStringLiteral("option-%1-%2").arg(kSyrups, kVanilla))) << shown_names(t, "option-");
+  ASSERT_TRUE(t.wait(QStringLiteral("item-summary-addon-") + kVanilla));
+  walk.shot("item-sheet");
+  ASSERT_TRUE(t.tap(QStringLiteral("item-primary")));
+  ASSERT_TRUE(t.gone(QStringLiteral("item-sheet")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("cart-count"), [](QQuickItem* c) { return c->property("text").toString() == QStringLiteral("1"); }));
+  ASSERT_TRUE(sell_idle(t));
+  ASSERT_TRUE(t.tap(QStringLiteral("category-ac94de61-e58e-52eb-bccc-3f65e9f26868")));
+  ASSERT_TRUE(t.tap(kBreakfastCombo));
+  ASSERT_TRUE(t.wait(QStringLiteral("combo-sheet"))) << "the combo opens its sheet";
+  walk.shot("combo-sheet");
+  ASSERT_TRUE(t.tap(QStringLiteral("combo-save"))) << shown_names(t, "combo-");
+  ASSERT_TRUE(t.gone(QStringLiteral("combo-sheet")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("cart-count"), [](QQuickItem* c) { return c->property("text").toString() == QStringLiteral("2"); }))
+      << t.property_of(QStringLiteral("cart-count"), "text").toString().toStdString();
+  ASSERT_TRUE(sell_idle(t));
+  ASSERT_TRUE(t.tap(QStringLiteral("category-29edc46d-69e2-5f90-b0e4-bbb8a15cbc2f")));
+  ASSERT_TRUE(add_to_cart(t, kHibiscus, 3));
+  ASSERT_TRUE(add_to_cart(t, kHibiscus, 4));
+  ASSERT_TRUE(add_to_cart(t, kHibiscus, 5));
   walk.shot("cart");
+  // The deal is offered once the third hibiscus is in; applied, it takes the three for 100.00.
+  ASSERT_TRUE(t.tap(QStringLiteral("deal-apply-") + kHibiscusDeal)) << shown_names(t, "deal");
+  ASSERT_FALSE(t.wait_prefixed(QStringLiteral("deal-applied-")).isEmpty()) << shown_names(t, "deal");
+  EXPECT_TRUE(t.gone(QStringLiteral("deal-apply-") + kHibiscusDeal)) << "the applied deal is no longer offered";
+  walk.shot("deal");
   ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
   ASSERT_TRUE(t.tap(kCash));
+  ASSERT_TRUE(t.fill(QStringLiteral("charge-tendered"), QString::number(kTenderedMinor / 100)));
   // Each seeded method's name is its kind's word ("Cash", "Card"): no tile repeats it under the name.
   EXPECT_EQ(t.find(kCashKind), nullptr);
   EXPECT_EQ(t.find(kCardKind), nullptr) << "the seeded card reads as a card, not as a method of its own kind";
   walk.shot("charge-cash");
-  ASSERT_TRUE(t.tap(QStringLiteral("charge-quick-100")));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
   ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
   EXPECT_EQ(receipt_printed(t), "") << "the cash sale";
   // Online, the card turns from queued to the sale as the service took it once it has been sent.
@@ -317,6 +383,7 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
 
   // One espresso by card.
+  ASSERT_TRUE(t.tap(QStringLiteral("category-adac7ea8-3863-5e0d-abe9-3b8e9250a46b")));
   ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
   ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
@@ -342,7 +409,7 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
       << "the orders tab lists " << rows->rowCount() << " sale(s)";
   const int total_role = rows->roleNames().key("totalMinor", -1);
   ASSERT_NE(total_role, -1);
-  for (const auto& [row, total] : {std::pair{0, kEspressoMinor}, std::pair{1, 2 * kEspressoMinor}}) {
+  for (const auto& [row, total] : {std::pair{0, kEspressoMinor}, std::pair{1, kCashSaleMinor}}) {
     EXPECT_EQ(number(rows->data(rows->index(row, 0), total_role)), total) << row;
   }
   walk.shot("orders");
@@ -357,16 +424,26 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
   ASSERT_TRUE(t.wait(QStringLiteral("sale-lines"))) << "the sale panel lists the sale's lines";
   ASSERT_TRUE(t.tap(QStringLiteral("sale-refund")));
   ASSERT_TRUE(t.wait(QStringLiteral("refund-sheet")));
-  const QString step = t.wait_prefixed(QStringLiteral("refund-step-"));
-  ASSERT_FALSE(step.isEmpty()) << "the refund sheet offers the sale's lines";
-  EXPECT_EQ(t.property_of(step, "max").toInt(), 2) << "both espressos of the line may be given back";
+  ASSERT_FALSE(t.wait_prefixed(QStringLiteral("refund-step-")).isEmpty()) << "the refund sheet offers the sale's lines";
+  // The cappuccino's line, by the id the service gave it.
+  const std::string sale_store = store_file(home);
+  const auto cappuccino_line = query(sale_store,
+                                     "SELECT json_extract(j.value, '$.id') FROM ledger_orders o, json_each(o.raw, '$.items') j "
+                                     "WHERE json_extract(j.value, '$.menu_item_id') = '6636404b-4395-55c3-92fe-28bcc4f26790'");
+  ASSERT_EQ(cappuccino_line.size(), 1u);
+  const QString step = QStringLiteral("refund-step-") + QString::fromStdString(cappuccino_line[0][0]);
+  ASSERT_TRUE(t.wait(step)) << shown_names(t, "refund-step-");
+  EXPECT_EQ(t.property_of(step, "max").toInt(), 1) << "the one cappuccino may be given back";
   ASSERT_TRUE(t.tap(step, QStringLiteral("stepper-plus")));
   ASSERT_TRUE(t.wait_until(step, [](QQuickItem* s) { return s->property("value").toInt() == 1; }));
   ASSERT_TRUE(t.wait_until(QStringLiteral("refund-amount"),
-                           [](QQuickItem* a) { return a->property("value").toLongLong() == kEspressoMinor; }))
+                           [](QQuickItem* a) { return a->property("value").toLongLong() == kCappuccinoMinor; }))
       << "the refund's amount: " << t.property_of(QStringLiteral("refund-amount"), "value").toLongLong();
   ASSERT_TRUE(t.tap(QStringLiteral("refund-reason-customer")));
   walk.shot("refund");
+  // The sale's three lines push the sheet's confirm below its fold.
+  ASSERT_TRUE(t.wait(QStringLiteral("refund-confirm")));
+  scroll_into_view(t.find(QStringLiteral("refund-confirm")));
   ASSERT_TRUE(t.tap(QStringLiteral("refund-confirm")));
   ASSERT_TRUE(t.wait(QStringLiteral("manager-pin-sheet"))) << "the refund asks a manager";
   ASSERT_TRUE(QTest::qWaitFor(
@@ -415,8 +492,8 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
 
   // The till closed blind on a count of what the drawer should hold: the float, the cash paid in
   // and the cash sale, less the cash refunded.
-  const qint64 cash_sale = 2 * kEspressoMinor;
-  const qint64 refund = kEspressoMinor;
+  const qint64 cash_sale = kCashSaleMinor;
+  const qint64 refund = kCappuccinoMinor;
   const qint64 expected_cash = kOpeningCashMinor + kPaidInMinor + cash_sale - refund;
   ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
   ASSERT_TRUE(t.tap(QStringLiteral("till-header-close")));
@@ -435,7 +512,7 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
       << "the report's expected cash: " << figure("r.expectedCashMinor");
   EXPECT_EQ(figure("r.openingCashMinor"), kOpeningCashMinor);
   EXPECT_EQ(figure("r.cashMovementsInMinor"), kPaidInMinor);
-  EXPECT_EQ(figure("r.totalPaymentsMinor"), 3 * kEspressoMinor);
+  EXPECT_EQ(figure("r.totalPaymentsMinor"), kCashSaleMinor + kEspressoMinor);
   EXPECT_EQ(figure("r.refundsIssuedAmountMinor"), refund);
   EXPECT_EQ(figure("r.refundsIssuedCashMinor"), refund);
   walk.shot("z-report");
@@ -465,26 +542,52 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
     EXPECT_GT(jobs[i].size(), 10000u) << i << ": a printed job carries its raster";
   }
 
-  // The store, read-only: both sales acknowledged by the service (their rows now its copies, with
-  // the sequence its answer named), a cash and a card leg.
+  // The store, read-only. Every ledger row the day wrote came back through the pull as the
+  // service's version with the feed's sequence (srv_seq above 0), still under the terminal's own
+  // key; the feed's version clears the row's acknowledgement flag, as the row is now the service's
+  // and no longer one waiting on its answer (the answers are the outbox drained and the log below).
   const std::string store = store_file(home);
   ASSERT_FALSE(store.empty()) << "no store under " << home.toStdString();
-  // (Their pulled sequence, srv_seq, stays 0: the stand-in feeds no sales or refunds back.)
+  const char* unconfirmed_sql =
+      "SELECT 'till', id FROM ledger_tills WHERE srv_seq <= 0 UNION ALL SELECT 'order', okey FROM ledger_orders WHERE srv_seq <= 0 "
+      "UNION ALL SELECT 'refund', rkey FROM ledger_refunds WHERE srv_seq <= 0 UNION ALL SELECT 'cash', ckey FROM ledger_cash "
+      "WHERE srv_seq <= 0";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return query(store, unconfirmed_sql).empty(); }, kWaitMs)) << [&] {
+    std::string out = "not back from the service:";
+    for (const auto& row : query(store, unconfirmed_sql)) out += " " + row[0] + " " + row[1];
+    return out;
+  }();
+  // Both sales, with their totals, the cash sale partly refunded.
   const auto orders =
-      query(store, "SELECT total_amount, origin, acked, ack_seq > 0 FROM ledger_orders ORDER BY total_amount");
+      query(store, "SELECT total_amount, status, origin, acked, srv_seq > 0, server_id IS NOT NULL FROM ledger_orders ORDER BY total_amount");
   ASSERT_EQ(orders.size(), 2u);
-  EXPECT_EQ(orders[0], (std::vector<std::string>{std::to_string(kEspressoMinor), "server", "1", "1"}));
-  EXPECT_EQ(orders[1], (std::vector<std::string>{std::to_string(cash_sale), "server", "1", "1"}));
+  EXPECT_EQ(orders[0], (std::vector<std::string>{std::to_string(kEspressoMinor), "completed", "server", "0", "1", "1"}));
+  EXPECT_EQ(orders[1], (std::vector<std::string>{std::to_string(cash_sale), "partially_refunded", "server", "0", "1", "1"}));
+  // Its lines as the service recorded them: the cappuccino with its syrup, the combo's two picks
+  // holding its price, the three hibiscus.
+  const std::string lines_sql =
+      "SELECT json_extract(j.value, '$.item_name'), json_extract(j.value, '$.line_kind'), json_extract(j.value, '$.quantity'), "
+      "json_extract(j.value, '$.line_total') FROM ledger_orders o, json_each(o.raw, '$.items') j WHERE o.total_amount = " +
+      std::to_string(cash_sale) + " ORDER BY j.key";
+  const auto lines = query(store, lines_sql.c_str());
+  EXPECT_EQ(lines, (std::vector<std::vector<std::string>>{{"Cappuccino", "NULL", "1", std::to_string(kCappuccinoMinor)},
+                                                          {"Breakfast combo", "combo", "1", "0"},
+                                                          {"Foul medames", "combo_part", "1", "6353"},
+                                                          {"Turkish coffee", "combo_part", "1", "5647"},
+                                                          {"Hibiscus", "NULL", "3", "12000"}}));
   const auto legs = query(store, "SELECT amount, is_cash FROM ledger_payments ORDER BY amount");
   ASSERT_EQ(legs.size(), 2u);
   EXPECT_EQ(legs[0], (std::vector<std::string>{std::to_string(kEspressoMinor), "0"}));
   EXPECT_EQ(legs[1], (std::vector<std::string>{std::to_string(cash_sale), "1"}));
-  // The refund: one espresso in cash, against the cash sale, acknowledged.
-  const std::string refund_sql = "SELECT r.amount, r.is_cash, o.total_amount, r.acked, r.ack_seq > 0 FROM ledger_refunds r "
+  // The refund: the cappuccino in cash, against the cash sale.
+  const std::string refund_sql = "SELECT r.amount, r.is_cash, o.total_amount, r.origin, r.srv_seq > 0 FROM ledger_refunds r "
                                  "LEFT JOIN ledger_orders o ON r.order_id IN (o.okey, o.server_id)";
   const auto refunds = query(store, refund_sql.c_str());
   ASSERT_EQ(refunds.size(), 1u);
-  EXPECT_EQ(refunds[0], (std::vector<std::string>{std::to_string(refund), "1", std::to_string(cash_sale), "1", "1"}));
+  EXPECT_EQ(refunds[0], (std::vector<std::string>{std::to_string(refund), "1", std::to_string(cash_sale), "server", "1"}));
+  // The pay-in, with its note and who paid it in.
+  EXPECT_EQ(query(store, "SELECT amount, kind, json_extract(raw, '$.note'), json_extract(raw, '$.moved_by_name') FROM ledger_cash"),
+            (std::vector<std::vector<std::string>>{{std::to_string(kPaidInMinor), "pay_in", "Float for change", "Mona"}}));
   // The till closed with the count, once the pull brought it back from the service.
   const std::string till_sql = "SELECT status, json_extract(raw, '$.closing_cash_declared') FROM ledger_tills";
   EXPECT_TRUE(QTest::qWaitFor(
@@ -506,7 +609,9 @@ TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReaches
     if (m.hasMatch() && m.captured(1) != QStringLiteral("-")) ++keys[m.captured(1).toStdString()];
   }
   EXPECT_EQ(keys.size(), 5u) << "the pay-in, two sales, the refund and the close";
-  for (const auto& row : query(store, "SELECT okey FROM ledger_orders")) EXPECT_EQ(keys.count(row[0]), 1u) << row[0];
+  for (const char* sql : {"SELECT okey FROM ledger_orders", "SELECT rkey FROM ledger_refunds", "SELECT ckey FROM ledger_cash"}) {
+    for (const auto& row : query(store, sql)) EXPECT_EQ(keys.count(row[0]), 1u) << sql << ": " << row[0];
+  }
   for (const auto& [key, times] : keys) EXPECT_EQ(times, 1) << key;
   EXPECT_GE(cloud->applied_commands(), static_cast<std::int64_t>(keys.size()));
 }
@@ -645,6 +750,13 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
   ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen"))) << "the queue offers the kitchen board";
   ASSERT_TRUE(t.wait(QStringLiteral("kds-board")));
+  // Each segment holds its whole glyph, label and badge, in either language.
+  for (const char* segment : {"queue-segment-bills", "queue-segment-online", "queue-segment-kitchen"}) {
+    QQuickItem* button = t.find(QString::fromLatin1(segment));
+    ASSERT_NE(button, nullptr) << segment;
+    EXPECT_LE(button->implicitWidth(), button->width())
+        << segment << " (" << button->property("label").toString().toStdString() << ") is cut";
+  }
   EXPECT_TRUE(QTest::qWaitFor([&] { return shown_count(t, "kds-card-title") == 2; }, kWaitMs))
       << "the board shows " << shown_count(t, "kds-card-title") << " round(s)";
   walk.shot("kitchen");
@@ -798,9 +910,10 @@ TEST(TerminalDayOffline, ASaleMadeWhileTheServiceIsDownWaitsAndPushNowDeliversIt
       << "still waiting: " << t.property_of(QStringLiteral("settings-sync"), "waitingCount").toString().toStdString();
   EXPECT_TRUE(t.gone(QStringLiteral("sync-waiting")));
   walk.shot("sync-pushed");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return query(store, "SELECT acked FROM ledger_orders") == std::vector<std::vector<std::string>>{{"1"}}; },
-                              kWaitMs))
-      << "the sale acknowledged";
+  // Taken by the service and back through the pull as its version.
+  const char* taken_sql = "SELECT origin, srv_seq > 0 FROM ledger_orders";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return query(store, taken_sql) == std::vector<std::vector<std::string>>{{"server", "1"}}; }, kWaitMs))
+      << "the sale as stored: " << (query(store, taken_sql).empty() ? "-" : query(store, taken_sql)[0][0]);
   const auto key = query(store, "SELECT okey FROM ledger_orders");
   ASSERT_EQ(key.size(), 1u);
   const QRegularExpression replay(QStringLiteral("^POST /sync/replay 200 (\\S+)"));

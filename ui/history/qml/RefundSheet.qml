@@ -3,124 +3,136 @@ import Velto.DesignSystem
 import Velto.History
 
 // Refunding a sale: the lines to give back (each with a stepper) or an amount, the method, why,
-// and the refund. Closes with true once the refund went through.
-Column {
+// and the refund. Closes with true once the refund went through. A sale of many lines makes it
+// taller than the sheet may grow: it then scrolls, so the refund stays within reach.
+Flickable {
     id: sheet
     objectName: "refund-sheet"
     required property RefundForm form
     required property var reasons
     required property string currency
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
-    readonly property real inner: width - 2 * padding
+    readonly property real inner: width - 2 * body.padding
 
-    padding: 20
-    spacing: 14
     width: parent ? parent.width : 520
+    implicitHeight: body.implicitHeight
+    contentWidth: width
+    contentHeight: body.implicitHeight
+    interactive: contentHeight > height
+    boundsBehavior: Flickable.StopAtBounds
+    clip: interactive
 
     Connections {
         target: sheet.form
         function onDone() { Overlays.close(sheet, true) }
     }
 
-    Text {
-        width: sheet.inner
-        text: sheet.tr("history.refund_sale")
-        font: VeltoType.h3
-        color: Theme.text
-    }
-    Text {
-        width: sheet.inner
-        wrapMode: Text.Wrap
-        text: sheet.tr("history.refund_teach")
-        font: VeltoType.bodySm
-        color: Theme.textSecondary
-    }
-    NoticeBanner {
-        objectName: "refund-other-shift"
-        width: sheet.inner
-        visible: sheet.form.plan !== undefined && sheet.form.plan.otherShift
-        tone: "warning"
-        text: sheet.tr("history.refund_other_shift")
-    }
-    VeltoSectionHeader {
-        width: sheet.inner
-        visible: lines.count > 0
-        title: sheet.tr("history.refund_items")
-    }
-    Repeater {
-        id: lines
-        model: sheet.form.lines !== undefined ? sheet.form.lines : []
-        VeltoListRow {
-            required property var modelData
-            objectName: "refund-line-" + modelData.orderItemId
+    Column {
+        id: body
+        padding: 20
+        spacing: 14
+        width: sheet.width
+
+        Text {
             width: sheet.inner
-            variant: "pick"
-            title: modelData.name
-            amount: modelData.unitAmountMinor
-            currency: sheet.currency
-            showChevron: false
-            trailing: Component {
-                VeltoStepper {
-                    objectName: "refund-step-" + modelData.orderItemId
-                    value: sheet.form.picks[modelData.orderItemId] ?? 0
-                    max: modelData.refundableQuantity
-                    onRequested: (value) => sheet.form.pick(modelData.orderItemId, value)
+            text: sheet.tr("history.refund_sale")
+            font: VeltoType.h3
+            color: Theme.text
+        }
+        Text {
+            width: sheet.inner
+            wrapMode: Text.Wrap
+            text: sheet.tr("history.refund_teach")
+            font: VeltoType.bodySm
+            color: Theme.textSecondary
+        }
+        NoticeBanner {
+            objectName: "refund-other-shift"
+            width: sheet.inner
+            visible: sheet.form.plan !== undefined && sheet.form.plan.otherShift
+            tone: "warning"
+            text: sheet.tr("history.refund_other_shift")
+        }
+        VeltoSectionHeader {
+            width: sheet.inner
+            visible: lines.count > 0
+            title: sheet.tr("history.refund_items")
+        }
+        Repeater {
+            id: lines
+            model: sheet.form.lines !== undefined ? sheet.form.lines : []
+            VeltoListRow {
+                required property var modelData
+                objectName: "refund-line-" + modelData.orderItemId
+                width: sheet.inner
+                variant: "pick"
+                title: modelData.name
+                amount: modelData.unitAmountMinor
+                currency: sheet.currency
+                showChevron: false
+                trailing: Component {
+                    VeltoStepper {
+                        objectName: "refund-step-" + modelData.orderItemId
+                        value: sheet.form.picks[modelData.orderItemId] ?? 0
+                        max: modelData.refundableQuantity
+                        onRequested: (value) => sheet.form.pick(modelData.orderItemId, value)
+                    }
                 }
             }
         }
-    }
-    Text {
-        width: sheet.inner
-        text: sheet.tr("history.refund_amount")
-        font: VeltoType.label
-        color: Theme.textSecondary
-    }
-    VeltoAmountField {
-        objectName: "refund-amount"
-        width: sheet.inner
-        value: sheet.form.amountMinor
-        currency: sheet.currency
-        onAmountValue: (minor) => { if (minor !== undefined && minor !== sheet.form.amountMinor) sheet.form.amountMinor = minor }
-    }
-    Text {
-        width: sheet.inner
-        text: sheet.tr("history.refund_method")
-        font: VeltoType.label
-        color: Theme.textSecondary
-    }
-    Flow {
-        width: sheet.inner
-        spacing: 8
-        Repeater {
-            model: sheet.form.plan !== undefined ? sheet.form.plan.choices : []
-            VeltoChip {
-                required property var modelData
-                objectName: "refund-method-" + modelData.code
-                label: modelData.label
-                selected: sheet.form.method === modelData.code
-                onTapped: sheet.form.method = modelData.code
+        Text {
+            width: sheet.inner
+            text: sheet.tr("history.refund_amount")
+            font: VeltoType.label
+            color: Theme.textSecondary
+        }
+        VeltoAmountField {
+            objectName: "refund-amount"
+            width: sheet.inner
+            value: sheet.form.amountMinor
+            currency: sheet.currency
+            onAmountValue: (minor) => { if (minor !== undefined && minor !== sheet.form.amountMinor) sheet.form.amountMinor = minor }
+        }
+        Text {
+            width: sheet.inner
+            text: sheet.tr("history.refund_method")
+            font: VeltoType.label
+            color: Theme.textSecondary
+        }
+        Flow {
+            width: sheet.inner
+            spacing: 8
+            Repeater {
+                model: sheet.form.plan !== undefined ? sheet.form.plan.choices : []
+                VeltoChip {
+                    required property var modelData
+                    objectName: "refund-method-" + modelData.code
+                    label: modelData.label
+                    selected: sheet.form.method === modelData.code
+                    onTapped: sheet.form.method = modelData.code
+                }
             }
         }
-    }
-    ReasonPicker {
-        width: sheet.inner
-        form: sheet.form
-        reasons: sheet.reasons
-        prefix: "refund"
-    }
-    NoticeBanner {
-        objectName: "refund-error"
-        width: sheet.inner
-        visible: sheet.form.error !== undefined
-        tone: "danger"
-        text: sheet.form.error !== undefined ? Texts.of(sheet.form.error) : ""
-    }
-    VeltoButton {
-        objectName: "refund-confirm"
-        width: sheet.inner
-        variant: "primary"
-        label: sheet.tr("history.refund_confirm")
-        busy: sheet.form.busy
-        onClicked: sheet.form.confirm()
+        ReasonPicker {
+            width: sheet.inner
+            form: sheet.form
+            reasons: sheet.reasons
+            prefix: "refund"
+        }
+        NoticeBanner {
+            objectName: "refund-error"
+            width: sheet.inner
+            visible: sheet.form.error !== undefined
+            tone: "danger"
+            text: sheet.form.error !== undefined ? Texts.of(sheet.form.error) : ""
+        }
+        VeltoButton {
+            objectName: "refund-confirm"
+            width: sheet.inner
+            variant: "primary"
+            label: sheet.tr("history.refund_confirm")
+            busy: sheet.form.busy
+            onClicked: sheet.form.confirm()
+        }
     }
 }

@@ -43,7 +43,7 @@ Item {
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     function rowValue(i, role) { return tableRows.itemAt(i) ? tableRows.itemAt(i)[role] : undefined }
     function chargeReason(row) {
-        if (row.unsynced)
+        if (row && row.unsynced)
             return tr("queue.bill_not_synced")
         return ownTill ? "" : tr("queue.need_shift")
     }
@@ -165,10 +165,11 @@ Item {
         VeltoButton {
             property var row: ({})
             property int index: -1
-            objectName: "queue-charge-" + (row.ticketId ?? "")
+            // The table hands the cell a null row while it rebuilds its rows.
+            objectName: "queue-charge-" + (row?.ticketId ?? "")
             size: "compact"
             label: segment.tr("queue.charge")
-            enabled: segment.ownTill && !row.unsynced
+            enabled: segment.ownTill && !!row && !row.unsynced
             hint: segment.chargeReason(row)
             onClicked: segment.startCharge(tableRows.itemAt(index) ?? row)
         }
@@ -184,9 +185,14 @@ Item {
         width: segment.paneWidth
         height: segment.height - 24
         Repeater {
-            // Keyed by the bill: another selection builds a fresh pane.
-            model: segment.twoPanes && segment.selectedRow >= 0 && segment.rowsRevision >= 0
-                   ? [tableRows.itemAt(segment.selectedRow)] : []
+            // Keyed by the bill: another selection builds a fresh pane. None until the selected
+            // row is built (its pane would read a bill of nothing).
+            model: {
+                if (!segment.twoPanes || segment.selectedRow < 0 || segment.rowsRevision < 0)
+                    return []
+                const row = tableRows.itemAt(segment.selectedRow)
+                return row ? [row] : []
+            }
             VeltoCard {
                 id: paneCard
                 required property var modelData

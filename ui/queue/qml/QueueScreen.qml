@@ -73,7 +73,9 @@ VeltoPageScaffold {
             VeltoSegmented {
                 id: segments
                 objectName: "queue-segments"
-                width: screen.tablet ? Math.min(420, implicitWidth) : parent.width
+                // On a tablet as wide as the header allows up to 420: a glyph, a label and a badge
+                // in each of three buttons (at its own 320 the labels were cut to their first letter).
+                width: screen.tablet ? Math.min(420, parent.width) : parent.width
                 style: "buttons"
                 value: screen.shown
                 items: {
