@@ -123,6 +123,7 @@ Item {
         }
     }
     Row {
+        id: chipRow
         objectName: "menu-categories"
         visible: !root.searchOpen && !root.fast
         anchors.left: parent.left
@@ -133,7 +134,7 @@ Item {
         spacing: 8
         VeltoChip {
             objectName: "category-all"
-            anchors.verticalCenter: parent.verticalCenter
+            y: (chipRow.height - height) / 2
             label: Texts.revision >= 0 ? Texts.tr("order.all") : ""
             selected: root.categoryId === ""
             onTapped: root.categoryId = ""
@@ -143,7 +144,9 @@ Item {
             delegate: VeltoChip {
                 required property var modelData
                 objectName: "category-" + modelData.id
-                anchors.verticalCenter: parent.verticalCenter
+                // Centred by the row's own height: a chip the repeater lets go of has no parent
+                // for a moment, and an anchor to it would read a null item.
+                y: (chipRow.height - height) / 2
                 label: modelData.name
                 selected: root.categoryId === modelData.id
                 onTapped: root.categoryId = modelData.id
