@@ -324,5 +324,98 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
   VeltoLocale::instance()->set(QStringLiteral("en"));
 }
 
+// The warnings printed while it lives, kept (not printed).
+class KeptWarnings {
+ public:
+  KeptWarnings() {
+    kept().clear();
+    previous_ = qInstallMessageHandler(&KeptWarnings::keep);
+  }
+  ~KeptWarnings() { qInstallMessageHandler(previous_); }
+  static QStringList& kept() {
+    static QStringList list;
+    return list;
+  }
+
+ private:
+  static void keep(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg || type == QtCriticalMsg) kept().append(text);
+  }
+  QtMessageHandler previous_;
+};
+
+// The category chips stand centred in their row, the first ones and those of a menu read again;
+// a screen closed from C++ (the shell going) lets go of its chips without a chip reading its row
+// once the row is gone.
+TEST(SellScreens, TheCategoryChipsStandCentredAndGoQuietly) {
+  ::velto::ui::testing::ScriptedCore scripted;
+  core_bridge::VeltoCore::stop();
+  core_bridge::CoreBridge::instance().reset_for_testing();
+  ASSERT_TRUE(scripted.start_core().valid());
+  scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session_of("u1")));
+  scripted.answer(fn::can, true);
+  const auto categories = [&](const QStringList& names) {
+    QList<core_bridge::CategoryView> list;
+    for (const QString& name : names) {
+      core_bridge::CategoryView c;
+      c.id = QStringLiteral("c%1").arg(list.size() + 1);
+      c.name = name;
+      c.is_active = true;
+      list.append(c);
+    }
+    scripted.answer(fn::list_categories, list);
+  };
+  categories({QStringLiteral("Coffee"), QStringLiteral("Tea")});
+  scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{menu_item("latte", QStringLiteral("Latte"), 4500)});
+  scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{});
+  scripted.answer(fn::cart_totals, core_bridge::CartTotals{});
+  scripted.answer(fn::cart_meta, core_bridge::CartMeta{});
+  scripted.answer(fn::list_drafts, QList<core_bridge::DraftView>{});
+  scripted.answer(kCartNote, std::optional<QString>());
+  scripted.answer(kCartKitchenNote, std::optional<QString>());
+  scripted.answer(fn::cart_applied_deals, QList<core_bridge::AppliedDealView>{});
+  scripted.answer(fn::cart_deal_suggestions, QList<core_bridge::DealSuggestion>{});
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  KeptWarnings warnings;
+  {
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/sell_screens_test.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    window->resize(1280, 800);
+    QObject* screen = root->property("screen").value<QObject*>();
+    screen->setProperty("shared", QVariant::fromValue(qobject_cast<frame::SharedState*>(scripted.newSharedState())));
+    const auto centred = [&](const char* name) {
+      QQuickItem* chip = visual_child(window->contentItem(), QString::fromLatin1(name));
+      if (chip == nullptr || chip->parentItem() == nullptr || chip->height() != 44) return false;
+      return chip->y() + chip->height() / 2 == chip->parentItem()->height() / 2;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visual_child(window->contentItem(), QStringLiteral("category-c2")) != nullptr; }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+    EXPECT_TRUE(centred("category-all"));
+    EXPECT_TRUE(centred("category-c1"));
+    EXPECT_TRUE(centred("category-c2"));
+    // A language change reads the menu again: its chips come anew.
+    categories({QStringLiteral("Cake"), QStringLiteral("Juice"), QStringLiteral("Water")});
+    VeltoLocale::instance()->set(QStringLiteral("ar"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visual_child(window->contentItem(), QStringLiteral("category-c3")) != nullptr; }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+    EXPECT_TRUE(centred("category-c1"));
+    EXPECT_TRUE(centred("category-c3"));
+    // The row going before its chips, as it does when a page holding the screen is let go of.
+    delete visual_child(window->contentItem(), QStringLiteral("menu-categories"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(KeptWarnings::kept().filter(QStringLiteral("MenuGrid")).join(u'\n').toStdString(), "");
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  core_bridge::VeltoCore::stop();
+  core_bridge::CoreBridge::instance().reset_for_testing();
+}
+
 }  // namespace sell_screens_test
 }  // namespace velto::ui::order::testing

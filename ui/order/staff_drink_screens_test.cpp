@@ -95,6 +95,11 @@ TEST(StaffDrinkScreens, TheStaffDrinkSheetMatchesItsReferences) {
         menu_latte.is_active = true;
         menu_latte.kind = QStringLiteral("item");
         scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{menu_latte});
+        // The core's colour family of the coffee tiles (category_style).
+        core_bridge::CatStyleView style;
+        style.style_key = QStringLiteral("coffee");
+        style.accent = QString::fromLatin1(QLatin1StringView(theme) == QLatin1StringView("dark") ? "#C4875A" : "#8A4B1F");
+        scripted.answer(75, style);
         auto latte = line_of("k1", "latte", 1);
         latte.name = menu_latte.name;
         latte.unit_price_minor = 4500;

@@ -10,7 +10,8 @@ Item {
     required property OrderNotifier order
     signal picked(string categoryId)
 
-    readonly property real inset: 16
+    // 24 on a tablet, 16 on a phone.
+    property real inset: 24
     readonly property real gap: 12
     readonly property real available: Math.max(0, width - 2 * inset)
     // As few columns as keep every box at most 240 across.
@@ -53,7 +54,8 @@ Item {
                 categoryId: cell.modelData.id
                 name: cell.modelData.name
                 subtitle: Texts.revision >= 0 ? cell.modelData.itemCount + " " + Texts.tr("order.items") : ""
-                colour: Theme.hexColor(root.order.categoryStyle(cell.modelData.name, Theme.dark).accent ?? "")
+                readonly property string accent: root.order.categoryStyle(cell.modelData.name, Theme.dark).accent ?? ""
+                colour: accent !== "" ? Theme.hexColor(accent) : Theme.primary
                 onTapped: root.picked(cell.modelData.id)
             }
         }

@@ -10,7 +10,9 @@ import Velto.Order
 Item {
     id: root
     required property OrderNotifier order
-    property bool compact: false
+    // A tablet's menu stands 24 from its edges, a phone's 16.
+    property bool tablet: true
+    readonly property real inset: tablet ? 24 : 16
     // Fast-sell mode: the category boxes in place of the chips.
     property bool fast: false
     property string search: ""
@@ -20,8 +22,11 @@ Item {
     signal tapped(string itemId, point centre)
     signal pressed(string itemId)
 
-    readonly property int columns: SellRules.gridColumns(compact, root.width - 32)
-    readonly property real tileWidth: (root.width - 32 - (columns - 1) * 12) / columns
+    readonly property real available: Math.max(0, root.width - 2 * inset)
+    // A tablet's narrow menu (beside its cart) takes the smaller tiles.
+    readonly property bool compact: tablet && available < 480
+    readonly property int columns: SellRules.gridColumns(compact, available)
+    readonly property real tileWidth: (available - (columns - 1) * 12) / columns
     // The fast-sell home: the boxes stand where the items do.
     readonly property bool boxesShown: fast && !searchOpen && categoryId === ""
     // The category picked, while it is still on the menu (none: an empty name and no items).
@@ -34,16 +39,32 @@ Item {
         return null
     }
 
+    // The menu's category names by id: a tile takes the colour of its category's name.
+    readonly property var categoryNames: {
+        const names = {}
+        const list = order.categoryList
+        for (let i = 0; i < list.length; ++i)
+            names[list[i].id] = list[i].name
+        return names
+    }
+    // The colour of a category (or item) name in the theme shown (without a core, the theme's own).
+    function colourOf(name) {
+        const accent = order.categoryStyle(name, Theme.dark).accent
+        return accent ? Theme.hexColor(accent) : Theme.primary
+    }
+
     // A search looks through every category; closing it shows the one picked again.
     readonly property string filterCategory: searchOpen ? "" : categoryId
     onSearchChanged: order.visibleItems.setFilter(filterCategory, search)
     onFilterCategoryChanged: order.visibleItems.setFilter(filterCategory, search)
 
+    // The chips 12 below the top, 44 high; the bar of an open category 8 above and below its 44.
     Item {
         id: chips
-        x: 16
-        width: root.width - 32
-        height: 56
+        x: root.inset
+        y: bar.visible ? 8 : 12
+        width: root.width - 2 * root.inset
+        height: 44
         VeltoField {
             id: searchField
             objectName: "menu-search-field"
@@ -123,6 +144,7 @@ Item {
         }
     }
     Row {
+        id: chipRow
         objectName: "menu-categories"
         visible: !root.searchOpen && !root.fast
         anchors.left: parent.left
@@ -133,7 +155,7 @@ Item {
         spacing: 8
         VeltoChip {
             objectName: "category-all"
-            anchors.verticalCenter: parent.verticalCenter
+            y: (chipRow.height - height) / 2
             label: Texts.revision >= 0 ? Texts.tr("order.all") : ""
             selected: root.categoryId === ""
             onTapped: root.categoryId = ""
@@ -143,7 +165,9 @@ Item {
             delegate: VeltoChip {
                 required property var modelData
                 objectName: "category-" + modelData.id
-                anchors.verticalCenter: parent.verticalCenter
+                // Centred by the row's own height: a chip the repeater lets go of has no parent
+                // for a moment, and an anchor to it would read a null item.
+                y: (chipRow.height - height) / 2
                 label: modelData.name
                 selected: root.categoryId === modelData.id
                 onTapped: root.categoryId = modelData.id
@@ -152,8 +176,10 @@ Item {
     }
     }
     VeltoHairline {
+        id: hairline
         visible: bar.visible
         anchors.top: chips.bottom
+        anchors.topMargin: 8
         width: root.width
     }
     CategoryBoxes {
@@ -162,6 +188,7 @@ Item {
         anchors.top: chips.bottom
         anchors.bottom: parent.bottom
         width: root.width
+        inset: root.inset
         order: root.order
         onPicked: (categoryId) => root.categoryId = categoryId
     }
@@ -169,8 +196,9 @@ Item {
         objectName: "menu-loading"
         visible: root.order.isLoadingCatalog && (root.boxesShown ? boxes.count === 0 : grid.count === 0)
         anchors.top: chips.bottom
-        x: 16
-        width: Math.min(560, root.width) - 32
+        anchors.topMargin: root.inset
+        x: root.inset
+        width: Math.min(560, root.width) - 2 * root.inset
     }
     Text {
         objectName: "menu-empty"
@@ -188,14 +216,15 @@ Item {
         id: grid
         objectName: "menu-grid"
         visible: !root.boxesShown
-        anchors.top: chips.bottom
-        // Clear of the category bar's hairline.
-        anchors.topMargin: bar.visible ? 12 : 0
+        anchors.top: bar.visible ? hairline.bottom : chips.bottom
         anchors.bottom: parent.bottom
         // Each cell holds a tile and the gap after it: the grid reaches one gap past the tiles, so
-        // the last tile of a row ends at the padding on either side of a mirrored layout.
-        x: 16
-        width: root.width - 32 + 12
+        // the last tile of a row ends at the padding on either side of a mirrored layout. The
+        // tiles scroll through the padding above and below them.
+        x: root.inset
+        width: root.available + 12
+        topMargin: root.inset
+        bottomMargin: root.inset - 12
         clip: true
         cellWidth: root.tileWidth + 12
         cellHeight: SellRules.tileExtent(1.0, root.tileWidth) + 12
@@ -208,6 +237,8 @@ Item {
             required property string kind
             required property var inCart
             required property string picture
+            required property string categoryId
+            readonly property string categoryName: root.categoryNames[categoryId] ?? ""
             width: root.tileWidth
             height: grid.cellHeight - 12
             SellTile {
@@ -218,6 +249,7 @@ Item {
                 kind: cell.kind
                 inCart: cell.inCart
                 picture: cell.picture
+                accent: root.colourOf(cell.categoryName !== "" ? cell.categoryName : cell.name)
                 currency: root.order.currency
                 onTapped: (centre) => root.tapped(cell.itemId, centre)
                 onPressed: root.pressed(cell.itemId)

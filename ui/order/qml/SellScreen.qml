@@ -201,7 +201,7 @@ VeltoPageScaffold {
                 readonly property Item overlays: screen.Window.window ? Overlays.hostOf(screen) : null
                 enabled: overlays === null || overlays.depth === 0
                 order: screen.order
-                compact: screen.phoneLayout
+                tablet: !screen.phoneLayout
                 fast: screen.fastSell
                 anchors.fill: parent
                 onTapped: (itemId, centre) => { if (screen.sell) screen.sell.tapItem(itemId, centre) }

@@ -14,6 +14,8 @@ Rectangle {
     // The item's picture (a file URL in the core's picture folder); none: its initials.
     property string picture
     property string currency
+    // The colour of the item's category (of its own name when it has none).
+    property color accent: Theme.primary
     signal tapped(point centre)
     signal pressed()
 
@@ -22,7 +24,7 @@ Rectangle {
     radius: 14
     color: Theme.surface
     border.width: inTheCart ? 2 : 1
-    border.color: inTheCart ? Theme.primary : Theme.border
+    border.color: inTheCart ? accent : Theme.border
     Behavior on border.color { ColorAnimation { duration: 220; easing.type: Easing.OutQuad } }
 
     Rectangle {
@@ -32,8 +34,46 @@ Rectangle {
         width: parent.width - 2
         height: width * 0.75
         radius: 13
-        color: Theme.primarySoft
+        color: Theme.surface
         clip: true
+        // Without a picture: a wash of the colour from the top start corner to the bottom end one,
+        // a ring of it half out past the bottom end corner, and the initials.
+        Canvas {
+            id: wash
+            objectName: "tile-wash-" + tile.itemId
+            visible: !photo.visible
+            anchors.fill: parent
+            readonly property bool mirrored: tile.LayoutMirroring.enabled
+            readonly property color from: Theme.alpha(tile.accent, Theme.dark ? 0.22 : 0.12)
+            readonly property color to: Theme.alpha(tile.accent, Theme.dark ? 0.12 : 0.22)
+            readonly property color ring: Theme.alpha(tile.accent, 0.18)
+            onMirroredChanged: requestPaint()
+            onFromChanged: requestPaint()
+            onToChanged: requestPaint()
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onVisibleChanged: if (visible) requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.beginPath()
+                ctx.roundedRect(0, 0, width, height, art.radius, art.radius)
+                ctx.clip()
+                const fill = ctx.createLinearGradient(mirrored ? width : 0, 0, mirrored ? 0 : width, height)
+                fill.addColorStop(0, from)
+                fill.addColorStop(1, to)
+                ctx.fillStyle = fill
+                ctx.fillRect(0, 0, width, height)
+                const d = 0.9 * Math.min(width, height)
+                const cx = (mirrored ? 0.35 * d - d / 2 : width + 0.35 * d - d / 2)
+                const cy = height + 0.35 * d - d / 2
+                ctx.beginPath()
+                ctx.arc(cx, cy, d / 2 - 1, 0, 2 * Math.PI)
+                ctx.lineWidth = 2
+                ctx.strokeStyle = ring
+                ctx.stroke()
+            }
+        }
         Text {
             visible: !photo.visible
             anchors.centerIn: parent
@@ -43,8 +83,7 @@ Rectangle {
             font.weight: Font.DemiBold
             font.pixelSize: Math.min(34, art.height * 0.34)
             font.letterSpacing: 0.5
-            color: Theme.primary
-            opacity: 0.7
+            color: Theme.alpha(tile.accent, Theme.dark ? 0.8 : 0.7)
         }
         Image {
             id: photo
@@ -63,21 +102,26 @@ Rectangle {
             visible: tile.kind === "combo"
             anchors.top: parent.top; anchors.left: parent.left; anchors.margins: 8
             width: 20; height: 20; radius: 10
-            color: Theme.primary
+            color: tile.accent
         }
     }
+    // How many the cart holds: a pill of the colour, edged with the surface, at least 26 across.
     Rectangle {
         objectName: "tile-count-" + tile.itemId
         visible: tile.inTheCart
-        width: 26; height: 26; radius: 13
+        width: Math.max(26, count.implicitWidth + 16); height: 26; radius: 13
         anchors.top: parent.top; anchors.right: parent.right; anchors.margins: 8
-        color: Theme.primary
+        color: tile.accent
+        border.width: 1.5
+        border.color: Theme.surface
         Text {
+            id: count
             anchors.centerIn: parent
             text: String(tile.inCart)
             textFormat: Text.PlainText
-            font: VeltoType.labelSm
-            color: Theme.onPrimary
+            LayoutMirroring.enabled: false
+            font: VeltoType.with(VeltoType.title, 13, 700)
+            color: Theme.surface
         }
     }
     // The name and price, 10 below the picture, 12 from the sides. Nothing here clips: the marks

@@ -164,6 +164,37 @@ Item {
             tryCompare(find(screen, "sell-bar-total"), "minor", 4500)
         }
     
+        // A tile takes the colour of its category's name (of its own name without a category),
+        // in the theme shown: its wash, and its edge and count once the cart holds it.
+        function test_a_tile_takes_its_categorys_colour_data() {
+            return [{ tag: "light", theme: "light", wash: 0.12 }, { tag: "dark", theme: "dark", wash: 0.22 }]
+        }
+        function test_a_tile_takes_its_categorys_colour(data) {
+            Theme.setChoice(data.theme)
+            scripted.replyTo(75, scripted.catStyle({ styleKey: "coffee", accent: "#8A4B1F" }))  // category_style
+            scripted.replyTo(fn.listMenuItems, scripted.menuItems([
+                { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1" },
+                { id: "water", name: "Water", priceMinor: 1000 }]))
+            const screen = ready({ hasOwnTill: true })
+            tryVerify(() => find(screen, "tile-water") !== null)
+            const asked = scripted.callLog().filter(c => c.name === "category_style").map(c => c.args[0] + "/" + c.args[1])
+            const dark = data.theme === "dark"
+            verify(asked.includes("Coffee/" + dark), asked)
+            verify(asked.includes("Water/" + dark), asked)
+            verify(!asked.some(a => a.startsWith("Latte/")), asked)
+            const accent = Theme.hexColor("#8A4B1F")
+            compare(find(screen, "tile-wash-latte").from, Theme.alpha(accent, data.wash))
+            addLatte(screen)
+            tryVerify(() => shown(screen, "tile-count-latte"))
+            compare(find(screen, "tile-count-latte").color, accent)
+            // The edge eases into the colour on the animation clock.
+            testClock.advance(300)
+            compare(find(screen, "tile-latte").border.color, accent)
+            compare(find(screen, "tile-latte").border.width, 2)
+            compare(find(screen, "tile-water").border.width, 1)
+            Theme.setChoice("light")
+        }
+
         function test_a_waiter_fires_a_table_or_adds_a_round_and_the_pushed_page_pops_data() {
             return [
                 { tag: "a new bill", bills: [], call: "fire_ticket", count: fn.fireTicket,
