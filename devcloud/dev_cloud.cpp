@@ -322,6 +322,7 @@ struct DevCloud::Impl {
   std::vector<json::Value> ingredient_rows;  // as the terminal reads them: id, name, unit, cost_per_unit
   std::map<std::string, std::string> item_names, addon_names;  // by id: a bill's lines are named from them
   std::map<std::string, json::Value> item_translations, addon_translations;  // by id: the names' other languages
+  std::map<std::string, json::Value> deal_translations;  // by id: the deals' names in other languages
   testing::Ed25519Signer signer;
   std::string kid = "dev-" + Uuid::v4().to_string().substr(0, 8);
 
@@ -505,7 +506,9 @@ struct DevCloud::Impl {
       if (auto r = once("floor_table", t.id, json::to_json(t)); !r) return r;
     }
     for (const rules::DealView& d : deal_rows) {
-      if (auto r = once("deal_rule", d.id, json::to_json(d)); !r) return r;
+      json::Value row = json::to_value(d);
+      if (auto t = deal_translations.find(d.id); t != deal_translations.end()) row.set("name_translations", t->second);
+      if (auto r = once("deal_rule", d.id, json::to_json(row)); !r) return r;
     }
     for (const json::Value& i : ingredient_rows) {
       if (auto r = once("ingredient", *i.find("id")->as_string(), json::to_json(i)); !r) return r;
@@ -1546,6 +1549,17 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   auto deals = read_seed<std::vector<rules::DealView>>(dir, "deals.json");
   if (!deals) return fail(deals.error());
   impl->deal_rows = std::move(*deals);
+  // A deal's other names ride on its row as on the seed's record, so a deal reads in Arabic.
+  if (auto raw = read_checked_list(dir, "deals.json", [](const json::Value& v) { return json::from_value<rules::DealView>(v); })) {
+    if (auto rows = json::from_json<json::Value>(*raw); rows && rows->as_array() != nullptr) {
+      for (const json::Value& row : *rows->as_array()) {
+        const json::Value* id = row.find("id");
+        const json::Value* names = row.find("name_translations");
+        if (id != nullptr && id->as_string() != nullptr && names != nullptr && names->is_object())
+          impl->deal_translations[*id->as_string()] = *names;
+      }
+    }
+  }
   // The ingredients the recipes name: each with a text id and name, a unit and a cost per unit.
   auto ingredients = read_checked_list(dir, "ingredients.json", [](const json::Value& v) -> Result<void> {
     if (!v.is_object()) return fail(VeltoError::validation("seed", "not an object"));

@@ -192,6 +192,11 @@ TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
   auto pulled = pull_sync_with_status(*core, true, true);
   ASSERT_TRUE(pulled.has_value()) << pulled.error().display();
   EXPECT_EQ(menu::load_deal_definitions(core->store(), "en").size(), seed_value("deals.json").as_array()->size());
+  // Each seeded deal reads in the language in force: its Arabic name in Arabic, its own in English.
+  for (const auto& [language, wanted] : {std::pair{"ar", "كركديه: 3 بـ 100 ج.م"}, std::pair{"en", "Hibiscus: 3 for EGP 100"}}) {
+    const auto deals = menu::load_deal_definitions(core->store(), language);
+    EXPECT_TRUE(std::any_of(deals.begin(), deals.end(), [&](const auto& d) { return d.name == wanted; })) << language;
+  }
   auto adopted = refresh_till(*core);
   ASSERT_TRUE(adopted.has_value()) << adopted.error().display();
   ASSERT_TRUE(adopted->has_value());

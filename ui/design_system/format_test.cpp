@@ -31,6 +31,11 @@ TEST(MoneyText, FollowsTheLanguageOrderSignAndGrouping) {
       {-123456789, "KWD", "ar-EG", false, kLri + kMinus + "1,234,567.89" + kPdi + " \u062F.\u0643"},
       {100, "usd", "ar", false, kLri + "1.00" + kPdi + " USD"},
       {100, "", "ar", false, kLri + "1.00" + kPdi},
+      {-1000, "EGP", "ar", false, kLri + kMinus + "10.00" + kPdi + " " + kEgpAr},
+      {-1000, "EGP", "ar", true, kLri + kMinus + "10.00" + kPdi + " " + kEgpAr},
+      {1000, "EGP", "ar", false, kLri + "10.00" + kPdi + " " + kEgpAr},
+      {0, "EGP", "ar", true, kLri + "0.00" + kPdi + " " + kEgpAr},
+      {-1000, "EGP", "en", true, kMinus + "EGP 10.00"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(money(c.amount, c.currency, c.language, c.signed_), c.want) << c.amount << " " << c.language.toStdString();

@@ -145,7 +145,15 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           tea.name = items[2].name;
           tea.unit_price_minor = 2000;
           tea.line_total_minor = 2000;
-          if (scene.held_notes) tea.kitchen_note = ar ? QStringLiteral("ساخن جداً") : QStringLiteral("Extra hot");
+          if (scene.held_notes) {
+            tea.kitchen_note = ar ? QStringLiteral("ساخن جداً") : QStringLiteral("Extra hot");
+            latte.notes = ar ? QStringLiteral("رغوة قليلة") : QStringLiteral("Light foam");
+          }
+          // The applied deal below takes its cut off the latte.
+          if (scene.deals) {
+            latte.deal_name = ar ? QStringLiteral("عرض الصباح") : QStringLiteral("Morning pair");
+            latte.deal_cut_minor = 1000;
+          }
           lines = {latte, tea};
         }
         scripted.answer(fn::cart_lines, lines);

@@ -957,6 +957,10 @@ QByteArray ScriptedCore::cartLines(const QVariantList& lines) const {
     line.kind = m.value(QStringLiteral("kind"), QStringLiteral("item")).toString();
     line.addons = cart_addons(m.value(QStringLiteral("addons")).toList());
     line.optionals = cart_optionals(m.value(QStringLiteral("optionals")).toList());
+    line.notes = text_of(m, "notes");
+    line.kitchen_note = text_of(m, "kitchenNote");
+    line.deal_name = text_of(m, "dealName");
+    line.deal_cut_minor = m.value(QStringLiteral("dealCutMinor")).toLongLong();
     for (const QVariant& p : m.value(QStringLiteral("parts")).toList()) {
       const QVariantMap pm = p.toMap();
       core_bridge::CartPartView part;

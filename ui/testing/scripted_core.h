@@ -210,8 +210,9 @@ class ScriptedCore : public QObject {
   // A price preview {qty, unitMinor, totalMinor, parts: [{kind, key, text}]}.
   Q_INVOKABLE QByteArray linePreview(const QVariantMap& preview) const;
   // Cart lines, each {key, itemId, name, qty, unitPriceMinor, sizeLabel, kind, addons: [{name,
-  // qty}], optionals: [{name}], parts: [{itemId, name, qty, sizeLabel, surchargeMinor, addons,
-  // optionals}]}, the line total their quantity times the unit price (cart_lines and the cart changes).
+  // qty}], optionals: [{name}], notes, kitchenNote, dealName, dealCutMinor, parts: [{itemId, name,
+  // qty, sizeLabel, surchargeMinor, addons, optionals}]}, the line total their quantity times the
+  // unit price (cart_lines and the cart changes).
   Q_INVOKABLE QByteArray cartLines(const QVariantList& lines) const;
   // Cart totals {itemCount, subtotalMinor, totalMinor} (cart_totals).
   Q_INVOKABLE QByteArray cartTotals(const QVariantMap& totals) const;

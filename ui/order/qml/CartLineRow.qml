@@ -3,7 +3,8 @@ import Velto.DesignSystem
 import Velto.Order
 
 // One line of the cart: its name, what was chosen for it (size, add-ons, optional fields; a
-// combo's picks with theirs), its quantity, its total, and its tools (fewer, more, remove). On a
+// combo's picks with theirs), its note, the deal that cut it, its kitchen note, its quantity, its
+// total with the deal's cut under it, and its tools (fewer, more, remove). On a
 // narrow panel the tools go under the name, two rows in all.
 Item {
     id: row
@@ -55,22 +56,33 @@ Item {
         return parts.join(" · ")
     }
 
+    function trimmed(v) { return v === undefined || v === null ? "" : String(v).trim() }
+    readonly property string note: line ? trimmed(line.notes) : ""
+    readonly property real dealCut: line ? Number(line.dealCutMinor) : 0
+    readonly property string dealName: line && dealCut > 0 ? trimmed(line.dealName) : ""
+
     readonly property bool oneRow: density === "full"
     // The x of a part `w` wide that sits at `ltrX` in a left-to-right layout, mirrored for Arabic.
     function at(ltrX, w) { return VeltoLocale.rtl ? row.width - ltrX - w : ltrX }
     objectName: "line-" + lineKey
     // Beyond the name and one line of detail: the detail's further lines, a combo's tag and picks,
     // the kitchen note and the staff badge.
-    readonly property real extraHeight: (kitchenNote.visible ? kitchenNote.implicitHeight : 0) + (badge.visible ? badge.height + 4 : 0)
+    readonly property real extraHeight: (kitchenNote.visible ? kitchenNote.implicitHeight + words.spacing : 0)
+        + (noteText.visible ? noteText.implicitHeight + words.spacing : 0)
+        + (dealText.visible ? dealText.implicitHeight + words.spacing : 0)
+        + (badge.visible ? badge.height + 4 : 0)
         + (detailText.visible && detailText.lineCount > 1 ? detailText.implicitHeight * (detailText.lineCount - 1) / detailText.lineCount : 0)
         + (combo.visible ? combo.implicitHeight + words.spacing : 0)
-    implicitHeight: Math.max((oneRow ? 64 : 104) + extraHeight, staffPrice.visible ? staffPrice.y + staffPrice.height + 8 : 0)
+    implicitHeight: Math.max((oneRow ? 64 : 104) + extraHeight, staffPrice.visible ? staffPrice.y + staffPrice.height + 8 : 0,
+                             cutText.visible ? cutText.y + cutText.height + 8 : 0)
+    // The price column: the total, and the deal's cut under it.
+    readonly property real priceWidth: Math.max(total.width, cutText.visible ? cutText.width : 0)
 
     Column {
         id: words
         x: row.at(16, width)
         y: 12
-        width: row.width - 32 - (row.oneRow ? tools.width + 12 : 0) - total.width - 12
+        width: row.width - 32 - (row.oneRow ? tools.width + 12 : 0) - row.priceWidth - 12
         spacing: 2
         // Found by the line's item (a drive knows the menu's ids, not the lines' keys).
         objectName: "line-edit-" + (row.line ? row.line.itemId : "")
@@ -168,15 +180,44 @@ Item {
             elide: Text.ElideRight
         }
         Text {
+            id: noteText
+            objectName: "line-note-" + row.lineKey
+            width: parent.width
+            visible: row.note !== ""
+            text: visible && Texts.revision >= 0 ? Texts.tr("common.quoted").replace("{text}", row.note) : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.family: VeltoType.bodySm.family; font.pixelSize: VeltoType.bodySm.pixelSize
+            font.weight: VeltoType.bodySm.weight; font.italic: true
+            color: Theme.textSecondary
+        }
+        Text {
+            id: dealText
+            objectName: "line-deal-" + row.lineKey
+            width: parent.width
+            visible: row.dealName !== ""
+            text: row.dealName
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: VeltoType.bodySm
+            color: Theme.success
+        }
+        Text {
             id: kitchenNote
+            readonly property string note: row.line ? row.trimmed(row.line.kitchenNote) : ""
             objectName: "line-kitchen-note-" + row.lineKey
             width: parent.width
-            visible: text !== ""
-            text: row.line && row.line.kitchenNote !== undefined && row.line.kitchenNote !== null ? String(row.line.kitchenNote).trim() : ""
+            visible: note !== ""
+            text: visible && Texts.revision >= 0 ? Texts.tr("sell.kitchen_note") + ": " + note : ""
             textFormat: Text.PlainText
-            font: VeltoType.bodySm
-            color: Theme.warning
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
+            font.family: VeltoType.bodySm.family; font.pixelSize: VeltoType.bodySm.pixelSize
+            font.weight: VeltoType.bodySm.weight; font.italic: true
+            color: Theme.warning
         }
     }
     // Beside the words, not in them: its tap is not also the words' tap (edit).
@@ -199,12 +240,24 @@ Item {
         struck: row.staffMark !== null
         color: row.staffMark !== null ? Theme.textMuted : Theme.primary
     }
+    // What the line's deal takes off its total, under the total.
+    MoneyText {
+        id: cutText
+        objectName: "line-deal-cut-" + row.lineKey
+        visible: row.dealCut > 0
+        x: row.at(row.width - 16 - width, width)
+        y: total.y + total.height + 2
+        minor: -row.dealCut
+        currency: row.currency
+        font: VeltoType.money
+        color: Theme.success
+    }
     // A staff drink's price: the normal total struck above, then free or the extras still charged.
     Column {
         id: staffPrice
         visible: row.staffMark !== null
         x: row.at(row.width - 16 - width, width)
-        y: total.y + total.height + 2
+        y: (cutText.visible ? cutText.y + cutText.height : total.y + total.height) + 2
         spacing: 2
         Text {
             objectName: "staff-charged-label-" + row.lineKey
@@ -228,7 +281,7 @@ Item {
         id: tools
         objectName: "line-tools-" + row.lineKey
         spacing: 8
-        x: row.at(row.oneRow ? row.width - 16 - total.width - 12 - width : 16, width)
+        x: row.at(row.oneRow ? row.width - 16 - row.priceWidth - 12 - width : 16, width)
         y: row.oneRow ? 12 : 56 + row.extraHeight
         VeltoGlyphTile {
             objectName: "line-less-" + row.lineKey

@@ -322,6 +322,34 @@ Item {
             verify(find(screen, "line-c").height > find(screen, "line-o").height)
         }
 
+        // A line's note reads quoted, the deal that cut it by name with the cut under its total, and
+        // its kitchen note after its label; a deal name without a cut shows neither, blank notes nothing.
+        // (Texts show as their keys here; the screen references show them in both languages.)
+        function test_a_line_shows_its_notes_and_its_deal() {
+            scripted.replyTo(fn.cartLines, scripted.cartLines([
+                { key: "n", itemId: "latte", name: "Latte", unitPriceMinor: 4500, notes: "  no foam ",
+                  kitchenNote: " extra hot ", dealName: "Breakfast", dealCutMinor: 1000 },
+                { key: "z", itemId: "tea", name: "Tea", unitPriceMinor: 2000, notes: "   ", kitchenNote: " ",
+                  dealName: "Breakfast", dealCutMinor: 0 }]))
+            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 2, subtotalMinor: 6500 }))
+            const screen = ready({ hasOwnTill: true })
+            tryVerify(() => find(screen, "line-z") !== null)
+            compare(find(screen, "line-note-n").text, "common.quoted")
+            verify(find(screen, "line-note-n").font.italic)
+            compare(find(screen, "line-deal-n").text, "Breakfast")
+            verify(find(screen, "line-deal-cut-n").visible)
+            compare(find(screen, "line-deal-cut-n").minor, -1000)
+            verify(find(screen, "line-deal-cut-n").text.startsWith("\u2212"))
+            compare(find(screen, "line-kitchen-note-n").text, "sell.kitchen_note: extra hot")
+            for (const part of ["line-note-z", "line-deal-z", "line-deal-cut-z", "line-kitchen-note-z"])
+                verify(!find(screen, part).visible, part)
+            verify(find(screen, "line-n").height > find(screen, "line-z").height)
+            const cut = find(screen, "line-deal-cut-n")
+            const total = find(screen, "line-total-n")
+            verify(cut.y >= total.y + total.height)
+            verify(cut.y + cut.height <= find(screen, "line-n").height)
+        }
+
         function test_parking_the_cart_data() {
             return [
                 { tag: "parked", taken: false, toast: "" },
