@@ -152,7 +152,7 @@ BENCHMARK(BM_parse_open_ticket_rows)->Unit(benchmark::kMicrosecond);
 void BM_read_kitchen_tickets(benchmark::State& state) {
   velto::store::Store& store = kitchen_store();
   for (auto _ : state) {
-    auto board = velto::feeds::read_kitchen_tickets(store, signed_in(), std::nullopt);
+    auto board = velto::feeds::read_kitchen_tickets(store, signed_in(), std::nullopt, "en");
     if (!board || board->size() != kTickets) std::abort();
     benchmark::DoNotOptimize(board->data());
   }

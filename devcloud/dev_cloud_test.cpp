@@ -485,7 +485,7 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
       ledger::ticket_bill_for_subtotal(3 * 4500, {0.14, 0.12, true, false}, std::nullopt, false);
   EXPECT_EQ(bill.bill->total, priced.total);
   EXPECT_EQ(bill.bill->service_charge_amount, priced.service_charge);
-  auto board = feeds::read_kitchen_tickets(core->store(), core->session(), std::nullopt);
+  auto board = feeds::read_kitchen_tickets(core->store(), core->session(), std::nullopt, "en");
   ASSERT_TRUE(board.has_value()) << board.error().display();
   ASSERT_EQ(board->size(), 2u) << "a kitchen ticket for each round";
   EXPECT_EQ((*board)[0].table_label.value_or(""), "T1");
@@ -511,7 +511,7 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   ASSERT_EQ(bills.size(), 1u);
   EXPECT_EQ(bills[0].subtotal, 0);
   EXPECT_TRUE(bills[0].items[0].voided && bills[0].items[1].voided);
-  board = feeds::read_kitchen_tickets(core->store(), core->session(), std::nullopt);
+  board = feeds::read_kitchen_tickets(core->store(), core->session(), std::nullopt, "en");
   ASSERT_TRUE(board.has_value());
   ASSERT_EQ(board->size(), 2u);
   EXPECT_EQ(board->back().status, "ready") << "the first round's one line bumped, last on the board";

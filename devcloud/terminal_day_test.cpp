@@ -207,6 +207,18 @@ int shown_count(Terminal& t, const char* name) {
   return n;
 }
 
+// The texts of the shown items named `name` on the terminal's screen, in tree order.
+QStringList shown_texts(Terminal& t, const char* name) {
+  QStringList texts;
+  const QString wanted = QString::fromLatin1(name);
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (item->objectName() == wanted && shown(item)) texts << item->property("text").toString();
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(t.view().contentItem());
+  return texts;
+}
+
 // Whether a done card still shows its sale as queued (not yet taken by the service).
 bool queued(QQuickItem* card) {
   QObject* done = card != nullptr ? card->property("done").value<QObject*>() : nullptr;
@@ -759,6 +771,14 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
   }
   EXPECT_TRUE(QTest::qWaitFor([&] { return shown_count(t, "kds-card-title") == 2; }, kWaitMs))
       << "the board shows " << shown_count(t, "kds-card-title") << " round(s)";
+  // The board names each round's line in the screen's language, as the bill does.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList names = shown_texts(t, "kds-line-name");
+        return names.size() == 2 && std::ranges::all_of(names, [&](const QString& n) { return n.contains(espresso); });
+      },
+      kWaitMs))
+      << shown_texts(t, "kds-line-name").join(u'|').toStdString();
   walk.shot("kitchen");
   for (int bumped = 1; bumped <= 2; ++bumped) {
     ASSERT_TRUE(t.tap(QStringLiteral("kds-bump-all")));

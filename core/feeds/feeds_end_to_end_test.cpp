@@ -94,7 +94,7 @@ class FeedsEndToEnd : public ::testing::Test {
     auto tickets = read_open_tickets(store, core->session(), "en");
     EXPECT_TRUE(tickets);
     for (const auto& t : *tickets) out += "ticket " + t.id + " lines " + std::to_string(t.lines.size()) + "\n";
-    auto board = read_kitchen_tickets(store, core->session(), std::nullopt);
+    auto board = read_kitchen_tickets(store, core->session(), std::nullopt, "en");
     EXPECT_TRUE(board);
     for (const auto& k : *board) out += "kitchen " + k.id + " " + k.status + "\n";
     auto arrivals = read_booking_arrivals(store, core->session());

@@ -14,6 +14,7 @@
 #include "core/store/outbox_queries.h"
 #include "core/store/store_tx.h"
 #include "core/store/sync_rows.h"
+#include "core/tables/open_tickets.h"
 #include "rules/text.h"
 
 namespace velto::feeds {
@@ -27,8 +28,9 @@ std::string* text_member(json::Object& fields, std::string_view key) {
   return v ? v->as_string() : nullptr;
 }
 
-// The views take the ticket's texts over: the ticket is not used after.
-tables::KdsLineView line_view(api::KitchenTicketItemView&& item) {
+// The views take the ticket's texts over: the ticket is not used after. A line is named in
+// `locale` as a bill line is (tables::synced_line_name).
+tables::KdsLineView line_view(api::KitchenTicketItemView&& item, std::string_view locale) {
   tables::KdsLineView line;
   line.id = item.id.to_string();
   line.name = "Item";
@@ -38,7 +40,7 @@ tables::KdsLineView line_view(api::KitchenTicketItemView&& item) {
   line.bumped = item.bumped;
   json::Object* fields = item.line.as_object();
   if (!fields) return line;
-  if (std::string* name = text_member(*fields, "name")) line.name = std::move(*name);
+  line.name = tables::synced_line_name(*fields, line.name, locale);
   if (std::string* size = text_member(*fields, "size_label");
       size && !rules::trim_white_space(*size).empty() && !menu::is_one_size(*size)) {
     line.size_label = std::move(*size);
@@ -58,7 +60,7 @@ tables::KdsLineView line_view(api::KitchenTicketItemView&& item) {
   return line;
 }
 
-tables::KdsTicketView ticket_view(api::KitchenTicketView&& ticket) {
+tables::KdsTicketView ticket_view(api::KitchenTicketView&& ticket, std::string_view locale) {
   tables::KdsTicketView view;
   view.id = ticket.id.to_string();
   if (ticket.kitchen_ref.has_value()) view.kitchen_ref = std::move(ticket.kitchen_ref.value());
@@ -68,7 +70,7 @@ tables::KdsTicketView ticket_view(api::KitchenTicketView&& ticket) {
   view.status = std::move(ticket.status);
   view.created_at = view_time(ticket.created_at);
   view.items.reserve(ticket.items.size());
-  for (api::KitchenTicketItemView& item : ticket.items) view.items.push_back(line_view(std::move(item)));
+  for (api::KitchenTicketItemView& item : ticket.items) view.items.push_back(line_view(std::move(item), locale));
   return view;
 }
 
@@ -114,7 +116,8 @@ std::unordered_map<std::string, bool> pending_bumps(store::Store& store) {
 
 Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& store,
                                                                 const session::SessionSlot& session,
-                                                                const std::optional<std::string>& station) {
+                                                                const std::optional<std::string>& station,
+                                                                std::string_view locale) {
   auto branch = feed_branch_id(session);
   if (!branch) return fail(std::move(branch.error()));
   std::optional<Uuid> filter;
@@ -144,7 +147,7 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
   board.reserve(kept.size());
   std::unordered_set<std::string> synced;
   for (api::KitchenTicketView& ticket : kept) {
-    board.push_back(ticket_view(std::move(ticket)));
+    board.push_back(ticket_view(std::move(ticket), locale));
     synced.insert(board.back().id);
   }
   for (tables::KdsTicketView& lan : lan_tickets_pruned(store, synced)) {

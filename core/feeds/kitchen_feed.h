@@ -9,7 +9,8 @@
 // 3. synced rows of type "kitchen_ticket": a row whose "closed_at" is set, that does not read as
 //    api::KitchenTicketView, or whose status is "voided" is left out; the rest become
 //    tables::KdsTicketView (ids lower-case, "created_at" at its own offset with "+00:00" for zero,
-//    line name "Item" unless a text, size labels neither blank nor one-size, text modifiers,
+//    line name "Item" unless a text, in `locale` by its "name_translations" as a bill line is
+//    named (tables::synced_line_name; the LAN cache's lines keep the name they came with), size labels neither blank nor one-size, text modifiers,
 //    text notes, the combo tag when "combo" is an object with a text "line_id");
 // 4. the LAN cache, read, pruned of the tickets the sync now has and written back in ONE store
 //    transaction, so a ticket a peer announces meanwhile is never lost; its remaining tickets
@@ -24,6 +25,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -35,6 +37,7 @@ namespace velto::feeds {
 
 Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& store,
                                                                 const session::SessionSlot& session,
-                                                                const std::optional<std::string>& station);
+                                                                const std::optional<std::string>& station,
+                                                                std::string_view locale);
 
 }  // namespace velto::feeds

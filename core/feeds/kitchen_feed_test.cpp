@@ -87,7 +87,7 @@ class KitchenFeed : public test::FeedsFixture {
   }
 
   std::vector<tables::KdsTicketView> board(std::optional<std::string> station = std::nullopt) {
-    auto read = read_kitchen_tickets(*store, session, station);
+    auto read = read_kitchen_tickets(*store, session, station, "en");
     EXPECT_TRUE(read) << read.error().display();
     return read ? *read : std::vector<tables::KdsTicketView>{};
   }
@@ -119,6 +119,32 @@ TEST_F(KitchenFeed, SyncedPeerAndQueuedSourcesMakeOneBoardOrderedByInstant) {
   EXPECT_EQ(board(std::string("not a station")).size(), 3u);
 }
 
+// A synced line reads in the board's language from the names its record carries, as a bill line
+// does; a line without them, or in a language they lack, keeps its plain name.
+TEST_F(KitchenFeed, SyncedLinesAreNamedInTheBoardsLanguage) {
+  sign_in();
+  const std::string tea = R"({"name":"Tea","name_translations":{"ar":"شاي"}})";
+  put_row("kitchen_ticket", kLate,
+          kitchen_row(kLate, "2026-03-01T10:30:00Z",
+                      kitchen_line(line_id(kLate, 1), kStationA, false, tea) + "," +
+                          kitchen_line(line_id(kLate, 2), kStationA, false, R"({"name":"Water"})") + "," +
+                          kitchen_line(line_id(kLate, 3), kStationA, false, R"({"name_translations":{"ar":"قهوة"}})")));
+  struct Case {
+    std::string_view locale;
+    std::vector<std::string> names;
+  };
+  for (const Case& c : {Case{"ar", {"شاي", "Water", "قهوة"}}, Case{"ar_EG", {"شاي", "Water", "قهوة"}},
+                        Case{"en", {"Tea", "Water", "Item"}}, Case{"fr", {"Tea", "Water", "Item"}}}) {
+    SCOPED_TRACE(std::string(c.locale));
+    auto read = read_kitchen_tickets(*store, session, std::nullopt, c.locale);
+    ASSERT_TRUE(read) << read.error().display();
+    ASSERT_EQ(read->size(), 1u);
+    std::vector<std::string> names;
+    for (const tables::KdsLineView& line : read->front().items) names.push_back(line.name);
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 TEST_F(KitchenFeed, QueuedBumpsSetLinesAndAFullyBumpedTicketGoesLast) {
   sign_in();
   seed();
@@ -143,7 +169,7 @@ TEST_F(KitchenFeed, QueuedBumpsSetLinesAndAFullyBumpedTicketGoesLast) {
 }
 
 TEST_F(KitchenFeed, NoSessionIsNotSignedIn) {
-  auto read = read_kitchen_tickets(*store, session, std::nullopt);
+  auto read = read_kitchen_tickets(*store, session, std::nullopt, "en");
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().display(), "auth required: not signed in");
 }
@@ -188,7 +214,7 @@ TEST_F(KitchenFeed, APruneFailedOrKilledAtAnyPointLeavesTheCacheWhole) {
   for (std::uint32_t budget = 0; budget < 10000; ++budget) {
     SCOPED_TRACE("budget " + std::to_string(budget));
     store->arm_fault(store::StoreFaultMode::interrupt, 1, budget);
-    (void)read_kitchen_tickets(*store, session, std::nullopt);
+    (void)read_kitchen_tickets(*store, session, std::nullopt, "en");
     reopen();
     left = ids_of(tables::read_lan_kitchen_cache(*store));
     if (kv("cache:kds:lan") != before) break;
@@ -205,7 +231,7 @@ TEST_F(KitchenFeed, APruneFailedOrKilledAtAnyPointLeavesTheCacheWhole) {
         own = *opened;
         return own->store_lock().conn().raw();
       },
-      "kv", true, [&] { return read_kitchen_tickets(*own, session, std::nullopt).has_value(); }));
+      "kv", true, [&] { return read_kitchen_tickets(*own, session, std::nullopt, "en").has_value(); }));
   reopen();
   EXPECT_EQ(kv("cache:kds:lan"), before);
 }

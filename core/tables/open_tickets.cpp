@@ -59,6 +59,15 @@ Result<std::set<std::string>> queued_line_voids(store::Store& store) {
   return voided;
 }
 
+std::string synced_line_name(const json::Object& fields, std::string_view fallback,
+                             std::optional<std::string_view> locale) {
+  const json::Value* name = fields.find("name");
+  std::string plain = name && name->is_string() ? *name->as_string() : std::string(fallback);
+  if (!locale) return plain;
+  const json::Value* names = fields.find("name_translations");
+  return names ? rules::pick_translation(*names, plain, *locale) : plain;
+}
+
 namespace {
 
 ledger::TicketLineView line_of(const api::OpenTicketItemView& item, std::optional<std::string_view> locale) {
@@ -73,12 +82,7 @@ ledger::TicketLineView line_of(const api::OpenTicketItemView& item, std::optiona
   line.round_label = item.round_fired_at.to_rfc3339();
   const json::Object* fields = item.line.as_object();
   if (!fields) return line;
-  if (const json::Value* name = fields->find("name"); name && name->is_string()) line.name = *name->as_string();
-  if (locale) {
-    if (const json::Value* names = fields->find("name_translations")) {
-      line.name = rules::pick_translation(*names, line.name, *locale);
-    }
-  }
+  line.name = synced_line_name(*fields, kUnnamedLine, locale);
   if (const json::Value* qty = fields->find("qty"); qty && (qty->is_i64() || qty->is_u64())) {
     line.quantity = held_to_i32(*qty);
   }

@@ -52,6 +52,12 @@ Result<std::set<std::string>> queued_line_voids(store::Store& store);
 ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item);
 ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item, std::string_view locale);
 
+// The name of a synced line from its "line" object, the one way bills and the kitchen board name
+// one: its text "name" (else `fallback`), and with a locale its "name_translations" entry for it
+// (rules::pick_translation), that name standing in.
+std::string synced_line_name(const json::Object& fields, std::string_view fallback,
+                             std::optional<std::string_view> locale);
+
 // The view of a synced record with the queued line voids applied (see the file comment).
 // `default_service_charge_taxable` stands where the stored bill leaves the flag unset. With a
 // `locale` the lines are named in it (ticket_line_from_item).

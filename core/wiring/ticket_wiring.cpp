@@ -102,7 +102,7 @@ Result<void> kds_set_bumped(Core& core, std::string_view line_id, bool bumped) {
 }
 
 Result<std::vector<tables::KdsTicketView>> kds_list(Core& core, const std::optional<std::string>& station) {
-  return feeds::read_kitchen_tickets(core.store(), core.session(), station);
+  return feeds::read_kitchen_tickets(core.store(), core.session(), station, core.current_locale());
 }
 
 Result<std::vector<feeds::KdsStationView>> kds_list_stations(Core& core) {

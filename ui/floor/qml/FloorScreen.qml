@@ -139,7 +139,9 @@ VeltoPageScaffold {
                         delegate: VeltoChip {
                             required property var modelData
                             objectName: "floor-section-" + modelData.id
-                            anchors.verticalCenter: parent.verticalCenter
+                            // By the row's id: a chip the list's rebuild lets go of has no parent
+                            // while it is taken down.
+                            y: (chips.height - height) / 2
                             label: modelData.name
                             count: modelData.count > 0 ? modelData.count : undefined
                             selected: modelData.selected
