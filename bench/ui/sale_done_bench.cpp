@@ -218,6 +218,30 @@ bool done_card_frame(Flow& flow, RenderCount& frames) {
   return true;
 }
 
+// Runs `sale` once per iteration on a cart filled afresh (the scene's first cart for the first) and
+// times it from where it starts `clock` to its end; then `after` (untimed: the done card cleared).
+// Each answers an error, empty when it went as it should.
+template <typename Sale, typename After>
+void each_sale(benchmark::State& state, Scene& scene, Sale&& sale, After&& after) {
+  QElapsedTimer clock;
+  bool first = true;
+  for (auto _ : state) {
+    if (!first && !scene.fill_cart()) {
+      state.SkipWithError("the cart could not be filled");
+      return;
+    }
+    first = false;
+    QString error = sale(clock);
+    const qint64 timed = clock.nsecsElapsed();
+    if (error.isEmpty()) error = after();
+    if (!error.isEmpty()) {
+      state.SkipWithError(qPrintable(error));
+      return;
+    }
+    state.SetIterationTime(double(timed) / 1e9);
+  }
+}
+
 // The Charge button tapped on the loaded sheet (cash, the amount due tendered) to the done card's
 // first frame.
 void BM_ChargeTapToDoneCard(benchmark::State& state) {
@@ -232,18 +256,8 @@ void BM_ChargeTapToDoneCard(benchmark::State& state) {
     return;
   }
   RenderCount frames(flow.window.get());
-  QElapsedTimer clock;
-  bool first = true;
-  for (auto _ : state) {
-    if (!first && !scene.fill_cart()) {
-      state.SkipWithError("the cart could not be filled");
-      return;
-    }
-    first = false;
-    if (!flow.start() || !settle([&] { return flow.loaded(); }, kWaitMs)) {
-      state.SkipWithError("the sheet did not load");
-      return;
-    }
+  each_sale(state, scene, [&](QElapsedTimer& clock) -> QString {
+    if (!flow.start() || !settle([&] { return flow.loaded(); }, kWaitMs)) return QStringLiteral("the sheet did not load");
     flow.cash_tendered();
     // The button where it stays (the dialog has come in), as a person taps it.
     QPointF last(-1, -1);
@@ -257,22 +271,11 @@ void BM_ChargeTapToDoneCard(benchmark::State& state) {
       frames.next(kWaitMs);
       return false;
     }, kWaitMs);
-    if (button == nullptr) {
-      state.SkipWithError("no Charge button");
-      return;
-    }
+    if (button == nullptr) return QStringLiteral("no Charge button");
     clock.start();
     QTest::mouseClick(flow.window.get(), Qt::LeftButton, {}, last.toPoint());
-    if (!done_card_frame(flow, frames)) {
-      state.SkipWithError("no done card");
-      return;
-    }
-    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    if (!flow.clear()) {
-      state.SkipWithError("the done card stayed");
-      return;
-    }
-  }
+    return done_card_frame(flow, frames) ? QString() : QStringLiteral("no done card");
+  }, [&] { return flow.clear() ? QString() : QStringLiteral("the done card stayed"); });
 }
 BENCHMARK(BM_ChargeTapToDoneCard)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
@@ -290,30 +293,12 @@ void BM_CartToDoneCard(benchmark::State& state) {
     return;
   }
   RenderCount frames(flow.window.get());
-  QElapsedTimer clock;
-  bool first = true;
-  for (auto _ : state) {
-    if (!first && !scene.fill_cart()) {
-      state.SkipWithError("the cart could not be filled");
-      return;
-    }
-    first = false;
+  each_sale(state, scene, [&](QElapsedTimer& clock) -> QString {
     clock.start();
-    if (!flow.start() || !settle([&] { return flow.loaded(); }, kWaitMs)) {
-      state.SkipWithError("the sheet did not load");
-      return;
-    }
+    if (!flow.start() || !settle([&] { return flow.loaded(); }, kWaitMs)) return QStringLiteral("the sheet did not load");
     flow.exact();
-    if (!done_card_frame(flow, frames)) {
-      state.SkipWithError("no done card");
-      return;
-    }
-    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    if (!flow.clear()) {
-      state.SkipWithError("the done card stayed");
-      return;
-    }
-  }
+    return done_card_frame(flow, frames) ? QString() : QStringLiteral("no done card");
+  }, [&] { return flow.clear() ? QString() : QStringLiteral("the done card stayed"); });
 }
 BENCHMARK(BM_CartToDoneCard)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
@@ -349,21 +334,10 @@ void BM_CheckoutAlone(benchmark::State& state) {
   }
   const cb::CoreHandle& core = scene.real.core();
   const cb::CheckoutInput input = cash_exact(core);
-  QElapsedTimer clock;
-  bool first = true;
-  for (auto _ : state) {
-    if (!first && !scene.fill_cart()) {
-      state.SkipWithError("the cart could not be filled");
-      return;
-    }
-    first = false;
+  each_sale(state, scene, [&](QElapsedTimer& clock) -> QString {
     clock.start();
-    if (!checkout_alone(core, input)) {
-      state.SkipWithError("checkout failed");
-      return;
-    }
-    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-  }
+    return checkout_alone(core, input) ? QString() : QStringLiteral("checkout failed");
+  }, [] { return QString(); });
 }
 BENCHMARK(BM_CheckoutAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
@@ -375,14 +349,7 @@ void BM_SaleCallsAlone(benchmark::State& state) {
     return;
   }
   const cb::CoreHandle& core = scene.real.core();
-  QElapsedTimer clock;
-  bool first = true;
-  for (auto _ : state) {
-    if (!first && !scene.fill_cart()) {
-      state.SkipWithError("the cart could not be filled");
-      return;
-    }
-    first = false;
+  each_sale(state, scene, [&](QElapsedTimer& clock) -> QString {
     clock.start();
     auto methods = api::available_payment_methods(core);
     settle([&] { return methods.isFinished(); }, kWaitMs);
@@ -392,21 +359,14 @@ void BM_SaleCallsAlone(benchmark::State& state) {
     benchmark::DoNotOptimize(api::cart_reward_lines(core, std::nullopt));
     const auto listed = methods.result();
     const auto read = totals.result();
-    if (!listed.ok() || !read.ok()) {
-      state.SkipWithError("the loads failed");
-      return;
-    }
+    if (!listed.ok() || !read.ok()) return QStringLiteral("the loads failed");
     cb::CheckoutInput input;
     for (const auto& m : listed.value()) {
       if (m.is_cash) input.payment_method_id = m.id;
     }
     input.amount_tendered_minor = read.value().total_minor;
-    if (!checkout_alone(core, input)) {
-      state.SkipWithError("checkout failed");
-      return;
-    }
-    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-  }
+    return checkout_alone(core, input) ? QString() : QStringLiteral("checkout failed");
+  }, [] { return QString(); });
 }
 BENCHMARK(BM_SaleCallsAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
