@@ -79,33 +79,6 @@ std::string current_test() {
   return std::string(info->test_suite_name()) + "." + info->name();
 }
 
-// Rows of a read-only query on the store, each as its columns' texts.
-std::vector<std::vector<std::string>> query(const std::string& file, const char* sql) {
-  std::vector<std::vector<std::string>> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::vector<std::string> row;
-        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-          const unsigned char* text = sqlite3_column_text(statement, c);
-          row.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
-        }
-        rows.push_back(std::move(row));
-      }
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return rows;
-}
-
-std::string store_file(const QString& home) {
-  QDirIterator it(home + QStringLiteral("/data"), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
-  return it.hasNext() ? it.next().toStdString() : std::string();
-}
 
 // The terminal's LAN as the bridge reports it: {running, tcpPort, lastError}.
 QVariantMap lan_status(Terminal& t) {

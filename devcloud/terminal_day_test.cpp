@@ -86,39 +86,6 @@ struct Log {
   }
 };
 
-// Rows of a read-only query on the store, each as its columns' texts.
-std::vector<std::vector<std::string>> query(const std::string& file, const char* sql) {
-  std::vector<std::vector<std::string>> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << "cannot open " << file << ": " << sqlite3_errmsg(db);
-    sqlite3_close(db);
-    return rows;
-  }
-  sqlite3_busy_timeout(db, 10000);
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-  } else {
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      std::vector<std::string> row;
-      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-        const unsigned char* text = sqlite3_column_text(statement, c);
-        row.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
-      }
-      rows.push_back(std::move(row));
-    }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return rows;
-}
-
-// The terminal's store under `home` (the one SQLite file the core keeps there).
-std::string store_file(const QString& home) {
-  QDirIterator it(home + QStringLiteral("/data"), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
-  return it.hasNext() ? it.next().toStdString() : std::string();
-}
 
 // The picture's 256 most used colours: a screen is mostly flat, so this palette keeps its colours
 // (Qt's own table for a picture of many colours is a fixed cube, which turns light greys white).

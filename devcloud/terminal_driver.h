@@ -2,12 +2,13 @@
 // run-time folder, as velto loads it) in a window over the real libvelto_core.so on a home folder of
 // its own, found and worked by object names with QTest's mouse and key events, every step waiting
 // on a condition of the screen (never a sleep). Header only; the including test defines
-// VELTO_RUNTIME_DIR and links Qt Quick and Qt Test.
+// VELTO_RUNTIME_DIR and links Qt Quick, Qt Test and SQLite (the store read back).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QJSValue>
@@ -19,13 +20,50 @@
 #include <QQuickView>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace velto::devcloud {
 
 // Generous: a loaded 2-core machine running the sanitizer build.
 inline constexpr int kWaitMs = 60000;
+
+// Rows of a read-only query on the store, each as its columns' texts.
+inline std::vector<std::vector<std::string>> query(const std::string& file, const char* sql) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << "cannot open " << file << ": " << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return rows;
+  }
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+  } else {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const unsigned char* text = sqlite3_column_text(statement, c);
+        row.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+// The terminal's store under `home` (the one SQLite file the core keeps there).
+inline std::string store_file(const QString& home) {
+  QDirIterator it(home + QStringLiteral("/data"), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+  return it.hasNext() ? it.next().toStdString() : std::string();
+}
 
 // Shown: visible all the way up, fully opaque, of some size.
 inline bool shown(const QQuickItem* item) {
