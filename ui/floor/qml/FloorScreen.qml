@@ -134,10 +134,12 @@ VeltoPageScaffold {
                     id: chips
                     spacing: 8
                     height: 44
+                    // By count, as the status chips below, for the same reason.
                     Repeater {
-                        model: floorCtl.sectionChips
+                        model: floorCtl.sectionChips.length
                         delegate: VeltoChip {
-                            required property var modelData
+                            required property int index
+                            readonly property var modelData: floorCtl.sectionChips[index] || ({})
                             objectName: "floor-section-" + modelData.id
                             // By the row's id: a chip the list's rebuild lets go of has no parent
                             // while it is taken down.
@@ -154,10 +156,15 @@ VeltoPageScaffold {
                         anchors.verticalCenter: parent.verticalCenter
                         color: Theme.border
                     }
+                    // By count, each chip reading its row: a tap that only moves the selection
+                    // changes the chips in place. Rebuilt under the pointer, the tapped chip
+                    // left its handler in the pointer's delivery without a window, where it took
+                    // the next press from the chip built in its place.
                     Repeater {
-                        model: floorCtl.statusChips
+                        model: floorCtl.statusChips.length
                         delegate: FloorStatusChip {
-                            required property var modelData
+                            required property int index
+                            readonly property var modelData: floorCtl.statusChips[index] || ({})
                             objectName: "floor-status-" + modelData.urgency
                             label: screen.tr(modelData.wordKey)
                             glyph: modelData.glyph
