@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -244,7 +245,55 @@ bool jobs_at(const testing::PrinterSink& printer, std::size_t n) {
 
 qint64 number(const QVariant& v) { return v.isValid() ? static_cast<qint64>(v.toDouble()) : -1; }
 
-class TerminalDay : public ::testing::TestWithParam<Look> {};
+// The warnings the screens' QML prints (a source location "….qml:line") while a day runs, passed on
+// to the handler before: a day prints none (a binding loop, a read of a null record).
+class QmlWarnings {
+ public:
+  QmlWarnings() {
+    std::lock_guard lock(mu());
+    kept().clear();
+    previous() = qInstallMessageHandler(&QmlWarnings::keep);
+  }
+  ~QmlWarnings() { qInstallMessageHandler(previous()); }
+  QStringList all() const {
+    std::lock_guard lock(mu());
+    return kept();
+  }
+
+ private:
+  static std::mutex& mu() {
+    static std::mutex m;
+    return m;
+  }
+  static QStringList& kept() {
+    static QStringList list;
+    return list;
+  }
+  static QtMessageHandler& previous() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+  }
+  static void keep(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && text.contains(QStringLiteral(".qml:"))) {
+      std::lock_guard lock(mu());
+      kept().append(text);
+    }
+    if (previous()) {
+      previous()(type, context, text);
+    } else {
+      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+  }
+};
+
+class TerminalDay : public ::testing::TestWithParam<Look> {
+ protected:
+  void TearDown() override {
+    const QStringList printed = warnings_.all();
+    EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();
+  }
+  QmlWarnings warnings_;
+};
 
 TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReachesThePrinterAndTheService) {
   const Look& look = GetParam();
