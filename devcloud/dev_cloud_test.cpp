@@ -554,7 +554,8 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
 // of it, under the bill's own key: T1's two espressos and a third in a second round, charged 50.00
 // in cash and the rest by card. The feed's version replaces the terminal's row (origin "server", no
 // longer awaiting its answer, the feed's sequence) with the service's id beside the key, its lines
-// named as the rounds named them, its legs as paid and the number it took.
+// named as the rounds named them, its legs as paid and the number it took. The kitchen board names
+// the second round's add-on in its own language.
 TEST_F(DevCloudCore, ASettledBillComesBackThroughThePullAsTheServicesSaleUnderTheBillsKey) {
   enrol();
   ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
@@ -565,9 +566,9 @@ TEST_F(DevCloudCore, ASettledBillComesBackThroughThePullAsTheServicesSaleUnderTh
   const std::string table = text_of((*seed_value("floor.json").find("tables")->as_array())[0], "id");
   const std::string till = text_of(seed_value("till.json"), "id");
   auto replay = [&](const std::string& body) { return send("POST", running.cloud->base_url() + "/sync/replay", body, bearer); };
-  auto espressos = [](int qty) {
-    return R"([{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":)" + std::to_string(qty) +
-           R"(,"unit_price":4500}])";
+  auto espressos = [](int qty, const std::string& addons = "[]") {
+    return R"([{"addons":)" + addons + R"(,"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":)" +
+           std::to_string(qty) + R"(,"unit_price":4500}])";
   };
   const http::Response opened =
       replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
@@ -576,10 +577,21 @@ TEST_F(DevCloudCore, ASettledBillComesBackThroughThePullAsTheServicesSaleUnderTh
   ASSERT_EQ(opened.status, 200) << opened.body;
   const std::string ticket = text_of(json::from_json<json::Value>(opened.body).value(), "id");
   ASSERT_EQ(replay(R"({"op":"add_ticket_round","ticket_id":")" + ticket + R"(","teller_id":")" + teller +
-                   R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000012","items":)" + espressos(1) + "}}")
+                   R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000012","items":)" +
+                   espressos(1, R"([{"addon_item_id":"6690e10e-5ae4-56cf-83ee-1ccfe11b7807","quantity":1}])") + "}}")
                 .status,
             200);
   ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  // The second round's extra shot on the kitchen board in the board's language, as the seed names it.
+  for (const auto& [locale, shot] : {std::pair("ar", "شوت إضافي"), std::pair("en", "Extra shot")}) {
+    auto board = feeds::read_kitchen_tickets(core->store(), core->session(), std::nullopt, locale);
+    ASSERT_TRUE(board.has_value()) << board.error().display();
+    std::vector<std::string> modifiers;
+    for (const tables::KdsTicketView& round : *board) {
+      for (const tables::KdsLineView& line : round.items) modifiers.insert(modifiers.end(), line.modifiers.begin(), line.modifiers.end());
+    }
+    EXPECT_EQ(modifiers, std::vector<std::string>{shot}) << locale;
+  }
   const auto bills = tables::open_tickets_from_rows(core->store(), branch);
   ASSERT_EQ(bills.size(), 1u);
   ASSERT_TRUE(bills[0].bill.has_value());
