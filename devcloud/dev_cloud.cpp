@@ -826,6 +826,94 @@ struct DevCloud::Impl {
     return o;
   }
 
+  // The sale a settled bill becomes, as the service records it: under the sale's own id, naming
+  // the bill it came from (the terminal keeps it under the bill's key), the bill's standing lines
+  // as the rounds named and priced them, figures priced at the branch's rates with the settle's
+  // discount and waiver, the total the terminal charged and its legs as paid.
+  api::OrderFull settled_order_record(const api::OpenTicketView& t, const api::SettleOpenTicketRequest& req, const Uuid& id,
+                                      const SeedPerson* teller, const DateTime& at) const {
+    api::OrderFull o;
+    o.amount_tendered = opt_of(req.amount_tendered);
+    o.branch_id = t.branch_id;
+    o.change_given = opt_of(req.change_given);
+    o.created_at = at;
+    o.customer_id = req.customer_id.has_value() ? opt_of(req.customer_id) : opt_of(t.customer_id);
+    o.customer_name = opt_of(t.customer_name);
+    o.discount_id = req.discount_id.has_value() ? opt_of(req.discount_id) : opt_of(t.discount_id);
+    o.discount_kind = opt_of(req.discount_kind);
+    o.discount_type = req.discount_type.has_value() ? opt_of(req.discount_type) : opt_of(t.discount_type);
+    o.id = id;
+    o.notes = opt_of(t.notes);
+    o.open_ticket_id = t.id;
+    o.order_ref = opt_of(t.ticket_ref);
+    o.order_type = "dine_in";
+    o.payment_method = req.payment_method;
+    o.shift_id = req.till_id;
+    o.status = "completed";
+    if (teller != nullptr) {
+      o.teller_id = teller->id;
+      o.teller_name = teller->name;
+    }
+    o.till_id = req.till_id;
+    o.timezone = org.branch.timezone;
+    o.tip_amount = opt_of(req.tip_amount);
+    o.tip_payment_method = opt_of(req.tip_payment_method);
+    o.verification = "server";
+    for (const api::OpenTicketItemView& item : t.items) {
+      if (item.voided) continue;
+      api::OrderItemFull line;
+      line.id = Uuid::v4();
+      line.order_id = id;
+      const json::Value* name = item.line.find("name");
+      line.item_name = name != nullptr && name->as_string() ? *name->as_string() : std::string("Item");
+      const json::Value* names = item.line.find("name_translations");
+      line.name_translations = names != nullptr && names->is_object() ? *names : json::Value{json::Object{}};
+      if (const json::Value* kind = item.line.find("line_kind"); kind != nullptr && kind->as_string()) {
+        line.line_kind = *kind->as_string();
+      }
+      if (const json::Value* size = item.line.find("size_label"); size != nullptr && size->as_string()) {
+        line.size_label = *size->as_string();
+      }
+      const json::Value* qty = item.line.find("qty");
+      line.quantity = qty != nullptr && qty->as_i64() ? held_i32(*qty->as_i64()) : 1;
+      line.line_total = item.line_total;
+      line.unit_price = line.quantity > 0 ? item.line_total / line.quantity : item.line_total;
+      line.menu_item_id = opt_of(item.menu_item_id);
+      line.cost_missing = true;
+      o.items.push_back(std::move(line));
+    }
+    std::optional<ledger::TicketDiscount> discount;
+    if (o.discount_type.has_value()) {
+      const json::Maybe<double>& value = req.discount_type.has_value() ? req.discount_value : t.discount_value;
+      discount = ledger::TicketDiscount{o.discount_type.value(),
+                                        value.has_value() ? std::optional<double>(value.value()) : std::nullopt};
+    }
+    std::int64_t subtotal = 0;
+    for (const api::OrderItemFull& line : o.items) subtotal += line.line_total;
+    const ledger::TicketRates rates{org.tax_policy.tax_rate, org.tax_policy.service_charge_rate, org.tax_policy.tax_inclusive,
+                                    org.tax_policy.service_charge_taxable};
+    const ledger::TicketBillView bill =
+        ledger::ticket_bill_for_subtotal(subtotal, rates, discount, req.waive_service_charge.value_or(false));
+    o.subtotal = held_i32(bill.subtotal);
+    o.discount_amount = req.discount_amount.has_value() ? req.discount_amount.value() : held_i32(bill.discount);
+    o.service_charge_amount = held_i32(bill.service_charge);
+    o.service_charge_rate_applied = bill.service_charge_rate;
+    o.service_charge_taxable_applied = bill.service_charge_taxable;
+    o.service_charge_waived_amount = held_i32(bill.service_charge_waived_amount);
+    o.tax_amount = held_i32(bill.tax);
+    o.tax_inclusive = bill.tax_inclusive;
+    o.tax_rate_applied = bill.tax_rate;
+    o.total_amount = req.total_amount.has_value() ? req.total_amount.value() : held_i32(bill.total);
+    if (req.payment_splits.has_value()) {
+      for (const api::PaymentSplitInput& split : req.payment_splits.value()) {
+        o.payment_legs.push_back(api::PaymentLeg{split.amount, cash_flag(split.method), split.method});
+      }
+    } else {
+      o.payment_legs.push_back(api::PaymentLeg{o.total_amount, cash_flag(o.payment_method), o.payment_method});
+    }
+    return o;
+  }
+
   // Whether money taken by `method` is cash: the branch's method of that id or name, else the
   // word "cash" itself; none for a method the branch does not have.
   json::Maybe<bool> cash_flag(const std::string& method) const {
@@ -1124,6 +1212,9 @@ struct DevCloud::Impl {
     t.settled_at = settled->settled_at.has_value() ? settled->settled_at.value() : now;
     t.order_id = order;
     put_ticket(t);
+    // The feed hands the sale back as recorded, after the bill (the number it takes is set below).
+    rows.push_back({"order", order.to_string(),
+                    json::to_json(settled_order_record(t, *settled, order, person(text_of("teller_id")), t.settled_at.value()))});
     entity = order.to_string();
     out.set("id", json::Value(entity));
     out.set("ticket_id", json::Value(t.id.to_string()));
@@ -1269,6 +1360,17 @@ struct DevCloud::Impl {
     if (op == "create_order") {
       // The sale's row in the feed carries the number as well.
       auto numbered = state->execute("UPDATE feed SET data = ? WHERE seq = ? AND type = 'order'", json::to_json(out), *seq);
+      if (!numbered) return error_reply(500, "STATE", "state: " + numbered.error().message);
+    }
+    if (op == "settle_open_ticket") {
+      // So does the settled bill's sale, the command's last row.
+      std::optional<json::Value> sale;
+      if (auto recorded = latest_row("order", entity)) {
+        if (auto read = json::from_json<json::Value>(*recorded); read && read->is_object()) sale = std::move(*read);
+      }
+      if (!sale) return error_reply(500, "STATE", "state: the settled sale's row");
+      sale->set("order_number", json::Value(*seq));
+      auto numbered = state->execute("UPDATE feed SET data = ? WHERE seq = ? AND type = 'order'", json::to_json(*sale), *seq);
       if (!numbered) return error_reply(500, "STATE", "state: " + numbered.error().message);
     }
     // A kitchen line's bump is answered with an empty body (the terminal reads any other as not sent).

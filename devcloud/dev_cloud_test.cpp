@@ -40,6 +40,7 @@
 #include "core/wiring/loyalty_wiring.h"
 #include "core/wiring/outbox_wiring.h"
 #include "core/wiring/review_wiring.h"
+#include "core/wiring/settle_wiring.h"
 #include "core/wiring/menu_wiring.h"
 #include "core/wiring/sign_in_wiring.h"
 #include "testing/temp_dir.h"
@@ -547,6 +548,105 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
        409},
   };
   for (const auto& c : refused) EXPECT_EQ(replay(c.body).status, c.status) << c.body;
+}
+
+// A table's bill settled by the terminal comes back through the pull as the sale the service made
+// of it, under the bill's own key: T1's two espressos and a third in a second round, charged 50.00
+// in cash and the rest by card. The feed's version replaces the terminal's row (origin "server", no
+// longer awaiting its answer, the feed's sequence) with the service's id beside the key, its lines
+// named as the rounds named them, its legs as paid and the number it took. The kitchen board names
+// the second round's add-on in its own language.
+TEST_F(DevCloudCore, ASettledBillComesBackThroughThePullAsTheServicesSaleUnderTheBillsKey) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  const std::string table = text_of((*seed_value("floor.json").find("tables")->as_array())[0], "id");
+  const std::string till = text_of(seed_value("till.json"), "id");
+  auto replay = [&](const std::string& body) { return send("POST", running.cloud->base_url() + "/sync/replay", body, bearer); };
+  auto espressos = [](int qty, const std::string& addons = "[]") {
+    return R"([{"addons":)" + addons + R"(,"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":)" +
+           std::to_string(qty) + R"(,"unit_price":4500}])";
+  };
+  const http::Response opened =
+      replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
+             R"(","guest_count":2,"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000011","items":)" + espressos(2) +
+             R"(,"table_id":")" + table + R"("}})");
+  ASSERT_EQ(opened.status, 200) << opened.body;
+  const std::string ticket = text_of(json::from_json<json::Value>(opened.body).value(), "id");
+  ASSERT_EQ(replay(R"({"op":"add_ticket_round","ticket_id":")" + ticket + R"(","teller_id":")" + teller +
+                   R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000012","items":)" +
+                   espressos(1, R"([{"addon_item_id":"6690e10e-5ae4-56cf-83ee-1ccfe11b7807","quantity":1}])") + "}}")
+                .status,
+            200);
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  // The second round's extra shot on the kitchen board in the board's language, as the seed names it.
+  for (const auto& [locale, shot] : {std::pair("ar", "شوت إضافي"), std::pair("en", "Extra shot")}) {
+    auto board = feeds::read_kitchen_tickets(core->store(), core->session(), std::nullopt, locale);
+    ASSERT_TRUE(board.has_value()) << board.error().display();
+    std::vector<std::string> modifiers;
+    for (const tables::KdsTicketView& round : *board) {
+      for (const tables::KdsLineView& line : round.items) modifiers.insert(modifiers.end(), line.modifiers.begin(), line.modifiers.end());
+    }
+    EXPECT_EQ(modifiers, std::vector<std::string>{shot}) << locale;
+  }
+  const auto bills = tables::open_tickets_from_rows(core->store(), branch);
+  ASSERT_EQ(bills.size(), 1u);
+  ASSERT_TRUE(bills[0].bill.has_value());
+  const std::int64_t total = bills[0].bill->total;
+
+  const std::string cash = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
+  const std::string card = "55cbef53-26e9-5554-93ae-e885626f6816";
+  checkout::SettleTicketInput input;
+  input.ticket_id = ticket;
+  input.till_id = till;
+  input.payment_method_id = card;
+  input.splits = {{cash, 5000}, {card, total - 5000}};
+  auto settled = settle_open_ticket(*core, input);
+  ASSERT_TRUE(settled.has_value()) << settled.error().display();
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  auto waiting = store::outbox_pending_count(core->store());
+  ASSERT_TRUE(waiting.has_value());
+  ASSERT_EQ(*waiting, 0u) << "the settle delivered";
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+
+  using Leg = std::tuple<std::int64_t, std::int64_t>;
+  auto [rows, paid] = [&] {
+    auto locked = core->store().store_lock();
+    return std::pair(locked.conn().query_all<std::string, std::string, std::int64_t, std::int64_t, std::int64_t, std::string,
+                                             std::string>(
+                         "SELECT okey, origin, acked, srv_seq, total_amount, COALESCE(server_id, ''), raw FROM ledger_orders"),
+                     locked.conn().query_all<std::int64_t, std::int64_t>(
+                         "SELECT amount, is_cash FROM ledger_payments ORDER BY is_cash DESC"));
+  }();
+  ASSERT_TRUE(rows.has_value()) << rows.error().message;
+  ASSERT_EQ(rows->size(), 1u) << "one row for the bill and its sale";
+  const auto& [okey, origin, acked, srv_seq, total_amount, server_id, raw] = rows->front();
+  EXPECT_EQ(okey, ticket);
+  EXPECT_EQ(origin, "server");
+  EXPECT_EQ(acked, 0);
+  EXPECT_GT(srv_seq, 0);
+  EXPECT_EQ(total_amount, total);
+  const std::vector<json::Value> tickets = store::sync_rows_read_type(core->store(), branch, "open_ticket");
+  ASSERT_EQ(tickets.size(), 1u);
+  EXPECT_EQ(text_of(tickets[0], "status"), "settled");
+  EXPECT_EQ(server_id, text_of(tickets[0], "order_id")) << "the service's sale beside the bill's key";
+  auto sale = api::order_full_from_json(raw);
+  ASSERT_TRUE(sale.has_value()) << sale.error().display() << "\n" << raw;
+  EXPECT_EQ(sale->open_ticket_id.value().to_string(), ticket);
+  EXPECT_EQ(sale->order_type, "dine_in");
+  EXPECT_EQ(sale->order_number, srv_seq) << "the number it took is the feed's sequence of its row";
+  std::vector<std::tuple<std::string, std::int32_t, std::int32_t>> lines;
+  for (const api::OrderItemFull& line : sale->items) lines.emplace_back(line.item_name, line.quantity, line.line_total);
+  EXPECT_EQ(lines, (decltype(lines){{"Espresso", 2, 9000}, {"Espresso", 1, 4500}}));
+  EXPECT_EQ(sale->subtotal, 3 * 4500);
+  std::vector<std::tuple<std::int32_t, bool>> legs;
+  for (const api::PaymentLeg& leg : sale->payment_legs) legs.emplace_back(leg.amount, leg.is_cash.has_value() && leg.is_cash.value());
+  EXPECT_EQ(legs, (decltype(legs){{5000, true}, {static_cast<std::int32_t>(total - 5000), false}}));
+  ASSERT_TRUE(paid.has_value());
+  EXPECT_EQ(*paid, (std::vector<Leg>{{5000, 1}, {total - 5000, 0}})) << "the ledger's legs as the service's";
 }
 
 TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {

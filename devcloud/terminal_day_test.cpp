@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -244,7 +245,55 @@ bool jobs_at(const testing::PrinterSink& printer, std::size_t n) {
 
 qint64 number(const QVariant& v) { return v.isValid() ? static_cast<qint64>(v.toDouble()) : -1; }
 
-class TerminalDay : public ::testing::TestWithParam<Look> {};
+// The warnings the screens' QML prints (a source location "….qml:line") while a day runs, passed on
+// to the handler before: a day prints none (a binding loop, a read of a null record).
+class QmlWarnings {
+ public:
+  QmlWarnings() {
+    std::lock_guard lock(mu());
+    kept().clear();
+    previous() = qInstallMessageHandler(&QmlWarnings::keep);
+  }
+  ~QmlWarnings() { qInstallMessageHandler(previous()); }
+  QStringList all() const {
+    std::lock_guard lock(mu());
+    return kept();
+  }
+
+ private:
+  static std::mutex& mu() {
+    static std::mutex m;
+    return m;
+  }
+  static QStringList& kept() {
+    static QStringList list;
+    return list;
+  }
+  static QtMessageHandler& previous() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+  }
+  static void keep(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && text.contains(QStringLiteral(".qml:"))) {
+      std::lock_guard lock(mu());
+      kept().append(text);
+    }
+    if (previous()) {
+      previous()(type, context, text);
+    } else {
+      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+  }
+};
+
+class TerminalDay : public ::testing::TestWithParam<Look> {
+ protected:
+  void TearDown() override {
+    const QStringList printed = warnings_.all();
+    EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();
+  }
+  QmlWarnings warnings_;
+};
 
 TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReachesThePrinterAndTheService) {
   const Look& look = GetParam();
@@ -799,14 +848,26 @@ TEST_P(TerminalDay, ATableIsSeatedServedInTwoRoundsAndItsBillChargedSplitBetween
       kWaitMs));
   EXPECT_EQ(t.find(QStringLiteral("table-clear-sheet")), nullptr) << "no second ask after the card's Cleared";
   walk.shot("table-free");
+  // The settled sale came back through the pull as the service's version, with the feed's
+  // sequence, under the bill's own key and naming the sale the service made of it.
+  const std::string sale_sql =
+      "SELECT total_amount, origin, acked, srv_seq > 0, okey = json_extract(raw, '$.open_ticket_id'), "
+      "server_id IS NOT NULL AND server_id <> okey FROM ledger_orders";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto rows = query(store, sale_sql.c_str());
+        return rows.size() == 1 && rows[0][1] == "server" && rows[0][3] == "1";
+      },
+      kWaitMs))
+      << "the settled sale not back from the service";
+  const auto sale = query(store, sale_sql.c_str());
+  ASSERT_EQ(sale.size(), 1u);
+  EXPECT_EQ(sale[0], (std::vector<std::string>{sale[0][0], "server", "0", "1", "1", "1"}));
   const auto legs = query(store, "SELECT amount, is_cash FROM ledger_payments ORDER BY is_cash");
   ASSERT_EQ(legs.size(), 2u);
   EXPECT_EQ(legs[1][1], "1");
   EXPECT_EQ(legs[1][0], "5000");
   EXPECT_EQ(legs[0][1], "0");
-  const auto sale = query(store, "SELECT total_amount, acked FROM ledger_orders");
-  ASSERT_EQ(sale.size(), 1u);
-  EXPECT_EQ(sale[0][1], "1");
   EXPECT_EQ(std::stoll(legs[0][0]) + 5000, std::stoll(sale[0][0])) << "the legs make the bill's total";
 
   // The bill's cash leg is in the drawer: the till closes balanced on the float and the 50.00, its

@@ -9,6 +9,10 @@
 #include "api/models/kitchen_tickets.h"
 #include "base/uuid.h"
 #include "core/feeds/feed_common.h"
+#include "core/menu/catalog_keys.h"
+#include "core/menu/catalog_list.h"
+#include "core/menu/full_addon.h"
+#include "core/menu/full_item.h"
 #include "core/menu/size_label.h"
 #include "core/store/names.h"
 #include "core/store/outbox_queries.h"
@@ -58,6 +62,38 @@ tables::KdsLineView line_view(api::KitchenTicketItemView&& item, std::string_vie
     }
   }
   return line;
+}
+
+// The other names of the catalog's add-ons and of its items' optional fields, by plain name (the
+// first record of a name wins): a synced line's modifiers are those plain names.
+using ModifierNames = std::unordered_map<std::string, json::Value>;
+
+ModifierNames modifier_names(store::Store& store) {
+  ModifierNames names;
+  if (auto addons = menu::load_addon_items(store)) {
+    for (menu::FullAddon& addon : *addons) names.try_emplace(std::move(addon.name), std::move(addon.name_translations));
+  }
+  for (const json::Value& element : menu::read_kv_json_list(store, menu::key::menu_items)) {
+    auto item = menu::read_full_item(element);
+    if (!item) continue;
+    for (menu::FullOptional& optional : item->optional_fields) {
+      names.try_emplace(std::move(optional.name), std::move(optional.name_translations));
+    }
+  }
+  return names;
+}
+
+// The modifiers of a synced ticket's lines in `locale`, as its lines are named
+// (tables::name_in_locale); the catalog is read once, when a line first has any.
+void name_modifiers(tables::KdsTicketView& view, store::Store& store, std::string_view locale,
+                    std::optional<ModifierNames>& names) {
+  for (tables::KdsLineView& line : view.items) {
+    for (std::string& modifier : line.modifiers) {
+      if (!names) names = modifier_names(store);
+      const auto found = names->find(modifier);
+      if (found != names->end()) modifier = tables::name_in_locale(std::move(modifier), &found->second, locale);
+    }
+  }
 }
 
 tables::KdsTicketView ticket_view(api::KitchenTicketView&& ticket, std::string_view locale) {
@@ -146,8 +182,10 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
   std::vector<tables::KdsTicketView> board;
   board.reserve(kept.size());
   std::unordered_set<std::string> synced;
+  std::optional<ModifierNames> names;
   for (api::KitchenTicketView& ticket : kept) {
     board.push_back(ticket_view(std::move(ticket), locale));
+    name_modifiers(board.back(), store, locale, names);
     synced.insert(board.back().id);
   }
   for (tables::KdsTicketView& lan : lan_tickets_pruned(store, synced)) {

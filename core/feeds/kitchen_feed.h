@@ -10,7 +10,10 @@
 //    api::KitchenTicketView, or whose status is "voided" is left out; the rest become
 //    tables::KdsTicketView (ids lower-case, "created_at" at its own offset with "+00:00" for zero,
 //    line name "Item" unless a text, in `locale` by its "name_translations" as a bill line is
-//    named (tables::synced_line_name; the LAN cache's lines keep the name they came with), size labels neither blank nor one-size, text modifiers,
+//    named (tables::synced_line_name; the LAN cache's lines keep the name they came with), size labels neither blank nor one-size, text modifiers
+//    (one that is the plain name of a cached add-on, "catalog:addons", or of an item's optional
+//    field, "catalog:menu_items", named in `locale` from that record's "name_translations" as
+//    the line is, tables::name_in_locale; the catalog read once, when a line first has one),
 //    text notes, the combo tag when "combo" is an object with a text "line_id");
 // 4. the LAN cache, read, pruned of the tickets the sync now has and written back in ONE store
 //    transaction, so a ticket a peer announces meanwhile is never lost; its remaining tickets

@@ -145,6 +145,40 @@ TEST_F(KitchenFeed, SyncedLinesAreNamedInTheBoardsLanguage) {
   }
 }
 
+// A synced line's add-ons and optional fields read in the board's language from the catalog's
+// records of those names, as the line does from its own; a modifier the catalog lacks or names in
+// no other language, and any in a language the record lacks, keeps its plain text.
+TEST_F(KitchenFeed, SyncedModifiersAreNamedInTheBoardsLanguageFromTheCatalog) {
+  sign_in();
+  ASSERT_TRUE(store->kv_set("catalog:addons",
+                            R"([{"id":"ad000000-0000-4000-8000-000000000001","name":"Oat milk",)"
+                            R"("name_translations":{"ar":"لبن الشوفان","en":"Oat milk"},"addon_type":"milk","default_price":1500,"is_active":true},)"
+                            R"({"id":"ad000000-0000-4000-8000-000000000002","name":"Ice","addon_type":"extra","default_price":0,"is_active":true}])"));
+  ASSERT_TRUE(store->kv_set("catalog:menu_items",
+                            R"([{"id":"1e000000-0000-4000-8000-000000000001","name":"Toast","category_id":"ca000000-0000-4000-8000-000000000001",)"
+                            R"("base_price":3000,"is_active":true,"optional_fields":[{"id":"0f000000-0000-4000-8000-000000000001",)"
+                            R"("name":"No butter","name_translations":{"ar":"بدون زبدة"},"price":0,"is_active":true}]}])"));
+  put_row("kitchen_ticket", kLate,
+          kitchen_row(kLate, "2026-03-01T10:30:00Z",
+                      kitchen_line(line_id(kLate, 1), kStationA, false,
+                                   R"({"name":"Latte","modifiers":["Oat milk","Ice","Extra hot","No butter"]})")));
+  struct Case {
+    std::string_view locale;
+    std::vector<std::string> modifiers;
+  };
+  for (const Case& c : {Case{"ar", {"لبن الشوفان", "Ice", "Extra hot", "بدون زبدة"}},
+                        Case{"ar_EG", {"لبن الشوفان", "Ice", "Extra hot", "بدون زبدة"}},
+                        Case{"en", {"Oat milk", "Ice", "Extra hot", "No butter"}},
+                        Case{"fr", {"Oat milk", "Ice", "Extra hot", "No butter"}}}) {
+    SCOPED_TRACE(std::string(c.locale));
+    auto read = read_kitchen_tickets(*store, session, std::nullopt, c.locale);
+    ASSERT_TRUE(read) << read.error().display();
+    ASSERT_EQ(read->size(), 1u);
+    ASSERT_EQ(read->front().items.size(), 1u);
+    EXPECT_EQ(read->front().items[0].modifiers, c.modifiers);
+  }
+}
+
 TEST_F(KitchenFeed, QueuedBumpsSetLinesAndAFullyBumpedTicketGoesLast) {
   sign_in();
   seed();

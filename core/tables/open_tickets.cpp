@@ -59,13 +59,16 @@ Result<std::set<std::string>> queued_line_voids(store::Store& store) {
   return voided;
 }
 
+std::string name_in_locale(std::string plain, const json::Value* translations, std::optional<std::string_view> locale) {
+  if (!locale || translations == nullptr) return plain;
+  return rules::pick_translation(*translations, plain, *locale);
+}
+
 std::string synced_line_name(const json::Object& fields, std::string_view fallback,
                              std::optional<std::string_view> locale) {
   const json::Value* name = fields.find("name");
   std::string plain = name && name->is_string() ? *name->as_string() : std::string(fallback);
-  if (!locale) return plain;
-  const json::Value* names = fields.find("name_translations");
-  return names ? rules::pick_translation(*names, plain, *locale) : plain;
+  return name_in_locale(std::move(plain), fields.find("name_translations"), locale);
 }
 
 namespace {

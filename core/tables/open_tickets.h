@@ -52,9 +52,14 @@ Result<std::set<std::string>> queued_line_voids(store::Store& store);
 ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item);
 ledger::TicketLineView ticket_line_from_item(const api::OpenTicketItemView& item, std::string_view locale);
 
+// A name in `locale` from the other names a record carries beside it (its "name_translations"
+// value, rules::pick_translation), `plain` standing in; without a locale or other names, `plain`.
+// The one way a synced line (synced_line_name) and the kitchen board's add-ons are named.
+std::string name_in_locale(std::string plain, const json::Value* translations, std::optional<std::string_view> locale);
+
 // The name of a synced line from its "line" object, the one way bills and the kitchen board name
 // one: its text "name" (else `fallback`), and with a locale its "name_translations" entry for it
-// (rules::pick_translation), that name standing in.
+// (name_in_locale), that name standing in.
 std::string synced_line_name(const json::Object& fields, std::string_view fallback,
                              std::optional<std::string_view> locale);
 

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "core_bridge/gen/stubs.h"
@@ -237,6 +238,10 @@ void RoleShellModel::retab() {
   // The alert tab on screen shows every alert so far: nothing stays unseen.
   if (active_tab() == alert_tab()) unseen_alerts_ = 0;
   emit tabsChanged();
+  if (QStringList reachable = reachable_tabs(); reachable != reachable_) {
+    reachable_ = std::move(reachable);
+    emit reachableTabsChanged();
+  }
 }
 
 bool RoleShellModel::select(const QString& tab) {

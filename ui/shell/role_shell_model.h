@@ -69,7 +69,10 @@ class RoleShellModel : public QObject {
   // queue's count of ready bills and received online orders.
   Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
   Q_PROPERTY(QStringList barTabs READ bar_tabs NOTIFY tabsChanged)
-  Q_PROPERTY(QStringList reachableTabs READ reachable_tabs NOTIFY tabsChanged)
+  // Its own signal, sent only when the list changes: the tab stacks' loaders bind to it, and a
+  // page built by one of them may change the other tab figures (the queue page marks itself built)
+  // while that loader is still being activated.
+  Q_PROPERTY(QStringList reachableTabs READ reachable_tabs NOTIFY reachableTabsChanged)
   Q_PROPERTY(QString activeTab READ active_tab NOTIFY tabsChanged)
   // The active tab's index in the bar; -1 while settings is active.
   Q_PROPERTY(int barIndex READ bar_index NOTIFY tabsChanged)
@@ -156,6 +159,7 @@ class RoleShellModel : public QObject {
  signals:
   void inputsChanged();
   void tabsChanged();
+  void reachableTabsChanged();
   void queueSegmentChanged();
   void reauthRunningChanged();
   void chimed();
@@ -195,6 +199,7 @@ class RoleShellModel : public QObject {
   bool has_own_open_till_ = false;
   bool queue_built_ = false;
   QString selected_;  // the user's last choice; empty at start
+  QStringList reachable_;  // reachable_tabs() when reachableTabsChanged was last sent
   QString queue_segment_ = QStringLiteral("bills");
   int unseen_alerts_ = 0;
   bool reauth_running_ = false;

@@ -121,6 +121,23 @@ TEST(ShellAlerts, TheMarkGoesWhenTheAlertTabComesOnScreenAndDoesNotComeBack) {
   EXPECT_EQ(waiter.active_tab(), QStringLiteral("bills"));
 }
 
+// The reachable tabs are announced when they change (the tab stacks' loaders follow them) and only
+// then: a change of the other tab figures (the queue page built, a selection) leaves them unsent.
+TEST(ShellTabs, TheReachableTabsAreAnnouncedOnlyWhenTheyChange) {
+  RoleShellModel m;
+  QStringList announced;
+  QObject::connect(&m, &RoleShellModel::reachableTabsChanged, [&] { announced << m.reachable_tabs().join(u','); });
+  m.set_teller(true);
+  m.set_queue_built(true);
+  (void)m.select(QStringLiteral("till"));
+  m.set_has_floor(true);
+  m.set_till_locked(true);
+  m.set_till_locked(false);
+  EXPECT_EQ(announced, (QStringList{QStringLiteral("sell,queue,orders,till,settings"),
+                                    QStringLiteral("sell,floor,queue,orders,till,settings"), QStringLiteral("till,settings"),
+                                    QStringLiteral("sell,floor,queue,orders,till,settings")}));
+}
+
 TEST(ShellAlerts, ATellerIsMarkedOnTheQueueOnceItsPageExists) {
   RoleShellModel teller;
   teller.set_teller(true);

@@ -3,6 +3,7 @@
 // language choice reach (the desktop notifications, the core's and the kit's language).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <memory>
+#include <mutex>
 
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
@@ -111,6 +113,74 @@ TEST_F(ShellRouteHost, MovingBetweenTheSignedInRoutesKeepsTheSameRoleShell) {
   scope.container()->shell()->refresh();
   EXPECT_EQ(host->property("screen").toString(), QStringLiteral("login"));
   EXPECT_NE(find_item(host.get(), "login-screen"), nullptr);
+}
+
+// The warnings printed while one is alive (QML's binding loops and failed reads among them).
+class PrintedWarnings {
+ public:
+  PrintedWarnings() {
+    std::lock_guard lock(mu());
+    kept().clear();
+    previous_ = qInstallMessageHandler(&PrintedWarnings::keep);
+  }
+  ~PrintedWarnings() { qInstallMessageHandler(previous_); }
+  QStringList all() const {
+    std::lock_guard lock(mu());
+    return kept();
+  }
+
+ private:
+  static std::mutex& mu() {
+    static std::mutex m;
+    return m;
+  }
+  static QStringList& kept() {
+    static QStringList list;
+    return list;
+  }
+  static void keep(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtWarningMsg && type != QtCriticalMsg) return;
+    std::lock_guard lock(mu());
+    kept().append(text);
+  }
+  QtMessageHandler previous_;
+};
+
+// A teller's tabs, each opened for the first time (its page built by its stack's loader) and
+// then again: no binding loop on the loaders. The queue page marks itself built as it completes,
+// which moves the tab bar's figures while the queue's loader is still being activated.
+TEST_F(ShellRouteHost, EveryTabsPageIsBuiltWithoutABindingLoop) {
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QQmlComponent component(&engine);
+  component.setData(kHost, QUrl::fromLocalFile(QStringLiteral("/route_host_test.qml")));
+  frame::ManualTimerSource timers;
+  ReadyScope scope;
+  ReadyScope::Config config;
+  config.core = core;
+  config.timers = &timers;
+  config.capabilities = [](const core_bridge::CoreHandle&) -> CapabilityTest { return [](const QString&) { return true; }; };
+  scope.start_with(config);
+  PrintedWarnings warnings;
+  std::unique_ptr<QObject> host(component.createWithInitialProperties(
+      {{QStringLiteral("container"), QVariant::fromValue(scope.container())}}));
+  ASSERT_TRUE(host) << component.errorString().toStdString();
+  QQuickItem* shell = find_item(host.get(), "role-shell");
+  ASSERT_NE(shell, nullptr);
+  const QStringList tabs = shell->property("model").value<QObject*>()->property("reachableTabs").toStringList();
+  ASSERT_TRUE(tabs.contains(QStringLiteral("queue"))) << tabs.join(u' ').toStdString();
+  for (int round = 0; round < 2; ++round) {
+    for (const QString& tab : tabs) {
+      QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(QVariant, tab));
+      for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+      EXPECT_NE(find_item(host.get(), ("tab-stack-" + tab).toLatin1().constData()), nullptr) << tab.toStdString();
+    }
+  }
+  EXPECT_NE(find_item(host.get(), "screen-queue"), nullptr);
+  const QStringList printed = warnings.all();
+  const QStringList loops = printed.filter(QStringLiteral("Binding loop"));
+  EXPECT_TRUE(loops.isEmpty()) << loops.join(u'\n').toStdString();
+  host.reset();
 }
 
 // The notifications factory's record: what was made, posted, renamed, and the tap it was given.
