@@ -1,9 +1,12 @@
 #include "core/wiring/cart_wiring.h"
 
+#include <algorithm>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
 #include "core/core.h"
+#include "core/recipe/rule_inputs.h"
 #include "core/wiring/menu_wiring.h"
 #include "rules/catalog.h"
 
@@ -27,14 +30,12 @@ void name_lines_from_menu(std::vector<cart::CartLineView>& lines, const menu::Sh
   for (const menu::AddonItemView& addon : menu.addons) {
     if (!addon.name.empty()) addons.try_emplace(addon.id, addon.name);
   }
-  // The name of an option of the item's catalog-document groups that the add-on list lacks.
-  const auto document_option_name = [&](const menu::MenuItemView& item, std::string_view id) -> std::string {
-    const menu::UnifiedItem* entry = menu::find_unified_item(menu, item.id);
-    if (entry == nullptr) return {};
-    for (const menu::UnifiedGroup& group : entry->modifier_groups) {
-      for (const menu::UnifiedOption& option : group.options) {
-        if (option.id == id) return rules::pick_translation(option.name_translations, option.name, menu.locale);
-      }
+  // The name of an option of the item's catalog-document groups that the add-on list lacks: the
+  // item's rule inputs keep those options, named in the menu's language, after the add-on list's.
+  const auto document_option_name = [&](const menu::MenuItemView& item, std::string_view id) -> std::string_view {
+    const std::span<const rules::OptionView> options = recipe::menu_item_rule_inputs(menu, item).options;
+    for (const rules::OptionView& option : options.subspan(std::min(options.size(), menu.addons.size()))) {
+      if (option.id == id) return option.name;
     }
     return {};
   };
@@ -48,7 +49,9 @@ void name_lines_from_menu(std::vector<cart::CartLineView>& lines, const menu::Sh
       if (auto at = addons.find(addon.addon_item_id); at != addons.end()) {
         addon.name = std::string(at->second);
       } else if (item != nullptr) {
-        if (std::string shown = document_option_name(*item, addon.addon_item_id); !shown.empty()) addon.name = std::move(shown);
+        if (std::string_view shown = document_option_name(*item, addon.addon_item_id); !shown.empty()) {
+          addon.name = std::string(shown);
+        }
       }
     }
     if (item == nullptr) return;

@@ -111,7 +111,7 @@ TEST(CartRestartTest, EveryCartEntrySurvivesARestartByteForByte) {
 }
 
 // Picks, add-ons, optional fields and the options of the catalog document's groups are named by the
-// menu too; what the menu lacks keeps its stored name, and a size its stored label.
+// menu too; what the menu lacks or no longer offers keeps its stored name, and a size its stored label.
 TEST(CartLineNamesTest, PicksAddOnsAndOptionalFieldsTakeTheMenusNamesAndUnknownIdsKeepTheirs) {
   menu::SharedMenu shown;
   shown.locale = "ar";
@@ -127,8 +127,13 @@ TEST(CartLineNamesTest, PicksAddOnsAndOptionalFieldsTakeTheMenusNamesAndUnknownI
       .modifier_groups = {menu::UnifiedGroup{.group_id = "g",
                                              .name = "Cut",
                                              .options = {menu::UnifiedOption{
-                                                 .id = "thin", .name = "Thin",
-                                                 .name_translations = json::parse(R"({"ar":"رفيع"})").value()}}}}}};
+                                                             .id = "thin", .name = "Thin",
+                                                             .name_translations = json::parse(R"({"ar":"رفيع"})").value()},
+                                                         // Offered no more: named as it was added.
+                                                         menu::UnifiedOption{
+                                                             .id = "wedge", .name = "Wedge",
+                                                             .name_translations = json::parse(R"({"ar":"شرائح"})").value(),
+                                                             .is_available = false}}}}}};
   shown.unified = document;
   cart::CartLineView meal;
   meal.item_id = "meal";
@@ -144,7 +149,7 @@ TEST(CartLineNamesTest, PicksAddOnsAndOptionalFieldsTakeTheMenusNamesAndUnknownI
   plain.item_id = "fries";
   plain.name = "Fries";
   plain.size_label = "Large";
-  plain.addons = {{"thin", "Thin", 1, 0}, {"mint", "Mint", 1, 0}};
+  plain.addons = {{"thin", "Thin", 1, 0}, {"mint", "Mint", 1, 0}, {"wedge", "Wedge", 1, 0}};
   plain.optionals = {{"salt", "Salt", 0}};
   cart::CartLineView blank;
   blank.item_id = "blank";
@@ -168,6 +173,7 @@ TEST(CartLineNamesTest, PicksAddOnsAndOptionalFieldsTakeTheMenusNamesAndUnknownI
   EXPECT_EQ(lines[1].size_label, "Large");
   EXPECT_EQ(lines[1].addons[0].name, "رفيع");
   EXPECT_EQ(lines[1].addons[1].name, "Mint");
+  EXPECT_EQ(lines[1].addons[2].name, "Wedge");
   EXPECT_EQ(lines[1].optionals[0].name, "ملح");
   EXPECT_EQ(lines[2].name, "Tea");
   EXPECT_EQ(lines[2].addons[0].name, "جبنة");

@@ -386,31 +386,35 @@ void OrderNotifier::init(Done done) {
 }
 
 void OrderNotifier::load_catalog(Done done) {
+  read_catalog([done = std::move(done)](bool) { finish(done); });
+}
+
+void OrderNotifier::read_catalog(std::function<void(bool)> done) {
   // Only the last read counts: an older one's answer (a language changed twice) never overwrites it.
   const quint64 read = ++catalog_reads_;
   when(api::list_categories(core_), this,
        [this, read, done = std::move(done)](Reply<QList<core_bridge::CategoryView>> cats) {
-    if (read != catalog_reads_) return finish(done);
+    if (read != catalog_reads_) return done(true);
     if (auto error = failure_of(cats)) {
       loading_catalog_ = false;
       emit changed();
       fail(*error);
-      return finish(done);
+      return done(false);
     }
     when(api::list_menu_items(core_), this,
          [this, read, done, cats = cats.value()](Reply<QList<core_bridge::MenuItemView>> items) {
-           if (read != catalog_reads_) return finish(done);
+           if (read != catalog_reads_) return done(true);
            loading_catalog_ = false;
            if (auto error = failure_of(items)) {
              emit changed();
              fail(*error);
-             return finish(done);
+             return done(false);
            }
            categories_ = cats;
            menu_->apply(items.value());
            make_category_list();
            emit changed();
-           finish(done);
+           done(true);
          });
   });
 }
@@ -424,6 +428,44 @@ void OrderNotifier::fetch_catalog_if_empty(Done done) {
   when(api::refresh_catalog(core_), this, [this, done = std::move(done)](Reply<Unit> pulled) {
     if (auto error = failure_of(pulled)) report(*error);
     load_catalog(done);
+  });
+}
+
+void OrderNotifier::set_syncing_data(bool syncing) {
+  if (syncing_data_ == syncing) return;
+  syncing_data_ = syncing;
+  emit syncingDataChanged();
+}
+
+void OrderNotifier::refresh_server_data(Done done) {
+  if (syncing_data_) return finish(done);
+  set_syncing_data(true);
+  // Every way out goes through here: the flag never stays set.
+  const auto end = [this, done = std::move(done)] {
+    set_syncing_data(false);
+    finish(done);
+  };
+  when(api::refresh_catalog(core_), this, [this, end](Reply<Unit> pulled) {
+    if (auto error = failure_of(pulled)) {
+      if (error->kind == VeltoError::Kind::Unauthenticated) {
+        if (shared_) shared_->reauth_request()->bump();
+      } else {
+        fail(*error);
+      }
+      return end();
+    }
+    read_catalog([this, end](bool read) {
+      // A catalog the core could not read has said so: no "done" over its error.
+      if (!read) return end();
+      Join both([this, end] {
+        show_toast(tr(QStringLiteral("chrome.sync_done")), QStringLiteral("checkmark.circle"),
+                   QStringLiteral("success"));
+        end();
+      });
+      load_drafts(both.part());
+      load_floor(both.part());
+      both.seal();
+    });
   });
 }
 

@@ -39,6 +39,8 @@
 // | discard_draft        | discard_draft      | held orders and floor (also on refusal)        |
 // | rename_draft         | rename_draft       | held orders; none after a refusal              |
 // | assign_draft_table   | assign_draft_table | held orders and floor; none after a refusal    |
+// | refresh_server_data  | refresh_catalog    | the catalog, then held orders and floor; none  |
+// |                      |                    | after a refusal                                |
 // One act on held orders runs at a time (`held_once`): parking a cart and resuming a held order
 // share it; a further act asked meanwhile starts nothing and ends when the running one ends. An act
 // on a held order is first put to the core (`decide_draft_act`): allowed, allowed with a manager's
@@ -163,6 +165,8 @@ class OrderNotifier : public QObject {
   Q_PROPERTY(QString displayName READ display_name NOTIFY changed)
   Q_PROPERTY(bool requireTableForOrders READ require_table_for_orders NOTIFY changed)
   Q_PROPERTY(bool isLoadingCatalog READ is_loading_catalog NOTIFY changed)
+  // True only while `refreshServerData` runs.
+  Q_PROPERTY(bool isSyncingData READ is_syncing_data NOTIFY syncingDataChanged)
   Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
   Q_PROPERTY(bool isOnline READ is_online NOTIFY changed)
   Q_PROPERTY(int pendingCount READ pending_count NOTIFY changed)
@@ -203,6 +207,7 @@ class OrderNotifier : public QObject {
   const QString& display_name() const { return display_name_; }
   bool require_table_for_orders() const { return require_table_; }
   bool is_loading_catalog() const { return loading_catalog_; }
+  bool is_syncing_data() const { return syncing_data_; }
   bool has_floor() const { return floor_ && (!floor_->sections.isEmpty() || !floor_->tables.isEmpty()); }
   bool is_online() const { return online_; }
   int pending_count() const { return pending_count_; }
@@ -237,6 +242,14 @@ class OrderNotifier : public QObject {
   void load_open_tickets(Done done = {});
   void load_till_stats(Done done = {});
   void refresh_connectivity(Done done = {});
+  // The menu asked of the server by hand (the empty menu's action): the catalog pulled, then read,
+  // then the held orders and the floor read together, and "chrome.sync_done" said once all that
+  // stood. A pull the server refused for the sign-in asks for it again and says nothing more; any
+  // other failure of the pull, or a catalog that then cannot be read, says only its error.
+  // `isSyncingData` holds from the start to the end, whatever the outcome; asked again meanwhile,
+  // nothing starts (and `done` runs at once).
+  void refresh_server_data(Done done = {});
+  Q_INVOKABLE void refreshServerData() { refresh_server_data(); }
 
   // --- acts on tables and bills ---
   void seat_table(const QString& table_id, int covers, Done done = {});
@@ -358,6 +371,7 @@ class OrderNotifier : public QObject {
  signals:
   void changed();
   void categoryListChanged();
+  void syncingDataChanged();
   void sharedChanged();
   // The shell re-reads its state (a table seated, cleared, a bill charged ...).
   void shellRefreshRequested();
@@ -369,6 +383,10 @@ class OrderNotifier : public QObject {
   void follow_floor_ticks();
   void follow_language();
   void fetch_catalog_if_empty(Done done);
+  // load_catalog telling whether its read stood: false when the core refused it (after the danger
+  // toast); a read a newer one overtook counts as standing, the newer one telling its own failure.
+  void read_catalog(std::function<void(bool)> done);
+  void set_syncing_data(bool syncing);
   void resume(const QString& draft_id, const std::optional<QString>& from_table_id,
               const std::optional<core_bridge::ApprovalView>& approval, bool park_in_hand,
               std::function<void(std::optional<Resumed>)> done);
@@ -407,6 +425,7 @@ class OrderNotifier : public QObject {
   QVariantList category_list_;
   void make_category_list();
   bool loading_catalog_ = true;
+  bool syncing_data_ = false;
   quint64 catalog_reads_ = 0;  // the number of the last catalog read started
   QList<core_bridge::DraftView> drafts_;
   QList<core_bridge::TicketView> tickets_;

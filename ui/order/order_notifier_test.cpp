@@ -1,6 +1,6 @@
 // The order notifier on the scripted core: start-up once per user, what each act re-reads, the
 // table status mirrors with several bills on a table, an unseat the core refused, guest counts
-// through seat, swap and clear, and the item services' one warning.
+// through seat, swap and clear, the item services' one warning and the menu refreshed by hand.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -455,6 +455,106 @@ TEST_F(OrderNotifierTest, UnreadableOptionGroupsWarnOnceAndAnswerNone) {
   EXPECT_FALSE(*got);
   EXPECT_EQ(toasts(), QStringList{QStringLiteral("order.options_unavailable")});
   EXPECT_EQ(scripted.feedback()->toasts().last().tone, QStringLiteral("warning"));
+}
+
+// The menu asked of the server by hand: the pull, then the catalog, then the held orders and the
+// floor, and only then "done"; a pull refused for the sign-in asks for it again and says nothing, any
+// other refusal says its error, and a catalog that cannot be read after the pull says only that. The
+// busy flag is up for the whole run and down after every outcome.
+TEST_F(OrderNotifierTest, TheMenuRefreshedByHandSaysDoneOnlyOnceEverythingWasReadAgain) {
+  struct Case {
+    const char* name;
+    std::optional<VeltoError> pull;     // the pull's refusal
+    std::optional<VeltoError> catalog;  // the catalog read's refusal after the pull
+    QStringList reads;                  // in order; the held orders and floor sorted after the catalog
+    bool done;                          // "chrome.sync_done" said
+    std::optional<VeltoError> said;     // the danger toast's error
+    int reauth;
+  };
+  const VeltoError offline = VeltoError::offline(QStringLiteral("no route"));
+  const VeltoError signed_out = VeltoError::unauthenticated(QStringLiteral("token expired"));
+  const VeltoError broken = VeltoError::internal(QStringLiteral("database disk image is malformed"));
+  const QStringList pull{QStringLiteral("refresh_catalog")};
+  const QStringList catalog = pull + QStringList{QStringLiteral("list_categories"), QStringLiteral("list_menu_items")};
+  const QStringList everything = catalog + sorted(kFloor + QStringList{QStringLiteral("list_drafts")});
+  const Case cases[] = {
+      {"pulled and read", std::nullopt, std::nullopt, everything, true, std::nullopt, 0},
+      {"signed out at the server", signed_out, std::nullopt, pull, false, std::nullopt, 1},
+      {"offline", offline, std::nullopt, pull, false, offline, 0},
+      {"pulled, the catalog unreadable", std::nullopt, broken,
+       pull + QStringList{QStringLiteral("list_categories")}, false, broken, 0},
+  };
+  const QSet<int> reads{fn::refresh_catalog, fn::list_categories, fn::list_menu_items, fn::list_drafts,
+                        fn::floor_layout,    fn::list_transfer_queue, fn::list_arrivals};
+  scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{});
+  scripted.answer(fn::list_drafts, QList<core_bridge::DraftView>{});
+  scripted.answer(fn::floor_layout, core_bridge::FloorLayoutView{});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.pull) {
+      scripted.fail(fn::refresh_catalog, *c.pull);
+    } else {
+      scripted.forget(fn::refresh_catalog);
+    }
+    if (c.catalog) {
+      scripted.fail(fn::list_categories, *c.catalog);
+    } else {
+      scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{});
+    }
+    scripted.feedback()->clear();
+    const int reauth = shared.reauth_request()->value();
+    QSignalSpy flag(order.get(), &OrderNotifier::syncingDataChanged);
+    const int from = next_index();
+    bool ended = false;
+    order->refresh_server_data([&] { ended = true; });
+    EXPECT_TRUE(order->is_syncing_data());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }));
+    settle();
+    QStringList made = calls_since(from, reads);
+    if (made.size() > catalog.size()) {
+      const QStringList after = made.mid(catalog.size());
+      made = made.mid(0, catalog.size()) + sorted(after);
+    }
+    EXPECT_EQ(made, c.reads);
+    EXPECT_FALSE(order->is_syncing_data());
+    EXPECT_EQ(flag.size(), 2);
+    EXPECT_EQ(shared.reauth_request()->value() - reauth, c.reauth);
+    QStringList expected;
+    if (c.said) expected.append(order->error_text(*c.said));
+    if (c.done) expected.append(QStringLiteral("chrome.sync_done"));
+    EXPECT_EQ(toasts(), expected);
+    if (!expected.isEmpty()) {
+      const ToastData& toast = scripted.feedback()->toasts().last();
+      EXPECT_EQ(toast.tone, c.done ? QStringLiteral("success") : QStringLiteral("danger"));
+      EXPECT_EQ(toast.glyph, c.done ? QStringLiteral("checkmark.circle") : QStringLiteral("xmark.circle"));
+    }
+  }
+}
+
+// A second ask while the pull is out starts nothing; once the first ends, the next one runs again.
+TEST_F(OrderNotifierTest, AMenuRefreshAskedWhileOneRunsStartsNothing) {
+  scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{});
+  scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{});
+  scripted.late(fn::refresh_catalog);
+  const int from = next_index();
+  int ended = 0;
+  order->refresh_server_data([&] { ++ended; });
+  order->refresh_server_data([&] { ++ended; });
+  settle();
+  ASSERT_EQ(pending_of(fn::refresh_catalog).size(), 1);
+  EXPECT_EQ(ended, 1) << "the second ask ends at once";
+  EXPECT_TRUE(order->is_syncing_data());
+  scripted.release(pending_of(fn::refresh_catalog)[0], ok());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }));
+  settle();
+  EXPECT_FALSE(order->is_syncing_data());
+  EXPECT_EQ(calls_since(from, {fn::refresh_catalog, fn::list_categories}),
+            (QStringList{QStringLiteral("refresh_catalog"), QStringLiteral("list_categories")}));
+  EXPECT_EQ(toasts(), QStringList{QStringLiteral("chrome.sync_done")});
+  scripted.late(fn::refresh_catalog, false);
+  order->refresh_server_data();
+  settle();
+  EXPECT_EQ(calls_since(from, {fn::refresh_catalog}).size(), 2);
 }
 
 TEST_F(OrderNotifierTest, TheReauthRequestRisesOnlyWhenSendingBecomesPaused) {

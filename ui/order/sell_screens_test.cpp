@@ -3,7 +3,8 @@
 // sell bar, fast-sell without an open till (its category boxes, the charge refused with its reason)
 // and with a category opened (its bar over the tiles' counts), the empty cart, the tablet's cart with a deal applied and another suggested, the phone searching, the cart
 // with held orders and notes, and over it the order note's editor, a line's kitchen sheet and the
-// phone's cart sheet; each light and dark, English and Arabic, with the catalog's texts, on the
+// phone's cart sheet, and a menu without items in either layout (its empty state offering to ask the
+// server for the menu); each light and dark, English and Arabic, with the catalog's texts, on the
 // scripted core.
 // VELTO_WRITE_ORDER_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
@@ -61,6 +62,8 @@ struct Scene {
   // Fast-sell's category opened from its box (with its tile count); none: the boxes.
   const char* category = nullptr;
   int category_tiles = 0;
+  // A menu without categories or items: the empty menu's state with its action.
+  bool empty_menu = false;
 };
 
 // The item named `name` among `item`'s visual descendants (overlays' content included).
@@ -99,7 +102,9 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
                           {"sell-held-notes", 1280, 800, false, true, true, false, false, true},
                           {"sell-note-editor", 1280, 800, false, true, true, false, false, true, "note"},
                           {"sell-kitchen-sheet", 1280, 800, false, true, true, false, false, true, "kitchen"},
-                          {"sell-phone-cart", 390, 844, false, true, true, false, false, true, "phone-cart"}};
+                          {"sell-phone-cart", 390, 844, false, true, true, false, false, true, "phone-cart"},
+                          {"sell-empty-menu", 1280, 800, false, true, false, false, false, false, nullptr, nullptr, 0, true},
+                          {"sell-fast-empty-menu", 1280, 800, true, true, false, false, false, false, nullptr, nullptr, 0, true}};
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -119,8 +124,9 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         bakery.id = QStringLiteral("c2");
         bakery.name = ar ? QStringLiteral("مخبوزات") : QStringLiteral("Bakery");
         bakery.is_active = true;
-        scripted.answer(fn::list_categories, scene.fast ? QList<core_bridge::CategoryView>{coffee, bakery}
-                                                        : QList<core_bridge::CategoryView>{coffee});
+        scripted.answer(fn::list_categories, scene.empty_menu ? QList<core_bridge::CategoryView>{}
+                                             : scene.fast         ? QList<core_bridge::CategoryView>{coffee, bakery}
+                                                                  : QList<core_bridge::CategoryView>{coffee});
         QList<core_bridge::MenuItemView> items{
             menu_item("latte", ar ? QStringLiteral("لاتيه") : QStringLiteral("Latte"), 4500),
             menu_item("flat", ar ? QStringLiteral("فلات وايت") : QStringLiteral("Flat White"), 5000),
@@ -129,6 +135,7 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
             menu_item("croissant", ar ? QStringLiteral("كرواسون") : QStringLiteral("Butter Croissant"), 3500),
             menu_item("cookie", ar ? QStringLiteral("كوكيز") : QStringLiteral("Cookie"), 1500)};
         if (scene.fast) items[4].category_id = items[5].category_id = QStringLiteral("c2");
+        if (scene.empty_menu) items.clear();
         scripted.answer(fn::list_menu_items, items);
         // The core's colour family of a name, one for every name here.
         core_bridge::CatStyleView style;
@@ -251,6 +258,15 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           });
         };
         ASSERT_TRUE(settled(static_cast<int>(items.size())));
+        if (scene.empty_menu) {
+          // The start-up's own pull of the empty menu ended, its state shown where the menu stands.
+          QObject* order = screen->property("order").value<QObject*>();
+          const QString empty = scene.fast ? QStringLiteral("category-boxes-empty") : QStringLiteral("menu-empty");
+          ASSERT_TRUE(QTest::qWaitFor([&] {
+            auto* state = qobject_cast<QQuickItem*>(screen->findChild<QObject*>(empty));
+            return order && !order->property("isLoadingCatalog").toBool() && state && state->isVisible();
+          }));
+        }
         if (scene.search) {
           QObject* grid = screen->findChild<QObject*>(QStringLiteral("sell-menu"));
           QObject* field = screen->findChild<QObject*>(QStringLiteral("menu-search-field"));

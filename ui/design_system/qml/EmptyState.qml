@@ -3,7 +3,8 @@ import Qt.labs.lottieqt
 import Velto.DesignSystem
 
 // What a screen shows when it has nothing: a badge (or an animation), a title, a message and one
-// action, centred, at most 520 wide; a short area scrolls instead of overflowing.
+// action (busy while what it started runs), centred, at most 520 wide; a short area scrolls instead
+// of overflowing.
 Flickable {
     id: root
     property string glyph: "tray"
@@ -12,6 +13,7 @@ Flickable {
     property string animation
     property real animationSize: 140
     property string actionLabel
+    property bool actionBusy: false
     signal action()
     contentHeight: Math.max(height, column.implicitHeight + 48)
     contentWidth: width
@@ -76,6 +78,7 @@ Flickable {
                 x: 32
                 width: parent.width - 64
                 label: root.actionLabel
+                busy: root.actionBusy
                 onTapped: root.action()
             }
         }

@@ -4,7 +4,8 @@ import Velto.Order
 
 // The fast-sell menu's first page: one large box per active category, in the menu's order, each
 // with its initials in the category's colour, its name and how many items it holds. Picking a box
-// opens that category's items; the grid only reports the pick.
+// opens that category's items; the grid only reports the pick. Without categories, the empty
+// menu's state with its action that asks the server for the menu.
 Item {
     id: root
     required property OrderNotifier order
@@ -20,18 +21,6 @@ Item {
     readonly property real boxHeight: 132
     readonly property int count: boxes.count
 
-    Text {
-        objectName: "category-boxes-empty"
-        visible: !root.order.isLoadingCatalog && boxes.count === 0
-        anchors.centerIn: parent
-        width: Math.min(root.width - 48, 420)
-        horizontalAlignment: Text.AlignHCenter
-        text: Texts.revision >= 0 ? Texts.tr("order.empty") : ""
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font: VeltoType.body
-        color: Theme.textSecondary
-    }
     GridView {
         id: boxes
         objectName: "category-boxes"
@@ -59,6 +48,20 @@ Item {
                 onTapped: root.picked(cell.modelData.id)
             }
         }
+    }
+
+    // A menu without categories (none on this device yet) offers to ask the server for it again.
+    // Above the boxes' grid, which would take the action's tap otherwise.
+    EmptyState {
+        objectName: "category-boxes-empty"
+        visible: !root.order.isLoadingCatalog && boxes.count === 0
+        anchors.fill: parent
+        glyph: "tray"
+        title: Texts.revision >= 0 ? Texts.tr("order.empty") : ""
+        message: Texts.revision >= 0 ? Texts.tr("order.empty_desc") : ""
+        actionLabel: Texts.revision >= 0 ? Texts.tr("order.sync_menu") : ""
+        actionBusy: root.order.isSyncingData
+        onAction: root.order.refreshServerData()
     }
 
     component CategoryBox: Item {

@@ -200,18 +200,6 @@ Item {
         x: root.inset
         width: Math.min(560, root.width) - 2 * root.inset
     }
-    Text {
-        objectName: "menu-empty"
-        visible: !root.boxesShown && !root.order.isLoadingCatalog && grid.count === 0
-        anchors.centerIn: parent
-        width: Math.min(root.width - 48, 420)
-        horizontalAlignment: Text.AlignHCenter
-        text: Texts.revision >= 0 ? Texts.tr(root.search !== "" ? "order.empty_search" : "order.empty") : ""
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font: VeltoType.body
-        color: Theme.textSecondary
-    }
     GridView {
         id: grid
         objectName: "menu-grid"
@@ -255,5 +243,22 @@ Item {
                 onPressed: root.pressed(cell.itemId)
             }
         }
+    }
+    // No item to show: a search that found none says so; a menu without items (none on this device
+    // yet, or the category picked lost them) offers to ask the server for the menu again. Above the
+    // grid, which would take the action's tap otherwise.
+    EmptyState {
+        objectName: "menu-empty"
+        readonly property bool searching: root.search !== ""
+        visible: !root.boxesShown && !root.order.isLoadingCatalog && grid.count === 0
+        anchors.top: bar.visible ? hairline.bottom : chips.bottom
+        anchors.bottom: parent.bottom
+        width: root.width
+        glyph: searching ? "magnifyingglass" : "tray"
+        title: Texts.revision >= 0 ? Texts.tr(searching ? "order.empty_search" : "order.empty") : ""
+        message: Texts.revision >= 0 && !searching ? Texts.tr("order.empty_desc") : ""
+        actionLabel: Texts.revision >= 0 && !searching ? Texts.tr("order.sync_menu") : ""
+        actionBusy: root.order.isSyncingData
+        onAction: root.order.refreshServerData()
     }
 }

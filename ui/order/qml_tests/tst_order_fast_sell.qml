@@ -8,7 +8,7 @@ import Velto.Order
 // Fast-sell on the scripted core, by object name (a tablet whose sell layout preference is fast):
 // the tap that selects a cart line opens its editor beside the cart (a standard tablet's tap opens
 // it as before, without selecting); the menu's categories as boxes that open their items under a
-// bar (their empty state without categories), a search over every category in either layout; and
+// bar (the empty menu's state in either layout, whose action asks the server for the menu), a search over every category in either layout; and
 // the charge as a page of the panel over the menu while
 // the cart stands locked beside it.
 Item {
@@ -19,7 +19,7 @@ Item {
     readonly property var fn: ({
         can: 23, cartLines: 51, cartTotals: 69, categoryStyle: 75, currentSession: 98, listCategories: 164,
         listItemAddons: 169, listItemModifierGroups: 170, listMenuItems: 171, mealOfferFor: 194,
-        previewConfiguredLine: 214, validateItemSelections: 313
+        previewConfiguredLine: 214, refreshCatalog: 229, validateItemSelections: 313
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
 
@@ -191,17 +191,47 @@ Item {
             tryVerify(() => shown("tile-flat") && find(screen, "tile-mint") === null)
         }
 
-        // Fast-sell on a menu without categories says so where the boxes would stand.
-        function test_no_category_leaves_the_boxes_empty_state() {
+        // A menu without categories says so where the boxes (fast-sell) or the tiles (standard)
+        // would stand, and offers to ask the server for the menu: the action is busy, and a second
+        // tap starts nothing, until the refresh ended; then "done".
+        function test_an_empty_menu_asks_the_server_for_it_data() {
+            return [{ tag: "fast-sell: the boxes' empty state", layout: "fast", empty: "category-boxes-empty", other: "menu-empty" },
+                    { tag: "standard: the grid's empty state", layout: "standard", empty: "menu-empty", other: "category-boxes-empty" }]
+        }
+        function test_an_empty_menu_asks_the_server_for_it(data) {
             scripted.replyTo(fn.listCategories, scripted.categories([]))
+            scripted.replyTo(fn.listMenuItems, scripted.menuItems([]))
             const choices = scripted.newDisplayChoices()
             Motion.setChoice("reduced")
-            choices.sellLayout.set("fast")
+            choices.sellLayout.set(data.layout)
             const screen = createTemporaryObject(sellC, pages, { width: 1280, height: 800, choices: choices })
             screen.shared = scripted.newSharedState()
-            tryVerify(() => shown("category-boxes-empty"))
-            compare(find(screen, "category-boxes-empty").text, "order.empty")
-            verify(!shown("menu-empty"))
+            tryVerify(() => shown(data.empty))
+            verify(!shown(data.other))
+            const empty = find(screen, data.empty)
+            compare(empty.title, "order.empty")
+            compare(empty.message, "order.empty_desc")
+            compare(empty.actionLabel, "order.sync_menu")
+            const action = find(empty, "empty-action")
+            // The start-up's own pull of an empty menu has ended.
+            tryVerify(() => !screen.order.isLoadingCatalog)
+            const pulls = scripted.calls(fn.refreshCatalog)
+            scripted.lateFor(fn.refreshCatalog)
+            mouseClick(action)
+            tryCompare(screen.order, "isSyncingData", true)
+            verify(action.busy)
+            verify(find(empty, "state-action-spinner").visible)
+            mouseClick(action)
+            const log = scripted.callLog()
+            const waiting = scripted.pendingCalls().filter(i => log[i].name === "refresh_catalog")
+            compare(waiting.length, 1)
+            compare(scripted.calls(fn.refreshCatalog), pulls + 1)
+            scripted.lateFor(fn.refreshCatalog, false)
+            verify(scripted.releaseCall(waiting[0]))
+            tryCompare(screen.order, "isSyncingData", false)
+            verify(!action.busy)
+            const toasts = scripted.feedback.toasts
+            compare(toasts[toasts.length - 1].message, "chrome.sync_done")
         }
 
         function test_a_fast_sell_charge_opens_beside_the_locked_cart_data() {

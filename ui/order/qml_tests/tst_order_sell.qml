@@ -248,7 +248,9 @@ Item {
             verify(find(screen, "tile-" + data.found) !== null)
             find(screen, "menu-search-field").text = "zz"
             tryVerify(() => shown(screen, "menu-empty"))
-            compare(find(screen, "menu-empty").text, "order.empty_search")
+            compare(find(screen, "menu-empty").title, "order.empty_search")
+            // A search that found nothing offers no refresh of the menu.
+            compare(find(screen, "menu-empty").actionLabel, "")
             // Closing the search clears it: every item is back.
             mouseClick(find(screen, "menu-search"))
             tryVerify(() => find(screen, "tile-latte") !== null && find(screen, "tile-tea") !== null)
