@@ -5,7 +5,9 @@
 //   first screen of steps warms up; p50, p99 and max in milliseconds and as a share of the 16.7 ms
 //   budget of a 60 Hz frame.
 // - A past till's report tile tapped to the sheet's first frame (the fetch, the sheet and its first
-//   rendering), beside the same till_report_for awaited alone.
+//   rendering) on the settled history page, beside the bridge calls the tap makes, made again alone,
+//   beside till_report_for awaited alone, and beside its floor: the same sheet opened from the page
+//   with its report in hand, to its first frame.
 // - 20 keystrokes into the close-till page's count field (each asks close_count_check for the
 //   verdict), each from the key to the end of the frame showing the verdict, beside the same 20
 //   close_count_check calls alone.
