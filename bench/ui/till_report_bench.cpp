@@ -5,7 +5,9 @@
 //   first screen of steps warms up; p50, p99 and max in milliseconds and as a share of the 16.7 ms
 //   budget of a 60 Hz frame.
 // - A past till's report tile tapped to the sheet's first frame (the fetch, the sheet and its first
-//   rendering), beside the same till_report_for awaited alone.
+//   rendering) on the settled history page, beside the bridge calls the tap makes, made again alone,
+//   beside till_report_for awaited alone, and beside its floor: the same sheet opened from the page
+//   with its report in hand, to its first frame.
 // - 20 keystrokes into the close-till page's count field (each asks close_count_check for the
 //   verdict), each from the key to the end of the frame showing the verdict, beside the same 20
 //   close_count_check calls alone.
@@ -21,6 +23,7 @@
 #include <QQuickItem>
 #include <QKeyEvent>
 #include <QQuickWindow>
+#include <QPointer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -278,49 +281,140 @@ BENCHMARK(BM_ScrollTillReportWithOrders)->Iterations(1)->Unit(benchmark::kMillis
 void BM_ScrollDataTableAlone(benchmark::State& state) { scroll(state, kTable, false); }
 BENCHMARK(BM_ScrollDataTableAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A past till's report tile tapped, then to the first rendered frame of the sheet it opens; each
-// iteration closes the sheet again.
-void BM_ReportTileToSheetFrame(benchmark::State& state) {
-  Scene scene(kHistory);
-  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
-  if (window == nullptr) {
-    state.SkipWithError(qPrintable(scene.error));
-    return;
+// The history page settled: its tills listed, its first frame drawn and nothing left to run, so
+// that what is timed after it is the tap's own work.
+struct HistoryPage {
+  Scene scene{kHistory};
+  QQuickWindow* window = nullptr;
+  QQuickItem* tile = nullptr;
+  QObject* history = nullptr;
+  std::unique_ptr<RenderCount> frames;
+
+  HistoryPage() {
+    window = qobject_cast<QQuickWindow*>(scene.root.get());
+    if (window == nullptr) return;
+    settle([&] { return find_any(scene.root.get(), QStringLiteral("till-report-tile-t1")) != nullptr; });
+    tile = find_any(scene.root.get(), QStringLiteral("till-report-tile-t1"));
+    QQuickItem* page = find_any(scene.root.get(), QStringLiteral("history"));
+    history = page ? page->property("model").value<QObject*>() : nullptr;
+    frames = std::make_unique<RenderCount>(window);
+    frames->next();
+    // One sheet opened and closed untimed: the sheet's types compiled and its glyphs drawn once.
+    if (tile) open_and_close([&] { QMetaObject::invokeMethod(tile, "tapped"); });
   }
-  settle([&] { return find_any(scene.root.get(), QStringLiteral("till-report-tile-t1")) != nullptr; });
-  QQuickItem* tile = find_any(scene.root.get(), QStringLiteral("till-report-tile-t1"));
-  if (tile == nullptr) {
-    state.SkipWithError("no report tile");
-    return;
-  }
-  RenderCount frames(window);
-  for (auto _ : state) {
-    QMetaObject::invokeMethod(tile, "tapped");
-    settle([&] { return find_any(scene.root.get(), QStringLiteral("till-report-body")) != nullptr; });
-    frames.next();
-    state.PauseTiming();
+  bool ready() const { return tile != nullptr && history != nullptr; }
+
+  // The sheet's body once it is there (null: not within 20 s).
+  QQuickItem* body() const { return find_any(scene.root.get(), QStringLiteral("till-report-body")); }
+  // Runs `open`, waits for the sheet's body and its first rendered frame, then closes the sheet
+  // and waits until it is gone (a sheet still leaving is never taken for the next one's).
+  template <class Open>
+  void open_and_close(Open open, benchmark::State* state = nullptr, const std::function<void()>& shown_then = {}) {
+    open();
+    settle([&] { return body() != nullptr; });
+    frames->next();
+    if (state) state->PauseTiming();
+    if (shown_then) shown_then();
+    QPointer<QQuickItem> shown(body());
     if (QQuickItem* close = find_any(scene.root.get(), QStringLiteral("till-report-done")))
       QMetaObject::invokeMethod(close, "clicked");
     // The sheet slides out, then goes.
-    settle([&] {
-      QQuickItem* body = find_any(scene.root.get(), QStringLiteral("till-report-body"));
-      return body == nullptr || !body->isVisible();
-    });
-    state.ResumeTiming();
+    settle([&] { return shown.isNull(); });
+    frames->next();
+    if (state) state->ResumeTiming();
   }
+};
+
+// A past till's report tile tapped, then to the first rendered frame of the sheet it opens; each
+// iteration closes the sheet again (not timed).
+void BM_ReportTileToSheetFrame(benchmark::State& state) {
+  HistoryPage page;
+  if (!page.ready()) {
+    state.SkipWithError(qPrintable(page.scene.error.isEmpty() ? QStringLiteral("no report tile") : page.scene.error));
+    return;
+  }
+  for (auto _ : state) page.open_and_close([&] { QMetaObject::invokeMethod(page.tile, "tapped"); }, &state);
 }
 BENCHMARK(BM_ReportTileToSheetFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// Baseline: the report's fetch awaited alone, with nothing on screen.
-void BM_TillReportForAlone(benchmark::State& state) {
-  Scene scene(kTable);
+// Floor: the same sheet opened from the same page with the report already in hand (no read, no
+// spinner), to its first rendered frame: the sheet's making and its first frame alone.
+void BM_ReportSheetInHandToFrame(benchmark::State& state) {
+  HistoryPage page;
+  if (!page.ready()) {
+    state.SkipWithError(qPrintable(page.scene.error.isEmpty() ? QStringLiteral("no history page") : page.scene.error));
+    return;
+  }
+  const QVariant report = QVariant::fromValue(day_report());
   for (auto _ : state) {
-    auto report = api::till_report_for(scene.core, QStringLiteral("t1"));
+    page.open_and_close([&] {
+      QMetaObject::invokeMethod(page.history, "reportFetched", Q_ARG(QString, QStringLiteral("t1")), Q_ARG(QVariant, report));
+    }, &state);
+  }
+}
+BENCHMARK(BM_ReportSheetInHandToFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Baseline: the report's fetch awaited alone, the page settled and nothing changing on screen.
+void BM_TillReportForAlone(benchmark::State& state) {
+  HistoryPage page;
+  for (auto _ : state) {
+    auto report = api::till_report_for(page.scene.core, QStringLiteral("t1"));
     settle([&] { return report.isFinished(); });
     benchmark::DoNotOptimize(report.result());
   }
 }
 BENCHMARK(BM_TillReportForAlone)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Baseline: every bridge call one tap makes (the fetch and the sheet's sync reads of texts,
+// amounts, stamps and the session), recorded from a tap and made again alone, in order.
+void BM_TapReadsAlone(benchmark::State& state) {
+  HistoryPage page;
+  if (!page.ready()) {
+    state.SkipWithError("no report tile");
+    return;
+  }
+  // The calls from the tap to the sheet's first frame (not the close's).
+  QList<velto::ui::testing::ScriptedCall> calls;
+  const qsizetype first = page.scene.scripted.log().size();
+  page.open_and_close([&] { QMetaObject::invokeMethod(page.tile, "tapped"); }, nullptr, [&] {
+    calls = page.scene.scripted.log().mid(first);
+  });
+  const cb::CoreHandle& core = page.scene.core;
+  int unreplayed = 0;
+  const auto replay = [&](const velto::ui::testing::ScriptedCall& c) {
+    const auto text = [&](const char* name) { return c.arg(QString::fromLatin1(name)).toString(); };
+    const auto number = [&](const char* name) { return c.arg(QString::fromLatin1(name)).toLongLong(); };
+    if (c.name == u"till_report_for") {
+      auto report = api::till_report_for(core, text("till_id"));
+      settle([&] { return report.isFinished(); });
+      benchmark::DoNotOptimize(report.result());
+    } else if (c.name == u"current_session") {
+      benchmark::DoNotOptimize(api::current_session(core));
+    } else if (c.name == u"device_config") {
+      benchmark::DoNotOptimize(api::device_config(core));
+    } else if (c.name == u"format_elapsed") {
+      benchmark::DoNotOptimize(api::format_elapsed(core, number("seconds")));
+    } else if (c.name == u"format_money") {
+      benchmark::DoNotOptimize(api::format_money(core, number("amount_minor"), text("currency_code"),
+                                                 c.arg(QStringLiteral("plus_sign")).toBool()));
+    } else if (c.name == u"format_stamp") {
+      benchmark::DoNotOptimize(api::format_stamp(core, text("stamp")));
+    } else if (c.name == u"payment_method_label") {
+      benchmark::DoNotOptimize(api::payment_method_label(core, text("code")));
+    } else if (c.name == u"tr") {
+      benchmark::DoNotOptimize(api::tr(core, text("key")));
+    } else {
+      ++unreplayed;
+    }
+  };
+  for (auto _ : state) {
+    unreplayed = 0;
+    for (const auto& c : calls) replay(c);
+  }
+  state.counters["calls"] = double(calls.size());
+  state.counters["unreplayed"] = unreplayed;
+}
+BENCHMARK(BM_TapReadsAlone)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // The close-till page of the open till "t1", over the scripted core.
 const char* const kClose = R"(
