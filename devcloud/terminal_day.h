@@ -300,6 +300,7 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
   ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-settings")));
+  (void)t.settled();  // the page in place before its row is tapped
   walk.shot("settings");
   ASSERT_TRUE(t.tap(QStringLiteral("row-printer")));
   ASSERT_TRUE(t.wait(QStringLiteral("printer-sheet")));

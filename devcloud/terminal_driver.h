@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -218,6 +219,7 @@ class Terminal {
         kWaitMs);
     if (!still) return false;
     QTest::mouseClick(&view_, Qt::LeftButton, {}, last.toPoint());
+    ++taps_made_;
     return true;
   }
   void type(const QString& text) {
@@ -267,6 +269,7 @@ class Terminal {
   // The window once two pictures 200 ms apart are the same (the screen has settled); after
   // `limit` ms of a screen that keeps moving (a spinner), the last picture taken.
   QImage settled(int limit = 10000) {
+    const auto start = std::chrono::steady_clock::now();
     QImage last;
     auto taken = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     bool same = false;
@@ -281,8 +284,13 @@ class Terminal {
           return same;
         },
         limit);
+    settled_ns_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     return last;
   }
+  // The driver's own pacing in this process so far (the day's benchmark reads it): the taps made,
+  // each after 150 ms of its item standing still, and the time spent waiting for a settled screen.
+  static int taps_made() { return taps_made_; }
+  static std::int64_t settled_ns() { return settled_ns_; }
 
  private:
   static QQuickItem* find_host(QQuickItem* item) {
@@ -294,6 +302,8 @@ class Terminal {
     return nullptr;
   }
 
+  static inline int taps_made_ = 0;
+  static inline std::int64_t settled_ns_ = 0;
   QQuickView view_;
   QQuickItem* root_ = nullptr;
   QPointer<QQuickItem> overlay_host_;
