@@ -1,7 +1,7 @@
 // The terminal as its end-to-end tests drive it: the UI program's root (Velto.App from the build's
 // run-time folder, as velto loads it) in a window over the real libvelto_core.so on a home folder of
 // its own, found and worked by object names with QTest's mouse and key events, every step waiting
-// on a condition of the screen (never a sleep). Header only; the including test defines
+// on a condition of the screen (never a sleep). Header only; the including program defines
 // VELTO_RUNTIME_DIR and links Qt Quick, Qt Test and SQLite (the store read back).
 #pragma once
 
@@ -10,19 +10,24 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJSValue>
+#include <QLibrary>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QStyleHints>
 #include <QTest>
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,32 @@ namespace velto::devcloud {
 
 // Generous: a loaded 2-core machine running the sanitizer build.
 inline constexpr int kWaitMs = 60000;
+
+// The UI program's own start-up, from its library as velto runs it (runner/host.h), once the
+// application object is made; false, and why on stderr, when the program cannot start.
+inline bool start_ui_program() {
+  // Text cursors stand still, so that a screen settles for its picture.
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
+  const QString module_dir = QStringLiteral(VELTO_RUNTIME_DIR "/data/qml/Velto/App");
+  QFile qmldir(module_dir + QStringLiteral("/qmldir"));
+  QString library_name;
+  if (qmldir.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    while (!qmldir.atEnd()) {
+      QList<QByteArray> words = qmldir.readLine().simplified().split(' ');
+      if (!words.isEmpty() && words[0] == "optional") words.removeFirst();
+      if (words.size() >= 2 && words[0] == "plugin") library_name = module_dir + QStringLiteral("/") + QString::fromUtf8(words[1]);
+    }
+  }
+  QLibrary library(library_name);
+  using StartUp = bool (*)();
+  auto start_up = reinterpret_cast<StartUp>(library.resolve("velto_app_start_up"));
+  if (start_up == nullptr) {
+    std::fprintf(stderr, "the UI program in %s cannot start: %s\n", qPrintable(module_dir), qPrintable(library.errorString()));
+    return false;
+  }
+  (void)start_up();
+  return true;
+}
 
 // Rows of a read-only query on the store, each as its columns' texts.
 inline std::vector<std::vector<std::string>> query(const std::string& file, const char* sql) {
@@ -188,6 +219,7 @@ class Terminal {
         kWaitMs);
     if (!still) return false;
     QTest::mouseClick(&view_, Qt::LeftButton, {}, last.toPoint());
+    ++taps_made_;
     return true;
   }
   void type(const QString& text) {
@@ -237,6 +269,7 @@ class Terminal {
   // The window once two pictures 200 ms apart are the same (the screen has settled); after
   // `limit` ms of a screen that keeps moving (a spinner), the last picture taken.
   QImage settled(int limit = 10000) {
+    const auto start = std::chrono::steady_clock::now();
     QImage last;
     auto taken = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     bool same = false;
@@ -251,8 +284,13 @@ class Terminal {
           return same;
         },
         limit);
+    settled_ns_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     return last;
   }
+  // The driver's own pacing in this process so far (the day's benchmark reads it): the taps made,
+  // each after 150 ms of its item standing still, and the time spent waiting for a settled screen.
+  static int taps_made() { return taps_made_; }
+  static std::int64_t settled_ns() { return settled_ns_; }
 
  private:
   static QQuickItem* find_host(QQuickItem* item) {
@@ -264,6 +302,8 @@ class Terminal {
     return nullptr;
   }
 
+  static inline int taps_made_ = 0;
+  static inline std::int64_t settled_ns_ = 0;
   QQuickView view_;
   QQuickItem* root_ = nullptr;
   QPointer<QQuickItem> overlay_host_;

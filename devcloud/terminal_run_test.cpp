@@ -6,15 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJSValue>
-#include <QLibrary>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QStyleHints>
 #include <QTest>
 
 #include <chrono>
@@ -160,27 +157,7 @@ TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
 int main(int argc, char** argv) {
   velto::ui::use_bundled_fonts_only();
   QGuiApplication app(argc, argv);
-  // Text cursors stand still, so that a screen settles for its picture.
-  QGuiApplication::styleHints()->setCursorFlashTime(0);
-  const QString module_dir = QStringLiteral(VELTO_RUNTIME_DIR "/data/qml/Velto/App");
-  QFile qmldir(module_dir + QStringLiteral("/qmldir"));
-  QString library_name;
-  if (qmldir.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    while (!qmldir.atEnd()) {
-      QList<QByteArray> words = qmldir.readLine().simplified().split(' ');
-      if (!words.isEmpty() && words[0] == "optional") words.removeFirst();
-      if (words.size() >= 2 && words[0] == "plugin") library_name = module_dir + QStringLiteral("/") + QString::fromUtf8(words[1]);
-    }
-  }
-  QLibrary library(library_name);
-  using StartUp = bool (*)();
-  auto start_up = reinterpret_cast<StartUp>(library.resolve("velto_app_start_up"));
-  if (start_up == nullptr) {
-    std::fprintf(stderr, "terminal run test: the UI program in %s cannot start: %s\n", qPrintable(module_dir),
-                 qPrintable(library.errorString()));
-    return 1;
-  }
-  (void)start_up();
+  if (!velto::devcloud::start_ui_program()) return 1;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,209 @@
+// The whole day through the screens, beside the time its calls spent in the core: the steps of the
+// day's end-to-end test (devcloud/terminal_day.h: the till's day, then a table's evening), worked
+// the same way (the stand-in of the cloud service in process, a printer sink on 127.0.0.1, the real
+// Velto.App of the run-time folder over the real libvelto_core.so, offscreen, software scene graph),
+// in English light and without the steps' pictures.
+//
+// Each part of the day runs in a process of its own (this program again, `--day-part=<part>`), as
+// the test runs one terminal to a process. Its terminal loads the timed core (timed_core.cpp) in
+// place of libvelto_core.so, which passes every call on to the real library and times it: a sync
+// call's dispatch, a port call from its dispatch to the core posting its reply. A part reports its
+// wall time (from the stand-in's start to the end of the day's last check, the terminal closed) and
+// the calls' figures; the benchmark adds the two parts up:
+// - day_ms: the whole day's wall time (also the benchmark's manual time);
+// - core_ms: the sum of the calls' times (sync and port), with sync_ms and port_ms, and the calls'
+//   count, calls (sync_calls, port_calls); busy_ms the time in which at least one call was in the
+//   core, the sum's overlaps counted once; open_calls the port calls still unanswered at the end;
+// - pacing_ms: the floor the driver's own pacing sets, the same for any program behind the screens:
+//   150 ms of stillness before each of its taps (taps) and its waits for a settled screen before
+//   the taps that need the page in place (settled_ms);
+// - sells_ms and table_ms, each part's wall time.
+// A part's calls that took the most time go to the standard error, by function.
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core_bridge/gen/api_functions.h"
+#include "devcloud/terminal_day.h"
+#include "devcloud/terminal_driver.h"
+#include "timed_core.h"
+#include "ui_test_support.h"
+
+namespace {
+
+constexpr char kPartFlag[] = "--day-part=";
+constexpr char kFiguresMark[] = "day-figures";
+constexpr int kPartLimitMs = 10 * 60 * 1000;
+// The driver's wait before each tap: its item standing still this long (Terminal::tap).
+constexpr double kStillMs = 150;
+
+// One part's figures, or the two parts' sum.
+struct Figures {
+  std::map<std::string, double> values;
+  void add(const Figures& other) {
+    for (const auto& [name, value] : other.values) values[name] += value;
+  }
+};
+
+// The timed core's figures so far, from the library the terminal loaded.
+bool core_calls(DayBenchCoreCalls& out) {
+  void* dl = dlopen(VELTO_TIMED_CORE, RTLD_NOW | RTLD_NOLOAD);
+  auto read = dl != nullptr ? reinterpret_cast<DayBenchCoreCallsFn>(dlsym(dl, "day_bench_core_calls")) : nullptr;
+  if (read == nullptr) return false;
+  read(&out);
+  return true;
+}
+
+std::string_view function_name(int number) {
+  for (const auto& f : velto::ui::core_bridge::kApiFunctions) {
+    if (f.number == number) return f.name;
+  }
+  return "?";
+}
+
+// A part of the day in this process: its figures on one line of the standard output.
+int work_part(int argc, char** argv, const std::string& part) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  qputenv("VELTO_CORE_LIBRARY", VELTO_TIMED_CORE);
+  velto::ui::use_bundled_fonts_only();
+  QGuiApplication app(argc, argv);
+  if (!velto::devcloud::start_ui_program()) return 1;
+  namespace day = velto::devcloud::day;
+  QElapsedTimer clock;
+  clock.start();
+  if (part == "sells") {
+    day::sells_for_cash_and_card(day::kEnglishLight, day::Pictures::none);
+  } else if (part == "table") {
+    day::table_in_two_rounds(day::kEnglishLight, day::Pictures::none);
+  } else {
+    std::fprintf(stderr, "day bench: no part %s\n", part.c_str());
+    return 1;
+  }
+  const qint64 wall_ns = clock.nsecsElapsed();
+  if (::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed()) {
+    std::fprintf(stderr, "day bench: the %s part of the day failed (its checks above)\n", part.c_str());
+    return 1;
+  }
+  auto calls = std::make_unique<DayBenchCoreCalls>();
+  if (!core_calls(*calls)) {
+    std::fprintf(stderr, "day bench: the terminal did not load the timed core %s\n", VELTO_TIMED_CORE);
+    return 1;
+  }
+  std::printf("%s wall_ns=%lld sync_calls=%lld sync_ns=%lld port_calls=%lld port_ns=%lld port_open=%lld busy_ns=%lld "
+              "taps=%d settled_ns=%lld\n",
+              kFiguresMark, static_cast<long long>(wall_ns), static_cast<long long>(calls->sync_calls),
+              static_cast<long long>(calls->sync_ns), static_cast<long long>(calls->port_calls),
+              static_cast<long long>(calls->port_ns), static_cast<long long>(calls->port_open),
+              static_cast<long long>(calls->busy_ns), velto::devcloud::Terminal::taps_made(),
+              static_cast<long long>(velto::devcloud::Terminal::settled_ns()));
+  std::fflush(stdout);
+  // The functions that took the most time, for whoever reads the run.
+  std::vector<int> numbers;
+  for (int n = 0; n <= DAY_BENCH_MAX_FUNCTION; ++n) {
+    if (calls->calls_of[n] > 0) numbers.push_back(n);
+  }
+  std::ranges::sort(numbers, [&](int a, int b) { return calls->ns_of[a] > calls->ns_of[b]; });
+  std::fprintf(stderr, "day bench: %s: %.1f ms, %lld calls in the core for %.1f ms; the most time:\n", part.c_str(),
+               double(wall_ns) / 1e6, static_cast<long long>(calls->sync_calls + calls->port_calls),
+               double(calls->sync_ns + calls->port_ns) / 1e6);
+  for (std::size_t i = 0; i < numbers.size() && i < 12; ++i) {
+    const int n = numbers[i];
+    std::fprintf(stderr, "  %-36s %5lld calls %9.2f ms\n", std::string(function_name(n)).c_str(),
+                 static_cast<long long>(calls->calls_of[n]), double(calls->ns_of[n]) / 1e6);
+  }
+  return 0;
+}
+
+// Runs `part` as a process of its own and reads its figures; an error text when it failed.
+std::string run_part(const char* part, Figures& out) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kPartFlag) + QString::fromLatin1(part)});
+  if (!child.waitForStarted() || !child.waitForFinished(kPartLimitMs)) {
+    child.kill();
+    child.waitForFinished();
+    return std::string("the ") + part + " part did not run to its end";
+  }
+  const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+  bool found = false;
+  for (const QByteArray& line : lines) {
+    if (!line.startsWith(kFiguresMark)) {
+      // The part's own messages (a failed check says what it saw).
+      if (!line.isEmpty()) std::fprintf(stderr, "%s\n", line.constData());
+      continue;
+    }
+    found = true;
+    for (const QByteArray& pair : line.split(' ').mid(1)) {
+      const int eq = pair.indexOf('=');
+      if (eq > 0) out.values[pair.left(eq).toStdString()] = pair.mid(eq + 1).toDouble();
+    }
+  }
+  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !found) {
+    return std::string("the ") + part + " part failed (exit " + std::to_string(child.exitCode()) + ")";
+  }
+  return {};
+}
+
+void BM_WholeDay(benchmark::State& state) {
+  for (auto _ : state) {
+    Figures day;
+    double part_ms[2] = {0, 0};
+    int i = 0;
+    for (const char* part : {"sells", "table"}) {
+      Figures one;
+      if (const std::string error = run_part(part, one); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      part_ms[i++] = one.values["wall_ns"] / 1e6;
+      day.add(one);
+    }
+    auto& v = day.values;
+    state.SetIterationTime(v["wall_ns"] / 1e9);
+    state.counters["day_ms"] = v["wall_ns"] / 1e6;
+    state.counters["core_ms"] = (v["sync_ns"] + v["port_ns"]) / 1e6;
+    state.counters["sync_ms"] = v["sync_ns"] / 1e6;
+    state.counters["port_ms"] = v["port_ns"] / 1e6;
+    state.counters["busy_ms"] = v["busy_ns"] / 1e6;
+    state.counters["calls"] = v["sync_calls"] + v["port_calls"];
+    state.counters["sync_calls"] = v["sync_calls"];
+    state.counters["port_calls"] = v["port_calls"];
+    state.counters["open_calls"] = v["port_open"];
+    state.counters["taps"] = v["taps"];
+    state.counters["settled_ms"] = v["settled_ns"] / 1e6;
+    state.counters["pacing_ms"] = v["taps"] * kStillMs + v["settled_ns"] / 1e6;
+    state.counters["sells_ms"] = part_ms[0];
+    state.counters["table_ms"] = part_ms[1];
+  }
+}
+// A day takes some seconds: three of them.
+BENCHMARK(BM_WholeDay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kPartFlag, std::strlen(kPartFlag)) == 0) {
+      return work_part(argc, argv, argv[i] + std::strlen(kPartFlag));
+    }
+  }
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
