@@ -6,7 +6,8 @@ import Velto.Order
 // A menu tile paints its whole name: no ancestor of the name clips the ink of its glyphs (the
 // marks above Arabic letters reach higher than Latin capitals, past the top of a 1.25 line), and
 // the ink stays below the picture; on one line and on two, in Arabic and in English, at the
-// compact grid's tile width and at a phone's.
+// compact grid's tile width and at a phone's. A tile with a picture shows it in place of the wash
+// and initials, and one whose file cannot be read keeps them.
 Item {
     id: root
     width: 400
@@ -82,6 +83,26 @@ Item {
             verify(text.mapToItem(tile, 0, text.baselineOffset).y < price.mapToItem(tile, 0, 0).y)
             // A name whose words fit shows on as many lines as it needs, up to two.
             compare(text.lineCount, data.lines)
+        }
+
+        function test_a_picture_takes_the_washs_place_data() {
+            return [
+                { tag: "a picture", picture: Qt.resolvedUrl("../../testdata/marks/sync_glyph_offline.png"), shown: true },
+                { tag: "a file that cannot be read", picture: Qt.resolvedUrl("no-such-picture.png"), shown: false },
+                { tag: "none", picture: "", shown: false }
+            ]
+        }
+        function test_a_picture_takes_the_washs_place(data) {
+            const tile = createTemporaryObject(tileC, root, { name: "Flat White", picture: data.picture, width: 158,
+                                                             height: SellRules.tileExtent(1, 158) })
+            verify(tile !== null)
+            const picture = () => find(tile, "tile-picture-x")
+            if (data.picture !== "")
+                tryVerify(() => picture() !== null && picture().status !== Image.Loading)
+            compare(picture() !== null && picture().visible, data.shown)
+            compare(find(tile, "tile-wash-x").visible, !data.shown)
+            if (data.shown)
+                compare(picture().sourceSize.width, Math.round((158 - 2) * Screen.devicePixelRatio))
         }
     }
 }
