@@ -38,41 +38,16 @@ Rectangle {
         clip: true
         // Without a picture: a wash of the colour from the top start corner to the bottom end one,
         // a ring of it half out past the bottom end corner, and the initials.
-        Canvas {
+        TileWash {
             id: wash
             objectName: "tile-wash-" + tile.itemId
             visible: !photo.ready
             anchors.fill: parent
-            readonly property bool mirrored: tile.LayoutMirroring.enabled
-            readonly property color from: Theme.alpha(tile.accent, Theme.dark ? 0.22 : 0.12)
-            readonly property color to: Theme.alpha(tile.accent, Theme.dark ? 0.12 : 0.22)
-            readonly property color ring: Theme.alpha(tile.accent, 0.18)
-            onMirroredChanged: requestPaint()
-            onFromChanged: requestPaint()
-            onToChanged: requestPaint()
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onVisibleChanged: if (visible) requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.beginPath()
-                ctx.roundedRect(0, 0, width, height, art.radius, art.radius)
-                ctx.clip()
-                const fill = ctx.createLinearGradient(mirrored ? width : 0, 0, mirrored ? 0 : width, height)
-                fill.addColorStop(0, from)
-                fill.addColorStop(1, to)
-                ctx.fillStyle = fill
-                ctx.fillRect(0, 0, width, height)
-                const d = 0.9 * Math.min(width, height)
-                const cx = (mirrored ? 0.35 * d - d / 2 : width + 0.35 * d - d / 2)
-                const cy = height + 0.35 * d - d / 2
-                ctx.beginPath()
-                ctx.arc(cx, cy, d / 2 - 1, 0, 2 * Math.PI)
-                ctx.lineWidth = 2
-                ctx.strokeStyle = ring
-                ctx.stroke()
-            }
+            mirrored: tile.LayoutMirroring.enabled
+            radius: art.radius
+            from: Theme.alpha(tile.accent, Theme.dark ? 0.22 : 0.12)
+            to: Theme.alpha(tile.accent, Theme.dark ? 0.12 : 0.22)
+            ring: Theme.alpha(tile.accent, 0.18)
         }
         Text {
             visible: !photo.ready
