@@ -21,50 +21,45 @@ Item {
     LayoutMirroring.enabled: VeltoLocale.rtl
     LayoutMirroring.childrenInherit: true
 
+    // Each run is laid out only while it shows: a hidden run holds no text.
     Text {
         id: plain
         visible: !root.quiet
-        text: root.text
+        text: root.quiet ? "" : root.text
         textFormat: Text.PlainText
         font.family: root.font.family; font.pixelSize: root.font.pixelSize; font.weight: root.font.weight
         font.strikeout: root.struck
         color: root.color
     }
+    // The label before the number; in Arabic after it, 5 apart: there the row runs against the
+    // reading direction, so the one label run stands on the number's other side.
     Row {
         id: quietRow
         visible: root.quiet
         spacing: root.parts.arabic ? 5 : 0
+        layoutDirection: root.parts.arabic ? Qt.RightToLeft : Qt.LeftToRight
         Text {
-            visible: !root.parts.arabic && root.parts.sign !== ""
+            visible: root.quiet && !root.parts.arabic && root.parts.sign !== ""
             anchors.baseline: number.baseline
-            text: root.parts.sign
+            text: root.quiet && !root.parts.arabic ? root.parts.sign : ""
             textFormat: Text.PlainText
             font: root.font
             color: root.color
         }
         Text {
             id: label
-            visible: !root.parts.arabic
             anchors.baseline: number.baseline
-            text: root.parts.label + " "
+            text: root.quiet ? (root.parts.arabic ? root.parts.label : root.parts.label + " ") : ""
             textFormat: Text.PlainText
             font: VeltoType.with(root.font, VeltoType.num.pixelSize)
             color: Theme.alpha(root.color, root.color.a * 0.75)
         }
         Text {
             id: number
-            text: root.parts.number
+            text: root.quiet ? root.parts.number : ""
             textFormat: Text.PlainText
             font: root.font
             color: root.color
-        }
-        Text {
-            visible: root.parts.arabic
-            anchors.baseline: number.baseline
-            text: root.parts.label
-            textFormat: Text.PlainText
-            font: VeltoType.with(root.font, VeltoType.num.pixelSize)
-            color: Theme.alpha(root.color, root.color.a * 0.75)
         }
     }
 }

@@ -217,31 +217,17 @@ Item {
         cellWidth: root.tileWidth + 12
         cellHeight: SellRules.tileExtent(1.0, root.tileWidth) + 12
         model: root.order.visibleItems
-        delegate: Item {
-            id: cell
-            required property string itemId
-            required property string name
-            required property var priceMinor
-            required property string kind
-            required property var inCart
-            required property string picture
+        // The tile itself is the delegate, its own properties the model's roles.
+        delegate: SellTile {
+            required picture
             required property string categoryId
             readonly property string categoryName: root.categoryNames[categoryId] ?? ""
             width: root.tileWidth
             height: grid.cellHeight - 12
-            SellTile {
-                anchors.fill: parent
-                itemId: cell.itemId
-                name: cell.name
-                priceMinor: cell.priceMinor
-                kind: cell.kind
-                inCart: cell.inCart
-                picture: cell.picture
-                accent: root.colourOf(cell.categoryName !== "" ? cell.categoryName : cell.name)
-                currency: root.order.currency
-                onTapped: (centre) => root.tapped(cell.itemId, centre)
-                onPressed: root.pressed(cell.itemId)
-            }
+            accent: root.colourOf(categoryName !== "" ? categoryName : name)
+            currency: root.order.currency
+            onTapped: (centre) => root.tapped(itemId, centre)
+            onPressed: root.pressed(itemId)
         }
     }
     // No item to show: a search that found none says so; a menu without items (none on this device

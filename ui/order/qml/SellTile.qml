@@ -38,44 +38,19 @@ Rectangle {
         clip: true
         // Without a picture: a wash of the colour from the top start corner to the bottom end one,
         // a ring of it half out past the bottom end corner, and the initials.
-        Canvas {
+        TileWash {
             id: wash
             objectName: "tile-wash-" + tile.itemId
-            visible: !photo.visible
+            visible: !photo.ready
             anchors.fill: parent
-            readonly property bool mirrored: tile.LayoutMirroring.enabled
-            readonly property color from: Theme.alpha(tile.accent, Theme.dark ? 0.22 : 0.12)
-            readonly property color to: Theme.alpha(tile.accent, Theme.dark ? 0.12 : 0.22)
-            readonly property color ring: Theme.alpha(tile.accent, 0.18)
-            onMirroredChanged: requestPaint()
-            onFromChanged: requestPaint()
-            onToChanged: requestPaint()
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onVisibleChanged: if (visible) requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.beginPath()
-                ctx.roundedRect(0, 0, width, height, art.radius, art.radius)
-                ctx.clip()
-                const fill = ctx.createLinearGradient(mirrored ? width : 0, 0, mirrored ? 0 : width, height)
-                fill.addColorStop(0, from)
-                fill.addColorStop(1, to)
-                ctx.fillStyle = fill
-                ctx.fillRect(0, 0, width, height)
-                const d = 0.9 * Math.min(width, height)
-                const cx = (mirrored ? 0.35 * d - d / 2 : width + 0.35 * d - d / 2)
-                const cy = height + 0.35 * d - d / 2
-                ctx.beginPath()
-                ctx.arc(cx, cy, d / 2 - 1, 0, 2 * Math.PI)
-                ctx.lineWidth = 2
-                ctx.strokeStyle = ring
-                ctx.stroke()
-            }
+            mirrored: tile.LayoutMirroring.enabled
+            radius: art.radius
+            from: Theme.alpha(tile.accent, Theme.dark ? 0.22 : 0.12)
+            to: Theme.alpha(tile.accent, Theme.dark ? 0.12 : 0.22)
+            ring: Theme.alpha(tile.accent, 0.18)
         }
         Text {
-            visible: !photo.visible
+            visible: !photo.ready
             anchors.centerIn: parent
             text: SellRules.monogramOf(tile.name)
             textFormat: Text.PlainText
@@ -85,17 +60,23 @@ Rectangle {
             font.letterSpacing: 0.5
             color: Theme.alpha(tile.accent, Theme.dark ? 0.8 : 0.7)
         }
-        Image {
+        // The picture, made only for an item that has one; until it is decoded (or when it cannot
+        // be) the wash shows.
+        Loader {
             id: photo
-            objectName: "tile-picture-" + tile.itemId
             anchors.fill: parent
-            visible: status === Image.Ready
-            source: tile.picture
-            // Decoded at the tile's width in device pixels, never at the file's own size.
-            sourceSize.width: Math.max(1, Math.round(art.width * Screen.devicePixelRatio))
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            cache: true
+            active: tile.picture !== ""
+            readonly property bool ready: item !== null && item.status === Image.Ready
+            sourceComponent: Image {
+                objectName: "tile-picture-" + tile.itemId
+                visible: status === Image.Ready
+                source: tile.picture
+                // Decoded at the tile's width in device pixels, never at the file's own size.
+                sourceSize.width: Math.max(1, Math.round(art.width * Screen.devicePixelRatio))
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                cache: true
+            }
         }
         Rectangle {
             objectName: "tile-combo-" + tile.itemId
@@ -105,23 +86,26 @@ Rectangle {
             color: tile.accent
         }
     }
-    // How many the cart holds: a pill of the colour, edged with the surface, at least 26 across.
-    Rectangle {
-        objectName: "tile-count-" + tile.itemId
-        visible: tile.inTheCart
-        width: Math.max(26, count.implicitWidth + 16); height: 26; radius: 13
+    // How many the cart holds: a pill of the colour, edged with the surface, at least 26 across;
+    // made only while the cart holds some.
+    Loader {
+        active: tile.inTheCart
         anchors.top: parent.top; anchors.right: parent.right; anchors.margins: 8
-        color: tile.accent
-        border.width: 1.5
-        border.color: Theme.surface
-        Text {
-            id: count
-            anchors.centerIn: parent
-            text: String(tile.inCart)
-            textFormat: Text.PlainText
-            LayoutMirroring.enabled: false
-            font: VeltoType.with(VeltoType.title, 13, 700)
-            color: Theme.surface
+        sourceComponent: Rectangle {
+            objectName: "tile-count-" + tile.itemId
+            width: Math.max(26, count.implicitWidth + 16); height: 26; radius: 13
+            color: tile.accent
+            border.width: 1.5
+            border.color: Theme.surface
+            Text {
+                id: count
+                anchors.centerIn: parent
+                text: String(tile.inCart)
+                textFormat: Text.PlainText
+                LayoutMirroring.enabled: false
+                font: VeltoType.with(VeltoType.title, 13, 700)
+                color: Theme.surface
+            }
         }
     }
     // The name and price, 10 below the picture, 12 from the sides. Nothing here clips: the marks

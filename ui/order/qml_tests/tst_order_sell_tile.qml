@@ -6,7 +6,9 @@ import Velto.Order
 // A menu tile paints its whole name: no ancestor of the name clips the ink of its glyphs (the
 // marks above Arabic letters reach higher than Latin capitals, past the top of a 1.25 line), and
 // the ink stays below the picture; on one line and on two, in Arabic and in English, at the
-// compact grid's tile width and at a phone's.
+// compact grid's tile width and at a phone's. A tile with a picture shows it in place of the wash
+// and initials, and one whose file cannot be read keeps them. A tile's wash follows a change of its
+// colour and of the reading direction as a tile made anew with them shows it.
 Item {
     id: root
     width: 400
@@ -15,6 +17,22 @@ Item {
     Component {
         id: tileC
         SellTile { itemId: "x"; priceMinor: 4500; kind: "item"; inCart: 0; currency: "EGP" }
+    }
+    Component {
+        id: holderC
+        Item {
+            property alias tile: held
+            property bool mirrored: false
+            width: 158
+            height: SellRules.tileExtent(1, 158)
+            LayoutMirroring.enabled: mirrored
+            LayoutMirroring.childrenInherit: true
+            SellTile {
+                id: held
+                anchors.fill: parent
+                itemId: "x"; name: "Flat White"; priceMinor: 4500; kind: "item"; inCart: 0; currency: "EGP"
+            }
+        }
     }
     TextMetrics { id: metrics }
 
@@ -82,6 +100,64 @@ Item {
             verify(text.mapToItem(tile, 0, text.baselineOffset).y < price.mapToItem(tile, 0, 0).y)
             // A name whose words fit shows on as many lines as it needs, up to two.
             compare(text.lineCount, data.lines)
+        }
+
+        function test_a_picture_takes_the_washs_place_data() {
+            return [
+                { tag: "a picture", picture: Qt.resolvedUrl("../../testdata/marks/sync_glyph_offline.png"), shown: true },
+                { tag: "a file that cannot be read", picture: Qt.resolvedUrl("no-such-picture.png"), shown: false },
+                { tag: "none", picture: "", shown: false }
+            ]
+        }
+        function test_a_picture_takes_the_washs_place(data) {
+            const tile = createTemporaryObject(tileC, root, { name: "Flat White", picture: data.picture, width: 158,
+                                                             height: SellRules.tileExtent(1, 158) })
+            verify(tile !== null)
+            const picture = () => find(tile, "tile-picture-x")
+            if (data.picture !== "")
+                tryVerify(() => picture() !== null && picture().status !== Image.Loading)
+            compare(picture() !== null && picture().visible, data.shown)
+            compare(find(tile, "tile-wash-x").visible, !data.shown)
+            if (data.shown)
+                compare(picture().sourceSize.width, Math.round((158 - 2) * Screen.devicePixelRatio))
+        }
+
+        function shotOf(holder) {
+            waitForRendering(holder)
+            return grabImage(find(holder.tile, "tile-wash-x"))
+        }
+        // The same wash, but for the corners above it, where the tile's own rounded edge shows (the
+        // software renderer's corners of a rectangle whose direction turned differ by a shade).
+        function sameWash(a, b) {
+            for (let y = 0; y < a.height; ++y) {
+                for (let x = 0; x < a.width; ++x) {
+                    if (y < 14 && (x < 14 || x >= a.width - 14))
+                        continue
+                    if (!Qt.colorEqual(a.pixel(x, y), b.pixel(x, y)))
+                        return false
+                }
+            }
+            return true
+        }
+        function freshShot(accent, mirrored) {
+            const holder = createTemporaryObject(holderC, root, { mirrored: mirrored })
+            holder.tile.accent = accent
+            const shot = shotOf(holder)
+            holder.destroy()
+            return shot
+        }
+        function test_the_wash_follows_its_colour_and_direction() {
+            const green = freshShot("#2E7D32", false)
+            const holder = createTemporaryObject(holderC, root)
+            holder.tile.accent = "#8A4B1F"
+            const brown = shotOf(holder)
+            verify(!sameWash(brown, green))
+            holder.tile.accent = "#2E7D32"
+            verify(sameWash(shotOf(holder), green), "the wash took the new colour")
+            const greenMirrored = freshShot("#2E7D32", true)
+            verify(!sameWash(greenMirrored, green))
+            holder.mirrored = true
+            verify(sameWash(shotOf(holder), greenMirrored), "the wash turned with the reading direction")
         }
     }
 }
