@@ -74,7 +74,7 @@ Item {
     readonly property real inset: 8
     readonly property real pad: 12
     readonly property real innerWidth: Math.max(0, width - 2 * (inset + pad))
-    readonly property real contentHeight: Math.max(qtyText.height, words.implicitHeight, priceColumn.height)
+    readonly property real contentHeight: Math.max(qtyText.y + qtyText.height, words.implicitHeight, priceColumn.height)
     readonly property real restHeight: 4 + pad + contentHeight + pad + 4
     implicitHeight: restHeight + (selected ? tools.height + 10 : 0)
     // The tools open and close over 300 ms (none with reduced motion); the row's height is what
@@ -137,6 +137,8 @@ Item {
             id: qtyText
             objectName: "line-qty-" + row.lineKey
             x: VeltoLocale.rtl ? content.width - width : 0
+            // On the name's first line.
+            y: Math.max(0, nameText.baselineOffset - baselineOffset)
             width: Math.max(26, implicitWidth)
             text: VeltoFormat.ltr(String(row.qty) + "×")
             textFormat: Text.PlainText
@@ -151,6 +153,7 @@ Item {
             x: VeltoLocale.rtl ? content.width - startX - width : startX
             spacing: 2
             Text {
+                id: nameText
                 objectName: "line-name-" + row.lineKey
                 width: parent.width
                 text: row.name
