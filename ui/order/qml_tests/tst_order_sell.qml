@@ -25,6 +25,9 @@ Item {
 
     Component { id: sellC; SellScreen { width: root.width; height: root.height } }
     Component { id: rowC; CartLineRow { width: 340 } }
+    // Where a screen that opens a dialog stands, under the overlays.
+    Item { id: pages; anchors.fill: parent }
+    VeltoOverlayHost { id: host; anchors.fill: parent }
     Component { id: phoneC; SellScreen { width: 390; height: 844 } }
     Component { id: tablePageC; SellScreen {} }
     Component {
@@ -63,6 +66,10 @@ Item {
             VeltoLocale.set("en")
             Motion.setChoice("full")
         }
+        function cleanup() {
+            while (host.topEntry)
+                host.topEntry.remove(undefined)
+        }
         function lastCall(name) {
             const calls = scripted.callLog().filter(c => c.name === name)
             return calls.length > 0 ? calls[calls.length - 1] : null
@@ -92,8 +99,8 @@ Item {
             const item = find(screen, name)
             return item !== null && item.visible
         }
-        function ready(props, component) {
-            const screen = createTemporaryObject(component || sellC, root, props || {})
+        function ready(props, component, parent) {
+            const screen = createTemporaryObject(component || sellC, parent || root, props || {})
             screen.shared = scripted.newSharedState()
             tryVerify(() => find(screen, "tile-latte") !== null)
             return screen
@@ -188,6 +195,54 @@ Item {
             tryVerify(() => scripted.calls(fn.cartSetQty) === 1)
             compare(lastCall("cart_set_qty").args, [null, "k1", 0])
             tryVerify(() => find(screen, "line-k1") === null)
+        }
+
+        // A line swiped from its end towards its start asks first: cancelled, it goes back and
+        // stays; confirmed, it leaves the cart. A swipe the other way, or a short one, asks nothing.
+        function test_a_swiped_line_asks_before_it_goes_data() {
+            return [{ tag: "cancelled", confirm: false, lang: "en" }, { tag: "confirmed", confirm: true, lang: "en" },
+                    { tag: "Arabic, towards the right", confirm: true, lang: "ar" }]
+        }
+        function test_a_swiped_line_asks_before_it_goes(data) {
+            VeltoLocale.set(data.lang)
+            // Towards the start: the left in English, the right in Arabic.
+            const start = data.lang === "ar" ? 1 : -1
+            const screen = ready({ hasOwnTill: true }, sellC, pages)
+            addLatte(screen)
+            const slide = find(screen, "line-slide-k1")
+            // A finger drawn across the line by `dx`, in steps; where the line stood before it lifts.
+            // (By the row, which stays put: the line under the finger moves with it.)
+            const line = find(screen, "line-k1")
+            const swipe = (dx) => {
+                const from = data.lang === "ar" ? 40 : line.width - 40
+                mousePress(line, from, 30)
+                for (let i = 1; i <= 10; ++i)
+                    mouseMove(line, from + dx * i / 10, 30)
+                const moved = slide.x
+                mouseRelease(line, from + dx, 30)
+                testClock.advance(400)
+                return moved
+            }
+            compare(swipe(-80 * start), 0, "the line does not swipe towards its end")
+            verify(swipe(80 * start) * start > 40)
+            compare(slide.x, 0, "a short swipe goes back")
+            verify(find(root, "modal-primary") === null)
+            scripted.replyTo(fn.cartRemove, scripted.cartLines([]))
+            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
+            swipe(250 * start)
+            tryVerify(() => { testClock.advance(100); return shown(root, "modal-primary") })
+            compare(find(root, "velto-dialog").confirm.title, "order.remove_line · Latte")
+            mouseClick(find(root, data.confirm ? "modal-primary" : "modal-secondary"))
+            tryVerify(() => { testClock.advance(100); return find(root, "velto-dialog") === null })
+            if (data.confirm) {
+                tryVerify(() => find(screen, "line-k1") === null)
+                compare(scripted.calls(fn.cartRemove), 1)
+            } else {
+                testClock.advance(400)
+                compare(slide.x, 0)
+                verify(find(screen, "line-k1") !== null)
+                compare(scripted.calls(fn.cartRemove), 0)
+            }
         }
 
         // The tools take one row where the stepper (86) and 40 for each glyph tile fit, else two:
