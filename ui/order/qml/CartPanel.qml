@@ -296,7 +296,9 @@ Rectangle {
                 onToggle: panel.tapLine(lineKey, line ? line.kind : "")
                 onKitchen: panel.openKitchenSheet(line)
                 onPrintChit: if (panel.notes !== null) panel.notes.printLine(lineKey)
-                recipeShows: panel.notes !== null && line !== null && panel.notes.hasRecipe(lineKey)
+                // Asked again with the line and whenever the order's state changes (a catalog read).
+                recipeShows: panel.notes !== null && line !== null && panel.order !== null
+                             && panel.order.isLoadingCatalog !== undefined && panel.notes.hasRecipe(lineKey)
                 onPrintRecipe: if (panel.notes !== null) panel.notes.printRecipe(lineKey)
                 staffShows: panel.order !== null && line !== null && panel.staffRevision >= 0
                             && panel.order.staffDrinkShows(panel.cart, lineKey, panel.cta.isFire === false)
