@@ -225,12 +225,15 @@ void BM_StaffNoteKeystroke(benchmark::State& state) {
     state.SkipWithError(qPrintable(scene.error));
     return;
   }
-  settle([&] { return find(scene.root.get(), QStringLiteral("staff-drink-k1")) != nullptr; });
+  settle([&] { return find(scene.root.get(), QStringLiteral("line-k1")) != nullptr; });
   QQuickItem* panel = find(scene.root.get(), QStringLiteral("cart-panel"));
   if (panel == nullptr) {
     state.SkipWithError("no cart panel");
     return;
   }
+  // The line selected, as staff select it to reach its staff tool.
+  QMetaObject::invokeMethod(panel, "toggleLine", Q_ARG(QVariant, QStringLiteral("k1")));
+  settle([&] { return find(scene.root.get(), QStringLiteral("staff-drink-k1")) != nullptr; });
   QMetaObject::invokeMethod(panel, "openStaffDrink", Q_ARG(QVariant, QStringLiteral("k1")),
                             Q_ARG(QVariant, QStringLiteral("Latte")));
   settle([&] { return find(scene.root.get(), QStringLiteral("staff-drink-note")) != nullptr; });

@@ -293,15 +293,22 @@ ChitSay say_chit_print(PrintState state) {
   }
 }
 
-QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
-                                         frame::TimerSource& timers, const ChitContext& context,
-                                         const QString& line_key) {
+namespace {
+// One line's chit of either kind: rendered by `render` (the core's kitchen or recipe chit of the
+// line), then sent where the chit names, under the one limit.
+using LineChitRender = QFuture<core_bridge::Reply<core_bridge::CartLineChit>> (*)(
+    const core_bridge::CoreHandle&, const std::optional<QString>&, const QString&, const std::optional<QString>&,
+    const std::optional<QString>&, bool, quint32, core_bridge::CoreEnums::PrinterBrand);
+
+QFuture<PrintState> print_line_chit(LineChitRender render, const core_bridge::CoreHandle& core,
+                                    std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource& timers,
+                                    const ChitContext& context, const QString& line_key) {
   const auto brand = brand_now(core);
   if (!brand) return ready(PrintState::failed);
   auto job = start_job(timers);
   QFuture<PrintState> out = job->promise.future();
-  when_done(api::cart_line_chit(core, context.table_id, line_key, context.table_label, context.ticket_ref,
-                                context.dine_in, kPrintWidthChars, *brand),
+  when_done(render(core, context.table_id, line_key, context.table_label, context.ticket_ref, context.dine_in,
+                   kPrintWidthChars, *brand),
             core_bridge::Reply<core_bridge::CartLineChit>::failed(
                 core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
             [core, printer, job](const core_bridge::Reply<core_bridge::CartLineChit>& chit) {
@@ -311,6 +318,19 @@ QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, st
                         [job](PrintState state) { job->finish(state); });
             });
   return out;
+}
+}  // namespace
+
+QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
+                                         frame::TimerSource& timers, const ChitContext& context,
+                                         const QString& line_key) {
+  return print_line_chit(&api::cart_line_chit, core, std::move(printer), timers, context, line_key);
+}
+
+QFuture<PrintState> print_cart_line_recipe_chit(const core_bridge::CoreHandle& core,
+                                                std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource& timers,
+                                                const ChitContext& context, const QString& line_key) {
+  return print_line_chit(&api::cart_line_recipe_chit, core, std::move(printer), timers, context, line_key);
 }
 
 QFuture<PrintState> print_cart_kitchen_chit(const core_bridge::CoreHandle& core,

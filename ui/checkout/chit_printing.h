@@ -20,6 +20,7 @@
 // (its host, and its port or 9100, through the core's send_to_printer), else through the
 // terminal's transport:
 //   - one cart line's chit (`print_cart_line_chit`): rendered by the core for the line's key;
+//     its recipe chit (`print_cart_line_recipe_chit`) the same way;
 //   - the whole cart's chit (`print_cart_kitchen_chit`): rendered first, then through the terminal's
 //     transport;
 //   - a fired round's chits (`print_round_chits`): the core's flat chits of each line in cart
@@ -132,6 +133,11 @@ struct ChitContext {
 QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
                                          frame::TimerSource& timers, const ChitContext& context,
                                          const QString& line_key);
+// One cart line's recipe chit (what goes into the dish), rendered by the core for the line's key
+// and sent the same way with the same outcomes.
+QFuture<PrintState> print_cart_line_recipe_chit(const core_bridge::CoreHandle& core,
+                                                std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource& timers,
+                                                const ChitContext& context, const QString& line_key);
 // The whole cart's chit, through the terminal's transport.
 QFuture<PrintState> print_cart_kitchen_chit(const core_bridge::CoreHandle& core,
                                             std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource& timers,

@@ -157,4 +157,21 @@ void CartNotes::printLine(const QString& line_key) {
   }
 }
 
+void CartNotes::printRecipe(const QString& line_key) {
+  if (!alive()) return;
+  for (const auto& line : cart_->lines()->rows()) {
+    if (line.key != line_key) continue;
+    const checkout::ChitContext c = context();
+    return order_->print_recipe_chit(line, c.table_id, c.table_label, c.ticket_ref);
+  }
+}
+
+bool CartNotes::hasRecipe(const QString& line_key) const {
+  if (!alive()) return false;
+  for (const auto& line : cart_->lines()->rows()) {
+    if (line.key == line_key) return order_->line_has_recipe(line);
+  }
+  return false;
+}
+
 }  // namespace velto::ui::order

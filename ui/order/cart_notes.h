@@ -64,6 +64,11 @@ class CartNotes : public QObject {
   Q_INVOKABLE void printWhole() { print_whole(); }
   // One line's chit (from its row or its kitchen sheet); nothing for a key no line has.
   Q_INVOKABLE void printLine(const QString& line_key);
+  // One line's recipe chit; nothing for a key no line has.
+  Q_INVOKABLE void printRecipe(const QString& line_key);
+  // Whether the line has a recipe chit to print (its item, or a combo's pick, has a recipe or
+  // steps on the menu); false for a key no line has.
+  Q_INVOKABLE bool hasRecipe(const QString& line_key) const;
 
   QVariant qml_order_note() const { return order_note_ ? QVariant(*order_note_) : QVariant(); }
   QVariant qml_kitchen_note() const { return kitchen_note_ ? QVariant(*kitchen_note_) : QVariant(); }

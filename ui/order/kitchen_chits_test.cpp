@@ -1,6 +1,7 @@
 // Kitchen chits and cart notes on the scripted core: a fired round's chits in cart order (a line
 // whose chits cannot be made is left out and named, a refused send ends the round); one line's
-// chit printed by hand (its kitchen note dropped only once printed); the notes' editors (blank
+// chit printed by hand (its kitchen note dropped only once printed), and its recipe chit where its
+// item (a combo's pick) has a recipe; the notes' editors (blank
 // stores none, a failed read or store is shown and the typed text offered again) and the whole
 // cart's chit (the cart's editors closed while it prints, another cart's not).
 #include <QPromise>
@@ -26,6 +27,7 @@ constexpr int kCartSetKitchenNote = 62;
 constexpr int kCartSetLineKitchenNote = 63;
 constexpr int kCartSetNote = 65;
 constexpr int kCartLineChit = 49;
+constexpr int kCartLineRecipeChit = 50;
 constexpr int kDeviceConfig = 119;
 constexpr int kKitchenChitsForLine = 149;
 constexpr int kRenderKitchenChit = 241;
@@ -323,6 +325,88 @@ TEST_F(KitchenChitsTest, ALinesChitGoesToItsKitchenPrinterElseTheTerminalsAndIts
     const auto asked = scripted.last(kCartLineChit);
     EXPECT_EQ(asked.args.mid(0, 5), (QVariantList{t1, QStringLiteral("k1"), QStringLiteral("T1"), QStringLiteral("R-7"), true}));
   }
+}
+
+TEST_F(KitchenChitsTest, ALinesRecipeChitGoesWhereItsChitNamesAndSaysItsOwnOutcome) {
+  struct Case {
+    const char* name;
+    std::optional<QString> kitchen_host;
+    bool bound, chit_made;
+    QList<QByteArray> sent;  // through the terminal's transport
+    QString toast;
+  };
+  const QList<Case> cases = {
+      {"the terminal's printer", std::nullopt, true, true, {"recipe-bytes"}, "printing.recipe_sent"},
+      {"the kitchen's printer", QStringLiteral("10.0.0.7"), false, true, {}, "printing.recipe_sent"},
+      {"no printer", std::nullopt, false, true, {}, "printing.no_printer"},
+      {"the chit not made", std::nullopt, true, false, {}, "printing.failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    printer->bound = c.bound;
+    printer->sent.clear();
+    cb::CartLineChit chit;
+    chit.bytes = "recipe-bytes";
+    chit.target.printer_host = c.kitchen_host;
+    if (c.chit_made) {
+      scripted.answer(kCartLineRecipeChit, chit);
+    } else {
+      scripted.fail(kCartLineRecipeChit, cb::VeltoError::validation(QStringLiteral("line_key"), QStringLiteral("cart line not found")));
+    }
+    scripted.reply_to(kSendToPrinter, ok());
+    scripted.feedback()->clear();
+    const int from = next_index();
+    std::optional<checkout::PrintState> outcome;
+    order->print_recipe_chit(line_of("k1", "latte"), std::nullopt, std::nullopt, QStringLiteral("R-7"),
+                             [&](checkout::PrintState s) { outcome = s; });
+    settle();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(printer->sent, c.sent);
+    EXPECT_EQ(toasts(), QStringList{c.toast});
+    // The recipe's chit, not the kitchen's; a printed recipe leaves the line's kitchen note alone.
+    const QStringList made = calls_since(from, {kCartLineChit, kCartLineRecipeChit, kCartClearLineKitchenNote});
+    EXPECT_EQ(made, QStringList{QStringLiteral("cart_line_recipe_chit")});
+    const QVariantList asked = scripted.last(kCartLineRecipeChit).args;
+    EXPECT_TRUE(asked.value(0).isNull());
+    EXPECT_EQ(asked.value(1), QStringLiteral("k1"));
+    EXPECT_EQ(asked.value(3), QStringLiteral("R-7"));
+  }
+}
+
+// A line offers its recipe chit when its item (for a combo, any pick's item) has recipe lines or
+// preparation steps on the menu.
+TEST_F(KitchenChitsTest, ALineHasARecipeWhenItsItemOrAPicksItemHasOne) {
+  cb::MenuItemView plain, with_lines, with_steps;
+  plain.id = QStringLiteral("plain");
+  with_lines.id = QStringLiteral("soup");
+  with_lines.recipe_lines.append(cb::RecipeLineView{});
+  with_steps.id = QStringLiteral("tea");
+  with_steps.recipe_steps.append(cb::RecipeStepView{});
+  order->menu_items()->apply({plain, with_lines, with_steps});
+  const auto combo_of = [](QList<QString> picks) {
+    cb::CartLineView line = line_of(QStringLiteral("c"), QStringLiteral("meal"));
+    line.kind = QStringLiteral("combo");
+    for (const QString& item : picks) {
+      cb::CartPartView part;
+      part.item_id = item;
+      line.parts.append(part);
+    }
+    return line;
+  };
+  struct Case {
+    const char* name;
+    cb::CartLineView line;
+    bool has;
+  };
+  const QList<Case> cases = {
+      {"an item without one", line_of(QStringLiteral("a"), QStringLiteral("plain")), false},
+      {"an item with recipe lines", line_of(QStringLiteral("b"), QStringLiteral("soup")), true},
+      {"an item with steps only", line_of(QStringLiteral("c"), QStringLiteral("tea")), true},
+      {"an item not on the menu", line_of(QStringLiteral("d"), QStringLiteral("gone")), false},
+      {"a combo whose second pick has one", combo_of({QStringLiteral("plain"), QStringLiteral("soup")}), true},
+      {"a combo whose picks have none", combo_of({QStringLiteral("plain"), QStringLiteral("gone")}), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(order->line_has_recipe(c.line), c.has) << c.name;
 }
 
 TEST_F(KitchenChitsTest, ABlankNoteStoresNoneAndARefusedOneIsShownAndOfferedAgain) {

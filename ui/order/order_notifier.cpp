@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/ui_text.h"
@@ -995,6 +996,42 @@ void OrderNotifier::print_kitchen_chit(const core_bridge::CartLineView& line, co
                said(r.ok() ? checkout::PrintState::printed : checkout::PrintState::failed);
              });
       });
+}
+
+void OrderNotifier::print_recipe_chit(const core_bridge::CartLineView& line, const std::optional<QString>& table_id,
+                                      const std::optional<QString>& table_label,
+                                      const std::optional<QString>& ticket_ref,
+                                      std::function<void(checkout::PrintState)> done) {
+  checkout::ChitContext context;
+  context.table_id = table_id;
+  context.table_label = table_label;
+  context.ticket_ref = ticket_ref;
+  context.dine_in = dine_in_->of(table_id)->value();
+  const QPointer<OrderNotifier> self(this);
+  checkout::print_cart_line_recipe_chit(core_, printer_, *timers(), context, line.key)
+      .then(QtFuture::Launch::Sync, [self, done](checkout::PrintState state) {
+        if (self) {
+          if (state == checkout::PrintState::printed)
+            self->show_toast(self->tr(QStringLiteral("printing.recipe_sent")), QStringLiteral("printer"),
+                             QStringLiteral("success"));
+          else
+            self->say_chit_print(state);
+        }
+        if (done) done(state);
+      });
+}
+
+bool OrderNotifier::line_has_recipe(const core_bridge::CartLineView& line) const {
+  QSet<QString> ids;
+  if (line.kind == QStringLiteral("combo")) {
+    for (const auto& part : line.parts) ids.insert(part.item_id);
+  } else {
+    ids.insert(line.item_id);
+  }
+  for (const auto& item : menu_->rows()) {
+    if (ids.contains(item.id) && (!item.recipe_lines.isEmpty() || !item.recipe_steps.isEmpty())) return true;
+  }
+  return false;
 }
 
 CartNotes* OrderNotifier::notesFor(CartNotifier* cart) {

@@ -329,6 +329,12 @@ class OrderNotifier : public QObject {
                           const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
                           std::function<void(checkout::PrintState)> done = {});
   void say_chit_print(checkout::PrintState state);
+  // One line's recipe chit by hand: "printing.recipe_sent" once printed, else as a chit's print.
+  void print_recipe_chit(const core_bridge::CartLineView& line, const std::optional<QString>& table_id,
+                         const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
+                         std::function<void(checkout::PrintState)> done = {});
+  // Whether the line's item (a combo's picks) has a recipe or preparation steps on the menu.
+  bool line_has_recipe(const core_bridge::CartLineView& line) const;
 
   // --- carts ---
   CartRegistry* carts() const { return carts_; }

@@ -1,10 +1,11 @@
 // The sell screen as staff see it, compared pixel for pixel with the committed references in
-// ui/testdata/order/: the tablet with a cart of two lines and the tiles' counts, the phone with its
+// ui/testdata/order/: the tablet with a cart of two lines (one selected, its tools under it) and
+// the tiles' counts, the phone with its
 // sell bar, fast-sell without an open till (its category boxes, the charge refused with its reason)
 // and with a category opened (its bar over the tiles' counts), the empty cart, the tablet's cart with a deal applied and another suggested, the phone searching, the cart
 // with held orders and notes, and over it the order note's editor, a line's kitchen sheet and the
-// phone's cart sheet, and a menu without items in either layout (its empty state offering to ask the
-// server for the menu); each light and dark, English and Arabic, with the catalog's texts, on the
+// phone's cart sheet (a line selected in it), and a menu without items in either layout (its empty
+// state offering to ask the server for the menu); each light and dark, English and Arabic, with the catalog's texts, on the
 // scripted core.
 // VELTO_WRITE_ORDER_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
@@ -64,6 +65,8 @@ struct Scene {
   int category_tiles = 0;
   // A menu without categories or items: the empty menu's state with its action.
   bool empty_menu = false;
+  // The line selected (its tools shown under it); none: no line selected.
+  const char* selected = nullptr;
 };
 
 // The item named `name` among `item`'s visual descendants (overlays' content included).
@@ -92,7 +95,7 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const QString write_dir = screen_references::write_dir("VELTO_WRITE_ORDER_SCREENS");
   const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/order");
-  const Scene scenes[] = {{"sell-tablet", 1280, 800, false, true, true},
+  const Scene scenes[] = {{"sell-tablet", 1280, 800, false, true, true, false, false, false, nullptr, nullptr, 0, false, "k1"},
                           {"sell-phone", 390, 844, false, true, true},
                           {"sell-fast-no-till", 1280, 800, true, false, true},
                           {"sell-fast-category", 1280, 800, true, true, true, false, false, false, nullptr, "c1", 4},
@@ -102,7 +105,7 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
                           {"sell-held-notes", 1280, 800, false, true, true, false, false, true},
                           {"sell-note-editor", 1280, 800, false, true, true, false, false, true, "note"},
                           {"sell-kitchen-sheet", 1280, 800, false, true, true, false, false, true, "kitchen"},
-                          {"sell-phone-cart", 390, 844, false, true, true, false, false, true, "phone-cart"},
+                          {"sell-phone-cart", 390, 844, false, true, true, false, false, true, "phone-cart", nullptr, 0, false, "k1"},
                           {"sell-empty-menu", 1280, 800, false, true, false, false, false, false, nullptr, nullptr, 0, true},
                           {"sell-fast-empty-menu", 1280, 800, true, true, false, false, false, false, nullptr, nullptr, 0, true}};
   for (const Scene& scene : scenes) {
@@ -309,6 +312,20 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
             QQuickItem* strip = visual_child(item, QStringLiteral("held-strip"));
             return item != nullptr && item->isVisible() &&
                    (opened != QLatin1StringView("phone-cart") || (strip && strip->property("count").toInt() == 3));
+          }));
+          clock.advance(1000);
+        }
+        if (scene.selected != nullptr) {
+          const QString key = QString::fromLatin1(scene.selected);
+          QQuickItem* panel = visual_child(window->contentItem(), scene.sheet != nullptr ? QStringLiteral("phone-cart")
+                                                                                         : QStringLiteral("cart-panel"));
+          ASSERT_TRUE(panel);
+          QMetaObject::invokeMethod(panel, "toggleLine", Q_ARG(QVariant, key));
+          // The row opened to its tools, at rest (its height moves on the animation clock).
+          ASSERT_TRUE(QTest::qWaitFor([&] {
+            clock.advance(100);
+            QQuickItem* tools = visual_child(panel, QStringLiteral("line-tools-") + key);
+            return tools != nullptr && tools->isVisible();
           }));
           clock.advance(1000);
         }

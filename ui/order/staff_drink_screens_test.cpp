@@ -147,11 +147,17 @@ TEST(StaffDrinkScreens, TheStaffDrinkSheetMatchesItsReferences) {
         window->resize(scene.width, scene.height);
         QObject* screen = root->property("screen").value<QObject*>();
         screen->setProperty("shared", QVariant::fromValue(qobject_cast<frame::SharedState*>(scripted.newSharedState())));
-        // The cart's line with its staff tool (or badge) once the loads answered.
-        const QString opener = scene.marked ? QStringLiteral("staff-badge-k1") : QStringLiteral("staff-drink-k1");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return find_item(root.get(), opener) != nullptr; }, 10000));
+        // The cart's line with its staff tool (or badge) once the loads answered; an unmarked line
+        // selected, as staff select it to reach its tools.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find_item(root.get(), QStringLiteral("line-k1")) != nullptr; }, 10000));
         QObject* panel = find_item(root.get(), QStringLiteral("cart-panel"));
         ASSERT_TRUE(panel);
+        if (!scene.marked) QMetaObject::invokeMethod(panel, "toggleLine", Q_ARG(QVariant, QStringLiteral("k1")));
+        const QString opener = scene.marked ? QStringLiteral("staff-badge-k1") : QStringLiteral("staff-drink-k1");
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+          clock.advance(100);
+          return find_item(root.get(), opener) != nullptr;
+        }, 10000));
         QMetaObject::invokeMethod(panel, "openStaffDrink", Q_ARG(QVariant, QStringLiteral("k1")),
                                   Q_ARG(QVariant, latte.name));
         ASSERT_TRUE(QTest::qWaitFor([&] { return find_item(root.get(), QStringLiteral("staff-drink-note")) != nullptr; }, 10000));

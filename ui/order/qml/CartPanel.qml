@@ -25,14 +25,19 @@ Rectangle {
     signal act()
     // A line tapped to be edited (`kind` "combo" for a combo line).
     signal editLine(string lineKey, string kind)
-    // Fast-sell: a tap selects a line (one at a time; a tap on the selected one lets it go) and the
-    // tap that selects it opens its editor. The selection lives as long as the panel.
+    // A tap selects a line (one at a time; a tap on the selected one lets it go), which shows its
+    // tools. With `editOnTap` (fast-sell) the tap that selects it also opens its editor. The
+    // selection lives as long as the panel; a selected line that left the cart matches no row.
     property bool editOnTap: false
     property string selectedKey: ""
-    onEditOnTapChanged: selectedKey = ""
-    function tapLine(lineKey, kind) {
+    // Selects the line of `lineKey`, or lets it go when it was the selected one; whether it is
+    // selected now.
+    function toggleLine(lineKey) {
         panel.selectedKey = panel.selectedKey === lineKey ? "" : lineKey
-        if (panel.selectedKey === lineKey)
+        return panel.selectedKey === lineKey
+    }
+    function tapLine(lineKey, kind) {
+        if (panel.toggleLine(lineKey) && panel.editOnTap)
             panel.editLine(lineKey, kind)
     }
     readonly property string density: SellRules.density(width)
@@ -283,15 +288,18 @@ Rectangle {
             delegate: CartLineRow {
                 width: lines.width
                 currency: panel.currency
-                density: panel.density
-                onLess: panel.cart.setQtyOf(lineKey, Number(qty) - 1)
-                onMore: panel.cart.setQtyOf(lineKey, Number(qty) + 1)
+                onSetQty: (value) => panel.cart.setQtyOf(lineKey, value)
                 onRemove: panel.cart.removeLine(lineKey)
                 onEdit: panel.editLine(lineKey, line ? line.kind : "")
                 editOnTap: panel.editOnTap
-                selected: panel.editOnTap && panel.selectedKey === lineKey
+                selected: panel.selectedKey === lineKey
                 onToggle: panel.tapLine(lineKey, line ? line.kind : "")
                 onKitchen: panel.openKitchenSheet(line)
+                onPrintChit: if (panel.notes !== null) panel.notes.printLine(lineKey)
+                // Asked again with the line and whenever the order's state changes (a catalog read).
+                recipeShows: panel.notes !== null && line !== null && panel.order !== null
+                             && panel.order.isLoadingCatalog !== undefined && panel.notes.hasRecipe(lineKey)
+                onPrintRecipe: if (panel.notes !== null) panel.notes.printRecipe(lineKey)
                 staffShows: panel.order !== null && line !== null && panel.staffRevision >= 0
                             && panel.order.staffDrinkShows(panel.cart, lineKey, panel.cta.isFire === false)
                 onStaffDrink: panel.openStaffDrink(lineKey, name)

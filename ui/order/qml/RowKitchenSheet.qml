@@ -3,8 +3,9 @@ import Velto.DesignSystem
 import Velto.Order
 
 // One line's kitchen sheet: the item's name, its kitchen note (a chip that opens the note's
-// editor) and Print chit, which closes the sheet and prints the line's chit. It follows the line
-// while the cart has it and keeps the line it was opened with once the line is gone.
+// editor), its recipe chit where the item has a recipe, and Print chit, which closes the sheet and
+// prints the line's chit. It follows the line while the cart has it and keeps the line it was
+// opened with once the line is gone.
 Column {
     id: sheet
     objectName: "row-kitchen-sheet"
@@ -37,6 +38,22 @@ Column {
         selected: sheet.note !== ""
         enabled: sheet.notes !== null && !sheet.notes.printing
         onTapped: sheet.editNote("line:" + sheet.line.key)
+    }
+    // The line's recipe chit, where its item has a recipe: the sheet closes and it prints.
+    VeltoButton {
+        objectName: "row-kitchen-recipe"
+        visible: sheet.notes !== null && sheet.line !== null && sheet.notes.hasRecipe(sheet.line.key)
+        width: sheet.width - 40
+        variant: "secondary"
+        glyph: "list"
+        label: Texts.revision >= 0 ? Texts.tr("sell.send_recipe") : ""
+        onClicked: {
+            const key = sheet.line.key
+            const notes = sheet.notes
+            Overlays.close(sheet, null)
+            if (notes)
+                notes.printRecipe(key)
+        }
     }
     VeltoButton {
         objectName: "row-kitchen-print"

@@ -6,8 +6,8 @@ import Velto.Frame
 import Velto.Order
 
 // Fast-sell on the scripted core, by object name (a tablet whose sell layout preference is fast):
-// the tap that selects a cart line opens its editor beside the cart (a standard tablet's tap opens
-// it as before, without selecting); the menu's categories as boxes that open their items under a
+// the tap that selects a cart line opens its editor beside the cart (a standard tablet's tap only
+// selects it, and its edit tool opens the editor); the menu's categories as boxes that open their items under a
 // bar (the empty menu's state in either layout, whose action asks the server for the menu), a search over every category in either layout; and
 // the charge as a page of the panel over the menu while
 // the cart stands locked beside it.
@@ -109,25 +109,32 @@ Item {
 
         function test_the_tap_that_selects_a_line_opens_its_editor_data() {
             return [{ tag: "fast-sell: selects, and opens it beside the cart", layout: "fast", fast: true },
-                    { tag: "standard: opens it as before, nothing selected", layout: "standard", fast: false }]
+                    { tag: "standard: selects, and its edit tool opens it", layout: "standard", fast: false }]
         }
         function test_the_tap_that_selects_a_line_opens_its_editor(data) {
             const screen = ready(data.layout)
             const panel = find(screen, "sell-sheet-panel")
             const opened = scripted.calls(fn.listItemAddons)
             mouseClick(find(screen, "line-edit-latte"))
+            testClock.advance(400)
+            verify(shown("line-tools-k1"))
+            if (!data.fast) {
+                compare(scripted.calls(fn.listItemAddons), opened, "selecting opens no editor")
+                mouseClick(find(screen, "line-edit-tool-k1"))
+            }
             settled("item-primary")
             compare(scripted.calls(fn.listItemAddons), opened + 1)
             compare(Overlays.isPanelPage(find(root, "item-sheet")), data.fast)
-            compare(shown("line-selected-k1"), data.fast)
             if (!data.fast)
                 return
             // The cart stays in reach: a tap on the selected line lets it go and opens nothing; the
             // next tap selects it again and opens its editor again.
             mouseClick(find(screen, "line-edit-latte"))
-            tryVerify(() => !shown("line-selected-k1"))
+            tryVerify(() => !shown("line-tools-k1"))
+            testClock.advance(400)
+            compare(scripted.calls(fn.listItemAddons), opened + 1)
             mouseClick(find(screen, "line-edit-latte"))
-            tryVerify(() => shown("line-selected-k1"))
+            tryVerify(() => shown("line-tools-k1"))
             tryVerify(() => scripted.calls(fn.listItemAddons) === opened + 2)
             settled("item-primary")
             compare(panel.depth, 2)
@@ -270,7 +277,7 @@ Item {
             verify(!body.enabled)
             const opened = scripted.calls(fn.listItemAddons)
             mouseClick(find(screen, "line-edit-latte"))
-            verify(!shown("line-selected-k1"))
+            verify(!shown("line-tools-k1"))
             screen.choices.sellLayout.set("standard")
             verify(screen.fastSell)
             compare(panel.depth, 2)

@@ -8,8 +8,9 @@ import Velto.Order
 // The cart's notes and chits on the scripted core, by object name: a blank note stores none, a
 // refused one shows the error and its editor comes back with what was typed (either note), the
 // notes block shows what is stored; the whole cart's chit closes the cart's editors while it prints
-// and says its outcome; a line's kitchen sheet prints the line's chit; on a phone the sell bar opens the
-// cart as a sheet.
+// and says its outcome; a line's kitchen sheet prints the line's chit; a selected line's kitchen and
+// recipe tools (the recipe only where the item has one, in its kitchen sheet too); on a phone the
+// sell bar opens the cart as a sheet.
 Item {
     id: root
     width: 1280
@@ -17,7 +18,7 @@ Item {
 
     readonly property var fn: ({
         can: 23, cartAdd: 31, cartAppliedDeals: 34, cartDealSuggestions: 44, cartKitchenChit: 47,
-        cartKitchenNote: 48, cartLineChit: 49, cartLines: 51, cartNote: 54, cartSetKitchenNote: 62,
+        cartKitchenNote: 48, cartLineChit: 49, cartLineRecipeChit: 50, cartLines: 51, cartNote: 54, cartSetKitchenNote: 62,
         cartSetNote: 65, cartTotals: 69, currentSession: 98, deviceConfig: 119, listCategories: 164,
         listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172
     })
@@ -204,6 +205,47 @@ Item {
             compare(find(find(root, "phone-cart"), "cart-total").minor, 4500)
             Overlays.close(find(root, "phone-cart"))
             gone("phone-cart")
+        }
+
+        function test_a_selected_lines_tools_print_its_chits_data() {
+            return [{ tag: "an item with a recipe", recipe: ["Milk"] }, { tag: "an item without one", recipe: [] }]
+        }
+        function test_a_selected_lines_tools_print_its_chits(data) {
+            scripted.replyTo(fn.listMenuItems, scripted.menuItems([
+                { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1", recipe: data.recipe }]))
+            ready()
+            scripted.replyTo(fn.cartLineChit, scripted.failed(0, "down"))
+            scripted.replyTo(fn.cartLineRecipeChit, scripted.failed(0, "down"))
+            mouseClick(find(root, "line-edit-latte"))
+            tryVerify(() => shown("line-kitchen-k1"))
+            const hasRecipe = data.recipe.length > 0
+            compare(shown("line-recipe-k1"), hasRecipe)
+            mouseClick(find(root, "line-kitchen-k1"))
+            tryVerify(() => lastToast() === "printing.failed")
+            compare(lastCall("cart_line_chit").args[1], "k1")
+            if (hasRecipe) {
+                scripted.feedback.clear()
+                mouseClick(find(root, "line-recipe-k1"))
+                tryVerify(() => lastToast() === "printing.failed")
+                compare(lastCall("cart_line_recipe_chit").args[1], "k1")
+            }
+            // A long press on the kitchen tool opens the line's kitchen sheet, with the recipe's
+            // button where the item has one.
+            const tool = find(root, "line-kitchen-k1")
+            mousePress(tool)
+            wait(Qt.styleHints.mousePressAndHoldInterval + 200)
+            mouseRelease(tool)
+            settled("row-kitchen-print")
+            compare(shown("row-kitchen-recipe"), hasRecipe)
+            if (!hasRecipe) {
+                Overlays.close(find(root, "row-kitchen-sheet"), null)
+                gone("row-kitchen-sheet")
+                return
+            }
+            const calls = scripted.calls(fn.cartLineRecipeChit)
+            mouseClick(find(root, "row-kitchen-recipe"))
+            gone("row-kitchen-sheet")
+            tryVerify(() => scripted.calls(fn.cartLineRecipeChit) === calls + 1)
         }
 
         function test_a_lines_kitchen_sheet_prints_the_lines_chit() {

@@ -6,8 +6,8 @@ import Velto.Frame
 import Velto.Order
 
 // The sell screen on the scripted core, by object name: a tap adds the item (the tile's count and
-// the cart's foot follow the core), the main action refused without a till, a removed line with
-// its undo, the phone's sell bar, a waiter's fire and further round (a pushed page pops), the
+// the cart's foot follow the core), the main action refused without a till, a line selected by a
+// tap with its tools (one row or two by width), a removed line with its undo, the phone's sell bar, a waiter's fire and further round (a pushed page pops), the
 // search in English and Arabic, a suggested deal applied and taken off, what a line's detail and a
 // combo line's picks read, and parking the cart.
 Item {
@@ -17,13 +17,17 @@ Item {
 
     readonly property var fn: ({
         addTicketRound: 2, can: 23, cartAdd: 31, cartAppliedDeals: 34, cartApplyDeal: 35, cartDealSuggestions: 44,
-        cartLines: 51, cartRemove: 55, cartRemoveDeal: 56, cartRestoreRemoved: 59, cartTotals: 69,
+        cartLines: 51, cartRemove: 55, cartRemoveDeal: 56, cartRestoreRemoved: 59, cartSetQty: 66, cartTotals: 69,
         currentSession: 98, fireTicket: 127, holdCartOnTable: 139, listCategories: 164, listDrafts: 168,
         listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
 
     Component { id: sellC; SellScreen { width: root.width; height: root.height } }
+    Component { id: rowC; CartLineRow { width: 340 } }
+    // Where a screen that opens a dialog stands, under the overlays.
+    Item { id: pages; anchors.fill: parent }
+    VeltoOverlayHost { id: host; anchors.fill: parent }
     Component { id: phoneC; SellScreen { width: 390; height: 844 } }
     Component { id: tablePageC; SellScreen {} }
     Component {
@@ -62,6 +66,10 @@ Item {
             VeltoLocale.set("en")
             Motion.setChoice("full")
         }
+        function cleanup() {
+            while (host.topEntry)
+                host.topEntry.remove(undefined)
+        }
         function lastCall(name) {
             const calls = scripted.callLog().filter(c => c.name === name)
             return calls.length > 0 ? calls[calls.length - 1] : null
@@ -91,8 +99,8 @@ Item {
             const item = find(screen, name)
             return item !== null && item.visible
         }
-        function ready(props, component) {
-            const screen = createTemporaryObject(component || sellC, root, props || {})
+        function ready(props, component, parent) {
+            const screen = createTemporaryObject(component || sellC, parent || root, props || {})
             screen.shared = scripted.newSharedState()
             tryVerify(() => find(screen, "tile-latte") !== null)
             return screen
@@ -101,6 +109,11 @@ Item {
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 1, subtotalMinor: 4500 }))
             mouseClick(find(screen, "tile-latte"))
             tryVerify(() => find(screen, "line-k1") !== null)
+        }
+        // A tap on the line of `itemId`, its row's height settled on the animation clock.
+        function tapLine(screen, itemId) {
+            mouseClick(find(screen, "line-edit-" + itemId))
+            testClock.advance(400)
         }
 
         function test_a_tap_adds_the_item_and_the_cart_follows_the_core() {
@@ -134,6 +147,7 @@ Item {
             scripted.replyTo(fn.cartRemove, scripted.cartLines([]))
             scripted.replyTo(fn.cartLines, scripted.cartLines([]))
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            tapLine(screen, "latte")
             mouseClick(find(screen, "line-remove-k1"))
             tryVerify(() => scripted.feedback.toasts.length > 0)
             const toast = scripted.feedback.toasts[scripted.feedback.toasts.length - 1]
@@ -146,13 +160,153 @@ Item {
             compare(scripted.calls(fn.cartRestoreRemoved), 1)
         }
 
-        function test_the_line_tools_are_touch_sized() {
+        // A tap selects the line: its frame turns the highlight colour, twice as wide, and its
+        // tools show under it (touch sized); a second tap lets it go and hides them. Selecting
+        // opens no editor here (the edit tool does); the stepper's minus goes down to 0.
+        function test_a_tap_selects_a_line_and_shows_its_tools() {
             const screen = ready({ hasOwnTill: true })
             addLatte(screen)
-            for (const name of ["line-less-k1", "line-more-k1", "line-remove-k1"]) {
+            const row = find(screen, "line-k1")
+            const frame = find(screen, "line-frame-k1")
+            const rest = row.height
+            const editors = scripted.calls(fn.listItemModifierGroups)
+            verify(!shown(screen, "line-tools-k1"))
+            compare(frame.border.width, 1)
+            tapLine(screen, "latte")
+            verify(shown(screen, "line-tools-k1"))
+            compare(frame.border.width, 2)
+            compare(frame.border.color, Theme.primary)
+            verify(row.height >= rest + 40)
+            compare(scripted.calls(fn.listItemModifierGroups), editors, "selecting opens no editor")
+            for (const name of ["line-kitchen-k1", "line-edit-tool-k1", "line-remove-k1"]) {
                 compare(find(screen, name).width, 40, name)
                 compare(find(screen, name).height, 40, name)
             }
+            compare(find(screen, "line-stepper-k1").width, 86)
+            tapLine(screen, "latte")
+            verify(!shown(screen, "line-tools-k1"))
+            compare(frame.border.width, 1)
+            compare(row.height, rest)
+            // Minus is live at 1: the line goes to 0, which the core takes as its removal.
+            tapLine(screen, "latte")
+            scripted.replyTo(fn.cartSetQty, scripted.cartLines([]))
+            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
+            mouseClick(find(find(screen, "line-stepper-k1"), "stepper-minus"))
+            tryVerify(() => scripted.calls(fn.cartSetQty) === 1)
+            compare(lastCall("cart_set_qty").args, [null, "k1", 0])
+            tryVerify(() => find(screen, "line-k1") === null)
+        }
+
+        // A line swiped from its end towards its start asks first: cancelled, it goes back and
+        // stays; confirmed, it leaves the cart. A swipe the other way, or a short one, asks nothing.
+        function test_a_swiped_line_asks_before_it_goes_data() {
+            return [{ tag: "cancelled", confirm: false, lang: "en" }, { tag: "confirmed", confirm: true, lang: "en" },
+                    { tag: "Arabic, towards the right", confirm: true, lang: "ar" }]
+        }
+        function test_a_swiped_line_asks_before_it_goes(data) {
+            VeltoLocale.set(data.lang)
+            // Towards the start: the left in English, the right in Arabic.
+            const start = data.lang === "ar" ? 1 : -1
+            const screen = ready({ hasOwnTill: true }, sellC, pages)
+            addLatte(screen)
+            const slide = find(screen, "line-slide-k1")
+            // A finger drawn across the line by `dx`, in steps; where the line stood before it lifts.
+            // (By the row, which stays put: the line under the finger moves with it.)
+            const line = find(screen, "line-k1")
+            const swipe = (dx) => {
+                const from = data.lang === "ar" ? 40 : line.width - 40
+                mousePress(line, from, 30)
+                for (let i = 1; i <= 10; ++i)
+                    mouseMove(line, from + dx * i / 10, 30)
+                const moved = slide.x
+                mouseRelease(line, from + dx, 30)
+                testClock.advance(400)
+                return moved
+            }
+            compare(swipe(-80 * start), 0, "the line does not swipe towards its end")
+            verify(swipe(80 * start) * start > 40)
+            compare(slide.x, 0, "a short swipe goes back")
+            verify(find(root, "modal-primary") === null)
+            scripted.replyTo(fn.cartRemove, scripted.cartLines([]))
+            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
+            swipe(250 * start)
+            tryVerify(() => { testClock.advance(100); return shown(root, "modal-primary") })
+            compare(find(root, "velto-dialog").confirm.title, "order.remove_line · Latte")
+            mouseClick(find(root, data.confirm ? "modal-primary" : "modal-secondary"))
+            tryVerify(() => { testClock.advance(100); return find(root, "velto-dialog") === null })
+            if (data.confirm) {
+                tryVerify(() => find(screen, "line-k1") === null)
+                compare(scripted.calls(fn.cartRemove), 1)
+            } else {
+                testClock.advance(400)
+                compare(slide.x, 0)
+                verify(find(screen, "line-k1") !== null)
+                compare(scripted.calls(fn.cartRemove), 0)
+            }
+        }
+
+        // The tools take one row where the stepper (86) and 40 for each glyph tile fit, else two:
+        // the stepper, edit and remove, then the labelled staff, kitchen and recipe tools sharing
+        // the second.
+        function test_the_tools_take_two_rows_where_one_does_not_fit_data() {
+            return [{ tag: "205, three tiles", tools: 205, staff: false, recipe: false, oneRow: false },
+                    { tag: "206, three tiles", tools: 206, staff: false, recipe: false, oneRow: true },
+                    { tag: "245, with the recipe", tools: 245, staff: false, recipe: true, oneRow: false },
+                    { tag: "246, with the recipe", tools: 246, staff: false, recipe: true, oneRow: true },
+                    { tag: "285, with staff and recipe", tools: 285, staff: true, recipe: true, oneRow: false },
+                    { tag: "286, with staff and recipe", tools: 286, staff: true, recipe: true, oneRow: true }]
+        }
+        function test_the_tools_take_two_rows_where_one_does_not_fit(data) {
+            const row = createTemporaryObject(rowC, root, {
+                lineKey: "k1", name: "Latte", qty: 2, lineTotalMinor: 9000, currency: "EGP",
+                line: { key: "k1", itemId: "latte", kind: "item", addons: [], optionals: [], parts: [] },
+                staffShows: data.staff, recipeShows: data.recipe, selected: true })
+            const tools = find(row, "line-tools-k1")
+            row.width = data.tools + row.width - tools.width
+            compare(tools.width, data.tools)
+            compare(tools.oneRow, data.oneRow)
+            compare(tools.height, data.oneRow ? 40 : 88)
+            const kitchen = find(row, "line-kitchen-k1")
+            const remove = find(row, "line-remove-k1")
+            verify(kitchen.visible)
+            compare(kitchen.mapToItem(tools, 0, 0).y, data.oneRow ? 0 : 48)
+            compare(remove.mapToItem(tools, 0, 0).y, 0)
+            compare(remove.mapToItem(tools, 0, 0).x + remove.width, tools.width)
+            compare(find(row, "line-recipe-k1") !== null, data.recipe)
+            compare(find(row, "staff-drink-k1") !== null, data.staff)
+            if (!data.oneRow)
+                compare(kitchen.label, "sell.tool_kitchen")
+            // Every tool inside the tools' box.
+            for (const name of ["line-stepper-k1", "line-kitchen-k1", "line-edit-tool-k1", "line-remove-k1", "line-recipe-k1", "staff-drink-k1"]) {
+                const item = find(row, name)
+                if (item === null)
+                    continue
+                const at = item.mapToItem(tools, 0, 0)
+                verify(at.x >= 0 && at.x + item.width <= tools.width + 0.5, name)
+            }
+        }
+
+        // The quantity leads the line, "2×" left to right in either language, at least 26 wide.
+        function test_the_quantity_leads_the_line_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_the_quantity_leads_the_line(data) {
+            VeltoLocale.set(data.lang)
+            const row = createTemporaryObject(rowC, root, {
+                lineKey: "k1", name: "Latte", qty: 2, lineTotalMinor: 9000, currency: "EGP", width: 340,
+                line: { key: "k1", itemId: "latte", kind: "item", addons: [], optionals: [], parts: [] } })
+            const qty = find(row, "line-qty-k1")
+            compare(qty.text, VeltoFormat.ltr("2×"))
+            verify(qty.width >= 26)
+            const name = find(row, "line-name-k1")
+            const qtyX = qty.mapToItem(row, 0, 0).x
+            const nameX = name.mapToItem(row, 0, 0).x
+            const totalX = find(row, "line-total-k1").mapToItem(row, 0, 0).x
+            if (data.lang === "en")
+                verify(qtyX < nameX && nameX < totalX)
+            else
+                verify(qtyX > nameX && nameX > totalX)
+            VeltoLocale.set("en")
         }
 
         function test_a_phone_has_the_sell_bar_instead_of_the_panel() {
@@ -322,6 +476,11 @@ Item {
             compare(find(screen, "line-pick-c-1").text, "2× Orange · Small")
             verify(!find(screen, "line-pick-extras-c-1").visible)
             verify(find(screen, "line-c").height > find(screen, "line-o").height)
+            // A combo's tag stands in the badges' row, under the name; a plain line has no such row.
+            verify(find(screen, "line-combo-tag-c").visible)
+            compare(find(screen, "line-combo-tag-c").label, "combo.badge")
+            verify(find(screen, "line-badges-c").visible)
+            verify(!find(screen, "line-badges-p").visible)
         }
 
         // A line's note reads quoted, the deal that cut it by name with the cut under its total, and

@@ -99,6 +99,10 @@ Item {
             const screen = createTemporaryObject(sellC, pages)
             screen.shared = scripted.newSharedState()
             tryVerify(() => find(root, "line-k1") !== null)
+            // The line's tools, the staff drink among them, show once it is selected.
+            verify(!shown("staff-drink-k1"))
+            mouseClick(find(root, "line-edit-latte"))
+            testClock.advance(400)
             tryVerify(() => shown("staff-drink-k1"))
             mouseClick(find(root, "staff-drink-k1"))
             settled("staff-drink-save")
@@ -170,6 +174,7 @@ Item {
             verify(find(root, "staff-badge-k1").height >= 26)
             mouseClick(find(root, "staff-badge-k1"))
             settled("staff-drink-save-note")
+            verify(!shown("line-tools-k1"), "the badge's tap is its own, not the line's")
             compare(find(root, "staff-drink-title").text, "staff_pool.edit_title")
             compare(find(root, "staff-drink-note").text, "Omar")
             find(root, "staff-drink-note").text = "   "

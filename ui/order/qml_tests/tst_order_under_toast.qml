@@ -73,6 +73,9 @@ Item {
             scripted.replyTo(fn.cartLines, scripted.cartLines([]))
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
             scripted.replyTo(fn.cartRestoreRemoved, scripted.cartLines([latte]))
+            // The line selected first (its tools show while it is), then its remove tool.
+            mouseClick(find(screen, "line-edit-i0"))
+            testClock.advance(400)
             mouseClick(find(screen, "line-remove-k1"))
             tryVerify(() => AppToastNotifier.current !== undefined && find(shell, "toast-action").visible)
             testClock.advance(300)
