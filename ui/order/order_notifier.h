@@ -165,8 +165,6 @@ class OrderNotifier : public QObject {
   Q_PROPERTY(QString displayName READ display_name NOTIFY changed)
   Q_PROPERTY(bool requireTableForOrders READ require_table_for_orders NOTIFY changed)
   Q_PROPERTY(bool isLoadingCatalog READ is_loading_catalog NOTIFY changed)
-  // True only while `refreshServerData` runs.
-  Q_PROPERTY(bool isSyncingData READ is_syncing_data NOTIFY syncingDataChanged)
   Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
   Q_PROPERTY(bool isOnline READ is_online NOTIFY changed)
   Q_PROPERTY(int pendingCount READ pending_count NOTIFY changed)
@@ -182,6 +180,10 @@ class OrderNotifier : public QObject {
   Q_PROPERTY(QVariantList categoryList READ category_list NOTIFY categoryListChanged)
   // The scope's shared state (QML's way in): setting it reads the session and starts up.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // True only while `refreshServerData` runs. Appended after `shared`: placed among the properties
+  // above, it put a pushed table page's `cart` binding into a loop (the waiter cases of
+  // tst_order_sell), for a reason not yet found.
+  Q_PROPERTY(bool isSyncingData READ is_syncing_data NOTIFY syncingDataChanged)
 
  public:
   // `shared` may be null (no connectivity watch, no carts-cleared tick); `now_utc` is the wall
