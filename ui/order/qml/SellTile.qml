@@ -139,6 +139,9 @@ Rectangle {
             minor: Number(tile.priceMinor)
             currency: tile.currency
             x: VeltoLocale.rtl ? parent.width - width : 0
+            // Scaled down, never up, to fit the tile, from its start.
+            scale: implicitWidth > parent.width && parent.width > 0 ? parent.width / implicitWidth : 1
+            transformOrigin: VeltoLocale.rtl ? Item.Right : Item.Left
             font: VeltoType.money
             quietCurrency: true
             color: Theme.textSecondary

@@ -102,6 +102,33 @@ Item {
             compare(text.lineCount, data.lines)
         }
 
+        // The price shrinks to the tile's width from its start edge, and never grows.
+        function test_the_price_fits_the_tile_data() {
+            return [
+                { tag: "fits", lang: "en", price: 4500, width: 158, scaled: false },
+                { tag: "too wide", lang: "en", price: 123456789900, width: 103.75, scaled: true },
+                { tag: "too wide, Arabic", lang: "ar", price: 123456789900, width: 103.75, scaled: true }
+            ]
+        }
+        function test_the_price_fits_the_tile(data) {
+            VeltoLocale.set(data.lang)
+            const tile = createTemporaryObject(tileC, root, { name: "Latte", priceMinor: data.price, width: data.width,
+                                                             height: SellRules.tileExtent(1, data.width) })
+            const price = find(tile, "tile-price-x")
+            const column = price.parent
+            compare(price.scale < 1, data.scaled, "scale " + price.scale)
+            verify(price.scale <= 1)
+            const start = price.mapToItem(column, 0, 0).x
+            const end = price.mapToItem(column, price.width, 0).x
+            verify(Math.min(start, end) >= -0.5 && Math.max(start, end) <= column.width + 0.5,
+                   "the price spans " + start + " to " + end + " of " + column.width)
+            // From the start edge: the left in English, the right in Arabic.
+            if (data.lang === "ar")
+                verify(Math.abs(Math.max(start, end) - column.width) < 0.5)
+            else
+                verify(Math.abs(Math.min(start, end)) < 0.5)
+        }
+
         function test_a_picture_takes_the_washs_place_data() {
             return [
                 { tag: "a picture", picture: Qt.resolvedUrl("../../testdata/marks/sync_glyph_offline.png"), shown: true },
