@@ -20,7 +20,9 @@ Rectangle {
     layer.enabled: false
 
     SequentialAnimation on ownPulse {
-        running: root.foundScope === null
+        // Only while shown (`visible` is false under a hidden parent too): a hidden block that
+        // pulsed kept the window drawing a frame after frame.
+        running: root.foundScope === null && root.visible
         loops: Animation.Infinite
         NumberAnimation { from: 1.0; to: 0.5; duration: 900; easing.type: Easing.Bezier; easing.bezierCurve: [0.4, 0, 0.2, 1, 1, 1] }
         NumberAnimation { from: 0.5; to: 1.0; duration: 900; easing.type: Easing.Bezier; easing.bezierCurve: [0.4, 0, 0.2, 1, 1, 1] }

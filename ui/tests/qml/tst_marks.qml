@@ -10,6 +10,16 @@ Item {
     Component { id: syncC; SyncGlyph { width: 18; height: 18 } }
     Component { id: settleC; SettleMark { width: 64; height: 64 } }
     Component { id: queuedC; QueuedMark { width: 64; height: 64 } }
+    Component {
+        id: skeletonsC
+        Item {
+            property alias block: block
+            property alias scope: scope
+            property alias scopedBlock: scopedBlock
+            Item { id: blockHolder; objectName: "blockHolder"; SkeletonBlock { id: block; width: 40 } }
+            SkeletonScope { id: scope; SkeletonBlock { id: scopedBlock; width: 40 } }
+        }
+    }
     Component { id: brandC; AnimatedBrandMark { width: 26; height: 26; color: "white" } }
     Component {
         id: layerC
@@ -24,6 +34,23 @@ Item {
         when: windowShown
 
         function init() { Motion.setChoice("full") }
+
+        // A skeleton pulses only while shown, on its own clock and in a scope: hidden (its parent
+        // hidden too) it holds still and asks for no frames; shown again it pulses.
+        function test_skeletons_pulse_only_while_shown() {
+            const s = createTemporaryObject(skeletonsC, root)
+            s.children[0].visible = false
+            s.scope.visible = false
+            testClock.advance(450)
+            compare(s.block.ownPulse, 1.0)
+            compare(s.scope.pulse, 1.0)
+            s.children[0].visible = true
+            s.scope.visible = true
+            testClock.advance(450)
+            verify(s.block.ownPulse < 1.0, "the block's own pulse " + s.block.ownPulse)
+            verify(s.scope.pulse < 1.0, "the scope's pulse " + s.scope.pulse)
+            compare(s.scopedBlock.opacity, s.scope.pulse)
+        }
 
         function test_sync_glyph_states_and_loops() {
             const g = createTemporaryObject(syncC, root, { syncState: "syncing" })
