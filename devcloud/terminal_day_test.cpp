@@ -8,15 +8,14 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "devcloud/dev_cloud.h"
 #include "devcloud/terminal_day.h"
 #include "devcloud/terminal_driver.h"
+#include "testing/printed_warnings.h"
 #include "testing/temp_dir.h"
 
 namespace velto::devcloud {
@@ -24,54 +23,14 @@ namespace {
 
 using namespace day;
 
-// The warnings the screens' QML prints (a source location "….qml:line") while a day runs, passed on
-// to the handler before: a day prints none (a binding loop, a read of a null record).
-class QmlWarnings {
- public:
-  QmlWarnings() {
-    std::lock_guard lock(mu());
-    kept().clear();
-    previous() = qInstallMessageHandler(&QmlWarnings::keep);
-  }
-  ~QmlWarnings() { qInstallMessageHandler(previous()); }
-  QStringList all() const {
-    std::lock_guard lock(mu());
-    return kept();
-  }
-
- private:
-  static std::mutex& mu() {
-    static std::mutex m;
-    return m;
-  }
-  static QStringList& kept() {
-    static QStringList list;
-    return list;
-  }
-  static QtMessageHandler& previous() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-  }
-  static void keep(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if ((type == QtWarningMsg || type == QtCriticalMsg) && text.contains(QStringLiteral(".qml:"))) {
-      std::lock_guard lock(mu());
-      kept().append(text);
-    }
-    if (previous()) {
-      previous()(type, context, text);
-    } else {
-      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
-    }
-  }
-};
-
 class TerminalDay : public ::testing::TestWithParam<Look> {
  protected:
   void TearDown() override {
     const QStringList printed = warnings_.all();
     EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();
   }
-  QmlWarnings warnings_;
+  // The screens' QML prints nothing while a day runs (a binding loop, a read of a null record).
+  testing::PrintedWarnings warnings_{/*qml_only=*/true};
 };
 
 TEST_P(TerminalDay, SellsForCashAndCardClosesTheTillBalancedAndEverythingReachesThePrinterAndTheService) {

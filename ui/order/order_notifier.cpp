@@ -948,11 +948,7 @@ void OrderNotifier::assign_draft_table(const QString& draft_id, const std::optio
 void OrderNotifier::round_targets(const std::optional<QString>& table_id, const QList<core_bridge::CartLineView>& lines,
                                   const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
                                   std::function<void(QList<core_bridge::ChitPrinterTarget>)> done) {
-  checkout::ChitContext context;
-  context.table_id = table_id;
-  context.table_label = table_label;
-  context.ticket_ref = ticket_ref;
-  context.dine_in = dine_in_->of(table_id)->value();
+  const checkout::ChitContext context = chit_context(table_id, table_label, ticket_ref);
   checkout::round_printer_targets(core_, lines, context)
       .then(QtFuture::Launch::Sync, [done](const QList<core_bridge::ChitPrinterTarget>& targets) { done(targets); });
 }
@@ -973,15 +969,22 @@ void OrderNotifier::print_round(const QList<core_bridge::CartLineView>& lines,
       });
 }
 
-void OrderNotifier::print_kitchen_chit(const core_bridge::CartLineView& line, const std::optional<QString>& table_id,
-                                       const std::optional<QString>& table_label,
-                                       const std::optional<QString>& ticket_ref,
-                                       std::function<void(checkout::PrintState)> done) {
+checkout::ChitContext OrderNotifier::chit_context(const std::optional<QString>& table_id,
+                                                const std::optional<QString>& table_label,
+                                                const std::optional<QString>& ticket_ref) {
   checkout::ChitContext context;
   context.table_id = table_id;
   context.table_label = table_label;
   context.ticket_ref = ticket_ref;
   context.dine_in = dine_in_->of(table_id)->value();
+  return context;
+}
+
+void OrderNotifier::print_kitchen_chit(const core_bridge::CartLineView& line, const std::optional<QString>& table_id,
+                                       const std::optional<QString>& table_label,
+                                       const std::optional<QString>& ticket_ref,
+                                       std::function<void(checkout::PrintState)> done) {
+  const checkout::ChitContext context = chit_context(table_id, table_label, ticket_ref);
   const QPointer<OrderNotifier> self(this);
   const auto said = [self, done](checkout::PrintState state) {
     if (self) self->say_chit_print(state);
@@ -1002,11 +1005,7 @@ void OrderNotifier::print_recipe_chit(const core_bridge::CartLineView& line, con
                                       const std::optional<QString>& table_label,
                                       const std::optional<QString>& ticket_ref,
                                       std::function<void(checkout::PrintState)> done) {
-  checkout::ChitContext context;
-  context.table_id = table_id;
-  context.table_label = table_label;
-  context.ticket_ref = ticket_ref;
-  context.dine_in = dine_in_->of(table_id)->value();
+  const checkout::ChitContext context = chit_context(table_id, table_label, ticket_ref);
   const QPointer<OrderNotifier> self(this);
   checkout::print_cart_line_recipe_chit(core_, printer_, *timers(), context, line.key)
       .then(QtFuture::Launch::Sync, [self, done](checkout::PrintState state) {

@@ -389,6 +389,9 @@ class OrderNotifier : public QObject {
  private:
   void read_session();
   void follow_floor_ticks();
+  // A chit's table, its label and reference, and the table's dine-in choice.
+  checkout::ChitContext chit_context(const std::optional<QString>& table_id, const std::optional<QString>& table_label,
+                                     const std::optional<QString>& ticket_ref);
   void follow_language();
   void fetch_catalog_if_empty(Done done);
   // load_catalog telling whether its read stood: false when the core refused it (after the danger

@@ -11,12 +11,12 @@
 #include <QTest>
 
 #include <memory>
-#include <mutex>
 
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
+#include "testing/printed_warnings.h"
 
 namespace velto::ui::shell {
 namespace route_host_test {
@@ -115,37 +115,6 @@ TEST_F(ShellRouteHost, MovingBetweenTheSignedInRoutesKeepsTheSameRoleShell) {
   EXPECT_NE(find_item(host.get(), "login-screen"), nullptr);
 }
 
-// The warnings printed while one is alive (QML's binding loops and failed reads among them).
-class PrintedWarnings {
- public:
-  PrintedWarnings() {
-    std::lock_guard lock(mu());
-    kept().clear();
-    previous_ = qInstallMessageHandler(&PrintedWarnings::keep);
-  }
-  ~PrintedWarnings() { qInstallMessageHandler(previous_); }
-  QStringList all() const {
-    std::lock_guard lock(mu());
-    return kept();
-  }
-
- private:
-  static std::mutex& mu() {
-    static std::mutex m;
-    return m;
-  }
-  static QStringList& kept() {
-    static QStringList list;
-    return list;
-  }
-  static void keep(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type != QtWarningMsg && type != QtCriticalMsg) return;
-    std::lock_guard lock(mu());
-    kept().append(text);
-  }
-  QtMessageHandler previous_;
-};
-
 // A teller's tabs, each opened for the first time (its page built by its stack's loader) and
 // then again: no binding loop on the loaders. The queue page marks itself built as it completes,
 // which moves the tab bar's figures while the queue's loader is still being activated.
@@ -161,7 +130,7 @@ TEST_F(ShellRouteHost, EveryTabsPageIsBuiltWithoutABindingLoop) {
   config.timers = &timers;
   config.capabilities = [](const core_bridge::CoreHandle&) -> CapabilityTest { return [](const QString&) { return true; }; };
   scope.start_with(config);
-  PrintedWarnings warnings;
+  velto::testing::PrintedWarnings warnings;
   std::unique_ptr<QObject> host(component.createWithInitialProperties(
       {{QStringLiteral("container"), QVariant::fromValue(scope.container())}}));
   ASSERT_TRUE(host) << component.errorString().toStdString();
