@@ -78,6 +78,8 @@ void CustomerSheet::set_shared(frame::SharedState* shared) {
   shared_ = shared;
   emit changed();
 }
+ChargeSheet* CustomerSheet::charge() const { return charge_; }
+
 void CustomerSheet::set_charge(ChargeSheet* charge) {
   if (charge_ == charge) return;
   charge_ = charge;
@@ -171,6 +173,8 @@ cb::CoreHandle CustomerCard::core() const {
   if (core_.valid() || !charge_ || !charge_->model()) return core_;
   return charge_->model()->core();
 }
+
+ChargeSheet* CustomerCard::charge() const { return charge_; }
 
 void CustomerCard::set_charge(ChargeSheet* charge) {
   if (charge_ == charge) return;

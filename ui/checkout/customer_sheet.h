@@ -97,7 +97,7 @@ class CustomerSheet : public QObject {
 
   frame::SharedState* shared() const { return shared_; }
   void set_shared(frame::SharedState* shared);
-  ChargeSheet* charge() const { return charge_; }
+  ChargeSheet* charge() const;
   void set_charge(ChargeSheet* charge);
   QJSValue on_picked() const { return on_picked_; }
   void set_on_picked(const QJSValue& handler);
@@ -155,7 +155,7 @@ class CustomerCard : public QObject {
   void set_shared(frame::SharedState* shared);
   QVariant customer() const { return customer_ ? QVariant::fromValue(*customer_) : QVariant(); }
   void set_customer(const QVariant& customer);
-  ChargeSheet* charge() const { return charge_; }
+  ChargeSheet* charge() const;
   void set_charge(ChargeSheet* charge);
   QString phone() const { return customer_ ? shown_phone(*customer_).value_or(QString()) : QString(); }
   bool show_addresses() const { return show_addresses_; }

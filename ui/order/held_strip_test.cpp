@@ -110,7 +110,7 @@ class HeldStripTest : public OrderTest {
 };
 
 TEST_F(HeldStripTest, TabsOfHeldOrdersAndTheCartAndWhatEachOffers) {
-  CartMeta meta;
+  core_bridge::CartMeta meta;
   meta.name = QStringLiteral("Sara");
   meta.started_at = at("10:20");
   scripted.answer(fn::cart_meta, meta);

@@ -22,6 +22,7 @@
 #include "design_system/toasts.h"
 #include "frame/timer_source.h"
 #include "order/combo_sheet.h"
+#include "order/extras_page.h"
 #include "order/item_sheet.h"
 #include "order_test_support.h"
 #include "screen_references.h"
