@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/format.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "queue/queue_rules.h"
@@ -135,8 +136,10 @@ QVariant DeliveryOrdersModel::data(const QModelIndex& index, int role) const {
     case ChannelLineRole: {
       QStringList parts{tr_key(QStringLiteral("delivery.") + o.channel)};
       if (o.payment_label && !o.payment_label->isEmpty()) parts.append(*o.payment_label);
+      if (const QString ready = ready_label(o); !ready.isEmpty()) parts.append(ready);
       return parts.join(QStringLiteral(" \u00B7 "));
     }
+    case TimeRole: return clock_label(o.created_at);
     case PrimaryLabelRole: {
       if (o.status == QLatin1String("received")) return tr_key(QStringLiteral("queue.accept"));
       const auto target = online_step_target(o);
@@ -152,7 +155,16 @@ QHash<int, QByteArray> DeliveryOrdersModel::roleNames() const {
           {ChannelRole, "channel"}, {CustomerRole, "customerName"}, {TotalRole, "total"},
           {CreatedAtRole, "createdAt"}, {ToneRole, "tone"},    {StepRole, "stepTarget"},
           {ChargesNextRole, "chargesNext"}, {StatusPillRole, "statusPill"}, {ChannelLineRole, "channelLine"},
-          {PrimaryLabelRole, "primaryLabel"}, {SelectedRole, "selected"}};
+          {PrimaryLabelRole, "primaryLabel"}, {SelectedRole, "selected"}, {TimeRole, "clock"}};
+}
+
+QString DeliveryOrdersModel::ready_label(const DeliveryOrderView& order) const {
+  const auto labelled = [this](const char* key, const QString& at) {
+    return tr_key(QString::fromLatin1(key)) + u' ' + ltr(clock_label(at));
+  };
+  if (order.ready_at) return labelled("queue.ready_at", *order.ready_at);
+  if (order.expected_ready_at) return labelled("queue.ready_by", *order.expected_ready_at);
+  return {};
 }
 
 QString DeliveryOrdersModel::shown_selected() const {
@@ -187,6 +199,10 @@ IncomingNotifier::IncomingNotifier(core_bridge::CoreHandle core, frame::SharedSt
       orders_(new DeliveryOrdersModel(this)) {
   bills_->set_elapsed([this](const QString& since) {
     const auto text = api::format_elapsed_since(core_, since);
+    return text.ok() ? text.value() : QString();
+  });
+  orders_->set_clock([this](const QString& at) {
+    const auto text = api::format_time(core_, at, core_bridge::CoreEnums::TimeStyle::Time);
     return text.ok() ? text.value() : QString();
   });
 }

@@ -89,8 +89,15 @@ class DeliveryOrdersModel : public frame::KeyedListModel {
  public:
   enum Role { IdRole = Qt::UserRole + 1, OrderRole, RefRole, StatusRole, ChannelRole, CustomerRole, TotalRole,
               CreatedAtRole, ToneRole, StepRole, ChargesNextRole, StatusPillRole, ChannelLineRole, PrimaryLabelRole,
-              SelectedRole };
+              SelectedRole, TimeRole };
   using frame::KeyedListModel::KeyedListModel;
+  // The core's clock text of an RFC 3339 time ("" when it does not format): the time column and
+  // the ready label.
+  void set_clock(std::function<QString(const QString&)> clock) { clock_ = std::move(clock); }
+  QString clock_label(const QString& at) const { return clock_ && !at.isEmpty() ? clock_(at) : QString(); }
+  // "Ready at" and the clock of the order's ready time once it is ready, "Ready by" and the clock
+  // of its expected ready time before that; "" with neither.
+  QString ready_label(const core_bridge::DeliveryOrderView& order) const;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::DeliveryOrderView>& rows() const { return rows_; }
@@ -104,6 +111,7 @@ class DeliveryOrdersModel : public frame::KeyedListModel {
  private:
   QList<core_bridge::DeliveryOrderView> rows_;
   QString selected_;
+  std::function<QString(const QString&)> clock_;
   QString shown_selected() const;
 };
 

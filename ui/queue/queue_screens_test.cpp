@@ -346,6 +346,71 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
   VeltoLocale::instance()->set(QStringLiteral("en"));
 }
 
+// Every text the visible items under `at` draw.
+QStringList shown_texts(QQuickItem* at) {
+  QStringList out;
+  if (!at || !at->isVisible()) return out;
+  if (at->inherits("QQuickText")) out.append(at->property("text").toString());
+  for (QQuickItem* child : at->childItems()) out += shown_texts(child);
+  return out;
+}
+
+// The online list says when each order was placed (the core's clock of its creation) and, on its
+// channel line, when it is due: "Ready at" once ready, "Ready by" before, nothing without a time;
+// on a tablet as a column, on a phone in the card's second line.
+TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
+  constexpr int kFormatTime = 134;
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  auto ready = online_order("a3", "ready", "Hana Sami", "2026-03-01T11:05:00Z", 12750, "pickup");
+  ready.ready_at = QStringLiteral("2026-03-01T11:25:00Z");
+  ready.expected_ready_at = QStringLiteral("2026-03-01T11:30:00Z");
+  auto preparing = online_order("a2", "preparing", "Karim Adel", "2026-03-01T11:20:00Z", 9000, "outside");
+  preparing.expected_ready_at = QStringLiteral("2026-03-01T11:45:00Z");
+  const auto received = online_order("a1", "received", "Mona Fathy", "2026-03-01T11:50:00Z", 18500);
+  scripted.answer(kDelivery, QList<core_bridge::DeliveryOrderView>{received, preparing, ready});
+  scripted.answer(kTickets, QList<TicketView>{});
+  scripted.answer(kFormatTime, QStringLiteral("11:50"));
+  for (const int width : {1280, 390}) {
+    SCOPED_TRACE(width);
+    frame::SharedState shared;
+    shared.set_core(core);
+    IncomingNotifier* incoming = IncomingNotifier::of(shared);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/queue_screens_test.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    window->resize(width, 844);
+    root->setProperty("tablet", width > 600);
+    root->setProperty("online", true);
+    root->setProperty("incoming", QVariant::fromValue<QObject*>(incoming));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return incoming->orders()->rowCount() == 3; }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+    QQuickItem* table = root->findChild<QQuickItem*>(QStringLiteral("queue-online-table"));
+    ASSERT_TRUE(table);
+    const QString all = shown_texts(table).join(u'|');
+    if (width > 600) EXPECT_TRUE(shown_texts(table).contains(QStringLiteral("Time"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("11:50"))) << all.toStdString();
+    const auto line = [&](const char* id) {
+      DeliveryOrdersModel* rows = incoming->orders();
+      for (int i = 0; i < rows->rowCount(); ++i)
+        if (rows->data(rows->index(i), DeliveryOrdersModel::IdRole).toString() == QLatin1StringView(id))
+          return rows->data(rows->index(i), DeliveryOrdersModel::ChannelLineRole).toString();
+      return QString();
+    };
+    EXPECT_FALSE(line("a1").contains(QStringLiteral("Ready"))) << line("a1").toStdString();
+    EXPECT_TRUE(line("a2").endsWith(QStringLiteral(" \u00B7 Ready by \u206611:50\u2069"))) << line("a2").toStdString();
+    EXPECT_TRUE(line("a3").endsWith(QStringLiteral(" \u00B7 Ready at \u206611:50\u2069"))) << line("a3").toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Ready at"))) << all.toStdString();
+    EXPECT_EQ(scripted.last(kFormatTime).arg(QStringLiteral("style")).toInt(),
+              static_cast<int>(core_bridge::CoreEnums::TimeStyle::Time));
+  }
+  Texts::instance()->set_provider({});
+}
+
 TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
   constexpr int kCancel = 111;
   constexpr int kDetail = 113;

@@ -1,5 +1,7 @@
 #include "settings/me_bills_notifier.h"
 
+#include <algorithm>
+
 #include "core_bridge/gen/stubs.h"
 
 namespace velto::ui::settings {
@@ -25,11 +27,23 @@ QVariantList MeBillsNotifier::qml_bills() const {
   return out;
 }
 
+int MeBillsNotifier::roundOf(const QVariant& bill) const {
+  if (!bill.canConvert<TicketView>()) return 0;
+  int round = 0;
+  for (const auto& line : bill.value<TicketView>().items) round = std::max(round, static_cast<int>(line.round_number));
+  return round;
+}
+
 void MeBillsNotifier::load() {
   const std::uint64_t read = ++reads_;
   const auto session = core_bridge::api::current_session(scope_core());
   const std::optional<QString> name =
       session.ok() && session.value() ? std::optional<QString>(session.value()->display_name) : std::nullopt;
+  const QString currency = session.ok() && session.value() ? session.value()->currency_code : QString();
+  if (currency != currency_) {
+    currency_ = currency;
+    emit changed();
+  }
   QPointer<MeBillsNotifier> self(this);
   core_bridge::api::list_open_tickets(scope_core()).then(QtFuture::Launch::Sync, [self, read, name](Reply<QList<TicketView>> reply) {
     if (!self || read != self->reads_) return;

@@ -29,12 +29,17 @@ class MeBillsNotifier : public QObject {
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   Q_PROPERTY(QVariantList bills READ qml_bills NOTIFY changed)
   Q_PROPERTY(int count READ count NOTIFY changed)
+  // The session's currency code, read with the bills ("" without a session).
+  Q_PROPERTY(QString currency READ currency NOTIFY changed)
  public:
   explicit MeBillsNotifier(QObject* parent = nullptr) : QObject(parent) {}
   MeBillsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent = nullptr);
 
   const QList<core_bridge::TicketView>& bills() const { return bills_; }
   int count() const { return static_cast<int>(bills_.size()); }
+  const QString& currency() const { return currency_; }
+  // The highest round over a bill's lines (0 without lines).
+  Q_INVOKABLE int roundOf(const QVariant& bill) const;
   QVariantList qml_bills() const;
 
   Q_INVOKABLE void load();
@@ -52,6 +57,7 @@ class MeBillsNotifier : public QObject {
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
   QList<core_bridge::TicketView> bills_;
+  QString currency_;
   std::uint64_t reads_ = 0;
 };
 

@@ -69,6 +69,8 @@ class ShellNotifier : public QObject, public till::TillShell {
   Q_PROPERTY(bool tillLocked READ till_locked NOTIFY changed)
   // Whether the user may open the till here while it is locked.
   Q_PROPERTY(bool canOpenHere READ can_open_here NOTIFY changed)
+  // The core's lock view (its title, message and whether the user may open here).
+  Q_PROPERTY(QVariant tillLock READ till_lock_value NOTIFY changed)
   Q_PROPERTY(bool hasOwnOpenTill READ has_own_open_till NOTIFY changed)
   Q_PROPERTY(bool teller READ teller NOTIFY changed)
   Q_PROPERTY(bool kitchenOnly READ kitchen_only NOTIFY changed)
@@ -90,6 +92,7 @@ class ShellNotifier : public QObject, public till::TillShell {
   bool require_table() const { return state_.session && state_.session->require_table_for_orders; }
   bool till_locked() const { return state_.till_lock.locked; }
   bool can_open_here() const { return state_.till_lock.can_open; }
+  QVariant till_lock_value() const { return QVariant::fromValue(state_.till_lock); }
   bool has_own_open_till() const { return state_.own_open_till.has_value(); }
   bool teller() const { return teller_; }
   bool kitchen_only() const { return kitchen_only_; }

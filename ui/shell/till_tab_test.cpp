@@ -28,6 +28,7 @@
 #include "shell/shell_test_support.h"
 #include "screen_references.h"
 #include "till/till_model.h"
+#include "till/till_test_support.h"
 #include "ui_test_support.h"
 
 namespace velto::ui::shell {
@@ -54,6 +55,7 @@ constexpr int till_report_for = 303;
 constexpr int till_stats_checked = 306;
 constexpr int format_money = 132;
 constexpr int format_stamp = 133;
+constexpr int force_close_till = 129;
 constexpr int sync_on_till_open_status = 289;
 constexpr int tr = 308;
 constexpr int can_record_waste = 27;
@@ -178,6 +180,120 @@ TEST_F(TillTabTest, WithoutAnOwnTillTheOpenTillFormShowsItsNotices) {
   EXPECT_TRUE(item("open-till-open-bills")->isVisible());
   // Open elsewhere: the open button is off.
   EXPECT_FALSE(item("open-till-button")->isEnabled());
+}
+
+// The open-bills banner on the open-till form and on the drawer home: the core's words for the
+// notice's own time (else the oldest bill's, else a dash), never the raw stamp; any old bill adds
+// the old-bills part and the warning tone.
+TEST_F(TillTabTest, TheOpenBillsBannerWordsTheTimeAndWarnsOfOldBills) {
+  fake.answer(tf::format_stamp, QStringLiteral("Tue 09:30"));
+  struct Case {
+    const char* name;
+    bool since, oldest;
+    qint64 old;
+    const char* time;
+  } cases[] = {{"since and old", true, true, 1, "Tue 09:30"},
+               {"oldest only", false, true, 0, "Tue 09:30"},
+               {"no time", false, false, 2, "\u2014"}};
+  for (const bool has : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << (has ? "drawer home " : "open-till form ") << c.name);
+      own_till(has);
+      core_bridge::OpenBillsNoticeView notice = till::testing::open_bills_notice_fixture();
+      if (!c.since) notice.since.reset();
+      if (!c.oldest) notice.oldest_opened_at.reset();
+      notice.old_bills_count = c.old;
+      fake.answer(tf::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>(notice));
+      show();
+      QQuickItem* banner = shown(has ? "till-open-bills" : "open-till-open-bills");
+      ASSERT_TRUE(banner);
+      const QString text = banner->property("text").toString();
+      EXPECT_TRUE(text.contains(QString::fromUtf8(c.time))) << text.toStdString();
+      EXPECT_FALSE(text.contains(QStringLiteral("2026-12-29"))) << text.toStdString();
+      EXPECT_EQ(text.contains(QStringLiteral("till.old_bills")), c.old > 0) << text.toStdString();
+      EXPECT_EQ(banner->property("tone").toString(), c.old > 0 ? QStringLiteral("warning") : QStringLiteral("info"));
+      EXPECT_EQ(banner->property("glyph").toString(), QStringLiteral("doc.text"));
+      root.reset();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+}
+
+// The lock notice speaks the core's title and message; a lock glyph while the teller may still
+// open a till here, a warning triangle (and only the switch of teller) when they may not. The
+// switch signs out without ending a shift and reads the shell again.
+TEST_F(TillTabTest, TheLockNoticeShowsTheCoresWordsAndOffersTheSwitchOfTeller) {
+  own_till(false);
+  for (const bool can_open : {true, false}) {
+    SCOPED_TRACE(can_open ? "may open here" : "may not open here");
+    core_bridge::TillLockView lock;
+    lock.locked = true;
+    lock.can_open = can_open;
+    lock.reason = can_open ? QStringLiteral("no_till") : QStringLiteral("not_permitted");
+    lock.title = can_open ? QStringLiteral("Open the till to start the day") : QStringLiteral("You can't open a till");
+    lock.body = can_open ? QStringLiteral("Count the drawer first.") : QStringLiteral("Ask a manager.");
+    fake.answer(fn::till_lock, lock);
+    show();
+    ASSERT_TRUE(shown("open-till-lock"));
+    EXPECT_EQ(shown("till-lock-title")->property("text").toString(), lock.title);
+    EXPECT_EQ(shown("till-lock-message")->property("text").toString(), lock.body);
+    EXPECT_EQ(shown("till-lock-glyph")->property("name").toString(),
+              can_open ? QStringLiteral("lock") : QStringLiteral("exclamationmark.triangle"));
+    EXPECT_EQ(shown("open-till-form") != nullptr, can_open);
+    EXPECT_EQ(shown("open-till-switch-only") != nullptr, !can_open);
+    QQuickItem* sw = shown(can_open ? "open-till-switch" : "open-till-switch-only-button");
+    ASSERT_TRUE(sw);
+    const int logouts = fake.calls_of(fn::logout);
+    const int reads = shell->reads();
+    QMetaObject::invokeMethod(sw, "clicked");
+    ASSERT_TRUE(wait_for([&] { return shell->reads() > reads; }));
+    EXPECT_EQ(fake.calls_of(fn::logout), logouts + 1);
+    EXPECT_EQ(fake.last(fn::logout).arg(QStringLiteral("discard_outbox")).toBool(), false);
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The own till open on another device: its name and since when; the force close asks once more
+// (titled and confirmed "Force close it", the body the panel's title) and closes it with the
+// panel's title as the reason; cancelled it calls nothing.
+TEST_F(TillTabTest, TheForceCloseAsksWithThePanelsTitleAndGivesItAsTheReason) {
+  own_till(false);
+  fake.answer(tf::format_stamp, QStringLiteral("Tue 07:45"));
+  core_bridge::TillElsewhereView there;
+  there.till_id = QStringLiteral("t-far");
+  there.device_code = QStringLiteral("T2-12");
+  there.opened_at = QStringLiteral("2026-12-29T07:45:00+02:00");
+  fake.answer(tf::check_till_elsewhere, std::optional<core_bridge::TillElsewhereView>(there));
+  fake.reply_to(tf::force_close_till, ok());
+  show();
+  ASSERT_TRUE(shown("open-till-elsewhere"));
+  const QString body = shown("till-elsewhere-body")->property("text").toString();
+  EXPECT_TRUE(body.contains(QStringLiteral("T2-12"))) << body.toStdString();
+  EXPECT_FALSE(body.contains(QStringLiteral("\u00B7"))) << "a code alone, without a label";
+  EXPECT_TRUE(shown("till-elsewhere-since")->property("text").toString().contains(QStringLiteral("Tue 07:45")));
+  QQuickItem* panel = shown("open-till-elsewhere");
+  const auto confirm_of = [&]() -> QQuickItem* {
+    QQuickItem* primary = shown("modal-primary");
+    for (QQuickItem* at = primary; at; at = at->parentItem())
+      if (at->property("message").isValid() && at->property("title").isValid()) return at;
+    return nullptr;
+  };
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "confirmed" : "cancelled");
+    QVariant answer;
+    QMetaObject::invokeMethod(panel, "askForceClose", Q_RETURN_ARG(QVariant, answer));
+    ASSERT_TRUE(wait_for([&] { return confirm_of() != nullptr; }));
+    QQuickItem* confirm = confirm_of();
+    EXPECT_EQ(confirm->property("title").toString(), QStringLiteral("till.force_close_elsewhere"));
+    EXPECT_EQ(confirm->property("message").toString(), QStringLiteral("till.open_elsewhere_title"));
+    QMetaObject::invokeMethod(shown(yes ? "modal-primary" : "modal-secondary"), "clicked");
+    ASSERT_TRUE(wait_for([&] { return confirm_of() == nullptr; }));
+    settle();
+    EXPECT_EQ(fake.calls_of(tf::force_close_till), yes ? 1 : 0);
+  }
+  EXPECT_EQ(fake.last(tf::force_close_till).arg(QStringLiteral("reason")).toString(), QStringLiteral("till.open_elsewhere_title"));
+  EXPECT_EQ(fake.last(tf::force_close_till).arg(QStringLiteral("till_id")).toString(), QStringLiteral("t-far"));
 }
 
 TEST_F(TillTabTest, TheDrawerHomeShowsTheFiguresOrSaysTheyAreHidden) {
@@ -567,7 +683,10 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
          core_bridge::TillElsewhereView there;
          there.till_id = QStringLiteral("t-far");
          there.device_label = ar ? QStringLiteral("الكاشير ٢") : QStringLiteral("Counter 2");
+         there.device_code = QStringLiteral("T2-12");
+         there.opened_at = QStringLiteral("2026-12-29T07:45:00+02:00");
          fake.answer(tf::check_till_elsewhere, std::optional<core_bridge::TillElsewhereView>(there));
+         fake.answer(tf::format_stamp, ar ? QStringLiteral("٢٩ ديسمبر ٠٧:٤٥ ص") : QStringLiteral("29 Dec 07:45 AM"));
        },
        {}},
       {"open-locked",
@@ -576,16 +695,19 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
          core_bridge::TillLockView lock;
          lock.locked = true;
          lock.can_open = false;
+         lock.reason = QStringLiteral("not_permitted");
+         lock.title = ar ? QStringLiteral("لا يمكنك فتح وردية") : QStringLiteral("You can't open a till here");
+         lock.body = ar ? QStringLiteral("اطلب من المدير صلاحية فتح الوردية. يمكن لشخص آخر تسجيل الدخول.")
+                        : QStringLiteral("Ask a manager for the right to open a till. Someone else can sign in.");
          fake.answer(fn::till_lock, lock);
        },
        {}},
       {"open-bills",
        [&](bool) {
          own_till(false);
-         core_bridge::OpenBillsNoticeView notice;
-         notice.open_bills_count = 2;
-         notice.since = QStringLiteral("09:30");
-         fake.answer(tf::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>(notice));
+         fake.answer(tf::open_bills_notice,
+                     std::optional<core_bridge::OpenBillsNoticeView>(till::testing::open_bills_notice_fixture()));
+         fake.answer(tf::format_stamp, ar ? QStringLiteral("٢٩ ديسمبر ٠٩:٣٠ ص") : QStringLiteral("29 Dec 09:30 AM"));
        },
        {}},
       {"open-sync-running",
@@ -660,7 +782,7 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
           SCOPED_TRACE(::testing::Message() << scene.name << " " << size.name << " " << theme << " " << lang);
           SetUp();
           // What a scene scripted beyond the set-up goes with it.
-          for (const int f : {tf::sync_on_till_open_status, tf::tr, tf::format_money, tf::can_record_waste}) fake.forget(f);
+          for (const int f : {tf::sync_on_till_open_status, tf::tr, tf::format_money, tf::can_record_waste, tf::format_stamp}) fake.forget(f);
           Theme::instance()->setChoice(QString::fromLatin1(theme));
           VeltoLocale::instance()->set(QString::fromLatin1(lang));
           scene.before(ar);

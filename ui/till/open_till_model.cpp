@@ -222,4 +222,21 @@ void OpenTillModel::forceCloseElsewhere(const QString& reason) {
   });
 }
 
+void OpenTillModel::signOut() {
+  const core_bridge::CoreHandle c = core();
+  (void)api::unsubscribe_realtime(c);
+  QPointer<QObject> shell = shell_;
+  api::lan_stop(c).then(QtFuture::Launch::Sync, [c, shell](Reply<core_bridge::Unit>) {
+    api::logout(c, false).then(QtFuture::Launch::Sync, [shell](Reply<core_bridge::Unit>) {
+      if (auto* s = dynamic_cast<TillShell*>(shell.data())) s->refresh();
+    });
+  });
+}
+
+QString OpenTillModel::stamp(const QString& at) const {
+  if (at.isEmpty()) return {};
+  const Reply<QString> r = api::format_stamp(core(), at);
+  return r.ok() ? r.value() : at;
+}
+
 }  // namespace velto::ui::till

@@ -13,6 +13,8 @@
 // | -> open elsewhere                         | the panel shows, the button is off, no shell re-read |
 // | -> opened (or already open here)          | (the tick,) the shell re-read: the form goes         |
 // | -> refused / failed                       | the core's words / "err.generic"; busy cleared       |
+// signOut (switch teller): unsubscribe_realtime, lan_stop, logout(false) (failures ignored), then
+// the shell re-read, which goes to sign-in.
 // A reason is needed when the suggestion is at least 1 and the opening differs from it. A
 // suggestion fills only an untouched (0) opening, never what the teller typed.
 //
@@ -85,6 +87,10 @@ class OpenTillModel : public QObject {
   Q_INVOKABLE void forceCloseElsewhere(const QString& reason);
   // Probes the server and reads the connection state again; back online, the till is reconciled.
   Q_INVOKABLE void refreshConnectivity();
+  // Signs the teller out without ending a shift, so another person signs in (switch teller).
+  Q_INVOKABLE void signOut();
+  // A stamp as the core writes it for a row ("" for none; the stamp itself when it does not read).
+  Q_INVOKABLE QString stamp(const QString& at) const;
 
  signals:
   void changed();

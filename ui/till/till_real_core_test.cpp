@@ -160,7 +160,43 @@ TEST(TillRealCore, TheTillsRefusalsAreShownInTheScreensLanguage) {
     }
   }
 }
+// The scripted tests' open-bills notice against what the core writes for a bill left open: the
+// same fields set, every time in the core's RFC 3339 form (never a clock text such as "09:30").
+TEST(TillRealCore, TheOpenBillsFixtureHasTheFieldsAndTimesTheCoreWrites) {
+  RealCore real;
+  ASSERT_TRUE(real.start().valid());
+  ASSERT_TRUE(real.sign_in()) << real.last_error().toStdString();
+  real.cloud().script("POST", "/sync/replay", velto::testing::Reply{.status = 503, .body = R"({"error":"busy"})"});
+  const core_bridge::CoreHandle core = real.core();
+  auto added = core_bridge::api::cart_add(core, std::nullopt, QStringLiteral("4b000000-0000-4000-8000-000000000001"),
+                                          QStringLiteral("Soup"), 450);
+  ASSERT_TRUE(settle_until([&] { return added.isFinished(); }));
+  ASSERT_TRUE(added.result().ok());
+  auto fired = core_bridge::api::fire_ticket(core, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                             std::nullopt);
+  ASSERT_TRUE(settle_until([&] { return fired.isFinished(); }));
+  ASSERT_TRUE(fired.result().ok()) << (fired.result().error() ? fired.result().error()->text_form().toStdString() : "");
+
+  auto read = core_bridge::api::open_bills_notice(core);
+  ASSERT_TRUE(settle_until([&] { return read.isFinished(); }));
+  ASSERT_TRUE(read.result().ok());
+  ASSERT_TRUE(read.result().value().has_value()) << "a bill is open";
+  const core_bridge::OpenBillsNoticeView written = *read.result().value();
+  const core_bridge::OpenBillsNoticeView fixture = testing::open_bills_notice_fixture();
+  EXPECT_EQ(written.open_bills_count, 1);
+  EXPECT_GE(written.old_bill_hours, 1);
+  ASSERT_TRUE(written.oldest_opened_at.has_value());
+  ASSERT_TRUE(fixture.oldest_opened_at.has_value());
+  EXPECT_TRUE(testing::core_stamp_form(*written.oldest_opened_at)) << written.oldest_opened_at->toStdString();
+  EXPECT_TRUE(testing::core_stamp_form(*fixture.oldest_opened_at)) << fixture.oldest_opened_at->toStdString();
+  if (written.since) EXPECT_TRUE(testing::core_stamp_form(*written.since)) << written.since->toStdString();
+  ASSERT_TRUE(fixture.since.has_value());
+  EXPECT_TRUE(testing::core_stamp_form(*fixture.since)) << fixture.since->toStdString();
+  EXPECT_FALSE(testing::core_stamp_form(QStringLiteral("09:30"))) << "a clock text is not the core's form";
+}
+
 #else
+TEST(TillRealCore, TheOpenBillsFixtureHasTheFieldsAndTimesTheCoreWrites) { GTEST_SKIP() << "the core library is not built here"; }
 TEST(TillRealCore, OpenWithTheSuggestionPayOutAndInAndTheLedgerAndReportCountThem) {
   GTEST_SKIP() << "the core library is not built here";
 }

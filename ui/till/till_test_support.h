@@ -5,6 +5,8 @@
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
+#include <QRegularExpression>
+#include <QString>
 
 #include <deque>
 #include <memory>
@@ -16,6 +18,28 @@
 #include "till/till_shell.h"
 
 namespace velto::ui::till::testing {
+
+// The RFC 3339 form the core writes its times in: date, "T", the time to the second, a fraction
+// of 3, 6 or 9 digits, "Z" or an offset.
+inline bool core_stamp_form(const QString& at) {
+  static const QRegularExpression form(
+      QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d{3}|\.\d{6}|\.\d{9})?(Z|[+-]\d{2}:\d{2})$)"));
+  return form.match(at).hasMatch();
+}
+
+// The open-bills notice as the core answers it: two bills, one older than the branch's four hours,
+// the oldest opened at 05:10 and the notice counting since 09:30 (both at +02:00).
+inline core_bridge::OpenBillsNoticeView open_bills_notice_fixture() {
+  core_bridge::OpenBillsNoticeView n;
+  n.open_bills_count = 2;
+  n.open_bills_amount_minor = 9000;
+  n.oldest_opened_at = QStringLiteral("2026-12-29T05:10:00+02:00");
+  n.old_bills_count = 1;
+  n.old_bill_hours = 4;
+  n.seated_tables_count = 1;
+  n.since = QStringLiteral("2026-12-29T09:30:00+02:00");
+  return n;
+}
 
 class FakeShell : public QObject, public TillShell {
  public:

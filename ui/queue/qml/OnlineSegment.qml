@@ -165,6 +165,7 @@ Item {
         VeltoColumn { label: segment.tr("order.customer"); textRole: "customerName"; emphasis: true; flex: 2; phoneRole: "title" }
         VeltoColumn { label: segment.tr("queue.col_channel"); textRole: "channelLine"; flex: 3; dropOrder: 0 }
         VeltoColumn { label: segment.tr("queue.col_status"); statusRole: "statusPill"; width: 150; dropOrder: 0 }
+        VeltoColumn { label: segment.tr("queue.col_time"); textRole: "clock"; numeric: true; muted: true; width: 72; dropOrder: 1 }
         VeltoColumn { label: segment.tr("order.total"); amountRole: "total"; currency: segment.currency; width: 132; align: "end" }
         VeltoColumn { label: ""; cell: primaryCell; width: 136; align: "end"; phoneRole: "hidden" }
     }

@@ -77,8 +77,10 @@ VeltoPageScaffold {
                                 width: parent.width
                                 variant: "bill"
                                 title: modelData.customerName ?? modelData.ticketRef ?? modelData.id
-                                subtitle: VeltoFormat.isolate(root.settings ? root.settings.formatStamp(modelData.openedAt) : modelData.openedAt)
-                                value: VeltoFormat.money(modelData.subtotal, "", VeltoLocale.code)
+                                readonly property int billRound: root.bills ? root.bills.roundOf(modelData) : 0
+                                subtitle: (billRound > 0 ? root.t("tables.round") + " " + VeltoFormat.ltr(String(billRound)) + " \u00B7 " : "")
+                                          + VeltoFormat.isolate(root.settings ? root.settings.formatStamp(modelData.openedAt) : modelData.openedAt)
+                                value: VeltoFormat.money(modelData.subtotal, root.bills ? root.bills.currency : "", VeltoLocale.code)
                                 tone: modelData.ready ? "success" : ""
                                 status: modelData.ready ? ({ label: root.t("notif.ready"), tone: "success" })
                                       : modelData.unsynced ? ({ label: root.t("waiter.queued"), tone: "warning" }) : undefined

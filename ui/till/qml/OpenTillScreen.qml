@@ -22,58 +22,36 @@ Column {
 
     OpenTillModel { id: opening; shared: form.shared; shell: form.shell }
 
+    readonly property var lock: shell !== null && shell.tillLock !== undefined ? shell.tillLock : undefined
+    readonly property bool locked: shell !== null && shell.tillLocked
+    // Locked for a person who may not open a till here: only the switch of teller is offered.
+    readonly property bool mayOpen: !locked || shell.canOpenHere
+
+    TillLockNotice {
+        objectName: "open-till-lock"
+        width: parent.width
+        visible: form.locked
+        lock: form.lock
+    }
+
     Column {
         width: parent.width
         spacing: 12
-        NoticeBanner {
-            objectName: "open-till-lock"
-            width: parent.width
-            visible: form.shell !== null && form.shell.tillLocked
-            tone: "warning"
-            glyph: "lock"
-            text: Texts.revision >= 0 ? Texts.tr("till.lock_title") : ""
-        }
-        Column {
+        TillElsewherePanel {
             objectName: "open-till-elsewhere"
             width: parent.width
-            spacing: 8
             visible: opening.elsewhere !== undefined
-            NoticeBanner {
-                width: parent.width
-                tone: "warning"
-                glyph: "alertTriangle"
-                text: Texts.revision >= 0 && opening.elsewhere !== undefined
-                      ? Texts.tr("till.open_elsewhere_title") + "\n" + Texts.tr("till.open_elsewhere_body").replace(
-                            "{device}", "\u2066" + (opening.elsewhere.deviceLabel || opening.elsewhere.deviceCode || "") + "\u2069")
-                      : ""
-            }
-            VeltoButton {
-                objectName: "open-till-force-close"
-                visible: opening.canForceClose
-                variant: "danger"
-                size: "compact"
-                glyph: "lock"
-                busy: opening.forceClosing
-                label: Texts.revision >= 0 ? Texts.tr("till.force_close_elsewhere") : ""
-                onClicked: {
-                    const answer = Overlays.showVeltoConfirm(form, Texts.tr("common.cancel"),
-                        Texts.tr("till.force_close_elsewhere"), Texts.tr("till.force_close_elsewhere"),
-                        Texts.tr("till.lock_elsewhere_body"))
-                    if (answer)
-                        answer.answered.connect(ok => { if (ok === true) opening.forceCloseElsewhere(Texts.tr("till.force_close_elsewhere")) })
-                }
-            }
+            elsewhere: opening.elsewhere
+            canForceClose: opening.canForceClose
+            busy: opening.forceClosing
+            stamp: at => opening.stamp(at)
+            onForceClose: reason => opening.forceCloseElsewhere(reason)
         }
-        NoticeBanner {
+        OpenBillsNoticeBanner {
             objectName: "open-till-open-bills"
             width: parent.width
-            visible: opening.notice !== undefined && opening.notice.openBillsCount > 0
-            tone: "info"
-            glyph: "receipt"
-            text: Texts.revision >= 0 && visible
-                  ? Texts.tr("till.open_bills_notice").replace("{count}", "\u2066" + opening.notice.openBillsCount + "\u2069")
-                        .replace("{since}", "\u2068" + (opening.notice.since || "\u2014") + "\u2069")
-                  : ""
+            notice: opening.notice
+            stamp: at => opening.stamp(at)
         }
         TillSyncStrip { width: parent.width; sync: form.sync; inHeader: false }
     }
@@ -82,7 +60,7 @@ Column {
         objectName: "open-till-form"
         width: parent.width
         spacing: 12
-        visible: form.shell === null || !form.shell.tillLocked || form.shell.canOpenHere
+        visible: form.mayOpen
         VeltoSectionHeader { width: parent.width; title: Texts.revision >= 0 ? Texts.tr("till.opening_cash") : "" }
         VeltoCard {
             width: parent.width
@@ -137,6 +115,25 @@ Column {
                 label: Texts.revision >= 0 ? Texts.tr("till.open_button") : ""
                 onClicked: opening.submit(reason.text)
             }
+            VeltoButton {
+                objectName: "open-till-switch"
+                width: parent.width
+                variant: "ghost"
+                label: Texts.revision >= 0 ? Texts.tr("till.switch_teller") : ""
+                onClicked: opening.signOut()
+            }
+        }
+    }
+
+    VeltoCard {
+        objectName: "open-till-switch-only"
+        width: parent.width
+        visible: !form.mayOpen
+        VeltoButton {
+            objectName: "open-till-switch-only-button"
+            glyph: "signOut"
+            label: Texts.revision >= 0 ? Texts.tr("till.switch_teller") : ""
+            onClicked: opening.signOut()
         }
     }
 

@@ -247,16 +247,11 @@ VeltoPageScaffold {
                     spacing: 24
                     visible: screen.hasOwnTill
 
-                    NoticeBanner {
+                    OpenBillsNoticeBanner {
                         objectName: "till-open-bills"
                         width: parent.width
-                        visible: till.notice !== undefined && till.notice.openBillsCount > 0
-                        tone: "info"
-                        glyph: "receipt"
-                        text: Texts.revision >= 0 && visible
-                              ? Texts.tr("till.open_bills_notice").replace("{count}", "\u2066" + till.notice.openBillsCount + "\u2069")
-                                    .replace("{since}", "\u2068" + (till.notice.since || "\u2014") + "\u2069")
-                              : ""
+                        notice: till.notice
+                        stamp: at => till.stamp(at)
                     }
 
                     // The figures, or the panel that says they stay hidden.
