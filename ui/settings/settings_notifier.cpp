@@ -266,6 +266,21 @@ void SettingsNotifier::write_then_reread(Write write) {
   });
 }
 
+void SettingsNotifier::read_profile() {
+  QString name, role;
+  if (const auto session = api::current_session(scope_core()); session.ok() && session.value()) {
+    name = session.value()->display_name;
+    role = session.value()->role;
+  }
+  if (name.isEmpty()) {
+    if (const auto own = api::own_open_till(scope_core()); own.ok() && own.value()) name = own.value()->teller_name;
+  }
+  QVariantMap next{{QStringLiteral("name"), name}, {QStringLiteral("role"), role}};
+  if (next == profile_) return;
+  profile_ = std::move(next);
+  emit changed();
+}
+
 void SettingsNotifier::load() {
   const std::uint64_t load = ++loads_;
   QPointer<SettingsNotifier> self(this);
@@ -280,6 +295,7 @@ void SettingsNotifier::load() {
     self->kitchen_routing_ = mode.value();
     emit self->changed();
   });
+  read_profile();
   const auto config = api::device_config(scope_core());
   struct Reads {
     DeviceConfigView config;

@@ -139,6 +139,9 @@ class SettingsNotifier : public QObject {
   Q_PROPERTY(QVariantMap figures READ figures NOTIFY figuresChanged)
   // The host of the privacy and terms pages (a build setting).
   Q_PROPERTY(QString legalHost READ legal_host CONSTANT)
+  // Who is signed in, read on each load: {name (the session's, else the own till's teller, else
+  // ""), role (the session's role word, "" without one)}.
+  Q_PROPERTY(QVariantMap profile READ profile NOTIFY changed)
 
  public:
   using Clock = std::function<QDateTime()>;
@@ -177,6 +180,7 @@ class SettingsNotifier : public QObject {
   bool printer_is_bound() const { return printer_bound(config_); }
   int paper_dots() const { return static_cast<int>(effective_paper_dots(config_)); }
   QVariantMap figures() const { return figures_; }
+  QVariantMap profile() const { return profile_; }
   QString legal_host() const;
   // Reads the figures again (the device sheet's live LAN lines, each tick).
   Q_INVOKABLE void refreshFigures();
@@ -231,6 +235,7 @@ class SettingsNotifier : public QObject {
   // One write, then the configuration re-read whatever came of it.
   void write_then_reread(Write write);
   void report(const core_bridge::VeltoError& error) const;
+  void read_profile();
   void finish_print(std::uint64_t print, const QString& state);
 
   core_bridge::CoreHandle core_;
@@ -242,6 +247,7 @@ class SettingsNotifier : public QObject {
 
   core_bridge::DeviceConfigView config_;
   QString brand_ = QStringLiteral("epson");
+  QVariantMap profile_;
   QList<core_bridge::DiagLogView> diagnostics_;
   int pending_outbox_ = 0;
   QString print_state_ = QStringLiteral("idle");

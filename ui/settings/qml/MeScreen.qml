@@ -50,6 +50,7 @@ VeltoPageScaffold {
             x: 16
             width: parent.width - 32
             spacing: 24
+            ProfileCard { width: parent.width; settings: root.settings; sync: root.sync }
             Column {
                 objectName: "me-bills"
                 width: parent.width

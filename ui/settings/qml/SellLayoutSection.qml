@@ -14,7 +14,11 @@ Column {
     height: tablet ? implicitHeight : 0
     spacing: 12
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
-    VeltoSectionHeader { width: parent.width; title: root.t("settings.sell_layout") }
+    VeltoSectionHeader {
+        width: parent.width
+        title: root.t("settings.sell_layout")
+        action: Component { VeltoTag { objectName: "sell-layout-this-till"; tone: "neutral"; label: root.t("settings.this_till_only") } }
+    }
     Row {
         width: parent.width
         spacing: 12

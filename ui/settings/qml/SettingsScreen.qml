@@ -22,6 +22,7 @@ VeltoPageScaffold {
     contentWidth: "reading"
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     title: t("settings.title")
+    subtitle: t("settings.subtitle")
 
     function askSignOut() {
         const a = confirm.ask(root)
@@ -76,6 +77,7 @@ VeltoPageScaffold {
                 ownTillOpen: root.settings ? root.settings.hasOwnOpenTill : false
                 onClearWriteError: root.settings.clearWriteError()
                 onSignOutChosen: root.askSignOut()
+                profileCard: Component { ProfileCard { settings: root.settings; sync: root.sync } }
                 sellLayout: Component { SellLayoutSection { objectName: "sell-layout"; choices: root.choices } }
                 appearance: Component { AppearanceCard { objectName: "appearance"; choices: root.choices } }
                 deviceRows: Component {
@@ -91,13 +93,30 @@ VeltoPageScaffold {
                     }
                 }
             }
-            SyncSection {
-                objectName: "settings-sync"
+            Column {
                 width: parent.width
-                compact: true
-                sync: root.sync
-                shared: root.shared
-                onMore: root.openSync()
+                spacing: 12
+                VeltoSectionHeader {
+                    width: parent.width
+                    title: root.t("sync.title")
+                    action: Component {
+                        VeltoButton {
+                            objectName: "settings-sync-see-all"
+                            variant: "ghost"
+                            size: "compact"
+                            label: root.t("sync.see_all")
+                            onClicked: root.openSync()
+                        }
+                    }
+                }
+                SyncSection {
+                    objectName: "settings-sync"
+                    width: parent.width
+                    compact: true
+                    sync: root.sync
+                    shared: root.shared
+                    onMore: root.openSync()
+                }
             }
         }
     }
