@@ -1,5 +1,7 @@
 #include "history/sale_panel.h"
 
+#include <QStringList>
+
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
 #include "history/history_notifier.h"
@@ -301,6 +303,21 @@ void SalePanel::setCustomer(const QVariant& customer) {
     history_->showToast(tr_(QStringLiteral("customers.attached")), QStringLiteral("success"), QStringLiteral("checkmark.circle"));
   }
   rebuild();
+}
+
+QString SalePanel::actSubtitle(const QVariant& remaining) const {
+  if (!sale_) return {};
+  const core_bridge::CoreHandle c = core();
+  const auto money = [&](qint64 minor) { return panel_value(api::format_money(c, minor, currency_, false)).value_or(QString()); };
+  QStringList parts{title_, money(sale_->total_minor)};
+  if (remaining.isValid() && !remaining.isNull()) {
+    const qint64 left = remaining.toLongLong();
+    if (left != sale_->total_minor) {
+      parts.append(left <= 0 ? tr_(QStringLiteral("history.refund_all"))
+                             : tr_(QStringLiteral("history.refund_left")).replace(QStringLiteral("{amount}"), money(left)));
+    }
+  }
+  return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 }  // namespace velto::ui::history

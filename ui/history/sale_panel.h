@@ -169,6 +169,10 @@ class SalePanel : public QObject {
   Q_INVOKABLE velto::ui::history::VoidForm* newVoidForm(velto::ui::history::ManagerPrompts* prompts, QObject* owner);
   // The reasons of a refund or a void, in the order shown: {word, key}.
   Q_INVOKABLE QVariantList reasons(bool refund) const;
+  // The refund or void sheet's subtitle: the sale's title and its total, joined by " · "; with
+  // `remaining` (a number, minor units) that differs from the total, "history.refund_all" once
+  // nothing is left, else "history.refund_left" with the amount. "" when no sale is shown.
+  Q_INVOKABLE QString actSubtitle(const QVariant& remaining = QVariant()) const;
 
  signals:
   void changed();

@@ -11,6 +11,8 @@ Flickable {
     required property RefundForm form
     required property var reasons
     required property string currency
+    // The sale's title, its total and what is left to refund (the panel words it).
+    property string subtitle
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     readonly property real inner: width - 2 * body.padding
 
@@ -33,11 +35,19 @@ Flickable {
         spacing: 14
         width: sheet.width
 
-        Text {
+        VeltoHeader {
+            objectName: "refund-header"
             width: sheet.inner
-            text: sheet.tr("history.refund_sale")
-            font: VeltoType.h3
-            color: Theme.text
+            title: sheet.tr("history.refund_sale")
+            subtitle: sheet.subtitle
+            actions: [
+                VeltoHeaderAction {
+                    objectName: "refund-close"
+                    glyph: "close"
+                    label: sheet.tr("common.close")
+                    onTapped: Overlays.close(sheet, false)
+                }
+            ]
         }
         Text {
             width: sheet.inner
@@ -57,6 +67,15 @@ Flickable {
             width: sheet.inner
             visible: lines.count > 0
             title: sheet.tr("history.refund_items")
+        }
+        Text {
+            objectName: "refund-items-hint"
+            width: sheet.inner
+            visible: lines.count > 0
+            wrapMode: Text.Wrap
+            text: sheet.tr("history.refund_items_hint")
+            font: VeltoType.bodySm
+            color: Theme.textSecondary
         }
         Repeater {
             id: lines
@@ -112,6 +131,11 @@ Flickable {
                     onTapped: sheet.form.method = modelData.code
                 }
             }
+        }
+        VeltoSectionHeader {
+            objectName: "refund-reason-header"
+            width: sheet.inner
+            title: sheet.tr("history.refund_reason")
         }
         ReasonPicker {
             width: sheet.inner

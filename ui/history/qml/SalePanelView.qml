@@ -67,11 +67,16 @@ Item {
     }
     Component {
         id: refundC
-        RefundSheet { form: root.openForm; reasons: sp.reasons(true); currency: sp.currency }
+        RefundSheet {
+            form: root.openForm
+            reasons: sp.reasons(true)
+            currency: sp.currency
+            subtitle: Texts.revision >= 0 && root.openForm ? sp.actSubtitle(root.openForm.remaining) : ""
+        }
     }
     Component {
         id: voidC
-        VoidSheet { form: root.openForm; reasons: sp.reasons(false) }
+        VoidSheet { form: root.openForm; reasons: sp.reasons(false); subtitle: Texts.revision >= 0 ? sp.actSubtitle() : "" }
     }
 
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }

@@ -9,6 +9,8 @@ Column {
     objectName: "void-sheet"
     required property VoidForm form
     required property var reasons
+    // The sale's title and its total (the panel words it).
+    property string subtitle
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
 
     padding: 20
@@ -20,11 +22,19 @@ Column {
         function onDone() { Overlays.close(sheet, true) }
     }
 
-    Text {
+    VeltoHeader {
+        objectName: "void-header"
         width: sheet.width - 2 * sheet.padding
-        text: sheet.tr("history.void_sale")
-        font: VeltoType.h3
-        color: Theme.text
+        title: sheet.tr("void.title")
+        subtitle: sheet.subtitle
+        actions: [
+            VeltoHeaderAction {
+                objectName: "void-close"
+                glyph: "close"
+                label: sheet.tr("common.close")
+                onTapped: Overlays.close(sheet, false)
+            }
+        ]
     }
     Text {
         width: sheet.width - 2 * sheet.padding
@@ -32,6 +42,11 @@ Column {
         text: sheet.tr("history.void_teach")
         font: VeltoType.bodySm
         color: Theme.textSecondary
+    }
+    VeltoSectionHeader {
+        objectName: "void-reason-header"
+        width: sheet.width - 2 * sheet.padding
+        title: sheet.tr("void.reason")
     }
     ReasonPicker {
         width: sheet.width - 2 * sheet.padding
