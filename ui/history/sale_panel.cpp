@@ -1,5 +1,6 @@
 #include "history/sale_panel.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include "core_bridge/gen/stubs.h"
@@ -318,6 +319,22 @@ QString SalePanel::actSubtitle(const QVariant& remaining) const {
     }
   }
   return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+bool SalePanel::loyaltyOpen() const {
+  if (!sale_ || !history_ || !history_->loyalty_offered()) return false;
+  if (state_ == QLatin1String("voided") || state_ == QLatin1String("failed")) return false;
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  return panel_value(api::loyalty_award_window_open(core(), sale_->created_at, now)).value_or(false);
+}
+
+checkout::LoyaltyAwardSheet* SalePanel::newLoyaltyAward(QObject* owner) {
+  if (!sale_) return nullptr;
+  checkout::LoyaltyAwardSheet::Sale sale;
+  sale.sold_at = sale_->created_at;
+  if (sale_->queued) sale.local_order_id = sale_->id;
+  else sale.order_id = sale_->id;
+  return new checkout::LoyaltyAwardSheet(core(), std::move(sale), owner ? owner : this);
 }
 
 }  // namespace velto::ui::history

@@ -25,6 +25,7 @@
 
 #include <optional>
 
+#include "checkout/loyalty_award.h"
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
 #include "frame/keyed_rows.h"
@@ -173,6 +174,12 @@ class SalePanel : public QObject {
   // `remaining` (a number, minor units) that differs from the total, "history.refund_all" once
   // nothing is left, else "history.refund_left" with the amount. "" when no sale is shown.
   Q_INVOKABLE QString actSubtitle(const QVariant& remaining = QVariant()) const;
+  // Whether "Add points" is offered: the history offers loyalty, the sale is neither voided nor
+  // failed, and the core's award window for its sale time is still open now.
+  Q_INVOKABLE bool loyaltyOpen() const;
+  // The points sheet's model for the shown sale (its id as the local order's while queued), owned
+  // by `owner`; nullptr when no sale is shown.
+  Q_INVOKABLE velto::ui::checkout::LoyaltyAwardSheet* newLoyaltyAward(QObject* owner);
 
  signals:
   void changed();

@@ -65,6 +65,14 @@ Item {
         id: receiptC
         ReceiptSheet { receipt: root.history.receipt; preview: root.preview; shared: root.shared }
     }
+    // Points for the shown sale afterwards.
+    function openLoyalty() {
+        return Overlays.showVeltoSheet(root, loyaltyC, {})
+    }
+    Component {
+        id: loyaltyC
+        LoyaltyAwardSheetView { id: awardView; award: sp.newLoyaltyAward(awardView) }
+    }
     Component {
         id: refundC
         RefundSheet {
@@ -282,19 +290,52 @@ Item {
         spacing: 8
         bottomPadding: 16
         VeltoHairline { width: parent.width }
-        VeltoButton {
-            objectName: "sale-reprint"
+        // Reprint (a synced or voided sale), the preview (any but a failed one) and the points
+        // (while the award window is open), side by side.
+        Row {
+            id: firstRow
+            objectName: "sale-receipt-row"
             x: 16
             width: parent.width - 32
-            visible: root.preview !== null
-            variant: "outline"
-            glyph: root.width < 480 ? "" : "printer"
-            label: root.tr("history.reprint")
-            hasLongPress: true
-            busy: root.preview !== null && root.preview.printing
-            enabled: root.canReprint
-            onClicked: root.preview.print(root.history.receipt)
-            onLongPressed: root.openPreview()
+            spacing: 12
+            readonly property bool reprintShown: root.preview !== null && (sp.state === "" || sp.state === "voided")
+            readonly property bool previewShown: root.preview !== null && sp.state !== "failed"
+            readonly property bool loyaltyShown: (sp.shown, sp.state, root.history !== null && root.history.loyaltyOffered, sp.loyaltyOpen())
+            readonly property int count: (reprintShown ? 1 : 0) + (previewShown ? 1 : 0) + (loyaltyShown ? 1 : 0)
+            readonly property real each: count > 0 ? (width - (count - 1) * spacing) / count : width
+            visible: previewShown || loyaltyShown
+            VeltoButton {
+                objectName: "sale-reprint"
+                width: firstRow.each
+                visible: firstRow.reprintShown
+                variant: "outline"
+                glyph: root.width < 480 ? "" : "printer"
+                label: root.tr("history.reprint")
+                hasLongPress: true
+                busy: root.preview !== null && root.preview.printing
+                enabled: root.canReprint
+                onClicked: root.preview.print(root.history.receipt)
+                onLongPressed: root.openPreview()
+            }
+            VeltoButton {
+                objectName: "sale-preview"
+                width: firstRow.each
+                visible: firstRow.previewShown
+                variant: "ghost"
+                glyph: root.width < 480 ? "" : "receipt"
+                label: root.tr("history.preview_receipt")
+                enabled: root.canReprint
+                onClicked: root.openPreview()
+            }
+            VeltoButton {
+                objectName: "sale-add-points"
+                width: firstRow.each
+                visible: firstRow.loyaltyShown
+                variant: "ghost"
+                glyph: root.width < 480 ? "" : "star"
+                label: root.tr("loyalty.add_points")
+                onClicked: root.openLoyalty()
+            }
         }
         Row {
             x: 16
