@@ -181,6 +181,14 @@ QVariantList WasteModel::preview_lines() const {
   return out;
 }
 
+QString WasteModel::preview_cost() const {
+  if (!preview_ || !preview_->value_minor) return {};
+  const auto session = core_bridge::api::current_session(core());
+  const QString currency = session.ok() && session.value() ? session.value()->currency_code : QString();
+  const auto money = core_bridge::api::format_money(core(), *preview_->value_minor, currency, false);
+  return money.ok() ? money.value() : QString();
+}
+
 void WasteModel::pick(int index) {
   error_.reset();
   done_text_.reset();

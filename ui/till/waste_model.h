@@ -60,6 +60,10 @@ class WasteModel : public QObject {
   Q_PROPERTY(QVariantList reasons READ reasons NOTIFY changed)
   Q_PROPERTY(QVariantList previewLines READ preview_lines NOTIFY changed)
   Q_PROPERTY(bool hasPreview READ has_preview NOTIFY changed)
+  // The preview's cost as money in the session's currency ("" without one) and whether some
+  // ingredients had no cost to count.
+  Q_PROPERTY(QString previewCost READ preview_cost NOTIFY changed)
+  Q_PROPERTY(bool previewPartial READ preview_partial NOTIFY changed)
   Q_PROPERTY(bool canRecord READ can_record NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   Q_PROPERTY(QVariant error READ error_value NOTIFY changed)
@@ -94,6 +98,8 @@ class WasteModel : public QObject {
   QVariantList reasons() const;
   QVariantList preview_lines() const;
   bool has_preview() const { return preview_.has_value(); }
+  QString preview_cost() const;
+  bool preview_partial() const { return preview_ && preview_->value_partial; }
   const std::optional<core_bridge::WastePreviewView>& preview() const { return preview_; }
   // The input for the core: none until something is picked with a quantity above 0.
   std::optional<core_bridge::WasteInput> input() const;

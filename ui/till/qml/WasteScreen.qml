@@ -171,7 +171,20 @@ VeltoPageScaffold {
                 width: parent.width
                 spacing: 8
                 visible: waste.hasPreview
-                VeltoSectionHeader { width: parent.width; title: Texts.revision >= 0 ? Texts.tr("waste.takes") : "" }
+                VeltoSectionHeader {
+                    width: parent.width
+                    title: Texts.revision >= 0 ? Texts.tr("waste.takes") : ""
+                    action: Component {
+                        Text {
+                            objectName: "waste-cost"
+                            visible: text !== ""
+                            text: Texts.revision >= 0 ? waste.previewCost : ""
+                            textFormat: Text.PlainText
+                            font: VeltoType.with(VeltoType.bodySm, 0, 600)
+                            color: Theme.text
+                        }
+                    }
+                }
                 Repeater {
                     model: waste.previewLines
                     delegate: VeltoSummaryLine {
@@ -180,6 +193,17 @@ VeltoPageScaffold {
                         label: modelData.name
                         value: modelData.quantity
                     }
+                }
+                Text {
+                    objectName: "waste-value-partial"
+                    width: parent.width
+                    visible: waste.previewPartial
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
+                    font: VeltoType.bodySm
+                    color: Theme.textMuted
+                    text: Texts.revision >= 0 ? Texts.tr("waste.value_partial") : ""
                 }
             }
             NoticeBanner {
