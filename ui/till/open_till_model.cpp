@@ -233,6 +233,11 @@ void OpenTillModel::signOut() {
   });
 }
 
+QString OpenTillModel::currency() const {
+  const auto session = session_of(core());
+  return session ? session->currency_code : QString();
+}
+
 QString OpenTillModel::stamp(const QString& at) const {
   if (at.isEmpty()) return {};
   const Reply<QString> r = api::format_stamp(core(), at);

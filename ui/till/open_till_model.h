@@ -56,6 +56,8 @@ class OpenTillModel : public QObject {
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   Q_PROPERTY(QVariant error READ error_value NOTIFY changed)
   Q_PROPERTY(bool online READ online NOTIFY changed)
+  // The session's currency code ("" without a session).
+  Q_PROPERTY(QString currency READ currency NOTIFY changed)
 
  public:
   explicit OpenTillModel(QObject* parent = nullptr) : QObject(parent) {}
@@ -80,6 +82,7 @@ class OpenTillModel : public QObject {
   const std::optional<core_bridge::UiText>& error() const { return error_; }
   QVariant error_value() const { return error_ ? QVariant::fromValue(*error_) : QVariant(); }
   bool online() const { return online_; }
+  QString currency() const;
 
   // The amount typed (minor units; an empty entry is 0).
   Q_INVOKABLE void set_amount(qint64 minor);

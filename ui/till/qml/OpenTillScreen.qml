@@ -70,7 +70,7 @@ Column {
                 objectName: "open-till-amount"
                 width: parent.width
                 value: opening.openingMinor
-                currency: form.currency
+                currency: form.currency !== "" ? form.currency : opening.currency
                 onAmountValue: (minor) => opening.set_amount(minor === undefined || minor === null ? 0 : minor)
             }
             VeltoSummaryLine {
@@ -79,7 +79,7 @@ Column {
                 visible: opening.suggestedMinor > 0
                 label: Texts.revision >= 0 ? Texts.tr("till.suggested_from_close") : ""
                 amount: opening.suggestedMinor
-                currency: form.currency
+                currency: form.currency !== "" ? form.currency : opening.currency
                 tone: "accent"
             }
             VeltoField {
