@@ -293,6 +293,12 @@ void IncomingNotifier::loadOpenTickets() {
 
 void IncomingNotifier::loadDeliveryOrders() { read_delivery({}); }
 
+void IncomingNotifier::reloadAfterSale() {
+  read_delivery([self = QPointer<IncomingNotifier>(this)] {
+    if (self && self->shared_) self->shared_->ticks()->drawer()->bump();
+  });
+}
+
 void IncomingNotifier::read_delivery(std::function<void()> after) {
   const quint64 read = ++delivery_seq_;
   delivery_latest_ = read;

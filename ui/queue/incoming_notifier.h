@@ -176,6 +176,9 @@ class IncomingNotifier : public QObject {
   Q_INVOKABLE void setSegment(const QString& segment);
   Q_INVOKABLE void loadOpenTickets();
   Q_INVOKABLE void loadDeliveryOrders();
+  // After a sale from an online order: the orders read again, then the shell's till re-read (the
+  // drawer tick), so the till's figures count the sale.
+  Q_INVOKABLE void reloadAfterSale();
   Q_INVOKABLE void loadFloorLabels();
   // The order to "confirmed"; then, when `ready_in` (minutes, below 0 for none) is past the
   // branch's default, the extra minutes beyond it.

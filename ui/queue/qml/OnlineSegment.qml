@@ -85,7 +85,7 @@ Item {
     function chargeEnded(outcome) {
         charging = false
         if (outcome !== undefined && outcome !== null && outcome !== false)
-            incoming.loadDeliveryOrders()
+            incoming.reloadAfterSale()
     }
 
     function firstRead() { incoming.loadDeliveryOrders() }
