@@ -14,6 +14,14 @@ SheetFrame {
     readonly property int skew: Math.abs(figures.clockSkew ?? 0)
     readonly property var warnings: settings ? settings.diagnostics.slice(0, 15) : []
 
+    NoticeBanner {
+        objectName: "diagnostics-no-floor"
+        width: parent.width
+        visible: root.settings !== null && !root.settings.hasFloor
+        tone: "warning"
+        glyph: "table"
+        text: root.t("settings.no_floor_hint")
+    }
     VeltoCard {
         width: parent.width
         spacing: 8
@@ -69,6 +77,29 @@ SheetFrame {
             onPicked: (v) => OrientationController.setMode(v)
         }
         Row {
+            objectName: "diagnostics-flip-row"
+            width: parent.width
+            spacing: 8
+            visible: OrientationController.landscapeSituation
+            Text {
+                width: parent.width - flip.width - parent.spacing
+                anchors.verticalCenter: parent.verticalCenter
+                wrapMode: Text.Wrap
+                text: root.t("settings.flip_screen_hint")
+                font: VeltoType.body
+                color: Theme.textSecondary
+            }
+            VeltoButton {
+                id: flip
+                objectName: "diagnostics-flip"
+                size: "compact"
+                variant: "secondary"
+                glyph: "refresh"
+                label: root.t("settings.flip_screen")
+                onClicked: OrientationController.flip()
+            }
+        }
+        Row {
             spacing: 8
             Text {
                 text: root.t("settings.tablet_threshold")
@@ -112,8 +143,9 @@ SheetFrame {
         width: parent.width
         spacing: 8
         VeltoSectionHeader {
+            objectName: "diagnostics-warnings-header"
             width: parent.width
-            title: root.t("settings.diagnostics")
+            title: root.t("settings.recent_warnings")
             action: Component {
                 VeltoButton { objectName: "diagnostics-clear"; size: "compact"; variant: "ghost"; glyph: "trash"; label: root.t("settings.clear"); onClicked: root.settings.clearDiagnostics() }
             }
@@ -124,13 +156,26 @@ SheetFrame {
             Repeater {
                 objectName: "diagnostics-warnings"
                 model: root.warnings
-                delegate: Text {
+                delegate: Column {
                     required property var modelData
                     width: parent ? parent.width : 0
-                    text: modelData.message
-                    wrapMode: Text.Wrap
-                    font: VeltoType.bodySm
-                    color: modelData.level === "error" ? Theme.tones.danger : Theme.tones.warning
+                    Text {
+                        width: parent.width
+                        text: modelData.message
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: VeltoType.bodySm
+                        color: modelData.level === "error" ? Theme.tones.danger : Theme.tones.warning
+                    }
+                    Text {
+                        width: parent.width
+                        visible: text !== ""
+                        text: modelData.at ? VeltoFormat.ltr(modelData.at) : ""
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
+                        font: VeltoType.num
+                        color: Theme.textMuted
+                    }
                 }
             }
         }

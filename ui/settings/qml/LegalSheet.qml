@@ -40,4 +40,14 @@ SheetFrame {
             }
         }
     }
+    Text {
+        objectName: "legal-hint"
+        width: parent.width
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignLeft
+        font: VeltoType.bodySm
+        color: Theme.textMuted
+        text: root.t("settings.legal_hint")
+    }
 }
