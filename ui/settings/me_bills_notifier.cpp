@@ -1,8 +1,13 @@
 #include "settings/me_bills_notifier.h"
 
+#include <QPromise>
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <memory>
 
 #include "core_bridge/gen/stubs.h"
+#include "settings/sync_notifier.h"
 
 namespace velto::ui::settings {
 
@@ -34,7 +39,7 @@ int MeBillsNotifier::roundOf(const QVariant& bill) const {
   return round;
 }
 
-void MeBillsNotifier::load() {
+QFuture<void> MeBillsNotifier::read() {
   const std::uint64_t read = ++reads_;
   const auto session = core_bridge::api::current_session(scope_core());
   const std::optional<QString> name =
@@ -44,8 +49,12 @@ void MeBillsNotifier::load() {
     currency_ = currency;
     emit changed();
   }
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  QFuture<void> finished = done->future();
   QPointer<MeBillsNotifier> self(this);
-  core_bridge::api::list_open_tickets(scope_core()).then(QtFuture::Launch::Sync, [self, read, name](Reply<QList<TicketView>> reply) {
+  core_bridge::api::list_open_tickets(scope_core()).then(QtFuture::Launch::Sync, [self, read, name, done](Reply<QList<TicketView>> reply) {
+    const auto finish = qScopeGuard([done] { done->finish(); });
     if (!self || read != self->reads_) return;
     if (!reply.ok()) {
       if (reply.error() && self->shared_) self->shared_->connectivity_refresh()->report_error(*reply.error());
@@ -61,6 +70,17 @@ void MeBillsNotifier::load() {
     self->bills_ = mine;
     emit self->changed();
   });
+  return finished;
+}
+
+void MeBillsNotifier::rereadWith(QObject* sync, const QJSValue& done) {
+  QList<QFuture<void>> waits{read()};
+  if (auto* other = qobject_cast<SyncNotifier*>(sync)) waits.append(other->load());
+  QJSValue call = done;
+  QtFuture::whenAll(waits.begin(), waits.end())
+      .then(this, [call](const QList<QFuture<void>>&) mutable {
+        if (call.isCallable()) call.call();
+      });
 }
 
 }  // namespace velto::ui::settings

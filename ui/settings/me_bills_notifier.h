@@ -9,6 +9,8 @@
 //     exactly (letter case counts). GUI thread only.
 #pragma once
 
+#include <QFuture>
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -42,7 +44,12 @@ class MeBillsNotifier : public QObject {
   Q_INVOKABLE int roundOf(const QVariant& bill) const;
   QVariantList qml_bills() const;
 
-  Q_INVOKABLE void load();
+  Q_INVOKABLE void load() { read(); }
+  // The same; the future finishes once the answer was taken (or dropped).
+  QFuture<void> read();
+  // A pull's re-read: the bills and `sync` (a SyncNotifier, may be null) read again together;
+  // `done` is called once both have finished.
+  Q_INVOKABLE void rereadWith(QObject* sync, const QJSValue& done);
 
  signals:
   void changed();

@@ -378,6 +378,7 @@ Item {
             shared: shell.model.shared
             choices: shell.container ? shell.container.choices : null
             signOutAct: () => shell.model.signOut()
+            pull: (done) => shell.model.pullFromServer(done)
             onOpenSync: shell.model.openOwned("sync")
         }
     }
