@@ -34,6 +34,7 @@ using core_bridge::OrderDetailView;
 using core_bridge::OrderRefundsView;
 using core_bridge::OrderSummaryView;
 
+constexpr int kFormatMoney = 132;
 constexpr int kFormatStamp = 133;
 constexpr int kListOrderRefunds = 174;
 constexpr int kListTillOrders = 178;
@@ -108,7 +109,16 @@ struct Scene {
   const char* name;
   int width, height;
   const char* pick;
+  bool refund_sheet = false;  // the sale's refund sheet opened over the panel
 };
+
+// The item under `from` that opens the refund and void sheets (the sale panel's view).
+QQuickItem* sheet_opener(QQuickItem* from) {
+  if (from->metaObject()->indexOfMethod("openSheet(QVariant)") >= 0) return from;
+  for (QQuickItem* child : from->childItems())
+    if (QQuickItem* hit = sheet_opener(child)) return hit;
+  return nullptr;
+}
 
 class HistoryScreens : public ::testing::Test {
  protected:
@@ -136,6 +146,8 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
       {"voided-tablet", 1280, 800, "s2"},
       {"refunded-tablet", 1280, 800, "s3"},
       {"sale-phone", 390, 844, "s1"},
+      {"refund-sheet-tablet", 1280, 800, "s3", true},
+      {"refund-sheet-phone", 390, 844, "s3", true},
   };
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
@@ -167,6 +179,8 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
           refunds.refunds = {refund};
         }
         scripted.answer(kListOrderRefunds, refunds);
+        if (scene.refund_sheet) scripted.answer(kFormatMoney, arabic ? QStringLiteral("٦٠٫٠٠ ج.م") : QStringLiteral("EGP 60.00"));
+        else scripted.forget(kFormatMoney);
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
         frame::SharedState shared;
         shared.set_core(core);
@@ -187,6 +201,16 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
         for (int i = 0; i < 4; ++i) {
           clock.advance(400);
           QCoreApplication::processEvents();
+        }
+        if (scene.refund_sheet) {
+          QQuickItem* panel = sheet_opener(window->contentItem());
+          ASSERT_TRUE(panel);
+          QVariant answer;
+          QMetaObject::invokeMethod(panel, "openSheet", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, true));
+          for (int i = 0; i < 6; ++i) {
+            clock.advance(400);
+            QCoreApplication::processEvents();
+          }
         }
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
@@ -356,7 +380,6 @@ TEST_F(HistoryScreens, TheBranchsBannersKeepTheLoadedPages) {
 namespace velto::ui::history {
 namespace history_screens_test {
 
-constexpr int kFormatMoney = 132;
 constexpr int kTillFiguresVisible = 299;
 constexpr int kTillStatsChecked = 306;
 

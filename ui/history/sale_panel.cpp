@@ -332,7 +332,7 @@ checkout::LoyaltyAwardSheet* SalePanel::newLoyaltyAward(QObject* owner) {
   if (!sale_) return nullptr;
   checkout::LoyaltyAwardSheet::Sale sale;
   sale.sold_at = sale_->created_at;
-  if (sale_->queued) sale.local_order_id = sale_->id;
+  if (sale_->unsynced) sale.local_order_id = sale_->id;
   else sale.order_id = sale_->id;
   return new checkout::LoyaltyAwardSheet(core(), std::move(sale), owner ? owner : this);
 }

@@ -371,7 +371,8 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
   scripted.answer(kDelivery, QList<core_bridge::DeliveryOrderView>{received, preparing, ready});
   scripted.answer(kTickets, QList<TicketView>{});
   scripted.answer(kFormatTime, QStringLiteral("11:50"));
-  for (const int width : {1280, 390}) {
+  // A wide tablet has room for the time column; a phone puts the time in the card's second line.
+  for (const int width : {1920, 390}) {
     SCOPED_TRACE(width);
     frame::SharedState shared;
     shared.set_core(core);
@@ -383,7 +384,7 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
     std::unique_ptr<QObject> root(component.create());
     ASSERT_TRUE(root) << component.errorString().toStdString();
     auto* window = qobject_cast<QQuickWindow*>(root.get());
-    window->resize(width, 844);
+    window->resize(width, width > 600 ? 1080 : 844);
     root->setProperty("tablet", width > 600);
     root->setProperty("online", true);
     root->setProperty("incoming", QVariant::fromValue<QObject*>(incoming));
@@ -391,9 +392,15 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
     ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
     QQuickItem* table = root->findChild<QQuickItem*>(QStringLiteral("queue-online-table"));
     ASSERT_TRUE(table);
-    const QString all = shown_texts(table).join(u'|');
-    if (width > 600) EXPECT_TRUE(shown_texts(table).contains(QStringLiteral("Time"))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("11:50"))) << all.toStdString();
+    const QStringList texts = shown_texts(table);
+    const QString all = texts.join(u'|');
+    if (width > 600) {
+      EXPECT_TRUE(texts.contains(QStringLiteral("TIME"), Qt::CaseInsensitive)) << all.toStdString();
+      EXPECT_TRUE(texts.contains(QStringLiteral("11:50")) || texts.contains(QStringLiteral("\u206611:50\u2069"))) << all.toStdString();
+    } else {
+      EXPECT_TRUE(all.contains(QStringLiteral("Cash \u00B7 11:50")) || all.contains(QStringLiteral("Cash \u00B7 \u206611:50\u2069")))
+          << all.toStdString();
+    }
     const auto line = [&](const char* id) {
       DeliveryOrdersModel* rows = incoming->orders();
       for (int i = 0; i < rows->rowCount(); ++i)
@@ -438,10 +445,14 @@ TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
   settings.outside_enabled = true;
   settings.outside_override = QStringLiteral("closed");
   settings.prep_time_minutes = 15;
-  const QList<core_bridge::DeliveryOrderView> orders{
+  QList<core_bridge::DeliveryOrderView> orders{
       online_order("a1", "received", "Mona Fathy", "2026-03-01T11:50:00Z", 18500),
       online_order("a2", "preparing", "Karim Adel", "2026-03-01T11:20:00Z", 9000, "outside"),
       online_order("a3", "ready", "Hana Sami", "2026-03-01T11:05:00Z", 12750, "pickup")};
+  // Due by a time while preparing, ready at one once ready; the core's clock of every time.
+  orders[1].expected_ready_at = QStringLiteral("2026-03-01T11:45:00Z");
+  orders[2].ready_at = QStringLiteral("2026-03-01T11:25:00Z");
+  constexpr int kFormatTime = 134;
   for (const OnlineScene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -451,6 +462,7 @@ TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
         scripted.answer(kSettings, settings);
         scripted.answer(kDelivery, orders);
         scripted.answer(kTickets, QList<TicketView>{});
+        scripted.answer(kFormatTime, QLatin1StringView(lang) == QLatin1StringView("ar") ? QStringLiteral("١١:٤٥") : QStringLiteral("11:45"));
         if (state == QLatin1String("failed")) scripted.fail(kDelivery, VeltoError::internal(QStringLiteral("disk")));
         scripted.late(kSetStatus, state == QLatin1String("busy"));
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);

@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -186,6 +187,8 @@ TEST_F(TillTabTest, WithoutAnOwnTillTheOpenTillFormShowsItsNotices) {
 // notice's own time (else the oldest bill's, else a dash), never the raw stamp; any old bill adds
 // the old-bills part and the warning tone.
 TEST_F(TillTabTest, TheOpenBillsBannerWordsTheTimeAndWarnsOfOldBills) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
   fake.answer(tf::format_stamp, QStringLiteral("Tue 09:30"));
   struct Case {
     const char* name;
@@ -208,9 +211,11 @@ TEST_F(TillTabTest, TheOpenBillsBannerWordsTheTimeAndWarnsOfOldBills) {
       QQuickItem* banner = shown(has ? "till-open-bills" : "open-till-open-bills");
       ASSERT_TRUE(banner);
       const QString text = banner->property("text").toString();
+      EXPECT_TRUE(text.startsWith(QStringLiteral("\u20662\u2069 bills left open since "))) << text.toStdString();
       EXPECT_TRUE(text.contains(QString::fromUtf8(c.time))) << text.toStdString();
       EXPECT_FALSE(text.contains(QStringLiteral("2026-12-29"))) << text.toStdString();
-      EXPECT_EQ(text.contains(QStringLiteral("till.old_bills")), c.old > 0) << text.toStdString();
+      EXPECT_EQ(text.contains(QStringLiteral(" \u00B7 \u2066%1\u2069 older than \u20664\u2069h").arg(c.old)), c.old > 0)
+          << text.toStdString();
       EXPECT_EQ(banner->property("tone").toString(), c.old > 0 ? QStringLiteral("warning") : QStringLiteral("info"));
       EXPECT_EQ(banner->property("glyph").toString(), QStringLiteral("doc.text"));
       root.reset();
@@ -258,6 +263,8 @@ TEST_F(TillTabTest, TheLockNoticeShowsTheCoresWordsAndOffersTheSwitchOfTeller) {
 // (titled and confirmed "Force close it", the body the panel's title) and closes it with the
 // panel's title as the reason; cancelled it calls nothing.
 TEST_F(TillTabTest, TheForceCloseAsksWithThePanelsTitleAndGivesItAsTheReason) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
   own_till(false);
   fake.answer(tf::format_stamp, QStringLiteral("Tue 07:45"));
   core_bridge::TillElsewhereView there;
@@ -285,14 +292,15 @@ TEST_F(TillTabTest, TheForceCloseAsksWithThePanelsTitleAndGivesItAsTheReason) {
     QMetaObject::invokeMethod(panel, "askForceClose", Q_RETURN_ARG(QVariant, answer));
     ASSERT_TRUE(wait_for([&] { return confirm_of() != nullptr; }));
     QQuickItem* confirm = confirm_of();
-    EXPECT_EQ(confirm->property("title").toString(), QStringLiteral("till.force_close_elsewhere"));
-    EXPECT_EQ(confirm->property("message").toString(), QStringLiteral("till.open_elsewhere_title"));
+    EXPECT_EQ(confirm->property("title").toString(), QStringLiteral("Force close it"));
+    EXPECT_EQ(confirm->property("message").toString(), QStringLiteral("Your till is open on another device"));
     QMetaObject::invokeMethod(shown(yes ? "modal-primary" : "modal-secondary"), "clicked");
     ASSERT_TRUE(wait_for([&] { return confirm_of() == nullptr; }));
     settle();
     EXPECT_EQ(fake.calls_of(tf::force_close_till), yes ? 1 : 0);
   }
-  EXPECT_EQ(fake.last(tf::force_close_till).arg(QStringLiteral("reason")).toString(), QStringLiteral("till.open_elsewhere_title"));
+  EXPECT_EQ(fake.last(tf::force_close_till).arg(QStringLiteral("reason")).toString(),
+            QStringLiteral("Your till is open on another device"));
   EXPECT_EQ(fake.last(tf::force_close_till).arg(QStringLiteral("till_id")).toString(), QStringLiteral("t-far"));
 }
 
@@ -690,7 +698,7 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
        },
        {}},
       {"open-locked",
-       [&](bool) {
+       [&](bool ar) {
          own_till(false);
          core_bridge::TillLockView lock;
          lock.locked = true;
@@ -703,7 +711,7 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
        },
        {}},
       {"open-bills",
-       [&](bool) {
+       [&](bool ar) {
          own_till(false);
          fake.answer(tf::open_bills_notice,
                      std::optional<core_bridge::OpenBillsNoticeView>(till::testing::open_bills_notice_fixture()));
