@@ -27,6 +27,8 @@ Item {
     readonly property int fnSyncFull: 287
     readonly property int fnRetryTillOutbox: 250
     readonly property int fnKitchenRouting: 150
+    readonly property int fnCurrentSession: 98
+    readonly property int fnOwnOpenTill: 205
 
     Component { id: signalSpy; SignalSpy {} }
     Component { id: shellC; VeltoShell { width: 900; height: 1400 } }
@@ -42,6 +44,7 @@ Item {
     Component { id: sellLayoutC; SellLayoutSection { width: 600 } }
     Component { id: shareBarC; ShareBar { width: 300; label: "Cash"; value: "10" } }
     Component { id: hourBarsC; HourBars { width: 240; height: 128 } }
+    Component { id: profileC; ProfileCard { width: 600 } }
     Component { id: preferenceC; Preference { label: "settings.theme"; Rectangle { width: 100; height: 40 } } }
 
     TestCase {
@@ -201,6 +204,63 @@ Item {
                 compare(row.stacked, stacked, String(w))
                 compare(find(row, "preference-control").width, stacked ? w : w * 0.55)
             }
+        }
+
+        // Who is signed in: the session's name and its first letter, the role and branch under it;
+        // without a session or an own till a dash and no second line.
+        function test_the_profile_card_shows_the_signed_in_person() {
+            scripted.replyTo(fnCurrentSession, scripted.session("sara adel"))
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({ branchName: "Zamalek" }))
+            const settings = newSettings()
+            const sync = createTemporaryObject(syncC, root, { shared: shared })
+            settings.load()
+            const card = createTemporaryObject(profileC, shell.page, { settings: settings, sync: sync })
+            tryCompare(find(card, "profile-name"), "text", "sara adel")
+            compare(find(card, "profile-avatar").person.initial, "S")
+            tryVerify(() => find(card, "profile-detail").text.indexOf("Zamalek") >= 0)
+            scripted.replyTo(fnCurrentSession, scripted.session(undefined))
+            scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({}))
+            settings.load()
+            tryCompare(find(card, "profile-name"), "text", "\u2014")
+            tryVerify(() => !find(card, "profile-detail").visible)
+        }
+
+        // The Settings page: its subtitle, the profile card first, the sync header's See all, and the
+        // sell layout's this-device tag.
+        function test_the_settings_page_has_its_profile_subtitle_and_see_all() {
+            scripted.replyTo(fnCurrentSession, scripted.session("Sara Adel"))
+            const settings = newSettings()
+            const sync = createTemporaryObject(syncC, root, { shared: shared })
+            const page = createTemporaryObject(settingsScreenC, shell.page, { settings: settings, sync: sync, shared: shared })
+            compare(page.subtitle, "settings.subtitle")
+            tryVerify(() => find(page, "profile-card") !== null)
+            tryCompare(find(page, "profile-name"), "text", "Sara Adel")
+            verify(find(page, "settings-sync-see-all") !== null)
+            verify(find(page, "sell-layout-this-till") !== null)
+            const opened = createTemporaryObject(signalSpy, root, { target: page, signalName: "openSync" })
+            find(page, "settings-sync-see-all").clicked()
+            compare(opened.count, 1)
+        }
+
+        // The diagnostics sheet: the no-floor notice, the recent warnings' header, the flip row only
+        // while landscape is in force; the legal sheet's hint.
+        function test_diagnostics_no_floor_warnings_flip_and_the_legal_hint() {
+            scripted.replyTo(fnFloorLayout, scripted.floor(0))
+            scripted.replyTo(fnRecentLogs, scripted.logs(2))
+            const settings = newSettings()
+            settings.load()
+            tryCompare(settings, "hasFloor", false)
+            tryCompare(settings.diagnostics, "length", 2)
+            const sheet = createTemporaryObject(diagnosticsC, shell.page, { settings: settings })
+            verify(find(sheet, "diagnostics-no-floor").visible)
+            compare(find(sheet, "diagnostics-warnings-header").title, "settings.recent_warnings")
+            OrientationController.setMode("portrait")
+            tryVerify(() => !find(sheet, "diagnostics-flip-row").visible)
+            OrientationController.setMode("landscape")
+            tryVerify(() => find(sheet, "diagnostics-flip-row").visible)
+            OrientationController.setMode("device")
+            const legal = createTemporaryObject(legalC, shell.page, { settings: settings })
+            compare(find(legal, "legal-hint").text, "settings.legal_hint")
         }
 
         function test_legal_rows_copy_the_full_address_without_a_toast() {
