@@ -133,7 +133,7 @@ Flickable {
             }
         }
         VeltoSectionHeader {
-            objectName: "refund-reason-header"
+            objectName: "refund-why-header"
             width: sheet.inner
             title: sheet.tr("history.refund_reason")
         }

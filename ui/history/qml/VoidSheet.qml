@@ -44,7 +44,7 @@ Column {
         color: Theme.textSecondary
     }
     VeltoSectionHeader {
-        objectName: "void-reason-header"
+        objectName: "void-why-header"
         width: sheet.width - 2 * sheet.padding
         title: sheet.tr("void.reason")
     }
