@@ -34,7 +34,7 @@ VeltoOverlayEntry {
         objectName: "dialog-barrier"
         anchors.fill: parent
         // Leaving, it takes no press: one beside the card is the page's.
-        enabled: !dialog.popped
+        enabled: !dialog.leaves
         onClicked: if (dialog.dismissible && dialog.isTop && !dialog.popHeld) dialog.pop(undefined)
         onWheel: (wheel) => wheel.accepted = true
         Accessible.role: Accessible.Button
@@ -48,6 +48,8 @@ VeltoOverlayEntry {
 
     Item {
         anchors.fill: parent
+        // Leaving, nothing on it acts.
+        enabled: !dialog.leaves
         opacity: dialog.t
         scale: 0.96 + 0.04 * Motion.curve("overshoot", dialog.t)
         Loader {
