@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAbstractAnimation>
 #include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -50,12 +52,54 @@ QQuickItem* find_item(QQuickItem* item, const QString& name) {
   return nullptr;
 }
 
+// What still runs under `root` (animations, timers and clocks that are running, items that loop),
+// by class and by the object names of the item and its nearest named ancestors: the failure's
+// pointer to the loop that keeps the window drawing.
+void gather(QObject* o, QList<QObject*>& all) {
+  all << o;
+  for (QObject* child : o->children()) gather(child, all);
+  if (auto* item = qobject_cast<QQuickItem*>(o)) {
+    for (QQuickItem* child : item->childItems()) {
+      if (child->parent() != o) gather(child, all);
+    }
+  }
+}
+
+QString running_under(std::initializer_list<QObject*> roots) {
+  QStringList out;
+  QList<QObject*> all;
+  for (QObject* root : roots) gather(root, all);
+  if (auto* window = qobject_cast<QQuickWindow*>(*roots.begin())) gather(window->contentItem(), all);
+  for (QObject* o : all) {
+    const QVariant running = o->property("running");
+    const auto* animation = qobject_cast<QAbstractAnimation*>(o);
+    const bool runs = (running.isValid() && running.toBool()) ||
+                      (animation != nullptr && animation->state() == QAbstractAnimation::Running) ||
+                      o->property("moving").toBool() || o->property("breathing").toBool() ||
+                      o->property("spinning").toBool();
+    if (!runs) continue;
+    QString where;
+    int named = 0;
+    for (QObject* up = o; up != nullptr && named < 3; up = up->parent()) {
+      if (!up->objectName().isEmpty()) {
+        where += u'/' + up->objectName();
+        ++named;
+      }
+    }
+    out << QString::fromLatin1(o->metaObject()->className()) + where;
+  }
+  out.removeDuplicates();
+  return out.join(u'\n');
+}
+
 // Counts the frames the window draws.
 struct FrameCount {
-  explicit FrameCount(QQuickWindow* window) {
-    QObject::connect(window, &QQuickWindow::afterRendering, window, [this] { ++frames; }, Qt::DirectConnection);
-  }
+  explicit FrameCount(QQuickWindow* window)
+      : counting(QObject::connect(window, &QQuickWindow::afterRendering, window, [this] { ++frames; },
+                                  Qt::DirectConnection)) {}
+  ~FrameCount() { QObject::disconnect(counting); }
   int frames = 0;
+  QMetaObject::Connection counting;
 };
 
 // A teller (every capability) or a waiter (none that takes payments or opens a till).
@@ -68,6 +112,22 @@ CapabilityFactory capabilities_of(bool teller) {
 }
 
 // The shell of a signed-in person in a shown window, on the scope's manual timers.
+// Scrolls the nearest list around `item` so that the item stands inside the window.
+void reveal(QQuickItem* item) {
+  QQuickWindow* window = item->window();
+  for (QQuickItem* up = item->parentItem(); up != nullptr && window != nullptr; up = up->parentItem()) {
+    if (!up->inherits("QQuickFlickable")) continue;
+    const double bottom = item->mapToScene(QPointF(0, item->height())).y();
+    const double top = item->mapToScene(QPointF(0, 0)).y();
+    const double view_bottom = up->mapToScene(QPointF(0, up->height())).y();
+    const double view_top = up->mapToScene(QPointF(0, 0)).y();
+    const double y = up->property("contentY").toDouble();
+    if (bottom > view_bottom) up->setProperty("contentY", y + bottom - view_bottom + 8);
+    else if (top < view_top) up->setProperty("contentY", y - (view_top - top) - 8);
+    return;
+  }
+}
+
 class SignedInWindow {
  public:
   SignedInWindow(const core_bridge::CoreHandle& core, bool teller, std::shared_ptr<frame::HostVault> vault = nullptr) {
@@ -89,6 +149,7 @@ class SignedInWindow {
   ~SignedInWindow() { window_.reset(); }
 
   QQuickWindow* window() { return window_.get(); }
+  QQmlEngine& engine() { return engine_; }
   QQuickItem* find(const QString& name) { return window_ ? find_item(window_->contentItem(), name) : nullptr; }
   QQuickItem* shell() { return find(QStringLiteral("role-shell")); }
   bool select(const QString& tab) {
@@ -96,6 +157,31 @@ class SignedInWindow {
     if (s == nullptr) return false;
     QMetaObject::invokeMethod(s, "selectTab", Q_ARG(QVariant, tab));
     return QTest::qWaitFor([&] { return find(QStringLiteral("tab-stack-") + tab) != nullptr; }, 10000);
+  }
+  // A click at the middle of the shown item `name`, scrolled into the window by the list it
+  // stands in, once it stood still for 150 ms (not on a page still sliding in).
+  bool tap(const QString& name) {
+    QQuickItem* item = nullptr;
+    QPointF last(-1, -1);
+    QElapsedTimer still;
+    const bool ready = QTest::qWaitFor(
+        [&] {
+          item = find(name);
+          if (item == nullptr) return false;
+          reveal(item);
+          const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+          if (at != last) {
+            last = at;
+            still.start();
+            return false;
+          }
+          return still.elapsed() >= 150;
+        },
+        10000);
+    if (!ready) return false;
+    QTest::mouseClick(window_.get(), Qt::LeftButton, {}, last.toPoint());
+    QCoreApplication::processEvents();
+    return true;
   }
   // Until the window has drawn nothing for `quiet_ms` (at most `limit_ms`): the entry animations
   // of what is shown have said their piece.
@@ -154,7 +240,8 @@ TEST_P(ShellAtRest, DrawsNoFrameOnceItsEntryAnimationsSettled) {
   // The longest entry animation is the brand mark's one orbit; a loop that never ends keeps the
   // window drawing past the limit.
   EXPECT_TRUE(shown.settle(1500, 20000)) << "the " << c.tab << " tab kept drawing for 20 s";
-  EXPECT_EQ(shown.frames_over(5000), 0) << "frames drawn at rest on the " << c.tab << " tab";
+  EXPECT_EQ(shown.frames_over(5000), 0) << "frames drawn at rest on the " << c.tab << " tab; still running:\n"
+                                        << running_under({shown.window(), &shown.engine(), QCoreApplication::instance()}).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, ShellAtRest,
@@ -184,14 +271,8 @@ TEST_F(ShellAppearance, TheThemeAndMotionPickedAreKeptForTheNextStart) {
       ASSERT_TRUE(opened.vault);
       SignedInWindow shown(core, c.teller, opened.vault);
       ASSERT_TRUE(shown.select(QString::fromLatin1(c.tab)));
-      for (const char* key : {"theme-dark", "motion-reduced"}) {
-        QQuickItem* segment = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (segment = shown.find(QString::fromLatin1(key))) != nullptr; }, 10000))
-            << key;
-        const QPointF at = segment->mapToScene(QPointF(segment->width() / 2, segment->height() / 2));
-        QTest::mouseClick(shown.window(), Qt::LeftButton, {}, at.toPoint());
-        QCoreApplication::processEvents();
-      }
+      ASSERT_TRUE(shown.tap(QStringLiteral("theme-dark")));
+      ASSERT_TRUE(shown.tap(QStringLiteral("motion-reduced")));
       EXPECT_EQ(Theme::instance()->choice(), ThemeChoice::dark);
       EXPECT_EQ(Motion::instance()->choice(), MotionChoice::reduced);
     }

@@ -20,6 +20,8 @@ Item {
     // does nothing. Every other press goes to the page under the entry, which is the user's again
     // as soon as the entry is on its way out; none: the whole entry lets presses through.
     property Item shielded: null
+    // Instead of `shielded`: whether the entry's point (x, y) is on a part that stays inert.
+    property var shieldTest: null
     // Set by a kind that plays its own dismissal before the pop (a sheet sliding away, a top card
     // rising): from then on the entry leaves as if popped.
     property bool leavingSoon: false
@@ -81,6 +83,8 @@ Item {
         enabled: entry.leaves
         visible: entry.leaves
         function onPart(x, y) {
+            if (entry.shieldTest)
+                return entry.shieldTest(x, y)
             const part = entry.shielded
             if (part === null || !part.visible)
                 return false

@@ -201,6 +201,18 @@ Item {
                 compare(row.stacked, stacked, String(w))
                 compare(find(row, "preference-control").width, stacked ? w : w * 0.55)
             }
+            // Side by side, the label leads and the control trails: mirrored in Arabic.
+            for (const code of ["en", "ar"]) {
+                VeltoLocale.set(code)
+                const row = createTemporaryObject(preferenceC, shell.page, { width: 600 })
+                const control = find(row, "preference-control")
+                const label = row.children[0]
+                const rtl = code === "ar"
+                compare(control.x, rtl ? 0 : 600 * 0.45, code)
+                compare(label.x + label.width, rtl ? 600 : 600 * 0.45 - 12, code)
+                compare(label.horizontalAlignment, rtl ? Text.AlignRight : Text.AlignLeft, code)
+            }
+            VeltoLocale.set("en")
         }
 
         function test_legal_rows_copy_the_full_address_without_a_toast() {
