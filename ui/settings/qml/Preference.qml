@@ -17,7 +17,6 @@ Item {
         id: labelText
         width: root.stacked ? root.width : root.width * 0.45 - 12
         x: root.stacked || !root.rtl ? 0 : root.width - width
-        horizontalAlignment: root.rtl ? Text.AlignRight : Text.AlignLeft
         anchors.verticalCenter: root.stacked ? undefined : parent.verticalCenter
         text: root.label
         wrapMode: Text.Wrap

@@ -210,7 +210,6 @@ Item {
                 const rtl = code === "ar"
                 compare(control.x, rtl ? 0 : 600 * 0.45, code)
                 compare(label.x + label.width, rtl ? 600 : 600 * 0.45 - 12, code)
-                compare(label.horizontalAlignment, rtl ? Text.AlignRight : Text.AlignLeft, code)
             }
             VeltoLocale.set("en")
         }
