@@ -19,7 +19,8 @@ MarkColors theme_mark_colors() {
 
 bool reduced() { return Motion::instance()->reduced(); }
 
-// Repaint on every tick of the item's clocks and on every change of the theme's colours.
+// Repaint on every tick of the item's clocks and on every change of the theme's colours; a clock
+// that starts or stops tells it too (whether the mark still moves).
 template <class Item>
 void repaint_on(Item* item, std::initializer_list<MarkClock*> clocks) {
   for (MarkClock* c : clocks) {
@@ -27,6 +28,7 @@ void repaint_on(Item* item, std::initializer_list<MarkClock*> clocks) {
       item->update();
       emit item->repainted();
     });
+    QObject::connect(c, &QAbstractAnimation::stateChanged, item, [item] { emit item->repainted(); });
   }
   QObject::connect(Theme::instance(), &Theme::colorsChanged, item, [item] { item->update(); });
 }
@@ -45,6 +47,7 @@ void MarkClock::set(double v) {
 void MarkClock::run() {
   if (running()) return;
   if (mode_ == Mode::once && phase_ >= 1) return;
+  if (mode_ == Mode::there_and_back && phase_ >= 2) return;
   start_phase_ = phase_;
   start();
 }
@@ -70,10 +73,12 @@ void MarkClock::updateCurrentTime(int ms) {
       break;
     case Mode::repeat: phase = std::fmod(phase, 1.0); break;
     case Mode::back_and_forth: phase = std::fmod(phase, 2.0); break;
+    case Mode::there_and_back: phase = std::min(phase, 2.0); break;
   }
   phase_ = phase;
-  set(mode_ == Mode::back_and_forth && phase > 1 ? 2 - phase : phase);
-  if (mode_ == Mode::once && phase >= 1) stop();
+  const bool back = (mode_ == Mode::back_and_forth || mode_ == Mode::there_and_back) && phase > 1;
+  set(back ? 2 - phase : phase);
+  if ((mode_ == Mode::once && phase >= 1) || (mode_ == Mode::there_and_back && phase >= 2)) stop();
 }
 
 // --- SyncGlyph
@@ -90,7 +95,7 @@ std::optional<SyncState> sync_state_from_name(const QString& n) {
 SyncGlyph::SyncGlyph(QQuickItem* parent)
     : QQuickPaintedItem(parent),
       spin_(1000, MarkClock::Mode::repeat, this),
-      breathe_(1900, MarkClock::Mode::back_and_forth, this),
+      breathe_(1900, MarkClock::Mode::there_and_back, this),
       trans_(400, MarkClock::Mode::once, this) {
   setAntialiasing(true);
   trans_.jump(1);  // the first state shows without a transition
@@ -124,6 +129,7 @@ void SyncGlyph::setStateName(const QString& name) {
   state_ = s;
   if (reduced()) trans_.jump(1);
   else trans_.run_from(0);
+  if (s == SyncState::online) breathe_.jump(0);  // one breath for each arrival at online
   emit syncStateChanged();
   sync_loops();
   update();
@@ -211,8 +217,10 @@ void QueuedMark::paint(QPainter* painter) {
 
 // --- AnimatedBrandMark
 
+// The mark greets once as it is shown (one orbit, one breath) and then rests at its start pose: a
+// terminal at rest draws no frame for it.
 AnimatedBrandMark::AnimatedBrandMark(QQuickItem* parent)
-    : QQuickPaintedItem(parent), orbit_(8000, MarkClock::Mode::repeat, this), pulse_(3500, MarkClock::Mode::repeat, this) {
+    : QQuickPaintedItem(parent), orbit_(8000, MarkClock::Mode::once, this), pulse_(3500, MarkClock::Mode::once, this) {
   setAntialiasing(true);
   repaint_on(this, {&orbit_, &pulse_});
   connect(Motion::instance(), &Motion::reducedChanged, this, &AnimatedBrandMark::follow_motion);
@@ -228,9 +236,10 @@ void AnimatedBrandMark::follow_motion() {
     orbit_.halt();
     pulse_.halt();
   } else if (!orbit_.running()) {
-    orbit_.run();
+    orbit_.run();  // each goes on from where it stopped; a finished one stays at rest
     pulse_.run();
   }
+  emit repainted();
 }
 
 void AnimatedBrandMark::setColor(const QColor& c) {

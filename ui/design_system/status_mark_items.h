@@ -14,12 +14,12 @@
 
 namespace velto::ui {
 
-// A clock that runs linearly 0 -> 1 over `duration`: once, repeating, or back and forth. Stopping
-// keeps the value; running again goes on from it.
+// A clock that runs linearly 0 -> 1 over `duration`: once, repeating, back and forth, or there and
+// back once (0 -> 1 -> 0, then it stops). Stopping keeps the value; running again goes on from it.
 class MarkClock : public QAbstractAnimation {
   Q_OBJECT
  public:
-  enum class Mode { once, repeat, back_and_forth };
+  enum class Mode { once, repeat, back_and_forth, there_and_back };
   MarkClock(int duration_ms, Mode mode, QObject* parent);
 
   double value() const { return value_; }
@@ -41,7 +41,7 @@ class MarkClock : public QAbstractAnimation {
   int duration_;
   Mode mode_;
   double value_ = 0;
-  double phase_ = 0;        // 0..1 (once, repeat) or 0..2 (back and forth: the way back above 1)
+  double phase_ = 0;        // 0..1 (once, repeat) or 0..2 (back and forth, there and back: the way back above 1)
   double start_phase_ = 0;
 };
 
@@ -128,12 +128,16 @@ class AnimatedBrandMark : public QQuickPaintedItem {
   QML_ELEMENT
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
   Q_PROPERTY(double orbit READ orbit NOTIFY repainted)
+  Q_PROPERTY(double pulse READ pulse NOTIFY repainted)
+  Q_PROPERTY(bool moving READ moving NOTIFY repainted)
  public:
   explicit AnimatedBrandMark(QQuickItem* parent = nullptr);
   void paint(QPainter* painter) override;
   QColor color() const { return color_; }
   void setColor(const QColor& c);
   double orbit() const { return orbit_.value(); }
+  double pulse() const { return pulse_.value(); }
+  bool moving() const { return orbit_.running() || pulse_.running(); }
 
  signals:
   void colorChanged();

@@ -6,6 +6,9 @@
 #include "design_system/toasts.h"
 #include "queue/queue_rules.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace velto::ui::queue {
 
 namespace api = core_bridge::api;
@@ -94,9 +97,21 @@ QHash<int, QByteArray> KdsTicketsModel::roleNames() const {
           {LinesRole, "lines"},     {BumpingAllRole, "bumpingAll"}};
 }
 
-void KdsTicketsModel::apply(const QList<KdsTicketView>& next) {
+void KdsTicketsModel::apply(const QList<KdsTicketView>& next, const QString& pinned) {
+  QList<KdsTicketView> placed = next;
+  if (!pinned.isEmpty()) {
+    const auto at = [&pinned](const QList<KdsTicketView>& rows) {
+      for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].id == pinned) return i;
+      }
+      return qsizetype(-1);
+    };
+    const qsizetype was = at(rows_);
+    const qsizetype now = at(placed);
+    if (was >= 0 && now >= 0) placed.move(now, std::min(was, placed.size() - 1));
+  }
   apply_keyed(
-      rows_, next, [](const KdsTicketView& t) { return t.id; },
+      rows_, placed, [](const KdsTicketView& t) { return t.id; },
       [this](int i) {
         auto* lines = new KdsLinesModel(&busy_lines_, this);
         lines->apply(rows_[i].items);
@@ -138,7 +153,10 @@ void KdsTicketsModel::set_bumping_all(const QString& ticket_id, bool bumping) {
 KdsNotifier::KdsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, std::optional<QString> station,
                          QObject* parent)
     : QObject(parent), core_(std::move(core)), shared_(shared), station_(std::move(station)),
-      tickets_(new KdsTicketsModel(this)) {
+      tickets_(new KdsTicketsModel(this)), clock_([] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+      }) {
   if (!shared) return;
   connect(revision(*shared), &frame::TickNotifier::changed, this, &KdsNotifier::load);
   connect(shared->ticks()->kitchen(), &frame::TickNotifier::changed, this, &KdsNotifier::load);
@@ -185,7 +203,8 @@ void KdsNotifier::load() {
         // reads the outbox).
         if (!self || read != self->loads_) return;
         if (reply.ok()) {
-          self->tickets_->apply(reply.value());
+          if (!self->pinned_.isEmpty() && self->clock_() - self->touched_at_ >= kSettleMs) self->pinned_.clear();
+          self->tickets_->apply(reply.value(), self->pinned_);
           self->loaded_ = true;
           self->load_failed_ = false;
           const auto skew = api::clock_skew_minutes(self->core_);
@@ -239,8 +258,18 @@ std::optional<KdsLineView> KdsNotifier::line_of(const QString& id) const {
   return std::nullopt;
 }
 
+void KdsNotifier::touch(const QString& ticket_id) {
+  pinned_ = ticket_id;
+  touched_at_ = clock_();
+}
+
 void KdsNotifier::setBumped(const QString& line_id, bool bumped) {
   if (busy_lines_.contains(line_id)) return;
+  for (const KdsTicketView& t : tickets_->rows()) {
+    for (const KdsLineView& l : t.items) {
+      if (l.id == line_id) touch(t.id);
+    }
+  }
   set_line_busy(line_id, true);
   emit changed();
   auto call = bumped ? api::kds_bump(core_, line_id) : api::kds_unbump(core_, line_id);
@@ -269,6 +298,7 @@ void KdsNotifier::bumpAll(const QString& ticket_id) {
     }
   }
   if (open.isEmpty()) return;
+  touch(ticket_id);
   set_bumping_all(ticket_id, true);
   emit changed();
   bump_next(ticket_id, open);

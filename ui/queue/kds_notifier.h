@@ -31,6 +31,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core_bridge/call.h"
@@ -80,7 +82,9 @@ class KdsTicketsModel : public frame::KeyedListModel {
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::KdsTicketView>& rows() const { return rows_; }
   KdsLinesModel* lines_of(int row) const { return lines_.value(row); }
-  void apply(const QList<core_bridge::KdsTicketView>& next);
+  // The tickets in `next`'s order, except the ticket `pinned` (when both lists have it), which keeps
+  // the place it had: the card under a cook's finger does not move while the others reflow.
+  void apply(const QList<core_bridge::KdsTicketView>& next, const QString& pinned = {});
   void set_line_busy(const QString& line_id, bool busy);
   void set_bumping_all(const QString& ticket_id, bool bumping);
 
@@ -134,6 +138,12 @@ class KdsNotifier : public QObject {
   bool online() const { return online_; }
   int clock_skew_minutes() const { return skew_; }
   int firing_count() const;
+  // The card a cook last worked on (a line tapped, Bump all) keeps its place on the board until
+  // no card was touched for kSettleMs; the first load after that gives the core's order again.
+  static constexpr std::int64_t kSettleMs = 4000;
+  QString pinned() const { return pinned_; }
+  // The clock the settle time is read on (ms, only differences count); the default is steady.
+  void set_clock(std::function<std::int64_t()> now_ms) { clock_ = std::move(now_ms); }
   // The age of a ticket created at `created_at`, at `now_utc_ms`, on the server's clock.
   Q_INVOKABLE int ageMinutes(const QString& created_at, double now_utc_ms) const;
 
@@ -159,6 +169,7 @@ class KdsNotifier : public QObject {
   void changed_by_command();
   void set_line_busy(const QString& line_id, bool busy);
   void set_bumping_all(const QString& ticket_id, bool bumping);
+  void touch(const QString& ticket_id);
 
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
@@ -174,6 +185,9 @@ class KdsNotifier : public QObject {
   int skew_ = 0;
   quint64 loads_ = 0;    // the number of the last ticket read started
   quint64 outboxes_ = 0; // the number of the last outbox read started
+  QString pinned_;        // the ticket last touched, while it keeps its place
+  std::int64_t touched_at_ = 0;
+  std::function<std::int64_t()> clock_;
 };
 
 }  // namespace velto::ui::queue

@@ -8,6 +8,9 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 
+#include <cstdint>
+#include <functional>
+
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
 #include "scripted_core.h"
@@ -223,6 +226,63 @@ TEST_F(KdsNotifierTest, ALineTappedTwiceSendsOneCallAndATapOnABumpedLineUnbumps)
   EXPECT_EQ(scripted.calls_of(kUnbump), 1);
   EXPECT_EQ(scripted.last(kUnbump).arg(QStringLiteral("line_id")).toString(), QStringLiteral("b"));
   scripted.late(kBump, false);
+}
+
+// "Bump all" on the left card makes it ready, which the core orders after the firing one: the
+// card stays under the cook's finger (and so does the right one when it is the one touched) until
+// no card was touched for the settle time; the next load then gives the core's order.
+TEST_F(KdsNotifierTest, TheCardJustTouchedKeepsItsPlaceUntilTheBoardSettles) {
+  const auto ready = [](KdsTicketView t) {
+    t.status = QStringLiteral("ready");
+    for (KdsLineView& l : t.items) l.bumped = true;
+    return t;
+  };
+  const KdsTicketView a = kds_ticket("a", {kds_line("a1")});
+  const KdsTicketView b = kds_ticket("b", {kds_line("b1")});
+  const KdsTicketView c = kds_ticket("c", {kds_line("c1")});
+  const auto order = [](const KdsNotifier& n) {
+    QStringList ids;
+    for (const KdsTicketView& t : n.tickets()->rows()) ids << t.id;
+    return ids.join(u' ');
+  };
+  struct Case {
+    const char* name;
+    std::function<void(KdsNotifier&)> touch;
+    QList<KdsTicketView> after;  // the core's order once the touch landed
+    const char* held;            // the board while the finger works
+    const char* settled;         // the board after the settle time
+  } cases[] = {
+      {"bump all on the left card", [](KdsNotifier& n) { n.bumpAll(QStringLiteral("a")); }, {b, c, ready(a)}, "a b c",
+       "b c a"},
+      {"a line of the middle card", [](KdsNotifier& n) { n.toggleLine(QStringLiteral("b1")); }, {a, c, ready(b)},
+       "a b c", "a c b"},
+      {"a line of the right card, the others reordered", [](KdsNotifier& n) { n.toggleLine(QStringLiteral("c1")); },
+       {b, a, ready(c)}, "b a c", "b a c"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::int64_t now = 1'000'000;
+    scripted.answer(kList, QList<KdsTicketView>{a, b, c});
+    KdsNotifier board(core, &shared, std::nullopt);
+    board.set_clock([&now] { return now; });
+    QAbstractItemModelTester tester(board.tickets(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    board.load();
+    settle();
+    ASSERT_EQ(order(board), "a b c");
+    scripted.answer(kList, k.after);
+    k.touch(board);
+    settle();
+    EXPECT_EQ(order(board), k.held);
+    now += KdsNotifier::kSettleMs - 1;
+    board.load();
+    settle();
+    EXPECT_EQ(order(board), k.held) << "within the settle time";
+    now += 1;
+    board.load();
+    settle();
+    EXPECT_EQ(order(board), k.settled);
+    EXPECT_TRUE(board.pinned().isEmpty());
+  }
 }
 
 TEST_F(KdsNotifierTest, OnlyDeadKitchenBumpsAreRefusedAndDiscardDropsEachInOrder) {

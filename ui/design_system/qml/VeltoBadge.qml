@@ -2,7 +2,8 @@ import QtQuick
 import Velto.DesignSystem
 
 // A count on a `warning` pill (no cap: 1234 reads "1234") that pops each time the count rises; with
-// `pulse` a faint halo breathes behind it (still at 0.25 under reduced motion).
+// `pulse` a faint halo breathes behind it three times as it shows and on each new count, then stays
+// at 0.25 (still at 0.25 under reduced motion).
 Nudge {
     id: root
     property int count: 0
@@ -21,13 +22,31 @@ Nudge {
         color: Theme.alpha(Theme.warning, 0.35)
         property real level: 0.25
         opacity: level
-        SequentialAnimation on level {
-            running: root.pulse && !Motion.reduced
-            loops: Animation.Infinite
-            NumberAnimation { from: 0.25; to: 1; duration: 750 }
-            NumberAnimation { from: 1; to: 0.25; duration: 750 }
-            onRunningChanged: if (!running) halo.level = 0.25
+        // The halo calls for attention when it is shown and each time the count changes: three
+        // pulses, then it stays faint and still (a terminal at rest draws no frame for it).
+        SequentialAnimation {
+            id: haloPulse
+            loops: 3
+            NumberAnimation { target: halo; property: "level"; from: 0.25; to: 1; duration: 750 }
+            NumberAnimation { target: halo; property: "level"; from: 1; to: 0.25; duration: 750 }
         }
+        function sync() {
+            if (root.pulse && !Motion.reduced && halo.visible) {
+                if (!haloPulse.running)
+                    haloPulse.start()
+            } else {
+                haloPulse.stop()
+                halo.level = 0.25
+            }
+        }
+        onVisibleChanged: sync()
+        Component.onCompleted: sync()
+        Connections { target: Motion; function onReducedChanged() { halo.sync() } }
+    }
+    onPulseChanged: halo.sync()
+    onCountChanged: {
+        haloPulse.stop()
+        halo.sync()
     }
     Rectangle {
         id: pill

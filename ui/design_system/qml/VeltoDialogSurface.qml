@@ -17,6 +17,24 @@ VeltoOverlayEntry {
     readonly property bool phone: VeltoLayout.isPhone(width, height)
     exitDuration: 220
     shielded: card ? cardBox : null
+    // Content that lays its own box: what it shows under the point stays inert while the dialog
+    // leaves; its parts the size of the whole dialog (a catcher of taps beside the box) do not.
+    shieldTest: card ? null : (x, y) => surfaceHit(surface.item, x, y)
+    function surfaceHit(item, x, y) {
+        if (!item)
+            return false
+        for (let i = item.children.length - 1; i >= 0; --i) {
+            const c = item.children[i]
+            if (!c.visible || c.opacity === 0)
+                continue
+            const at = c.mapFromItem(dialog, x, y)
+            if (at.x < 0 || at.y < 0 || at.x >= c.width || at.y >= c.height)
+                continue
+            if (c.width < dialog.width || c.height < dialog.height || surfaceHit(c, x, y))
+                return true
+        }
+        return false
+    }
     mapResult: confirm !== null ? (r => r === true) : null
 
     Binding { target: dialog.claim; property: "level"; value: dialog.t }
@@ -34,7 +52,7 @@ VeltoOverlayEntry {
         objectName: "dialog-barrier"
         anchors.fill: parent
         // Leaving, it takes no press: one beside the card is the page's.
-        enabled: !dialog.popped
+        enabled: !dialog.leaves
         onClicked: if (dialog.dismissible && dialog.isTop && !dialog.popHeld) dialog.pop(undefined)
         onWheel: (wheel) => wheel.accepted = true
         Accessible.role: Accessible.Button
@@ -48,9 +66,12 @@ VeltoOverlayEntry {
 
     Item {
         anchors.fill: parent
+        // Leaving, nothing on it acts.
+        enabled: !dialog.leaves
         opacity: dialog.t
         scale: 0.96 + 0.04 * Motion.curve("overshoot", dialog.t)
         Loader {
+            id: surface
             anchors.fill: parent
             active: !dialog.card
             sourceComponent: dialog.content

@@ -16,9 +16,17 @@ Item {
     // While held (set through `Overlays.holdPop` by the content), Back, Escape, a tap beside and a
     // drag leave the entry where it is; the content's own close still closes it.
     property bool popHeld: false
-    // The part that stays inert while the entry leaves (a dialog's card); none: the whole entry. A
-    // press beside it goes to the page under the entry, which is the user's again once it is popped.
+    // The part that stays inert while the entry leaves (a dialog's or a sheet's card): a press on it
+    // does nothing. Every other press goes to the page under the entry, which is the user's again
+    // as soon as the entry is on its way out; none: the whole entry lets presses through.
     property Item shielded: null
+    // Instead of `shielded`: whether the entry's point (x, y) is on a part that stays inert.
+    property var shieldTest: null
+    // Set by a kind that plays its own dismissal before the pop (a sheet sliding away, a top card
+    // rising): from then on the entry leaves as if popped.
+    property bool leavingSoon: false
+    // On its way out: its parts take no input (each kind disables them on this).
+    readonly property bool leaves: popped || leavingSoon
     readonly property bool isTop: host !== null && host.topEntry === entry
     readonly property bool veltoOverlayEntry: true
     signal leaving()
@@ -65,23 +73,25 @@ Item {
 
     VeltoTimer { id: exit; duration: entry.exitDuration; onFired: entry.finish() }
 
-    // Once popped, the entry only plays its exit: a tap on its fading buttons does nothing (it
-    // must not act for the entry now on top), nor does it reach the page under them. A tap beside
-    // the shielded part is the page's: the page's first tap after an answer is not lost.
+    // Once leaving, the entry only plays its exit: a tap on its fading card does nothing (it must
+    // not act for the entry now on top), nor does it reach the page under the card. A tap anywhere
+    // else is the page's: the page's first tap after an answer is not lost.
     MouseArea {
         objectName: "entry-leaving-shield"
         anchors.fill: parent
         z: 1000
-        enabled: entry.popped
-        visible: entry.popped
-        hoverEnabled: true
-        onPressed: (mouse) => {
+        enabled: entry.leaves
+        visible: entry.leaves
+        function onPart(x, y) {
+            if (entry.shieldTest)
+                return entry.shieldTest(x, y)
             const part = entry.shielded
-            if (part === null)
-                return
-            const at = part.mapFromItem(this, mouse.x, mouse.y)
-            mouse.accepted = at.x >= 0 && at.y >= 0 && at.x < part.width && at.y < part.height
+            if (part === null || !part.visible)
+                return false
+            const at = part.mapFromItem(this, x, y)
+            return at.x >= 0 && at.y >= 0 && at.x < part.width && at.y < part.height
         }
-        onWheel: (wheel) => wheel.accepted = true
+        onPressed: (mouse) => mouse.accepted = onPart(mouse.x, mouse.y)
+        onWheel: (wheel) => wheel.accepted = onPart(wheel.x, wheel.y)
     }
 }

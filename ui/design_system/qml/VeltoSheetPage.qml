@@ -28,6 +28,9 @@ VeltoOverlayEntry {
     readonly property Item card: cardBox
     property var pendingResult
     exitDuration: 220
+    // From the close on, the sheet slides away taking no input: a tap beside it is the page's.
+    leavingSoon: closing
+    shielded: cardBox
 
     Binding { target: page.claim; property: "level"; value: page.scrimVisible }
     Binding {
@@ -103,6 +106,7 @@ VeltoOverlayEntry {
     MouseArea {
         objectName: "sheet-scrim"
         anchors.fill: parent
+        enabled: !page.leaves
         onClicked: page.handleScrimTap()
         onWheel: (wheel) => wheel.accepted = true
         Accessible.role: Accessible.Button
@@ -113,6 +117,7 @@ VeltoOverlayEntry {
     Item {
         id: cardBox
         objectName: "sheet-card"
+        enabled: !page.leaves
         anchors.bottom: parent.bottom
         anchors.bottomMargin: page.keyboardInset
         anchors.horizontalCenter: parent.horizontalCenter

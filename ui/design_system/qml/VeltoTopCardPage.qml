@@ -14,6 +14,9 @@ VeltoOverlayEntry {
     property real anim: 0
     property var pendingResult
     readonly property Item card: cardBox
+    // Rising away it takes no input: a press on the card does nothing, one beside it is the page's.
+    leavingSoon: dismissing
+    shielded: cardBox
     readonly property real startInset: insets.start || 0
     readonly property real endInset: insets.end || 0
 
@@ -72,6 +75,7 @@ VeltoOverlayEntry {
     Item {
         id: cardBox
         objectName: "top-card"
+        enabled: !topCard.leaves
         readonly property real room: topCard.width - topCard.startInset - topCard.endInset
         width: Math.min(600, Math.max(0, room))
         height: loader.implicitHeight

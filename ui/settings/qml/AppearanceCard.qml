@@ -5,7 +5,7 @@ import Velto.Settings
 // Appearance: theme, language and motion, each a preference row.
 Column {
     id: root
-    // The scope's display choices (the language goes through their locale); none: the kit's own.
+    // The scope's display choices (theme, motion and language are kept through them); none: the kit's own.
     property var choices: null
     signal languageChosen(string code)
     spacing: 12
@@ -18,7 +18,7 @@ Column {
             objectName: "preference-theme"
             width: parent.width
             label: root.t("settings.theme")
-            ThemeSegment { width: parent.width }
+            ThemeSegment { width: parent.width; choices: root.choices }
         }
         VeltoHairline { width: parent.width; subtle: true }
         Preference {
@@ -42,7 +42,7 @@ Column {
             objectName: "preference-motion"
             width: parent.width
             label: root.t("settings.motion")
-            MotionSegment { width: parent.width }
+            MotionSegment { width: parent.width; choices: root.choices }
         }
     }
 }

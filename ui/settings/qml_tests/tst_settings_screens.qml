@@ -204,6 +204,17 @@ Item {
                 compare(row.stacked, stacked, String(w))
                 compare(find(row, "preference-control").width, stacked ? w : w * 0.55)
             }
+            // Side by side, the label leads and the control trails: mirrored in Arabic.
+            for (const code of ["en", "ar"]) {
+                VeltoLocale.set(code)
+                const row = createTemporaryObject(preferenceC, shell.page, { width: 600 })
+                const control = find(row, "preference-control")
+                const label = row.children[0]
+                const rtl = code === "ar"
+                compare(control.x, rtl ? 0 : 600 * 0.45, code)
+                compare(label.x + label.width, rtl ? 600 : 600 * 0.45 - 12, code)
+            }
+            VeltoLocale.set("en")
         }
 
         // Who is signed in: the session's name and its first letter, the role and branch under it;

@@ -94,6 +94,19 @@ Item {
             verify(!find(find(s, "rail-tab-0"), "tab-badge").visible)           // badge 0: none
             verify(find(find(s, "rail-tab-1"), "badge-halo").visible)            // unselected: pulses
             verify(!find(find(s, "rail-tab-2"), "badge-halo").visible)           // selected: still
+            // Three pulses, then faint and still; a new count pulses again.
+            const halo = find(find(s, "rail-tab-1"), "badge-halo")
+            testClock.advance(400)
+            verify(halo.opacity > 0.25)
+            testClock.advance(4200)
+            compare(halo.opacity, 0.25)
+            let moved = 0
+            halo.opacityChanged.connect(() => moved++)
+            testClock.advance(3000)
+            compare(moved, 0)
+            s.tabs = s.tabs.map((t, i) => i === 1 ? Object.assign({}, t, { badge: 1235 }) : t)
+            testClock.advance(400)
+            verify(find(find(s, "rail-tab-1"), "badge-halo").opacity > 0.25)
             Motion.setChoice("reduced")
             testClock.advance(400)
             compare(find(find(s, "rail-tab-1"), "badge-halo").opacity, 0.25)

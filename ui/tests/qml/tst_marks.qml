@@ -66,6 +66,19 @@ Item {
             compare(g.transition, 1)
             verify(!g.spinning)
             verify(g.breathing)
+            // One breath says it is online; then the glyph rests and draws nothing more.
+            testClock.advance(3900)
+            verify(!g.breathing)
+            let painted = 0
+            g.repainted.connect(() => painted++)
+            testClock.advance(2000)
+            compare(painted, 0)
+            // Back at online after a sync: one breath again.
+            g.syncState = "syncing"
+            testClock.advance(500)
+            g.syncState = "online"
+            testClock.advance(500)
+            verify(g.breathing)
             Motion.setChoice("reduced")
             verify(!g.breathing)
             g.syncState = "offline"
@@ -113,17 +126,33 @@ Item {
             compare(q.loop, still)
         }
 
-        function test_brand_mark_orbits_stops_and_resumes() {
+        // The brand mark greets once as it is shown, one orbit and one breath, then rests at its
+        // start pose and asks for no frames; reduced motion stops it where it is, full goes on.
+        function test_brand_mark_orbits_once_stops_and_resumes() {
             const b = createTemporaryObject(brandC, root)
             testClock.advance(1000)
             verify(b.orbit > 0.1)
+            verify(b.moving)
             Motion.setChoice("reduced")
             const at = b.orbit
             testClock.advance(1000)
             compare(b.orbit, at)
+            verify(!b.moving)
             Motion.setChoice("full")
             testClock.advance(1000)
             verify(b.orbit > at)
+            testClock.advance(8000)
+            compare(b.orbit, 1)
+            compare(b.pulse, 1)
+            verify(!b.moving)
+            let painted = 0
+            b.repainted.connect(() => painted++)
+            testClock.advance(10000)
+            compare(painted, 0)
+            Motion.setChoice("reduced")
+            Motion.setChoice("full")
+            testClock.advance(1000)
+            verify(!b.moving, "a mark that has greeted does not start again")
         }
 
         function test_cart_flights_land_or_drop() {

@@ -43,6 +43,14 @@ Item {
         }
     }
     Component { id: buttonC; VeltoButton { property int taps: 0; label: "Below"; onClicked: taps++ } }
+    // A dialog's own surface over the whole window (as the charge dialog lays its box itself).
+    Component {
+        id: surfaceContent
+        Item {
+            MouseArea { anchors.fill: parent }
+            VeltoButton { objectName: "content-done"; anchors.centerIn: parent; label: "Done"; onClicked: Overlays.close(this, "done") }
+        }
+    }
     // A modal of the screens' own: its buttons close it through Overlays.
     Component {
         id: signOutContent
@@ -477,6 +485,47 @@ Item {
             verify(fading.visible)
             mouseClick(below, 5, 5)
             compare(below.taps, 1)
+        }
+
+        // Every sheet's and dialog's exit takes no input: from the moment it is closed until it has
+        // gone, a tap beside its card reaches the page under it (the rail, a tab), and a tap on its
+        // fading button does nothing.
+        function test_a_leaving_overlay_takes_no_input_data() {
+            return [
+                { tag: "sheet closed by its button", open: () => Overlays.showVeltoSheet(shell, sheetContent, {}), beside: [50, 50] },
+                { tag: "sheet closed by Escape", open: () => Overlays.showVeltoSheet(shell, sheetContent, {}), beside: [50, 50], escape: true },
+                { tag: "modal dialog", open: () => Overlays.showVeltoModal(shell, sheetContent), beside: [50, 50] },
+                { tag: "dialog surface", open: () => Overlays.showVeltoDialogSurface(shell, surfaceContent, {}), beside: [50, 50] },
+                { tag: "top card", open: () => Overlays.showVeltoTopCard(shell, topCardContent, { top: 16, start: 16, end: 16 }, "ignored"),
+                  beside: [50, 700], button: "card-button" }
+            ]
+        }
+        function test_a_leaving_overlay_takes_no_input(data) {
+            const below = createTemporaryObject(buttonC, shell.page, { width: 1000, height: 800 })
+            const answer = data.open()
+            testClock.advance(1000)
+            const entry = shell.overlays.topEntry
+            const button = find(entry, data.button || "content-done")
+            verify(button)
+            if (data.escape)
+                keyClick(Qt.Key_Escape)
+            else
+                mouseClick(button)
+            verify(entry.leaves)
+            let taps = 0
+            // A tap at each 40 ms of the exit, until the entry has gone.
+            for (let step = 0; step < 20 && entry.visible; ++step) {
+                Haptics.clear()
+                mouseClick(button)
+                compare(Haptics.calls.length, 0, "the fading button at " + step * 40 + " ms")
+                mouseClick(below, data.beside[0], data.beside[1])
+                ++taps
+                compare(below.taps, taps, "a tap beside the card at " + step * 40 + " ms")
+                testClock.advance(40)
+            }
+            verify(taps >= 5, "the exit lasted " + taps + " steps")
+            testClock.advance(600)
+            verify(answer.done)
         }
 
         function test_modal_card_width_and_outside_tap() {
