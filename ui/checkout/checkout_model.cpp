@@ -464,6 +464,7 @@ QFuture<void> CheckoutModel::charge() {
     o.currency = currency_;
     o.serial = serial;
     if (loyalty_scan_) o.loyalty_member_id = loyalty_scan_->member.member_id;
+    o.loyalty_enabled = loyalty_enabled_;
     return o;
   };
 
@@ -477,6 +478,9 @@ QFuture<void> CheckoutModel::charge() {
     for (const auto& leg : legs_sent()) input.splits.append({leg.payment_method_id, leg.amount_minor});
     input.dine_in = dine_in_;
     input.customer_id = customer_id();
+    // The order and its receipt record carry the attached customer's name.
+    if (customer_ && input.customer_id && customer_->id == *input.customer_id && !customer_->name.trimmed().isEmpty())
+      input.customer_name = customer_->name.trimmed();
     // The member goes with the sale only when it redeems something.
     input.redemptions = redemptions_;
     if (loyalty_scan_ && !redemptions_.isEmpty()) input.loyalty_member_id = loyalty_scan_->member.member_id;
@@ -571,9 +575,14 @@ QFuture<void> CheckoutModel::charge() {
   ChargeOutcome o = base_outcome();
   o.payment_label = method_label;
   o.is_cash = cash;
+  // A customer picked or cleared here that differs from the order's own goes to the finalised order.
+  const bool tell_customer = customer_touched_ && customer_id() != order.customer_id;
+  const std::optional<QString> customer = customer_id();
   on_reply(api::delivery_finalize(core, order.id, *method), [=](const cb::Reply<cb::DeliveryFinalizeView>& r) mutable {
     if (!r.ok()) return failed(r.error());
     o.order_id = r.value().order_id;
+    // Quietly: the sale is made; a customer the service did not take leaves the order as it was.
+    if (tell_customer) (void)api::attach_customer(core, r.value().order_id, customer);
     with_receipt(std::move(o), r.value().order_id, order.total_minor, order.created_at);
   });
   return out;

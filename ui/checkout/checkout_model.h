@@ -89,6 +89,8 @@ struct ChargeOutcome {
   std::optional<QFuture<PrintState>> print_job;
   // The member attached at checkout (with or without a redemption), for adding points after.
   std::optional<QString> loyalty_member_id;
+  // The branch's loyalty programme was on at checkout (false when its settings could not be read).
+  bool loyalty_enabled = false;
 };
 
 class CheckoutModel : public QObject {

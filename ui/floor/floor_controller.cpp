@@ -1,6 +1,9 @@
 #include "floor/floor_controller.h"
 
+#include <algorithm>
+
 #include "core_bridge/gen/stubs.h"
+#include "design_system/format.h"
 #include "design_system/texts.h"
 #include "order/order_calls.h"
 
@@ -68,7 +71,8 @@ QHash<int, QByteArray> FloorTablesModel::roleNames() const {
           {OfflineRole, "offline"},    {LockedRole, "locked"},     {HeldRole, "held"},
           {AcceptsRole, "accepts"},    {SelectedRole, "selected"}, {MovingRole, "moving"},
           {XRole, "planX"},            {YRole, "planY"},           {WidthRole, "planWidth"},
-          {HeightRole, "planHeight"},  {RotationRole, "turn"}, {ActionsRole, "actions"}};
+          {HeightRole, "planHeight"},  {RotationRole, "turn"}, {ActionsRole, "actions"},
+          {QuickActionRole, "quickAction"}, {ListDetailRole, "listDetail"}};
 }
 
 QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
@@ -105,6 +109,8 @@ QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
     case HeightRole: return t.height;
     case RotationRole: return t.rotation;
     case ActionsRole: return t.actions;
+    case QuickActionRole: return t.quick_action;
+    case ListDetailRole: return t.list_detail;
     default: return {};
   }
 }
@@ -117,6 +123,10 @@ int FloorTablesModel::indexOf(const QString& table_id) const {
   for (int i = 0; i < rows_.size(); ++i)
     if (rows_[i].id == table_id) return i;
   return -1;
+}
+
+int FloorTablesModel::countOf(const QString& urgency) const {
+  return static_cast<int>(std::count_if(rows_.cbegin(), rows_.cend(), [&](const TableItem& t) { return t.urgency == urgency; }));
 }
 
 // --- the controller ---
@@ -253,7 +263,7 @@ TableItem FloorController::item_of(const FloorRow& row) const {
     item.ticket_id = bill->id;
     item.ready = bill->ready;
     item.offline = bill->unsynced;
-    item.amount_minor = bill->bill ? bill->bill->total : bill->subtotal;
+    item.amount_minor = bill_amount_of(bill);
     item.covers = bill->guest_count.value_or(0);
   }
   if (item.covers <= 0) item.covers = t.party_size.value_or(0);
@@ -264,6 +274,11 @@ TableItem FloorController::item_of(const FloorRow& row) const {
   item.held_name = t.held_order_name.value_or(QString());
   item.guest_name = t.guest_name.value_or(QString());
   for (FloorAction a : actions_of(row.urgency, bill != nullptr, teller_)) item.actions << action_name(a);
+  if (const auto quick = list_quick_action(row.urgency, bill != nullptr, teller_)) item.quick_action = action_name(*quick);
+  QStringList detail;
+  if (sat) detail << elapsed(*sat / 1'000'000'000, VeltoLocale::instance()->code());
+  detail << list_detail_parts(row, tr(QStringLiteral("tables.guests")), tr(QStringLiteral("tables.seats")));
+  item.list_detail = detail.join(QStringLiteral(" \u00b7 "));
   if (picker_) {
     item.accepts = pick_for_move_ ? table_is_move_target(t, pick_current_, bill, now_)
                                   : t.id == pick_current_ || row.urgency == FloorUrgency::free;
@@ -588,6 +603,21 @@ void FloorController::perform(const QString& action_text, const QString& table_i
 
 void FloorController::confirmUnseat(const QString& table_id) {
   if (order_) order_->unseat_table(table_id);
+}
+
+void FloorController::voidTicket(const QString& ticket_id, const QVariant& reason) {
+  if (!order_ || ticket_id.isEmpty()) return;
+  const QString text = reason.isValid() && !reason.isNull() ? reason.toString() : QString();
+  order_->void_ticket(ticket_id, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+}
+
+void FloorController::showTableOf(const QString& ticket_id) {
+  if (!order_) return;
+  for (const TicketView& t : order_->open_tickets()) {
+    if (t.id != ticket_id || !t.table_id) continue;
+    if (table_of(*t.table_id)) tap(*t.table_id);
+    return;
+  }
 }
 
 void FloorController::seatArrival(const QString& booking_id, const QString& table_id) {

@@ -102,6 +102,43 @@ QList<FloorAction> actions_of(FloorUrgency urgency, bool has_ticket, bool is_tel
   return acts;
 }
 
+std::optional<FloorAction> list_quick_action(FloorUrgency urgency, bool has_ticket, bool is_teller) {
+  switch (urgency) {
+    case FloorUrgency::needsClearing: return FloorAction::cleared;
+    case FloorUrgency::foodReady:
+      if (has_ticket && is_teller) return FloorAction::charge;
+      return std::nullopt;
+    case FloorUrgency::reserved: return FloorAction::seatBooking;
+    case FloorUrgency::seated:
+    case FloorUrgency::free: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+qint64 bill_amount_of(const TicketView* ticket) {
+  if (!ticket) return 0;
+  return ticket->bill ? ticket->bill->total : ticket->subtotal;
+}
+
+QStringList list_detail_parts(const FloorRow& row, const QString& guests_word, const QString& seats_word) {
+  QStringList parts;
+  const FloorTableStateView& t = row.table;
+  const TicketView* bill = row.bill();
+  int guests = t.party_size.value_or(0);
+  if (guests < 1 && bill) guests = bill->guest_count.value_or(0);
+  if (is_occupied(row.urgency)) {
+    if (guests >= 1) parts << QString::number(guests) + u' ' + guests_word;
+  } else {
+    parts << QString::number(t.seats) + u' ' + seats_word;
+  }
+  if (const auto server = server_of(bill)) parts << *server;
+  QString guest = bill && bill->customer_name ? bill->customer_name->trimmed() : QString();
+  if (guest.isEmpty()) guest = t.held_order_name.value_or(QString()).trimmed();
+  if (!guest.isEmpty()) parts << guest;
+  if (row.urgency == FloorUrgency::reserved && t.guest_name && !t.guest_name->isEmpty()) parts << *t.guest_name;
+  return parts;
+}
+
 std::optional<QString> server_of(const TicketView* ticket) {
   if (!ticket || !ticket->opened_by_name) return std::nullopt;
   const QString name = ticket->opened_by_name->trimmed();
