@@ -444,6 +444,8 @@ QFuture<void> CheckoutModel::charge() {
   auto failed = [self, alive, promise, serial](const cb::VeltoError* failure) {
     if (*alive && self) {
       self->show_failure(failure);
+      // A refused sale that redeemed rewards: the member's balance and the lines are read again.
+      if (!self->redemptions_.isEmpty()) self->refresh_loyalty_after_failure();
       self->placing_ = false;
       if (self->running_ && self->running_serial_ == serial && !self->outcome_) self->running_.reset();
       emit self->changed();
@@ -586,6 +588,32 @@ QFuture<void> CheckoutModel::charge() {
     with_receipt(std::move(o), r.value().order_id, order.total_minor, order.created_at);
   });
   return out;
+}
+
+void CheckoutModel::refresh_loyalty_after_failure() {
+  if (!loyalty_scan_ || !target_) return;
+  const quint64 generation = generation_;
+  QPointer<CheckoutModel> self(this);
+  const auto alive = alive_;
+  on_reply(api::loyalty_refresh(deps_.core, loyalty_scan_->member.member_id),
+           [self, alive, generation](const cb::Reply<cb::LoyaltyScanView>& r) {
+             // A failure changes nothing; neither does an answer for an earlier checkout.
+             if (!*alive || !self || self->generation_ != generation || !r.ok() || !self->target_) return;
+             self->loyalty_scan_ = r.value();
+             std::optional<QList<cb::RewardLineInput>> lines;
+             if (const auto* cart = std::get_if<CartTarget>(&*self->target_)) {
+               const auto read = api::cart_reward_lines(self->deps_.core, cart->cart_id);
+               if (read.ok()) lines = read.value();
+             } else if (const auto* bill = std::get_if<BillTarget>(&*self->target_)) {
+               const auto read = api::ticket_reward_lines(self->deps_.core, bill->ticket.id);
+               if (read.ok()) lines = read.value();
+             }
+             if (lines) self->reward_lines_ = *lines;
+             self->recompute_rewards();
+             self->refill_auto_leg();
+             self->recompute();
+             emit self->changed();
+           });
 }
 
 QFuture<std::optional<ChargeOutcome>> CheckoutModel::settled_outcome() {
