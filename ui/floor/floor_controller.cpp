@@ -72,7 +72,8 @@ QHash<int, QByteArray> FloorTablesModel::roleNames() const {
           {AcceptsRole, "accepts"},    {SelectedRole, "selected"}, {MovingRole, "moving"},
           {XRole, "planX"},            {YRole, "planY"},           {WidthRole, "planWidth"},
           {HeightRole, "planHeight"},  {RotationRole, "turn"}, {ActionsRole, "actions"},
-          {QuickActionRole, "quickAction"}, {ListDetailRole, "listDetail"}};
+          {QuickActionRole, "quickAction"}, {ListDetailRole, "listDetail"},
+          {WorkDetailRole, "workDetail"}};
 }
 
 QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
@@ -111,6 +112,7 @@ QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
     case ActionsRole: return t.actions;
     case QuickActionRole: return t.quick_action;
     case ListDetailRole: return t.list_detail;
+    case WorkDetailRole: return t.work_detail;
     default: return {};
   }
 }
@@ -276,9 +278,14 @@ TableItem FloorController::item_of(const FloorRow& row) const {
   for (FloorAction a : actions_of(row.urgency, bill != nullptr, teller_)) item.actions << action_name(a);
   if (const auto quick = list_quick_action(row.urgency, bill != nullptr, teller_)) item.quick_action = action_name(*quick);
   QStringList detail;
-  if (sat) detail << elapsed(*sat / 1'000'000'000, VeltoLocale::instance()->code());
+  const QString since = sat ? elapsed(*sat / 1'000'000'000, VeltoLocale::instance()->code()) : QString();
+  if (sat) detail << since;
   detail << list_detail_parts(row, tr(QStringLiteral("tables.guests")), tr(QStringLiteral("tables.seats")));
   item.list_detail = detail.join(QStringLiteral(" \u00b7 "));
+  QStringList work{tr(row.urgency == FloorUrgency::seated ? QStringLiteral("floor.waiting_long") : item.status_key)};
+  if (sat) work << since;
+  if (row.urgency == FloorUrgency::reserved && t.guest_name && !t.guest_name->isEmpty()) work << *t.guest_name;
+  item.work_detail = work.join(QStringLiteral(" \u00b7 "));
   if (picker_) {
     item.accepts = pick_for_move_ ? table_is_move_target(t, pick_current_, bill, now_)
                                   : t.id == pick_current_ || row.urgency == FloorUrgency::free;

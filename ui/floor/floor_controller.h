@@ -55,8 +55,10 @@ namespace velto::ui::floor {
 struct TableItem {
   QString id, label, shape, urgency, status_key, tone, glyph, seated_text, wait_tone, server, ticket_id, held_name,
       guest_name, section_name;
-  // The list's row: its one quick act ("" none) and its detail line.
-  QString quick_action, list_detail;
+  // The list's row: its one quick act ("" none) and its detail line; the worklist's detail line
+  // (its status word, "floor.waiting_long" for a long-seated table, the time seated, the booking's
+  // name).
+  QString quick_action, list_detail, work_detail;
   int seats = 0, covers = 0;  // covers 0: none known
   qint64 amount_minor = 0;
   bool has_ticket = false, ready = false, offline = false, locked = false, held = false, accepts = true,
@@ -76,6 +78,7 @@ class FloorTablesModel : public frame::KeyedListModel {
     WaitToneRole, ServerRole, TicketIdRole, HeldNameRole, GuestNameRole, SeatsRole, CoversRole, AmountRole,
     HasTicketRole, ReadyRole, OfflineRole, LockedRole, HeldRole, AcceptsRole, SelectedRole, MovingRole, XRole, YRole,
     WidthRole, HeightRole, RotationRole, ActionsRole, QuickActionRole, ListDetailRole,
+    WorkDetailRole,
   };
   using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -243,6 +243,7 @@ VeltoPageScaffold {
                 width: sidePane.width - 40
                 height: sidePane.height - 40
                 floor: floorCtl
+                currency: screen.orderNotifier ? screen.orderNotifier.currency : ""
                 onOpen: (id) => floorCtl.selectedTableId = id
                 onAct: (action, id) => floorCtl.perform(action, id)
             }
