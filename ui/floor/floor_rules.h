@@ -158,4 +158,39 @@ std::optional<QString> move_refusal_key(const core_bridge::FloorTableStateView& 
 // booking; needs clearing; reserved; held; else free.
 QString status_word_key(const core_bridge::FloorTableStateView& table, bool has_order, Instant now);
 
+// --- the inspector ---
+// How a table is drawn and inspected: by urgency; a seated table with a bill is `bill`, a free one
+// with status "held" is `held`.
+enum class GlyphState { free, seated, bill, ready, needsClearing, reserved, held };
+QString glyph_state_name(GlyphState state);
+GlyphState glyph_state_of(const core_bridge::FloorTableStateView& table, const core_bridge::TicketView* ticket,
+                          Instant now);
+// The inspector's status pill of a glyph state.
+struct FloorStatus {
+  QString key, tone, glyph;
+};
+FloorStatus floor_status_of(GlyphState state);
+// One of the inspector's buttons: the act it reports, its text key, variant and glyph; `pair` > 0
+// puts it beside the other control of that pair (two abreast from 356 wide); `take_order` seats
+// and opens the order; `amount` shows the bill's amount at its end.
+struct InspectorControl {
+  QString action, key, variant, glyph;
+  int pair = 0;
+  bool take_order = false, amount = false;
+};
+// | state           | controls                                                                  |
+// |-----------------|---------------------------------------------------------------------------|
+// | free, held      | seat and order (primary), seat; "floor.seat_booking_here" with arrivals   |
+// | needsClearing   | cleared                                                                   |
+// | reserved        | seat booking; no-show and walk-in (a pair)                                |
+// | seated          | take order, move; open bill and unseat (a pair)                           |
+// | bill, ready     | charge (a teller's; its amount), then add round (primary for a waiter)   |
+// |                 | and move, then open bill and void bill (pairs)                            |
+QList<InspectorControl> inspector_controls(GlyphState state, bool has_arrivals, bool can_charge, bool is_teller);
+// The inspector's detail line: guests (occupied) or seats, the waiter, the guest's name, a reserved
+// table's booking time (`booking_time`, already formatted; empty: none) and the bill's reference.
+QStringList inspector_detail_parts(const core_bridge::FloorTableStateView& table, const core_bridge::TicketView* ticket,
+                                   GlyphState state, int pending_covers, const QString& guests_word,
+                                   const QString& seats_word, const QString& booking_time);
+
 }  // namespace velto::ui::floor
