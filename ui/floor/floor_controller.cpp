@@ -5,6 +5,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/texts.h"
+#include "floor/bill_rules.h"
 #include "order/order_calls.h"
 
 namespace velto::ui::floor {
@@ -459,6 +460,60 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
   map.insert(QStringLiteral("pendingCovers"), order_ ? order_->pending_covers().value(table->id, 0) : 0);
   map.insert(QStringLiteral("defaultCovers"), std::clamp(table->seats, 1, 20));
   map.insert(QStringLiteral("walkIn"), walk_in);
+
+  // The inspector: its state's pill, the wait's clock, the bill's pill when it is only on this
+  // device, the detail line, the bill by round and the controls.
+  const TicketView* bill = row.bill();
+  const GlyphState state = glyph_state_of(row.table, bill, now_);
+  const FloorStatus status = floor_status_of(state);
+  map.insert(QStringLiteral("glyphState"), glyph_state_name(state));
+  map.insert(QStringLiteral("statusPill"),
+             QVariantMap{{QStringLiteral("label"), tr(status.key)}, {QStringLiteral("tone"), status.tone},
+                         {QStringLiteral("glyph"), status.glyph}});
+  const std::optional<Duration> sat = row.seated_for(now_);
+  map.insert(QStringLiteral("clockText"), sat ? elapsed(*sat / 1'000'000'000, VeltoLocale::instance()->code()) : QString());
+  map.insert(QStringLiteral("clockTone"), wait_tone(sat));
+  map.insert(QStringLiteral("queued"), bill != nullptr && bill->unsynced);
+  QString booking_time;
+  if (state == GlyphState::reserved && row.table.starts_at && order_) {
+    const auto f = api::format_time(order_->core(), *row.table.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
+    if (f.ok()) booking_time = ltr(f.value());
+  }
+  QStringList detail = inspector_detail_parts(row.table, bill, state, order_ ? order_->pending_covers().value(table->id, 0) : 0,
+                                              tr(QStringLiteral("tables.guests")), tr(QStringLiteral("tables.seats")),
+                                              booking_time);
+  if (bill && bill->ticket_ref && !bill->ticket_ref->isEmpty()) detail.last() = ltr(detail.last());
+  map.insert(QStringLiteral("detailLine"), detail.join(QStringLiteral(" \u00b7 ")));
+  QVariantList rounds;
+  if (bill) {
+    for (const BillRound& r : bill_rounds(bill->items)) {
+      qint64 sum = 0;
+      for (const BillLine& l : r.lines)
+        if (!l.voided) sum += l.minor;
+      QString title = tr(QStringLiteral("tables.round")) + u' ' + QString::number(r.number);
+      if (!r.fired_at.isEmpty() && order_) {
+        const auto f = api::format_time(order_->core(), r.fired_at, core_bridge::CoreEnums::TimeStyle::Time);
+        if (f.ok()) title += QStringLiteral(" \u00b7 ") + ltr(f.value());
+      }
+      rounds.append(QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("minor"), sum}});
+    }
+    map.insert(QStringLiteral("billTotalKey"), bill->bill ? QStringLiteral("order.total") : QStringLiteral("order.subtotal"));
+    map.insert(QStringLiteral("billTotalMinor"), bill_amount_of(bill));
+  }
+  map.insert(QStringLiteral("rounds"), rounds);
+  const bool can_charge = bill != nullptr && teller_;
+  QVariantList controls;
+  for (const InspectorControl& c : inspector_controls(state, order_ && !order_->arrivals().isEmpty(), can_charge, teller_)) {
+    controls.append(QVariantMap{{QStringLiteral("action"), c.action},
+                                {QStringLiteral("name"), c.take_order ? QStringLiteral("seatAndOrder") : c.action},
+                                {QStringLiteral("key"), c.key},
+                                {QStringLiteral("variant"), c.variant},
+                                {QStringLiteral("glyph"), c.glyph},
+                                {QStringLiteral("pair"), c.pair},
+                                {QStringLiteral("takeOrder"), c.take_order},
+                                {QStringLiteral("amount"), c.amount && bill_amount_of(bill) >= 1}});
+  }
+  map.insert(QStringLiteral("controls"), controls);
   return map;
 }
 
