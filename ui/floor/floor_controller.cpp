@@ -74,7 +74,8 @@ QHash<int, QByteArray> FloorTablesModel::roleNames() const {
           {XRole, "planX"},            {YRole, "planY"},           {WidthRole, "planWidth"},
           {HeightRole, "planHeight"},  {RotationRole, "turn"}, {ActionsRole, "actions"},
           {QuickActionRole, "quickAction"}, {ListDetailRole, "listDetail"},
-          {WorkDetailRole, "workDetail"}};
+          {WorkDetailRole, "workDetail"}, {GlyphStateRole, "glyphState"}, {BookingTextRole, "bookingText"},
+          {MoveTargetRole, "moveTarget"}};
 }
 
 QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
@@ -114,6 +115,9 @@ QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
     case QuickActionRole: return t.quick_action;
     case ListDetailRole: return t.list_detail;
     case WorkDetailRole: return t.work_detail;
+    case GlyphStateRole: return t.glyph_state;
+    case BookingTextRole: return t.booking_text;
+    case MoveTargetRole: return t.move_target;
     default: return {};
   }
 }
@@ -296,6 +300,17 @@ TableItem FloorController::item_of(const FloorRow& row) const {
     item.accepts = item.urgency == active_filter_;
   }
   item.moving = t.id == move_from_;
+  item.move_target = !picker_ && !move_from_.isEmpty() && t.id != move_from_ && item.accepts;
+  item.glyph_state = glyph_state_name(glyph_state_of(t, bill, now_));
+  if (row.urgency == FloorUrgency::reserved) {
+    QStringList booking;
+    if (t.guest_name && !t.guest_name->isEmpty()) booking << *t.guest_name;
+    if (t.starts_at && order_) {
+      const auto f = api::format_time(order_->core(), *t.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
+      if (f.ok()) booking << ltr(f.value());
+    }
+    item.booking_text = booking.join(QStringLiteral(" \u00b7 "));
+  }
   item.selected = picker_ ? !pick_current_.isEmpty() && t.id == pick_current_ : !phone_ && t.id == selected_;
   item.rotation = t.rotation;
   return item;

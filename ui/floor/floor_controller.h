@@ -59,6 +59,10 @@ struct TableItem {
   // (its status word, "floor.waiting_long" for a long-seated table, the time seated, the booking's
   // name).
   QString quick_action, list_detail, work_detail;
+  // The glyph: its drawing state (glyph_state_name), a booking's name and time, and whether it is a
+  // table the party being moved can go to.
+  QString glyph_state, booking_text;
+  bool move_target = false;
   int seats = 0, covers = 0;  // covers 0: none known
   qint64 amount_minor = 0;
   bool has_ticket = false, ready = false, offline = false, locked = false, held = false, accepts = true,
@@ -78,7 +82,7 @@ class FloorTablesModel : public frame::KeyedListModel {
     WaitToneRole, ServerRole, TicketIdRole, HeldNameRole, GuestNameRole, SeatsRole, CoversRole, AmountRole,
     HasTicketRole, ReadyRole, OfflineRole, LockedRole, HeldRole, AcceptsRole, SelectedRole, MovingRole, XRole, YRole,
     WidthRole, HeightRole, RotationRole, ActionsRole, QuickActionRole, ListDetailRole,
-    WorkDetailRole,
+    WorkDetailRole, GlyphStateRole, BookingTextRole, MoveTargetRole,
   };
   using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
