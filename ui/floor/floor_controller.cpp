@@ -535,12 +535,19 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
 QVariantList FloorController::arrivals() const {
   QVariantList out;
   if (!order_) return out;
-  for (const auto& b : order_->arrivals())
+  for (const auto& b : order_->arrivals()) {
+    QString time;
+    if (!b.starts_at.isEmpty()) {
+      const auto f = api::format_time(order_->core(), b.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
+      if (f.ok()) time = ltr(f.value());
+    }
     out.append(QVariantMap{{"id", b.id},
                            {"guestName", b.guest_name},
                            {"partySize", b.party_size},
                            {"startsAt", b.starts_at},
+                           {"time", time},
                            {"tableLabel", b.table_labels.isEmpty() ? QString() : b.table_labels.first()}});
+  }
   return out;
 }
 

@@ -135,7 +135,8 @@ class FloorController : public QObject {
   // The detail pane's table (walk-in mode: shown as free): a TableItem's fields, plus sectionName,
   // pendingCovers (0: none) and defaultCovers; empty when none is selected.
   Q_PROPERTY(QVariantMap detailTable READ detail_table NOTIFY changed)
-  // [{id, guestName, partySize, startsAt, tableLabel}] and [{id, title, detail, targetTableId}].
+  // [{id, guestName, partySize, startsAt, time (the booking's time formatted), tableLabel}] and
+  // [{id, title, detail, targetTableId}].
   Q_PROPERTY(QVariantList arrivals READ arrivals NOTIFY changed)
   Q_PROPERTY(QVariantList waitlist READ waitlist NOTIFY changed)
   // A table picker's own plan over the same floor: its sections chosen apart from the Floor tab's,
