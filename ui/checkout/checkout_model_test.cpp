@@ -421,7 +421,9 @@ TEST_F(Checkout, TheSaleCarriesTheCustomerChosenHereOverTheTargetsOwn) {
     model->charge();
     settle();
     EXPECT_EQ(sent(kind).toString(), "c2");
-    if (kind == TargetKind::cart) EXPECT_EQ(input_sent().value("customer_name").toString(), "Mona");
+    if (kind == TargetKind::cart) {
+      EXPECT_EQ(input_sent().value("customer_name").toString(), "Mona");
+    }
 
     auto cleared = loaded(target);
     cleared->select_method("card");
@@ -429,7 +431,9 @@ TEST_F(Checkout, TheSaleCarriesTheCustomerChosenHereOverTheTargetsOwn) {
     cleared->charge();
     settle();
     EXPECT_TRUE(sent(kind).isNull()) << "cleared here: no customer, not the target's";
-    if (kind == TargetKind::cart) EXPECT_TRUE(input_sent().value("customer_name").isNull());
+    if (kind == TargetKind::cart) {
+      EXPECT_TRUE(input_sent().value("customer_name").isNull());
+    }
   }
   EXPECT_EQ(scripted.calls_of(set_ticket_customer), 2) << "only the bill tells the core at once";
 }
@@ -615,7 +619,9 @@ TEST_F(Checkout, AnOnlineOrdersCustomerChosenHereIsAttachedToTheFinalisedOrder) 
       EXPECT_LT(scripted.last(f::delivery_finalize).index, call.index) << "told once the order is final";
       EXPECT_EQ(call.args.value(0).toString(), "o-9");
       EXPECT_EQ(call.args.value(1).isNull(), c.attached.isNull());
-      if (!c.attached.isNull()) EXPECT_EQ(call.args.value(1).toString(), c.attached.toString());
+      if (!c.attached.isNull()) {
+        EXPECT_EQ(call.args.value(1).toString(), c.attached.toString());
+      }
     }
   }
 }
