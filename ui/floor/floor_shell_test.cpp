@@ -167,8 +167,17 @@ class FloorThroughTheShell : public ::velto::ui::shell::testing::ShellCoreTest {
   void tap(const QString& name) {
     QQuickItem* item = wait_for(name);
     if (!item) return;
-    // Settled: an item still sliding in is pressed where it comes to rest.
-    QTest::qWaitFor([&] { return item->window() && item->isVisible() && item->opacity() == 1.0; }, 2000);
+    // Settled: an item still sliding in (a sheet) is pressed where it comes to rest, inside the
+    // window, once it stood still over a few looks.
+    QPointF last(-1, -1);
+    int still = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+      still = at == last ? still + 1 : 0;
+      last = at;
+      return item->window() && item->isVisible() && at.x() >= 0 && at.y() >= 0 && at.x() < window->width() &&
+             at.y() < window->height() && still >= 3;
+    })) << name.toStdString();
     const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
   }
@@ -228,7 +237,8 @@ TEST_F(FloorThroughTheShell, TheInspectorOpensTheHistoryAndTheVoidAndABillsTable
                             Q_ARG(QVariant, QStringLiteral("floor")));
   QQuickItem* stack = find_item(window->contentItem(), QStringLiteral("tab-stack-floor"));
   ASSERT_TRUE(stack);
-  QMetaObject::invokeMethod(stack, "popPage", Q_RETURN_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
+  QVariant popped;
+  QMetaObject::invokeMethod(stack, "popPage", Q_RETURN_ARG(QVariant, popped), Q_ARG(QVariant, QVariant()));
   ASSERT_TRUE(gone(QStringLiteral("screen-bill")));
   QCoreApplication::processEvents();
   EXPECT_EQ(ctl->property("selectedTableId").toString(), QString());
@@ -247,6 +257,9 @@ TEST_F(FloorThroughTheShell, TheListOffersOneQuickActNoneOnAFreeTableAndNoAmount
   // A seated table without a round: no act of the list, nor an amount; one with a bill shows it.
   EXPECT_EQ(find_item(window->contentItem(), QStringLiteral("floor-row-act-T1")), nullptr);
   EXPECT_EQ(find_item(window->contentItem(), QStringLiteral("floor-row-amount-T2")), nullptr);
+  QQuickItem* nothing = wait_for(QStringLiteral("floor-row-detail-T2"));
+  ASSERT_TRUE(nothing);
+  EXPECT_FALSE(nothing->property("text").toString().contains(QStringLiteral("0.00"))) << "no amount of nothing";
   QQuickItem* amount = wait_for(QStringLiteral("floor-row-amount-T1"));
   ASSERT_TRUE(amount);
   EXPECT_TRUE(amount->property("text").toString().contains(QStringLiteral("125")));
