@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "checkout/cart_discount_sheet.h"
@@ -82,6 +83,23 @@ class CheckoutRealCore : public ::testing::Test {
   }
   // What the service answers besides the sign-in, the permissions and the menu.
   virtual void serve_before_sign_in() {}
+  // The service takes the queued commands from now on: a sale gets its server id and number.
+  void take_replays() {
+    real.cloud().script("POST", "/sync/replay", [](const velto::testing::Request& request) {
+      velto::testing::Reply reply;
+      reply.body = request.body.find("create_order") != std::string::npos ? R"({"id":"S-sale","order_number":41})"
+                                                                           : R"({"id":"S-other"})";
+      return reply;
+    });
+  }
+  // Drains the outbox until `done` holds (or the wait runs out).
+  bool drained_until(const std::function<bool()>& done) {
+    return settle_until([&] {
+      if (done()) return true;
+      (void)cb::testing::wait(cb::api::sync_now(real.core()));
+      return done();
+    });
+  }
   std::unique_ptr<CheckoutModel> model(std::shared_ptr<ReceiptPrinter> printer = nullptr) {
     CheckoutModel::Deps deps;
     deps.core = real.core();
@@ -380,6 +398,7 @@ TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplit) {
 // A customer created with a phone in the sheet is attached to a walk-in sale that the core takes, is
 // found again by that phone, and the sale's receipt preview prints the core's own receipt bytes.
 TEST_F(CheckoutRealCore, ACustomerCreatedInTheSheetGoesWithTheSaleWhosePreviewPrints) {
+  take_replays();
   const auto items = cb::testing::wait(cb::api::list_menu_items(real.core()));
   ASSERT_TRUE(items && items->ok() && !items->value().isEmpty());
   const auto& item = items->value()[0];
@@ -414,13 +433,17 @@ TEST_F(CheckoutRealCore, ACustomerCreatedInTheSheetGoesWithTheSaleWhosePreviewPr
   ASSERT_TRUE(sink.wait_for_closed(1));
   // The order carries the customer's name: on its receipt record and in what reaches the service.
   EXPECT_EQ(m->outcome()->receipt->customer_name.value_or(QString()), "Mona Hassan");
-  (void)cb::testing::wait(cb::api::sync_now(real.core()));
-  const auto requests = real.cloud().requests();
-  const bool named = std::any_of(requests.begin(), requests.end(), [&](const auto& r) {
-    return r.body.find("\"customer_name\":\"Mona Hassan\"") != std::string::npos &&
-           r.body.find(m->customer()->id.toStdString()) != std::string::npos;
-  });
-  EXPECT_TRUE(named) << "the sale's order names its customer at the service";
+  const std::string customer = m->customer()->id.toStdString();
+  EXPECT_TRUE(drained_until([&] {
+    const auto requests = real.cloud().requests();
+    return std::any_of(requests.begin(), requests.end(), [&](const auto& r) {
+      return r.path == "/sync/replay" && r.body.find("create_order") != std::string::npos &&
+             r.body.find("\"customer_name\":\"Mona Hassan\"") != std::string::npos &&
+             r.body.find(customer) != std::string::npos;
+    });
+  })) << "the sale's order names its customer at the service";
+  if (HasFailure())
+    for (const auto& r : real.cloud().requests()) std::fprintf(stderr, "REQ %s %.300s\n", r.path.c_str(), r.body.c_str());
 
   ReceiptPreview preview(real.core(), printer, &timers);
   auto printed = cb::testing::wait(preview.print_receipt(*m->outcome()->receipt));
@@ -537,6 +560,7 @@ TEST_F(CheckoutRealCore, AnOnlineOrdersCustomerPickedInTheSheetReachesTheService
   real.cloud().set_reply("POST", std::string("/delivery-orders/") + kOrder + "/finalize",
                          velto::testing::Reply{.body = R"({"delivery_order":)" + order_json + R"(,"order_id":")" + kSale +
                                                        R"(","order_ref":"S-9","warnings":[]})"});
+  take_replays();
   cb::DeliveryOrderView order;
   order.id = QString::fromLatin1(kOrder);
   order.total_minor = 9000;
@@ -568,11 +592,7 @@ TEST_F(CheckoutRealCore, AnOnlineOrdersCustomerPickedInTheSheetReachesTheService
     }
     return false;
   };
-  ASSERT_TRUE(settle_until([&] {
-    if (attached()) return true;
-    (void)cb::testing::wait(cb::api::sync_now(real.core()));
-    return attached();
-  })) << "the finalised sale's customer reaches the service";
+  ASSERT_TRUE(drained_until(attached)) << "the finalised sale's customer reaches the service";
 }
 
 // Points from the done card: a sale with the member attached at checkout, then "Add points" awards
