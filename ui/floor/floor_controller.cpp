@@ -287,7 +287,8 @@ TableItem FloorController::item_of(const FloorRow& row) const {
   if (sat) detail << since;
   detail << list_detail_parts(row, tr(QStringLiteral("tables.guests")), tr(QStringLiteral("tables.seats")));
   item.list_detail = detail.join(QStringLiteral(" \u00b7 "));
-  QStringList work{tr(row.urgency == FloorUrgency::seated ? QStringLiteral("floor.waiting_long") : item.status_key)};
+  QStringList work{tr(row.urgency == FloorUrgency::seated ? QStringLiteral("floor.waiting_long")
+                                                           : floor_status_of(glyph_state_of(t, bill, now_)).key)};
   if (sat) work << since;
   if (row.urgency == FloorUrgency::reserved && t.guest_name && !t.guest_name->isEmpty()) work << *t.guest_name;
   item.work_detail = work.join(QStringLiteral(" \u00b7 "));

@@ -91,7 +91,7 @@ Item {
         height: glyph.height + 2 * extent
         visible: mode !== ""
         mode: glyph.haloMode
-        color: glyph.selected || glyph.moving ? Theme.text : (glyph.moveTarget ? Theme.primary : Theme.success)
+        color: glyph.selected || glyph.moving ? Theme.text : (glyph.haloMode === "ready" ? Theme.success : Theme.primary)
         spread: Math.max(4, 6 * glyph.scale_)
         radius: glyph.corner
         circle: glyph.round
