@@ -19,8 +19,8 @@
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
 
-namespace velto::ui::floor {
-namespace floor_shell_test {
+namespace velto::ui::shell {
+namespace floor_routes_test {
 
 namespace cb = core_bridge;
 namespace ofn = ::velto::ui::order::testing::fn;
@@ -68,7 +68,7 @@ cb::FloorTableStateView table(const char* id, const char* status, int seats = 4)
   return t;
 }
 
-class FloorThroughTheShell : public ::velto::ui::shell::testing::ShellCoreTest {
+class FloorThroughTheShell : public testing::ShellCoreTest {
  protected:
   void SetUp() override {
     ShellCoreTest::SetUp();
@@ -123,17 +123,17 @@ class FloorThroughTheShell : public ::velto::ui::shell::testing::ShellCoreTest {
   }
   // The shell in a window of that size on its Floor tab; the floor screen.
   QQuickItem* open_floor(int width, int height) {
-    ::velto::ui::shell::ReadyScope::Config config;
+    ReadyScope::Config config;
     config.core = core;
     config.timers = &timers;
     config.clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
-    config.capabilities = [](const cb::CoreHandle&) -> ::velto::ui::shell::CapabilityTest {
+    config.capabilities = [](const cb::CoreHandle&) -> CapabilityTest {
       return [](const QString&) { return true; };
     };
     scope.start_with(config);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
-    component.setData(kHost, QUrl::fromLocalFile(QStringLiteral("/floor_shell_test.qml")));
+    component.setData(kHost, QUrl::fromLocalFile(QStringLiteral("/floor_routes_test.qml")));
     host.reset(component.createWithInitialProperties({{QStringLiteral("container"), QVariant::fromValue(scope.container())}}));
     if (!host) {
       ADD_FAILURE() << component.errorString().toStdString();
@@ -183,7 +183,7 @@ class FloorThroughTheShell : public ::velto::ui::shell::testing::ShellCoreTest {
   }
 
   frame::ManualTimerSource timers;
-  ::velto::ui::shell::ReadyScope scope;
+  ReadyScope scope;
   QQmlEngine engine;
   std::unique_ptr<QObject> host;
   QQuickWindow* window = nullptr;
@@ -279,5 +279,5 @@ TEST_F(FloorThroughTheShell, TheListOffersOneQuickActNoneOnAFreeTableAndNoAmount
   EXPECT_EQ(fake.calls_of(ofn::seat_table), seats) << "nobody is seated before the guests are counted";
 }
 
-}  // namespace floor_shell_test
-}  // namespace velto::ui::floor
+}  // namespace floor_routes_test
+}  // namespace velto::ui::shell
