@@ -373,7 +373,9 @@ TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplit) {
                                                       std::nullopt, std::nullopt));
   ASSERT_TRUE(fired && fired->ok()) << (fired && fired->error() ? fired->error()->text_form().toStdString() : "");
   auto listed = cb::testing::wait(cb::api::list_open_tickets(real.core()));
-  ASSERT_TRUE(listed && listed->ok() && listed->value().size() == 1);
+  ASSERT_TRUE(listed && listed->ok() && listed->value().size() == 1)
+      << (listed && listed->ok() ? std::to_string(listed->value().size()) + " open"
+                                 : listed && listed->error() ? listed->error()->text_form().toStdString() : "no answer");
   const cb::TicketView bill = listed->value()[0];
 
   auto m = model();
