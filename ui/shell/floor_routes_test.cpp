@@ -134,6 +134,10 @@ class FloorThroughTheShell : public testing::ShellCoreTest {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
     component.setData(kHost, QUrl::fromLocalFile(QStringLiteral("/floor_routes_test.qml")));
+    if (component.isError()) {
+      ADD_FAILURE() << component.errorString().toStdString();
+      return nullptr;
+    }
     host.reset(component.createWithInitialProperties({{QStringLiteral("container"), QVariant::fromValue(scope.container())}}));
     if (!host) {
       ADD_FAILURE() << component.errorString().toStdString();
