@@ -1,5 +1,7 @@
 #include "checkout/cart_discount_sheet.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 #include "core_bridge/gen/stubs.h"
@@ -38,6 +40,22 @@ QList<cb::DiscountView> active_presets(const QList<cb::DiscountView>& list) {
   return out;
 }
 
+// Whether `name` holds the figure `pct` as a percentage of its own: the figure in any digits, not
+// part of a longer number, then "%" or "٪" (a space between allowed).
+bool name_carries_percent(const QString& name, const QString& pct) {
+  QString plain;
+  plain.reserve(name.size());
+  for (const QChar c : name) {
+    if (c.isDigit() && c.digitValue() >= 0) plain += QChar(u'0' + c.digitValue());
+    else if (c == QChar(0x066B) || c == QLatin1Char(',')) plain += QLatin1Char('.');  // decimal separators
+    else if (c == QChar(0x066A)) plain += QLatin1Char('%');
+    else plain += c;
+  }
+  const QRegularExpression figure(QStringLiteral("(?<![0-9.])") + QRegularExpression::escape(pct) +
+                                  QStringLiteral("(?![0-9]|\\.[0-9])\\s?%"));
+  return figure.match(plain).hasMatch();
+}
+
 }  // namespace
 
 QString percent_text(qint64 bps) {
@@ -63,6 +81,8 @@ QString preset_label(const cb::DiscountView& preset) {
   const qint64 tenths = round_away(preset.value * 1000.0);
   const QString pct = tenths % 10 == 0 ? QString::number(tenths / 10)
                                        : QString::number(tenths / 10) + QLatin1Char('.') + QString::number(std::abs(tenths % 10));
+  // A name that already carries its figure ("Staff 10%", "خصم ١٠٪") is shown once.
+  if (name_carries_percent(preset.name, pct)) return preset.name;
   return preset.name + QLatin1Char(' ') + pct + QLatin1Char('%');
 }
 

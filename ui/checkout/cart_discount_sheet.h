@@ -39,7 +39,8 @@ QString percent_text(qint64 bps);
 // A typed percentage in basis points ("," read as "."; halves away from zero): "12.5" -> 1250,
 // "7.25" -> 725, "0.004" -> 0; none when it is no number.
 std::optional<qint64> percent_bps(const QString& text);
-// A preset's label: its name, and for a percentage preset " 15%" (one decimal at most).
+// A preset's label: its name, and for a percentage preset " 15%" (one decimal at most) unless the
+// name already carries that figure ("Staff 10%" stays "Staff 10%").
 QString preset_label(const core_bridge::DiscountView& preset);
 // The cart's discount in one line: the preset's label (none when the preset is not in `list`),
 // "Amount <money>" or "Percent 12.05%"; none without a discount.

@@ -44,8 +44,18 @@ TEST(CartDiscountTexts, PercentsAndLabels) {
       {preset("Staff", "percentage", 0.15), "Staff 15%"},
       {preset("Happy", "percentage", 0.125), "Happy 12.5%"},
       {preset("Late", "percentage", 0.075), "Late 7.5%"},
-      {preset("Voucher", "fixed", 500), "Voucher"}};
+      {preset("Voucher", "fixed", 500), "Voucher"},
+      // A name that carries its figure shows it once, in Latin or Arabic digits; another figure or
+      // a longer number is not it.
+      {preset("Staff 10%", "percentage", 0.10), "Staff 10%"},
+      {preset("Staff 10 %", "percentage", 0.10), "Staff 10 %"},
+      {preset("Lunch 12.5% off", "percentage", 0.125), "Lunch 12.5% off"},
+      {preset("Staff 110%", "percentage", 0.10), "Staff 110% 10%"},
+      {preset("Staff 10.5%", "percentage", 0.10), "Staff 10.5% 10%"},
+      {preset("Staff 20%", "percentage", 0.10), "Staff 20% 10%"}};
   for (const auto& [d, label] : labels) EXPECT_EQ(preset_label(d), QString::fromLatin1(label));
+  const cb::DiscountView arabic = preset(QStringLiteral("خصم ١٠٪"), "percentage", 0.10);
+  EXPECT_EQ(preset_label(arabic), QStringLiteral("خصم ١٠٪"));
 }
 
 class CartDiscount : public CheckoutTest {

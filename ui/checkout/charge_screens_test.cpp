@@ -504,6 +504,7 @@ TEST_F(ChargeScreens, TheDoneCardAndPageMatchTheirReferences) {
     int width, height;
     bool page, phone, queued, table;
     PrintState print;
+    bool points = false;  // the branch's loyalty programme on: "Add points"
   };
   const Scene scenes[] = {
       {"done-card-printed", 1280, 800, false, false, false, false, PrintState::printed},
@@ -512,6 +513,9 @@ TEST_F(ChargeScreens, TheDoneCardAndPageMatchTheirReferences) {
       {"done-card-no-printer", 390, 844, false, true, false, false, PrintState::noPrinter},
       {"done-page-printed", 1280, 800, true, false, false, false, PrintState::printed},
       {"done-page-table", 1280, 800, true, false, false, true, PrintState::printed},
+      {"done-card-points", 1280, 800, false, false, false, false, PrintState::printed, true},
+      {"done-card-points-phone", 390, 844, false, true, false, false, PrintState::printed, true},
+      {"done-page-points", 1280, 800, true, false, false, false, PrintState::printed, true},
   };
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
@@ -529,6 +533,7 @@ TEST_F(ChargeScreens, TheDoneCardAndPageMatchTheirReferences) {
         outcome.change_minor = 1250;
         outcome.local_order_id = QStringLiteral("a1b2c3d4-e5f6-7788");
         if (!scene.queued) outcome.order_number = 12;
+        outcome.loyalty_enabled = scene.points;
         if (scene.table) {
           outcome.table_id = QStringLiteral("t4");
           outcome.table_label = ar ? QStringLiteral("طاولة ٤") : QStringLiteral("Table 4");

@@ -1,5 +1,7 @@
 #include "checkout/charge_sheet.h"
 
+#include "checkout/done_sale.h"
+
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/input.h"
@@ -478,8 +480,7 @@ QString ChargeSheet::rewards_closing() const {
 
 bool ChargeSheet::can_add_points() const {
   if (!done()) return false;
-  const ChargeOutcome& o = *model_->outcome();
-  return o.order_id.has_value() || o.local_order_id.has_value();
+  return offers_points(*model_->outcome());
 }
 
 void ChargeSheet::bindCapture(LoyaltyCapture* capture) {
@@ -513,9 +514,7 @@ void ChargeSheet::useCustomerLoyalty() {
 
 LoyaltyAwardSheet* ChargeSheet::newAwardSheet(QObject* owner) {
   if (!can_add_points()) return nullptr;
-  const ChargeOutcome& o = *model_->outcome();
-  LoyaltyAwardSheet::Sale sale{o.created_at, o.order_id, o.local_order_id, o.loyalty_member_id};
-  return new LoyaltyAwardSheet(model_->core(), std::move(sale), owner ? owner : this);
+  return new LoyaltyAwardSheet(model_->core(), award_sale_of(*model_->outcome()), owner ? owner : this);
 }
 
 }  // namespace velto::ui::checkout

@@ -20,6 +20,7 @@ constexpr int checkout = 77;
 constexpr int customer_for_member = 102;
 constexpr int list_discounts = 167;
 constexpr int loyalty_lookup = 188;
+constexpr int loyalty_refresh = 189;
 constexpr int org_logo_local_path = 203;
 constexpr int reward_board = 251;
 constexpr int reward_redemptions = 252;
@@ -222,6 +223,49 @@ TEST_F(Loyalty, ATickedRewardPricesTheCartAndGoesWithTheSale) {
   // Without a redemption the member does not go with the sale.
   model->clear_loyalty();
   EXPECT_EQ(model->summary().total_minor, 10000);
+}
+
+// A sale refused while it redeemed a reward: the member is read again (its balance may have moved)
+// with the reward lines; the picks stay. A refusal without redemptions reads nothing.
+TEST_F(Loyalty, ARefusedSaleWithARedemptionReadsTheMemberAgainKeepingThePicks) {
+  auto model = loaded();
+  ASSERT_EQ(result_of(model->scan_loyalty(std::nullopt, QStringLiteral("M1"))), true);
+  scripted.fail(f::checkout, cb::VeltoError::validation(QStringLiteral("loyalty"), QStringLiteral("balance too low")));
+  model->select_method(QStringLiteral("card"));
+  model->charge();
+  settle();
+  EXPECT_EQ(scripted.calls_of(f::loyalty_refresh), 0) << "nothing redeemed: nothing read again";
+
+  scripted.answer(f::toggle_reward, QList<cb::RewardPick>{{0, 1}});
+  cb::RewardBoardView board;
+  board.picks = {{0, 1}};
+  scripted.answer(f::reward_board, board);
+  cb::CheckoutRedemption redeemed;
+  redeemed.units = 1;
+  scripted.answer(f::reward_redemptions, QList<cb::CheckoutRedemption>{redeemed});
+  scripted.answer(f::cart_totals_with_rewards, totals(8500));
+  model->toggle_reward(0);
+  cb::LoyaltyScanView poorer = member(QStringLiteral("m1"));
+  poorer.member.balance = 40;
+  scripted.answer(f::loyalty_refresh, poorer);
+  const qint64 lines_read = scripted.calls_of(f::cart_reward_lines);
+  model->charge();
+  settle();
+  ASSERT_FALSE(model->outcome());
+  ASSERT_EQ(scripted.calls_of(f::loyalty_refresh), 1);
+  EXPECT_EQ(scripted.last(f::loyalty_refresh).args.value(0).toString(), QStringLiteral("m1"));
+  EXPECT_EQ(scripted.calls_of(f::cart_reward_lines), lines_read + 1);
+  ASSERT_TRUE(model->loyalty_scan());
+  EXPECT_EQ(model->loyalty_scan()->member.balance, 40);
+  EXPECT_EQ(model->reward_picks().size(), 1) << "the picks stay as they were";
+  EXPECT_TRUE(model->error()) << "the refusal stays shown";
+
+  // A failed read changes nothing.
+  scripted.fail(f::loyalty_refresh, cb::VeltoError::offline(QStringLiteral("down")));
+  model->charge();
+  settle();
+  ASSERT_TRUE(model->loyalty_scan());
+  EXPECT_EQ(model->loyalty_scan()->member.balance, 40);
 }
 
 TEST_F(Loyalty, UsingTheCustomersLoyaltyWithoutAMemberIdAnswersFalse) {

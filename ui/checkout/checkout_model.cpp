@@ -444,6 +444,8 @@ QFuture<void> CheckoutModel::charge() {
   auto failed = [self, alive, promise, serial](const cb::VeltoError* failure) {
     if (*alive && self) {
       self->show_failure(failure);
+      // A refused sale that redeemed rewards: the member's balance and the lines are read again.
+      if (!self->redemptions_.isEmpty()) self->refresh_loyalty_after_failure();
       self->placing_ = false;
       if (self->running_ && self->running_serial_ == serial && !self->outcome_) self->running_.reset();
       emit self->changed();
@@ -464,6 +466,7 @@ QFuture<void> CheckoutModel::charge() {
     o.currency = currency_;
     o.serial = serial;
     if (loyalty_scan_) o.loyalty_member_id = loyalty_scan_->member.member_id;
+    o.loyalty_enabled = loyalty_enabled_;
     return o;
   };
 
@@ -477,6 +480,9 @@ QFuture<void> CheckoutModel::charge() {
     for (const auto& leg : legs_sent()) input.splits.append({leg.payment_method_id, leg.amount_minor});
     input.dine_in = dine_in_;
     input.customer_id = customer_id();
+    // The order and its receipt record carry the attached customer's name.
+    if (customer_ && input.customer_id && customer_->id == *input.customer_id && !customer_->name.trimmed().isEmpty())
+      input.customer_name = customer_->name.trimmed();
     // The member goes with the sale only when it redeems something.
     input.redemptions = redemptions_;
     if (loyalty_scan_ && !redemptions_.isEmpty()) input.loyalty_member_id = loyalty_scan_->member.member_id;
@@ -571,12 +577,43 @@ QFuture<void> CheckoutModel::charge() {
   ChargeOutcome o = base_outcome();
   o.payment_label = method_label;
   o.is_cash = cash;
+  // A customer picked or cleared here that differs from the order's own goes to the finalised order.
+  const bool tell_customer = customer_touched_ && customer_id() != order.customer_id;
+  const std::optional<QString> customer = customer_id();
   on_reply(api::delivery_finalize(core, order.id, *method), [=](const cb::Reply<cb::DeliveryFinalizeView>& r) mutable {
     if (!r.ok()) return failed(r.error());
     o.order_id = r.value().order_id;
+    // Quietly: the sale is made; a customer the service did not take leaves the order as it was.
+    if (tell_customer) (void)api::attach_customer(core, r.value().order_id, customer);
     with_receipt(std::move(o), r.value().order_id, order.total_minor, order.created_at);
   });
   return out;
+}
+
+void CheckoutModel::refresh_loyalty_after_failure() {
+  if (!loyalty_scan_ || !target_) return;
+  const quint64 generation = generation_;
+  QPointer<CheckoutModel> self(this);
+  const auto alive = alive_;
+  on_reply(api::loyalty_refresh(deps_.core, loyalty_scan_->member.member_id),
+           [self, alive, generation](const cb::Reply<cb::LoyaltyScanView>& r) {
+             // A failure changes nothing; neither does an answer for an earlier checkout.
+             if (!*alive || !self || self->generation_ != generation || !r.ok() || !self->target_) return;
+             self->loyalty_scan_ = r.value();
+             std::optional<QList<cb::RewardLineInput>> lines;
+             if (const auto* cart = std::get_if<CartTarget>(&*self->target_)) {
+               const auto read = api::cart_reward_lines(self->deps_.core, cart->cart_id);
+               if (read.ok()) lines = read.value();
+             } else if (const auto* bill = std::get_if<BillTarget>(&*self->target_)) {
+               const auto read = api::ticket_reward_lines(self->deps_.core, bill->ticket.id);
+               if (read.ok()) lines = read.value();
+             }
+             if (lines) self->reward_lines_ = *lines;
+             self->recompute_rewards();
+             self->refill_auto_leg();
+             self->recompute();
+             emit self->changed();
+           });
 }
 
 QFuture<std::optional<ChargeOutcome>> CheckoutModel::settled_outcome() {

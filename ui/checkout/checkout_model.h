@@ -89,6 +89,8 @@ struct ChargeOutcome {
   std::optional<QFuture<PrintState>> print_job;
   // The member attached at checkout (with or without a redemption), for adding points after.
   std::optional<QString> loyalty_member_id;
+  // The branch's loyalty programme was on at checkout (false when its settings could not be read).
+  bool loyalty_enabled = false;
 };
 
 class CheckoutModel : public QObject {
@@ -234,6 +236,9 @@ class CheckoutModel : public QObject {
   void refill_auto_leg();
   void set_split(const QString& method, qint64 amount);
   void show_failure(const core_bridge::VeltoError* error);
+  // After a refused sale that redeemed rewards: the member and the reward lines read again (the
+  // picks kept; a failure of the read changes nothing).
+  void refresh_loyalty_after_failure();
   void charged(ChargeOutcome outcome, bool kick_without_receipt);
   std::optional<QString> customer_id() const;
   void remember_customer();

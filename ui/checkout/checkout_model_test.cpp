@@ -407,11 +407,23 @@ TEST_F(Checkout, TheSaleCarriesTheCustomerChosenHereOverTheTargetsOwn) {
     auto model = loaded(target);
     ASSERT_TRUE(model->customer());
     EXPECT_EQ(model->customer()->name, "Own") << "the target's own customer, read at the start";
+    if (kind == TargetKind::cart) {
+      // The target's own customer, not touched: its id and its name go with the sale.
+      auto own_sale = loaded(target);
+      own_sale->select_method("card");
+      own_sale->charge();
+      settle();
+      EXPECT_EQ(input_sent().value("customer_id").toString(), "c9");
+      EXPECT_EQ(input_sent().value("customer_name").toString(), "Own");
+    }
     model->select_method("card");
     model->attach_customer(picked);
     model->charge();
     settle();
     EXPECT_EQ(sent(kind).toString(), "c2");
+    if (kind == TargetKind::cart) {
+      EXPECT_EQ(input_sent().value("customer_name").toString(), "Mona");
+    }
 
     auto cleared = loaded(target);
     cleared->select_method("card");
@@ -419,6 +431,9 @@ TEST_F(Checkout, TheSaleCarriesTheCustomerChosenHereOverTheTargetsOwn) {
     cleared->charge();
     settle();
     EXPECT_TRUE(sent(kind).isNull()) << "cleared here: no customer, not the target's";
+    if (kind == TargetKind::cart) {
+      EXPECT_TRUE(input_sent().value("customer_name").isNull());
+    }
   }
   EXPECT_EQ(scripted.calls_of(set_ticket_customer), 2) << "only the bill tells the core at once";
 }
@@ -545,6 +560,70 @@ TEST_F(Checkout, AnOnlineOrderTakesNoTenderAndCannotSplit) {
   EXPECT_EQ(model->outcome()->total_minor, 10000);
   EXPECT_EQ(model->outcome()->created_at, order.created_at);
   EXPECT_EQ(model->outcome()->order_id, QStringLiteral("o-9"));
+}
+
+// An online order's customer picked or cleared here goes to the finalised order, after the
+// finalisation, when it differs from the order's own; a refusal of it does not undo the sale.
+TEST_F(Checkout, AnOnlineOrdersCustomerChosenHereIsAttachedToTheFinalisedOrder) {
+  constexpr int attach_customer = 14;
+  constexpr int customer_by_id = 101;
+  cb::DeliveryOrderView order;
+  order.id = QStringLiteral("d-1");
+  order.total_minor = 10000;
+  order.customer_id = QStringLiteral("c9");
+  cb::DeliveryFinalizeView finalized;
+  finalized.order_id = QStringLiteral("o-9");
+  scripted.answer(f::delivery_finalize, finalized);
+  scripted.answer(f::order_receipt_view, sale_receipt(false));
+  cb::CustomerView own;
+  own.id = QStringLiteral("c9");
+  own.name = QStringLiteral("Own");
+  scripted.answer(customer_by_id, std::optional<cb::CustomerView>(own));
+  cb::CustomerView picked;
+  picked.id = QStringLiteral("c2");
+  picked.name = QStringLiteral("Mona");
+  struct Case {
+    const char* what;
+    void (*choose)(CheckoutModel&, const cb::CustomerView&, const cb::CustomerView&);
+    QVariant attached;  // the customer told, or invalid for no call
+  };
+  const Case cases[] = {
+      {"untouched", [](CheckoutModel&, const cb::CustomerView&, const cb::CustomerView&) {}, QVariant()},
+      {"picked", [](CheckoutModel& m, const cb::CustomerView& p, const cb::CustomerView&) { m.attach_customer(p); },
+       QVariant(QStringLiteral("c2"))},
+      {"the order's own again", [](CheckoutModel& m, const cb::CustomerView&, const cb::CustomerView& o) { m.attach_customer(o); },
+       QVariant()},
+      {"cleared", [](CheckoutModel& m, const cb::CustomerView&, const cb::CustomerView&) { m.clear_customer(); },
+       QVariant::fromValue(nullptr)},
+  };
+  for (const bool refused : {false, true}) {
+    if (refused) scripted.fail(attach_customer, cb::VeltoError::offline(QStringLiteral("down")));
+    else scripted.answer(attach_customer, true);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const qint64 before = scripted.calls_of(attach_customer);
+      const qint64 finalised = scripted.calls_of(f::delivery_finalize);
+      auto model = loaded(OnlineTarget{order});
+      c.choose(*model, picked, own);
+      model->select_method(QStringLiteral("card"));
+      model->charge();
+      settle();
+      ASSERT_TRUE(model->outcome().has_value()) << "the sale stands, whatever the service said of the customer";
+      EXPECT_EQ(scripted.calls_of(f::delivery_finalize), finalised + 1);
+      if (!c.attached.isValid()) {
+        EXPECT_EQ(scripted.calls_of(attach_customer), before);
+        continue;
+      }
+      ASSERT_EQ(scripted.calls_of(attach_customer), before + 1);
+      const auto& call = scripted.last(attach_customer);
+      EXPECT_LT(scripted.last(f::delivery_finalize).index, call.index) << "told once the order is final";
+      EXPECT_EQ(call.args.value(0).toString(), "o-9");
+      EXPECT_EQ(call.args.value(1).isNull(), c.attached.isNull());
+      if (!c.attached.isNull()) {
+        EXPECT_EQ(call.args.value(1).toString(), c.attached.toString());
+      }
+    }
+  }
 }
 
 }  // namespace

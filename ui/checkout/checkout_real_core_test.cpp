@@ -1,18 +1,23 @@
 // The checkout through the real libvelto_core.so on a temporary store, the generated catalog served
 // by the fake cloud, a till open: the core's tender and split arithmetic as the model asks for it,
 // the quick tenders, a walk-in sale charged with the exact cash whose receipt and drawer kick
-// reach a printer stand-in on 127.0.0.1, and a cart discount over the teller's limit approved with
-// a manager's PIN (the manager in the offline staff list and the synced staff rows).
+// reach a printer stand-in on 127.0.0.1, a cart discount over the teller's limit approved with
+// a manager's PIN (the manager in the offline staff list and the synced staff rows), a sale with a
+// customer named on its order, an online order's customer sent to the service after it was
+// finalised, and points given from the done card to the member's balance.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "checkout/cart_discount_sheet.h"
 #include "checkout/checkout_model.h"
 #include "checkout/customer_sheet.h"
+#include "checkout/done_sale.h"
 #include "checkout/receipt_paper.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH
@@ -78,6 +83,23 @@ class CheckoutRealCore : public ::testing::Test {
   }
   // What the service answers besides the sign-in, the permissions and the menu.
   virtual void serve_before_sign_in() {}
+  // The service takes the queued commands from now on: a sale gets its server id and number.
+  void take_replays() {
+    real.cloud().script("POST", "/sync/replay", [](const velto::testing::Request& request) {
+      velto::testing::Reply reply;
+      reply.body = request.body.find("create_order") != std::string::npos ? R"({"id":"S-sale","order_number":41})"
+                                                                           : R"({"id":"S-other"})";
+      return reply;
+    });
+  }
+  // Drains the outbox until `done` holds (or the wait runs out).
+  bool drained_until(const std::function<bool()>& done) {
+    return settle_until([&] {
+      if (done()) return true;
+      (void)cb::testing::wait(cb::api::sync_now(real.core()));
+      return done();
+    });
+  }
   std::unique_ptr<CheckoutModel> model(std::shared_ptr<ReceiptPrinter> printer = nullptr) {
     CheckoutModel::Deps deps;
     deps.core = real.core();
@@ -351,7 +373,9 @@ TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplit) {
                                                       std::nullopt, std::nullopt));
   ASSERT_TRUE(fired && fired->ok()) << (fired && fired->error() ? fired->error()->text_form().toStdString() : "");
   auto listed = cb::testing::wait(cb::api::list_open_tickets(real.core()));
-  ASSERT_TRUE(listed && listed->ok() && listed->value().size() == 1);
+  ASSERT_TRUE(listed && listed->ok() && listed->value().size() == 1)
+      << (listed && listed->ok() ? std::to_string(listed->value().size()) + " open"
+                                 : listed && listed->error() ? listed->error()->text_form().toStdString() : "no answer");
   const cb::TicketView bill = listed->value()[0];
 
   auto m = model();
@@ -376,6 +400,7 @@ TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplit) {
 // A customer created with a phone in the sheet is attached to a walk-in sale that the core takes, is
 // found again by that phone, and the sale's receipt preview prints the core's own receipt bytes.
 TEST_F(CheckoutRealCore, ACustomerCreatedInTheSheetGoesWithTheSaleWhosePreviewPrints) {
+  take_replays();
   const auto items = cb::testing::wait(cb::api::list_menu_items(real.core()));
   ASSERT_TRUE(items && items->ok() && !items->value().isEmpty());
   const auto& item = items->value()[0];
@@ -408,6 +433,19 @@ TEST_F(CheckoutRealCore, ACustomerCreatedInTheSheetGoesWithTheSaleWhosePreviewPr
       << (m->error() ? m->error()->text_form().toStdString() : "");
   ASSERT_TRUE(m->outcome()->receipt);
   ASSERT_TRUE(sink.wait_for_closed(1));
+  // The order carries the customer's name: on its receipt record and in what reaches the service.
+  EXPECT_EQ(m->outcome()->receipt->customer_name.value_or(QString()), "Mona Hassan");
+  const std::string customer = m->customer()->id.toStdString();
+  EXPECT_TRUE(drained_until([&] {
+    const auto requests = real.cloud().requests();
+    return std::any_of(requests.begin(), requests.end(), [&](const auto& r) {
+      return r.path == "/sync/replay" && r.body.find("create_order") != std::string::npos &&
+             r.body.find("\"customer_name\":\"Mona Hassan\"") != std::string::npos &&
+             r.body.find(customer) != std::string::npos;
+    });
+  })) << "the sale's order names its customer at the service";
+  if (HasFailure())
+    for (const auto& r : real.cloud().requests()) std::fprintf(stderr, "REQ %s %.300s\n", r.path.c_str(), r.body.c_str());
 
   ReceiptPreview preview(real.core(), printer, &timers);
   auto printed = cb::testing::wait(preview.print_receipt(*m->outcome()->receipt));
@@ -510,6 +548,98 @@ TEST_F(RewardRealCore, AMemberFoundByPhoneRedeemsATickedRewardWithTheSale) {
   EXPECT_NE(asked[1].body.find(kMember), std::string::npos) << asked[1].body;
   ASSERT_TRUE(m->outcome()->receipt);
   EXPECT_EQ(m->outcome()->receipt->total_minor, with_reward);
+}
+// An online order charged with a customer picked in the sheet: the service finalises it, then the
+// terminal sends that customer for the sale the order became.
+TEST_F(CheckoutRealCore, AnOnlineOrdersCustomerPickedInTheSheetReachesTheServiceAfterTheFinalise) {
+  constexpr const char* kOrder = "d0d0d0d0-d0d0-4d0d-8d0d-d0d0d0d0d0d0";
+  constexpr const char* kSale = "eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee";
+  const std::string order_json =
+      std::string(R"({"branch_id":")") + RealCore::kBranch + R"(","cart":null,"channel":"in_mall",)"
+      R"("created_at":"2026-03-01T09:00:00Z","customer_name":"Salma","customer_phone":"0100","delivery_fee":0,)"
+      R"("extra_prep_minutes":0,"id":")" + kOrder + R"(","org_id":")" + RealCore::kOrg + R"(",)"
+      R"("otp_verified":false,"status":"delivered","subtotal":9000,"total":9000,"updated_at":"2026-03-01T09:20:00Z"})";
+  real.cloud().set_reply("POST", std::string("/delivery-orders/") + kOrder + "/finalize",
+                         velto::testing::Reply{.body = R"({"delivery_order":)" + order_json + R"(,"order_id":")" + kSale +
+                                                       R"(","order_ref":"S-9","warnings":[]})"});
+  take_replays();
+  cb::DeliveryOrderView order;
+  order.id = QString::fromLatin1(kOrder);
+  order.total_minor = 9000;
+  order.created_at = QStringLiteral("2026-03-01T09:00:00Z");
+  auto m = model();
+  m->start(OnlineTarget{order}, false, till_id);
+  ASSERT_TRUE(settle_until([&] { return m->loaded(); }));
+
+  CustomerSheet sheet(real.core());
+  sheet.set_pick_handler([&](const cb::CustomerView& c) { m->attach_customer(c); });
+  sheet.search(QStringLiteral("0100 765 4321"));
+  sheet.openCreate();
+  sheet.save(QStringLiteral("Omar Said"), sheet.seed_phone());
+  ASSERT_FALSE(sheet.error()) << sheet.error()->text_form().toStdString();
+  ASSERT_TRUE(m->customer());
+  const std::string customer = m->customer()->id.toStdString();
+
+  m->select_method(method_id(*m, "card"));
+  m->charge();
+  ASSERT_TRUE(settle_until([&] { return !m->placing(); }));
+  ASSERT_TRUE(m->outcome().has_value()) << (m->error() ? m->error()->text_form().toStdString() : "");
+  EXPECT_EQ(m->outcome()->order_id.value_or(QString()), QString::fromLatin1(kSale));
+  // The customer goes through the outbox to the service, for the finalised sale.
+  const auto attached = [&] {
+    for (const auto& r : real.cloud().requests()) {
+      if (r.body.find("attach_customer") != std::string::npos && r.body.find(customer) != std::string::npos &&
+          r.body.find(kSale) != std::string::npos)
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(drained_until(attached)) << "the finalised sale's customer reaches the service";
+}
+
+// Points from the done card: a sale with the member attached at checkout, then "Add points" awards
+// that member for the sale at once; the service's answer gives the new balance.
+TEST_F(RewardRealCore, PointsAddedFromTheDoneCardReachTheMembersBalance) {
+  auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
+  ASSERT_TRUE(added && added->ok());
+  auto m = model();
+  m->start(CartTarget{}, false, till_id);
+  ASSERT_TRUE(settle_until([&] { return m->loaded() && m->loyalty_enabled(); }));
+  auto found = m->scan_loyalty(QStringLiteral("01001234567"), std::nullopt);
+  ASSERT_TRUE(settle_until([&] { return found.isFinished(); }));
+  ASSERT_TRUE(found.result());
+  m->select_method(method_id(*m, "card"));
+  m->charge();
+  ASSERT_TRUE(settle_until([&] { return !m->placing(); }));
+  ASSERT_TRUE(m->outcome().has_value()) << (m->error() ? m->error()->text_form().toStdString() : "");
+  ASSERT_TRUE(m->outcome()->local_order_id);
+
+  real.cloud().set_reply(
+      "POST", "/loyalty/award",
+      velto::testing::Reply{.body = R"({"already_awarded":false,"member":{"balance":262,"can_redeem":true,)"
+                                    R"("enrolled_at":"2024-01-05T10:00:00Z","id":")" + std::string(kMember) +
+                                    R"(","lifetime_points":312,"lifetime_visits":10,"locale":"en","mode":"points",)"
+                                    R"("name":"Salma","next_reward_cost":100,"org_id":")" + std::string(RealCore::kOrg) +
+                                    R"(","phone":"+201001234567","points_balance":262,"points_to_next_reward":0,)"
+                                    R"("progress_to_next":100,"rewards_ready":2,"visits_balance":0},)"
+                                    R"("order_id":"eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee","points_awarded":12})"});
+  DoneSale done(DoneSale::Deps{real.core(), &timers, nullptr, nullptr}, *m->outcome(), PrintState::idle, std::nullopt);
+  ASSERT_TRUE(done.can_add_points());
+  LoyaltyAwardSheet* award = done.newAwardSheet();
+  ASSERT_TRUE(award);
+  award->begin();
+  ASSERT_TRUE(settle_until([&] { return award->outcome().has_value() || award->qml_error().isValid(); }));
+  ASSERT_TRUE(award->outcome()) << award->qml_error().value<cb::UiText>().text_form().toStdString();
+  EXPECT_EQ(award->outcome()->points_awarded, 12);
+  ASSERT_TRUE(award->outcome()->member);
+  EXPECT_EQ(award->outcome()->member->balance, 262);
+  const auto requests = real.cloud().requests();
+  const velto::testing::Request* sent = nullptr;
+  for (const auto& r : requests)
+    if (r.path == "/loyalty/award") sent = &r;
+  ASSERT_TRUE(sent);
+  EXPECT_NE(sent->body.find(kMember), std::string::npos) << "for the member attached at checkout: " << sent->body;
+  EXPECT_NE(sent->body.find(m->outcome()->local_order_id->toStdString()), std::string::npos) << sent->body;
 }
 #else
 TEST(CheckoutRealCore, TheTenderAndSplitArithmeticIsTheCores) { GTEST_SKIP() << "the core library is not built here"; }

@@ -321,6 +321,29 @@ QFuture<PrintState> print_line_chit(LineChitRender render, const core_bridge::Co
 }
 }  // namespace
 
+QFuture<core_bridge::Reply<core_bridge::CartLineChit>> build_cart_line_chit(const core_bridge::CoreHandle& core,
+                                                                            const ChitContext& context,
+                                                                            const QString& line_key) {
+  const auto brand = brand_now(core);
+  if (!brand) {
+    return QtFuture::makeReadyFuture(core_bridge::Reply<core_bridge::CartLineChit>::failed(
+        core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("no device set-up"), {}}));
+  }
+  return api::cart_line_chit(core, context.table_id, line_key, context.table_label, context.ticket_ref, context.dine_in,
+                             kPrintWidthChars, *brand);
+}
+
+QFuture<core_bridge::Reply<core_bridge::CartKitchenChit>> build_cart_kitchen_chit(const core_bridge::CoreHandle& core,
+                                                                                  const ChitContext& context) {
+  const auto brand = brand_now(core);
+  if (!brand) {
+    return QtFuture::makeReadyFuture(core_bridge::Reply<core_bridge::CartKitchenChit>::failed(
+        core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("no device set-up"), {}}));
+  }
+  return api::cart_kitchen_chit(core, context.table_id, context.table_label, context.ticket_ref, context.dine_in,
+                                kPrintWidthChars, *brand);
+}
+
 QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
                                          frame::TimerSource& timers, const ChitContext& context,
                                          const QString& line_key) {

@@ -128,6 +128,15 @@ struct ChitContext {
   bool dine_in = false;
 };
 
+// The chits the previews show, rendered by the core for the terminal's printer as they would print:
+// one cart line's, the whole cart's. A failure: the device's set-up could not be read, or the core
+// could not make the chit.
+QFuture<core_bridge::Reply<core_bridge::CartLineChit>> build_cart_line_chit(const core_bridge::CoreHandle& core,
+                                                                            const ChitContext& context,
+                                                                            const QString& line_key);
+QFuture<core_bridge::Reply<core_bridge::CartKitchenChit>> build_cart_kitchen_chit(const core_bridge::CoreHandle& core,
+                                                                                  const ChitContext& context);
+
 // One cart line's chit: `printed`, `noPrinter` (no kitchen printer named and no transport), else
 // `failed` (the chit not made, the send refused or the limit passed).
 QFuture<PrintState> print_cart_line_chit(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,

@@ -236,5 +236,45 @@ TEST_F(DoneCardTest, APressOnTheCardHoldsItOpen) {
   EXPECT_EQ(results, QList<DoneCardResult>{DoneCardResult::notYet});
 }
 
+// "Add points" on the card and the page: offered for a sale with an order id while the
+// programme is on; it keeps the card open and opens the award sheet, which awards the member
+// attached at checkout at once, for the order's id (the local id only without it).
+TEST_F(DoneCardTest, AddPointsOpensTheAwardSheetForTheSaleWhileTheProgrammeIsOn) {
+  constexpr int kLoyaltyAward = 186;
+  scripted.answer(kLoyaltyAward, cb::LoyaltyAwardOutcome{});
+  for (const bool page : {false, true}) {
+    SCOPED_TRACE(page ? "page" : "card");
+    ChargeOutcome off = sale(false);
+    show(off, PrintState::printed, page);
+    EXPECT_FALSE(shown(QStringLiteral("done-add-points"))) << "the programme is off";
+
+    ChargeOutcome no_order = sale(false);
+    no_order.loyalty_enabled = true;
+    no_order.local_order_id.reset();
+    show(no_order, PrintState::printed, page);
+    EXPECT_FALSE(shown(QStringLiteral("done-add-points"))) << "no order to give points for";
+
+    ChargeOutcome on = sale(false);
+    on.loyalty_enabled = true;
+    on.order_id = QStringLiteral("o-7");
+    on.created_at = QStringLiteral("2026-03-01T09:30:00Z");
+    on.loyalty_member_id = QStringLiteral("m-1");
+    show(on, PrintState::printed, page);
+    ASSERT_TRUE(shown(QStringLiteral("done-add-points")));
+    const qint64 awards = scripted.calls_of(kLoyaltyAward);
+    tap(QStringLiteral("done-add-points"));
+    EXPECT_FALSE(done->auto_close_pending()) << "the card stays under the sheet";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(window->contentItem(), QStringLiteral("loyalty-award-sheet")) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scripted.calls_of(kLoyaltyAward) == awards + 1; }));
+    const auto& call = scripted.last(kLoyaltyAward);
+    EXPECT_EQ(call.args.value(0).toString(), QStringLiteral("o-7"));
+    EXPECT_TRUE(call.args.value(1).isNull()) << "the local id only without the order's";
+    EXPECT_EQ(call.args.value(2).toString(), QStringLiteral("2026-03-01T09:30:00Z"));
+    EXPECT_EQ(call.args.value(5).toString(), QStringLiteral("m-1"));
+    window.reset();
+    settle();
+  }
+}
+
 }  // namespace
 }  // namespace velto::ui::checkout::done_card_test

@@ -8,6 +8,15 @@ namespace velto::ui::checkout {
 namespace api = core_bridge::api;
 namespace cb = core_bridge;
 
+bool offers_points(const ChargeOutcome& outcome) {
+  return outcome.loyalty_enabled && (outcome.order_id.has_value() || outcome.local_order_id.has_value());
+}
+
+LoyaltyAwardSheet::Sale award_sale_of(const ChargeOutcome& outcome) {
+  return {outcome.created_at, outcome.order_id,
+          outcome.order_id ? std::nullopt : outcome.local_order_id, outcome.loyalty_member_id};
+}
+
 DoneSale::DoneSale(Deps deps, ChargeOutcome outcome, PrintState print, std::optional<QFuture<PrintState>> print_job,
                    QObject* parent)
     : QObject(parent),
@@ -48,6 +57,12 @@ QString DoneSale::notices() const {
   if (receipt_ && receipt_->loyalty_notice && !receipt_->loyalty_notice->isEmpty()) lines << *receipt_->loyalty_notice;
   if (receipt_ && receipt_->staff_notice && !receipt_->staff_notice->isEmpty()) lines << *receipt_->staff_notice;
   return lines.join(QLatin1Char('\n'));
+}
+
+LoyaltyAwardSheet* DoneSale::newAwardSheet() {
+  if (!can_add_points()) return nullptr;
+  hold_open();
+  return new LoyaltyAwardSheet(deps_.core, award_sale_of(outcome_), this);
 }
 
 QVariant DoneSale::clear_error_value() const {

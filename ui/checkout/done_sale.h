@@ -24,6 +24,7 @@
 
 #include "checkout/checkout_model.h"
 #include "checkout/chit_printing.h"
+#include "checkout/loyalty_award.h"
 #include "checkout/view_hold.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
@@ -32,6 +33,12 @@
 namespace velto::ui::checkout {
 
 enum class DoneCardResult { cleared, notYet };
+
+// "Add points" is offered for a sale the branch's loyalty programme can take: one with an order id
+// or a local order id, made while the programme was on.
+bool offers_points(const ChargeOutcome& outcome);
+// The sale the award sheet gives points for: the local order id only without the order's id.
+LoyaltyAwardSheet::Sale award_sale_of(const ChargeOutcome& outcome);
 
 // What the done card and the done page bind to: the headline's reference, the amounts, the print
 // line's state ("idle", "printing", "printed", "failed", "noPrinter"), the receipt's notices (one
@@ -53,6 +60,8 @@ class DoneSale : public QObject {
   Q_PROPERTY(QString tableLabel READ table_label CONSTANT)
   Q_PROPERTY(bool clearing READ clearing NOTIFY changed)
   Q_PROPERTY(QVariant clearError READ clear_error_value NOTIFY changed)
+  // "Add points": whether the sale can take loyalty points.
+  Q_PROPERTY(bool canAddPoints READ can_add_points CONSTANT)
  public:
   static constexpr std::chrono::milliseconds kAutoClose{6000};
   struct Deps {
@@ -88,6 +97,7 @@ class DoneSale : public QObject {
   bool has_table() const { return outcome_.table_id.has_value(); }
   QString table_label() const { return outcome_.table_label.value_or(QString()); }
   QVariant clear_error_value() const;
+  bool can_add_points() const { return offers_points(outcome_); }
 
   // A card or page reading this sale keeps it once its desk lets it go (`ViewHold`): from then on
   // the sale ends quietly (no auto-close, no sync watch, no result) and the view shows it as it
@@ -99,6 +109,9 @@ class DoneSale : public QObject {
   Q_INVOKABLE void holdOpen() { hold_open(); }
   Q_INVOKABLE void reprint();
   Q_INVOKABLE void clearTable() { clear_table(); }
+  // "Add points": the card stays open, and the award sheet for this sale (owned by the sale; null
+  // when the sale cannot take points) awards a member attached at checkout at once.
+  Q_INVOKABLE velto::ui::checkout::LoyaltyAwardSheet* newAwardSheet();
   // "New sale", "Not yet" and a card put away by a touch outside it.
   Q_INVOKABLE void close() { finish(DoneCardResult::notYet); }
   void hold_open();

@@ -45,6 +45,26 @@ QVariantMap status_of(const cb::TicketView& t) {
   }
   return {};
 }
+// Who a bill is for, as its row says it: the linked customer's name (and "Member" for a loyalty
+// member), else the bill's guest name; with `no_repeat` (a bill without a table, titled by that
+// name) a guest name is not said again, nor a customer's name equal to it.
+std::optional<QString> bill_customer_label(const cb::CoreHandle& core, const cb::TicketView& t, bool no_repeat) {
+  const QString guest = t.customer_name ? t.customer_name->trimmed() : QString();
+  if (t.customer_id && !t.customer_id->isEmpty()) {
+    const auto found = api::customer_by_id(core, *t.customer_id);
+    if (found.ok() && found.value()) {
+      const cb::CustomerView& c = *found.value();
+      const bool member = c.member_id && !c.member_id->isEmpty();
+      const QString name = c.name.trimmed();
+      if (no_repeat && name == guest) return member ? std::optional<QString>(text(QStringLiteral("customers.member"))) : std::nullopt;
+      if (name.isEmpty()) return member ? std::optional<QString>(text(QStringLiteral("customers.member"))) : std::nullopt;
+      return member ? name + QStringLiteral(" \u00b7 ") + text(QStringLiteral("customers.member")) : name;
+    }
+  }
+  if (no_repeat || guest.isEmpty()) return std::nullopt;
+  return guest;
+}
+
 }  // namespace
 
 // --- BillWatch ---
@@ -274,6 +294,7 @@ QVariantMap BillsModel::row_of(const cb::TicketView& t) const {
   if (!since.isEmpty()) detail.append(since);
   if (const int round = last_round(t.items); round > 0) detail.append(text(QStringLiteral("tables.round")) + u' ' + QString::number(round));
   if (t.opened_by_name && !t.opened_by_name->trimmed().isEmpty()) detail.append(t.opened_by_name->trimmed());
+  if (const auto who = bill_customer_label(order()->core(), t, !label)) detail.append(*who);
   const qint64 amount = bill_amount(t);
   const QVariantMap status = status_of(t);
   return {{QStringLiteral("id"), t.id},

@@ -67,6 +67,8 @@ class BillModel : public QObject {
   Q_PROPERTY(QVariant tableId READ qml_table_id NOTIFY changed)
   Q_PROPERTY(QString tableLabel READ table_label NOTIFY changed)
   Q_PROPERTY(QString ticketRef READ ticket_ref NOTIFY changed)
+  // The bill's customer's id (undefined: none).
+  Q_PROPERTY(QVariant customerId READ qml_customer_id NOTIFY changed)
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
   // [{number, firedAt (formatted, empty: none), lines: [{id, title, detail, minor, voided}]}]
   Q_PROPERTY(QVariantList rounds READ rounds NOTIFY changed)
@@ -96,6 +98,9 @@ class BillModel : public QObject {
   QVariant qml_table_id() const { return has_table() ? QVariant(*ticket_->table_id) : QVariant(); }
   QString table_label() const { return label_.value_or(QString()); }
   QString ticket_ref() const { return ticket_ ? ticket_->ticket_ref.value_or(QString()) : QString(); }
+  QVariant qml_customer_id() const {
+    return ticket_ && ticket_->customer_id && !ticket_->customer_id->isEmpty() ? QVariant(*ticket_->customer_id) : QVariant();
+  }
   QString currency() const { return order() ? order()->currency() : QString(); }
   const QVariantList& rounds() const { return rounds_; }
   const QVariantList& totals() const { return totals_; }

@@ -1,7 +1,11 @@
 #include "floor/floor_controller.h"
 
+#include <algorithm>
+
 #include "core_bridge/gen/stubs.h"
+#include "design_system/format.h"
 #include "design_system/texts.h"
+#include "floor/bill_rules.h"
 #include "order/order_calls.h"
 
 namespace velto::ui::floor {
@@ -68,7 +72,10 @@ QHash<int, QByteArray> FloorTablesModel::roleNames() const {
           {OfflineRole, "offline"},    {LockedRole, "locked"},     {HeldRole, "held"},
           {AcceptsRole, "accepts"},    {SelectedRole, "selected"}, {MovingRole, "moving"},
           {XRole, "planX"},            {YRole, "planY"},           {WidthRole, "planWidth"},
-          {HeightRole, "planHeight"},  {RotationRole, "turn"}, {ActionsRole, "actions"}};
+          {HeightRole, "planHeight"},  {RotationRole, "turn"}, {ActionsRole, "actions"},
+          {QuickActionRole, "quickAction"}, {ListDetailRole, "listDetail"},
+          {WorkDetailRole, "workDetail"}, {GlyphStateRole, "glyphState"}, {BookingTextRole, "bookingText"},
+          {MoveTargetRole, "moveTarget"}};
 }
 
 QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
@@ -105,6 +112,12 @@ QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
     case HeightRole: return t.height;
     case RotationRole: return t.rotation;
     case ActionsRole: return t.actions;
+    case QuickActionRole: return t.quick_action;
+    case ListDetailRole: return t.list_detail;
+    case WorkDetailRole: return t.work_detail;
+    case GlyphStateRole: return t.glyph_state;
+    case BookingTextRole: return t.booking_text;
+    case MoveTargetRole: return t.move_target;
     default: return {};
   }
 }
@@ -117,6 +130,10 @@ int FloorTablesModel::indexOf(const QString& table_id) const {
   for (int i = 0; i < rows_.size(); ++i)
     if (rows_[i].id == table_id) return i;
   return -1;
+}
+
+int FloorTablesModel::countOf(const QString& urgency) const {
+  return static_cast<int>(std::count_if(rows_.cbegin(), rows_.cend(), [&](const TableItem& t) { return t.urgency == urgency; }));
 }
 
 // --- the controller ---
@@ -253,7 +270,7 @@ TableItem FloorController::item_of(const FloorRow& row) const {
     item.ticket_id = bill->id;
     item.ready = bill->ready;
     item.offline = bill->unsynced;
-    item.amount_minor = bill->bill ? bill->bill->total : bill->subtotal;
+    item.amount_minor = bill_amount_of(bill);
     item.covers = bill->guest_count.value_or(0);
   }
   if (item.covers <= 0) item.covers = t.party_size.value_or(0);
@@ -264,6 +281,17 @@ TableItem FloorController::item_of(const FloorRow& row) const {
   item.held_name = t.held_order_name.value_or(QString());
   item.guest_name = t.guest_name.value_or(QString());
   for (FloorAction a : actions_of(row.urgency, bill != nullptr, teller_)) item.actions << action_name(a);
+  if (const auto quick = list_quick_action(row.urgency, bill != nullptr, teller_)) item.quick_action = action_name(*quick);
+  QStringList detail;
+  const QString since = sat ? elapsed(*sat / 1'000'000'000, VeltoLocale::instance()->code()) : QString();
+  if (sat) detail << since;
+  detail << list_detail_parts(row, tr(QStringLiteral("tables.guests")), tr(QStringLiteral("tables.seats")));
+  item.list_detail = detail.join(QStringLiteral(" \u00b7 "));
+  QStringList work{tr(row.urgency == FloorUrgency::seated ? QStringLiteral("floor.waiting_long")
+                                                           : floor_status_of(glyph_state_of(t, bill, now_)).key)};
+  if (sat) work << since;
+  if (row.urgency == FloorUrgency::reserved && t.guest_name && !t.guest_name->isEmpty()) work << *t.guest_name;
+  item.work_detail = work.join(QStringLiteral(" \u00b7 "));
   if (picker_) {
     item.accepts = pick_for_move_ ? table_is_move_target(t, pick_current_, bill, now_)
                                   : t.id == pick_current_ || row.urgency == FloorUrgency::free;
@@ -273,6 +301,17 @@ TableItem FloorController::item_of(const FloorRow& row) const {
     item.accepts = item.urgency == active_filter_;
   }
   item.moving = t.id == move_from_;
+  item.move_target = !picker_ && !move_from_.isEmpty() && t.id != move_from_ && item.accepts;
+  item.glyph_state = glyph_state_name(glyph_state_of(t, bill, now_));
+  if (row.urgency == FloorUrgency::reserved) {
+    QStringList booking;
+    if (t.guest_name && !t.guest_name->isEmpty()) booking << *t.guest_name;
+    if (t.starts_at && order_) {
+      const auto f = api::format_time(order_->core(), *t.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
+      if (f.ok()) booking << ltr(f.value());
+    }
+    item.booking_text = booking.join(QStringLiteral(" \u00b7 "));
+  }
   item.selected = picker_ ? !pick_current_.isEmpty() && t.id == pick_current_ : !phone_ && t.id == selected_;
   item.rotation = t.rotation;
   return item;
@@ -437,18 +476,79 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
   map.insert(QStringLiteral("pendingCovers"), order_ ? order_->pending_covers().value(table->id, 0) : 0);
   map.insert(QStringLiteral("defaultCovers"), std::clamp(table->seats, 1, 20));
   map.insert(QStringLiteral("walkIn"), walk_in);
+
+  // The inspector: its state's pill, the wait's clock, the bill's pill when it is only on this
+  // device, the detail line, the bill by round and the controls.
+  const TicketView* bill = row.bill();
+  const GlyphState state = glyph_state_of(row.table, bill, now_);
+  const FloorStatus status = floor_status_of(state);
+  map.insert(QStringLiteral("glyphState"), glyph_state_name(state));
+  map.insert(QStringLiteral("statusPill"),
+             QVariantMap{{QStringLiteral("label"), tr(status.key)}, {QStringLiteral("tone"), status.tone},
+                         {QStringLiteral("glyph"), status.glyph}});
+  const std::optional<Duration> sat = row.seated_for(now_);
+  map.insert(QStringLiteral("clockText"), sat ? elapsed(*sat / 1'000'000'000, VeltoLocale::instance()->code()) : QString());
+  map.insert(QStringLiteral("clockTone"), wait_tone(sat));
+  map.insert(QStringLiteral("queued"), bill != nullptr && bill->unsynced);
+  QString booking_time;
+  if (state == GlyphState::reserved && row.table.starts_at && order_) {
+    const auto f = api::format_time(order_->core(), *row.table.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
+    if (f.ok()) booking_time = ltr(f.value());
+  }
+  QStringList detail = inspector_detail_parts(row.table, bill, state, order_ ? order_->pending_covers().value(table->id, 0) : 0,
+                                              tr(QStringLiteral("tables.guests")), tr(QStringLiteral("tables.seats")),
+                                              booking_time);
+  if (bill && bill->ticket_ref && !bill->ticket_ref->isEmpty()) detail.last() = ltr(detail.last());
+  map.insert(QStringLiteral("detailLine"), detail.join(QStringLiteral(" \u00b7 ")));
+  QVariantList rounds;
+  if (bill) {
+    for (const BillRound& r : bill_rounds(bill->items)) {
+      qint64 sum = 0;
+      for (const BillLine& l : r.lines)
+        if (!l.voided) sum += l.minor;
+      QString title = tr(QStringLiteral("tables.round")) + u' ' + QString::number(r.number);
+      if (!r.fired_at.isEmpty() && order_) {
+        const auto f = api::format_time(order_->core(), r.fired_at, core_bridge::CoreEnums::TimeStyle::Time);
+        if (f.ok()) title += QStringLiteral(" \u00b7 ") + ltr(f.value());
+      }
+      rounds.append(QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("minor"), sum}});
+    }
+    map.insert(QStringLiteral("billTotalKey"), bill->bill ? QStringLiteral("order.total") : QStringLiteral("order.subtotal"));
+    map.insert(QStringLiteral("billTotalMinor"), bill_amount_of(bill));
+  }
+  map.insert(QStringLiteral("rounds"), rounds);
+  const bool can_charge = bill != nullptr && teller_;
+  QVariantList controls;
+  for (const InspectorControl& c : inspector_controls(state, order_ && !order_->arrivals().isEmpty(), can_charge, teller_)) {
+    controls.append(QVariantMap{{QStringLiteral("action"), c.action},
+                                {QStringLiteral("name"), c.take_order ? QStringLiteral("seatAndOrder") : c.action},
+                                {QStringLiteral("key"), c.key},
+                                {QStringLiteral("variant"), c.variant},
+                                {QStringLiteral("glyph"), c.glyph},
+                                {QStringLiteral("pair"), c.pair},
+                                {QStringLiteral("takeOrder"), c.take_order},
+                                {QStringLiteral("amount"), c.amount && bill_amount_of(bill) >= 1}});
+  }
+  map.insert(QStringLiteral("controls"), controls);
   return map;
 }
 
 QVariantList FloorController::arrivals() const {
   QVariantList out;
   if (!order_) return out;
-  for (const auto& b : order_->arrivals())
+  for (const auto& b : order_->arrivals()) {
+    QString time;
+    if (!b.starts_at.isEmpty()) {
+      const auto f = api::format_time(order_->core(), b.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
+      if (f.ok()) time = ltr(f.value());
+    }
     out.append(QVariantMap{{"id", b.id},
                            {"guestName", b.guest_name},
                            {"partySize", b.party_size},
                            {"startsAt", b.starts_at},
+                           {"time", time},
                            {"tableLabel", b.table_labels.isEmpty() ? QString() : b.table_labels.first()}});
+  }
   return out;
 }
 
@@ -588,6 +688,21 @@ void FloorController::perform(const QString& action_text, const QString& table_i
 
 void FloorController::confirmUnseat(const QString& table_id) {
   if (order_) order_->unseat_table(table_id);
+}
+
+void FloorController::voidTicket(const QString& ticket_id, const QVariant& reason) {
+  if (!order_ || ticket_id.isEmpty()) return;
+  const QString text = reason.isValid() && !reason.isNull() ? reason.toString() : QString();
+  order_->void_ticket(ticket_id, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+}
+
+void FloorController::showTableOf(const QString& ticket_id) {
+  if (!order_) return;
+  for (const TicketView& t : order_->open_tickets()) {
+    if (t.id != ticket_id || !t.table_id) continue;
+    if (table_of(*t.table_id)) tap(*t.table_id);
+    return;
+  }
 }
 
 void FloorController::seatArrival(const QString& booking_id, const QString& table_id) {

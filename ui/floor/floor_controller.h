@@ -23,7 +23,8 @@
 // |               | else the arrivals for this table (`arrivalsRequested`)                      |
 // | noShow        | the booking marked no-show (nothing without one)                            |
 // | walkIn        | the detail pane shows the table as free until seated or closed              |
-// | voidBill      | `voidRequested` with the live bill (nothing without one)                    |
+// | voidBill      | `voidRequested` with the live bill (nothing without one); `voidTicket` then |
+// |               | voids it with the sheet's reason                                            |
 // | history       | `historyRequested`                                                          |
 //
 // Moves: a refused target shows its refusal (warning) and calls nothing; an occupied target asks
@@ -54,6 +55,14 @@ namespace velto::ui::floor {
 struct TableItem {
   QString id, label, shape, urgency, status_key, tone, glyph, seated_text, wait_tone, server, ticket_id, held_name,
       guest_name, section_name;
+  // The list's row: its one quick act ("" none) and its detail line; the worklist's detail line
+  // (its status word, "floor.waiting_long" for a long-seated table, the time seated, the booking's
+  // name).
+  QString quick_action, list_detail, work_detail;
+  // The glyph: its drawing state (glyph_state_name), a booking's name and time, and whether it is a
+  // table the party being moved can go to.
+  QString glyph_state, booking_text;
+  bool move_target = false;
   int seats = 0, covers = 0;  // covers 0: none known
   qint64 amount_minor = 0;
   bool has_ticket = false, ready = false, offline = false, locked = false, held = false, accepts = true,
@@ -72,7 +81,8 @@ class FloorTablesModel : public frame::KeyedListModel {
     IdRole = Qt::UserRole + 1, LabelRole, ShapeRole, UrgencyRole, StatusKeyRole, ToneRole, GlyphRole, SeatedTextRole,
     WaitToneRole, ServerRole, TicketIdRole, HeldNameRole, GuestNameRole, SeatsRole, CoversRole, AmountRole,
     HasTicketRole, ReadyRole, OfflineRole, LockedRole, HeldRole, AcceptsRole, SelectedRole, MovingRole, XRole, YRole,
-    WidthRole, HeightRole, RotationRole, ActionsRole,
+    WidthRole, HeightRole, RotationRole, ActionsRole, QuickActionRole, ListDetailRole,
+    WorkDetailRole, GlyphStateRole, BookingTextRole, MoveTargetRole,
   };
   using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -80,6 +90,8 @@ class FloorTablesModel : public frame::KeyedListModel {
   const QList<TableItem>& rows() const { return rows_; }
   void apply(const QList<TableItem>& next);
   Q_INVOKABLE int indexOf(const QString& table_id) const;
+  // How many rows have that urgency (a list group's count).
+  Q_INVOKABLE int countOf(const QString& urgency) const;
 
  protected:
   qsizetype size() const override { return rows_.size(); }
@@ -123,7 +135,8 @@ class FloorController : public QObject {
   // The detail pane's table (walk-in mode: shown as free): a TableItem's fields, plus sectionName,
   // pendingCovers (0: none) and defaultCovers; empty when none is selected.
   Q_PROPERTY(QVariantMap detailTable READ detail_table NOTIFY changed)
-  // [{id, guestName, partySize, startsAt, tableLabel}] and [{id, title, detail, targetTableId}].
+  // [{id, guestName, partySize, startsAt, time (the booking's time formatted), tableLabel}] and
+  // [{id, title, detail, targetTableId}].
   Q_PROPERTY(QVariantList arrivals READ arrivals NOTIFY changed)
   Q_PROPERTY(QVariantList waitlist READ waitlist NOTIFY changed)
   // A table picker's own plan over the same floor: its sections chosen apart from the Floor tab's,
@@ -191,6 +204,11 @@ class FloorController : public QObject {
   // `covers` 0: none given.
   Q_INVOKABLE void perform(const QString& action, const QString& table_id, int covers = 0, bool take_order = false);
   Q_INVOKABLE void confirmUnseat(const QString& table_id);
+  // The void sheet's answer for a bill (`reason` a text, or undefined when none was given).
+  Q_INVOKABLE void voidTicket(const QString& ticket_id, const QVariant& reason);
+  // The bill page left with its table's actions: that table as a tap on it shows it (nothing when the
+  // bill left the open tickets or its table the layout).
+  Q_INVOKABLE void showTableOf(const QString& ticket_id);
   // The answer to `swapAsked`.
   Q_INVOKABLE void answerSwap(bool yes);
   // The bill page's move: the rules, the swap question when the target is occupied, the Undo toast.

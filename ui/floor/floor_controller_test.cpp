@@ -359,5 +359,102 @@ TEST_F(FloorControllerTest, SectionsFiltersAndTheBillActs) {
   EXPECT_EQ(bill.count(), 1);
 }
 
+// Every state a table can be in, as the inspector, the list and the move mode show it: the glyph
+// state, the status pill's tone, the controls in order, the list's quick act (a teller's), and in
+// move mode from S whether the table takes the party.
+TEST_F(FloorControllerTest, EachTableStateHasItsPillControlsQuickActAndMoveRole) {
+  FloorTableStateView seated = table_at("S", "seated");
+  seated.seated_at = QStringLiteral("2026-03-01T09:00:00Z");  // 60 minutes: a warning
+  FloorTableStateView bill = table_at("B", "seated");
+  FloorTableStateView ready = table_at("R", "seated");
+  FloorTableStateView dirty = table_at("D", "dirty");
+  FloorTableStateView booked = table_at("V");
+  booked.booking_id = QStringLiteral("bk");
+  booked.booking_status = QStringLiteral("confirmed");
+  booked.held_from = QStringLiteral("2026-03-01T09:50:00Z");
+  booked.guest_name = QStringLiteral("Nour");
+  FloorTableStateView held = table_at("H", "held");
+  floor_is({table_at("F"), seated, bill, ready, dirty, booked, held});
+  TicketView on_b = ticket_of(QStringLiteral("tk-b"), QStringLiteral("B"));
+  on_b.subtotal = 4000;
+  on_b.unsynced = true;
+  TicketView on_r = ticket_of(QStringLiteral("tk-r"), QStringLiteral("R"));
+  on_r.ready = true;
+  on_r.status = QStringLiteral("ready");
+  scripted.answer(fn::list_open_tickets, QList<TicketView>{on_b, on_r});
+  floor = std::make_unique<FloorController>();
+  floor->set_teller(true);
+  floor->set_order(order.get());
+  settle();
+  order->load_open_tickets();
+  settle();
+
+  struct Case {
+    const char* table;
+    const char* state;
+    const char* tone;
+    QStringList controls;
+    const char* quick;
+    bool takes_party;  // in move mode from S (the source itself, a free table or a swap)
+  };
+  const Case cases[] = {
+      {"F", "free", "neutral", {"seatAndOrder", "seat"}, "", true},
+      {"S", "seated", "accent", {"takeOrder", "move", "openBill", "unseat"}, "", true},
+      {"B", "bill", "accent", {"charge", "addRound", "move", "openBill", "voidBill"}, "", true},
+      {"R", "ready", "success", {"charge", "addRound", "move", "openBill", "voidBill"}, "charge", true},
+      {"D", "needsClearing", "danger", {"cleared"}, "cleared", false},
+      {"V", "reserved", "warning", {"seatBooking", "noShow", "walkIn"}, "seatBooking", false},
+      {"H", "held", "warning", {"seatAndOrder", "seat"}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const QVariantMap detail = floor->detailOf(QString::fromLatin1(c.table));
+    EXPECT_EQ(detail.value("glyphState").toString(), c.state);
+    EXPECT_EQ(detail.value("statusPill").toMap().value("tone").toString(), c.tone);
+    QStringList controls;
+    for (const QVariant& v : detail.value("controls").toList()) controls << v.toMap().value("name").toString();
+    EXPECT_EQ(controls, c.controls);
+    const int at = floor->list()->indexOf(QString::fromLatin1(c.table));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(floor->list()->rows()[at].quick_action, c.quick);
+  }
+  // The seated table's clock is toned by the wait; the bill only on this device says so, and its
+  // charge carries the amount; the bill's rounds add to its total.
+  EXPECT_EQ(floor->detailOf("S").value("clockTone").toString(), "warning");
+  EXPECT_TRUE(floor->detailOf("B").value("queued").toBool());
+  EXPECT_FALSE(floor->detailOf("R").value("queued").toBool());
+  EXPECT_TRUE(floor->detailOf("B").value("controls").toList().first().toMap().value("amount").toBool());
+  EXPECT_FALSE(floor->detailOf("R").value("controls").toList().first().toMap().value("amount").toBool())
+      << "a bill of nothing: no amount on Charge";
+  EXPECT_TRUE(floor->detailOf("V").value("detailLine").toString().contains("Nour"));
+
+  // A waiter's floor: no charge, "Add round" first and primary.
+  floor->set_teller(false);
+  const QVariantList waiter = floor->detailOf("B").value("controls").toList();
+  EXPECT_EQ(waiter.first().toMap().value("name").toString(), "addRound");
+  EXPECT_EQ(waiter.first().toMap().value("variant").toString(), "primary");
+  EXPECT_EQ(floor->list()->rows()[floor->list()->indexOf("R")].quick_action, "") << "a waiter charges nothing";
+
+  // Move mode from S: a free or occupied table takes the party (a swap); a dirty or reserved one is
+  // refused and drawn faint.
+  floor->perform("move", "S");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const TableItem& item = floor->plan()->rows()[floor->plan()->indexOf(QString::fromLatin1(c.table))];
+    EXPECT_EQ(item.accepts, c.takes_party);
+    EXPECT_EQ(item.moving, QLatin1StringView(c.table) == QLatin1StringView("S"));
+  }
+
+  // With arrivals waiting a free table also offers to seat a booking here.
+  core_bridge::BookingView arrival;
+  arrival.id = QStringLiteral("bk2");
+  scripted.answer(fn::list_arrivals, QList<core_bridge::BookingView>{arrival});
+  order->load_floor();
+  settle();
+  QStringList free_controls;
+  for (const QVariant& v : floor->detailOf("F").value("controls").toList()) free_controls << v.toMap().value("name").toString();
+  EXPECT_EQ(free_controls, QStringList({"seatAndOrder", "seat", "seatBooking"}));
+}
+
 }  // namespace
 }  // namespace velto::ui::floor

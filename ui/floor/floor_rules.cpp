@@ -102,6 +102,43 @@ QList<FloorAction> actions_of(FloorUrgency urgency, bool has_ticket, bool is_tel
   return acts;
 }
 
+std::optional<FloorAction> list_quick_action(FloorUrgency urgency, bool has_ticket, bool is_teller) {
+  switch (urgency) {
+    case FloorUrgency::needsClearing: return FloorAction::cleared;
+    case FloorUrgency::foodReady:
+      if (has_ticket && is_teller) return FloorAction::charge;
+      return std::nullopt;
+    case FloorUrgency::reserved: return FloorAction::seatBooking;
+    case FloorUrgency::seated:
+    case FloorUrgency::free: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+qint64 bill_amount_of(const TicketView* ticket) {
+  if (!ticket) return 0;
+  return ticket->bill ? ticket->bill->total : ticket->subtotal;
+}
+
+QStringList list_detail_parts(const FloorRow& row, const QString& guests_word, const QString& seats_word) {
+  QStringList parts;
+  const FloorTableStateView& t = row.table;
+  const TicketView* bill = row.bill();
+  int guests = t.party_size.value_or(0);
+  if (guests < 1 && bill) guests = bill->guest_count.value_or(0);
+  if (is_occupied(row.urgency)) {
+    if (guests >= 1) parts << QString::number(guests) + u' ' + guests_word;
+  } else {
+    parts << QString::number(t.seats) + u' ' + seats_word;
+  }
+  if (const auto server = server_of(bill)) parts << *server;
+  QString guest = bill && bill->customer_name ? bill->customer_name->trimmed() : QString();
+  if (guest.isEmpty()) guest = t.held_order_name.value_or(QString()).trimmed();
+  if (!guest.isEmpty()) parts << guest;
+  if (row.urgency == FloorUrgency::reserved && t.guest_name && !t.guest_name->isEmpty()) parts << *t.guest_name;
+  return parts;
+}
+
 std::optional<QString> server_of(const TicketView* ticket) {
   if (!ticket || !ticket->opened_by_name) return std::nullopt;
   const QString name = ticket->opened_by_name->trimmed();
@@ -308,6 +345,103 @@ std::optional<QString> move_refusal_key(const FloorTableStateView& target, const
   if (table_is_move_target(target, source_id, ticket, now)) return std::nullopt;
   if (table_needs_clearing(target)) return QStringLiteral("err.move_dirty");
   return QStringLiteral("err.move_booked");
+}
+
+QString glyph_state_name(GlyphState state) {
+  switch (state) {
+    case GlyphState::free: return QStringLiteral("free");
+    case GlyphState::seated: return QStringLiteral("seated");
+    case GlyphState::bill: return QStringLiteral("bill");
+    case GlyphState::ready: return QStringLiteral("ready");
+    case GlyphState::needsClearing: return QStringLiteral("needsClearing");
+    case GlyphState::reserved: return QStringLiteral("reserved");
+    case GlyphState::held: return QStringLiteral("held");
+  }
+  return QStringLiteral("free");
+}
+
+GlyphState glyph_state_of(const FloorTableStateView& table, const TicketView* ticket, Instant now) {
+  switch (urgency_of(table, ticket, now)) {
+    case FloorUrgency::needsClearing: return GlyphState::needsClearing;
+    case FloorUrgency::foodReady: return GlyphState::ready;
+    case FloorUrgency::seated: return ticket ? GlyphState::bill : GlyphState::seated;
+    case FloorUrgency::reserved: return GlyphState::reserved;
+    case FloorUrgency::free: break;
+  }
+  return table.status == u"held" ? GlyphState::held : GlyphState::free;
+}
+
+FloorStatus floor_status_of(GlyphState state) {
+  switch (state) {
+    case GlyphState::free: return {QStringLiteral("tables.free"), QStringLiteral("neutral"), QStringLiteral("hollow")};
+    case GlyphState::seated: return {QStringLiteral("tables.seated"), QStringLiteral("accent"), QStringLiteral("users")};
+    case GlyphState::bill: return {QStringLiteral("tables.seated"), QStringLiteral("accent"), QStringLiteral("receipt")};
+    case GlyphState::ready: return {QStringLiteral("bill.ready"), QStringLiteral("success"), QStringLiteral("checkCircle")};
+    case GlyphState::needsClearing:
+      return {QStringLiteral("tables.needs_clearing"), QStringLiteral("danger"), QStringLiteral("sparkle")};
+    case GlyphState::reserved:
+      return {QStringLiteral("tables.reserved"), QStringLiteral("warning"), QStringLiteral("calendar")};
+    case GlyphState::held: return {QStringLiteral("tables.held_res"), QStringLiteral("warning"), QStringLiteral("lock")};
+  }
+  return {};
+}
+
+QList<InspectorControl> inspector_controls(GlyphState state, bool has_arrivals, bool can_charge, bool is_teller) {
+  using C = InspectorControl;
+  const QString primary = QStringLiteral("primary"), secondary = QStringLiteral("secondary"), ghost = QStringLiteral("ghost");
+  const QString seat = QStringLiteral("seat");
+  switch (state) {
+    case GlyphState::free:
+    case GlyphState::held: {
+      QList<C> out{C{seat, QStringLiteral("floor.seat_and_order"), primary, QStringLiteral("receipt"), 0, true},
+                   C{seat, QStringLiteral("floor.seat"), secondary, QStringLiteral("users")}};
+      if (has_arrivals)
+        out << C{QStringLiteral("seatBooking"), QStringLiteral("floor.seat_booking_here"), ghost, QStringLiteral("calendar")};
+      return out;
+    }
+    case GlyphState::needsClearing:
+      return {C{QStringLiteral("cleared"), QStringLiteral("floor.cleared"), primary, QStringLiteral("check")}};
+    case GlyphState::reserved:
+      return {C{QStringLiteral("seatBooking"), QStringLiteral("tables.seat_booking"), primary, QStringLiteral("users")},
+              C{QStringLiteral("noShow"), QStringLiteral("tables.no_show"), secondary, QString(), 1},
+              C{QStringLiteral("walkIn"), QStringLiteral("floor.walk_in_here"), ghost, QString(), 1}};
+    case GlyphState::seated:
+      return {C{QStringLiteral("takeOrder"), QStringLiteral("floor.take_order"), primary, QStringLiteral("receipt")},
+              C{QStringLiteral("move"), QStringLiteral("floor.move"), secondary, QStringLiteral("move")},
+              C{QStringLiteral("openBill"), QStringLiteral("floor.open_bill"), ghost, QString(), 1},
+              C{QStringLiteral("unseat"), QStringLiteral("floor.unseat"), ghost, QString(), 1}};
+    case GlyphState::bill:
+    case GlyphState::ready: {
+      QList<C> out;
+      if (can_charge) out << C{QStringLiteral("charge"), QStringLiteral("sell.charge"), primary, QStringLiteral("check"), 0, false, true};
+      out << C{QStringLiteral("addRound"), QStringLiteral("tables.add_round"), is_teller ? secondary : primary, QStringLiteral("plus"), 1}
+          << C{QStringLiteral("move"), QStringLiteral("floor.move"), secondary, QStringLiteral("move"), 1}
+          << C{QStringLiteral("openBill"), QStringLiteral("floor.open_bill"), ghost, QStringLiteral("receipt"), 2}
+          << C{QStringLiteral("voidBill"), QStringLiteral("bill.void_bill"), ghost, QStringLiteral("trash"), 2};
+      return out;
+    }
+  }
+  return {};
+}
+
+QStringList inspector_detail_parts(const FloorTableStateView& table, const TicketView* ticket, GlyphState state,
+                                   int pending_covers, const QString& guests_word, const QString& seats_word,
+                                   const QString& booking_time) {
+  QStringList parts;
+  int guests = table.party_size.value_or(0);
+  if (guests < 1 && ticket) guests = ticket->guest_count.value_or(0);
+  if (guests < 1) guests = pending_covers;
+  const bool occupied = state == GlyphState::seated || state == GlyphState::bill || state == GlyphState::ready;
+  if (occupied && guests >= 1) parts << QString::number(guests) + u' ' + guests_word;
+  if (!occupied) parts << QString::number(table.seats) + u' ' + seats_word;
+  if (const auto server = server_of(ticket)) parts << *server;
+  QString name = ticket && ticket->customer_name ? ticket->customer_name->trimmed() : QString();
+  if (name.isEmpty()) name = table.held_order_name.value_or(QString()).trimmed();
+  if (name.isEmpty()) name = table.guest_name.value_or(QString()).trimmed();
+  if (!name.isEmpty()) parts << name;
+  if (state == GlyphState::reserved && !booking_time.isEmpty()) parts << booking_time;
+  if (ticket && ticket->ticket_ref && !ticket->ticket_ref->isEmpty()) parts << *ticket->ticket_ref;
+  return parts;
 }
 
 QString status_word_key(const FloorTableStateView& table, bool has_order, Instant now) {

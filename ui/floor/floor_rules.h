@@ -12,6 +12,12 @@
 // | seated_for_of       | now - first of seatedAt, occupiedSince, the bill's openedAt; never    |
 // |                     | negative; none when not occupied or nothing reads                     |
 // | actions_of          | by urgency and bill (table below); history always last               |
+// | list_quick_action   | the list row's one act: cleared (to clear), charge (food ready, a     |
+// |                     | teller, a live bill), seatBooking (reserved); none on any other row   |
+// | bill_amount_of      | the breakdown's total, else the subtotal; 0 without a bill (the floor |
+// |                     | shows an amount only from 1)                                          |
+// | list_detail_parts   | guests (occupied, from 1) or seats (not occupied), waiter, the bill's |
+// |                     | or held order's name, a reserved row's booking name                   |
 // | build_floor_rows    | by urgency, then longest seated (not free/reserved), then the natural |
 // |                     | label ("T2" before "T10")                                             |
 // | needs_attention     | needsClearing, foodReady, reserved, and seated for 45 minutes or more |
@@ -40,6 +46,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -74,6 +81,9 @@ std::optional<Duration> seated_for_of(const core_bridge::FloorTableStateView& ta
 QList<FloorAction> actions_of(FloorUrgency urgency, bool has_ticket, bool is_teller);
 // The bill's waiter, trimmed; none without a bill or a name.
 std::optional<QString> server_of(const core_bridge::TicketView* ticket);
+// The list row's quick act: a free table is never seated from the list (its guests are asked first).
+std::optional<FloorAction> list_quick_action(FloorUrgency urgency, bool has_ticket, bool is_teller);
+qint64 bill_amount_of(const core_bridge::TicketView* ticket);
 
 struct FloorRow {
   core_bridge::FloorTableStateView table;
@@ -87,6 +97,9 @@ QString natural_label(const QString& label);
 QList<FloorRow> build_floor_rows(const QList<core_bridge::FloorTableStateView>& tables,
                                  const QHash<QString, core_bridge::TicketView>& live, Instant now);
 QList<FloorRow> needs_attention(const QList<FloorRow>& rows, Instant now);
+// The list row's detail after its elapsed text: "<n> <guests>" or "<n> <seats>", the waiter, the
+// guest's name, a reserved row's booking name; each only when present.
+QStringList list_detail_parts(const FloorRow& row, const QString& guests_word, const QString& seats_word);
 
 
 QString format_seated_for(Duration duration, const QString& hours_word, const QString& minutes_word);
@@ -144,5 +157,40 @@ std::optional<QString> move_refusal_key(const core_bridge::FloorTableStateView& 
 // The status word's key of a table: seated with an order on it, "seated" status or a seated
 // booking; needs clearing; reserved; held; else free.
 QString status_word_key(const core_bridge::FloorTableStateView& table, bool has_order, Instant now);
+
+// --- the inspector ---
+// How a table is drawn and inspected: by urgency; a seated table with a bill is `bill`, a free one
+// with status "held" is `held`.
+enum class GlyphState { free, seated, bill, ready, needsClearing, reserved, held };
+QString glyph_state_name(GlyphState state);
+GlyphState glyph_state_of(const core_bridge::FloorTableStateView& table, const core_bridge::TicketView* ticket,
+                          Instant now);
+// The inspector's status pill of a glyph state.
+struct FloorStatus {
+  QString key, tone, glyph;
+};
+FloorStatus floor_status_of(GlyphState state);
+// One of the inspector's buttons: the act it reports, its text key, variant and glyph; `pair` > 0
+// puts it beside the other control of that pair (two abreast from 356 wide); `take_order` seats
+// and opens the order; `amount` shows the bill's amount at its end.
+struct InspectorControl {
+  QString action, key, variant, glyph;
+  int pair = 0;
+  bool take_order = false, amount = false;
+};
+// | state           | controls                                                                  |
+// |-----------------|---------------------------------------------------------------------------|
+// | free, held      | seat and order (primary), seat; "floor.seat_booking_here" with arrivals   |
+// | needsClearing   | cleared                                                                   |
+// | reserved        | seat booking; no-show and walk-in (a pair)                                |
+// | seated          | take order, move; open bill and unseat (a pair)                           |
+// | bill, ready     | charge (a teller's; its amount), then add round (primary for a waiter)   |
+// |                 | and move, then open bill and void bill (pairs)                            |
+QList<InspectorControl> inspector_controls(GlyphState state, bool has_arrivals, bool can_charge, bool is_teller);
+// The inspector's detail line: guests (occupied) or seats, the waiter, the guest's name, a reserved
+// table's booking time (`booking_time`, already formatted; empty: none) and the bill's reference.
+QStringList inspector_detail_parts(const core_bridge::FloorTableStateView& table, const core_bridge::TicketView* ticket,
+                                   GlyphState state, int pending_covers, const QString& guests_word,
+                                   const QString& seats_word, const QString& booking_time);
 
 }  // namespace velto::ui::floor

@@ -1,6 +1,6 @@
 // The Floor tab as staff see it, compared pixel for pixel with the committed references in
 // ui/testdata/floor/: the tablet's plan with every table state and the worklist, the detail pane of a
-// seated table, move mode, the tablet held upright (the pane below), the phone's list; each light
+// seated table with a two-round bill, move mode, the tablet held upright (the pane below), the phone's list; each light
 // and dark, English and Arabic, with the catalog's texts, on the scripted core at a fixed clock.
 // VELTO_WRITE_FLOOR_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
@@ -125,6 +125,21 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
         t1_bill.guest_count = 3;
         t1_bill.opened_by_name = ar ? QStringLiteral("أحمد") : QStringLiteral("Ahmed");
         t1_bill.opened_at = QStringLiteral("2026-03-01T09:10:00Z");
+        // Two rounds: the inspector shows the bill by round.
+        const auto line = [ar](const char* id, const char* en, const char* arabic, qint32 qty, qint64 total, qint32 round,
+                               const char* fired) {
+          core_bridge::TicketLineView l;
+          l.id = QString::fromLatin1(id);
+          l.name = ar ? QString::fromUtf8(arabic) : QString::fromLatin1(en);
+          l.qty = qty;
+          l.line_total_minor = total;
+          l.round_number = round;
+          l.round_fired_at = QString::fromLatin1(fired);
+          return l;
+        };
+        t1_bill.items = {line("l1", "Soup", "شوربة", 2, 6000, 1, "2026-03-01T09:15:00Z"),
+                         line("l2", "Grill", "مشويات", 1, 9500, 1, "2026-03-01T09:15:00Z"),
+                         line("l3", "Tea", "شاي", 2, 3000, 2, "2026-03-01T09:48:00Z")};
         auto t2_bill = ticket_of("k2", QStringLiteral("T2"));
         t2_bill.ready = true;
         t2_bill.unsynced = true;

@@ -5,7 +5,7 @@ import Velto.Checkout
 // The done card over one DoneSale, dropped from the top after a charge: the mark, the headline
 // ("Sale #ref · amount", "Queued · #ref" until the sale reached the service), the detail line with
 // the change and the receipt's notices, the print line, why the table's clearing failed, then
-// Reprint, the table's Cleared and New sale. A press anywhere on it holds it open.
+// Add points, Reprint, the table's Cleared and New sale. A press anywhere on it holds it open.
 Item {
     id: card
     objectName: "done-card"
@@ -32,6 +32,14 @@ Item {
             parts.push(tr("charge.will_send"))
         return parts.join(" · ") + (done.notices !== "" ? "\n" + done.notices : "")
     }
+    // "Add points": the card stays open under the award sheet.
+    function addPoints() {
+        card.award = card.done.newAwardSheet()
+        if (card.award)
+            Overlays.showVeltoSheet(card, awardC, { size: "hug", maxWidth: 540 })
+    }
+    property LoyaltyAwardSheet award: null
+    Component { id: awardC; LoyaltyAwardSheetView { award: card.award } }
     readonly property string clearLabel: done.tableLabel !== "" ? done.tableLabel + " · " + tr("charge.cleared")
                                                                 : tr("charge.cleared")
 
@@ -115,6 +123,15 @@ Item {
             id: actions
             width: parent.width
             spacing: 8
+            VeltoButton {
+                objectName: "done-add-points"
+                visible: card.done.canAddPoints
+                variant: "secondary"
+                size: "compact"
+                glyph: "star"
+                label: card.tr("loyalty.add_points")
+                onClicked: card.addPoints()
+            }
             VeltoButton {
                 objectName: "done-reprint"
                 visible: card.done.hasReceipt

@@ -4,7 +4,7 @@ import Velto.Checkout
 
 // The done page over one DoneSale, a side panel's page after a charge: the mark, the headline
 // with the total large and the detail line, the print line at the end side; why the table's
-// clearing failed; Reprint. The footer: New sale, or for a table "<table> cleared?" with Cleared
+// clearing failed; Add points and Reprint. The footer: New sale, or for a table "<table> cleared?" with Cleared
 // and Not yet. A press anywhere on it holds it open.
 Item {
     id: page
@@ -27,6 +27,15 @@ Item {
             parts.push(tr("charge.will_send"))
         return parts.join(" · ") + (done.notices !== "" ? "\n" + done.notices : "")
     }
+
+    // "Add points": the page stays open under the award sheet.
+    function addPoints() {
+        page.award = page.done.newAwardSheet()
+        if (page.award)
+            Overlays.showVeltoSheet(page, awardC, { size: "hug", maxWidth: 540 })
+    }
+    property LoyaltyAwardSheet award: null
+    Component { id: awardC; LoyaltyAwardSheetView { award: page.award } }
 
     LayoutMirroring.enabled: VeltoLocale.rtl
     LayoutMirroring.childrenInherit: true
@@ -111,16 +120,29 @@ Item {
                 glyph: "exclamationmark.circle"
                 text: page.rev >= 0 && page.done.clearError !== undefined ? Texts.of(page.done.clearError) : ""
             }
-            VeltoButton {
-                objectName: "done-reprint"
-                x: VeltoLocale.rtl ? parent.width - width : 0
-                visible: page.done.hasReceipt
-                variant: "secondary"
-                size: "compact"
-                glyph: "printer"
-                label: page.tr("charge.reprint")
-                busy: page.done.printState === "printing"
-                onClicked: page.done.reprint()
+            Flow {
+                width: parent.width
+                spacing: 8
+                visible: page.done.canAddPoints || page.done.hasReceipt
+                VeltoButton {
+                    objectName: "done-add-points"
+                    visible: page.done.canAddPoints
+                    variant: "secondary"
+                    size: "compact"
+                    glyph: "star"
+                    label: page.tr("loyalty.add_points")
+                    onClicked: page.addPoints()
+                }
+                VeltoButton {
+                    objectName: "done-reprint"
+                    visible: page.done.hasReceipt
+                    variant: "secondary"
+                    size: "compact"
+                    glyph: "printer"
+                    label: page.tr("charge.reprint")
+                    busy: page.done.printState === "printing"
+                    onClicked: page.done.reprint()
+                }
             }
         }
     }

@@ -4,8 +4,8 @@ import Velto.Frame
 import Velto.Order
 import Velto.Floor
 
-// One open bill, pushed for a ticket: its rounds, totals and acts (add a round, charge it as a
-// teller, void a line or the bill, unseat, the table's history and actions). It keeps no copy of
+// One open bill, pushed for a ticket: its rounds, its customer, totals and acts (add a round, charge
+// it as a teller, void a line or the bill, unseat, the table's history and actions). It keeps no copy of
 // the ticket: every reload of the open tickets redraws it, and a ticket that leaves them closes
 // it ("bill.gone"). The charge is a signal the shell routes; it answers `chargeEnded`.
 VeltoPageScaffold {
@@ -371,6 +371,16 @@ VeltoPageScaffold {
             }
         }
     }
+    // Who the bill is for: attached, changed or taken off here, the bill is told at once.
+    Component {
+        id: customerC
+        OrderCustomerRow {
+            objectName: "bill-customer"
+            order: screen.orderNotifier
+            customerId: billModel.customerId
+            onChanged: (customer) => billModel.setCustomer(customer !== undefined && customer !== null ? customer.id : undefined)
+        }
+    }
     Component {
         id: totalsC
         VeltoCard {
@@ -448,6 +458,7 @@ VeltoPageScaffold {
                 id: sideColumn
                 width: parent.width
                 spacing: 16
+                Loader { width: parent.width; active: screen.twoColumns; sourceComponent: customerC }
                 Loader { width: parent.width; active: screen.twoColumns; sourceComponent: totalsC }
                 Loader { width: parent.width; active: screen.twoColumns && screen.teller; sourceComponent: chargeC }
                 Loader { width: parent.width; active: screen.twoColumns; sourceComponent: addRoundC }
@@ -471,6 +482,7 @@ VeltoPageScaffold {
                 width: parent.width
                 spacing: 16
                 Loader { width: parent.width; active: !screen.twoColumns; sourceComponent: roundsC }
+                Loader { width: parent.width; active: !screen.twoColumns; sourceComponent: customerC }
                 Loader { width: parent.width; active: !screen.twoColumns; sourceComponent: totalsC }
             }
         }

@@ -46,10 +46,10 @@ VeltoPageScaffold {
         VeltoPages.push(screen, billPageC, { ticketId: ticketId, teller: false })
     }
     function newBill() {
-        Overlays.showVeltoSheet(screen, newBillC, { size: "hug", maxWidth: 540 }).answered.connect(name => {
-            if (name === undefined || name === null)
+        Overlays.showVeltoSheet(screen, newBillC, { size: "hug", maxWidth: 540 }).answered.connect(chosen => {
+            if (chosen === undefined || chosen === null)
                 return
-            billsModel.startNewBill(String(name), null)
+            billsModel.startNewBill(String(chosen.name), chosen.customerId)
             VeltoPages.push(screen, sellPageC, { tableId: null })
         })
     }
@@ -88,6 +88,9 @@ VeltoPageScaffold {
             spacing: 14
             width: parent ? parent.width : 480
             readonly property real inner: width - 2 * padding
+            // The customer chosen in the row (its id), none at first.
+            property var customerId: undefined
+            function done() { Overlays.close(form, { name: guest.text, customerId: form.customerId !== undefined ? form.customerId : null }) }
             Text {
                 text: screen.tr("bills.new_bill")
                 font: VeltoType.h3
@@ -101,13 +104,28 @@ VeltoPageScaffold {
                 glyph: "user"
                 hint: screen.tr("sell.guest_name")
                 submits: true
-                onSubmitted: Overlays.close(form, guest.text)
+                onSubmitted: form.done()
+            }
+            // A customer chosen names the bill; taken off, the name typed stays.
+            OrderCustomerRow {
+                objectName: "new-bill-customer"
+                width: form.inner
+                order: screen.orderNotifier
+                customerId: form.customerId
+                onChanged: (customer) => {
+                    if (customer !== undefined && customer !== null) {
+                        form.customerId = customer.id
+                        guest.text = customer.name
+                    } else {
+                        form.customerId = undefined
+                    }
+                }
             }
             VeltoButton {
                 objectName: "new-bill-continue"
                 width: form.inner
                 label: screen.tr("setup.continue")
-                onClicked: Overlays.close(form, guest.text)
+                onClicked: form.done()
             }
         }
     }

@@ -80,7 +80,8 @@ Flickable {
                 rotation: turn
                 scale_: canvas.layoutScale
                 seatsWord: canvas.seatsWord
-                opacity: accepts ? 1 : 0.4
+                // The picker's tables it takes none of stand dimmed; a refused move target at 32 %.
+                opacity: accepts ? 1 : (canvas.picking ? 0.4 : 0.32)
                 onTapped: {
                     if (!canvas.picking)
                         canvas.tableTapped(tableId)

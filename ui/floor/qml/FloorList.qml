@@ -4,8 +4,10 @@ import Velto.Floor
 import "FloorActions.js" as Acts
 import "FloorTone.js" as Tone
 
-// The shown section's tables as a list by urgency: one group per urgency, the longest seated
-// first, then by label; each row its status, time seated, waiter and bill, and its first act.
+// The shown section's tables as a list by urgency: one group per urgency under its word, glyph and
+// count, the longest seated first, then by label; each row its time seated, guests or seats,
+// waiter and guest names, its bill (from 1) and at most one quick act (none on a free table: its
+// guests are asked in its sheet).
 ListView {
     id: list
     objectName: "floor-list"
@@ -18,15 +20,38 @@ ListView {
     clip: true
     spacing: 8
     section.property: "urgency"
-    section.delegate: Text {
+    readonly property var groupGlyphs: ({ needsClearing: "sparkle", foodReady: "checkCircle", seated: "users",
+                                          reserved: "calendar", free: "hollow" })
+    section.delegate: Item {
+        id: group
         required property string section
+        objectName: "floor-group-" + section
+        readonly property int count: list.floor && list.floor.revision >= 0 ? list.floor.list.countOf(section) : 0
         width: list.width
         height: 36
-        verticalAlignment: Text.AlignBottom
-        text: Texts.revision >= 0 ? Texts.tr({ needsClearing: "tables.needs_clearing", foodReady: "ticket.status.ready",
-                                              seated: "tables.seated", reserved: "tables.reserved" }[section] || "tables.free") : ""
-        font: VeltoType.label
-        color: Theme.textSecondary
+        Row {
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 4
+            width: parent.width
+            spacing: 8
+            LayoutMirroring.enabled: VeltoLocale.rtl
+            LayoutMirroring.childrenInherit: true
+            VeltoSectionHeader {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, parent.width - countText.width - 8)
+                title: Texts.revision >= 0 ? Texts.tr({ needsClearing: "tables.needs_clearing", foodReady: "ticket.status.ready",
+                                                       seated: "tables.seated", reserved: "tables.reserved" }[group.section] || "tables.free") : ""
+                glyph: list.groupGlyphs[group.section] || ""
+            }
+            Text {
+                id: countText
+                objectName: "floor-group-count-" + group.section
+                anchors.verticalCenter: parent.verticalCenter
+                text: VeltoFormat.ltr(String(group.count))
+                font: VeltoType.label
+                color: Theme.textMuted
+            }
+        }
     }
     delegate: Rectangle {
         id: row
@@ -41,15 +66,20 @@ ListView {
         required property bool hasTicket
         required property var amountMinor
         required property bool selected
+        required property bool moving
         required property bool accepts
-        required property var actions
-        readonly property string firstAct: actions.length > 0 && actions[0] !== "history" ? actions[0] : ""
+        required property string quickAction
+        required property string listDetail
+        // The bill's amount, from 1 (a bill of nothing shows none).
+        readonly property bool showsAmount: hasTicket && amountMinor >= 1
         width: list.width
         height: 64
         radius: 12
         color: Theme.surface
-        border.color: selected ? Theme.text : Theme.border
-        border.width: selected ? 2 : 1
+        border.color: selected || moving ? Theme.text : Theme.border
+        border.width: selected || moving ? 2 : 1
+        Accessible.role: Accessible.Button
+        Accessible.name: label + " · " + (Texts.revision >= 0 ? Texts.tr(statusKey) : "")
         opacity: accepts ? 1 : 0.5
         Rectangle {
             width: 6; radius: 3
@@ -60,7 +90,7 @@ ListView {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             x: VeltoLocale.rtl ? parent.width - width - 28 : 28
-            width: parent.width - 28 - actButton.width - 24
+            width: parent.width - 28 - (actButton.visible ? actButton.width + 12 : 0) - (amountText.visible ? amountText.width + 12 : 0) - 12
             spacing: 2
             Text {
                 width: parent.width
@@ -71,10 +101,9 @@ ListView {
                 horizontalAlignment: Text.AlignLeft
             }
             Text {
+                objectName: "floor-row-detail-" + row.tableId
                 width: parent.width
-                text: Texts.revision >= 0 ? [Texts.tr(row.statusKey), row.seatedText, row.server,
-                    row.hasTicket ? VeltoFormat.ltr(VeltoFormat.money(row.amountMinor, list.currency, VeltoLocale.code)) : ""]
-                    .filter(t => t !== "").join(" · ") : ""
+                text: row.listDetail
                 font: VeltoType.bodySm
                 color: row.waitTone === "neutral" ? Theme.textSecondary : Tone.color(Theme, row.waitTone, false)
                 elide: Text.ElideRight
@@ -82,16 +111,26 @@ ListView {
             }
         }
         TapHandler { onTapped: list.tableTapped(row.tableId) }
+        Text {
+            id: amountText
+            objectName: "floor-row-amount-" + row.tableId
+            visible: row.showsAmount
+            anchors.verticalCenter: parent.verticalCenter
+            x: VeltoLocale.rtl ? (actButton.visible ? actButton.width + 24 : 12) : parent.width - width - (actButton.visible ? actButton.width + 24 : 12)
+            text: row.showsAmount ? VeltoFormat.ltr(VeltoFormat.money(row.amountMinor, list.currency, VeltoLocale.code)) : ""
+            font: VeltoType.money
+            color: Theme.text
+        }
         VeltoButton {
             id: actButton
             objectName: "floor-row-act-" + row.tableId
-            visible: row.firstAct !== ""
+            visible: row.quickAction !== ""
             anchors.verticalCenter: parent.verticalCenter
             x: VeltoLocale.rtl ? 12 : parent.width - width - 12
             variant: "secondary"
             size: "compact"
-            label: Texts.revision >= 0 ? Texts.tr(Acts.key(row.firstAct)) : ""
-            onClicked: list.act(row.firstAct, row.tableId)
+            label: Texts.revision >= 0 && row.quickAction !== "" ? Texts.tr(Acts.key(row.quickAction)) : ""
+            onClicked: list.act(row.quickAction, row.tableId)
         }
     }
 }

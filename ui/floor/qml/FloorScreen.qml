@@ -7,8 +7,9 @@ import Velto.Floor
 // The Floor tab: one section's tables as a plan or a list, chips for sections and urgencies, the
 // arrivals and the waitlist; on a tablet a side pane with the worklist or the selected table's
 // detail pane (beside the content, 35 % wide within 340..440; below it, 42 % high, when the space is
-// taller than wide). Pages it opens (a table's order, a bill, the charge, the history, the void)
-// are signals the shell routes.
+// taller than wide). The pages it opens (a table's order, a bill, the charge) are signals the shell
+// routes; a bill left with "tableActions" comes back through `billLeft`. Its own sheets: the table's
+// (phone), the history, the bill's void, the arrivals, the waitlist and the table picker.
 VeltoPageScaffold {
     id: screen
     objectName: "screen-floor"
@@ -19,13 +20,17 @@ VeltoPageScaffold {
     signal openTable(string tableId)
     signal openBill(string ticketId, bool teller)
     signal chargeBill(var target)
-    signal openHistory(string tableId, string tableLabel)
-    signal voidBill(string ticketId)
 
     // The charge of a bill ended: a settled bill marks its table.
     function chargeEnded(ticketId, outcome) {
         if (outcome !== undefined && outcome !== null)
             floorCtl.afterCharged(ticketId)
+    }
+    // The bill page opened from here was left: with "tableActions" its table's actions show (the
+    // inspector on a tablet, the table's sheet on a phone), unless the bill or its table is gone.
+    function billLeft(ticketId, exit) {
+        if (exit === "tableActions")
+            floorCtl.showTableOf(ticketId)
     }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
 
@@ -44,8 +49,8 @@ VeltoPageScaffold {
             if (ticket !== undefined)
                 screen.chargeBill({ kind: "bill", ticket: ticket, tableLabel: tableLabel })
         }
-        onVoidRequested: (ticketId) => screen.voidBill(ticketId)
-        onHistoryRequested: (tableId, tableLabel) => screen.openHistory(tableId, tableLabel)
+        onVoidRequested: (ticketId) => screen.showVoid(ticketId)
+        onHistoryRequested: (tableId, tableLabel) => screen.showHistory(tableId, tableLabel)
         onPickRequested: (transferId) => screen.showPicker(transferId)
         onArrivalsRequested: (tableId, tableLabel) => screen.showArrivals(tableId, tableLabel)
         onSheetRequested: (tableId, walkIn) => screen.showTableSheet(tableId, walkIn)
@@ -238,6 +243,7 @@ VeltoPageScaffold {
                 width: sidePane.width - 40
                 height: sidePane.height - 40
                 floor: floorCtl
+                currency: screen.orderNotifier ? screen.orderNotifier.currency : ""
                 onOpen: (id) => floorCtl.selectedTableId = id
                 onAct: (action, id) => floorCtl.perform(action, id)
             }
@@ -257,6 +263,41 @@ VeltoPageScaffold {
     }
 
     // --- sheets ---
+    // How the table has been used (the service's record of it).
+    property var historyFor: ({ tableId: "", tableLabel: "" })
+    function showHistory(tableId, tableLabel) {
+        historyFor = { tableId: tableId, tableLabel: tableLabel }
+        Overlays.showVeltoSheet(screen, historySheet, { size: "large" })
+    }
+    Component {
+        id: historySheet
+        TableHistorySheet {
+            order: screen.orderNotifier
+            tableId: screen.historyFor.tableId
+            tableLabel: screen.historyFor.tableLabel
+        }
+    }
+    // The bill's void: the reason sheet, then the void with the reason given.
+    property string voidTicketRef: ""
+    function showVoid(ticketId) {
+        const ticket = floorCtl.ticketOf(ticketId)
+        voidTicketRef = ticket !== undefined && ticket.ticketRef !== undefined && ticket.ticketRef !== null ? String(ticket.ticketRef) : ""
+        const answer = Overlays.showVeltoSheet(screen, voidSheet, { size: "hug", maxWidth: 540 })
+        if (answer)
+            answer.answered.connect(result => {
+                if (result !== undefined && result !== null)
+                    floorCtl.voidTicket(ticketId, result.reason)
+            })
+    }
+    // Only the reasons' wording: the void itself goes through the floor.
+    BillModel { id: voidReasons }
+    Component {
+        id: voidSheet
+        WaiterVoidSheet {
+            model: voidReasons
+            ticketRef: screen.voidTicketRef
+        }
+    }
     // A waiting party with no wished table: the picker chooses the free table it goes to.
     function showPicker(transferId) {
         const answer = Overlays.showVeltoSheet(screen, pickerSheet, { size: "hug", maxWidth: 540 })
@@ -321,7 +362,7 @@ VeltoPageScaffold {
             subtitle: screen.arrivalsTableLabel
             emptyText: screen.tr("tables.arrivals_empty")
             rows: floorCtl.arrivals.map(b => ({ id: b.id, glyph: "calendar", title: b.guestName,
-                detail: [VeltoFormat.ltr(String(b.partySize)) + " " + screen.tr("tables.guests"), b.tableLabel].filter(t => t !== "").join(" · "),
+                detail: [VeltoFormat.ltr(String(b.partySize)) + " " + screen.tr("tables.guests"), b.time, b.tableLabel].filter(t => t !== "").join(" · "),
                 trailing: screen.tr("tables.no_show") }))
             onPicked: (id) => Overlays.close(sheet, id)
             onTrailing: (id) => floorCtl.noShow(id)

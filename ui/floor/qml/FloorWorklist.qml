@@ -5,21 +5,39 @@ import "FloorActions.js" as Acts
 import "FloorTone.js" as Tone
 
 // The tables that need staff now (to clear, food ready, a booking due, seated 45 minutes or more),
-// in the floor's order; "all calm" when none does.
+// in the floor's order, under their count; "all calm" when none does. Each row its status and time
+// seated, its bill (from 1), its tone and one quick act: Cleared, Charge (food ready, a teller) or
+// Seat (a booking due).
 Item {
     id: work
     objectName: "floor-worklist"
     required property FloorController floor
+    property string currency
     signal open(string tableId)
     signal act(string action, string tableId)
 
-    Text {
+    Row {
         id: title
-        text: Texts.revision >= 0 ? Texts.tr("floor.needs_attention") : ""
-        font: VeltoType.h3
-        color: Theme.text
         width: parent.width
-        horizontalAlignment: Text.AlignLeft
+        spacing: 8
+        LayoutMirroring.enabled: VeltoLocale.rtl
+        LayoutMirroring.childrenInherit: true
+        Text {
+            text: Texts.revision >= 0 ? Texts.tr("floor.needs_attention") : ""
+            font: VeltoType.h3
+            color: Theme.text
+            width: Math.min(implicitWidth, parent.width - countText.width - 8)
+            elide: Text.ElideRight
+        }
+        Text {
+            id: countText
+            objectName: "floor-worklist-count"
+            visible: work.floor && work.floor.worklist.count > 0
+            anchors.baseline: parent.children[0].baseline
+            text: VeltoFormat.ltr(String(work.floor ? work.floor.worklist.count : 0))
+            font: VeltoType.numMd
+            color: Theme.textMuted
+        }
     }
     EmptyState {
         objectName: "floor-all-calm"
@@ -35,19 +53,32 @@ Item {
         clip: true
         spacing: 8
         model: work.floor ? work.floor.worklist : null
-        delegate: VeltoRow {
+        delegate: VeltoListRow {
             id: row
             objectName: "work-" + tableId
             required property string tableId
             required property string label
-            required property string statusKey
-            required property string seatedText
-            required property var actions
+            required property string urgency
+            required property string tone
+            required property string workDetail
+            required property string quickAction
+            required property bool hasTicket
+            required property var amountMinor
             width: ListView.view.width
+            variant: "bill"
             title: label
-            detail: Texts.revision >= 0 ? [Texts.tr(statusKey), seatedText].filter(t => t !== "").join(" · ") : ""
+            subtitle: workDetail
+            tone: row.tone
+            currency: work.currency
+            amount: hasTicket && amountMinor >= 1 ? amountMinor : undefined
+            // A booking due is seated with "Seat" here.
+            actionLabel: Texts.revision >= 0 && quickAction !== ""
+                ? Texts.tr(quickAction === "seatBooking" ? "floor.seat" : Acts.key(quickAction)) : ""
+            hasAction: quickAction !== ""
+            showChevron: false
             tappable: true
             onTapped: work.open(tableId)
+            onAction: work.act(quickAction, tableId)
         }
     }
 }

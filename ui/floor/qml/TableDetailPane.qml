@@ -1,12 +1,13 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Floor
-import "FloorActions.js" as Acts
 import "FloorTone.js" as Tone
 
-// One table in detail: its label, section and status, its party and bill, and its acts; a free
-// table (or one shown as free for walk-ins) takes a guest count and is seated, or seated with an
-// order at once. Buttons go two abreast from 356 wide.
+// One table in detail (the inspector): its label and section, its state's pill, how long its party
+// has sat (toned by the wait) and whether its bill is only on this device, who sits there, its bill
+// by round (a tap opens the bill), and the buttons of every act it allows; a free table (or one
+// shown as free for walk-ins) takes a guest count first. Pairs of buttons go two abreast from 356
+// wide. The table's history is the last row.
 Item {
     id: pane
     objectName: "floor-detail"
@@ -18,9 +19,18 @@ Item {
     signal close()
 
     readonly property bool pairs: width >= 356
-    readonly property bool free: table.urgency === "free"
-    property int covers: table.pendingCovers > 0 ? table.pendingCovers : (table.defaultCovers || 1)
+    readonly property bool free: table.glyphState === "free" || table.glyphState === "held"
+    readonly property int defaultCovers: table.defaultCovers || 1
+    property int covers: table.pendingCovers > 0 ? table.pendingCovers : defaultCovers
+    // Another table starts from its own default again.
+    property string shownId: table.tableId || ""
+    onShownIdChanged: covers = Qt.binding(() => pane.table.pendingCovers > 0 ? pane.table.pendingCovers : pane.defaultCovers)
+    function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    function money(minor) { return VeltoFormat.ltr(VeltoFormat.money(minor, pane.currency, VeltoLocale.code)) }
     implicitHeight: column.implicitHeight
+
+    LayoutMirroring.enabled: VeltoLocale.rtl
+    LayoutMirroring.childrenInherit: true
 
     Column {
         id: column
@@ -28,11 +38,12 @@ Item {
         spacing: 12
         Item {
             width: parent.width
-            height: 44
+            height: Math.max(44, titleColumn.implicitHeight)
             Column {
+                id: titleColumn
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 52
-                x: VeltoLocale.rtl ? parent.width - width : 0
+                width: parent.width - (closeTile.visible ? closeTile.width + 8 : 0)
                 Text {
                     objectName: "floor-detail-label"
                     width: parent.width
@@ -43,88 +54,206 @@ Item {
                     horizontalAlignment: Text.AlignLeft
                 }
                 Text {
+                    objectName: "floor-detail-section"
+                    visible: text !== ""
                     width: parent.width
-                    text: Texts.revision >= 0 ? [pane.table.sectionName || "", Texts.tr(pane.table.statusKey || "tables.free")]
-                        .filter(t => t !== "").join(" · ") : ""
+                    text: pane.table.sectionName || ""
                     font: VeltoType.bodySm
-                    color: Tone.color(Theme, pane.table.tone, false)
+                    color: Theme.textMuted
+                    elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
                 }
             }
-            VeltoButton {
+            VeltoGlyphTile {
+                id: closeTile
                 objectName: "floor-detail-close"
                 visible: pane.closable
-                x: VeltoLocale.rtl ? 0 : parent.width - width
-                variant: "ghost"
-                size: "tool"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 glyph: "close"
-                onClicked: pane.close()
+                size: "compact"
+                semanticLabel: pane.tr("common.close")
+                onTapped: pane.close()
             }
         }
-        VeltoCard {
+        Flow {
             width: parent.width
-            visible: !pane.free
-            Text {
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: Texts.revision >= 0 ? [
-                    pane.table.covers > 0 ? VeltoFormat.ltr(String(pane.table.covers)) + " " + Texts.tr("tables.guests") : "",
-                    pane.table.seatedText || "", pane.table.server || "", pane.table.guestName || "",
-                    pane.table.hasTicket ? VeltoFormat.ltr(VeltoFormat.money(pane.table.amountMinor, pane.currency, VeltoLocale.code))
-                                              : Texts.tr("floor.no_bill_yet")
-                ].filter(t => t !== "").join(" · ") : ""
-                font: VeltoType.body
-                color: Theme.text
-                horizontalAlignment: Text.AlignLeft
+            spacing: 8
+            VeltoStatusPill {
+                objectName: "floor-detail-status"
+                status: pane.table.statusPill || ({ label: "", tone: "neutral" })
+            }
+            Row {
+                id: clock
+                objectName: "floor-detail-clock"
+                visible: (pane.table.clockText || "") !== ""
+                readonly property color toned: pane.table.clockTone === "neutral" || !pane.table.clockTone
+                    ? Theme.textMuted : Tone.color(Theme, pane.table.clockTone, false)
+                height: 24
+                spacing: 4
+                VeltoGlyphIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: "clock"; size: 14; width: 14; height: 14
+                    glyphColor: clock.toned
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: pane.table.clockText || ""
+                    font: VeltoType.numMd
+                    color: clock.toned
+                }
+            }
+            VeltoStatusPill {
+                objectName: "floor-detail-queued"
+                visible: pane.table.queued === true
+                status: ({ label: pane.tr("bill.queued"), tone: "warning", glyph: "wifiOff" })
             }
         }
-        Item {
+        Text {
+            objectName: "floor-detail-line"
+            visible: text !== ""
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: pane.table.detailLine || ""
+            font: VeltoType.bodySm
+            color: Theme.textMuted
+            horizontalAlignment: Text.AlignLeft
+        }
+        // The bill by round; a tap opens it.
+        VeltoCard {
+            id: billCard
+            objectName: "floor-detail-bill"
+            visible: pane.table.hasTicket === true
+            width: parent.width
+            Column {
+                width: parent.width
+                spacing: 6
+                Text {
+                    visible: (pane.table.rounds || []).length === 0
+                    text: pane.tr("tables.bill_pending")
+                    font: VeltoType.bodySm
+                    color: Theme.textMuted
+                }
+                Repeater {
+                    model: pane.table.rounds || []
+                    delegate: Item {
+                        required property var modelData
+                        required property int index
+                        objectName: "floor-detail-round-" + index
+                        width: parent.width
+                        height: 22
+                        Text {
+                            anchors.left: parent.left
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - roundAmount.width - 12
+                            text: modelData.title
+                            font: VeltoType.body
+                            color: Theme.text
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignLeft
+                        }
+                        Text {
+                            id: roundAmount
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: pane.money(modelData.minor)
+                            font: VeltoType.numMd
+                            color: Theme.text
+                        }
+                    }
+                }
+                VeltoHairline { width: parent.width }
+                Item {
+                    objectName: "floor-detail-bill-total"
+                    width: parent.width
+                    height: 24
+                    Text {
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: pane.tr(pane.table.billTotalKey || "order.total")
+                        font: VeltoType.title
+                        color: Theme.text
+                    }
+                    Text {
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: pane.money(pane.table.billTotalMinor || 0)
+                        font: VeltoType.money
+                        color: Theme.text
+                    }
+                }
+            }
+            TapHandler { onTapped: pane.act("openBill", pane.table.tableId, 0, false) }
+        }
+        Column {
             visible: pane.free
             width: parent.width
-            height: 44
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                x: VeltoLocale.rtl ? parent.width - width : 0
-                text: Texts.revision >= 0 ? Texts.tr("floor.party_size") : ""
-                font: VeltoType.label
-                color: Theme.text
+            spacing: 8
+            VeltoSectionHeader {
+                width: parent.width
+                title: pane.tr("floor.party_size")
             }
-            VeltoStepper {
-                objectName: "floor-detail-covers"
-                anchors.verticalCenter: parent.verticalCenter
-                x: VeltoLocale.rtl ? 0 : parent.width - width
-                value: pane.covers
-                min: 1
-                max: 99
-                onRequested: (v) => pane.covers = v
+            Item {
+                width: parent.width
+                height: 44
+                VeltoStepper {
+                    id: stepper
+                    objectName: "floor-detail-covers"
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    value: pane.covers
+                    min: 1
+                    max: 99
+                    onRequested: (v) => pane.covers = v
+                }
+                Text {
+                    anchors.left: stepper.right
+                    anchors.leftMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Texts.revision >= 0 ? VeltoFormat.ltr(String(pane.table.seats || 0)) + " " + Texts.tr("tables.seats") : ""
+                    font: VeltoType.bodySm
+                    color: Theme.textMuted
+                }
             }
         }
         Flow {
             width: parent.width
             spacing: 8
             Repeater {
-                model: pane.free ? ["seatAndOrder", "seat"] : []
+                model: pane.table.controls || []
                 delegate: VeltoButton {
-                    required property string modelData
-                    objectName: "floor-detail-" + modelData
-                    width: pane.pairs ? (column.width - 8) / 2 : column.width
-                    variant: modelData === "seatAndOrder" ? "primary" : "secondary"
-                    label: Texts.revision >= 0 ? Texts.tr(modelData === "seatAndOrder" ? "floor.seat_and_order" : "floor.seat") : ""
-                    onClicked: pane.act("seat", pane.table.tableId, pane.covers, modelData === "seatAndOrder")
+                    required property var modelData
+                    objectName: "floor-detail-" + modelData.name
+                    width: modelData.pair > 0 && pane.pairs ? (column.width - 8) / 2 : column.width
+                    variant: modelData.variant
+                    glyph: modelData.glyph
+                    label: pane.tr(modelData.key)
+                    trailing: modelData.amount ? amountC : null
+                    onClicked: pane.act(modelData.action, pane.table.tableId,
+                                        modelData.action === "seat" ? pane.covers : 0, modelData.takeOrder)
                 }
             }
-            Repeater {
-                model: (pane.table.actions || []).filter(a => a !== "seat")
-                delegate: VeltoButton {
-                    required property string modelData
-                    required property int index
-                    objectName: "floor-detail-" + modelData
-                    width: pane.pairs ? (column.width - 8) / 2 : column.width
-                    variant: index === 0 && !pane.free ? "primary" : (modelData === "voidBill" ? "danger" : "secondary")
-                    label: Texts.revision >= 0 ? Texts.tr(Acts.key(modelData)) : ""
-                    onClicked: pane.act(modelData, pane.table.tableId, 0, false)
-                }
+        }
+        VeltoCard {
+            width: parent.width
+            visible: pane.table.tableId !== undefined
+            VeltoRow {
+                objectName: "floor-detail-history"
+                width: parent.width
+                glyph: "clock"
+                title: pane.tr("tables.history")
+                detail: pane.tr("tables.history_hint")
+                tappable: true
+                onTapped: pane.act("history", pane.table.tableId, 0, false)
             }
+        }
+    }
+    Component {
+        id: amountC
+        Text {
+            text: pane.money(pane.table.billTotalMinor || 0)
+            font: VeltoType.numMd
+            color: Theme.onPrimary
         }
     }
 }

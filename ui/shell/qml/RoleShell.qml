@@ -298,7 +298,12 @@ Item {
             shared: shell.model.shared
             orderNotifier: shell.container ? shell.container.order : null
             onOpenTable: (tableId) => shell.pushOnActive(tableOrderPage, { tableId: tableId })
-            onOpenBill: (ticketId, teller) => shell.pushOnActive(billPage, { ticketId: ticketId, teller: teller })
+            onOpenBill: (ticketId, teller) => {
+                // A bill left with its table's actions shows that table on the floor.
+                const left = shell.pushOnActive(billPage, { ticketId: ticketId, teller: teller })
+                if (left)
+                    left.answered.connect(exit => { if (floorScreen) floorScreen.billLeft(ticketId, exit) })
+            }
             onChargeBill: (target) => shell.startCharge(target, outcome => floorScreen.chargeEnded(target.ticket.id, outcome),
                                                         shell.reloadFloorAfter)
         }
@@ -317,10 +322,10 @@ Item {
             onChargeRequested: (tableId, from) => shell.startCartCharge(tableSell, tableId, from, outcome => { if (tableSell) tableSell.chargeEnded(outcome) })
         }
     }
+    // The answer of the page pushed (its pop's value), null without a stack.
     function pushOnActive(component, properties) {
         const stack = stackOf(model.activeTab)
-        if (stack)
-            stack.pushPage(component, properties)
+        return stack ? stack.pushPage(component, properties) : null
     }
     Component {
         id: queuePage

@@ -1,0 +1,287 @@
+// The Floor tab as the signed-in shell hosts it, on the scripted core: the inspector's History and
+// Void bill open their sheets and the void goes out with its reason; a bill page left with "Table
+// actions" shows its table in the inspector; the list's rows offer one quick act (none on a free
+// table, whose guests are asked first) and no amount for a bill of nothing.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+#include "design_system/toasts.h"
+#include "frame/timer_source.h"
+#include "order/order_test_support.h"
+#include "shell/ready_scope.h"
+#include "shell/shell_test_support.h"
+
+namespace velto::ui::shell {
+namespace floor_routes_test {
+
+namespace cb = core_bridge;
+namespace ofn = ::velto::ui::order::testing::fn;
+using ::velto::ui::testing::ok;
+
+constexpr const char* kHost = R"(
+import QtQuick
+import QtQuick.Window
+import Velto.DesignSystem
+import Velto.Shell
+Window {
+    id: frame
+    required property ScopeContainer container
+    visible: true
+    VeltoShell {
+        anchors.fill: parent
+        RouteHost {
+            anchors.fill: parent
+            container: frame.container
+            loginScreen: Component { Item {} }
+            kitchenAccountScreen: Component { Item {} }
+        }
+    }
+}
+)";
+
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+  if (item == nullptr || !item->isVisible()) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = find_item(child, name)) return found;
+  return nullptr;
+}
+
+cb::FloorTableStateView table(const char* id, const char* status, int seats = 4) {
+  cb::FloorTableStateView t;
+  t.id = QString::fromLatin1(id);
+  t.label = t.id;
+  t.section_id = QStringLiteral("main");
+  t.status = QString::fromLatin1(status);
+  t.shape = QStringLiteral("rect");
+  t.seats = seats;
+  t.width = 90;
+  t.height = 90;
+  return t;
+}
+
+class FloorThroughTheShell : public testing::ShellCoreTest {
+ protected:
+  void SetUp() override {
+    ShellCoreTest::SetUp();
+    auto t1 = table("T1", "seated");
+    t1.pos_x = 40;
+    t1.pos_y = 40;
+    t1.seated_at = QStringLiteral("2026-03-01T09:10:00Z");
+    auto t2 = table("T2", "seated");
+    t2.pos_x = 180;
+    t2.pos_y = 40;
+    auto t3 = table("T3", "dirty");
+    t3.pos_x = 320;
+    t3.pos_y = 40;
+    auto t4 = table("T4", "free", 6);
+    t4.pos_x = 40;
+    t4.pos_y = 200;
+    cb::FloorSectionInfo main;
+    main.id = QStringLiteral("main");
+    main.name = QStringLiteral("Main room");
+    cb::FloorLayoutView layout;
+    layout.sections = {main};
+    layout.tables = {t1, t2, t3, t4};
+    fake.answer(ofn::floor_layout, layout);
+    cb::TicketView bill;
+    bill.id = QStringLiteral("tk-1");
+    bill.table_id = QStringLiteral("T1");
+    bill.ticket_ref = QStringLiteral("A-17");
+    bill.status = QStringLiteral("open");
+    bill.subtotal = 12500;
+    bill.opened_at = QStringLiteral("2026-03-01T09:10:00Z");
+    cb::TicketView nothing = bill;  // a bill with nothing on it yet
+    nothing.id = QStringLiteral("tk-2");
+    nothing.table_id = QStringLiteral("T2");
+    nothing.ticket_ref = QStringLiteral("A-18");
+    nothing.subtotal = 0;
+    fake.answer(ofn::list_open_tickets, QList<cb::TicketView>{bill, nothing});
+    fake.answer(ofn::list_arrivals, QList<cb::BookingView>{});
+    fake.answer(ofn::list_transfer_queue, QList<cb::TransferQueueView>{});
+    fake.answer(ofn::list_drafts, QList<cb::DraftView>{});
+    fake.answer(ofn::list_categories, QList<cb::CategoryView>{});
+    fake.answer(ofn::list_menu_items, QList<cb::MenuItemView>{});
+    fake.answer(ofn::can, true);
+    fake.reply_to(ofn::void_ticket, ok());
+    fake.reply_to(ofn::clear_table, ok());
+  }
+  void TearDown() override {
+    for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
+      AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
+    host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ShellCoreTest::TearDown();
+  }
+  // The shell in a window of that size on its Floor tab; the floor screen.
+  QQuickItem* open_floor(int width, int height) {
+    ReadyScope::Config config;
+    config.core = core;
+    config.timers = &timers;
+    config.clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
+    config.capabilities = [](const cb::CoreHandle&) -> CapabilityTest {
+      return [](const QString&) { return true; };
+    };
+    scope.start_with(config);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(kHost, QUrl::fromLocalFile(QStringLiteral("/floor_routes_test.qml")));
+    if (component.isError()) {
+      ADD_FAILURE() << component.errorString().toStdString();
+      return nullptr;
+    }
+    host.reset(component.createWithInitialProperties({{QStringLiteral("container"), QVariant::fromValue(scope.container())}}));
+    if (!host) {
+      ADD_FAILURE() << component.errorString().toStdString();
+      return nullptr;
+    }
+    window = qobject_cast<QQuickWindow*>(host.get());
+    window->resize(width, height);
+    QQuickItem* shell = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (shell = find_item(window->contentItem(), QStringLiteral("role-shell"))); }));
+    if (!shell) return nullptr;
+    QQuickItem* floor = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
+      floor = find_item(window->contentItem(), QStringLiteral("screen-floor"));
+      return floor && controller_of(floor)->property("hasTables").toBool() &&
+             controller_of(floor)->property("revision").toInt() > 0;
+    }));
+    return floor;
+  }
+  static QObject* controller_of(QQuickItem* floor) { return floor->property("controller").value<QObject*>(); }
+  QQuickItem* wait_for(const QString& name) {
+    QQuickItem* found = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (found = find_item(window->contentItem(), name)) != nullptr; }))
+        << name.toStdString();
+    return found;
+  }
+  bool gone(const QString& name) {
+    return QTest::qWaitFor([&] { return find_item(window->contentItem(), name) == nullptr; });
+  }
+  // A press and release at the middle of a shown item, as a finger does.
+  void tap(const QString& name) {
+    QQuickItem* item = wait_for(name);
+    if (!item) return;
+    // Settled: an item still sliding in (a sheet) is pressed where it comes to rest, inside the
+    // window, once it stood still over a few looks.
+    QPointF last(-1, -1);
+    int still = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+      still = at == last ? still + 1 : 0;
+      last = at;
+      return item->window() && item->isVisible() && at.x() >= 0 && at.y() >= 0 && at.x() < window->width() &&
+             at.y() < window->height() && still >= 3;
+    })) << name.toStdString();
+    const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+  }
+
+  frame::ManualTimerSource timers;
+  ReadyScope scope;
+  QQmlEngine engine;
+  std::unique_ptr<QObject> host;
+  QQuickWindow* window = nullptr;
+};
+
+TEST_F(FloorThroughTheShell, TheInspectorOpensTheHistoryAndTheVoidAndABillsTableActionsShowItsTable) {
+  QQuickItem* floor = open_floor(1280, 800);
+  ASSERT_TRUE(floor);
+  QObject* ctl = controller_of(floor);
+  tap(QStringLiteral("table-T1"));
+  ASSERT_TRUE(wait_for(QStringLiteral("floor-detail")));
+  EXPECT_EQ(ctl->property("selectedTableId").toString(), QStringLiteral("T1"));
+
+  // History: the table's own sheet over the floor, read from the service.
+  const qint64 reads = fake.calls_of(291);
+  tap(QStringLiteral("floor-detail-history"));
+  ASSERT_TRUE(wait_for(QStringLiteral("table-history-sheet")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(291) > reads; }));
+  EXPECT_EQ(fake.last(291).args.value(0).toString(), QStringLiteral("T1"));
+  tap(QStringLiteral("history-close"));
+  ASSERT_TRUE(gone(QStringLiteral("table-history-sheet")));
+
+  // Void bill: the reason sheet names the bill; its reason goes with the void of that bill.
+  tap(QStringLiteral("floor-detail-voidBill"));
+  QQuickItem* sheet = wait_for(QStringLiteral("waiter-void-sheet"));
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->property("ticketRef").toString(), QStringLiteral("A-17"));
+  tap(QStringLiteral("void-void.reason_customer"));
+  tap(QStringLiteral("void-confirm"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(ofn::void_ticket) == 1; }));
+  EXPECT_EQ(fake.last(ofn::void_ticket).args.value(0).toString(), QStringLiteral("tk-1"));
+  EXPECT_FALSE(fake.last(ofn::void_ticket).args.value(1).toString().isEmpty()) << "the reason goes with it";
+  ASSERT_TRUE(gone(QStringLiteral("waiter-void-sheet")));
+
+  // The bill page's "Table actions": back on the floor with its table in the inspector, even when
+  // the inspector had been closed meanwhile.
+  tap(QStringLiteral("floor-detail-openBill"));
+  ASSERT_TRUE(wait_for(QStringLiteral("screen-bill")));
+  QMetaObject::invokeMethod(ctl, "closeDetail");
+  EXPECT_EQ(ctl->property("selectedTableId").toString(), QString());
+  tap(QStringLiteral("bill.table_actions"));
+  ASSERT_TRUE(gone(QStringLiteral("screen-bill")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ctl->property("selectedTableId").toString() == QStringLiteral("T1"); }));
+  EXPECT_TRUE(wait_for(QStringLiteral("floor-detail")));
+
+  // Left the other way (Back), the floor stays as it is.
+  tap(QStringLiteral("floor-detail-openBill"));
+  ASSERT_TRUE(wait_for(QStringLiteral("screen-bill")));
+  QMetaObject::invokeMethod(ctl, "closeDetail");
+  QMetaObject::invokeMethod(find_item(window->contentItem(), QStringLiteral("role-shell")), "selectTab",
+                            Q_ARG(QVariant, QStringLiteral("floor")));
+  QQuickItem* stack = find_item(window->contentItem(), QStringLiteral("tab-stack-floor"));
+  ASSERT_TRUE(stack);
+  QVariant popped;
+  QMetaObject::invokeMethod(stack, "popPage", Q_RETURN_ARG(QVariant, popped), Q_ARG(QVariant, QVariant()));
+  ASSERT_TRUE(gone(QStringLiteral("screen-bill")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ctl->property("selectedTableId").toString(), QString());
+}
+
+TEST_F(FloorThroughTheShell, TheListOffersOneQuickActNoneOnAFreeTableAndNoAmountForABillOfNothing) {
+  QQuickItem* floor = open_floor(390, 844);
+  ASSERT_TRUE(floor);
+  ASSERT_TRUE(wait_for(QStringLiteral("floor-list")));
+  ASSERT_TRUE(wait_for(QStringLiteral("floor-row-T4")));
+  // A free table: no quick act; a tap opens its sheet, where the guests are asked.
+  EXPECT_EQ(find_item(window->contentItem(), QStringLiteral("floor-row-act-T4")), nullptr);
+  QQuickItem* detail = wait_for(QStringLiteral("floor-row-detail-T4"));
+  ASSERT_TRUE(detail);
+  EXPECT_TRUE(detail->property("text").toString().contains(QStringLiteral("6 "))) << "a free table shows its seats";
+  // A seated table without a round: no act of the list, nor an amount; one with a bill shows it.
+  EXPECT_EQ(find_item(window->contentItem(), QStringLiteral("floor-row-act-T1")), nullptr);
+  EXPECT_EQ(find_item(window->contentItem(), QStringLiteral("floor-row-amount-T2")), nullptr);
+  QQuickItem* nothing = wait_for(QStringLiteral("floor-row-detail-T2"));
+  ASSERT_TRUE(nothing);
+  EXPECT_FALSE(nothing->property("text").toString().contains(QStringLiteral("0.00"))) << "no amount of nothing";
+  QQuickItem* amount = wait_for(QStringLiteral("floor-row-amount-T1"));
+  ASSERT_TRUE(amount);
+  EXPECT_TRUE(amount->property("text").toString().contains(QStringLiteral("125")));
+  // The groups: to clear first, with their counts.
+  QQuickItem* seated = wait_for(QStringLiteral("floor-group-count-seated"));
+  ASSERT_TRUE(seated);
+  EXPECT_TRUE(seated->property("text").toString().contains(QLatin1Char('2')));
+
+  // A table to clear offers Cleared, and it clears that table.
+  tap(QStringLiteral("floor-row-act-T3"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(ofn::clear_table) == 1; }));
+  EXPECT_EQ(fake.last(ofn::clear_table).args.value(0).toString(), QStringLiteral("T3"));
+
+  const qint64 seats = fake.calls_of(ofn::seat_table);
+  tap(QStringLiteral("floor-row-T4"));
+  ASSERT_TRUE(wait_for(QStringLiteral("floor-table-sheet")));
+  EXPECT_EQ(fake.calls_of(ofn::seat_table), seats) << "nobody is seated before the guests are counted";
+}
+
+}  // namespace floor_routes_test
+}  // namespace velto::ui::shell
