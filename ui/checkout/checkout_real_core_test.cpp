@@ -369,10 +369,17 @@ TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplit) {
     auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
     ASSERT_TRUE(added && added->ok());
   }
+  // The service is away while the bill is fired and read: its commands wait in the outbox. Left
+  // unscripted, a drain that ran before the read (a loaded machine) had the replay refused and the
+  // bill dropped.
+  velto::testing::Reply away;
+  away.status = 503;
+  real.cloud().set_reply("POST", "/sync/replay", away);
   auto fired = cb::testing::wait(cb::api::fire_ticket(real.core(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                                       std::nullopt, std::nullopt));
   ASSERT_TRUE(fired && fired->ok()) << (fired && fired->error() ? fired->error()->text_form().toStdString() : "");
   auto listed = cb::testing::wait(cb::api::list_open_tickets(real.core()));
+  take_replays();
   ASSERT_TRUE(listed && listed->ok() && listed->value().size() == 1)
       << (listed && listed->ok() ? std::to_string(listed->value().size()) + " open"
                                  : listed && listed->error() ? listed->error()->text_form().toStdString() : "no answer");
