@@ -54,6 +54,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 
@@ -83,6 +84,9 @@ class DevCloud {
   int port() const;
   // Commands applied since the state file was made.
   std::int64_t applied_commands() const;
+  // The operations the replay takes, by the core's names (each has its handler); any other is
+  // refused.
+  static std::vector<std::string> operations();
 
   struct Impl;
 
