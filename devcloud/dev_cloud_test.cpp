@@ -48,6 +48,7 @@
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
+#include "core/wiring/floor_wiring.h"
 #include "core/wiring/loyalty_wiring.h"
 #include "core/wiring/outbox_wiring.h"
 #include "core/wiring/review_wiring.h"
@@ -1303,6 +1304,111 @@ TEST(DevCloud, TwoTerminalsReconnectingAllDayNeverExhaustTheStandIn) {
   }
   EXPECT_EQ(streams, 400u);
   std::printf("slowest /health after a reconnect: %lld ms\n", slowest_health_ms.load());
+}
+
+}  // namespace
+}  // namespace velto::devcloud
+
+namespace velto::devcloud {
+namespace {
+
+// Two terminals of the branch on one stand-in, each with its own store: the fixture's and a
+// second one enrolled with the same code, the waiter signed in on it.
+class DevCloudTwoTerminals : public DevCloudCore {
+ protected:
+  std::shared_ptr<Core> other;
+
+  void SetUp() override {
+    DevCloudCore::SetUp();
+    other = velto::test::make_test_core(clock, sleeper, {.base_url = running.cloud->base_url()}).value();
+  }
+  void TearDown() override {
+    velto::test::release_core(other);
+    DevCloudCore::TearDown();
+  }
+  void both_signed_in() {
+    enrol();
+    ASSERT_TRUE(activate_device(*other, "1234 5678").has_value());
+    ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+    ASSERT_TRUE(sign_in(*other, pin("2468", branch)).has_value());
+    for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, true, true).has_value());
+  }
+  http::Response replay(const std::string& body) {
+    const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+    return send("POST", running.cloud->base_url() + "/sync/replay", body, bearer);
+  }
+  static std::string status_of(Core& c, const std::string& table_id) {
+    auto tables = tables::load_floor_tables(c.store());
+    if (!tables) return "?";
+    const tables::TableWire* t = tables::find_table(*tables, table_id);
+    return t ? t->status : "-";
+  }
+};
+
+// A party moved by the terminal from T1 to a free T2 (the core's swap of the two tables): after
+// their pulls both terminals show T1 free and T2 seated with the party and its bill, and the
+// kitchen board names T2.
+TEST_F(DevCloudTwoTerminals, APartyMovedToAFreeTableLeavesTheFirstFreeOnBothTerminals) {
+  both_signed_in();
+  const json::Value floor = seed_value("floor.json");
+  const std::string t1 = text_of((*floor.find("tables")->as_array())[0], "id");
+  const std::string t2 = text_of((*floor.find("tables")->as_array())[1], "id");
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  ASSERT_TRUE(seat_table(*core, t1, 3).has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  const http::Response fired =
+      replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
+             R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000e1","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
+             t1 + R"("}})");
+  ASSERT_EQ(fired.status, 200) << fired.body;
+  for (Core* c : {core.get(), other.get()}) {
+    ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+    ASSERT_EQ(status_of(*c, t1), "seated");
+  }
+
+  auto moved = swap_floor_tables(*core, t1, t2);
+  ASSERT_TRUE(moved.has_value()) << moved.error().display();
+  auto waiting = store::outbox_pending_count(core->store());
+  ASSERT_TRUE(waiting.has_value());
+  EXPECT_EQ(*waiting, 0u) << "the move was taken";
+  for (Core* c : {core.get(), other.get()}) {
+    SCOPED_TRACE(c == core.get() ? "the terminal that moved it" : "the other terminal");
+    ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+    EXPECT_EQ(status_of(*c, t1), "free");
+    EXPECT_EQ(status_of(*c, t2), "seated");
+    auto bills = tables::open_tickets_from_rows(c->store(), branch);
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(bills[0].table_id.value().to_string(), t2);
+    auto board = feeds::read_kitchen_tickets(c->store(), c->session(), std::nullopt, "en");
+    ASSERT_TRUE(board.has_value()) << board.error().display();
+    ASSERT_EQ(board->size(), 1u);
+    EXPECT_EQ((*board)[0].table_label.value_or(""), "T2");
+  }
+}
+
+// A sale voided at the service stays voided on both terminals after an incremental pull and after
+// a full one.
+TEST_F(DevCloudTwoTerminals, AVoidedSaleStaysVoidedOnBothTerminalsAfterEveryPull) {
+  both_signed_in();
+  const http::Response sale = replay(sale_command(Uuid::v4().to_string(), 9000));
+  ASSERT_EQ(sale.status, 200) << sale.body;
+  const std::string order = text_of(json::from_json<json::Value>(sale.body).value(), "id");
+  for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+  ASSERT_EQ(replay(R"({"op":"void_order","order_id":")" + order + R"(","teller_id":"t","request":{"reason":"other"}})").status,
+            200);
+  auto ledger_status = [&](Core& c) {
+    auto locked = c.store().store_lock();
+    auto status = locked.conn().query_optional<std::string>(
+        "SELECT status FROM ledger_orders WHERE server_id = ?1 OR okey = ?1", order);
+    return status && *status ? **status : std::string("-");
+  };
+  for (bool full : {false, true}) {
+    for (Core* c : {core.get(), other.get()}) {
+      SCOPED_TRACE(std::string(full ? "full" : "incremental") + (c == core.get() ? ", first" : ", second"));
+      ASSERT_TRUE(pull_sync_with_status(*c, full, true).has_value());
+      EXPECT_EQ(ledger_status(*c), "voided");
+    }
+  }
 }
 
 }  // namespace
