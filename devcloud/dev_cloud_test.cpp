@@ -47,6 +47,7 @@
 #include "core/tables/floor_plan.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
+#include "core/wiring/delivery_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
 #include "core/wiring/floor_wiring.h"
 #include "core/wiring/loyalty_wiring.h"
@@ -1409,6 +1410,85 @@ TEST_F(DevCloudTwoTerminals, AVoidedSaleStaysVoidedOnBothTerminalsAfterEveryPull
       EXPECT_EQ(ledger_status(*c), "voided");
     }
   }
+}
+
+}  // namespace
+}  // namespace velto::devcloud
+
+namespace velto::devcloud {
+namespace {
+
+// The seed's three online orders reach the terminal through the pull; one added by hand (the
+// README's request, no staff token) is in the queue's rows after the next pull, accepted with a
+// ready time, moved through its steps and finalised into a sale that comes back through the pull.
+TEST_F(DevCloudCore, AnOnlineOrderAddedByHandIsAcceptedMovedThroughItsStepsAndFinalisedIntoASale) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  auto statuses = [&] {
+    std::map<std::string, std::string> out;
+    for (const json::Value& row : store::sync_rows_read_type(core->store(), branch, "delivery")) {
+      out[text_of(row, "id")] = text_of(row, "status");
+    }
+    return out;
+  };
+  std::multiset<std::string> seeded;
+  for (const auto& [id, status] : statuses()) seeded.insert(status);
+  EXPECT_EQ(seeded, (std::multiset<std::string>{"preparing", "ready", "received"}));
+
+  const std::string base = running.cloud->base_url();
+  const struct {
+    const char* body;
+    int status;
+  } cases[] = {
+      {R"({"customer_phone":"0100","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d"}]})", 422},
+      {R"({"customer_name":"Hana","customer_phone":"0100","items":[]})", 422},
+      {R"({"customer_name":"Hana","customer_phone":"0100","items":[{"menu_item_id":"nope"}]})", 422},
+      {R"({"customer_name":"Hana","customer_phone":"0100","channel":"drone","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d"}]})", 422},
+      {R"({"customer_name":"Hana","customer_phone":"0100","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":0}]})", 422},
+  };
+  for (const auto& c : cases) EXPECT_EQ(send("POST", base + "/delivery-orders", c.body).status, c.status) << c.body;
+  const http::Response added = send(
+      "POST", base + "/delivery-orders",
+      R"({"address_line":"5 Hassan Sabri","customer_name":"Hana","customer_phone":"01005556667","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2}]})");
+  ASSERT_EQ(added.status, 201) << added.body;
+  const json::Value order = json::from_json<json::Value>(added.body).value();
+  const std::string id = text_of(order, "id");
+  EXPECT_EQ(order.find("total")->as_i64(), std::optional<std::int64_t>(9000));
+
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  EXPECT_EQ(statuses()[id], "received") << "in the queue within one pull";
+  auto accepted = advance_delivery_status(*core, id, "received");
+  ASSERT_TRUE(accepted.has_value()) << accepted.error().display();
+  EXPECT_EQ(accepted->status, "confirmed");
+  auto later = set_delivery_prep_time(*core, id, 10);
+  ASSERT_TRUE(later.has_value()) << later.error().display();
+  EXPECT_EQ(later->extra_prep_minutes, 10);
+  EXPECT_TRUE(later->expected_ready_at.has_value()) << "a ready time once accepted";
+  std::string status = "confirmed";
+  for (const char* next : {"preparing", "ready"}) {
+    auto moved = advance_delivery_status(*core, id, status);
+    ASSERT_TRUE(moved.has_value()) << moved.error().display();
+    EXPECT_EQ(moved->status, next);
+    status = moved->status;
+  }
+  const std::string cash = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
+  // The sale goes on the terminal's open till.
+  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  auto sale = post_delivery_finalize(*core, id, cash);
+  ASSERT_TRUE(sale.has_value()) << sale.error().display();
+  EXPECT_FALSE(post_delivery_finalize(*core, id, cash).has_value()) << "a second finalise is refused";
+
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  EXPECT_EQ(statuses()[id], "delivered");
+  auto locked = core->store().store_lock();
+  auto kept = locked.conn().query_optional<std::string>(
+      "SELECT json_extract(raw, '$.order_type') || ' ' || status || ' ' || total_amount FROM ledger_orders "
+      "WHERE server_id = ?1 OR okey = ?1",
+      sale->order_id);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->value_or("-"), "delivery completed 9000") << "the sale back through the pull";
 }
 
 }  // namespace
