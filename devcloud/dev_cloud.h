@@ -59,6 +59,15 @@
 //   GET  /reports/branches/{id}/pos-metrics the branch's sales figures over ?from= to ?to= (days in
 //                                           its zone), counted as the terminal counts its own
 //   GET  /authz/flags  POST /authz/flags/bulk-review   no review flags
+//   GET  /loyalty/settings                  the seed's programme (switched off)
+//   GET  /delivery/settings  POST /delivery/accepting  the branch's delivery settings, a channel's
+//                                           intake switched
+//   POST /delivery-orders                   an online order added by hand (no token: a customer's),
+//                                           priced from the menu, the channel's fee on top (201)
+//   GET  /delivery-orders/{id}  POST .../status  .../prep-time  .../cancel  .../finalize
+//                                           the order, its next step (or its rejection), its extra
+//                                           minutes, its cancel, its sale on the given till; each
+//                                           change fed back as its "delivery" row
 //   GET  /kitchen/routing-mode  /kitchen/stations  /floor/sections  /floor/tables
 //   POST /sync/replay                       each command applied once by its key
 //   POST /sync/pull                         without ?since= the whole feed as one full snapshot
