@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -574,7 +575,19 @@ struct DevCloud::Impl {
     if (till) {
       if (auto r = once("till", till->id.to_string(), json::to_json(till_record(*till))); !r) return r;
     }
-    for (const api::DeliveryOrder& o : delivery_seed) {
+    // The seed's online orders came in over the quarter hour before the stand-in first started:
+    // their times move by one offset, so their order and the gaps between their steps stay.
+    std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+    for (const api::DeliveryOrder& o : delivery_seed) earliest = std::min(earliest, o.created_at.unix_millis());
+    const std::int64_t shift = now_seconds() * 1000 - 15 * 60 * 1000 - earliest;
+    const auto moved = [&](const DateTime& t) { return DateTime::from_unix_millis(t.unix_millis() + shift); };
+    const auto moved_maybe = [&](json::Maybe<DateTime>& t) {
+      if (t.has_value()) t = moved(t.value());
+    };
+    for (api::DeliveryOrder o : delivery_seed) {
+      o.created_at = moved(o.created_at);
+      o.updated_at = moved(o.updated_at);
+      for (json::Maybe<DateTime>* t : {&o.confirmed_at, &o.preparing_at, &o.ready_at, &o.out_for_delivery_at}) moved_maybe(*t);
       if (auto r = once("delivery", o.id.to_string(), delivery_text(o)); !r) return r;
     }
     // The branch's settings: its name, its tax policy and where it works its kitchen tickets (at
@@ -2259,6 +2272,13 @@ struct DevCloud::Impl {
     // The stand-in raises no review flags: the manager's list is empty, a review of none reviews none.
     if (m == "GET" && p == "/authz/flags") return json_reply("[]");
     if (m == "GET" && p == "/loyalty/settings") return json_reply(loyalty_settings);
+    if (m == "GET" && p.starts_with("/open-tickets/")) {
+      std::lock_guard lock(mu);
+      auto row = latest_row("open_ticket", p.substr(14));
+      return row ? json_reply(*row) : error_reply(404, "NOT_FOUND", "no open ticket " + p.substr(14));
+    }
+    // The stand-in keeps no customer's addresses.
+    if (m == "GET" && p.starts_with("/customers/") && p.ends_with("/addresses")) return json_reply("[]");
     if (m == "GET" && p == "/delivery/settings") {
       std::lock_guard lock(mu);
       return json_reply(json::to_json(delivery_settings));
@@ -2293,6 +2313,9 @@ struct DevCloud::Impl {
     return std::find(kPaths.begin(), kPaths.end(), p) != kPaths.end() || p == org_prefix + "offline-auth-bundle" ||
            p == org_prefix + "modules" || p == "/tills/branches/" + org.branch.id.to_string() + "/current" ||
            p == "/reports/branches/" + org.branch.id.to_string() + "/pos-metrics" || p.starts_with("/delivery-orders/") ||
+           (p.starts_with("/open-tickets/") && Uuid::parse(p.substr(14)).has_value()) ||
+           (p.starts_with("/customers/") && p.ends_with("/addresses") &&
+            Uuid::parse(p.substr(11, p.size() - 11 - 10)).has_value()) ||
            (p.starts_with("/orders/") && Uuid::parse(p.substr(8)).has_value());
   }
 

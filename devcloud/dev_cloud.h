@@ -60,6 +60,8 @@
 //                                           its zone), counted as the terminal counts its own
 //   GET  /authz/flags  POST /authz/flags/bulk-review   no review flags
 //   GET  /loyalty/settings                  the seed's programme (switched off)
+//   GET  /open-tickets/{id}                 a bill as it stands
+//   GET  /customers/{id}/addresses          none (the stand-in keeps no addresses)
 //   GET  /delivery/settings  POST /delivery/accepting  the branch's delivery settings, a channel's
 //                                           intake switched
 //   POST /delivery-orders                   an online order added by hand (no token: a customer's),

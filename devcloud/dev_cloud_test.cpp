@@ -1125,6 +1125,11 @@ TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
   EXPECT_EQ(rows.at({"floor_table", t2}).find("party_size")->as_i64(), std::optional<std::int64_t>(2));
   EXPECT_EQ(rows.at({"floor_table", t3}).find("party_size")->as_i64(), std::optional<std::int64_t>(4));
   EXPECT_EQ(text_of(rows.at({"open_ticket", bill}), "table_id"), t3);
+  // The bill by its id, as it stands.
+  const http::Response by_id = send("GET", s.base + "/open-tickets/" + bill, "", s.bearer);
+  ASSERT_EQ(by_id.status, 200) << by_id.body;
+  EXPECT_EQ(text_of(json::from_json<json::Value>(by_id.body).value(), "table_id"), t3);
+  EXPECT_EQ(send("GET", s.base + "/open-tickets/7b0c2f3e-0000-4000-8000-00000000dead", "", s.bearer).status, 404);
 
   const struct {
     std::string a, b;
