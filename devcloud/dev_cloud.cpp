@@ -1,13 +1,16 @@
 #include "devcloud/dev_cloud.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,8 +18,11 @@
 #include "api/models/authz_snapshot.h"
 #include "api/models/branches.h"
 #include "api/models/devices.h"
+#include "api/models/delivery.h"
 #include "api/models/discounts.h"
 #include "api/models/kitchen.h"
+#include "api/models/loyalty.h"
+#include "api/models/metrics.h"
 #include "api/models/menu.h"
 #include "api/models/order_requests.h"
 #include "api/models/orders.h"
@@ -30,7 +36,9 @@
 #include "base/json/json.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
+#include "base/time/civil.h"
 #include "base/time/datetime.h"
+#include "base/time/zone.h"
 #include "base/uuid.h"
 #include "core/auth/login_exchange.h"
 #include "core/auth/session_fetches.h"
@@ -39,10 +47,13 @@
 #include "core/menu/full_item.h"
 #include "core/menu/unified_catalog.h"
 #include "core/session/capability_catalogue.h"
+#include "core/store/names.h"
+#include "core/ledger/overlay.h"
 #include "core/ledger/ticket_views.h"
 #include "core/sync/pull_apply.h"
 #include "core/tables/floor_plan.h"
 #include "core/tables/open_tickets.h"
+#include "core/tables/table_swap.h"
 #include "rules/deal.h"
 #include "testing/argon2_phc.h"
 #include "testing/ed25519_signer.h"
@@ -256,6 +267,23 @@ std::string query_value(std::string_view query, std::string_view name) {
   return {};
 }
 
+// A query value with its percent-escapes (and '+' for a space) decoded.
+std::string percent_decoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 // The role's bit in the capability catalogue's default roles.
 std::uint8_t role_bit(api::UserRole role) {
   const auto bit = session::parse_role(json::enum_word(role));
@@ -302,6 +330,33 @@ std::int32_t held_i32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// One replayed command while it is applied: what it asks, and what applying it gives (the
+// answer's members, the entity it names, the feed rows it changes).
+struct Command {
+  const json::Value& body;
+  const json::Value* request = nullptr;  // the body's "request", when it is an object
+  std::string op;
+  std::string key;                       // the key it is applied once by
+  const SeedPerson* caller = nullptr;    // the bearer
+  json::Value out;                       // the answer: the request's members, then the record's
+  DateTime now;
+  std::string entity;
+  std::vector<FeedRow> rows;
+  bool empty_answer = false;             // answered with an empty body
+
+  // The request, or an empty object.
+  const json::Value& req() const {
+    static const json::Value none{json::Object{}};
+    return request != nullptr ? *request : none;
+  }
+  // A text member of the body, else of its request; empty when neither has one.
+  std::string text(std::string_view name) const {
+    const json::Value* v = body.find(name);
+    if ((v == nullptr || !v->as_string()) && request != nullptr) v = request->find(name);
+    return v && v->as_string() ? *v->as_string() : "";
+  }
+};
+
 }  // namespace standin
 
 using namespace standin;
@@ -323,6 +378,10 @@ struct DevCloud::Impl {
   std::map<std::string, std::string> item_names, addon_names;  // by id: a bill's lines are named from them
   std::map<std::string, json::Value> item_translations, addon_translations;  // by id: the names' other languages
   std::map<std::string, json::Value> deal_translations;  // by id: the deals' names in other languages
+  std::map<std::string, std::int32_t> item_prices;       // by id: an online order's lines are priced from them
+  std::vector<api::DeliveryOrder> delivery_seed;         // the seed's online orders, fed once
+  api::BranchDeliverySettings delivery_settings;         // under `mu`: the seed's, as the intake switch left them
+  std::string loyalty_settings;                          // the seed's programme
   testing::Ed25519Signer signer;
   std::string kid = "dev-" + Uuid::v4().to_string().substr(0, 8);
 
@@ -515,6 +574,21 @@ struct DevCloud::Impl {
     }
     if (till) {
       if (auto r = once("till", till->id.to_string(), json::to_json(till_record(*till))); !r) return r;
+    }
+    // The seed's online orders came in over the quarter hour before the stand-in first started:
+    // their times move by one offset, so their order and the gaps between their steps stay.
+    std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+    for (const api::DeliveryOrder& o : delivery_seed) earliest = std::min(earliest, o.created_at.unix_millis());
+    const std::int64_t shift = now_seconds() * 1000 - 15 * 60 * 1000 - earliest;
+    const auto moved = [&](const DateTime& t) { return DateTime::from_unix_millis(t.unix_millis() + shift); };
+    const auto moved_maybe = [&](json::Maybe<DateTime>& t) {
+      if (t.has_value()) t = moved(t.value());
+    };
+    for (api::DeliveryOrder o : delivery_seed) {
+      o.created_at = moved(o.created_at);
+      o.updated_at = moved(o.updated_at);
+      for (json::Maybe<DateTime>* t : {&o.confirmed_at, &o.preparing_at, &o.ready_at, &o.out_for_delivery_at}) moved_maybe(*t);
+      if (auto r = once("delivery", o.id.to_string(), delivery_text(o)); !r) return r;
     }
     // The branch's settings: its name, its tax policy and where it works its kitchen tickets (at
     // the till: the one machine shows the kitchen board).
@@ -1082,152 +1156,463 @@ struct DevCloud::Impl {
     return out;
   }
 
-  // Applies a bill's command or a kitchen line's bump: the rows it changes go into `rows`, the
-  // answer's members into `out`. None for any other command; else the refusal when there is one:
-  // a request that does not read (422), an unknown ticket, table or line (404), a bill no longer
-  // open (409).
-  std::optional<Reply> apply_ticket(const std::string& op, const json::Value& body, const auto& text_of, json::Value& out,
-                                    std::string& entity, std::vector<FeedRow>& rows, bool& empty_answer) {
-    static const std::vector<std::string> kOps = {"fire_open_ticket",   "add_ticket_round",  "void_ticket_line",
-                                                  "void_open_ticket",   "settle_open_ticket", "bump_kitchen_item",
-                                                  "unbump_kitchen_item"};
-    if (std::find(kOps.begin(), kOps.end(), op) == kOps.end()) return std::nullopt;
-    const json::Value* request = body.find("request");
-    const json::Value no_request{json::Object{}};
-    const json::Value& req = request != nullptr ? *request : no_request;
-    const DateTime now = DateTime::from_unix_millis(now_seconds() * 1000);
-    auto put_ticket = [&](const api::OpenTicketView& t) { rows.push_back({"open_ticket", t.id.to_string(), json::to_json(t)}); };
-    auto put_kitchen = [&](const api::KitchenTicketView& k) {
-      rows.push_back({"kitchen_ticket", k.id.to_string(), json::to_json(k)});
+  // ---- the replay: one handler per operation the terminal sends, keyed by the core's own names.
+  // Each takes the command and fills in its answer, the entity it names and the feed rows it
+  // changes; it answers a refusal when there is one: a request that does not read (422), an
+  // unknown ticket, table, line, sale or transfer (404), a bill no longer open or a swap of two
+  // empty tables (409). Under `mu`. ----
+
+  using Apply = std::optional<Reply> (Impl::*)(Command&);
+
+  static const std::map<std::string_view, Apply>& operations() {
+    namespace op = store::op;
+    static const std::map<std::string_view, Apply> table = {
+        {op::open_till, &Impl::apply_open_till},
+        {op::close_till, &Impl::apply_close_till},
+        {op::create_order, &Impl::apply_create_order},
+        {op::void_order, &Impl::apply_void_order},
+        {op::refund_order, &Impl::apply_refund},
+        {op::cash_movement, &Impl::apply_cash_movement},
+        {op::spot_report_view, &Impl::apply_recorded},
+        {op::record_waste, &Impl::apply_recorded},
+        {op::record_staff_drink, &Impl::apply_recorded},
+        {op::award_loyalty_points, &Impl::apply_recorded},
+        {op::create_customer, &Impl::apply_create_customer},
+        {op::attach_customer, &Impl::apply_attach_customer},
+        {op::set_ticket_customer, &Impl::apply_ticket},
+        {op::fire_open_ticket, &Impl::apply_fire},
+        {op::add_ticket_round, &Impl::apply_ticket},
+        {op::void_ticket_line, &Impl::apply_ticket},
+        {op::void_open_ticket, &Impl::apply_ticket},
+        {op::settle_open_ticket, &Impl::apply_ticket},
+        {op::bump_kitchen_item, &Impl::apply_bump},
+        {op::unbump_kitchen_item, &Impl::apply_bump},
+        {op::hold_table, &Impl::apply_table},
+        {op::release_table, &Impl::apply_table},
+        {op::clear_table, &Impl::apply_table},
+        {op::swap_tables, &Impl::apply_swap},
+        {op::create_table_transfer, &Impl::apply_transfer},
+        {op::cancel_table_transfer, &Impl::apply_transfer},
+        {op::fulfill_table_transfer, &Impl::apply_transfer},
+        {op::seat_booking, &Impl::apply_booking},
+        {op::no_show_booking, &Impl::apply_booking},
     };
+    return table;
+  }
 
-    if (op == "bump_kitchen_item" || op == "unbump_kitchen_item") {
-      const std::string item_id = text_of("item_id");
-      for (api::KitchenTicketView& k : kitchen_rows()) {
-        bool found = false;
-        bool all = true;
-        for (api::KitchenTicketItemView& line : k.items) {
-          if (line.id.to_string() == item_id) {
-            line.bumped = op == "bump_kitchen_item";
-            found = true;
-          }
-          all = all && line.bumped;
-        }
-        if (!found) continue;
-        if (k.status != "voided") k.status = all ? "ready" : "firing";
-        entity = k.id.to_string();
-        put_kitchen(k);
-        empty_answer = true;
-        return std::nullopt;
-      }
-      return error_reply(404, "NOT_FOUND", "no kitchen line " + item_id);
+  void put_ticket(Command& c, const api::OpenTicketView& t) {
+    c.rows.push_back({"open_ticket", t.id.to_string(), json::to_json(t)});
+  }
+  void put_kitchen(Command& c, const api::KitchenTicketView& k) {
+    c.rows.push_back({"kitchen_ticket", k.id.to_string(), json::to_json(k)});
+  }
+
+  // A till opened: under the id the terminal gave it.
+  std::optional<Reply> apply_open_till(Command& c) {
+    c.entity = c.text("id").empty() ? c.key : c.text("id");
+    c.out.set("id", json::Value(c.entity));
+    c.out.set("status", json::Value("open"));
+    api::TillRecord record = till_version(c.entity);
+    const SeedPerson* who = person(c.text("teller_id"));
+    record.teller_id = c.text("teller_id");
+    record.teller_name = who ? who->name : "";
+    record.status = "open";
+    const json::Value* cash = c.req().find("opening_cash");
+    if (cash && cash->as_i64()) record.opening_cash = *cash->as_i64();
+    record.opened_at = c.text("opened_at").empty() ? now_text() : c.text("opened_at");
+    if (!c.text("device_id").empty()) record.device_id = c.text("device_id");
+    record.timezone = org.branch.timezone;
+    record.verification = "server";
+    c.rows.push_back({"till", c.entity, json::to_json(record)});
+    return std::nullopt;
+  }
+
+  // A till closed: it keeps the count and the close time the terminal sent.
+  std::optional<Reply> apply_close_till(Command& c) {
+    c.entity = c.text("till_id");
+    c.out.set("id", json::Value(c.entity));
+    c.out.set("till_id", json::Value(c.entity));
+    c.out.set("status", json::Value("closed"));
+    api::TillRecord record = till_version(c.entity);
+    record.status = "closed";
+    record.closed_at = c.text("closed_at").empty() ? now_text() : c.text("closed_at");
+    const json::Value* counted = c.req().find("closing_cash_declared");
+    if (counted && counted->as_i64()) record.closing_cash_declared = static_cast<std::int32_t>(*counted->as_i64());
+    c.rows.push_back({"till", c.entity, json::to_json(record)});
+    return std::nullopt;
+  }
+
+  // The till's latest version, under its id and the branch's names.
+  api::TillRecord till_version(const std::string& id) {
+    api::TillRecord record;
+    if (auto last = latest_row("till", id)) {
+      if (auto read = json::from_json<api::TillRecord>(*last)) record = std::move(*read);
     }
+    record.id = id;
+    record.branch_id = org.branch.id.to_string();
+    record.branch_name = org.branch.name;
+    return record;
+  }
 
-    if (op == "fire_open_ticket") {
-      auto opened = json::from_value<api::CreateOpenTicketRequest>(req);
-      if (!opened) return error_reply(422, "VALIDATION", "open ticket: " + opened.error().display());
-      const SeedPerson* who = person(text_of("teller_id"));
-      if (who == nullptr) return error_reply(422, "VALIDATION", "teller_id is not a member of the branch's staff");
-      if (opened->table_id.has_value() && !latest_row("floor_table", opened->table_id.value().to_string())) {
-        return error_reply(404, "NOT_FOUND", "no table " + opened->table_id.value().to_string());
-      }
-      api::OpenTicketView t;
-      t.booking_id = opened->booking_id;
-      t.branch_id = org.branch.id;
-      t.customer_id = opened->customer_id;
-      t.customer_name = opened->customer_name;
-      t.discount_id = opened->discount_id;
-      t.discount_type = opened->discount_type;
-      t.discount_value = opened->discount_value;
-      t.guest_count = opened->guest_count;
-      t.id = Uuid::v4();
-      t.items = round_lines(opened->items, 1, now);
-      t.notes = opened->notes;
-      t.opened_at = now;
-      t.opened_by = who->id;
-      t.opened_by_name = who->name;
-      t.status = "open";
-      t.table_id = opened->table_id;
-      t.ticket_ref = bill_ref(t);
-      t.timezone = org.branch.timezone;
-      price(t);
-      entity = t.id.to_string();
-      out.set("id", json::Value(entity));
-      out.set("status", json::Value("open"));
-      put_ticket(t);
-      put_kitchen(kitchen_round(t, 1, now));
+  // A sale: answered with the sale as recorded, lines and all (the terminal keeps it as the
+  // sale's detail), and fed back so (with the number it takes).
+  std::optional<Reply> apply_create_order(Command& c) {
+    c.entity = Uuid::v4().to_string();
+    auto sale = api::create_order_request_from_value(c.req());
+    if (!sale) return error_reply(422, "VALIDATION", "order: " + sale.error().display());
+    c.out = json::to_value(order_record(*sale, *Uuid::parse(c.entity), c.caller, c.now));
+    // Under the terminal's key for it, which the command carries when its request does not.
+    if (const std::string sale_key = c.text("idempotency_key"); Uuid::parse(sale_key)) {
+      c.out.set("idempotency_key", json::Value(sale_key));
+    }
+    c.rows.push_back({"order", c.entity, json::to_json(c.out)});
+    return std::nullopt;
+  }
+
+  // A sale voided: fed back "voided" with the void's time, reason, note and who voided it, so a
+  // pull never turns it back to "completed".
+  std::optional<Reply> apply_void_order(Command& c) {
+    c.entity = c.text("order_id");
+    c.out.set("id", json::Value(c.entity));
+    auto last = latest_row("order", c.entity);
+    if (!last) return error_reply(404, "NOT_FOUND", "no order " + c.entity);
+    auto sale = json::from_json<json::Value>(*last);
+    if (!sale || !sale->is_object()) return error_reply(500, "STATE", "state: the sale's row");
+    const json::Value* status = sale->find("status");
+    if (status != nullptr && status->as_string() != nullptr && *status->as_string() != "completed") {
+      return error_reply(409, "CONFLICT", "the order is " + *status->as_string());
+    }
+    const ledger::VoidChange change = ledger::void_change_of(c.req(), now_text());
+    ledger::apply_void_to_order(*sale, change.voided_at, change.reason, change.note);
+    if (c.caller != nullptr) sale->set("voided_by", json::Value(c.caller->id.to_string()));
+    c.rows.push_back({"order", c.entity, json::to_json(*sale)});
+    return std::nullopt;
+  }
+
+  std::optional<Reply> apply_refund(Command& c) {
+    c.entity = Uuid::v4().to_string();
+    c.out = refund_record(std::move(c.out), c.entity, c.caller);
+    c.rows.push_back({"refund", c.entity, json::to_json(c.out)});
+    // The refunded sale comes back too, with its status after the refund.
+    if (auto sale = refunded_sale(c.out)) c.rows.push_back(std::move(*sale));
+    return std::nullopt;
+  }
+
+  std::optional<Reply> apply_cash_movement(Command& c) {
+    c.entity = Uuid::v4().to_string();
+    const std::string till_id = c.text("till_id").empty() ? c.text("shift_id") : c.text("till_id");
+    c.out = cash_movement_record(std::move(c.out), c.entity, till_id, c.caller);
+    c.rows.push_back({"cash_movement", c.entity, json::to_json(c.out)});
+    return std::nullopt;
+  }
+
+  // A command the service records and the terminal pulls nothing of (a spot view, a waste, a
+  // staff drink, a loyalty award): kept by its key, answered with an id of its own.
+  std::optional<Reply> apply_recorded(Command& c) {
+    c.entity = Uuid::v4().to_string();
+    c.out.set("id", json::Value(c.entity));
+    return std::nullopt;
+  }
+
+  // A customer: under the id the terminal gave it, fed back as sent.
+  std::optional<Reply> apply_create_customer(Command& c) {
+    c.entity = c.text("id").empty() ? Uuid::v4().to_string() : c.text("id");
+    c.out.set("id", json::Value(c.entity));
+    if (Uuid::parse(c.entity)) c.rows.push_back({"customer", c.entity, json::to_json(c.out)});
+    return std::nullopt;
+  }
+
+  // A customer put on a sale: the sale comes back naming them.
+  std::optional<Reply> apply_attach_customer(Command& c) {
+    c.entity = c.text("order_id");
+    c.out.set("id", json::Value(c.entity));
+    auto last = latest_row("order", c.entity);
+    if (!last) return error_reply(404, "NOT_FOUND", "no order " + c.entity);
+    auto sale = json::from_json<json::Value>(*last);
+    if (!sale || !sale->is_object()) return error_reply(500, "STATE", "state: the sale's row");
+    const json::Value* customer = c.body.find("customer_id");
+    sale->set("customer_id", customer != nullptr ? *customer : json::Value());
+    c.rows.push_back({"order", c.entity, json::to_json(*sale)});
+    return std::nullopt;
+  }
+
+  // A transfer of a table's party between waiters: recorded; its cancel or fulfilment names one
+  // recorded before.
+  std::optional<Reply> apply_transfer(Command& c) {
+    if (c.op == store::op::create_table_transfer) {
+      c.entity = c.text("id").empty() ? Uuid::v4().to_string() : c.text("id");
+      c.out.set("id", json::Value(c.entity));
+      c.out.set("status", json::Value("pending"));
       return std::nullopt;
     }
+    c.entity = c.text("transfer_id");
+    c.out.set("id", json::Value(c.entity));
+    auto known = state->query_optional<std::string>("SELECT answer FROM applied WHERE op = ? AND entity = ?",
+                                                    std::string(store::op::create_table_transfer), c.entity);
+    if (!known) return error_reply(500, "STATE", "state: " + known.error().message);
+    if (!*known) return error_reply(404, "NOT_FOUND", "no table transfer " + c.entity);
+    c.out.set("status", json::Value(c.op == store::op::cancel_table_transfer ? "cancelled" : "fulfilled"));
+    return std::nullopt;
+  }
 
-    const std::string ticket_id = text_of("ticket_id");
+  // The stand-in keeps no bookings: a booking's seat or no-show names one it does not know.
+  std::optional<Reply> apply_booking(Command& c) {
+    c.entity = c.text("booking_id");
+    return error_reply(404, "NOT_FOUND", "no booking " + c.entity);
+  }
+
+  // A table's latest version, or none for a table the branch does not have.
+  std::optional<tables::TableWire> table_version(const std::string& id) {
+    if (auto last = latest_row("floor_table", id)) {
+      if (auto read = json::from_json<tables::TableWire>(*last)) return std::move(*read);
+    }
+    return std::nullopt;
+  }
+
+  // A table seated, released (bussed: "dirty") or cleared.
+  std::optional<Reply> apply_table(Command& c) {
+    c.entity = Uuid::v4().to_string();
+    c.out.set("id", json::Value(c.entity));
+    const std::string table_id = c.text("table_id");
+    std::optional<tables::TableWire> table = table_version(table_id);
+    if (!table) return error_reply(404, "NOT_FOUND", "no table " + table_id);
+    if (c.op == store::op::hold_table) {
+      table->status = "seated";
+      const std::string seated_at = c.text("seated_at");
+      table->seated_at = seated_at.empty() ? now_text() : seated_at;
+      const json::Value* party = c.req().find("party_size");
+      if (party && party->as_i64()) table->party_size = static_cast<std::int32_t>(*party->as_i64());
+    } else {
+      const json::Value* bus = c.req().find("bus");
+      const bool bussed = bus && bus->as_bool() == std::optional<bool>(true);
+      table->status = c.op == store::op::release_table && bussed ? "dirty" : "free";
+      table->seated_at.reset();
+      table->party_size.reset();
+    }
+    c.rows.push_back({"floor_table", table_id, json::to_json(*table)});
+    return std::nullopt;
+  }
+
+  // The open bills on a table.
+  std::vector<api::OpenTicketView> open_tickets_on(const std::string& table_id) {
+    std::vector<api::OpenTicketView> out;
+    auto rows = state->query_all<std::string>(
+        "SELECT data FROM feed f WHERE type = 'open_ticket' AND seq = "
+        "(SELECT MAX(seq) FROM feed g WHERE g.type = f.type AND g.id = f.id) ORDER BY seq");
+    if (!rows) return out;
+    for (const std::string& data : *rows) {
+      auto t = json::from_json<api::OpenTicketView>(data);
+      if (t && t->status == "open" && t->table_id.has_value() && t->table_id.value().to_string() == table_id) {
+        out.push_back(std::move(*t));
+      }
+    }
+    return out;
+  }
+
+  // Two tables trade their parties, or a party moves to a free table: each occupant takes its
+  // seated time and party size along, an empty side leaves a free table; the open bills of each
+  // table move to the other, and their kitchen tickets still at work name the new table.
+  std::optional<Reply> apply_swap(Command& c) {
+    c.entity = c.key;
+    const std::string a_id = c.text("table_a");
+    const std::string b_id = c.text("table_b");
+    if (a_id.empty() || b_id.empty()) return error_reply(422, "VALIDATION", "table_a and table_b are required");
+    if (a_id == b_id) return error_reply(422, "VALIDATION", "pick two different tables");
+    std::optional<tables::TableWire> a = table_version(a_id);
+    std::optional<tables::TableWire> b = table_version(b_id);
+    if (!a) return error_reply(404, "NOT_FOUND", "no table " + a_id);
+    if (!b) return error_reply(404, "NOT_FOUND", "no table " + b_id);
+    const std::vector<api::OpenTicketView> on_a = open_tickets_on(a_id);
+    const std::vector<api::OpenTicketView> on_b = open_tickets_on(b_id);
+    const bool a_taken = a->status == "seated" || !on_a.empty();
+    const bool b_taken = b->status == "seated" || !on_b.empty();
+    if (!a_taken && !b_taken) return error_reply(409, "CONFLICT", "both tables are empty");
+    const std::string now = now_text();
+    const auto carried = [&](const tables::TableWire& t, bool taken) {
+      return tables::carried_table_state(t, taken, now);
+    };
+    const tables::CarriedTableState from_a = carried(*a, a_taken);
+    const tables::CarriedTableState from_b = carried(*b, b_taken);
+    const auto take = [](tables::TableWire& t, const tables::CarriedTableState& s) {
+      t.status = s.status;
+      t.seated_at = s.seated_at;
+      t.party_size = s.party_size;
+    };
+    take(*a, from_b);
+    take(*b, from_a);
+    c.rows.push_back({"floor_table", a_id, json::to_json(*a)});
+    c.rows.push_back({"floor_table", b_id, json::to_json(*b)});
+    const auto move = [&](const std::vector<api::OpenTicketView>& bills, const tables::TableWire& to) {
+      for (api::OpenTicketView t : bills) {
+        t.table_id = *Uuid::parse(to.id);
+        put_ticket(c, t);
+        for (api::KitchenTicketView& k : kitchen_rows()) {
+          if (k.source_id != t.id || k.status == "voided") continue;
+          k.table_label = to.label;
+          put_kitchen(c, k);
+        }
+      }
+    };
+    move(on_a, *b);
+    move(on_b, *a);
+    c.out.set("id", json::Value(c.entity));
+    return std::nullopt;
+  }
+
+  // A kitchen line bumped or unbumped: it sets a state, so it is applied every time, and answered
+  // with an empty body.
+  std::optional<Reply> apply_bump(Command& c) {
+    const std::string item_id = c.text("item_id");
+    for (api::KitchenTicketView& k : kitchen_rows()) {
+      bool found = false;
+      bool all = true;
+      for (api::KitchenTicketItemView& line : k.items) {
+        if (line.id.to_string() == item_id) {
+          line.bumped = c.op == store::op::bump_kitchen_item;
+          found = true;
+        }
+        all = all && line.bumped;
+      }
+      if (!found) continue;
+      if (k.status != "voided") k.status = all ? "ready" : "firing";
+      c.entity = k.id.to_string();
+      put_kitchen(c, k);
+      c.empty_answer = true;
+      return std::nullopt;
+    }
+    return error_reply(404, "NOT_FOUND", "no kitchen line " + item_id);
+  }
+
+  // A bill opened with its first round (under an id of the stand-in's own), and the round's
+  // kitchen ticket.
+  std::optional<Reply> apply_fire(Command& c) {
+    auto opened = json::from_value<api::CreateOpenTicketRequest>(c.req());
+    if (!opened) return error_reply(422, "VALIDATION", "open ticket: " + opened.error().display());
+    const SeedPerson* who = person(c.text("teller_id"));
+    if (who == nullptr) return error_reply(422, "VALIDATION", "teller_id is not a member of the branch's staff");
+    if (opened->table_id.has_value() && !latest_row("floor_table", opened->table_id.value().to_string())) {
+      return error_reply(404, "NOT_FOUND", "no table " + opened->table_id.value().to_string());
+    }
+    api::OpenTicketView t;
+    t.booking_id = opened->booking_id;
+    t.branch_id = org.branch.id;
+    t.customer_id = opened->customer_id;
+    t.customer_name = opened->customer_name;
+    t.discount_id = opened->discount_id;
+    t.discount_type = opened->discount_type;
+    t.discount_value = opened->discount_value;
+    t.guest_count = opened->guest_count;
+    t.id = Uuid::v4();
+    t.items = round_lines(opened->items, 1, c.now);
+    t.notes = opened->notes;
+    t.opened_at = c.now;
+    t.opened_by = who->id;
+    t.opened_by_name = who->name;
+    t.status = "open";
+    t.table_id = opened->table_id;
+    t.ticket_ref = bill_ref(t);
+    t.timezone = org.branch.timezone;
+    price(t);
+    c.entity = t.id.to_string();
+    c.out.set("id", json::Value(c.entity));
+    c.out.set("status", json::Value("open"));
+    put_ticket(c, t);
+    put_kitchen(c, kitchen_round(t, 1, c.now));
+    return std::nullopt;
+  }
+
+  // A command of an open bill: a further round, a line voided, the bill voided or settled, its
+  // customer set.
+  std::optional<Reply> apply_ticket(Command& c) {
+    const std::string ticket_id = c.text("ticket_id");
     std::optional<api::OpenTicketView> found = ticket_row(ticket_id);
     if (!found) return error_reply(404, "NOT_FOUND", "no open ticket " + ticket_id);
     api::OpenTicketView& t = *found;
-    entity = t.id.to_string();
-    out.set("id", json::Value(entity));
+    c.entity = t.id.to_string();
+    c.out.set("id", json::Value(c.entity));
     if (t.status != "open") return error_reply(409, "CONFLICT", "the ticket is " + t.status);
 
-    if (op == "add_ticket_round") {
-      auto round = json::from_value<api::AddRoundRequest>(req);
+    if (c.op == store::op::set_ticket_customer) {
+      const json::Value* customer = c.body.find("customer_id");
+      const std::string* text = customer != nullptr ? customer->as_string() : nullptr;
+      if (text == nullptr) {
+        t.customer_id = json::Maybe<Uuid>::null();
+      } else if (auto id = Uuid::parse(*text)) {
+        t.customer_id = *id;
+      } else {
+        return error_reply(422, "VALIDATION", "customer_id is not an id");
+      }
+      put_ticket(c, t);
+      return std::nullopt;
+    }
+    if (c.op == store::op::add_ticket_round) {
+      auto round = json::from_value<api::AddRoundRequest>(c.req());
       if (!round) return error_reply(422, "VALIDATION", "round: " + round.error().display());
       std::int32_t number = 0;
       for (const api::OpenTicketItemView& item : t.items) number = std::max(number, item.round_number);
       ++number;
-      for (api::OpenTicketItemView& item : round_lines(round->items, number, now)) t.items.push_back(std::move(item));
+      for (api::OpenTicketItemView& item : round_lines(round->items, number, c.now)) t.items.push_back(std::move(item));
       price(t);
-      put_ticket(t);
-      put_kitchen(kitchen_round(t, number, now));
+      put_ticket(c, t);
+      put_kitchen(c, kitchen_round(t, number, c.now));
       return std::nullopt;
     }
-    if (op == "void_ticket_line") {
-      const std::string item_id = text_of("item_id");
+    if (c.op == store::op::void_ticket_line) {
+      const std::string item_id = c.text("item_id");
       auto line = std::find_if(t.items.begin(), t.items.end(), [&](const auto& i) { return i.id.to_string() == item_id; });
       if (line == t.items.end()) return error_reply(404, "NOT_FOUND", "no line " + item_id + " on the ticket");
       line->voided = true;
       price(t);
-      put_ticket(t);
+      put_ticket(c, t);
       return std::nullopt;
     }
-    if (op == "void_open_ticket") {
-      auto voided = json::from_value<api::VoidOpenTicketRequest>(req);
+    if (c.op == store::op::void_open_ticket) {
+      auto voided = json::from_value<api::VoidOpenTicketRequest>(c.req());
       if (!voided) return error_reply(422, "VALIDATION", "void: " + voided.error().display());
       t.status = "voided";
-      t.voided_at = now;
+      t.voided_at = c.now;
       t.void_note = voided->note;
       if (voided->reason.has_value()) t.void_reason = std::string(json::enum_word(voided->reason.value()));
-      put_ticket(t);
+      put_ticket(c, t);
       // The kitchen stops on its rounds.
       for (api::KitchenTicketView& k : kitchen_rows()) {
         if (k.source_id != t.id || k.status == "voided") continue;
         k.status = "voided";
-        put_kitchen(k);
+        put_kitchen(c, k);
       }
       return std::nullopt;
     }
     // The settle: the bill becomes a sale of its own id.
-    auto settled = json::from_value<api::SettleOpenTicketRequest>(req);
+    auto settled = json::from_value<api::SettleOpenTicketRequest>(c.req());
     if (!settled) return error_reply(422, "VALIDATION", "settle: " + settled.error().display());
     const Uuid order = Uuid::v4();
     t.status = "settled";
-    t.settled_at = settled->settled_at.has_value() ? settled->settled_at.value() : now;
+    t.settled_at = settled->settled_at.has_value() ? settled->settled_at.value() : c.now;
     t.order_id = order;
-    put_ticket(t);
+    put_ticket(c, t);
     // The feed hands the sale back as recorded, after the bill (the number it takes is set below).
-    rows.push_back({"order", order.to_string(),
-                    json::to_json(settled_order_record(t, *settled, order, person(text_of("teller_id")), t.settled_at.value()))});
-    entity = order.to_string();
-    out.set("id", json::Value(entity));
-    out.set("ticket_id", json::Value(t.id.to_string()));
+    c.rows.push_back({"order", order.to_string(),
+                      json::to_json(settled_order_record(t, *settled, order, person(c.text("teller_id")), t.settled_at.value()))});
+    c.entity = order.to_string();
+    c.out.set("id", json::Value(c.entity));
+    c.out.set("ticket_id", json::Value(t.id.to_string()));
     return std::nullopt;
   }
 
-  // One queued command, applied once by its key: the first answer is kept and sent again.
+  // One queued command, applied once by its key: the first answer is kept and sent again. A
+  // command that names no operation, or one the service does not know, is refused and nothing
+  // is recorded of it.
   Reply replay(const Request& r) {
     auto body = json::from_json<json::Value>(r.body);
     if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "replay body is not an object");
-    const std::string key = command_key(*body);
     const json::Value* op_value = body->find("op");
-    const std::string op = op_value && op_value->as_string() ? *op_value->as_string() : "";
+    if (op_value == nullptr || op_value->as_string() == nullptr || op_value->as_string()->empty()) {
+      return error_reply(422, "VALIDATION", "op is required");
+    }
+    const std::string op = *op_value->as_string();
+    const auto handler = operations().find(op);
+    if (handler == operations().end()) return error_reply(422, "UNKNOWN_OP", "unknown op " + op);
+    const std::string key = command_key(*body);
     const SeedPerson* caller = bearer(r);
     std::lock_guard lock(mu);
     auto known = state->query_optional<std::string, std::int64_t>("SELECT answer, seq FROM applied WHERE key = ?", key);
@@ -1237,111 +1622,15 @@ struct DevCloud::Impl {
                    .body = std::get<0>(**known)};
     }
     const json::Value* request = body->find("request");
-    json::Value out = request && request->is_object() ? *request : json::Value{json::Object{}};
-    auto text_of = [&](std::string_view name) -> std::string {
-      const json::Value* v = body->find(name);
-      if ((v == nullptr || !v->as_string()) && request != nullptr) v = request->find(name);
-      return v && v->as_string() ? *v->as_string() : "";
-    };
-    std::string entity;
-    if (op == "open_till") {
-      entity = text_of("id").empty() ? key : text_of("id");
-      out.set("id", json::Value(entity));
-      out.set("status", json::Value("open"));
-    } else if (op == "close_till") {
-      entity = text_of("till_id");
-      out.set("id", json::Value(entity));
-      out.set("till_id", json::Value(entity));
-      out.set("status", json::Value("closed"));
-    } else if (op == "void_order") {
-      entity = text_of("order_id");
-      out.set("id", json::Value(entity));
-    } else {
-      entity = Uuid::v4().to_string();
-      out.set("id", json::Value(entity));
-    }
-    // What the pull hands back of it: a till opened or closed, a table seated, released or cleared,
-    // a bill and its kitchen tickets; any other command only moves the feed.
-    std::vector<FeedRow> rows;
-    bool empty_answer = false;
-    if (auto refused = apply_ticket(op, *body, text_of, out, entity, rows, empty_answer)) return *refused;
-    if (op == "create_order") {
-      // Answered with the sale as recorded, lines and all: the terminal keeps it as the sale's detail.
-      auto sale = api::create_order_request_from_value(request != nullptr ? *request : json::Value{json::Object{}});
-      if (!sale) return error_reply(422, "VALIDATION", "order: " + sale.error().display());
-      auto id = Uuid::parse(entity);
-      if (!id) return error_reply(500, "STATE", "order id");
-      out = json::to_value(order_record(*sale, *id, caller, DateTime::from_unix_millis(now_seconds() * 1000)));
-      // Under the terminal's key for it, which the command carries when its request does not.
-      if (const std::string sale_key = text_of("idempotency_key"); Uuid::parse(sale_key)) {
-        out.set("idempotency_key", json::Value(sale_key));
-      }
-      // The feed hands the sale back as recorded (with the number it takes below).
-      rows.push_back({"order", entity, json::to_json(out)});
-    }
-    if (op == "refund_order") {
-      out = refund_record(std::move(out), entity, caller);
-      rows.push_back({"refund", entity, json::to_json(out)});
-      // The refunded sale comes back too, with its status after the refund.
-      if (auto sale = refunded_sale(out)) rows.push_back(std::move(*sale));
-    }
-    if (op == "cash_movement") {
-      out = cash_movement_record(std::move(out), entity, text_of("till_id").empty() ? text_of("shift_id") : text_of("till_id"),
-                                 caller);
-      rows.push_back({"cash_movement", entity, json::to_json(out)});
-    }
-    if (op == "hold_table" || op == "release_table" || op == "clear_table") {
-      const std::string table_id = text_of("table_id");
-      std::optional<tables::TableWire> table;
-      if (auto last = latest_row("floor_table", table_id)) {
-        if (auto read = json::from_json<tables::TableWire>(*last)) table = std::move(*read);
-      }
-      if (!table) return error_reply(404, "NOT_FOUND", "no table " + table_id);
-      if (op == "hold_table") {
-        table->status = "seated";
-        const std::string seated_at = text_of("seated_at");
-        table->seated_at = seated_at.empty() ? now_text() : seated_at;
-        const json::Value* party = request ? request->find("party_size") : nullptr;
-        if (party && party->as_i64()) table->party_size = static_cast<std::int32_t>(*party->as_i64());
-      } else {
-        const json::Value* bus = request ? request->find("bus") : nullptr;
-        const bool bussed = bus && bus->as_bool() == std::optional<bool>(true);
-        table->status = op == "release_table" && bussed ? "dirty" : "free";
-        table->seated_at.reset();
-        table->party_size.reset();
-      }
-      rows.push_back({"floor_table", table_id, json::to_json(*table)});
-    }
-    if (op == "open_till" || op == "close_till") {
-      api::TillRecord record;
-      if (auto last = latest_row("till", entity); last) {
-        if (auto read = json::from_json<api::TillRecord>(*last)) record = std::move(*read);
-      }
-      record.id = entity;
-      record.branch_id = org.branch.id.to_string();
-      record.branch_name = org.branch.name;
-      if (op == "open_till") {
-        const std::string teller = text_of("teller_id");
-        const SeedPerson* who = person(teller);
-        record.teller_id = teller;
-        record.teller_name = who ? who->name : "";
-        record.status = "open";
-        const json::Value* cash = request ? request->find("opening_cash") : nullptr;
-        if (cash && cash->as_i64()) record.opening_cash = *cash->as_i64();
-        record.opened_at = text_of("opened_at").empty() ? now_text() : text_of("opened_at");
-        if (!text_of("device_id").empty()) record.device_id = text_of("device_id");
-        record.timezone = org.branch.timezone;
-        record.verification = "server";
-      } else {
-        // The closed till keeps the count and the close time the terminal sent.
-        record.status = "closed";
-        record.closed_at = text_of("closed_at").empty() ? now_text() : text_of("closed_at");
-        const json::Value* counted = request ? request->find("closing_cash_declared") : nullptr;
-        if (counted && counted->as_i64()) record.closing_cash_declared = static_cast<std::int32_t>(*counted->as_i64());
-      }
-      rows.push_back({"till", entity, json::to_json(record)});
-    }
-    // The feed's row and the applied command in one transaction: a command whose record failed is
+    Command c{.body = *body,
+              .request = request != nullptr && request->is_object() ? request : nullptr,
+              .op = op,
+              .key = key,
+              .caller = caller,
+              .out = request != nullptr && request->is_object() ? *request : json::Value{json::Object{}},
+              .now = DateTime::from_unix_millis(now_seconds() * 1000)};
+    if (auto refused = (this->*(handler->second))(c)) return *refused;
+    // The feed's rows and the applied command in one transaction: a command whose record failed is
     // not in the feed either, so its retry publishes once.
     auto tx = sqlite::Transaction::begin(*state);
     if (!tx) return error_reply(500, "STATE", "state: " + tx.error().message);
@@ -1349,23 +1638,23 @@ struct DevCloud::Impl {
     auto before = state->query_one<std::int64_t>("SELECT COALESCE(MAX(seq), 0) FROM feed");
     if (!before) return error_reply(500, "STATE", "state: " + before.error().message);
     Result<std::int64_t> seq = std::int64_t{0};
-    for (const FeedRow& row : rows) {
+    for (const FeedRow& row : c.rows) {
       seq = publish(row.type, row.id, row.data);
       if (!seq) return error_reply(500, "STATE", seq.error().display());
     }
     // A row that came out as it stood keeps its sequence; the command still takes one of its own.
-    if (rows.empty() || *seq <= *before) seq = publish(std::nullopt, entity, "");
+    if (c.rows.empty() || *seq <= *before) seq = publish(std::nullopt, c.entity, "");
     if (!seq) return error_reply(500, "STATE", seq.error().display());
-    if (op == "create_order" || op == "settle_open_ticket") out.set("order_number", json::Value(*seq));
-    if (op == "create_order") {
+    if (op == store::op::create_order || op == store::op::settle_open_ticket) c.out.set("order_number", json::Value(*seq));
+    if (op == store::op::create_order) {
       // The sale's row in the feed carries the number as well.
-      auto numbered = state->execute("UPDATE feed SET data = ? WHERE seq = ? AND type = 'order'", json::to_json(out), *seq);
+      auto numbered = state->execute("UPDATE feed SET data = ? WHERE seq = ? AND type = 'order'", json::to_json(c.out), *seq);
       if (!numbered) return error_reply(500, "STATE", "state: " + numbered.error().message);
     }
-    if (op == "settle_open_ticket") {
+    if (op == store::op::settle_open_ticket) {
       // So does the settled bill's sale, the command's last row.
       std::optional<json::Value> sale;
-      if (auto recorded = latest_row("order", entity)) {
+      if (auto recorded = latest_row("order", c.entity)) {
         if (auto read = json::from_json<json::Value>(*recorded); read && read->is_object()) sale = std::move(*read);
       }
       if (!sale) return error_reply(500, "STATE", "state: the settled sale's row");
@@ -1374,9 +1663,9 @@ struct DevCloud::Impl {
       if (!numbered) return error_reply(500, "STATE", "state: " + numbered.error().message);
     }
     // A kitchen line's bump is answered with an empty body (the terminal reads any other as not sent).
-    const std::string answer = empty_answer ? std::string() : json::to_json(out);
+    const std::string answer = c.empty_answer ? std::string() : json::to_json(c.out);
     auto put = state->execute("INSERT OR REPLACE INTO applied (key, op, entity, seq, request, answer) VALUES (?, ?, ?, ?, ?, ?)",
-                              key, op, entity, *seq, r.body, answer);
+                              key, op, c.entity, *seq, r.body, answer);
     if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
     if (auto done = tx->commit(); !done) return error_reply(500, "STATE", "state: " + done.error().message);
     return Reply{.headers = {{"x-velto-sync-seq", std::to_string(*seq)}}, .body = answer};
@@ -1447,14 +1736,456 @@ struct DevCloud::Impl {
     return json_reply(std::move(body));
   }
 
-  // A sale the stand-in recorded, as its answer to the sale gave it (with the number it took).
+  // Any sale: one replayed, a settled bill's or a finalised online order's, as it stands now (a
+  // void or a refund included).
   Reply order_by_id(const std::string& id) {
     std::lock_guard lock(mu);
-    auto answer =
-        state->query_optional<std::string>("SELECT answer FROM applied WHERE op = 'create_order' AND entity = ?", id);
-    if (!answer) return error_reply(500, "STATE", "state: " + answer.error().message);
-    if (!*answer) return error_reply(404, "NOT_FOUND", "no order " + id);
-    return json_reply(**answer);
+    auto row = latest_row("order", id);
+    if (!row) return error_reply(404, "NOT_FOUND", "no order " + id);
+    return json_reply(*row);
+  }
+
+  // The latest version of every sale and every refund the stand-in recorded, in feed order.
+  std::vector<json::Value> latest_rows(std::string_view type) {
+    std::vector<json::Value> out;
+    auto rows = state->query_all<std::string>(
+        "SELECT data FROM feed f WHERE type = ? AND seq = "
+        "(SELECT MAX(seq) FROM feed g WHERE g.type = f.type AND g.id = f.id) ORDER BY seq",
+        std::string(type));
+    if (!rows) return out;
+    for (const std::string& data : *rows) {
+      if (auto v = json::from_json<json::Value>(data); v && v->is_object()) out.push_back(std::move(*v));
+    }
+    return out;
+  }
+
+  static std::string text_member(const json::Value& v, std::string_view key) {
+    const json::Value* m = v.find(key);
+    return m != nullptr && m->as_string() != nullptr ? *m->as_string() : std::string();
+  }
+  static std::int64_t number_member(const json::Value& v, std::string_view key) {
+    const json::Value* m = v.find(key);
+    return m != nullptr && m->as_i64() ? *m->as_i64() : 0;
+  }
+
+  // A page of the branch's sales, newest first, filtered as asked: its till, status, teller,
+  // payment method and a window of creation times (RFC 3339, from included, to excluded); the
+  // summary's figures over every sale matched.
+  Reply orders_list(const Request& r) {
+    const auto q = [&](std::string_view name) { return query_value(r.query, name); };
+    if (!q("branch_id").empty() && q("branch_id") != org.branch.id.to_string()) {
+      return error_reply(403, "FORBIDDEN", "not a branch of this organisation");
+    }
+    std::optional<DateTime> from, to;
+    for (auto [name, slot] : {std::pair{"from", &from}, std::pair{"to", &to}}) {
+      const std::string text = percent_decoded(q(name));
+      if (text.empty()) continue;
+      auto parsed = DateTime::parse_rfc3339(text);
+      if (!parsed) return error_reply(422, "VALIDATION", std::string(name) + " is not an RFC 3339 time");
+      *slot = *parsed;
+    }
+    const std::int64_t page = std::max<std::int64_t>(1, std::atoll(q("page").c_str()));
+    const std::int64_t asked = std::atoll(q("per_page").c_str());
+    const std::int64_t per_page = asked <= 0 ? 50 : std::min<std::int64_t>(asked, 200);
+    std::vector<json::Value> matched;
+    {
+      std::lock_guard lock(mu);
+      matched = latest_rows("order");
+    }
+    std::erase_if(matched, [&](const json::Value& o) {
+      if (!q("till_id").empty() && text_member(o, "till_id") != q("till_id")) return true;
+      if (!q("status").empty() && text_member(o, "status") != q("status")) return true;
+      if (!q("teller_name").empty() && text_member(o, "teller_name") != percent_decoded(q("teller_name"))) return true;
+      if (!q("payment_method").empty() && text_member(o, "payment_method") != percent_decoded(q("payment_method")))
+        return true;
+      auto created = DateTime::parse_rfc3339(text_member(o, "created_at"));
+      if ((from || to) && !created) return true;
+      if (from && created->unix_millis() < from->unix_millis()) return true;
+      if (to && created->unix_millis() >= to->unix_millis()) return true;
+      return false;
+    });
+    std::reverse(matched.begin(), matched.end());
+    api::PaginatedOrders out;
+    out.page = page;
+    out.per_page = per_page;
+    out.total = static_cast<std::int64_t>(matched.size());
+    out.total_pages = (out.total + per_page - 1) / per_page;
+    for (const json::Value& o : matched) {
+      const std::string status = text_member(o, "status");
+      if (status == "voided") {
+        ++out.summary.voided;
+        continue;
+      }
+      ++out.summary.completed;
+      out.summary.revenue += number_member(o, "total_amount");
+      out.summary.discounts += number_member(o, "discount_amount");
+      out.summary.tips += number_member(o, "tip_amount");
+    }
+    const std::size_t first = static_cast<std::size_t>(std::min<std::int64_t>(out.total, (page - 1) * per_page));
+    const std::size_t last = static_cast<std::size_t>(std::min<std::int64_t>(out.total, page * per_page));
+    for (std::size_t i = first; i < last; ++i) {
+      auto order = json::from_value<api::Order>(matched[i]);
+      if (!order) return error_reply(500, "STATE", "state: a sale's row: " + order.error().display());
+      out.data.push_back(std::move(*order));
+    }
+    return json_reply(json::to_json(out));
+  }
+
+  // The branch's sales figures over a window of days in its time zone, counted as the terminal
+  // counts its own: a voided sale counts as voided, a refunded one as refunded, every other one
+  // with its refunds taken off; tenders by the sale's legs, items by its lines, hours in branch
+  // time.
+  Reply pos_metrics(const Request& r) {
+    auto from = api::CalendarDay::parse(query_value(r.query, "from"));
+    auto to = api::CalendarDay::parse(query_value(r.query, "to"));
+    if (!from || !to) return error_reply(422, "VALIDATION", "from and to are days (YYYY-MM-DD)");
+    if (*to < *from) return error_reply(422, "VALIDATION", "to is before from");
+    auto zone = TimeZone::locate(org.branch.timezone);
+    if (!zone) return error_reply(500, "STATE", "the branch's time zone " + org.branch.timezone + " is unknown");
+    const auto midnight = [&](const api::CalendarDay& day, int add_days) {
+      const civil::Date d = civil::civil_from_days(civil::days_from_civil(day.year, day.month, day.day) + add_days);
+      for (std::uint32_t hour = 0; hour < 24; ++hour) {
+        auto at = zone->instants_of(LocalDateTime{static_cast<std::int32_t>(d.year), d.month, d.day, hour, 0, 0, 0});
+        if (!at.empty()) return at.front();
+      }
+      return DateTime::from_unix_millis(0);
+    };
+    const DateTime window_from = midnight(*from, 0);
+    const DateTime window_to = midnight(*to, 1);
+    const auto in_window = [&](const std::string& text) {
+      auto t = DateTime::parse_rfc3339(text);
+      return t && t->unix_millis() >= window_from.unix_millis() && t->unix_millis() < window_to.unix_millis();
+    };
+    std::vector<json::Value> sales, refunds;
+    {
+      std::lock_guard lock(mu);
+      sales = latest_rows("order");
+      refunds = latest_rows("refund");
+    }
+    api::PosMetricsReport m;
+    m.branch_id = org.branch.id;
+    m.from = *from;
+    m.to = *to;
+    m.timezone = org.branch.timezone;
+    m.window_from = zone->at(window_from);
+    m.window_to = zone->at(window_to);
+    std::map<std::string, std::int64_t> refunded_of;
+    for (const json::Value& refund : refunds) {
+      const std::int64_t amount = number_member(refund, "amount");
+      refunded_of[text_member(refund, "order_id")] += amount;
+      if (in_window(text_member(refund, "issued_at"))) {
+        ++m.refunds_issued_count;
+        m.refunds_issued_amount += amount;
+      }
+    }
+    std::vector<api::PosMetricsHour> hours(24);
+    for (std::int32_t h = 0; h < 24; ++h) hours[static_cast<std::size_t>(h)].hour = h;
+    std::map<std::string, api::PosMetricsTender> tenders;
+    std::map<std::pair<std::string, std::string>, api::PosMetricsItem> items;
+    for (const json::Value& sale : sales) {
+      const std::string created = text_member(sale, "created_at");
+      if (!in_window(created)) continue;
+      const std::string status = text_member(sale, "status");
+      const std::int64_t total = number_member(sale, "total_amount");
+      if (status == "refunded") {
+        ++m.refunded_orders_count;
+        continue;
+      }
+      if (status == "voided") {
+        ++m.voided_count;
+        m.voided_amount += total;
+        continue;
+      }
+      const auto refunded = refunded_of.find(text_member(sale, "id"));
+      const std::int64_t back = refunded != refunded_of.end() ? refunded->second : 0;
+      ++m.order_count;
+      m.refunded_amount += back;
+      m.gross_sales += total;
+      m.net_sales += total - back;
+      const LocalDateTime local = zone->local_of(*DateTime::parse_rfc3339(created));
+      api::PosMetricsHour& hour = hours[local.hour];
+      ++hour.order_count;
+      hour.net_sales += total - back;
+      std::set<std::string> methods;
+      if (const json::Value* legs = sale.find("payment_legs"); legs != nullptr && legs->as_array() != nullptr) {
+        for (const json::Value& leg : *legs->as_array()) {
+          const std::string method = text_member(leg, "method");
+          api::PosMetricsTender& tender = tenders[method];
+          tender.method = method;
+          tender.amount += number_member(leg, "amount");
+          if (methods.insert(method).second) ++tender.order_count;
+        }
+      }
+      if (const json::Value* lines = sale.find("items"); lines != nullptr && lines->as_array() != nullptr) {
+        for (const json::Value& line : *lines->as_array()) {
+          if (text_member(line, "line_kind") == "combo_part") continue;
+          const std::string id = text_member(line, "menu_item_id");
+          const std::string name = text_member(line, "item_name");
+          api::PosMetricsItem& item = items[{id, name}];
+          if (auto uuid = Uuid::parse(id)) item.item_id = *uuid;
+          item.item_name = name;
+          item.quantity += number_member(line, "quantity");
+          item.revenue += number_member(line, "line_total");
+        }
+      }
+    }
+    m.average_ticket = m.order_count <= 0 ? 0 : (2 * m.net_sales + m.order_count) / (2 * m.order_count);
+    for (auto& [method, tender] : tenders) m.tenders.push_back(tender);
+    std::stable_sort(m.tenders.begin(), m.tenders.end(), [](const auto& a, const auto& b) { return a.amount > b.amount; });
+    for (auto& [key, item] : items) m.top_items.push_back(item);
+    std::sort(m.top_items.begin(), m.top_items.end(), [](const auto& a, const auto& b) {
+      return std::tie(b.quantity, b.revenue, a.item_name) < std::tie(a.quantity, a.revenue, b.item_name);
+    });
+    if (m.top_items.size() > 10) m.top_items.resize(10);
+    for (const api::PosMetricsHour& h : hours) {
+      if (h.order_count > 0) m.hourly.push_back(h);
+    }
+    return json_reply(json::to_json(m));
+  }
+
+  // ---- online orders: the branch's delivery orders and settings. A person adds one with POST
+  // /delivery-orders (what a customer's order would bring); the staff accept it, move it through
+  // its steps, cancel it or finalise it into a sale, each change fed back as the order's
+  // "delivery" row (the sale as an "order" row). ----
+
+  std::optional<api::DeliveryOrder> delivery_version(const std::string& id) {
+    auto row = latest_row("delivery", id);
+    if (!row) return std::nullopt;
+    auto value = json::from_json<json::Value>(*row);
+    if (!value) return std::nullopt;
+    auto order = api::delivery_order_from_value(*value);
+    return order ? std::optional<api::DeliveryOrder>(std::move(*order)) : std::nullopt;
+  }
+
+  static std::string delivery_text(const api::DeliveryOrder& o) { return json::to_json(api::write_delivery_order_json(o)); }
+
+  // The rows in one transaction; the sequence of the last.
+  Result<std::int64_t> publish_all(const std::vector<FeedRow>& rows) {
+    auto tx = sqlite::Transaction::begin(*state);
+    if (!tx) return fail(VeltoError::internal("state: " + tx.error().message));
+    Result<std::int64_t> seq = std::int64_t{0};
+    for (const FeedRow& row : rows) {
+      seq = publish(row.type, row.id, row.data);
+      if (!seq) return seq;
+    }
+    if (auto done = tx->commit(); !done) return fail(VeltoError::internal("state: " + done.error().message));
+    return seq;
+  }
+
+  static bool channel_known(std::string_view channel) {
+    return channel == "in_mall" || channel == "outside" || channel == "pickup" || channel == "umbrella";
+  }
+
+  // A new online order: {"customer_name", "customer_phone", "channel" (in_mall, outside, pickup or
+  // umbrella; outside when left out), "items": [{"menu_item_id", "quantity"}], and optionally
+  // "address_line" and "delivery_notes"}; priced from the menu, the channel's fee on top.
+  Reply new_delivery_order(const Request& r) {
+    auto body = json::from_json<json::Value>(r.body);
+    if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "the order is not a JSON object");
+    const auto text = [&](std::string_view key) { return text_member(*body, key); };
+    if (text("customer_name").empty()) return error_reply(422, "VALIDATION", "customer_name is required");
+    if (text("customer_phone").empty()) return error_reply(422, "VALIDATION", "customer_phone is required");
+    const std::string channel = text("channel").empty() ? std::string("outside") : text("channel");
+    if (!channel_known(channel)) return error_reply(422, "VALIDATION", "channel is in_mall, outside, pickup or umbrella");
+    const json::Value* items = body->find("items");
+    if (items == nullptr || items->as_array() == nullptr || items->as_array()->empty()) {
+      return error_reply(422, "VALIDATION", "items: at least one {menu_item_id, quantity}");
+    }
+    json::Array lines;
+    std::int64_t subtotal = 0;
+    for (const json::Value& item : *items->as_array()) {
+      const std::string id = text_member(item, "menu_item_id");
+      const auto price = item_prices.find(id);
+      if (price == item_prices.end()) return error_reply(422, "VALIDATION", "no menu item " + id);
+      const json::Value* qty = item.find("quantity");
+      const std::int64_t quantity = qty == nullptr ? 1 : qty->as_i64().value_or(0);
+      if (quantity < 1 || quantity > 99) return error_reply(422, "VALIDATION", "quantity is 1 to 99");
+      json::Value line{json::Object{}};
+      line.set("item_name", json::Value(item_names.at(id)));
+      line.set("line_total", json::Value(quantity * price->second));
+      line.set("menu_item_id", json::Value(id));
+      line.set("quantity", json::Value(quantity));
+      line.set("unit_price", json::Value(std::int64_t{price->second}));
+      subtotal += quantity * price->second;
+      lines.push_back(std::move(line));
+    }
+    const DateTime now = DateTime::from_unix_millis(now_seconds() * 1000);
+    std::lock_guard lock(mu);
+    api::DeliveryOrder o;
+    o.branch_id = org.branch.id;
+    json::Value cart{json::Object{}};
+    cart.set("lines", json::Value(std::move(lines)));
+    o.cart = std::move(cart);
+    o.channel = channel;
+    o.created_at = o.updated_at = now;
+    o.customer_name = text("customer_name");
+    o.customer_phone = text("customer_phone");
+    o.delivery_fee = channel == "in_mall"    ? delivery_settings.in_mall_fee
+                     : channel == "pickup"   ? delivery_settings.pickup_fee
+                     : channel == "umbrella" ? delivery_settings.umbrella_fee
+                                             : 0;
+    if (!text("address_line").empty()) o.address_line = text("address_line");
+    if (!text("delivery_notes").empty()) o.delivery_notes = text("delivery_notes");
+    auto count = state->query_one<std::int64_t>("SELECT COUNT(DISTINCT id) FROM feed WHERE type = 'delivery'");
+    o.delivery_ref = "D-" + std::to_string(1001 + (count ? *count : 0));
+    o.id = Uuid::v4();
+    o.org_id = org.org_id;
+    o.payment_method_hint = std::string("Cash");
+    o.status = "received";
+    o.subtotal = held_i32(subtotal);
+    o.total = held_i32(subtotal + o.delivery_fee);
+    if (auto seq = publish_all({{"delivery", o.id.to_string(), delivery_text(o)}}); !seq) {
+      return error_reply(500, "STATE", seq.error().display());
+    }
+    return json_reply(delivery_text(o), 201);
+  }
+
+  // The steps an order takes, in order; a rejection only before it is made.
+  static constexpr std::array<std::string_view, 6> kDeliverySteps = {"received", "confirmed", "preparing",
+                                                                   "ready",    "out_for_delivery", "delivered"};
+  static bool delivery_closed(const api::DeliveryOrder& o) {
+    return o.status == "rejected" || o.status == "delivered" || o.status == "cancelled";
+  }
+
+  Reply delivery_route(const Request& r, const std::string& rest, const SeedPerson& who) {
+    const std::size_t slash = rest.find('/');
+    const std::string id = rest.substr(0, slash);
+    const std::string action = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    if (!Uuid::parse(id)) return not_found(r);
+    std::lock_guard lock(mu);
+    std::optional<api::DeliveryOrder> found = delivery_version(id);
+    if (!found) return error_reply(404, "NOT_FOUND", "no delivery order " + id);
+    api::DeliveryOrder& o = *found;
+    if (r.method == "GET" && action.empty()) return json_reply(delivery_text(o));
+    if (r.method != "POST") return not_found(r);
+    auto body = json::from_json<json::Value>(r.body.empty() ? std::string("{}") : r.body);
+    if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "the body is not a JSON object");
+    const DateTime now = DateTime::from_unix_millis(now_seconds() * 1000);
+    std::vector<FeedRow> rows;
+    if (action == "status") {
+      const std::string status = text_member(*body, "status");
+      const auto at = std::find(kDeliverySteps.begin(), kDeliverySteps.end(), status);
+      const auto from = std::find(kDeliverySteps.begin(), kDeliverySteps.end(), o.status);
+      if (status != "rejected" && at == kDeliverySteps.end()) return error_reply(422, "VALIDATION", "no status " + status);
+      if (delivery_closed(o)) return error_reply(409, "CONFLICT", "the order is " + o.status);
+      if (status == "rejected") {
+        if (o.status != "received" && o.status != "confirmed") return error_reply(409, "CONFLICT", "the order is " + o.status);
+        o.rejected_at = now;
+      } else {
+        if (at <= from) return error_reply(409, "CONFLICT", "the order is " + o.status);
+        if (status == "confirmed") o.confirmed_at = now;
+        if (status == "preparing") o.preparing_at = now;
+        if (status == "ready") o.ready_at = now;
+        if (status == "out_for_delivery") o.out_for_delivery_at = now;
+        if (status == "delivered") o.delivered_at = now;
+      }
+      o.status = status;
+    } else if (action == "prep-time") {
+      const json::Value* minutes = body->find("extra_prep_minutes");
+      if (minutes == nullptr || !minutes->as_i64() || *minutes->as_i64() < 0 || *minutes->as_i64() > 24 * 60) {
+        return error_reply(422, "VALIDATION", "extra_prep_minutes is 0 to 1440");
+      }
+      if (delivery_closed(o)) return error_reply(409, "CONFLICT", "the order is " + o.status);
+      o.extra_prep_minutes = static_cast<std::int32_t>(*minutes->as_i64());
+    } else if (action == "cancel") {
+      if (delivery_closed(o) || o.order_id.has_value()) return error_reply(409, "CONFLICT", "the order is " + o.status);
+      o.status = "cancelled";
+      o.cancelled_at = now;
+      const json::Value* reason = body->find("reason");
+      o.cancel_reason = reason != nullptr && reason->as_string() ? json::Maybe<std::string>(*reason->as_string())
+                                                                  : json::Maybe<std::string>::null();
+      const json::Value* restock = body->find("restore_inventory");
+      o.cancel_restocked = restock != nullptr && restock->as_bool() == std::optional<bool>(true);
+    } else if (action == "finalize") {
+      if (o.order_id.has_value()) return error_reply(409, "CONFLICT", "the order is already a sale");
+      if (delivery_closed(o) || o.status == "received") return error_reply(409, "CONFLICT", "the order is " + o.status);
+      const std::string method = text_member(*body, "payment_method");
+      if (!cash_flag(method).has_value()) return error_reply(422, "VALIDATION", "no payment method " + method);
+      auto till_id = Uuid::parse(text_member(*body, "till_id"));
+      if (!till_id) return error_reply(422, "VALIDATION", "till_id is not an id");
+      const Uuid sale_id = Uuid::v4();
+      api::OrderFull sale;
+      sale.branch_id = org.branch.id;
+      sale.created_at = now;
+      sale.customer_name = o.customer_name;
+      sale.delivery_channel = o.channel;
+      sale.delivery_fee = o.delivery_fee;
+      sale.id = sale_id;
+      sale.order_ref = o.delivery_ref.has_value() ? std::optional<std::string>(o.delivery_ref.value()) : std::nullopt;
+      sale.order_type = "delivery";
+      sale.payment_method = method;
+      sale.shift_id = *till_id;
+      sale.till_id = *till_id;
+      sale.status = "completed";
+      sale.subtotal = o.subtotal;
+      sale.total_amount = o.total;
+      sale.teller_id = who.id;
+      sale.teller_name = who.name;
+      sale.timezone = org.branch.timezone;
+      sale.verification = "server";
+      if (const json::Value* lines = o.cart.find("lines"); lines != nullptr && lines->as_array() != nullptr) {
+        for (const json::Value& in : *lines->as_array()) {
+          api::OrderItemFull line;
+          line.id = Uuid::v4();
+          line.order_id = sale_id;
+          line.item_name = text_member(in, "item_name");
+          if (auto item = Uuid::parse(text_member(in, "menu_item_id"))) line.menu_item_id = *item;
+          line.quantity = held_i32(number_member(in, "quantity"));
+          line.unit_price = held_i32(number_member(in, "unit_price"));
+          line.line_total = held_i32(number_member(in, "line_total"));
+          line.name_translations = json::Value{json::Object{}};
+          if (auto t = item_translations.find(text_member(in, "menu_item_id")); t != item_translations.end()) {
+            line.name_translations = t->second;
+          }
+          line.cost_missing = true;
+          sale.items.push_back(std::move(line));
+        }
+      }
+      sale.payment_legs.push_back(api::PaymentLeg{sale.total_amount, cash_flag(method), method});
+      o.order_id = sale_id;
+      o.payment_method = method;
+      if (o.status != "delivered") {
+        o.status = "delivered";
+        o.delivered_at = now;
+      }
+      o.updated_at = now;
+      // The sale takes the number of its own row's sequence, as a replayed sale does.
+      auto next = state->query_one<std::int64_t>("SELECT COALESCE(MAX(seq), 0) + 2 FROM feed");
+      if (!next) return error_reply(500, "STATE", "state: " + next.error().message);
+      sale.order_number = *next;
+      rows.push_back({"delivery", o.id.to_string(), delivery_text(o)});
+      rows.push_back({"order", sale_id.to_string(), json::to_json(sale)});
+      if (auto seq = publish_all(rows); !seq) return error_reply(500, "STATE", seq.error().display());
+      api::FinalizeResponse answer;
+      answer.delivery_order = o;
+      answer.order_id = sale_id;
+      answer.order_ref = sale.order_ref;
+      return json_reply(json::to_json(answer));
+    } else {
+      return not_found(r);
+    }
+    o.updated_at = now;
+    if (auto seq = publish_all({{"delivery", o.id.to_string(), delivery_text(o)}}); !seq) {
+      return error_reply(500, "STATE", seq.error().display());
+    }
+    return json_reply(delivery_text(o));
+  }
+
+  // The switch of a channel's intake: its override word ("auto", "open" or "closed").
+  Reply delivery_accepting(const Request& r) {
+    auto body = json::from_json<json::Value>(r.body);
+    if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "the body is not a JSON object");
+    if (text_member(*body, "branch_id") != org.branch.id.to_string()) return error_reply(404, "NOT_FOUND", "no such branch");
+    const std::string channel = text_member(*body, "channel");
+    const std::string mode = text_member(*body, "mode");
+    if (!channel_known(channel)) return error_reply(422, "VALIDATION", "channel is in_mall, outside, pickup or umbrella");
+    if (mode != "auto" && mode != "open" && mode != "closed") return error_reply(422, "VALIDATION", "mode is auto, open or closed");
+    std::lock_guard lock(mu);
+    api::BranchDeliverySettings& s = delivery_settings;
+    (channel == "in_mall" ? s.in_mall_override : channel == "outside" ? s.outside_override
+                                             : channel == "pickup"    ? s.pickup_override
+                                                                      : s.umbrella_override) = mode;
+    return json_reply(json::to_json(s));
   }
 
   Reply route(const Request& r) {
@@ -1474,6 +2205,8 @@ struct DevCloud::Impl {
       return json_reply(json::to_json(std::vector<api::Branch>{org.branch}));
     }
     if (m == "GET" && p == "/branches/" + branch_id) return json_reply(json::to_json(org.branch));
+    // A customer's online order, as a person adds one by hand (no staff token: it is not the staff's).
+    if (m == "POST" && p == "/delivery-orders") return new_delivery_order(r);
     if (m == "GET" && p == "/realtime/stream") {
       // Held open until the terminal goes or the stand-in stops; nothing is ever sent on it.
       return Reply{.headers = {{"Content-Type", "text/event-stream"}}, .stream = std::make_shared<testing::ReplyStream>()};
@@ -1533,7 +2266,26 @@ struct DevCloud::Impl {
     if (m == "GET" && p == "/discounts") return json_reply(discounts);
     if (m == "GET" && p == "/catalog/sync") return json_reply(catalog);
     if (m == "GET" && p == "/tills/branches/" + branch_id + "/current") return current_till();
+    if (m == "GET" && p == "/orders") return orders_list(r);
     if (m == "GET" && p.starts_with("/orders/")) return order_by_id(p.substr(8));
+    if (m == "GET" && p == "/reports/branches/" + branch_id + "/pos-metrics") return pos_metrics(r);
+    // The stand-in raises no review flags: the manager's list is empty, a review of none reviews none.
+    if (m == "GET" && p == "/authz/flags") return json_reply("[]");
+    if (m == "GET" && p == "/loyalty/settings") return json_reply(loyalty_settings);
+    if (m == "GET" && p.starts_with("/open-tickets/")) {
+      std::lock_guard lock(mu);
+      auto row = latest_row("open_ticket", p.substr(14));
+      return row ? json_reply(*row) : error_reply(404, "NOT_FOUND", "no open ticket " + p.substr(14));
+    }
+    // The stand-in keeps no customer's addresses.
+    if (m == "GET" && p.starts_with("/customers/") && p.ends_with("/addresses")) return json_reply("[]");
+    if (m == "GET" && p == "/delivery/settings") {
+      std::lock_guard lock(mu);
+      return json_reply(json::to_json(delivery_settings));
+    }
+    if (m == "POST" && p == "/delivery/accepting") return delivery_accepting(r);
+    if (p.starts_with("/delivery-orders/")) return delivery_route(r, p.substr(17), *who);
+    if (m == "POST" && p == "/authz/flags/bulk-review") return json_reply(R"({"reviewed":0})");
     if (m == "GET" && p == "/kitchen/routing-mode") {
       return json_reply(R"({"effective":")" + std::string(kRoutingMode) + R"(","mode":")" + std::string(kRoutingMode) + "\"}");
     }
@@ -1554,10 +2306,16 @@ struct DevCloud::Impl {
     static const std::vector<std::string> kPaths = {
         "/auth/staff/refresh", "/auth/me", "/auth/permissions", "/authz/me", "/devices/register", "/categories",
         "/menu-items", "/addon-items", "/payment-methods", "/discounts", "/catalog/sync", "/kitchen/routing-mode",
-        "/kitchen/stations", "/floor/sections", "/floor/tables", "/sync/replay", "/sync/pull"};
+        "/kitchen/stations", "/floor/sections", "/floor/tables", "/sync/replay", "/sync/pull", "/orders",
+        "/authz/flags", "/authz/flags/bulk-review", "/delivery/settings", "/delivery/accepting",
+        "/loyalty/settings"};
     const std::string org_prefix = "/orgs/" + org.org_id.to_string() + "/";
     return std::find(kPaths.begin(), kPaths.end(), p) != kPaths.end() || p == org_prefix + "offline-auth-bundle" ||
            p == org_prefix + "modules" || p == "/tills/branches/" + org.branch.id.to_string() + "/current" ||
+           p == "/reports/branches/" + org.branch.id.to_string() + "/pos-metrics" || p.starts_with("/delivery-orders/") ||
+           (p.starts_with("/open-tickets/") && Uuid::parse(p.substr(14)).has_value()) ||
+           (p.starts_with("/customers/") && p.ends_with("/addresses") &&
+            Uuid::parse(p.substr(11, p.size() - 11 - 10)).has_value()) ||
            (p.starts_with("/orders/") && Uuid::parse(p.substr(8)).has_value());
   }
 
@@ -1623,6 +2381,7 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
     for (const json::Value& row : *rows->as_array()) {
       if (auto item = menu::read_full_item(row)) {
         impl->item_names[item->id.to_string()] = item->name;
+        impl->item_prices[item->id.to_string()] = item->base_price;
         if (!item->name_translations.is_null()) impl->item_translations[item->id.to_string()] = item->name_translations;
       }
     }
@@ -1677,6 +2436,29 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   });
   if (!ingredients) return fail(ingredients.error());
   impl->ingredient_rows = *json::from_json<json::Value>(*ingredients)->as_array();
+  auto loyalty = read_seed<api::LoyaltySettings>(dir, "loyalty.json");
+  if (!loyalty) return fail(loyalty.error());
+  impl->loyalty_settings = json::to_json(*loyalty);
+  // The online orders and the branch's delivery settings, read as the terminal reads them.
+  auto delivery = read_seed<json::Value>(dir, "delivery.json");
+  if (!delivery) return fail(delivery.error());
+  {
+    const json::Value* orders = delivery->find("orders");
+    const json::Value* settings = delivery->find("settings");
+    if (orders == nullptr || orders->as_array() == nullptr || settings == nullptr) {
+      return fail(VeltoError::validation("seed", "delivery.json: an object with \"orders\" (a list) and \"settings\""));
+    }
+    for (std::size_t i = 0; i < orders->as_array()->size(); ++i) {
+      auto order = api::delivery_order_from_value((*orders->as_array())[i]);
+      if (!order) {
+        return fail(VeltoError::validation("seed", "delivery.json orders [" + std::to_string(i) + "]: " + order.error().display()));
+      }
+      impl->delivery_seed.push_back(std::move(*order));
+    }
+    auto read = json::from_value<api::BranchDeliverySettings>(*settings);
+    if (!read) return fail(VeltoError::validation("seed", "delivery.json settings: " + read.error().display()));
+    impl->delivery_settings = std::move(*read);
+  }
 
   auto db = sqlite::Connection::open(impl->options.state_file, sqlite::OpenMode::read_write_create);
   if (!db) return fail(VeltoError::internal("state: " + db.error().message));
@@ -1693,9 +2475,11 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   if (auto seeded = impl->publish_seed(); !seeded) return fail(seeded.error());
 
   const int port = impl->options.port;
-  impl->server = std::make_unique<testing::FakeCloud>(testing::FakeCloudOptions{.port = port});
-  if (impl->server->port() == 0) return fail(VeltoError::transient("port " + std::to_string(port) + " is taken"));
   Impl* self = impl.get();
+  // A body over the server's limit never reaches the routes; its refusal still writes its line.
+  impl->server = std::make_unique<testing::FakeCloud>(testing::FakeCloudOptions{
+      .port = port, .refused = [self](const Request& r, int status) { self->log(r, status); }});
+  if (impl->server->port() == 0) return fail(VeltoError::transient("port " + std::to_string(port) + " is taken"));
   for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
     impl->server->script(method, "/*", [self](const Request& r) { return self->handle(r); });
   }
@@ -1716,6 +2500,12 @@ std::int64_t DevCloud::applied_commands() const {
   std::lock_guard lock(impl_->mu);
   auto n = impl_->state->query_one<std::int64_t>("SELECT COUNT(*) FROM applied");
   return n ? *n : -1;
+}
+
+std::vector<std::string> DevCloud::operations() {
+  std::vector<std::string> out;
+  for (const auto& [op, apply] : Impl::operations()) out.emplace_back(op);
+  return out;
 }
 
 }  // namespace velto::devcloud

@@ -19,15 +19,26 @@
 //   again, partly or wholly refunded) and each cash movement, under the terminal's own key; each
 //   table seated, released or cleared, and the tables'
 //   bills: a bill opened with its first round (under an id of the stand-in's own, which the answer
-//   names), its further rounds, its lines voided, the bill voided or settled (the answer naming the
-//   sale's id; the sale itself is not fed), each round's kitchen ticket and its lines bumped; every
-//   version under its own sequence (the answer names the last). Other applied commands take a
-//   sequence and no row. A
+//   names), its further rounds, its lines voided, its customer set, the bill voided or settled (the
+//   answer naming the sale's id, the sale fed after the bill), each round's kitchen ticket and its
+//   lines bumped; two tables' parties swapped, or a party moved to a free table (each occupant's
+//   seated time and size carried along, an empty side left free, the open bills moved and their
+//   kitchen tickets still at work naming the new table); a sale voided ("voided" with the void's
+//   time, reason and note) or given a customer; every version under its own sequence (the answer
+//   names the last). Other applied commands (a spot view, a waste, a staff drink, a loyalty award,
+//   a table transfer) are recorded and take a sequence and no row. A
 //   bill's lines are named from the menu and priced as the terminal prices a requested line, its
 //   bill at the branch's rates with its discount. A line's void is applied once per ticket and
 //   line; a bump or unbump is applied every time (it sets a state) and answered with an empty
-//   body. Refused: a bill on a table, or a command of a bill or kitchen line, the stand-in does not
-//   know (404), a command of a bill no longer open (409), a request that does not read (422).
+//   body. The replay is one table of handlers keyed by the core's operation names (operations()):
+//   a command naming no operation or one not in it is refused (422, "UNKNOWN_OP" for an unknown
+//   one) and nothing is recorded. Refused: a bill on a table, or a command of a bill, kitchen line,
+//   sale, table, transfer or booking the stand-in does not know (404; it keeps no bookings), a
+//   command of a bill no longer open, a void of a sale no longer completed or a swap of two empty
+//   tables (409), a request that does not read (422).
+//
+// A request body over 16 MiB is refused with 413 before it is read whole (its log line written);
+// a held-open realtime stream ends when its terminal closes the connection.
 //
 // Every request writes one log line: method, path, status and idempotency key ("-" when none); a
 // path it does not know is a 404 with its own line. Routes:
@@ -42,11 +53,28 @@
 //   POST /devices/register
 //   GET  /categories  /menu-items  /addon-items  /payment-methods  /discounts  /catalog/sync
 //   GET  /tills/branches/{id}/current       the teller's open till (unless started without it)
+//   GET  /orders                            the branch's sales, newest first, a page at a time, by
+//                                           till, status, teller, method and creation window
+//   GET  /orders/{id}                       a sale as its answer recorded it
+//   GET  /reports/branches/{id}/pos-metrics the branch's sales figures over ?from= to ?to= (days in
+//                                           its zone), counted as the terminal counts its own
+//   GET  /authz/flags  POST /authz/flags/bulk-review   no review flags
+//   GET  /loyalty/settings                  the seed's programme (switched off)
+//   GET  /open-tickets/{id}                 a bill as it stands
+//   GET  /customers/{id}/addresses          none (the stand-in keeps no addresses)
+//   GET  /delivery/settings  POST /delivery/accepting  the branch's delivery settings, a channel's
+//                                           intake switched
+//   POST /delivery-orders                   an online order added by hand (no token: a customer's),
+//                                           priced from the menu, the channel's fee on top (201)
+//   GET  /delivery-orders/{id}  POST .../status  .../prep-time  .../cancel  .../finalize
+//                                           the order, its next step (or its rejection), its extra
+//                                           minutes, its cancel, its sale on the given till; each
+//                                           change fed back as its "delivery" row
 //   GET  /kitchen/routing-mode  /kitchen/stations  /floor/sections  /floor/tables
 //   POST /sync/replay                       each command applied once by its key
 //   POST /sync/pull                         without ?since= the whole feed as one full snapshot
 //                                           (rows by type in "data"), else the rows after it
-//   GET  /realtime/stream                   held open, no events
+//   GET  /realtime/stream                   held open until the terminal leaves, no events
 //
 // Thread-safe; replies are made on the server's threads.
 #pragma once
@@ -54,6 +82,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 
@@ -83,6 +112,9 @@ class DevCloud {
   int port() const;
   // Commands applied since the state file was made.
   std::int64_t applied_commands() const;
+  // The operations the replay takes, by the core's names (each has its handler); any other is
+  // refused.
+  static std::vector<std::string> operations();
 
   struct Impl;
 

@@ -1,16 +1,26 @@
 #include "devcloud/dev_cloud.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/configuration.h"
+#include "api/models/metrics.h"
 #include "api/models/orders.h"
 #include "api/payment_methods_api.h"
 #include "api/service_client.h"
@@ -23,6 +33,7 @@
 #include "core/feeds/kitchen_feed.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
+#include "core/sync/replay_ops.h"
 #include "core/tables/open_tickets.h"
 #include "core/combos/combo_sheet.h"
 #include "core/combos/meal_offer.h"
@@ -36,7 +47,9 @@
 #include "core/tables/floor_plan.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
+#include "core/wiring/delivery_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
+#include "core/wiring/floor_wiring.h"
 #include "core/wiring/loyalty_wiring.h"
 #include "core/wiring/outbox_wiring.h"
 #include "core/wiring/review_wiring.h"
@@ -983,6 +996,504 @@ TEST(DevCloud, AnUnreadableSeedOrATakenPortStopsTheStart) {
   auto taken = DevCloud::start({.seed_dir = kSeed, .state_file = dir.file("t.db"), .port = running.cloud->port()});
   ASSERT_FALSE(taken.has_value());
   EXPECT_NE(taken.error().display().find("port " + std::to_string(running.cloud->port()) + " is taken"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velto::devcloud
+
+namespace velto::devcloud {
+namespace {
+
+// The stand-in and a teller's bearer on it, for commands sent as the terminal sends them.
+struct SignedIn {
+  Running running;
+  std::string base = running.cloud->base_url();
+  std::string branch = text_of(*seed_value("org.json").find("branch"), "id");
+  http::HeaderList bearer = [this] {
+    auto login = send("POST", base + "/auth/login", R"({"branch_id":")" + branch + R"(","pin":"1234"})");
+    return http::HeaderList{{"Authorization", "Bearer " + text_of(json::from_json<json::Value>(login.body).value(), "token")}};
+  }();
+  http::Response replay(const std::string& body) { return send("POST", base + "/sync/replay", body, bearer); }
+};
+
+// Every operation the core sends to "/sync/replay" has its handler in the stand-in's one table
+// and no handler stands for an operation the core never sends; a command naming no operation or
+// one the service does not know is refused and nothing of it is recorded.
+TEST(DevCloud, EveryOperationTheCoreReplaysIsHandledAndAnUnknownOneIsRefused) {
+  const std::vector<std::string> handled = DevCloud::operations();
+  for (std::string_view op : sync::kReplayedOps) {
+    EXPECT_NE(std::find(handled.begin(), handled.end(), op), handled.end()) << op << " has no handler in the stand-in";
+  }
+  for (const std::string& op : handled) {
+    EXPECT_NE(std::find(sync::kReplayedOps.begin(), sync::kReplayedOps.end(), op), sync::kReplayedOps.end())
+        << op << " is handled but the core never sends it";
+  }
+
+  SignedIn s;
+  // Each one reaches its handler: answered, or refused for what it names, never as unknown.
+  for (std::string_view op : sync::kReplayedOps) {
+    const http::Response r = s.replay(R"({"op":")" + std::string(op) + R"(","teller_id":"t","request":{}})");
+    EXPECT_EQ(r.body.find("UNKNOWN_OP"), std::string::npos) << op << ": " << r.body;
+    EXPECT_LT(r.status, 500) << op << ": " << r.body;
+  }
+  const std::int64_t applied = s.running.cloud->applied_commands();
+  const struct {
+    const char* body;
+    const char* code;
+  } refused[] = {
+      {R"({"teller_id":"t","request":{}})", "VALIDATION"},
+      {R"({"op":"","request":{}})", "VALIDATION"},
+      {R"({"op":17,"request":{}})", "VALIDATION"},
+      {R"({"op":"teleport_table","idempotency_key":"k-1","request":{}})", "UNKNOWN_OP"},
+      {R"({"op":"Void_Order","order_id":"x"})", "UNKNOWN_OP"},
+      {R"({"op":"open_shift","request":{}})", "UNKNOWN_OP"},  // a queued type the core renames on the wire
+  };
+  for (const auto& c : refused) {
+    const http::Response r = s.replay(c.body);
+    EXPECT_EQ(r.status, 422) << c.body;
+    EXPECT_EQ(text_of(json::from_json<json::Value>(r.body).value(), "code"), c.code) << c.body;
+  }
+  EXPECT_EQ(s.running.cloud->applied_commands(), applied) << "a refused command is not recorded";
+}
+
+// A party moved to a free table takes its seated time and size along and leaves the first table
+// free; its bill and the bill's kitchen ticket still at work name the new table. A swap of two
+// seated tables trades them; two empty tables are refused.
+TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
+  SignedIn s;
+  const json::Value floor = seed_value("floor.json");
+  const json::Array& tables = *floor.find("tables")->as_array();
+  const std::string t1 = text_of(tables[0], "id"), t2 = text_of(tables[1], "id"), t3 = text_of(tables[2], "id");
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  std::int64_t next =
+      *json::from_json<json::Value>(send("POST", s.base + "/sync/pull", "{}", s.bearer).body).value().find("next")->as_i64();
+  ASSERT_EQ(s.replay(R"({"op":"hold_table","table_id":")" + t1 +
+                     R"(","teller_id":"t","request":{"party_size":4,"seated_at":"2026-01-01T19:00:00Z"}})")
+                .status,
+            200);
+  const http::Response fired =
+      s.replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + s.branch +
+               R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000f1","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
+               t1 + R"("}})");
+  ASSERT_EQ(fired.status, 200) << fired.body;
+  const std::string bill = text_of(json::from_json<json::Value>(fired.body).value(), "id");
+
+  // What the pull hands out after `next`: the latest version of each row by type and id.
+  auto pulled = [&] {
+    std::map<std::pair<std::string, std::string>, json::Value> rows;
+    auto page = json::from_json<json::Value>(
+                    send("POST", s.base + "/sync/pull?since=" + std::to_string(next), "{}", s.bearer).body)
+                    .value();
+    for (const json::Value& change : *page.find("changes")->as_array()) {
+      rows[{text_of(change, "type"), text_of(change, "id")}] = *change.find("data");
+    }
+    next = *page.find("next")->as_i64();
+    return rows;
+  };
+  (void)pulled();
+  const http::Response moved = s.replay(R"({"op":"swap_tables","idempotency_key":"swap:1","teller_id":"t","request":{"branch_id":")" +
+                                        s.branch + R"(","table_a":")" + t1 + R"(","table_b":")" + t2 + R"("}})");
+  ASSERT_EQ(moved.status, 200) << moved.body;
+  auto rows = pulled();
+  const json::Value& first = rows.at({"floor_table", t1});
+  const json::Value& second = rows.at({"floor_table", t2});
+  EXPECT_EQ(text_of(first, "status"), "free");
+  EXPECT_TRUE(first.find("party_size") == nullptr || first.find("party_size")->is_null());
+  EXPECT_EQ(text_of(second, "status"), "seated");
+  EXPECT_EQ(text_of(second, "seated_at"), "2026-01-01T19:00:00Z");
+  EXPECT_EQ(second.find("party_size")->as_i64(), std::optional<std::int64_t>(4));
+  EXPECT_EQ(text_of(rows.at({"open_ticket", bill}), "table_id"), t2);
+  std::vector<std::string> labels;
+  for (const auto& [key, data] : rows) {
+    if (key.first == "kitchen_ticket") labels.push_back(text_of(data, "table_label"));
+  }
+  EXPECT_EQ(labels, std::vector<std::string>{"T2"}) << "the kitchen board names the new table";
+  // Sent again with its key: answered as before, applied once.
+  EXPECT_EQ(s.replay(R"({"op":"swap_tables","idempotency_key":"swap:1","teller_id":"t","request":{"branch_id":")" + s.branch +
+                     R"(","table_a":")" + t1 + R"(","table_b":")" + t2 + R"("}})")
+                .body,
+            moved.body);
+  EXPECT_TRUE(pulled().empty());
+
+  // T3 seated for two, then swapped with T2: each party keeps its own size.
+  ASSERT_EQ(s.replay(R"({"op":"hold_table","table_id":")" + t3 + R"(","teller_id":"t","request":{"party_size":2}})").status, 200);
+  ASSERT_EQ(s.replay(R"({"op":"swap_tables","idempotency_key":"swap:2","teller_id":"t","request":{"branch_id":")" + s.branch +
+                     R"(","table_a":")" + t2 + R"(","table_b":")" + t3 + R"("}})")
+                .status,
+            200);
+  rows = pulled();
+  EXPECT_EQ(rows.at({"floor_table", t2}).find("party_size")->as_i64(), std::optional<std::int64_t>(2));
+  EXPECT_EQ(rows.at({"floor_table", t3}).find("party_size")->as_i64(), std::optional<std::int64_t>(4));
+  EXPECT_EQ(text_of(rows.at({"open_ticket", bill}), "table_id"), t3);
+  // The bill by its id, as it stands.
+  const http::Response by_id = send("GET", s.base + "/open-tickets/" + bill, "", s.bearer);
+  ASSERT_EQ(by_id.status, 200) << by_id.body;
+  EXPECT_EQ(text_of(json::from_json<json::Value>(by_id.body).value(), "table_id"), t3);
+  EXPECT_EQ(send("GET", s.base + "/open-tickets/7b0c2f3e-0000-4000-8000-00000000dead", "", s.bearer).status, 404);
+
+  const struct {
+    std::string a, b;
+    int status;
+  } refused[] = {{t1, tables.size() > 4 ? text_of(tables[4], "id") : t1, 409},  // both empty
+                 {t1, t1, 422},
+                 {t1, "7b0c2f3e-0000-4000-8000-00000000dead", 404}};
+  int n = 10;
+  for (const auto& c : refused) {
+    const http::Response r = s.replay(R"({"op":"swap_tables","idempotency_key":"swap:)" + std::to_string(++n) +
+                                      R"(","teller_id":"t","request":{"branch_id":")" + s.branch + R"(","table_a":")" + c.a +
+                                      R"(","table_b":")" + c.b + R"("}})");
+    EXPECT_EQ(r.status, c.status) << r.body;
+  }
+}
+
+// A voided sale comes back "voided" with its reason, in the rows after it and in a full snapshot;
+// the orders list and the branch's figures count it as voided; a second void of it is answered
+// as the first, a void of a sale the service does not have is a 404.
+TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
+  SignedIn s;
+  std::int64_t next =
+      *json::from_json<json::Value>(send("POST", s.base + "/sync/pull", "{}", s.bearer).body).value().find("next")->as_i64();
+  const http::Response kept = s.replay(sale_command(Uuid::v4().to_string(), 9000));
+  const http::Response voided_sale = s.replay(sale_command(Uuid::v4().to_string(), 4500));
+  ASSERT_EQ(kept.status, 200);
+  ASSERT_EQ(voided_sale.status, 200);
+  const json::Value sale = json::from_json<json::Value>(voided_sale.body).value();
+  const std::string order = text_of(sale, "id");
+  const http::Response voided = s.replay(R"({"op":"void_order","order_id":")" + order +
+                                         R"(","teller_id":"t","request":{"note":"wrong table","reason":"customer_changed_mind","voided_at":"2026-01-01T12:00:00Z"}})");
+  ASSERT_EQ(voided.status, 200) << voided.body;
+
+  auto page = json::from_json<json::Value>(
+                  send("POST", s.base + "/sync/pull?since=" + std::to_string(next), "{}", s.bearer).body)
+                  .value();
+  const json::Array& changes = *page.find("changes")->as_array();
+  ASSERT_FALSE(changes.empty());
+  const json::Value& last = changes.back();
+  EXPECT_EQ(text_of(last, "id"), order);
+  EXPECT_EQ(text_of(*last.find("data"), "status"), "voided");
+  EXPECT_EQ(text_of(*last.find("data"), "void_reason"), "customer_changed_mind");
+  EXPECT_EQ(text_of(*last.find("data"), "voided_at"), "2026-01-01T12:00:00Z");
+  auto full = json::from_json<json::Value>(send("POST", s.base + "/sync/pull", "{}", s.bearer).body).value();
+  std::map<std::string, std::string> status_of;
+  for (const json::Value& row : *full.find("data")->find("order")->as_array()) status_of[text_of(row, "id")] = text_of(row, "status");
+  EXPECT_EQ(status_of[order], "voided");
+  EXPECT_EQ(status_of[text_of(json::from_json<json::Value>(kept.body).value(), "id")], "completed");
+
+  auto list = api::paginated_orders_from_json(send("GET", s.base + "/orders?branch_id=" + s.branch + "&page=1&per_page=1", "", s.bearer).body);
+  ASSERT_TRUE(list.has_value()) << list.error().display();
+  EXPECT_EQ(list->total, 2);
+  EXPECT_EQ(list->total_pages, 2);
+  ASSERT_EQ(list->data.size(), 1u);
+  EXPECT_EQ(list->data[0].id.to_string(), order) << "newest first";
+  EXPECT_EQ(list->summary.completed, 1);
+  EXPECT_EQ(list->summary.voided, 1);
+  EXPECT_EQ(list->summary.revenue, 9000);
+  auto voided_only = api::paginated_orders_from_json(send("GET", s.base + "/orders?status=completed", "", s.bearer).body);
+  ASSERT_TRUE(voided_only.has_value());
+  EXPECT_EQ(voided_only->total, 1);
+  EXPECT_EQ(send("GET", s.base + "/orders/" + order, "", s.bearer).status, 200);
+
+  const std::string day = text_of(sale, "created_at").substr(0, 10);
+  const http::Response figures =
+      send("GET", s.base + "/reports/branches/" + s.branch + "/pos-metrics?from=" + day + "&to=" + day, "", s.bearer);
+  ASSERT_EQ(figures.status, 200) << figures.body;
+  auto report = json::from_json<api::PosMetricsReport>(figures.body);
+  ASSERT_TRUE(report.has_value()) << report.error().display();
+  EXPECT_EQ(report->order_count, 1);
+  EXPECT_EQ(report->gross_sales, 9000);
+  EXPECT_EQ(report->voided_count, 1);
+  EXPECT_EQ(report->voided_amount, 4500);
+  ASSERT_EQ(report->tenders.size(), 1u);
+  EXPECT_EQ(report->tenders[0].amount, 9000);
+  ASSERT_EQ(report->top_items.size(), 1u);
+  EXPECT_EQ(report->top_items[0].item_name, "Espresso");
+  EXPECT_EQ(report->top_items[0].quantity, 2);
+  EXPECT_EQ(send("GET", s.base + "/reports/branches/" + s.branch + "/pos-metrics?from=" + day, "", s.bearer).status, 422);
+
+  const std::int64_t applied = s.running.cloud->applied_commands();
+  EXPECT_EQ(s.replay(R"({"op":"void_order","order_id":")" + order + R"(","teller_id":"t","request":{"reason":"other"}})").body,
+            voided.body)
+      << "a sale's void again is answered as the first";
+  EXPECT_EQ(s.running.cloud->applied_commands(), applied);
+  EXPECT_EQ(s.replay(R"({"op":"void_order","order_id":"7b0c2f3e-0000-4000-8000-00000000dead","teller_id":"t","request":{"reason":"other"}})")
+                .status,
+            404);
+}
+
+// A body over 16 MiB is refused with 413 and its log line; the stand-in answers on.
+TEST(DevCloud, ABodyOverTheLimitIsRefusedWith413) {
+  SignedIn s;
+  const http::Response big = s.replay(std::string((std::size_t{16} << 20) + 1, ' '));
+  EXPECT_EQ(big.status, 413);
+  const std::vector<std::string> lines = s.running.log();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "POST /sync/replay 413 -"), lines.end());
+  EXPECT_EQ(send("GET", s.base + "/health").status, 200);
+}
+
+}  // namespace
+}  // namespace velto::devcloud
+
+
+namespace velto::devcloud {
+namespace {
+
+// Opens the realtime stream on 127.0.0.1:port as a terminal does, reads its head and leaves (the
+// socket closed as a terminal's reconnect closes it). False when no head came.
+bool open_and_leave_stream(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval guard{.tv_sec = 10, .tv_usec = 0};  // against a hang, never reached
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+  bool headed = false;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    const std::string ask = "GET /realtime/stream?branch_id=b HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n";
+    if (::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size())) {
+      std::string head;
+      char buf[512];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        head.append(buf, static_cast<std::size_t>(n));
+      }
+      headed = head.starts_with("HTTP/1.1 200");
+    }
+  }
+  ::close(fd);
+  return headed;
+}
+
+std::size_t thread_count() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// A day of two terminals' realtime reconnects: 200 each, side by side, far more than the server
+// has threads. Each stream ends when its terminal leaves, so /health answers after every one
+// (a held thread per stream left would starve it after the pool's size) and the stand-in's
+// threads stay as many as at the start. Every request is logged 200.
+TEST(DevCloud, TwoTerminalsReconnectingAllDayNeverExhaustTheStandIn) {
+  Running running;
+  const int port = running.cloud->port();
+  ASSERT_EQ(send("GET", running.cloud->base_url() + "/health").status, 200);
+  const std::size_t threads_at_start = thread_count();
+  std::atomic<int> failures{0};
+  std::atomic<long long> slowest_health_ms{0};
+  auto terminal = [&] {
+    http::Client client;
+    for (int i = 0; i < 200; ++i) {
+      if (!open_and_leave_stream(port)) ++failures;
+      const auto asked = std::chrono::steady_clock::now();
+      auto health = client.send({.method = "GET", .url = running.cloud->base_url() + "/health"});
+      const long long ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
+      if (!health || health->status != 200) ++failures;
+      long long seen = slowest_health_ms.load();
+      while (ms > seen && !slowest_health_ms.compare_exchange_weak(seen, ms)) {
+      }
+    }
+  };
+  std::thread a(terminal), b(terminal);
+  a.join();
+  b.join();
+  EXPECT_EQ(failures.load(), 0);
+  // The server's pool is made at the start; no thread more is left after the day.
+  EXPECT_LE(thread_count(), threads_at_start);
+  std::size_t streams = 0;
+  for (const std::string& line : running.log()) {
+    EXPECT_TRUE(line.find(" 200 ") != std::string::npos) << line;
+    if (line.starts_with("GET /realtime/stream ")) ++streams;
+  }
+  EXPECT_EQ(streams, 400u);
+  std::printf("slowest /health after a reconnect: %lld ms\n", slowest_health_ms.load());
+}
+
+}  // namespace
+}  // namespace velto::devcloud
+
+namespace velto::devcloud {
+namespace {
+
+// Two terminals of the branch on one stand-in, each with its own store: the fixture's and a
+// second one enrolled with the same code, the waiter signed in on it.
+class DevCloudTwoTerminals : public DevCloudCore {
+ protected:
+  std::shared_ptr<Core> other;
+
+  void SetUp() override {
+    DevCloudCore::SetUp();
+    other = velto::test::make_test_core(clock, sleeper, {.base_url = running.cloud->base_url()}).value();
+  }
+  void TearDown() override {
+    velto::test::release_core(other);
+    DevCloudCore::TearDown();
+  }
+  void both_signed_in() {
+    enrol();
+    ASSERT_TRUE(activate_device(*other, "1234 5678").has_value());
+    ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+    ASSERT_TRUE(sign_in(*other, pin("2468", branch)).has_value());
+    for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, true, true).has_value());
+  }
+  http::Response replay(const std::string& body) {
+    const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+    return send("POST", running.cloud->base_url() + "/sync/replay", body, bearer);
+  }
+  static std::string status_of(Core& c, const std::string& table_id) {
+    auto tables = tables::load_floor_tables(c.store());
+    if (!tables) return "?";
+    const tables::TableWire* t = tables::find_table(*tables, table_id);
+    return t ? t->status : "-";
+  }
+};
+
+// A party moved by the terminal from T1 to a free T2 (the core's swap of the two tables): after
+// their pulls both terminals show T1 free and T2 seated with the party and its bill, and the
+// kitchen board names T2.
+TEST_F(DevCloudTwoTerminals, APartyMovedToAFreeTableLeavesTheFirstFreeOnBothTerminals) {
+  both_signed_in();
+  const json::Value floor = seed_value("floor.json");
+  const std::string t1 = text_of((*floor.find("tables")->as_array())[0], "id");
+  const std::string t2 = text_of((*floor.find("tables")->as_array())[1], "id");
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  ASSERT_TRUE(seat_table(*core, t1, 3).has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  const http::Response fired =
+      replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
+             R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000e1","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
+             t1 + R"("}})");
+  ASSERT_EQ(fired.status, 200) << fired.body;
+  for (Core* c : {core.get(), other.get()}) {
+    ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+    ASSERT_EQ(status_of(*c, t1), "seated");
+  }
+
+  auto moved = swap_floor_tables(*core, t1, t2);
+  ASSERT_TRUE(moved.has_value()) << moved.error().display();
+  auto waiting = store::outbox_pending_count(core->store());
+  ASSERT_TRUE(waiting.has_value());
+  EXPECT_EQ(*waiting, 0u) << "the move was taken";
+  for (Core* c : {core.get(), other.get()}) {
+    SCOPED_TRACE(c == core.get() ? "the terminal that moved it" : "the other terminal");
+    ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+    EXPECT_EQ(status_of(*c, t1), "free");
+    EXPECT_EQ(status_of(*c, t2), "seated");
+    auto bills = tables::open_tickets_from_rows(c->store(), branch);
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(bills[0].table_id.value().to_string(), t2);
+    auto board = feeds::read_kitchen_tickets(c->store(), c->session(), std::nullopt, "en");
+    ASSERT_TRUE(board.has_value()) << board.error().display();
+    ASSERT_EQ(board->size(), 1u);
+    EXPECT_EQ((*board)[0].table_label.value_or(""), "T2");
+  }
+}
+
+// A sale voided at the service stays voided on both terminals after an incremental pull and after
+// a full one.
+TEST_F(DevCloudTwoTerminals, AVoidedSaleStaysVoidedOnBothTerminalsAfterEveryPull) {
+  both_signed_in();
+  const http::Response sale = replay(sale_command(Uuid::v4().to_string(), 9000));
+  ASSERT_EQ(sale.status, 200) << sale.body;
+  const std::string order = text_of(json::from_json<json::Value>(sale.body).value(), "id");
+  for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+  ASSERT_EQ(replay(R"({"op":"void_order","order_id":")" + order + R"(","teller_id":"t","request":{"reason":"other"}})").status,
+            200);
+  auto ledger_status = [&](Core& c) {
+    auto locked = c.store().store_lock();
+    auto status = locked.conn().query_optional<std::string>(
+        "SELECT status FROM ledger_orders WHERE server_id = ?1 OR okey = ?1", order);
+    return status && *status ? **status : std::string("-");
+  };
+  for (bool full : {false, true}) {
+    for (Core* c : {core.get(), other.get()}) {
+      SCOPED_TRACE(std::string(full ? "full" : "incremental") + (c == core.get() ? ", first" : ", second"));
+      ASSERT_TRUE(pull_sync_with_status(*c, full, true).has_value());
+      EXPECT_EQ(ledger_status(*c), "voided");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velto::devcloud
+
+namespace velto::devcloud {
+namespace {
+
+// The seed's three online orders reach the terminal through the pull; one added by hand (the
+// README's request, no staff token) is in the queue's rows after the next pull, accepted with a
+// ready time, moved through its steps and finalised into a sale that comes back through the pull.
+TEST_F(DevCloudCore, AnOnlineOrderAddedByHandIsAcceptedMovedThroughItsStepsAndFinalisedIntoASale) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  auto statuses = [&] {
+    std::map<std::string, std::string> out;
+    for (const json::Value& row : store::sync_rows_read_type(core->store(), branch, "delivery")) {
+      out[text_of(row, "id")] = text_of(row, "status");
+    }
+    return out;
+  };
+  std::multiset<std::string> seeded;
+  for (const auto& [id, status] : statuses()) seeded.insert(status);
+  EXPECT_EQ(seeded, (std::multiset<std::string>{"preparing", "ready", "received"}));
+
+  const std::string base = running.cloud->base_url();
+  const struct {
+    const char* body;
+    int status;
+  } cases[] = {
+      {R"({"customer_phone":"0100","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d"}]})", 422},
+      {R"({"customer_name":"Hana","customer_phone":"0100","items":[]})", 422},
+      {R"({"customer_name":"Hana","customer_phone":"0100","items":[{"menu_item_id":"nope"}]})", 422},
+      {R"({"customer_name":"Hana","customer_phone":"0100","channel":"drone","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d"}]})", 422},
+      {R"({"customer_name":"Hana","customer_phone":"0100","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":0}]})", 422},
+  };
+  for (const auto& c : cases) EXPECT_EQ(send("POST", base + "/delivery-orders", c.body).status, c.status) << c.body;
+  const http::Response added = send(
+      "POST", base + "/delivery-orders",
+      R"({"address_line":"5 Hassan Sabri","customer_name":"Hana","customer_phone":"01005556667","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2}]})");
+  ASSERT_EQ(added.status, 201) << added.body;
+  const json::Value order = json::from_json<json::Value>(added.body).value();
+  const std::string id = text_of(order, "id");
+  EXPECT_EQ(order.find("total")->as_i64(), std::optional<std::int64_t>(9000));
+
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  EXPECT_EQ(statuses()[id], "received") << "in the queue within one pull";
+  auto accepted = advance_delivery_status(*core, id, "received");
+  ASSERT_TRUE(accepted.has_value()) << accepted.error().display();
+  EXPECT_EQ(accepted->status, "confirmed");
+  auto later = set_delivery_prep_time(*core, id, 10);
+  ASSERT_TRUE(later.has_value()) << later.error().display();
+  EXPECT_EQ(later->extra_prep_minutes, 10);
+  EXPECT_TRUE(later->expected_ready_at.has_value()) << "a ready time once accepted";
+  std::string status = "confirmed";
+  for (const char* next : {"preparing", "ready"}) {
+    auto moved = advance_delivery_status(*core, id, status);
+    ASSERT_TRUE(moved.has_value()) << moved.error().display();
+    EXPECT_EQ(moved->status, next);
+    status = moved->status;
+  }
+  const std::string cash = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
+  // The sale goes on the terminal's open till.
+  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  auto sale = post_delivery_finalize(*core, id, cash);
+  ASSERT_TRUE(sale.has_value()) << sale.error().display();
+  EXPECT_FALSE(post_delivery_finalize(*core, id, cash).has_value()) << "a second finalise is refused";
+
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  EXPECT_EQ(statuses()[id], "delivered");
+  auto locked = core->store().store_lock();
+  auto kept = locked.conn().query_optional<std::string>(
+      "SELECT json_extract(raw, '$.order_type') || ' ' || status || ' ' || total_amount FROM ledger_orders "
+      "WHERE server_id = ?1 OR okey = ?1",
+      sale->order_id);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->value_or("-"), "delivery completed 9000") << "the sale back through the pull";
 }
 
 }  // namespace

@@ -29,8 +29,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devcloud/dev_cloud.h"
+#include "devcloud/terminal_day.h"
 #include "devcloud/terminal_driver.h"
 #include "testing/temp_dir.h"
 
@@ -144,8 +146,11 @@ TEST(SecondTerminal, SeesT1SeatedWhileTheFirstTerminalsRoundIsOpen) {
   const QString peer_home = QString::fromStdString(dir.path().string()) + QStringLiteral("/second");
   QDir().mkpath(home + QStringLiteral("/data"));
   QDir().mkpath(peer_home + QStringLiteral("/data"));
-  auto started = DevCloud::start(
-      {.seed_dir = VELTO_DEVCLOUD_SEED, .state_file = dir.file("devcloud.db"), .lan = lan, .log = [](const std::string&) {}});
+  auto log = std::make_shared<day::Log>();
+  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
+                                  .state_file = dir.file("devcloud.db"),
+                                  .lan = lan,
+                                  .log = [log](const std::string& line) { log->add(line); }});
   ASSERT_TRUE(started.has_value()) << started.error().display();
   std::unique_ptr<DevCloud> cloud = std::move(*started);
 
@@ -227,6 +232,7 @@ TEST(SecondTerminal, SeesT1SeatedWhileTheFirstTerminalsRoundIsOpen) {
 
   // Still open on the first terminal.
   EXPECT_EQ(urgency(t, kT1), QStringLiteral("seated"));
+  EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request of both terminals served";
 }
 
 // The second terminal, as the test above starts it (skipped when run alone): enrols on the

@@ -101,6 +101,22 @@ struct Log {
     const std::lock_guard<std::mutex> lock(mutex);
     return lines;
   }
+  // The lines of requests the stand-in did not serve: a 404 (a path or record it does not know)
+  // or a 5xx. A terminal's day asks nothing it cannot answer, except a till's report: the stand-in
+  // makes none yet, and the terminal shows its own ledger's (the one 404 let through here).
+  std::vector<std::string> unserved() {
+    std::vector<std::string> out;
+    for (const std::string& line : all()) {
+      const std::size_t first = line.find(' ');
+      const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+      if (second == std::string::npos) continue;
+      const std::string status = line.substr(second + 1, 3);
+      const std::string path = line.substr(first + 1, second - first - 1);
+      const bool till_report = line.starts_with("GET /tills/") && path.ends_with("/report") && status == "404";
+      if ((status == "404" && !till_report) || status.starts_with('5')) out.push_back(line);
+    }
+    return out;
+  }
 };
 
 
@@ -616,6 +632,7 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   }
   for (const auto& [key, times] : keys) EXPECT_EQ(times, 1) << key;
   EXPECT_GE(cloud->applied_commands(), static_cast<std::int64_t>(keys.size()));
+  EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request of the day served";
 }
 
 // A table's evening, in the look `look`.
@@ -852,6 +869,7 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
       << "the report's expected cash: " << figure("r.expectedCashMinor");
   EXPECT_EQ(figure("r.totalPaymentsMinor"), std::stoll(sale[0][0]));
   walk.shot("z-report");
+  EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request of the evening served";
 }
 
 }  // namespace velto::devcloud::day

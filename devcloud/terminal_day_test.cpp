@@ -127,6 +127,7 @@ TEST(TerminalDayOffline, ASaleMadeWhileTheServiceIsDownWaitsAndPushNowDeliversIt
     if (m.hasMatch() && m.captured(1).toStdString() == key[0][0]) ++times;
   }
   EXPECT_EQ(times, 1) << "the sale's key in the service's log";
+  EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request the terminal made served";
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TerminalDay,

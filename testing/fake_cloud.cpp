@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <httplib.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -74,25 +76,45 @@ unsigned long socket_inode(int local_port, int remote_port) {
   return 0;
 }
 
-// Closes the server side of the connection from `remote_port` to `local_port` without a
-// response. The library keeps the socket to itself, so its descriptor is found through procfs
-// (socket inode by its ports, then the descriptor linked to that inode) without touching any
-// other thread's descriptors. It is shut down (the client sees the connection end) and then
-// points at /dev/null, so that whatever the library still writes goes nowhere and it closes the
-// descriptor as usual.
-bool drop_connection(int local_port, int remote_port) {
+// The descriptor of the server side of the connection from `remote_port` to `local_port`, or -1.
+// The library keeps the socket to itself, so it is found through procfs (socket inode by its
+// ports, then the descriptor linked to that inode) without touching any other thread's
+// descriptors. It stays this connection's while its request is being answered.
+int connection_fd(int local_port, int remote_port) {
   const unsigned long inode = socket_inode(local_port, remote_port);
-  if (inode == 0) return false;
+  if (inode == 0) return -1;
   const std::string wanted = "socket:[" + std::to_string(inode) + "]";
-  int fd = -1;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
     std::error_code link_ec;
     if (std::filesystem::read_symlink(entry.path(), link_ec).string() == wanted) {
-      fd = std::atoi(entry.path().filename().c_str());
-      break;
+      return std::atoi(entry.path().filename().c_str());
     }
   }
+  return -1;
+}
+
+// Whether the client of the connection on `fd` has closed its side or the connection broke: a
+// client of a held-open body sends nothing more, so a readable end of stream (or a hang-up or
+// error) means it went. Bytes it did send are left where they are.
+bool client_gone(int fd) {
+  pollfd p{.fd = fd, .events = POLLIN | POLLRDHUP, .revents = 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  if ((p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  if ((p.revents & POLLIN) != 0) {
+    char byte = 0;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+  }
+  return false;
+}
+
+// Closes the server side of the connection from `remote_port` to `local_port` without a
+// response. Its descriptor (connection_fd) is shut down (the client sees the connection end) and
+// then points at /dev/null, so that whatever the library still writes goes nowhere and it closes
+// the descriptor as usual.
+bool drop_connection(int local_port, int remote_port) {
+  const int fd = connection_fd(local_port, remote_port);
   if (fd < 0) return false;
   ::shutdown(fd, SHUT_RDWR);
   int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -189,6 +211,8 @@ struct FakeCloud::Impl {
   bool stopping = false;
   std::atomic<bool> stopping_flag{false};  // the same, for held-open streams that poll it
   std::vector<Request> log;
+  std::size_t max_body = 0;
+  std::function<void(const Request&, int)> refused;
   // (method, path or prefix pattern) -> steps; the last one stays.
   std::map<std::pair<std::string, std::string>, std::deque<ReplyHandler>> scripts;
 
@@ -220,7 +244,67 @@ struct FakeCloud::Impl {
     return step;
   }
 
-  void handle(const httplib::Request& in, httplib::Response& out) {
+  // A request of a method with a body: read here, up to max_body bytes. A longer one (by its
+  // Content-Length, or as it arrives) is refused with 413 and its connection closed, never kept
+  // whole in memory.
+  void handle_with_body(const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& read) {
+    const std::string declared = in.get_header_value("Content-Length");
+    bool too_large = !declared.empty() && std::strtoull(declared.c_str(), nullptr, 10) > max_body;
+    std::string body;
+    if (!too_large) {
+      const bool whole = read([&](const char* data, std::size_t n) {
+        if (body.size() + n > max_body) {
+          too_large = true;
+          return false;
+        }
+        body.append(data, n);
+        return true;
+      });
+      if (!whole && !too_large) {
+        out.status = 400;
+        return;
+      }
+    }
+    if (too_large) return refuse_too_large(in);
+    handle(in, out, std::move(body));
+  }
+
+  // The 413 goes out on the socket itself, then the connection closes: the rest of the body is
+  // read for at most a second and dropped, so the client reads the answer rather than a reset.
+  void refuse_too_large(const httplib::Request& in) {
+    Request r;
+    r.method = in.method;
+    r.path = in.target.substr(0, in.target.find('?'));
+    if (refused) refused(r, 413);
+    const int fd = connection_fd(in.local_port, in.remote_port);
+    if (fd < 0) {
+      std::fprintf(stderr, "FakeCloud: could not find the connection to refuse\n");
+      std::abort();
+    }
+    if (!tls) {
+      const std::string body = R"({"error":"payload_too_large","message":"the body is over )" + std::to_string(max_body) +
+                               " bytes\"}";
+      const std::string head = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+      const std::string whole = head + body;
+      (void)::send(fd, whole.data(), whole.size(), MSG_NOSIGNAL);
+      ::shutdown(fd, SHUT_WR);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      char scratch[65536];
+      while (!stopping_flag.load() && std::chrono::steady_clock::now() < until) {
+        pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
+        if (::poll(&p, 1, 50) < 0 && errno != EINTR) break;
+        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+      }
+    }
+    (void)drop_connection(in.local_port, in.remote_port);
+  }
+
+  void handle(const httplib::Request& in, httplib::Response& out) { handle(in, out, in.body); }
+
+  void handle(const httplib::Request& in, httplib::Response& out, std::string body) {
     // A scripted reply is sent as scripted: the library would otherwise cut the body to the
     // request's Range once more (after a handler already did) and read past the end of a body
     // shorter than the range. The request is the library's own non-const object.
@@ -237,7 +321,7 @@ struct FakeCloud::Impl {
     }
     std::stable_sort(r.headers.begin(), r.headers.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    r.body = in.body;
+    r.body = std::move(body);
 
     ReplyHandler step;
     {
@@ -286,9 +370,12 @@ struct FakeCloud::Impl {
     }
     if (reply.stream) {
       if (content_type.empty()) content_type = "text/event-stream";
+      // The body ends when the test ends it, the server stops or the client goes: a client that
+      // left never holds a server thread (a terminal reconnecting all day would take them all).
+      const int fd = connection_fd(in.local_port, in.remote_port);
       out.set_chunked_content_provider(
           content_type,
-          [this, stream = reply.stream](std::size_t, httplib::DataSink& sink) {
+          [this, fd, stream = reply.stream](std::size_t, httplib::DataSink& sink) {
             for (;;) {
               if (stopping_flag.load()) return false;
               bool finished = false;
@@ -298,6 +385,7 @@ struct FakeCloud::Impl {
                 sink.done();
                 return true;
               }
+              if (fd >= 0 && client_gone(fd)) return false;
             }
           },
           [stream = reply.stream](bool) { stream->mark_closed(); });
@@ -311,19 +399,19 @@ struct FakeCloud::Impl {
     // A body set with set_content is compressed by the library whenever the client accepts it
     // (brotli at its slowest setting: about half a millisecond a reply); a body of known length
     // from a content provider goes out as it is.
-    auto body = std::make_shared<const std::string>(std::move(reply.body));
+    auto shared_body = std::make_shared<const std::string>(std::move(reply.body));
     if (reply.cut_body) {
       // The head promises the whole body; half of it goes, and the provider's failure makes the
       // library close the connection.
-      out.set_content_provider(body->size(), content_type,
-                               [body](std::size_t, std::size_t, httplib::DataSink& sink) {
+      out.set_content_provider(shared_body->size(), content_type,
+                               [body = shared_body](std::size_t, std::size_t, httplib::DataSink& sink) {
                                  sink.write(body->data(), body->size() / 2);
                                  return false;
                                });
       return;
     }
-    out.set_content_provider(body->size(), content_type,
-                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    out.set_content_provider(shared_body->size(), content_type,
+                             [body = shared_body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                return sink.write(body->data() + offset, length);
                              });
   }
@@ -344,13 +432,21 @@ FakeCloud::FakeCloud(FakeCloudOptions options) : impl_(std::make_unique<Impl>())
     impl.server = std::move(tls);
     impl.tls = true;
   }
+  impl.max_body = options.max_body;
+  impl.refused = std::move(options.refused);
   auto handler = [&impl](const httplib::Request& in, httplib::Response& out) { impl.handle(in, out); };
+  auto with_body = [&impl](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& read) {
+    impl.handle_with_body(in, out, read);
+  };
   impl.server->Get(".*", handler);
-  impl.server->Post(".*", handler);
-  impl.server->Put(".*", handler);
-  impl.server->Patch(".*", handler);
+  impl.server->Post(".*", with_body);
+  impl.server->Put(".*", with_body);
+  impl.server->Patch(".*", with_body);
+  impl.server->Delete(".*", with_body);
   impl.server->Delete(".*", handler);
   impl.server->Options(".*", handler);
+  // A body on a method served without the reader above (a GET's) is bounded by the library.
+  impl.server->set_payload_max_length(options.max_body);
   // Keeps teardown short when a client leaves an idle keep-alive connection open.
   impl.server->set_keep_alive_timeout(1);
   // The library writes a reply's head and body separately; with Nagle's algorithm on, the body

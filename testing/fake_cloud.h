@@ -12,6 +12,8 @@
 //   to change a reply between requests. A handler runs on a server thread, so state it shares
 //   with the test must be locked; a request still on its way may find the old reply or the new.
 // - A request nothing matches gets 404 with a small JSON body.
+// A request body over FakeCloudOptions::max_body (16 MiB) is answered 413 and its connection
+// closed, without reaching a script or the log.
 // A Reply can wait (`delay`, real time; cut short when the server stops), can close the
 // connection without any response (`drop_connection`), and can cut its body short (`cut_body`:
 // the head with the full Content-Length, the first half of the body, then the connection closes). Every request is logged before it is
@@ -20,7 +22,8 @@
 //
 // Held-open bodies (server-sent events): a Reply with a `stream` sends its head at once and then
 // a chunked body that the test writes while the client reads (ReplyStream::send, one chunk each)
-// until it ends it (ReplyStream::end), the client goes, or the server stops. StreamReplies hands
+// until it ends it (ReplyStream::end), the client goes (its side of the connection closed: the
+// server thread is free again within 20 ms), or the server stops. StreamReplies hands
 // out a fresh stream for every request it answers, in arrival order:
 //
 //   auto streams = std::make_shared<StreamReplies>();
@@ -113,6 +116,10 @@ struct FakeCloudOptions {
   // Not 0: listen on this port of 127.0.0.1 instead of an ephemeral one. When it is taken,
   // nothing listens and port() answers 0 (a program names the port to the person who asked).
   int port = 0;
+  // A request body longer than this is refused with 413 (before it is read whole) and its
+  // connection closed; `refused` then hears of it (method and path; it reaches no script).
+  std::size_t max_body = std::size_t{16} << 20;
+  std::function<void(const Request&, int status)> refused;
 };
 
 // A fresh ReplyStream for every request a script step answers, taken by the test in order.

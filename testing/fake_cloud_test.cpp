@@ -1,8 +1,12 @@
 #include "testing/fake_cloud.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -383,6 +387,145 @@ TEST(FakeCloudStreamTest, AHeldOpenBodyArrivesChunkByChunkUntilItEnds) {
   EXPECT_THAT(headers, ::testing::Not(Contains(Pair("content-encoding", ::testing::_))));
   EXPECT_TRUE(s->wait_closed());
   EXPECT_EQ(streams->next(std::chrono::milliseconds(10)), nullptr);
+}
+
+}  // namespace
+}  // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// A stream client on a socket of its own: it asks for `path`, reads until `until` has arrived,
+// and closes its side when destroyed, as a terminal does when it reconnects.
+struct StreamSocket {
+  int fd = -1;
+  std::string received;
+
+  StreamSocket(int port, const std::string& path) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval guard{.tv_sec = 10, .tv_usec = 0};  // against a hang, never reached
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return;
+    const std::string ask = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    (void)::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL);
+  }
+  bool read_until(std::string_view until) {
+    char buf[512];
+    while (received.find(until) == std::string::npos) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return false;
+      received.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  ~StreamSocket() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+TEST(FakeCloudStreamTest, AClientThatLeavesEndsItsStreamAndFreesItsThread) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  FakeCloud cloud;
+  cloud.script("GET", "/health", Reply{.body = R"({"status":"ok"})"});
+  auto streams = std::make_shared<StreamReplies>();
+  cloud.script("GET", "/realtime/stream", streams->handler());
+  // Far more streams, one after the other, than the server has threads: each left behind.
+  for (int i = 0; i < 40; ++i) {
+    std::shared_ptr<ReplyStream> s;
+    {
+      StreamSocket client(cloud.port(), "/realtime/stream");
+      s = streams->next();
+      ASSERT_TRUE(s) << "connection " << i;
+      s->send("data: hi\n\n");
+      ASSERT_TRUE(client.read_until("data: hi\n\n"));
+    }
+    EXPECT_TRUE(s->wait_closed()) << "connection " << i << " still held after its client left";
+  }
+  // Two clients still reading hold two threads; the rest answer at once.
+  StreamSocket a(cloud.port(), "/realtime/stream");
+  StreamSocket b(cloud.port(), "/realtime/stream");
+  auto held_a = streams->next();
+  auto held_b = streams->next();
+  ASSERT_TRUE(held_a && held_b);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(fetch("GET", cloud.base_url() + "/health").status, 200);
+  EXPECT_FALSE(held_a->wait_closed(std::chrono::milliseconds(50))) << "a client still reading keeps its stream";
+}
+
+TEST(FakeCloudBoundsTest, ABodyOverTheLimitIsRefusedWith413AndNeverReachesAScript) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  std::vector<std::pair<std::string, int>> refused;
+  std::mutex refused_mutex;
+  FakeCloud cloud(FakeCloudOptions{.max_body = 1024, .refused = [&](const Request& r, int status) {
+                                     std::lock_guard lock(refused_mutex);
+                                     refused.emplace_back(r.method + " " + r.path, status);
+                                   }});
+  cloud.script("POST", "/sync/replay", Reply{.body = "{}"});
+  cloud.script("PUT", "/sync/replay", Reply{.body = "{}"});
+  struct Case {
+    const char* what;
+    std::string method;
+    std::size_t size;
+    bool chunked;
+    long status;
+  };
+  for (const Case& c : {Case{"at the limit", "POST", 1024, false, 200}, Case{"one byte over", "POST", 1025, false, 413},
+                        Case{"far over", "PUT", std::size_t{8} << 20, false, 413},
+                        Case{"chunked, over", "POST", 4096, true, 413}, Case{"chunked, under", "POST", 512, true, 200}}) {
+    const std::string body(c.size, 'x');
+    std::vector<std::string> headers;
+    if (c.chunked) headers = {"Transfer-Encoding: chunked"};
+    Fetched f;
+    if (c.chunked) {
+      // Sent through a read callback, so curl cannot give a length.
+      struct Source {
+        const std::string* body;
+        std::size_t at = 0;
+      } source{&body};
+      CURL* curl = curl_easy_init();
+      curl_slist* list = nullptr;
+      for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
+      const std::string url = cloud.base_url() + "/sync/replay";
+      curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+      curl_easy_setopt(curl, CURLOPT_READDATA, &source);
+      curl_easy_setopt(curl, CURLOPT_READFUNCTION, +[](char* out, std::size_t size, std::size_t n, void* data) {
+        auto* src = static_cast<Source*>(data);
+        const std::size_t take = std::min(size * n, std::min<std::size_t>(256, src->body->size() - src->at));
+        std::copy_n(src->body->data() + src->at, take, out);
+        src->at += take;
+        return take;
+      });
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &f.body);
+      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 30000L);
+      f.code = curl_easy_perform(curl);
+      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &f.status);
+      curl_slist_free_all(list);
+      curl_easy_cleanup(curl);
+    } else {
+      f = fetch(c.method, cloud.base_url() + "/sync/replay", body);
+    }
+    EXPECT_EQ(f.status, c.status) << c.what;
+    if (c.status == 413) {
+      EXPECT_THAT(f.body, ::testing::HasSubstr("payload_too_large")) << c.what;
+    }
+  }
+  // Only the bodies within the limit reached the script and the log, whole.
+  const auto log = cloud.requests();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].body.size(), 1024u);
+  EXPECT_EQ(log[1].body.size(), 512u);
+  std::lock_guard lock(refused_mutex);
+  EXPECT_EQ(refused, (std::vector<std::pair<std::string, int>>{
+                         {"POST /sync/replay", 413}, {"PUT /sync/replay", 413}, {"POST /sync/replay", 413}}));
+  // The server still answers.
+  EXPECT_EQ(fetch("POST", cloud.base_url() + "/sync/replay", "{}").status, 200);
 }
 
 }  // namespace
