@@ -94,9 +94,9 @@ BENCHMARK(BM_ShapeReceiptTexts40)->ArgName("lang")->Arg(0)->Arg(1);
 // A currency label of `chars` letters (a server-fed text, no break opportunity in it).
 std::string long_label(std::int64_t chars) { return std::string(static_cast<std::size_t>(chars), 'E'); }
 
-// The 40-line receipt with a currency label of 64 K, 256 K and 1 M characters: every amount wraps
-// the label over many lines, each cut between letters. The raster itself stops at its row limit,
-// so what grows is the layout of the label.
+// The 40-line receipt with a currency label of 4 K, 16 K and 64 K characters: each of its 45
+// amounts wraps the label over many lines, each cut between letters. The raster itself stops at
+// its row limit, so what grows is the layout of the label.
 void BM_RenderReceiptLongCurrency(benchmark::State& state) {
   const api::ReceiptView r = receipt_of_40(false);
   ReceiptLabels labels = labels_of(false);
@@ -107,10 +107,10 @@ void BM_RenderReceiptLongCurrency(benchmark::State& state) {
   }
   state.counters["chars"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_RenderReceiptLongCurrency)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderReceiptLongCurrency)->Arg(4 << 10)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 
-// One amount with that label laid out and drawn as a row, beside the label shaped once by
-// HarfBuzz alone (the floor of any layout of it: linear).
+// One amount with a label of 16 K to 1 M characters laid out and drawn as a row, beside the label
+// shaped once by HarfBuzz alone (the floor of any layout of it: linear).
 void BM_RowLongCurrency(benchmark::State& state) {
   const std::string amount = money_text(6441, long_label(state.range(0)));
   for (auto _ : state) {
@@ -119,7 +119,7 @@ void BM_RowLongCurrency(benchmark::State& state) {
     benchmark::DoNotOptimize(canvas.ink.bytes.data());
   }
 }
-BENCHMARK(BM_RowLongCurrency)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowLongCurrency)->Arg(16 << 10)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_ShapeLongCurrency(benchmark::State& state) {
   const std::string amount = money_text(6441, long_label(state.range(0)));
@@ -142,7 +142,7 @@ void BM_ShapeLongCurrency(benchmark::State& state) {
   hb_face_destroy(face);
   hb_blob_destroy(blob);
 }
-BENCHMARK(BM_ShapeLongCurrency)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapeLongCurrency)->Arg(16 << 10)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 MonoRaster raster_2000() {
   MonoRaster r{{}, 576, 2000};
