@@ -6,11 +6,13 @@
 
 #include <hb.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "bench/receipt_of_40.h"
 #include "core/print/embedded_assets.h"
+#include "core/print/print_canvas.h"
 #include "core/print/printer_encoding.h"
 #include "core/print/receipt_layout.h"
 #include "core/print/text_draw.h"
@@ -88,6 +90,59 @@ void BM_ShapeReceiptTexts40(benchmark::State& state) {
   hb_blob_destroy(blob);
 }
 BENCHMARK(BM_ShapeReceiptTexts40)->ArgName("lang")->Arg(0)->Arg(1);
+
+// A currency label of `chars` letters (a server-fed text, no break opportunity in it).
+std::string long_label(std::int64_t chars) { return std::string(static_cast<std::size_t>(chars), 'E'); }
+
+// The 40-line receipt with a currency label of 4 K, 16 K and 64 K characters: each of its 45
+// amounts wraps the label over many lines, each cut between letters. The raster itself stops at
+// its row limit, so what grows is the layout of the label.
+void BM_RenderReceiptLongCurrency(benchmark::State& state) {
+  const api::ReceiptView r = receipt_of_40(false);
+  ReceiptLabels labels = labels_of(false);
+  labels.currency = long_label(state.range(0));
+  for (auto _ : state) {
+    MonoRaster raster = render_receipt_raster(r, labels, std::nullopt, 576);
+    benchmark::DoNotOptimize(raster.bytes.data());
+  }
+  state.counters["chars"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_RenderReceiptLongCurrency)->Arg(4 << 10)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+
+// One amount with a label of 16 K to 1 M characters laid out and drawn as a row, beside the label
+// shaped once by HarfBuzz alone (the floor of any layout of it: linear).
+void BM_RowLongCurrency(benchmark::State& state) {
+  const std::string amount = money_text(6441, long_label(state.range(0)));
+  for (auto _ : state) {
+    PrintCanvas canvas = new_print_canvas(576);
+    draw_row(canvas, "Total", amount, 29, 700);
+    benchmark::DoNotOptimize(canvas.ink.bytes.data());
+  }
+}
+BENCHMARK(BM_RowLongCurrency)->Arg(16 << 10)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_ShapeLongCurrency(benchmark::State& state) {
+  const std::string amount = money_text(6441, long_label(state.range(0)));
+  const auto& bold = embedded_fonts()[2];  // Cairo Bold
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bold.bytes.data()),
+                                   static_cast<unsigned>(bold.bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  hb_font_set_scale(font, 29 * 64, 29 * 64);
+  hb_buffer_t* buffer = hb_buffer_create();
+  for (auto _ : state) {
+    hb_buffer_reset(buffer);
+    hb_buffer_add_utf8(buffer, amount.data(), static_cast<int>(amount.size()), 0, static_cast<int>(amount.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, nullptr, 0);
+    benchmark::DoNotOptimize(hb_buffer_get_length(buffer));
+  }
+  hb_buffer_destroy(buffer);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+}
+BENCHMARK(BM_ShapeLongCurrency)->Arg(16 << 10)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 MonoRaster raster_2000() {
   MonoRaster r{{}, 576, 2000};

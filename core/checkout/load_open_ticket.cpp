@@ -1,7 +1,9 @@
 #include "core/checkout/load_open_ticket.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "api/models/floor_commands.h"
 #include "base/wide_int.h"
@@ -149,8 +151,16 @@ Result<std::optional<LoadedOpenTicket>> load_open_ticket(store::Store& store, co
     view = loaded_ticket_from_record(record, *voids, snapshot);
     break;
   }
-  auto pending = store::outbox_list_pending(store);
-  if (!pending) return std::unexpected(pending.error());
+  // Only the two kinds of command that make or add to a ticket, read by type: a busy queue holds
+  // thousands of others, and reading each of them cost far more than the ticket itself.
+  const std::string ticket_ops[] = {std::string(store::op::open_ticket), std::string(store::op::ticket_add_round)};
+  auto open = store::outbox_list_open_of_types(store, ticket_ops);
+  if (!open) return std::unexpected(open.error());
+  std::vector<store::OutboxEntry> waiting;  // pending and inflight, as outbox_list_pending gives them
+  for (store::OutboxEntry& entry : *open) {
+    if (entry.status != "dead") waiting.push_back(std::move(entry));
+  }
+  const std::vector<store::OutboxEntry>* pending = &waiting;
   if (!view) {
     for (const store::OutboxEntry& entry : *pending) {
       if (entry.op_type != store::op::open_ticket) continue;

@@ -155,6 +155,9 @@ TEST_F(LoadOpenTicketTest, ATicketOpenedOfflineLoadsFromItsQueuedCommand) {
   queue(std::string(kLoadQueuedTicket), "open_ticket", std::nullopt, std::nullopt, fire, "pending",
         "2024-07-15T09:00:00Z");
   add_round(kLoadQueuedTicket, "r1", R"([{"quantity":1,"unit_price":500}])", "2024-07-15T09:05:00Z");
+  // A dead round adds nothing; other commands of the queue are not the ticket's.
+  add_round(kLoadQueuedTicket, "r2", R"([{"quantity":9,"unit_price":500}])", "2024-07-15T09:06:00Z", "dead");
+  queue("sale-1", "create_order", std::nullopt, std::nullopt, "{}", "pending", "2024-07-15T09:07:00Z");
   auto loaded = load(kLoadQueuedTicket);
   ASSERT_TRUE(loaded);
   EXPECT_FALSE(loaded->record);

@@ -163,6 +163,43 @@ TEST(TextEngine, AWordWiderThanTheLineBreaksBetweenGraphemes) {
   }
 }
 
+// A word of thousands of letters (a server's label, a currency) prints whole: every letter once,
+// each line as full as the width allows, in either direction and after a short word.
+TEST(TextEngine, AVeryLongWordPrintsWholeLineByLine) {
+  struct Case {
+    const char* name;
+    std::string letter;  // one glyph a letter
+    std::string before;  // a short word ahead of the long one
+    bool right_to_left;
+  };
+  const Case cases[] = {{"latin", "W", "", false}, {"latin after a word", "W", "Total ", false},
+                        {"arabic", "\u0645", "", true}, {"arabic after a word", "\u0645", "\u062c\u0645 ", true}};
+  constexpr std::size_t letters = 20000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintCanvas canvas = new_print_canvas(576);
+    canvas.right_to_left = c.right_to_left;
+    std::string word;
+    for (std::size_t i = 0; i < letters; ++i) word += c.letter;
+    const TextBlock lead = layout_text(canvas, "Cairo", c.before, 26, 700, 200);
+    const TextBlock block = layout_text(canvas, "Cairo", c.before + word, 26, 700, 200);
+    EXPECT_TRUE(block.word_cut);
+    const std::size_t skip = c.before.empty() ? 0 : 1;  // the short word keeps a line of its own
+    ASSERT_GT(block.lines.size(), skip + 2);
+    if (skip == 1) EXPECT_EQ(block.lines[0].glyphs.size(), lead.lines[0].glyphs.size());
+    std::size_t printed = 0;
+    for (std::size_t i = skip; i < block.lines.size(); ++i) {
+      const TextLine& line = block.lines[i];
+      EXPECT_LE(line.line_width, 200.01f);
+      if (i + 1 < block.lines.size()) EXPECT_EQ(line.glyphs.size(), block.lines[skip].glyphs.size()) << i;
+      printed += line.glyphs.size();
+    }
+    EXPECT_EQ(printed, letters);
+    const std::size_t per_line = block.lines[skip].glyphs.size();
+    EXPECT_EQ(block.lines.size() - skip, (letters + per_line - 1) / per_line);
+  }
+}
+
 TEST(TextEngine, FlushRightValuesEndAtTheRightMarginInEitherDirection) {
   for (std::uint32_t width : {576u, 384u}) {
     for (std::string_view right : {"12.50 EGP", "١٢٫٥٠ ج.م", "الإجمالي", "−5.00 EGP"}) {

@@ -504,19 +504,37 @@ struct TextEngine::Impl {
     UBreakIterator* lb = breaks_over(line_breaks, UBRK_LINE, para);
     UBreakIterator* gb = breaks_over(grapheme_breaks, UBRK_CHARACTER, para);
     if (lb == nullptr || gb == nullptr) return {{0, n}};
-    auto width_of = [&](std::int32_t a, std::int32_t b, bool trim) {
-      if (trim) {
-        while (b > a) {
-          UChar32 c;
-          std::int32_t k = b;
-          U16_PREV(para.data(), a, k, c);
-          if (!is_space(c)) break;
-          b = k;
-        }
+    // The end of [a, b) less its trailing white space.
+    auto trimmed_end = [&](std::int32_t a, std::int32_t b) {
+      while (b > a) {
+        UChar32 c;
+        std::int32_t k = b;
+        U16_PREV(para.data(), a, k, c);
+        if (!is_space(c)) break;
+        b = k;
       }
-      float w = 0;
+      return b;
+    };
+    // Every width is summed in index order from its start, so a width grown one character at a
+    // time is the same float as the one summed afresh.
+    auto add_widths = [&](float w, std::int32_t a, std::int32_t b) {
       for (std::int32_t k = a; k < b; ++k) w += advance[static_cast<std::size_t>(k)];
       return w;
+    };
+    auto width_of = [&](std::int32_t a, std::int32_t b, bool trim) {
+      return add_widths(0, a, trim ? trimmed_end(a, b) : b);
+    };
+    // Whether [a, b) is wider than `limit`. With no advance below 0 the running sum only grows, so
+    // the sum stops once it passes: cutting a very long word line by line then costs each line,
+    // not the rest of the word each time.
+    auto wider_than = [&](std::int32_t a, std::int32_t b, float limit) {
+      if (!none_negative) return add_widths(0, a, b) > limit;
+      float w = 0;
+      for (std::int32_t k = a; k < b; ++k) {
+        w += advance[static_cast<std::size_t>(k)];
+        if (w > limit) return true;
+      }
+      return false;
     };
     constexpr float slack = 0.01f;
     std::int32_t line_start = 0;
@@ -525,14 +543,20 @@ struct TextEngine::Impl {
     for (std::int32_t b = ubrk_following(lb, 0); b != UBRK_DONE; b = ubrk_following(lb, b)) {
       for (;;) {
         if (prev == line_start) {
-          // First segment on the line: an over-wide word is cut between grapheme clusters.
+          // First segment on the line: an over-wide word is cut between grapheme clusters, each
+          // line as long as fits, its width grown cluster by cluster.
           std::int32_t seg_start = prev;
-          while (width_of(seg_start, b, true) > wrap + slack) {
+          const std::int32_t word_end = trimmed_end(seg_start, b);
+          while (wider_than(seg_start, word_end, wrap + slack)) {
             std::int32_t cut = ubrk_following(gb, seg_start);
-            for (std::int32_t next = ubrk_following(gb, cut); next != UBRK_DONE && next < b &&
-                                                                width_of(seg_start, next, false) <= wrap + slack;
-                 next = ubrk_following(gb, next))
+            float cut_w = add_widths(0, seg_start, cut);
+            for (std::int32_t next = ubrk_following(gb, cut); next != UBRK_DONE && next < b;
+                 next = ubrk_following(gb, next)) {
+              const float next_w = add_widths(cut_w, cut, next);
+              if (next_w > wrap + slack) break;
               cut = next;
+              cut_w = next_w;
+            }
             lines.emplace_back(seg_start, cut);
             seg_start = cut;
             word_cut = true;

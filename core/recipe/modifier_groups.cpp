@@ -1,7 +1,13 @@
 #include "core/recipe/modifier_groups.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/wide_int.h"
@@ -34,14 +40,55 @@ std::optional<ModifierGroupView> optional_fields_group(std::span<const menu::Opt
 
 namespace {
 
-// Swap questions about the options of one item's rule inputs: the first option view of an id by
-// look-up, and an option resolved alone against the item on a context that holds that one
-// option, which gives the same part as the whole list without scanning it per option.
+// One add-on chosen alone at quantity 1 and no size, resolved against the item on a context that
+// refers to the add-on's own option view (rules::configured_unit_price and configured_part_flag,
+// without copying the view into a context of its own).
+std::optional<rules::ConfiguredPart> alone_part(const rules::ItemView& item, const rules::OptionView* option,
+                                                std::string_view addon_id) {
+  rules::ItemSelection one;
+  one.addons.push_back({std::string(addon_id), 1});
+  const rules::ItemContextRef alone(item, option != nullptr ? std::span<const rules::OptionView>(option, 1)
+                                                            : std::span<const rules::OptionView>());
+  auto resolved = rules::resolve_configured_item(alone, one);
+  if (!resolved || resolved->parts.empty()) return std::nullopt;
+  return std::move(resolved->parts.front());
+}
+
+// item_addon_views over rule inputs held elsewhere (the menu's kept ones), for the add-ons whose id
+// is in `wanted` only (null: every add-on), in list order, each view as item_addon_views gives it:
+// groups that show a few add-ons pay for those, not for the menu's whole list.
+std::vector<ItemAddonView> wanted_addon_views(rules::ItemContextRef inputs, std::span<const menu::AddonItemView> addons,
+                                              const std::unordered_set<std::string_view>* wanted) {
+  const auto needed = [&](std::string_view id) { return wanted == nullptr || wanted->contains(id); };
+  std::unordered_map<std::string_view, const rules::OptionView*> first;
+  first.reserve(wanted != nullptr ? wanted->size() : inputs.options.size());
+  for (const rules::OptionView& o : inputs.options) {
+    if (needed(o.id)) first.try_emplace(o.id, &o);
+  }
+  std::vector<ItemAddonView> out;
+  for (const menu::AddonItemView& addon : addons) {
+    if (!addon.is_active || !needed(addon.id)) continue;
+    const auto own = first.find(addon.id);
+    const auto part = alone_part(*inputs.item, own != first.end() ? own->second : nullptr, addon.id);
+    out.push_back(ItemAddonView{.id = addon.id,
+                                .name = addon.name,
+                                .addon_type = addon.addon_type,
+                                .price_minor = part ? part->unit_price_minor : addon.default_price});
+  }
+  return out;
+}
+
+// Swap questions about the options of one item's rule inputs (of the ids in `wanted` only; null:
+// all): the first option view of an id by look-up, and an option resolved alone against the item
+// on a context that refers to that one option, which gives the same part as the whole list
+// without scanning or copying it per option.
 class SwapJudge {
  public:
-  explicit SwapJudge(const rules::ItemContext& inputs) : scratch_{inputs.item, {rules::OptionView{}}} {
-    first_.reserve(inputs.options.size());
-    for (const rules::OptionView& o : inputs.options) first_.try_emplace(o.id, &o);
+  SwapJudge(rules::ItemContextRef inputs, const std::unordered_set<std::string_view>* wanted) : item_(inputs.item) {
+    first_.reserve(wanted != nullptr ? wanted->size() : inputs.options.size());
+    for (const rules::OptionView& o : inputs.options) {
+      if (wanted == nullptr || wanted->contains(o.id)) first_.try_emplace(o.id, &o);
+    }
   }
 
   const rules::OptionView* find(std::string_view id) const {
@@ -55,15 +102,15 @@ class SwapJudge {
   }
 
   // Whether the option, chosen alone, puts in what the recipe already holds.
-  bool is_recipe_default(std::string_view id) {
+  bool is_recipe_default(std::string_view id) const {
     const rules::OptionView* o = find(id);
     if (o == nullptr) return false;
-    scratch_.options.front() = *o;
-    return rules::configured_part_flag(scratch_, std::nullopt, id);
+    const auto part = alone_part(*item_, o, id);
+    return part && part->is_recipe_default;
   }
 
   // The first listed option the recipe already holds.
-  std::optional<std::string> default_option(std::span<const ModifierOptionView> options) {
+  std::optional<std::string> default_option(std::span<const ModifierOptionView> options) const {
     for (const ModifierOptionView& o : options) {
       if (is_recipe_default(o.id)) return o.id;
     }
@@ -71,8 +118,8 @@ class SwapJudge {
   }
 
  private:
+  const rules::ItemView* item_;
   std::unordered_map<std::string_view, const rules::OptionView*> first_;
-  rules::ItemContext scratch_;
 };
 
 // "milk_type", "coffee_type", the other types in byte order, "extra" last.
@@ -91,10 +138,8 @@ ModifierGroupView addon_group(std::string id, std::string name, std::string addo
           std::move(options)};
 }
 
-}  // namespace
-
-std::vector<ModifierGroupView> legacy_modifier_groups(const menu::MenuItemView& item, const rules::ItemContext& inputs,
-                                                      std::span<const ItemAddonView> views) {
+std::vector<ModifierGroupView> legacy_groups(const menu::MenuItemView& item, rules::ItemContextRef inputs,
+                                             std::span<const ItemAddonView> views) {
   std::vector<ItemAddonView> candidates;
   for (const ItemAddonView& v : views) {
     if (item.allowed_addon_ids.empty() ||
@@ -102,7 +147,9 @@ std::vector<ModifierGroupView> legacy_modifier_groups(const menu::MenuItemView& 
       candidates.push_back(v);
     }
   }
-  SwapJudge judge(inputs);
+  std::unordered_set<std::string_view> candidate_ids;
+  for (const ItemAddonView& c : candidates) candidate_ids.insert(c.id);
+  const SwapJudge judge(inputs, &candidate_ids);
   const auto swaps = [&](std::string_view type, const std::vector<ModifierOptionView>& options) {
     return is_swappable_legacy_type(type) ||
            std::any_of(options.begin(), options.end(), [&](const ModifierOptionView& o) { return judge.has_swap_target(o.id); });
@@ -140,20 +187,27 @@ std::vector<ModifierGroupView> legacy_modifier_groups(const menu::MenuItemView& 
   return groups;
 }
 
-std::vector<ModifierGroupView> unified_modifier_groups(std::span<const menu::UnifiedGroup> groups,
-                                                       const menu::MenuItemView& item,
-                                                       std::span<const menu::AddonItemView> addons,
-                                                       const rules::ItemContext& inputs,
-                                                       std::span<const ItemAddonView> views, std::string_view locale) {
+std::vector<ModifierGroupView> unified_groups(std::span<const menu::UnifiedGroup> groups,
+                                              const menu::MenuItemView& item,
+                                              std::span<const menu::AddonItemView> addons,
+                                              rules::ItemContextRef inputs, std::span<const ItemAddonView> views,
+                                              std::string_view locale) {
+  // Only the groups' options are ever asked about, listed or not.
+  std::unordered_set<std::string_view> asked;
+  for (const menu::UnifiedGroup& g : groups) {
+    for (const menu::UnifiedOption& o : g.options) asked.insert(o.id);
+  }
   std::unordered_map<std::string_view, const menu::AddonItemView*> menu_addons;
-  for (const menu::AddonItemView& a : addons) menu_addons.try_emplace(a.id, &a);
+  for (const menu::AddonItemView& a : addons) {
+    if (asked.contains(a.id)) menu_addons.try_emplace(a.id, &a);
+  }
   std::unordered_map<std::string_view, std::int64_t> view_prices;
   for (const ItemAddonView& v : views) view_prices.try_emplace(v.id, v.price_minor);
   const auto is_optional_field = [&](std::string_view id) {
     return std::any_of(item.optional_fields.begin(), item.optional_fields.end(),
                        [&](const menu::OptionalFieldView& f) { return f.id == id; });
   };
-  SwapJudge judge(inputs);
+  const SwapJudge judge(inputs, &asked);
 
   std::vector<ModifierGroupView> out;
   for (const menu::UnifiedGroup& g : groups) {
@@ -197,6 +251,21 @@ std::vector<ModifierGroupView> unified_modifier_groups(std::span<const menu::Uni
   return out;
 }
 
+}  // namespace
+
+std::vector<ModifierGroupView> legacy_modifier_groups(const menu::MenuItemView& item, const rules::ItemContext& inputs,
+                                                      std::span<const ItemAddonView> views) {
+  return legacy_groups(item, rules::ItemContextRef(inputs), views);
+}
+
+std::vector<ModifierGroupView> unified_modifier_groups(std::span<const menu::UnifiedGroup> groups,
+                                                       const menu::MenuItemView& item,
+                                                       std::span<const menu::AddonItemView> addons,
+                                                       const rules::ItemContext& inputs,
+                                                       std::span<const ItemAddonView> views, std::string_view locale) {
+  return unified_groups(groups, item, addons, rules::ItemContextRef(inputs), views, locale);
+}
+
 namespace {
 
 // The unified document's groups of the item when they decide its groups (the catalog path).
@@ -216,13 +285,29 @@ bool item_may_need_choice(const menu::SharedMenu& menu, const menu::MenuItemView
 }
 
 std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu, const menu::MenuItemView& item) {
-  const rules::ItemContext inputs = build_rule_inputs(menu, item, menu.addons);
-  const std::vector<ItemAddonView> views = item_addon_views(inputs, menu.addons);
+  // An item of the menu reads the rule inputs the menu keeps; one from elsewhere builds its own.
+  const std::less<const menu::MenuItemView*> before;
+  const bool kept = !menu.items.empty() && !before(&item, menu.items.data()) &&
+                    before(&item, menu.items.data() + menu.items.size());
+  std::optional<rules::ItemContext> built;
+  if (!kept) built = build_rule_inputs(menu, item, menu.addons);
+  const rules::ItemContextRef inputs = kept ? menu_rule_inputs(menu, item) : rules::ItemContextRef(*built);
   const std::vector<menu::UnifiedGroup>* catalog = catalog_groups(menu, item);
-  std::vector<ModifierGroupView> groups =
-      catalog != nullptr
-          ? unified_modifier_groups(*catalog, item, menu.addons, inputs, views, menu.locale)
-          : legacy_modifier_groups(item, inputs, views);
+  // The add-on views that the groups can show: the catalog groups' options, or the add-ons the
+  // item allows (every add-on when it names none).
+  std::unordered_set<std::string_view> shown;
+  if (catalog != nullptr) {
+    for (const menu::UnifiedGroup& g : *catalog) {
+      for (const menu::UnifiedOption& o : g.options) shown.insert(o.id);
+    }
+  } else {
+    for (const std::string& id : item.allowed_addon_ids) shown.insert(id);
+  }
+  const bool every = catalog == nullptr && item.allowed_addon_ids.empty();
+  const std::vector<ItemAddonView> views = wanted_addon_views(inputs, menu.addons, every ? nullptr : &shown);
+  std::vector<ModifierGroupView> groups = catalog != nullptr
+                                              ? unified_groups(*catalog, item, menu.addons, inputs, views, menu.locale)
+                                              : legacy_groups(item, inputs, views);
   if (auto options = optional_fields_group(item.optional_fields)) groups.push_back(std::move(*options));
   return groups;
 }

@@ -286,11 +286,21 @@ Result<OpenCounts> outbox_open_counts_of(Store& store, const std::optional<std::
 }
 
 Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(Store& store) {
+  // Read from the dead items outwards, never by walking what waits: the dependants of each dead
+  // item through the dependency index, and the waiting items of each till after its first dead
+  // opening through (till_id, status, seq). With no dead item both halves find nothing at once,
+  // however long the queue; the join order is fixed so that the planner never starts from the
+  // waiting items.
   auto locked = store.store_lock();
   auto rows = locked.conn().query_all<std::string, std::string>(
-      "SELECT o.id, o.op_type FROM outbox o WHERE o.status IN ('pending','inflight') AND ( EXISTS (SELECT 1 FROM "
-      "outbox d WHERE d.seq=o.depends_on_seq AND d.status='dead') OR EXISTS (SELECT 1 FROM outbox e WHERE "
-      "e.till_id=o.till_id AND e.seq<o.seq AND e.status='dead' AND e.op_type IN ('open_till','open_shift')) ) "
+      "SELECT o.id, o.op_type FROM outbox o WHERE o.seq IN ("
+      "SELECT b.seq FROM outbox d INDEXED BY outbox_status_seq CROSS JOIN outbox b INDEXED BY outbox_depends "
+      "ON b.depends_on_seq=d.seq WHERE d.status='dead' AND b.status IN ('pending','inflight') "
+      "UNION "
+      "SELECT b.seq FROM (SELECT till_id, MIN(seq) AS first FROM outbox INDEXED BY outbox_status_seq "
+      "WHERE status='dead' AND op_type IN ('open_till','open_shift') AND till_id IS NOT NULL GROUP BY till_id) e "
+      "CROSS JOIN outbox b INDEXED BY outbox_till_seq "
+      "ON b.till_id=e.till_id AND b.status IN ('pending','inflight') AND b.seq>e.first) "
       "ORDER BY o.seq ASC");
   return text_pairs(std::move(rows));
 }

@@ -171,6 +171,30 @@ TEST_F(OutboxQueriesTest, BlockedByDeadListsWhatADeadItemHoldsBack) {
                                                            {"no-till", "bump_kitchen"}}));
 }
 
+// The same answer whichever way an item is held: once when held both ways, nothing before a till's
+// first dead opening or of another till, and nothing at all while no item is dead.
+TEST_F(OutboxQueriesTest, BlockedByDeadFindsEachHeldItemOnceAndNothingWithoutADeadItem) {
+  const std::int64_t early = add("early", "create_order", "pending", "T4");
+  add("after-early", "void_order", "pending", "T4", early);
+  const std::int64_t shift = add("shift", "open_shift", "pending", "T4");
+  add("sale", "create_order", "pending", "T4");
+  add("held-twice", "void_order", "inflight", "T4", shift);
+  const std::int64_t reopen = add("reopen", "open_till", "pending", "T4");
+  add("elsewhere", "create_order", "pending", "T5");
+  EXPECT_EQ(outbox_blocked_by_dead(*store).value(), Pairs{});
+
+  ASSERT_TRUE(outbox_mark_dead(*store, shift, "refused"));
+  ASSERT_TRUE(outbox_mark_dead(*store, reopen, "refused"));  // a later dead opening adds nothing
+  EXPECT_EQ(outbox_blocked_by_dead(*store).value(), (Pairs{{"sale", "create_order"}, {"held-twice", "void_order"}}));
+
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status='dead' WHERE seq=?1", early));
+  }
+  EXPECT_EQ(outbox_blocked_by_dead(*store).value(),
+            (Pairs{{"after-early", "void_order"}, {"sale", "create_order"}, {"held-twice", "void_order"}}));
+}
+
 TEST_F(OutboxQueriesTest, TillSalesPendingCountsSalesOnlyBeforeTheGivenItem) {
   add("open", "open_till", "pending");
   add("sale", "create_order", "inflight");

@@ -137,6 +137,7 @@ constexpr std::string_view kOutboxColumnAdditions[] = {
 constexpr std::string_view kSecondBatch = R"sql(
 CREATE INDEX IF NOT EXISTS outbox_till_seq ON outbox(till_id, status, seq);
 CREATE INDEX IF NOT EXISTS outbox_entity ON outbox(entity_type, entity_id, status);
+CREATE INDEX IF NOT EXISTS outbox_depends ON outbox(depends_on_seq) WHERE depends_on_seq IS NOT NULL;
 CREATE TABLE IF NOT EXISTS sync_rows (
   type TEXT NOT NULL,
   id TEXT NOT NULL,

@@ -1,8 +1,16 @@
 #include "core/waste/waste_lists.h"
 
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/json/json.h"
+#include "core/menu/shared_menu.h"
 #include "core/text/catalog.h"
 #include "core/text/list_orderings.h"
 #include "core/text/unicode.h"
@@ -21,17 +29,53 @@ bool matches(const std::string& key, std::string_view name) {
   return key.empty() || text::folded_key(name).find(key) != std::string::npos;
 }
 
+// The folded key of each item's name, in menu order, kept for the last menu asked: the waste
+// sheet's search is typed key by key over one menu, so each key folds only itself. A new menu (a
+// catalog arrived, another locale) folds its names once.
+class FoldedNames {
+ public:
+  std::shared_ptr<const std::vector<std::string>> of(const std::shared_ptr<const menu::SharedMenu>& menu) {
+    {
+      std::lock_guard lock(mutex_);
+      if (names_ != nullptr && !menu_.owner_before(menu) && !menu.owner_before(menu_) && !menu_.expired()) {
+        return names_;
+      }
+    }
+    auto names = std::make_shared<std::vector<std::string>>();
+    names->reserve(menu->items.size());
+    for (const menu::MenuItemView& item : menu->items) names->push_back(text::folded_key(item.name));
+    std::lock_guard lock(mutex_);
+    menu_ = menu;
+    names_ = names;
+    return names;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::weak_ptr<const menu::SharedMenu> menu_;                // GUARDED_BY(mutex_)
+  std::shared_ptr<const std::vector<std::string>> names_;  // GUARDED_BY(mutex_)
+};
+
+FoldedNames& folded_names() {
+  static FoldedNames kept;
+  return kept;
+}
+
 }  // namespace
 
 Result<std::vector<WasteItemView>> waste_items(const WasteEnv& env, std::string_view search) {
   auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
   if (!menu) return fail(std::move(menu.error()));
   const std::string key = search_key(search);
+  const std::shared_ptr<const std::vector<std::string>> kept = folded_names().of(*menu);
+  const std::vector<std::string>& folded = *kept;
   std::vector<WasteItemView> out;
-  for (const menu::MenuItemView& item : (*menu)->items) {
+  std::vector<std::string_view> keys;
+  for (std::size_t i = 0; i < (*menu)->items.size(); ++i) {
+    const menu::MenuItemView& item = (*menu)->items[i];
     bool costed = false;
     for (const menu::RecipeLineView& line : item.recipe_lines) costed = costed || line.org_ingredient_id.has_value();
-    if (!costed || !matches(key, item.name)) continue;
+    if (!costed || (!key.empty() && folded[i].find(key) == std::string::npos)) continue;
     WasteItemView view{item.id, item.name, {}};
     for (const menu::ItemSizeView& size : item.sizes) {
       for (const menu::RecipeLineView& line : item.recipe_lines) {
@@ -42,8 +86,9 @@ Result<std::vector<WasteItemView>> waste_items(const WasteEnv& env, std::string_
       }
     }
     out.push_back(std::move(view));
+    keys.push_back(folded[i]);
   }
-  text::sort_by_folded_name(out);
+  text::stable_sort_by_keys(out, std::move(keys), std::less<>());
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include "core/menu/menu_slot.h"
 #include "core/net/net_state.h"
 #include "core/store/store.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/wiring/sign_in_wiring.h"
 
 namespace velto {
@@ -22,10 +23,14 @@ sync::CatalogRefreshContext catalog_refresh_context(Core& core) {
 }
 
 // A refresh that stored the catalog fetches the branch profile too (time zone, code, footer, logo,
-// and the open till's order-number base), as a completed sign-in does.
+// and the open till's order-number base), as a completed sign-in does. The new menu is built here,
+// on the refresh's own thread, so that the screens' first calls after it find it made.
 Result<void> refresh_catalog(Core& core, bool force) {
   auto refreshed = sync::refresh_catalog_task(catalog_refresh_context(core), force);
-  if (refreshed) fetch_branch_profile(core);
+  if (refreshed) {
+    fetch_branch_profile(core);
+    (void)load_menu_items(core);
+  }
   return refreshed;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using testing::Reply;
 
-TEST(CatalogSyncTest, RefreshOnTheCoreFetchesTheItemsPicturesAndDropsTheMenu) {
+TEST(CatalogSyncTest, RefreshOnTheCoreFetchesTheItemsPicturesAndBuildsTheNewMenu) {
   testing::TempDir dir;
   testing::FakeCloud cloud;
   testing::ManualClock clock;
@@ -44,10 +44,16 @@ TEST(CatalogSyncTest, RefreshOnTheCoreFetchesTheItemsPicturesAndDropsTheMenu) {
   state.snapshot.branch_id = "b1";
   test::sign_in(*core, state);
 
-  ASSERT_TRUE(load_menu_items(*core));
-  ASSERT_NE(core->menu().current(), nullptr);
+  const auto before = load_menu_items(*core);
+  ASSERT_TRUE(before);
+  ASSERT_TRUE((*before)->items.empty());
   ASSERT_TRUE(refresh_catalog(*core, false));
-  EXPECT_EQ(core->menu().current(), nullptr);
+  // The old menu is gone and the new one is already built, before any screen asks.
+  const auto after = core->menu().current();
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, *before);
+  ASSERT_EQ(after->items.size(), 1u);
+  EXPECT_EQ(after->items.front().name, "Latte");
   EXPECT_TRUE(menu::image_cache_contains(core->images_dir(), picture));
   bool asked_since = false;
   for (const auto& r : cloud.requests()) asked_since = asked_since || r.query == "branch_id=b1&since=12";

@@ -10,6 +10,8 @@
 #include "core/core_test_fixture.h"
 #include "core/menu/catalog_keys.h"
 #include "core/menu/menu_slot.h"
+#include "core/recipe/modifier_groups.h"
+#include "core/recipe/rule_inputs.h"
 #include "core/store/store.h"
 #include "testing/generated_catalog.h"
 #include "testing/test_data.h"
@@ -165,6 +167,43 @@ TEST_F(CatalogListsTest, AComboSheetShowsThePulledMenusGroupsNeverTheOldOnes) {
     }
     EXPECT_GT(offered, 0u);
   }
+}
+
+// An item's groups built the long way: fresh rule inputs and a view of every add-on of the menu.
+std::vector<recipe::ModifierGroupView> whole_list_groups(const menu::SharedMenu& m, const menu::MenuItemView& item) {
+  const rules::ItemContext inputs = recipe::build_rule_inputs(m, item, m.addons);
+  const std::vector<recipe::ItemAddonView> views = recipe::item_addon_views(inputs, m.addons);
+  const menu::UnifiedItem* entry = menu::find_unified_item(m, item.id);
+  auto groups = entry != nullptr && !entry->modifier_groups.empty()
+                    ? recipe::unified_modifier_groups(entry->modifier_groups, item, m.addons, inputs, views, m.locale)
+                    : recipe::legacy_modifier_groups(item, inputs, views);
+  if (auto options = recipe::optional_fields_group(item.optional_fields)) groups.push_back(std::move(*options));
+  return groups;
+}
+
+// The groups a menu keeps, made from the few add-ons each item can show, are those of the whole
+// list, on the first read and on later ones: for items of the catalog document (whose options are
+// add-ons), items of the older path that allow some add-ons, and one that allows every add-on.
+TEST_F(CatalogListsTest, AnItemsKeptGroupsAreTheGroupsOfTheWholeAddonList) {
+  const auto catalog = testing::generate_catalog({.items = 24, .modifier_groups = 24, .combos = 2, .categories = 4,
+                                                  .addons = 12, .deals = 0, .discounts = 0, .first_grouped_item = 12,
+                                                  .options_are_addons = true});
+  ASSERT_TRUE(core->store().kv_set_batch(catalog.entries()));
+  menu::SharedMenu m = *load_menu_items(*core).value();
+  ASSERT_FALSE(m.items[1].allowed_addon_ids.empty());
+  m.items[1].allowed_addon_ids.clear();
+  std::size_t options = 0;
+  for (int read = 0; read < 2; ++read) {
+    for (const menu::MenuItemView& item : m.items) {
+      SCOPED_TRACE(item.id);
+      const auto& kept = recipe::menu_modifier_groups(m, item);
+      EXPECT_EQ(kept, whole_list_groups(m, item));
+      const menu::MenuItemView outside = item;  // no element of the menu: reads nothing kept
+      EXPECT_EQ(recipe::item_modifier_groups(m, outside), kept);
+      for (const recipe::ModifierGroupView& g : kept) options += g.options.size();
+    }
+  }
+  EXPECT_GT(options, 2 * m.items.size());
 }
 
 }  // namespace

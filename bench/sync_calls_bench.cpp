@@ -1,0 +1,343 @@
+// The sync calls the screens make, each on the UI's thread: a row per call, every call timed, its
+// 99th percentile the figure (counter p99_us; the time column is the mean of the timed calls
+// alone). The goal of every row is 2 ms at p99, so that a call grown past it shows here.
+//
+// One signed-in core on a store file holding what a busy day leaves: a generated catalog of 2,000
+// items, 500 add-ons and 100 combos (the first combo's first slot offers 50 items), built into the
+// shared menu before the rows run, and 10,000 queued commands over 40 tills (an opening, then
+// sales, cash movements and voids that depend on their sale), none dead. A second core holds the
+// same queue with the openings of four tills and 100 sales dead (`/dead`), for the calls that
+// report what a dead command holds back.
+//
+// Rows that measure a first read make it with the timer paused between calls: `combo_detail/first`
+// drops the menu and builds it again before each call (as the worker does once a catalog arrives),
+// so the call builds the candidates' add-on groups; `last_item_config/no_menu` drops the menu, so
+// the call builds it; `waste_items/typed` asks a different search each call, as the waste sheet's
+// field does key by key.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/sqlite/transaction.h"
+#include "bench/bench_store.h"
+#include "core/bridge/gen/api.h"
+#include "core/core.h"
+#include "core/menu/menu_slot.h"
+#include "core/session/session.h"
+#include "core/store/outbox.h"
+#include "core/store/store.h"
+#include "core/sync/scheduler.h"
+#include "core/wiring/menu_wiring.h"
+#include "testing/generated_catalog.h"
+
+namespace {
+
+using velto::Core;
+namespace api = velto::bridge::api;
+
+void must(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "setup failed: %s\n", what);
+    std::abort();
+  }
+}
+
+constexpr int kQueued = 10000;
+constexpr int kTills = 40;
+constexpr const char* kBranch = "B1";
+
+std::string till_of(int t) { return "till-" + std::to_string(t); }
+
+// 10,000 commands, till by till in turn: each till's opening first, then its sales, each fifth
+// followed by a void that depends on it, each tenth by a cash movement. With `dead`, the openings
+// of tills 0-3 and every 100th sale are dead.
+void queue_day(velto::store::Store& store, bool dead) {
+  auto locked = store.store_lock();
+  auto& conn = locked.conn();
+  auto tx = velto::sqlite::Transaction::begin(conn).value();
+  std::vector<std::int64_t> last_sale(kTills, 0);
+  for (int i = 0; i < kQueued; ++i) {
+    const int t = i % kTills;
+    const int k = i / kTills;  // the till's k-th command
+    velto::store::NewOutboxEntry e;
+    e.id = "cmd-" + std::to_string(i);
+    e.idempotency_key = e.id;
+    e.event_at = "2024-07-15T09:00:00+00:00";
+    e.till_id = till_of(t);
+    e.user_id = "U1";
+    e.payload = "{}";
+    if (k == 0) {
+      e.op_type = "open_till";
+    } else if (k % 5 == 0 && last_sale[static_cast<std::size_t>(t)] != 0) {
+      e.op_type = "void_order";
+      e.depends_on_seq = last_sale[static_cast<std::size_t>(t)];
+    } else if (k % 10 == 3) {
+      e.op_type = "cash_movement";
+    } else {
+      e.op_type = "create_order";
+    }
+    e.entity_type = "order";
+    e.entity_id = e.id;
+    auto seq = velto::store::outbox_insert(conn, e, e.event_at);
+    must(seq.has_value(), "queued command");
+    if (e.op_type == "create_order") last_sale[static_cast<std::size_t>(t)] = *seq;
+    const bool dies = dead && ((k == 0 && t < 4) || (e.op_type == "create_order" && i % 100 == 1));
+    if (dies) {
+      must(conn.execute("UPDATE outbox SET status='dead', attempts=5, last_error='refused' WHERE seq=?1", *seq)
+               .has_value(),
+           "dead command");
+    }
+  }
+  must(tx.commit().has_value(), "commit");
+}
+
+std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, bool dead) {
+  // A refused port on loopback: nothing is ever sent.
+  auto c = velto::core_new(velto::VeltoConfig{"http://127.0.0.1:9", "prod", velto::bench::bench_file(file), "en",
+                                              "1.0.0"});
+  must(c.has_value(), "core_new");
+  Core& core = **c;
+  core.scheduler().set_paused(true);
+  velto::session::SessionState s;
+  s.snapshot.user_id = "U1";
+  s.snapshot.branch_id = kBranch;
+  s.snapshot.online = true;
+  s.authz = velto::session::AuthzGrants{.capabilities = {"orders.void", "customers.attach", "waste.record"}};
+  core.session().set(std::move(s));
+  if (with_menu) {
+    velto::testing::CatalogShape shape;
+    shape.addons = 500;
+    shape.first_slot_choices = 50;
+    must(core.store().kv_set_batch(velto::testing::generate_catalog(shape).entries()).has_value(), "catalog");
+    must(velto::load_menu_items(core).has_value(), "menu");
+  }
+  queue_day(core.store(), dead);
+  return std::move(*c);
+}
+
+Core& day_core() {
+  static const std::shared_ptr<Core> made = open_core("sync_calls.db", true, false);
+  return *made;
+}
+
+Core& dead_core() {
+  static const std::shared_ptr<Core> made = open_core("sync_calls_dead.db", false, true);
+  return *made;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// `call(core, n)` once per iteration, timed alone; `between(core, n)` before it with the timer
+// paused (nothing when empty).
+void timed_calls(benchmark::State& state, Core& core, const std::function<void(Core&, std::uint64_t)>& call,
+                 const std::function<void(Core&, std::uint64_t)>& between) {
+  std::vector<double> micros;
+  micros.reserve(1 << 14);
+  std::uint64_t n = 0;
+  for (auto _ : state) {
+    if (between) between(core, n);
+    const auto start = Clock::now();
+    call(core, n);
+    const auto end = Clock::now();
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(seconds);
+    micros.push_back(seconds * 1e6);
+    ++n;
+  }
+  if (micros.empty()) return;
+  std::sort(micros.begin(), micros.end());
+  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
+struct Row {
+  const char* name;
+  Core& (*core)();
+  std::function<void(Core&, std::uint64_t)> call;
+  std::function<void(Core&, std::uint64_t)> between;  // with the timer paused
+  std::int64_t iterations = 0;                        // 0: as the library decides
+};
+
+template <class T>
+void keep(T&& v) {
+  benchmark::DoNotOptimize(v);
+}
+
+const std::string& combo0() {
+  static const std::string id = velto::testing::combo_id(0);
+  return id;
+}
+
+const std::string& item(std::size_t n) {
+  static std::vector<std::string> ids = [] {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < 2000; ++i) out.push_back(velto::testing::item_id(i));
+    return out;
+  }();
+  return ids[n % ids.size()];
+}
+
+void rebuild_menu(Core& core, std::uint64_t) {
+  velto::menu::invalidate_catalog_view(core.menu());
+  must(velto::load_menu_items(core).has_value(), "menu");
+}
+
+void drop_menu(Core& core, std::uint64_t) { velto::menu::invalidate_catalog_view(core.menu()); }
+
+// The waste sheet's field typed key by key, then cleared.
+const char* const kWasteSearches[] = {"", "I", "It", "Ite", "Item", "Item ", "Item 1", "Item 12", "Item 123",
+                                      "Item 12", "Item 1", "Item", ""};
+
+std::vector<Row> rows() {
+  const auto d = &day_core;
+  const auto dd = &dead_core;
+  using C = Core&;
+  using N = std::uint64_t;
+  return {
+      // The outbox pill, the connectivity service and the till's sync model poll these.
+      {"sync_status", d, [](C c, N) { keep(api::sync_status(c)); }, {}},
+      {"sync_status/dead", dd, [](C c, N) { keep(api::sync_status(c)); }, {}},
+      {"sync_on_till_open_status", d, [](C c, N) { keep(api::sync_on_till_open_status(c)); }, {}},
+      {"sync_on_till_open_status/dead", dd, [](C c, N) { keep(api::sync_on_till_open_status(c)); }, {}},
+      {"reconfigure_readiness", d, [](C c, N) { keep(api::reconfigure_readiness(c)); }, {}},
+      {"reconfigure_readiness/dead", dd, [](C c, N) { keep(api::reconfigure_readiness(c)); }, {}},
+      {"clock_skew_minutes", d, [](C c, N) { keep(api::clock_skew_minutes(c)); }, {}},
+      {"is_realtime_subscribed", d, [](C c, N) { keep(api::is_realtime_subscribed(c)); }, {}},
+      {"lan_status", d, [](C c, N) { keep(api::lan_status(c)); }, {}},
+      {"lan_active", d, [](C c, N) { keep(api::lan_active(c)); }, {}},
+      {"lan_has_peers", d, [](C c, N) { keep(api::lan_has_peers(c)); }, {}},
+      {"lan_peer_count", d, [](C c, N) { keep(api::lan_peer_count(c)); }, {}},
+      {"lan_advert", d, [](C c, N) { keep(api::lan_advert(c)); }, {}},
+      // The menu's sheets.
+      {"combo_detail", d, [](C c, N) { keep(api::combo_detail(c, combo0())); }, {}},
+      {"combo_detail/first", d, [](C c, N) { keep(api::combo_detail(c, combo0())); }, rebuild_menu, 30},
+      {"combo_new_draft", d, [](C c, N) { keep(api::combo_new_draft(c, combo0())); }, {}},
+      {"combo_one_tap_draft", d, [](C c, N) { keep(api::combo_one_tap_draft(c, combo0())); }, {}},
+      {"meal_offer", d, [](C c, N n) { keep(api::meal_offer(c, item(10 * n))); }, {}},
+      {"meal_offer_for", d, [](C c, N n) { keep(api::meal_offer_for(c, item(10 * n), std::nullopt, {}, {})); }, {}},
+      {"last_item_config", d, [](C c, N n) { keep(api::last_item_config(c, item(n))); }, {}},
+      {"last_item_config/no_menu", d, [](C c, N n) { keep(api::last_item_config(c, item(n))); }, drop_menu, 30},
+      {"category_style", d, [](C c, N) { keep(api::category_style(c, "Drinks", false)); }, {}},
+      {"cart_applied_deals", d, [](C c, N) { keep(api::cart_applied_deals(c, std::nullopt)); }, {}},
+      {"cart_deal_suggestions", d, [](C c, N) { keep(api::cart_deal_suggestions(c, std::nullopt)); }, {}},
+      {"cart_reward_lines", d, [](C c, N) { keep(api::cart_reward_lines(c, std::nullopt)); }, {}},
+      {"cart_totals_with_rewards", d, [](C c, N) { keep(api::cart_totals_with_rewards(c, std::nullopt, {})); }, {}},
+      {"cart_staff_summary", d, [](C c, N) { keep(api::cart_staff_summary(c, std::nullopt)); }, {}},
+      // Waste and staff drinks.
+      {"waste_items", d, [](C c, N) { keep(api::waste_items(c, "Item 1")); }, {}},
+      {"waste_items/typed", d,
+       [](C c, N n) { keep(api::waste_items(c, kWasteSearches[n % std::size(kWasteSearches)])); }, {}},
+      {"waste_ingredients", d, [](C c, N) { keep(api::waste_ingredients(c, "mi")); }, {}},
+      {"waste_reasons", d, [](C c, N) { keep(api::waste_reasons(c)); }, {}},
+      {"can_record_waste", d, [](C c, N) { keep(api::can_record_waste(c)); }, {}},
+      {"can_record_staff_drink", d, [](C c, N) { keep(api::can_record_staff_drink(c)); }, {}},
+      {"staff_drink_access", d, [](C c, N) { keep(api::staff_drink_access(c)); }, {}},
+      {"staff_drinks_today", d, [](C c, N) { keep(api::staff_drinks_today(c)); }, {}},
+      {"staff_pool_status", d, [](C c, N) { keep(api::staff_pool_status(c)); }, {}},
+      {"pending_manager_actions", d, [](C c, N) { keep(api::pending_manager_actions(c)); }, {}},
+      {"pos_metrics_presets", d, [](C c, N) { keep(api::pos_metrics_presets(c)); }, {}},
+      // The till.
+      {"own_open_till", d, [](C c, N) { keep(api::own_open_till(c)); }, {}},
+      {"close_preflight", d, [](C c, N) { keep(api::close_preflight(c)); }, {}},
+      {"close_count_check", d, [](C c, N) { keep(api::close_count_check(c, 150000, 149000)); }, {}},
+      {"cash_spot_access", d, [](C c, N) { keep(api::cash_spot_access(c)); }, {}},
+      {"till_lock", d, [](C c, N) { keep(api::till_lock(c)); }, {}},
+      {"till_wenra_on", d, [](C c, N) { keep(api::till_wenra_on(c)); }, {}},
+      {"till_figures_visible", d, [](C c, N) { keep(api::till_figures_visible(c)); }, {}},
+      {"take_pay_out_notices", d, [](C c, N) { keep(api::take_pay_out_notices(c)); }, {}},
+      // Checkout.
+      {"cash_quick_tenders", d, [](C c, N) { keep(api::cash_quick_tenders(c, 12345, "EGP")); }, {}},
+      {"tender_summary", d, [](C c, N) { keep(api::tender_summary(c, 12345, 0, false, 20000, {}, true, false)); }, {}},
+      {"sale_tax_inclusive", d, [](C c, N) { keep(api::sale_tax_inclusive(c, 10000, 0, 0, 0, 1400, 11400)); }, {}},
+      {"split_rest_here", d, [](C c, N) { keep(api::split_rest_here(c, 12345, {}, "cash")); }, {}},
+      {"split_auto_fill", d, [](C c, N) { keep(api::split_auto_fill(c, 12345, {}, {}, "cash")); }, {}},
+      {"refund_method_plan", d,
+       [](C c, N) { keep(api::refund_method_plan(c, "card", "2024-07-15T09:00:00Z")); }, {}},
+      {"can_waive_service_charge", d, [](C c, N) { keep(api::can_waive_service_charge(c)); }, {}},
+      {"classify_loyalty_input", d, [](C c, N) { keep(api::classify_loyalty_input(c, "0100123456")); }, {}},
+      {"search_customers", d, [](C c, N) { keep(api::search_customers(c, "Ahm")); }, {}},
+      {"payment_method_label", d, [](C c, N) { keep(api::payment_method_label(c, "card")); }, {}},
+      {"decide_discount", d,
+       [](C c, N) { keep(api::decide_discount(c, std::nullopt, "percent", std::nullopt, std::nullopt, 1000)); }, {}},
+      {"decide_order_act", d, [](C c, N) { keep(api::decide_order_act(c, "void", "order-1", std::nullopt)); }, {}},
+      {"decide_draft_act", d, [](C c, N) { keep(api::decide_draft_act(c, "discard", "H1")); }, {}},
+      // The session and the texts every screen binds.
+      {"current_session", d, [](C c, N) { keep(api::current_session(c)); }, {}},
+      {"device_config", d, [](C c, N) { keep(api::device_config(c)); }, {}},
+      {"app_route", d, [](C c, N) { keep(api::app_route(c)); }, {}},
+      {"can", d, [](C c, N) { keep(api::can(c, "orders.void")); }, {}},
+      {"has_permission", d, [](C c, N) { keep(api::has_permission(c, "orders", "void")); }, {}},
+      {"can_apply_deals", d, [](C c, N) { keep(api::can_apply_deals(c)); }, {}},
+      {"pin_wait_seconds", d, [](C c, N) { keep(api::pin_wait_seconds(c)); }, {}},
+      {"tr", d, [](C c, N) { keep(api::tr(c, "order.last_config")); }, {}},
+      {"format_money", d, [](C c, N) { keep(api::format_money(c, 12345, "EGP", false)); }, {}},
+      {"format_stamp", d, [](C c, N) { keep(api::format_stamp(c, "2024-07-15T09:00:00Z")); }, {}},
+      {"format_elapsed", d, [](C c, N) { keep(api::format_elapsed(c, 3725)); }, {}},
+      {"format_elapsed_since", d, [](C c, N) { keep(api::format_elapsed_since(c, "2024-07-15T09:00:00Z")); }, {}},
+      {"currency_label", d, [](C c, N) { keep(api::currency_label(c, "EGP")); }, {}},
+      {"receipt_footer", d, [](C c, N) { keep(api::receipt_footer(c)); }, {}},
+      {"date_picker_chrome", d, [](C c, N) { keep(api::date_picker_chrome(c)); }, {}},
+      {"org_logo_local_path", d, [](C c, N) { keep(api::org_logo_local_path(c)); }, {}},
+      {"format_time", d,
+       [](C c, N) { keep(api::format_time(c, "2024-07-15T09:00:00Z", velto::print::TimeStyle::date_time)); }, {}},
+      {"base_url", d, [](C c, N) { keep(api::base_url(c)); }, {}},
+      {"environment", d, [](C c, N) { keep(api::environment(c)); }, {}},
+      {"version", d, [](C c, N) { keep(api::version(c)); }, {}},
+      {"branch_timezone", d, [](C c, N) { keep(api::branch_timezone(c)); }, {}},
+      {"device_code", d, [](C c, N) { keep(api::device_code(c)); }, {}},
+      {"is_authz_loaded", d, [](C c, N) { keep(api::is_authz_loaded(c)); }, {}},
+      {"is_rtl", d, [](C c, N) { keep(api::is_rtl(c)); }, {}},
+      {"locale", d, [](C c, N) { keep(api::locale(c)); }, {}},
+      {"can_ask_manager", d, [](C c, N) { keep(api::can_ask_manager(c, "orders.void")); }, {}},
+      {"restore_session_cached", d, [](C c, N) { keep(api::restore_session_cached(c)); }, {}},
+      // The bill, rewards and customers of an order or ticket the store does not hold: the look-ups
+      // alone.
+      {"ticket_reward_lines", d, [](C c, N) { keep(api::ticket_reward_lines(c, "ticket-1")); }, {}},
+      {"bill_discount_preview", d,
+       [](C c, N) { keep(api::bill_discount_preview(c, "ticket-1", std::nullopt, "percent", 10.0)); }, {}},
+      {"decide_bill_discount", d,
+       [](C c, N) { keep(api::decide_bill_discount(c, "ticket-1", std::nullopt, "percent", 10.0)); }, {}},
+      {"bill_with_rewards", d,
+       [](C c, N) { keep(api::bill_with_rewards(c, "ticket-1", {}, std::nullopt, std::nullopt, false)); }, {}},
+      {"order_customer", d, [](C c, N) { keep(api::order_customer(c, "order-1")); }, {}},
+      {"customer_by_id", d, [](C c, N) { keep(api::customer_by_id(c, "customer-1")); }, {}},
+      {"customer_for_member", d, [](C c, N) { keep(api::customer_for_member(c, "member-1")); }, {}},
+      {"loyalty_refusal_note", d, [](C c, N) { keep(api::loyalty_refusal_note(c, "order-1")); }, {}},
+      {"loyalty_award_window_open", d,
+       [](C c, N) { keep(api::loyalty_award_window_open(c, "2024-07-15T09:00:00Z", "2024-07-15T10:00:00Z")); }, {}},
+      {"staff_pool_note", d, [](C c, N) { keep(api::staff_pool_note(c, "order-1")); }, {}},
+      {"take_staff_drink_notices", d, [](C c, N) { keep(api::take_staff_drink_notices(c, std::nullopt)); }, {}},
+      {"drop_staff_marks_for_bill", d, [](C c, N) { keep(api::drop_staff_marks_for_bill(c, std::nullopt)); }, {}},
+      {"preview_waste", d, [](C c, N) { keep(api::preview_waste(c, {})); }, {}},
+      {"preview_staff_drink", d, [](C c, N) { keep(api::preview_staff_drink(c, {})); }, {}},
+      {"kitchen_chits_for_line", d,
+       [](C c, N) { keep(api::kitchen_chits_for_line(c, {}, std::nullopt, std::nullopt)); }, {}},
+      {"reward_board", d, [](C c, N) { keep(api::reward_board(c, {}, {}, {})); }, {}},
+      {"reward_redemptions", d, [](C c, N) { keep(api::reward_redemptions(c, {}, {})); }, {}},
+      {"toggle_reward", d, [](C c, N) { keep(api::toggle_reward(c, {}, {}, {}, 0)); }, {}},
+      {"till_cash_sales_minor", d, [](C c, N) { keep(api::till_cash_sales_minor(c, {})); }, {}},
+  };
+}
+
+// The rows, registered before main as one benchmark each.
+const bool kRegistered = [] {
+  for (Row& row : rows()) {
+    auto* b = benchmark::RegisterBenchmark(row.name, [row](benchmark::State& state) {
+      timed_calls(state, row.core(), row.call, row.between);
+    });
+    b->UseManualTime()->Unit(benchmark::kMicrosecond);
+    if (row.iterations > 0) b->Iterations(row.iterations);
+  }
+  return true;
+}();
+
+}  // namespace
