@@ -20,11 +20,13 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRectF>
 #include <QStyleHints>
 #include <QTest>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -195,6 +197,20 @@ class Terminal {
     auto* pill = host != nullptr ? host->property("pill").value<QQuickItem*>() : nullptr;
     return pill != nullptr && pill->isVisible() && pill->contains(pill->mapFromScene(at));
   }
+  // Scrolls the nearest flickable holding `item` so that the item stands in the middle of it;
+  // whether there was one to scroll.
+  static bool scroll_into_view(QQuickItem* item) {
+    for (QQuickItem* p = item->parentItem(); p != nullptr; p = p->parentItem()) {
+      if (!p->inherits("QQuickFlickable")) continue;
+      auto* content = p->property("contentItem").value<QQuickItem*>();
+      if (content == nullptr) continue;
+      const qreal centre = content->mapFromItem(item, QPointF(0, item->height() / 2)).y();
+      const qreal most = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+      p->setProperty("contentY", std::clamp<qreal>(centre - p->height() / 2, 0, most));
+      return true;
+    }
+    return false;
+  }
   bool tap(const QString& name) { return tap(QString(), name); }
   // The same for the item `name` inside the shown item `within` (none: anywhere).
   bool tap(const QString& within, const QString& name) {
@@ -205,7 +221,11 @@ class Terminal {
         [&] {
           item = within.isEmpty() ? find(name) : find(within, name);
           if (item == nullptr || !item->isEnabled() || overlay_leaving()) return false;
-          const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+          QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+          // Below or above the window: scrolled into view first, as a person swipes to a row.
+          if (!QRectF(0, 0, view_.width(), view_.height()).contains(at) && scroll_into_view(item)) {
+            at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+          }
           // A toast standing over the item takes the tap (as it would a person's): wait it out.
           if (under_toast(at)) return false;
           const auto now = std::chrono::steady_clock::now();

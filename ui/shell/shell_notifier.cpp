@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "frame/providers.h"
 
 namespace velto::ui::shell {
@@ -72,6 +73,9 @@ ShellNotifier::ShellNotifier(core_bridge::CoreHandle core, frame::TickNotifier* 
   ++reads_;
   derive_roles();
   if (drawer_tick != nullptr) connect(drawer_tick, &frame::TickNotifier::changed, this, &ShellNotifier::reread);
+  // The lock's title and message are the core's, in the language in force: read again when the
+  // language changes, so an English lock never stays on an Arabic screen.
+  connect(Texts::instance(), &Texts::revisionChanged, this, &ShellNotifier::reread);
 }
 
 bool ShellNotifier::signed_in() const {
