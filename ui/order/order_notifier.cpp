@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <utility>
+
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/ui_text.h"
 #include "core_bridge/velto_core_start.h"
@@ -128,6 +130,14 @@ void OrderNotifier::follow_floor_ticks() {
   disconnect(floor_tick_link_);
   floor_tick_link_ = connect(shared_->ticks()->floor(), &frame::TickNotifier::changed, this, [this] {
     if (identity_) load_floor();
+  });
+  // A price, an item or an option group changed on the server (a pull, a server event, "Sync
+  // now"): the grid and the tiles' sheet answers follow on the next read.
+  disconnect(catalog_tick_link_);
+  catalog_tick_link_ = connect(shared_->ticks()->catalog(), &frame::TickNotifier::changed, this, [this] {
+    if (walk_in_sell_) walk_in_sell_->forget_sheets();
+    for (SellController* sell : std::as_const(sells_)) sell->forget_sheets();
+    if (identity_) load_catalog();
   });
 }
 
@@ -264,6 +274,20 @@ QVariantMap OrderNotifier::ctaFor(CartNotifier* cart, bool has_own_till) const {
           {QStringLiteral("enabled"), cta.enabled},
           {QStringLiteral("reason"), cta.reason ? QVariant(*cta.reason) : QVariant()},
           {QStringLiteral("needsTill"), cta.needs_till}};
+}
+
+QVariantMap OrderNotifier::headerFor(CartNotifier* cart, bool wide) const {
+  if (cart == nullptr) return {};
+  OrderHeaderInput in;
+  in.is_waiter = is_waiter_;
+  in.wide = wide;
+  in.dine_in = dine_in_->of(cart->table_id())->value();
+  in.ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id());
+  in.table_label = cart_table_label(cart->table_id(), floor_, cart->meta());
+  in.guests = cart_guests(in.ticket, cart->table_id(), floor_, covers_, cart->meta());
+  in.cart_name = cart->name();
+  const auto [subtitle, title] = order_header_for(in, [this](const QString& key) { return tr(key); });
+  return {{QStringLiteral("title"), title.value_or(QString())}, {QStringLiteral("subtitle"), subtitle.value_or(QString())}};
 }
 
 OrderNotifier::~OrderNotifier() = default;

@@ -1,8 +1,9 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Frame
 import Velto.Order
 
-// The cart's foot: the notes' tiles and the whole cart's kitchen chit, subtotal and total as the
+// The cart's foot: pickup or dine in (a charged cart), the notes' tiles and the whole cart's kitchen chit, subtotal and total as the
 // core sums them, why a charge cannot run, and the one main action (fire or charge), with the park
 // button beside a charge.
 Column {
@@ -12,12 +13,24 @@ Column {
     property string currency
     signal act()
     signal park()
+    signal openTill()
     // The cart's notes and chits (none: no tools row).
     property CartNotes notes: null
     signal editNote(string kind)
     readonly property bool canPark: cta.isFire === false
+    // The cart's dine-in flag: its toggle shows above the tools while the cart is charged.
+    property DineInNotifier dineIn: null
+    property bool glyphsOnly: false
     spacing: 8
     padding: 16
+
+    CartModeToggle {
+        visible: foot.cta.isFire === false && foot.dineIn !== null
+        width: foot.width - 32
+        height: visible ? implicitHeight : 0
+        flag: foot.dineIn
+        glyphsOnly: foot.glyphsOnly
+    }
 
     Row {
         objectName: "cart-tools"
@@ -89,9 +102,17 @@ Column {
             font: VeltoType.moneyLg
         }
     }
+    // No till of the user's own: the notice opens the open-till page.
+    SellNoTillNotice {
+        visible: foot.cta.needsTill === true
+        width: foot.width - 32
+        height: visible ? implicitHeight : 0
+        reason: visible && foot.cta.reason ? foot.cta.reason : ""
+        onTapped: foot.openTill()
+    }
     Text {
         objectName: "cart-reason"
-        visible: foot.cta.reason !== undefined && foot.cta.reason !== null
+        visible: foot.cta.needsTill !== true && foot.cta.reason !== undefined && foot.cta.reason !== null
         width: foot.width - 32
         text: Texts.revision >= 0 && visible ? Texts.tr(foot.cta.reason) : ""
         textFormat: Text.PlainText

@@ -1,5 +1,6 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Frame
 import Velto.Order
 
 // The cart beside the menu (or in the phone's cart sheet): its title and count, its lines, the
@@ -23,6 +24,8 @@ Rectangle {
         onOpenedOnTable: (tableId) => panel.heldOpenedOnTable(tableId)
     }
     signal act()
+    // The open-till page asked for (the charge waits for a till).
+    signal openTill()
     // A line tapped to be edited (`kind` "combo" for a combo line).
     signal editLine(string lineKey, string kind)
     // A tap selects a line (one at a time; a tap on the selected one lets it go), which shows its
@@ -41,6 +44,8 @@ Rectangle {
             panel.editLine(lineKey, kind)
     }
     readonly property string density: SellRules.density(width)
+    // The cart's dine-in flag (the scope's, through its order notifier).
+    readonly property DineInNotifier dineIn: order !== null && cart ? order.dineIn.forTable(cart.tableId) : null
     readonly property int lineCount: cart ? cart.lines.count : 0
     objectName: "cart-panel"
     color: Theme.surface
@@ -267,11 +272,27 @@ Rectangle {
             font: VeltoType.body
             color: Theme.textSecondary
         }
+        // An empty cart that is charged still offers pickup or dine in.
+        Item {
+            id: emptyFoot
+            visible: panel.lineCount === 0 && panel.cta.isFire === false && panel.dineIn !== null
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: visible ? emptyToggle.height + 32 : 0
+            CartModeToggle {
+                id: emptyToggle
+                x: 16
+                y: 16
+                width: parent.width - 32
+                flag: panel.dineIn
+                glyphsOnly: panel.density === "icons"
+            }
+        }
         ListView {
             id: lines
             objectName: "cart-lines"
             anchors.top: heldGap.bottom
-            anchors.bottom: footer.top
+            anchors.bottom: panel.lineCount === 0 ? emptyFoot.top : footer.top
             width: parent.width
             clip: true
             model: panel.cart ? panel.cart.lines : null
@@ -315,7 +336,10 @@ Rectangle {
             cta: panel.cta
             currency: panel.currency
             notes: panel.notes
+            dineIn: panel.dineIn
+            glyphsOnly: panel.density === "icons"
             onAct: panel.act()
+            onOpenTill: panel.openTill()
             onPark: panel.cart.park()
             onEditNote: (kind) => panel.editNote(kind)
         }
