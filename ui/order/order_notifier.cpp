@@ -290,6 +290,48 @@ QVariantMap OrderNotifier::headerFor(CartNotifier* cart, bool wide) const {
   return {{QStringLiteral("title"), title.value_or(QString())}, {QStringLiteral("subtitle"), subtitle.value_or(QString())}};
 }
 
+QVariantMap OrderNotifier::billOf(CartNotifier* cart) const {
+  if (cart == nullptr) return {{QStringLiteral("present"), false}};
+  const std::optional<core_bridge::TicketView> ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id());
+  if (!ticket) return {{QStringLiteral("present"), false}};
+  QVariantList rounds;
+  bool started = false;
+  qint32 last = 0;
+  QVariantList lines;
+  QVariantMap round;
+  const auto close = [&] {
+    if (!started) return;
+    round.insert(QStringLiteral("lines"), lines);
+    rounds.append(round);
+  };
+  for (const core_bridge::TicketLineView& l : ticket->items) {
+    if (!started || l.round_number != last) {
+      close();
+      started = true;
+      last = l.round_number;
+      lines.clear();
+      QString time;
+      if (!l.round_fired_at.isEmpty()) {
+        const Reply<QString> shown = api::format_time(core_, l.round_fired_at, core_bridge::CoreEnums::TimeStyle::Time);
+        if (shown.ok()) time = shown.value();
+      }
+      round = {{QStringLiteral("number"), l.round_number},
+               {QStringLiteral("tag"), tr(QStringLiteral("sell.round_tag")).replace(QStringLiteral("{count}"), QString::number(l.round_number))},
+               {QStringLiteral("time"), time}};
+    }
+    lines.append(QVariantMap{{QStringLiteral("id"), l.id},
+                             {QStringLiteral("title"), QStringLiteral("%1\u00D7 %2").arg(l.qty).arg(l.name)},
+                             {QStringLiteral("minor"), l.line_total_minor},
+                             {QStringLiteral("voided"), l.voided}});
+  }
+  close();
+  return {{QStringLiteral("present"), true},
+          {QStringLiteral("roundsText"),
+           tr(QStringLiteral("sell.rounds_count")).replace(QStringLiteral("{count}"), QString::number(rounds.size()))},
+          {QStringLiteral("subtotalMinor"), ticket->subtotal},
+          {QStringLiteral("rounds"), rounds}};
+}
+
 OrderNotifier::~OrderNotifier() = default;
 
 QDateTime OrderNotifier::now_utc() const {

@@ -363,6 +363,11 @@ class OrderNotifier : public QObject {
   // fast-sell or on a tablet. A table's cart reads its label, guests and round; a waiter's new bill
   // "bills.new_bill" and the cart's name; a teller's walk-in cart its dine-in choice (none when wide).
   Q_INVOKABLE QVariantMap headerFor(velto::ui::order::CartNotifier* cart, bool wide) const;
+  // What the open bill of `cart` already holds, for the cart's on-the-bill section: {present (a
+  // ticket), roundsText ("sell.rounds_count"), subtotalMinor, rounds: [{number, tag
+  // ("sell.round_tag"), time (the fire time in the time style, or empty), lines: [{id, title
+  // ("2× Soup"), minor, voided}]}]}; each run of lines of one round number is a round.
+  Q_INVOKABLE QVariantMap billOf(velto::ui::order::CartNotifier* cart) const;
   Q_INVOKABLE void ensureInit() { ensure_init(); }
   // The floor read again (after a settled bill's done card closed).
   Q_INVOKABLE void reloadFloor() { load_floor(); }

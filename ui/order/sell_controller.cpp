@@ -34,6 +34,8 @@ SellController::SellController(OrderNotifier* order, std::optional<QString> tabl
   connect(order->menu_items(), &QAbstractItemModel::rowsRemoved, this, [this] { needs_sheet_.clear(); });
 }
 
+ItemSheetOpener* SellController::item_opener() const { return item_opener_.data(); }
+
 void SellController::set_item_opener(ItemSheetOpener* opener) {
   if (item_opener_ == opener) return;
   item_opener_ = opener;

@@ -60,7 +60,7 @@ class SellController : public QObject {
                  QObject* parent = nullptr);
 
   bool busy() const { return busy_; }
-  ItemSheetOpener* item_opener() const { return item_opener_; }
+  ItemSheetOpener* item_opener() const;
   void set_item_opener(ItemSheetOpener* opener);
   CartNotifier* cart() const;
 

@@ -239,8 +239,10 @@ TEST_F(SellTab, ALineThatCannotBeEditedIsNamedInItsWarning) {
   start();
   fake.answer(of::tr, QStringLiteral("Couldn't update {item}. Try again."));
   ASSERT_TRUE(wait_for([&] { return item("line-edit-gone") != nullptr; }));
+  const qreal rest = item("line-k1")->height();
   tap(item("line-edit-gone"));
-  ASSERT_TRUE(wait_for([&] { return showing(item("line-edit-tool-k1")); }));
+  // Selected, the row has grown by its tools' row.
+  ASSERT_TRUE(wait_for([&] { return showing(item("line-edit-tool-k1")) && item("line-k1")->height() >= rest + 40; }));
   tap(item("line-edit-tool-k1"));
   ASSERT_TRUE(wait_for([&] { return !toasts().isEmpty(); }));
   EXPECT_EQ(toasts().last(), QStringLiteral("Couldn't update Rose Latte. Try again."));
@@ -274,6 +276,7 @@ TEST_F(SellTab, ATablesPageHasItsHeader) {
       << page->property("title").toString().toStdString();
   EXPECT_EQ(page->property("subtitle").toString(), QStringLiteral("tables.round 1"));
   EXPECT_TRUE(showing(find_item(page, QStringLiteral("header-back"))));
+  ASSERT_TRUE(wait_for([&] { return !item("tab-stack-floor")->property("busy").toBool(); })) << "the page still comes in";
   tap(find_item(page, QStringLiteral("header-back")));
   EXPECT_TRUE(wait_for([&] { return item("tab-stack-floor")->property("depth").toInt() == 1; }));
 }

@@ -64,10 +64,64 @@ Column {
             glyph: "printer"
             label: Texts.revision >= 0 ? Texts.tr("sell.kitchen_cart_button") : ""
             enabled: foot.notes !== null && !foot.notes.printing
+            // A tap prints the whole cart's chit; a long press shows it first.
+            hasLongPress: true
             onClicked: foot.notes.printWhole()
+            onLongPressed: foot.notes.previewWhole()
+        }
+    }
+    // Firing a round: the round's own total and, on a bill, the bill so far with it.
+    property var bill: ({})
+    readonly property bool onBill: cta.isFire === true && bill.present === true
+    BillSoFar {
+        id: soFar
+        order: foot.onBill ? foot.order : null
+        tableId: foot.cart ? foot.cart.tableId : null
+        ticketSubtotal: foot.bill.subtotalMinor ?? 0
+        roundSubtotal: foot.cart ? foot.cart.totals.subtotalMinor : 0
+    }
+    property OrderNotifier order: null
+    Row {
+        objectName: "cart-round-total-row"
+        visible: foot.cta.isFire === true
+        width: foot.width - 32
+        Text {
+            width: parent.width - roundTotal.width
+            text: Texts.revision >= 0 ? Texts.tr("sell.round_total") : ""
+            textFormat: Text.PlainText
+            font: VeltoType.title
+            color: Theme.text
+        }
+        MoneyText {
+            id: roundTotal
+            objectName: "cart-round-total"
+            minor: foot.cart ? foot.cart.totals.subtotalMinor : 0
+            currency: foot.currency
+            font: VeltoType.moneyMd
         }
     }
     Row {
+        objectName: "cart-bill-so-far-row"
+        visible: foot.onBill
+        width: foot.width - 32
+        Text {
+            width: parent.width - billSoFar.width
+            text: Texts.revision >= 0 ? Texts.tr("sell.bill_so_far") : ""
+            textFormat: Text.PlainText
+            font: VeltoType.bodySm
+            color: Theme.textSecondary
+        }
+        MoneyText {
+            id: billSoFar
+            objectName: "cart-bill-so-far"
+            minor: soFar.value
+            currency: foot.currency
+            font: VeltoType.money
+            color: Theme.textSecondary
+        }
+    }
+    Row {
+        visible: foot.cta.isFire !== true
         width: foot.width - 32
         Text {
             width: parent.width - subtotal.width
@@ -86,6 +140,7 @@ Column {
         }
     }
     Row {
+        visible: foot.cta.isFire !== true
         width: foot.width - 32
         Text {
             width: parent.width - total.width
@@ -138,7 +193,10 @@ Column {
             objectName: "cart-cta"
             width: parent.width - (parkButton.visible ? parkButton.width + parent.spacing : 0)
             size: "bar"
-            label: Texts.revision >= 0 && foot.cta.labelKey ? Texts.tr(foot.cta.labelKey) : ""
+            // A fire says how many items go: "Fire · 3 items".
+            label: Texts.revision >= 0 && foot.cta.labelKey
+                   ? Texts.tr(foot.cta.labelKey) + (foot.cta.isFire === true ? " · " + foot.cta.count + " " + Texts.tr("waiter.items") : "")
+                   : ""
             enabled: foot.cta.enabled === true
             onClicked: foot.act()
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import Velto.Checkout
 import Velto.DesignSystem
 import Velto.Frame
 import Velto.Order
@@ -31,6 +32,8 @@ VeltoPageScaffold {
     // the till-open sync shown above the menu, and the open-till page `openTill()` pushes.
     property Component headerStrip: null
     property Component openTillPage: null
+    // The kitchen chit previews' sends (the scope's charge desk's); none: no previews open.
+    property ChitPreview chitPreview: null
     function openTill() {
         if (openTillPage !== null)
             VeltoPages.push(screen, openTillPage)
@@ -243,6 +246,7 @@ VeltoPageScaffold {
             editOnTap: screen.fastSell
             notes: screen.cart ? screen.order.notesFor(screen.cart) : null
             order: screen.order
+            chitPreview: screen.chitPreview
             onAct: screen.act()
             onOpenTill: screen.openTill()
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
@@ -272,6 +276,7 @@ VeltoPageScaffold {
             currency: screen.order.currency
             notes: screen.cart ? screen.order.notesFor(screen.cart) : null
             order: screen.order
+            chitPreview: screen.chitPreview
             onAct: { Overlays.close(phoneCart); screen.act() }
             onOpenTill: { Overlays.close(phoneCart); screen.openTill() }
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
