@@ -72,10 +72,10 @@ Column {
     }
     // Firing a round: the round's own total and, on a bill, the bill so far with it.
     property var bill: ({})
-    readonly property bool onBill: cta.isFire === true && bill.present === true
+    readonly property bool billShown: cta.isFire === true && bill.present === true
     BillSoFar {
         id: soFar
-        order: foot.onBill ? foot.order : null
+        order: foot.billShown ? foot.order : null
         tableId: foot.cart ? foot.cart.tableId : null
         ticketSubtotal: foot.bill.subtotalMinor ?? 0
         roundSubtotal: foot.cart ? foot.cart.totals.subtotalMinor : 0
@@ -102,7 +102,7 @@ Column {
     }
     Row {
         objectName: "cart-bill-so-far-row"
-        visible: foot.onBill
+        visible: foot.billShown
         width: foot.width - 32
         Text {
             width: parent.width - billSoFar.width

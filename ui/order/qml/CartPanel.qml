@@ -352,6 +352,7 @@ Rectangle {
         // An empty cart that is charged still offers pickup or dine in.
         Item {
             id: emptyFoot
+            objectName: "cart-empty-foot"
             visible: panel.lineCount === 0 && panel.cta.isFire === false && panel.dineIn !== null
             anchors.bottom: parent.bottom
             width: parent.width
@@ -414,6 +415,7 @@ Rectangle {
         }
         CartFooter {
             id: footer
+            objectName: "cart-footer"
             visible: panel.lineCount > 0
             anchors.bottom: parent.bottom
             width: parent.width

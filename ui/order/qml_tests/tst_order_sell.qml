@@ -373,7 +373,7 @@ Item {
             tryVerify(() => find(screen, "tile-latte") !== null)
             addLatte(screen)
             const cta = find(screen, "cart-cta")
-            tryCompare(cta, "label", "sell.fire")
+            tryCompare(cta, "label", "sell.fire · 1 waiter.items")
             verify(!shown(screen, "cart-park"), "a fire is not parked from here")
             mouseClick(cta)
             tryCompare(stack, "depth", 1)

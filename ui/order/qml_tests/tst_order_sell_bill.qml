@@ -104,7 +104,7 @@ Item {
             verify(find(screen, "cart-bill-line-b3") !== null)
             verify(shown(screen, "cart-this-round"))
             verify(!shown(screen, "cart-empty"))
-            verify(shown(screen, "cart-round-total-row"))
+            tryVerify(() => shown(screen, "cart-round-total-row"))
             compare(find(screen, "cart-round-total").minor, 8500)
             // The ticket's subtotal stands until the core's sum arrives; the core is asked with it.
             verify(shown(screen, "cart-bill-so-far-row"))
@@ -156,15 +156,18 @@ Item {
             tryCompare(screen, "title", "sell.takeaway")
             const flag = screen.order.dineIn.forTable(null)
             verify(!flag.value)
-            mouseClick(find(screen, "sell-bar"), 24, find(screen, "sell-bar").height - 28)
+            tryVerify(() => shown(screen, "sell-bar"))
+            // On the bar's count, near its top (the phone is taller than this window).
+            mouseClick(find(screen, "sell-bar"), 24, 6)
             tryVerify(() => { testClock.advance(100); return find(root, "phone-cart") !== null })
             settleSheet()
-            const dineIn = find(find(root, "phone-cart"), "cart-mode-dine-in")
+            const foot = find(find(root, "phone-cart"), "cart-footer")
+            const dineIn = find(foot, "cart-mode-dine-in")
             verify(dineIn !== null && dineIn.visible)
             mouseClick(dineIn)
             tryVerify(() => flag.value === true)
             tryCompare(screen, "title", "charge.dine_in")
-            mouseClick(find(find(root, "phone-cart"), "cart-mode-pickup"))
+            mouseClick(find(foot, "cart-mode-pickup"))
             tryVerify(() => flag.value === false)
             tryCompare(screen, "title", "sell.takeaway")
 
@@ -172,12 +175,12 @@ Item {
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0, totalMinor: 0 }))
             const tablet = ready({ hasOwnTill: true })
             tryVerify(() => shown(tablet, "cart-empty"))
-            verify(shown(tablet, "cart-mode-dine-in"))
+            verify(shown(find(tablet, "cart-empty-foot"), "cart-mode-dine-in"))
         }
 
         // A line's kitchen sheet offers the chit's preview: the core is asked for the line's chit
         // and, with no preview sends given, nothing opens (the screen is alone here); the whole
-        // cart's chit button answers a long press with the whole cart's chit.
+        // cart's chit button answers a long press with the whole cart's chit (and prints nothing).
         function test_chit_previews_are_read_from_the_line_sheet_and_the_long_press() {
             scripted.replyTo(fn.deviceConfig, scripted.deviceConfig({ printerBrand: "epson" }))
             const screen = ready({ hasOwnTill: true })
@@ -190,10 +193,18 @@ Item {
             tryVerify(() => scripted.calls(fn.cartLineChit) === 1)
             const line = scripted.callLog().filter(c => c.name === "cart_line_chit")[0]
             compare(line.args[1], "k1")
+            tryVerify(() => { testClock.advance(100); return find(root, "row-kitchen-sheet") === null })
+            let pressed = 0
+            let clicked = 0
+            find(screen, "cart-kitchen-chit").longPressed.connect(() => { pressed++ })
+            find(screen, "cart-kitchen-chit").clicked.connect(() => { clicked++ })
             mousePress(find(screen, "cart-kitchen-chit"))
             wait(Qt.styleHints.mousePressAndHoldInterval + 200)
             mouseRelease(find(screen, "cart-kitchen-chit"))
             tryVerify(() => scripted.calls(fn.cartKitchenChit) === 1)
+            // The long press previews only: nothing printed on its release.
+            compare(pressed, 1)
+            compare(clicked, 0)
         }
     }
 }
