@@ -286,7 +286,8 @@ QVariantMap OrderNotifier::headerFor(CartNotifier* cart, bool wide) const {
   in.table_label = cart_table_label(cart->table_id(), floor_, cart->meta());
   in.guests = cart_guests(in.ticket, cart->table_id(), floor_, covers_, cart->meta());
   in.cart_name = cart->name();
-  const auto [subtitle, title] = order_header_for(in, [this](const QString& key) { return tr(key); });
+  // The kit's texts, as the screen's own words beside it.
+  const auto [subtitle, title] = order_header_for(in, [](const QString& key) { return Texts::instance()->tr(key); });
   return {{QStringLiteral("title"), title.value_or(QString())}, {QStringLiteral("subtitle"), subtitle.value_or(QString())}};
 }
 
@@ -316,18 +317,18 @@ QVariantMap OrderNotifier::billOf(CartNotifier* cart) const {
         if (shown.ok()) time = shown.value();
       }
       round = {{QStringLiteral("number"), l.round_number},
-               {QStringLiteral("tag"), tr(QStringLiteral("sell.round_tag")).replace(QStringLiteral("{count}"), QString::number(l.round_number))},
+               {QStringLiteral("tag"), Texts::instance()->tr(QStringLiteral("sell.round_tag")).replace(QStringLiteral("{count}"), QString::number(l.round_number))},
                {QStringLiteral("time"), time}};
     }
     lines.append(QVariantMap{{QStringLiteral("id"), l.id},
-                             {QStringLiteral("title"), QStringLiteral("%1\u00D7 %2").arg(l.qty).arg(l.name)},
+                             {QStringLiteral("title"), QStringLiteral("\u2066%1\u00D7\u2069 %2").arg(l.qty).arg(l.name)},
                              {QStringLiteral("minor"), l.line_total_minor},
                              {QStringLiteral("voided"), l.voided}});
   }
   close();
   return {{QStringLiteral("present"), true},
           {QStringLiteral("roundsText"),
-           tr(QStringLiteral("sell.rounds_count")).replace(QStringLiteral("{count}"), QString::number(rounds.size()))},
+           Texts::instance()->tr(QStringLiteral("sell.rounds_count")).replace(QStringLiteral("{count}"), QString::number(rounds.size()))},
           {QStringLiteral("subtotalMinor"), ticket->subtotal},
           {QStringLiteral("rounds"), rounds}};
 }

@@ -21,7 +21,8 @@ Column {
         width: section.width
         height: 32
         Text {
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 32 - rounds.width
             text: Texts.revision >= 0 ? Texts.tr("sell.on_the_bill") : ""
@@ -36,7 +37,7 @@ Column {
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: "\u2066" + (section.bill.roundsText ?? "") + "\u2069"
+            text: section.bill.roundsText ?? ""
             textFormat: Text.PlainText
             font: VeltoType.labelSm
             color: Theme.textMuted
@@ -68,7 +69,8 @@ Column {
                     height: 28
                     Text {
                         id: tag
-                        x: 16
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.max(56, implicitWidth)
                         text: round.modelData.tag + (round.modelData.time !== "" ? " " + round.modelData.time : "")
@@ -81,7 +83,7 @@ Column {
                         anchors.leftMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 16 - tag.width - 8 - 8 - amount.width - 16
-                        text: "\u2066" + row.modelData.title + "\u2069"
+                        text: row.modelData.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.family: VeltoType.bodySm.family

@@ -99,7 +99,7 @@ Item {
             }]))
             const screen = ready({ tableId: "T1", hasOwnTill: true })
             tryVerify(() => shown(screen, "cart-on-the-bill"))
-            compare(find(screen, "cart-on-the-bill-rounds").text, "\u2066sell.rounds_count\u2069")
+            compare(find(screen, "cart-on-the-bill-rounds").text, "sell.rounds_count")
             verify(find(screen, "cart-bill-line-b1") !== null)
             verify(find(screen, "cart-bill-line-b3") !== null)
             verify(shown(screen, "cart-this-round"))
