@@ -18,6 +18,7 @@
 
 #include "design_system/motion.h"
 #include "design_system/toasts.h"
+#include "frame/kitchen_routing.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
@@ -335,6 +336,23 @@ TEST_F(SellTab, ADoubleTapOpensOneSheet) {
   ASSERT_TRUE(wait_for([&] { return item("item-sheet") != nullptr; }));
   settle();
   EXPECT_EQ(count_items(root(), QStringLiteral("item-sheet")), 1);
+}
+
+// Pickup or dine in on the cart sets the scope's one flag of the walk-in cart: the one the charge
+// reads for its header and receipt, and the chits for their service line.
+TEST_F(SellTab, DineInOnTheCartIsTheFlagTheChargeReads) {
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  start();
+  frame::DineInNotifier* flag = scope->container()->dine_in()->of(std::nullopt);
+  ASSERT_FALSE(flag->value());
+  QQuickItem* footer = item("cart-footer");
+  ASSERT_TRUE(wait_for([&] { return showing(find_item(footer, QStringLiteral("cart-mode-dine-in"))); }));
+  tap(find_item(footer, QStringLiteral("cart-mode-dine-in")));
+  EXPECT_TRUE(wait_for([&] { return flag->value(); }));
+  EXPECT_EQ(scope->container()->order()->dine_in(), scope->container()->dine_in());
+  tap(find_item(footer, QStringLiteral("cart-mode-pickup")));
+  EXPECT_TRUE(wait_for([&] { return !flag->value(); }));
 }
 
 }  // namespace sell_tab_test
