@@ -339,40 +339,68 @@ TEST_F(CheckoutRealCore, AWalkInSaleByTheExactCashPrintsItsReceiptThenKicksTheDr
   EXPECT_NE(QByteArray::fromStdString(sink.received()[3]), QByteArray::fromHex("1b700019fa"));
 }
 
-TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplit) {
+// A fired bill settled in two legs, cash first and then card first: the drawer opens for the cash
+// leg after the receipt (the kick alone when the settlement is queued without one), and the
+// receipt and the done card name both legs in the order they were paid.
+TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplitAndItsCashLegOpensTheDrawer) {
   const auto items = cb::testing::wait(cb::api::list_menu_items(real.core()));
   ASSERT_TRUE(items && items->ok() && items->value().size() >= 2);
-  for (int i = 0; i < 2; ++i) {
-    const auto& item = items->value()[i];
-    auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
-    ASSERT_TRUE(added && added->ok());
-  }
-  auto fired = cb::testing::wait(cb::api::fire_ticket(real.core(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                      std::nullopt, std::nullopt));
-  ASSERT_TRUE(fired && fired->ok()) << (fired && fired->error() ? fired->error()->text_form().toStdString() : "");
-  auto listed = cb::testing::wait(cb::api::list_open_tickets(real.core()));
-  ASSERT_TRUE(listed && listed->ok() && listed->value().size() == 1);
-  const cb::TicketView bill = listed->value()[0];
+  const QByteArray kick = QByteArray::fromHex("1b700019fa");
+  for (const bool cash_first : {true, false}) {
+    SCOPED_TRACE(cash_first ? "cash first" : "card first");
+    for (int i = 0; i < 2; ++i) {
+      const auto& item = items->value()[i];
+      auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
+      ASSERT_TRUE(added && added->ok());
+    }
+    auto fired = cb::testing::wait(cb::api::fire_ticket(real.core(), std::nullopt, std::nullopt, std::nullopt,
+                                                        std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_TRUE(fired && fired->ok()) << (fired && fired->error() ? fired->error()->text_form().toStdString() : "");
+    auto listed = cb::testing::wait(cb::api::list_open_tickets(real.core()));
+    ASSERT_TRUE(listed && listed->ok() && listed->value().size() == 1);
+    const cb::TicketView bill = listed->value()[0];
 
-  auto m = model();
-  m->start(BillTarget{bill, std::nullopt}, false, till_id);
-  ASSERT_TRUE(settle_until([&] { return m->loaded(); }));
-  const qint64 total = m->summary().total_minor;
-  ASSERT_GT(total, 1);
-  const QString cash = method_id(*m, "cash"), card = method_id(*m, "card");
-  m->toggle_split();
-  m->set_split_amount(cash, total / 2);
-  m->set_split_amount(card, total - total / 2);
-  ASSERT_EQ(m->block(), ChargeBlock::none);
-  m->charge();
-  ASSERT_TRUE(settle_until([&] { return !m->placing(); }));
-  ASSERT_TRUE(m->outcome().has_value()) << (m->error() ? m->error()->text_form().toStdString() : "");
-  EXPECT_EQ(m->outcome()->table_id, bill.table_id);
-  if (m->outcome()->queued) EXPECT_EQ(m->outcome()->total_minor, total);
-  auto after = cb::testing::wait(cb::api::list_open_tickets(real.core()));
-  ASSERT_TRUE(after && after->ok());
-  EXPECT_TRUE(after->value().isEmpty());
+    velto::testing::PrinterSink sink;
+    auto m = model(std::make_shared<CorePrinter>(real.core(), static_cast<quint16>(sink.port())));
+    m->start(BillTarget{bill, std::nullopt}, false, till_id);
+    ASSERT_TRUE(settle_until([&] { return m->loaded(); }));
+    const qint64 total = m->summary().total_minor;
+    ASSERT_GT(total, 1);
+    const QString cash = method_id(*m, "cash"), card = method_id(*m, "card");
+    m->toggle_split();
+    if (cash_first) {
+      m->set_split_amount(cash, total / 2);
+      m->set_split_amount(card, total - total / 2);
+    } else {
+      m->set_split_amount(card, total - total / 2);
+      m->set_split_amount(cash, total / 2);
+    }
+    ASSERT_EQ(m->block(), ChargeBlock::none);
+    m->charge();
+    ASSERT_TRUE(settle_until([&] { return m->outcome() && m->print_state() != PrintState::printing; }))
+        << (m->error() ? m->error()->text_form().toStdString() : "");
+    EXPECT_EQ(m->outcome()->table_id, bill.table_id);
+    EXPECT_FALSE(m->outcome()->is_cash);  // no tendered money, no change
+    const QString legs = cash_first ? QStringLiteral("Cash + Card") : QStringLiteral("Card + Cash");
+    EXPECT_EQ(m->outcome()->payment_label, legs);
+    const std::size_t jobs = m->outcome()->receipt ? 2u : 1u;
+    ASSERT_TRUE(sink.wait_for_closed(jobs));
+    const auto received = sink.received();
+    ASSERT_EQ(received.size(), jobs);
+    EXPECT_EQ(QByteArray::fromStdString(received.back()), kick) << "the cash leg opens the drawer";
+    if (m->outcome()->receipt) {
+      EXPECT_EQ(m->outcome()->receipt->payment_label, legs);
+      ASSERT_EQ(m->outcome()->receipt->payments.size(), 2);
+      EXPECT_EQ(m->outcome()->receipt->payments[cash_first ? 0 : 1].amount_minor, total / 2);
+    } else {
+      EXPECT_EQ(m->outcome()->total_minor, total);
+    }
+    auto after = cb::testing::wait(cb::api::list_open_tickets(real.core()));
+    ASSERT_TRUE(after && after->ok());
+    EXPECT_TRUE(after->value().isEmpty());
+  }
 }
+
 // A customer created with a phone in the sheet is attached to a walk-in sale that the core takes, is
 // found again by that phone, and the sale's receipt preview prints the core's own receipt bytes.
 TEST_F(CheckoutRealCore, ACustomerCreatedInTheSheetGoesWithTheSaleWhosePreviewPrints) {
