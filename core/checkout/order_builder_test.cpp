@@ -102,7 +102,8 @@ TEST(OrderBuilderTest, SplitLegsMustCoverTheTotalExactly) {
 }
 
 // The receipt's method line names every leg that took money, in the order paid, whichever method
-// the sale was rung under; its payment rows carry each leg's amount.
+// the sale was rung under; its payment rows carry each leg's amount (the test catalog's methods
+// carry no label of their own: their names are their labels).
 TEST(OrderBuilderTest, ASplitNamesEveryLegItTook) {
   const CartForSale cart = cart_of({plain_line(1, 3, 2500)});
   const std::string cash(kCash), card(kCard);
@@ -114,10 +115,10 @@ TEST(OrderBuilderTest, ASplitNamesEveryLegItTook) {
     std::string label;
     Rows rows;
   } cases[] = {
-      {card, {{cash, 3000}, {card, 4500}}, "Cash + Card", {{"Cash", 3000}, {"Card", 4500}}},
-      {cash, {{card, 4500}, {cash, 3000}}, "Card + Cash", {{"Card", 4500}, {"Cash", 3000}}},
-      {card, {{cash, 7500}, {card, 0}}, "Cash", {{"Cash", 7500}}},
-      {card, {}, "Card", {}},
+      {card, {{cash, 3000}, {card, 4500}}, "cash + card", {{"cash", 3000}, {"card", 4500}}},
+      {cash, {{card, 4500}, {cash, 3000}}, "card + cash", {{"card", 4500}, {"cash", 3000}}},
+      {card, {{cash, 7500}, {card, 0}}, "cash", {{"cash", 7500}}},
+      {card, {}, "card", {}},
   };
   for (const Case& c : cases) {
     CheckoutInput in;

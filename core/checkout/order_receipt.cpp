@@ -23,7 +23,7 @@ std::optional<std::string> staff_notice(store::Store& store, std::string_view or
 }
 
 // The order's methods as people read them: each leg's label, and the sale's label naming every leg
-// of a split ("Cash + Card") or its one method.
+// above 0 ("Cash + Card", or the one leg's method), else the order's method.
 void label_payments(store::Store& store, api::ReceiptView& view, const api::OrderFull& order, std::string_view locale) {
   const auto methods = menu::cached_payment_methods(store);
   std::vector<std::string> labels;
@@ -34,7 +34,7 @@ void label_payments(store::Store& store, api::ReceiptView& view, const api::Orde
   }
   for (api::ReceiptPaymentView& row : view.payments)
     row.label = menu::lookup_payment_method_label(methods, row.label, locale);
-  if (labels.size() < 2) {
+  if (labels.empty()) {
     view.payment_label = menu::lookup_payment_method_label(methods, order.payment_method, locale);
     return;
   }

@@ -11,7 +11,8 @@
 // | the service: GET "/orders/{id}" (orders::api_get_order; the id is   | receipt_view_of_order, with the |
 // | one path segment whatever it holds)                                  | staff notice                    |
 // An order's receipt names its methods by their labels in the locale: each payment row, and the
-// payment label, which names every leg above 0 of a split ("Cash + Card"), else the sale's method.
+// payment label, which names every leg above 0 ("Cash + Card", or the one leg's method), else the
+// sale's method.
 // The staff notice is "staff_pool.old_server" in the locale when kv "staff_old_server:" + the id
 // holds text; a failed read counts as none. Store failures and the service's errors pass through
 // unchanged (offline: the sale is not on this device yet). Reads only; the store lock is never held

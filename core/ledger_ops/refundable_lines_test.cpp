@@ -91,6 +91,7 @@ class OrderForRefundTest : public test::LedgerOpsFixture {
 
 TEST_F(OrderForRefundTest, UnitsOfAQueuedRefundAreNoLongerRefundable) {
   json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
+  order.set("total_amount", 1200);  // what the three lattes took
   order.set("items", api::test::parse_or_die(
                          "[" + line(1, "Latte", 3, 1200, R"(,"cost_missing":false,"addons":[],"optionals":[],)"
                                                          R"("name_translations":{})") + "]"));

@@ -24,9 +24,7 @@ using i128 = __int128;
 constexpr std::string_view kMinus = "\u2212";
 constexpr float kSmallestBoxedSize = 24;
 
-// An identifier (a reference, a phone, a code) kept left to right inside a line of either
-// direction: "495-5" stays "495-5" after an Arabic caption.
-std::string ltr(std::string_view text) { return "\u2066" + std::string(text) + "\u2069"; }
+std::string ltr(std::string_view text) { return ltr_isolated(text); }
 
 void rule(PrintCanvas& canvas) {
   canvas.y += canvas.scaled(4);
@@ -217,6 +215,8 @@ void qr_code(PrintCanvas& canvas) {
 }
 
 }  // namespace
+
+std::string ltr_isolated(std::string_view text) { return "\u2066" + std::string(text) + "\u2069"; }
 
 ReceiptLabels receipt_labels(std::string_view language, double tax_rate, TimeZone zone) {
   auto t = [language](std::string_view key) { return text::catalog_lookup(language, key); };

@@ -71,6 +71,11 @@ struct ReceiptLabels {
 // shop name, currency and footer empty, stub and promotion shown.
 ReceiptLabels receipt_labels(std::string_view language, double tax_rate, TimeZone zone);
 
+// An identifier (a reference, a phone, a code) kept left to right inside a line of either
+// direction: between U+2066 and U+2069, "495-5" after an Arabic caption stays "495-5" (without,
+// its digits take the caption's direction and it reads "5-495").
+std::string ltr_isolated(std::string_view text);
+
 // The boxed number: "#" and the order reference, else "#" and the order number, else the local
 // order id up to its first "-".
 std::string receipt_order_number(const api::ReceiptView& receipt);

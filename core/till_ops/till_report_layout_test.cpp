@@ -35,6 +35,7 @@ till::TillReportView closed_report() {
   v.voided = 1200;
   v.cash_in = 500;
   v.cash_out = 2000;
+  v.cash_movements_net = -1500;
   v.payments = {{"Cash", true, 3, 4500}, {"Card", false, 2, 3000}};
   v.cash_movements = {{-500, "", "Omar", "2024-07-01T10:15:00Z"}, {0, "Float top-up", "Omar", "2024-07-01T11:00:00Z"}};
   v.device_code = "D1";
