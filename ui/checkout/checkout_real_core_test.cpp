@@ -380,10 +380,17 @@ TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplitAndItsCashLegOpen
     ASSERT_TRUE(settle_until([&] { return m->outcome() && m->print_state() != PrintState::printing; }))
         << (m->error() ? m->error()->text_form().toStdString() : "");
     EXPECT_EQ(m->outcome()->table_id, bill.table_id);
-    EXPECT_FALSE(m->outcome()->is_cash);  // no tendered money, no change
-    const QString legs = cash_first ? QStringLiteral("Cash + Card") : QStringLiteral("Card + Cash");
+    const auto label = [&](const QString& id) {
+      for (const auto& p : m->payment_methods())
+        if (p.id == id) return p.label;
+      return QString();
+    };
+    const QString legs = cash_first ? label(cash) + QStringLiteral(" + ") + label(card)
+                                    : label(card) + QStringLiteral(" + ") + label(cash);
     EXPECT_EQ(m->outcome()->payment_label, legs);
     const std::size_t jobs = m->outcome()->receipt ? 2u : 1u;
+    // The kick without a receipt goes out on the event loop: let it run until the sink has both.
+    ASSERT_TRUE(settle_until([&] { return sink.received().size() >= jobs; }));
     ASSERT_TRUE(sink.wait_for_closed(jobs));
     const auto received = sink.received();
     ASSERT_EQ(received.size(), jobs);

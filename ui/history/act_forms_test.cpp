@@ -248,7 +248,9 @@ TEST_F(ActFormsTest, AFailedActKeepsTheEntriesAndAnEarlyCloseStillReloads) {
     scripted.fail(fn, VeltoError::offline(QStringLiteral("no route")));
     std::unique_ptr<ActForm> form;
     if (refund) {
-      form = std::make_unique<RefundForm>(core, sale, refunds(3000), nullptr, asker(true));
+      auto sheet = std::make_unique<RefundForm>(core, sale, refunds(3000), nullptr, asker(true));
+      sheet->setAmount(3000);
+      form = std::move(sheet);
     } else {
       form = std::make_unique<VoidForm>(core, sale, nullptr, asker(true));
     }
