@@ -17,12 +17,11 @@ namespace velto::ledger_ops {
 namespace {
 
 // What the guest paid for each refundable line (by position in the order's items; parts and lines
-// of no quantity hold 0): the sale's total less its delivery fee, spread over the lines by their
-// value after their deal cuts, staff comps and rewards. So a line carries its share of the bill
-// discount (and of the tax and service charge on top), and the lines add up to what was paid.
+// of no quantity hold 0): its value less its deal cuts, staff comp and reward cover, less its share
+// of the sale's discount (split pro rata over those values). A sale without a discount or deal
+// keeps each line at its value.
 std::vector<std::int64_t> paid_per_line(const api::OrderFull& order) {
   std::vector<std::int64_t> weights(order.items.size(), 0);
-  i128 sum = 0;
   for (std::size_t i = 0; i < order.items.size(); ++i) {
     const api::OrderItemFull& line = order.items[i];
     if (line.quantity <= 0 || line.line_kind == "combo_part") continue;
@@ -35,11 +34,11 @@ std::vector<std::int64_t> paid_per_line(const api::OrderFull& order) {
           if (cut.order_item_id == line.id) value -= cut.discount;
     }
     weights[i] = static_cast<std::int64_t>(std::clamp<i128>(value, 0, std::numeric_limits<std::int64_t>::max()));
-    sum += weights[i];
   }
-  if (sum == 0) return weights;
-  const std::int64_t paid = std::max<std::int64_t>(std::int64_t{order.total_amount} - order.delivery_fee, 0);
-  return rules::split_pro_rata(paid, weights);
+  if (order.discount_amount <= 0 || std::ranges::all_of(weights, [](std::int64_t w) { return w == 0; })) return weights;
+  const std::vector<std::int64_t> discount = rules::split_pro_rata(order.discount_amount, weights);
+  for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = std::max<std::int64_t>(weights[i] - discount[i], 0);
+  return weights;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(RefundableLinesTest, RowsPerLineWithWhatIsLeftToRefund) {
       line(4, "Latte", 3, 1000, R"(,"size_label":" L ")") + "," +
       line(5, "Water", 1, 100, R"(,"size_label":" ONE_SIZE ")") + "," + line(6, "Tea", 1, 90, R"(,"size_label":"  ")") +
       "," + line(7, "Cake", 0, 500) + "," + line(8, "Gift", -1, 500) + "," + line(9, "Empty combo", 1, 300, combo_kind) +
-      "]", R"(,"total_amount":2990)");
+      "]");
   OrderRefundsView refunds;
   refunds.refunds = {refund_of({{line_id(4), "", 1, 333, false}, {line_id(1), "", 1, 900, false}}),
                      refund_of({{line_id(4), "", 2, 666, false}}),
@@ -46,8 +46,8 @@ TEST(RefundableLinesTest, RowsPerLineWithWhatIsLeftToRefund) {
   EXPECT_EQ(rows[4].unit_price, 0);  // a combo head without parts is worth its parts: none
 }
 
-// A line gives back what the guest paid for it: its share of the bill discount and of its own deal
-// cut, so the lines of a sale add up to its total, never to the list prices.
+// A line gives back what the guest paid for it: its value less its own deal cut and its share of
+// the bill discount, never its list price.
 TEST(RefundableLinesTest, ALineOfADiscountedSaleIsWorthWhatWasPaidForIt) {
   const std::string deal = R"(,"deals":[{"deal_rule_id":"66666666-6666-4666-8666-666666666666","discount":600,)"
                            R"("id":"77777777-7777-4777-8777-777777777777","lines":[{"discount":600,"order_item_id":")" +
@@ -91,7 +91,6 @@ class OrderForRefundTest : public test::LedgerOpsFixture {
 
 TEST_F(OrderForRefundTest, UnitsOfAQueuedRefundAreNoLongerRefundable) {
   json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
-  order.set("total_amount", 1200);  // what the three lattes took
   order.set("items", api::test::parse_or_die(
                          "[" + line(1, "Latte", 3, 1200, R"(,"cost_missing":false,"addons":[],"optionals":[],)"
                                                          R"("name_translations":{})") + "]"));
