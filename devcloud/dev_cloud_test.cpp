@@ -42,6 +42,7 @@
 #include "core/wiring/pull_wiring.h"
 #include "core/wiring/till_wiring.h"
 #include "core/session/authz_snapshot_check.h"
+#include "core/session/order_act.h"
 #include "core/session/capability_catalogue.h"
 #include "core/session/device_config.h"
 #include "core/tables/floor_plan.h"
@@ -327,6 +328,34 @@ TEST_F(DevCloudCore, TheTellerGivesFivePercentAloneAndTenPercentAsksAManager) {
   ASSERT_NE(percent, nullptr);
   ASSERT_TRUE(mona->eff.limits.contains(percent->number));
   EXPECT_EQ(mona->eff.limits.at(percent->number).max_percent, 500);
+}
+
+// Mona holds the teller's void and refund rights as the capability catalogue gives them, bounded
+// as the seed's README says: her own sale up to 30 minutes old she voids alone, an older one or
+// someone else's asks a manager; a refund up to 50.00 she gives alone, a larger one asks a manager.
+TEST_F(DevCloudCore, TheTellerVoidsHerFreshSalesAndRefundsUpToFiftyAlone) {
+  enrol();
+  auto signed_in = sign_in(*core, pin("1234", branch));
+  ASSERT_TRUE(signed_in.has_value()) << signed_in.error().display();
+  const struct {
+    const char* what;
+    const char* capability;
+    std::optional<std::int64_t> amount;
+    session::SaleFacts sale;
+    const char* decision;
+  } cases[] = {
+      {"her sale of 10 minutes", "orders.void", std::nullopt, {true, 10, "s1"}, "allow"},
+      {"her sale of 45 minutes", "orders.void", std::nullopt, {true, 45, "s1"}, "needs_approval"},
+      {"Karim's sale", "orders.void", std::nullopt, {false, 10, "s1"}, "needs_approval"},
+      {"a refund of 45.00", "refunds.create", 4500, {true, 10, "s1"}, "allow"},
+      {"a refund of 50.00", "refunds.create", 5000, {false, 300, "s1"}, "allow"},
+      {"a refund of 65.00", "refunds.create", 6500, {true, 10, "s1"}, "needs_approval"},
+  };
+  for (const auto& c : cases) {
+    const session::ActDecisionView decided =
+        session::decide_order_act(core->session(), "en", c.capability, c.amount, c.sale);
+    EXPECT_EQ(decided.decision, c.decision) << c.what << ": " << decided.reason;
+  }
 }
 
 // A code other than the seed's activates nothing; a wrong PIN is refused (and nothing signs in);

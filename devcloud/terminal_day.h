@@ -433,8 +433,8 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   walk.shot("orders");
 
   // One espresso of the cash sale's line given back in cash, with a reason: the sale's lines are
-  // offered once the stand-in has acknowledged it. The teller may not refund alone, so the
-  // manager's prompt takes Karim's PIN.
+  // offered once the stand-in has acknowledged it. Its 65.00 is above what the teller may
+  // refund alone, so the manager's prompt takes Karim's PIN.
   const int sale_id_role = rows->roleNames().key("saleId", -1);
   ASSERT_NE(sale_id_role, -1);
   const QString cash_sale_id = rows->data(rows->index(1, 0), sale_id_role).toString();

@@ -101,6 +101,20 @@ std::optional<std::string> active_method_label(std::span<const menu::CachedPayme
   return menu::lookup_payment_method_label(methods, m->name, locale);
 }
 
+std::optional<std::string> legs_payment_label(std::span<const menu::CachedPaymentMethod> methods,
+                                              std::string_view locale, Splits splits) {
+  std::vector<std::string> labels;
+  for (const auto& [id, amount] : splits) {
+    if (amount <= 0) continue;
+    std::string label = active_method_label(methods, id, locale).value_or(id);
+    if (std::ranges::find(labels, label) == labels.end()) labels.push_back(std::move(label));
+  }
+  if (labels.empty()) return std::nullopt;
+  std::string out = labels.front();
+  for (std::size_t i = 1; i < labels.size(); ++i) out.append(" + ").append(labels[i]);
+  return out;
+}
+
 std::vector<api::ReceiptPaymentView> receipt_payment_lines(std::span<const menu::CachedPaymentMethod> methods,
                                                            std::string_view locale, Splits splits) {
   std::vector<api::ReceiptPaymentView> out;
@@ -147,7 +161,10 @@ Result<SaleMethods> sale_methods(const CheckoutInput& input, const SaleSettings&
   for (const auto& [leg_method, amount] : input.splits) {
     if (find_payment_method_in(methods, leg_method) == nullptr) return fail(unknown_payment_method_error());
   }
-  out.payment_label = active_method_label(methods, input.payment_method_id, sale.locale).value_or(out.method->name);
+  // A split names every leg that took money ("Cash + Card"), whichever is the sale's own method.
+  out.payment_label = legs_payment_label(methods, sale.locale, input.splits)
+                          .value_or(active_method_label(methods, input.payment_method_id, sale.locale)
+                                        .value_or(out.method->name));
   out.tip_method = input.tip_method_id ? find_payment_method_in(methods, *input.tip_method_id) : nullptr;
   out.tip_is_cash = out.tip_method != nullptr ? out.tip_method->is_cash : out.method->is_cash;
   out.any_leg = std::ranges::any_of(input.splits, [](const auto& leg) { return leg.second > 0; });

@@ -23,7 +23,8 @@
 //                    an amount does not fit the request's 32 bits (api::to_minor32)
 //
 // The bill is rules::price_bill over the cart's rows (they carry the staff comps; the first row of a
-// plain line is given the line's reward units), cash = no split leg above 0 and a cash method; the cash tip
+// plain line is given the line's reward units), cash = no split leg above 0 and a cash method;
+// the payment label names every leg above 0 (legs_payment_label), else the chosen method; the cash tip
 // is the tip when the tip's method (else the sale's) is cash. The request and the receipt hold the
 // bill's figures, so a charged sale's totals are the cart's totals.
 #pragma once
@@ -108,6 +109,12 @@ Result<std::optional<std::vector<api::DealApplicationInput>>> order_deals_from_c
 // The label, in the locale, of the ACTIVE method with that id; none otherwise.
 std::optional<std::string> active_method_label(std::span<const menu::CachedPaymentMethod> methods,
                                                std::string_view id, std::string_view locale);
+
+// The legs above 0 named in leg order, each label once, joined by " + " ("Cash + Card"); none
+// without such a leg.
+std::optional<std::string> legs_payment_label(std::span<const menu::CachedPaymentMethod> methods,
+                                              std::string_view locale,
+                                              std::span<const std::pair<std::string, std::int64_t>> splits);
 
 // One payment line per leg above 0: the active method's label, else the leg's id as sent.
 std::vector<api::ReceiptPaymentView> receipt_payment_lines(std::span<const menu::CachedPaymentMethod> methods,

@@ -101,6 +101,36 @@ TEST(OrderBuilderTest, SplitLegsMustCoverTheTotalExactly) {
   EXPECT_EQ(order.receipt.amount_tendered_minor, 0);
 }
 
+// The receipt's method line names every leg that took money, in the order paid, whichever method
+// the sale was rung under; its payment rows carry each leg's amount (the test catalog's methods
+// carry no label of their own: their names are their labels).
+TEST(OrderBuilderTest, ASplitNamesEveryLegItTook) {
+  const CartForSale cart = cart_of({plain_line(1, 3, 2500)});
+  const std::string cash(kCash), card(kCard);
+  using Legs = std::vector<std::pair<std::string, std::int64_t>>;
+  using Rows = std::vector<api::ReceiptPaymentView>;
+  struct Case {
+    std::string method;
+    Legs legs;
+    std::string label;
+    Rows rows;
+  } cases[] = {
+      {card, {{cash, 3000}, {card, 4500}}, "cash + card", {{"cash", 3000}, {"card", 4500}}},
+      {cash, {{card, 4500}, {cash, 3000}}, "card + cash", {{"card", 4500}, {"cash", 3000}}},
+      {card, {{cash, 7500}, {card, 0}}, "cash", {{"cash", 7500}}},
+      {card, {}, "card", {}},
+  };
+  for (const Case& c : cases) {
+    CheckoutInput in;
+    in.payment_method_id = c.method;
+    in.splits = c.legs;
+    const auto order = build(cart, in);
+    ASSERT_TRUE(order) << order.error().display();
+    EXPECT_EQ(order->receipt.payment_label, c.label);
+    EXPECT_EQ(order->receipt.payments, c.rows) << c.label;
+  }
+}
+
 TEST(OrderBuilderTest, TotalsAreTheBillOfTheCartRows) {
   cart::CartLineView a = plain_line(1, 3, 1000);
   cart::CartLineView b = plain_line(2, 1, 450);

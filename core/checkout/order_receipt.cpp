@@ -1,10 +1,15 @@
 #include "core/checkout/order_receipt.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/delivery/delivery_detail_view.h"
 #include "core/ledger_ops/local_receipt.h"
 #include "core/ledger_ops/order_detail_view.h"
 #include "core/orders/api_get_order.h"
 #include "core/orders/order_detail.h"
+#include "core/menu/payment_methods.h"
 #include "core/text/catalog.h"
 
 namespace velto::checkout {
@@ -15,6 +20,26 @@ std::optional<std::string> staff_notice(store::Store& store, std::string_view or
   auto entry = store.kv_get("staff_old_server:" + std::string(order_id));
   if (!entry || !*entry) return std::nullopt;
   return text::catalog_lookup(locale, "staff_pool.old_server");
+}
+
+// The order's methods as people read them: each leg's label, and the sale's label naming every leg
+// above 0 ("Cash + Card", or the one leg's method), else the order's method.
+void label_payments(store::Store& store, api::ReceiptView& view, const api::OrderFull& order, std::string_view locale) {
+  const auto methods = menu::cached_payment_methods(store);
+  std::vector<std::string> labels;
+  for (const api::PaymentLeg& leg : order.payment_legs) {
+    if (leg.amount <= 0) continue;
+    std::string label = menu::lookup_payment_method_label(methods, leg.method, locale);
+    if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(std::move(label));
+  }
+  for (api::ReceiptPaymentView& row : view.payments)
+    row.label = menu::lookup_payment_method_label(methods, row.label, locale);
+  if (labels.empty()) {
+    view.payment_label = menu::lookup_payment_method_label(methods, order.payment_method, locale);
+    return;
+  }
+  view.payment_label = labels.front();
+  for (std::size_t i = 1; i < labels.size(); ++i) view.payment_label.append(" + ").append(labels[i]);
 }
 
 }  // namespace
@@ -32,6 +57,7 @@ Result<api::ReceiptView> load_order_detail(store::Store& store, const session::S
   if (!held) return fail(std::move(held.error()));
   if (*held) {
     api::ReceiptView view = receipt_view_of_order((*held)->order, locale);
+    label_payments(store, view, (*held)->order, locale);
     view.staff_notice = notice;
     return view;
   }
@@ -41,6 +67,7 @@ Result<api::ReceiptView> load_order_detail(store::Store& store, const session::S
   auto fetched = orders::api_get_order(store, session, net, order_id);
   if (!fetched) return fail(std::move(fetched.error()));
   api::ReceiptView view = receipt_view_of_order(*fetched, locale);
+  label_payments(store, view, *fetched, locale);
   view.staff_notice = notice;
   return view;
 }

@@ -10,6 +10,9 @@
 // | ledger_ops::stored_order_receipt), queued void laid over            | row is; no staff notice added   |
 // | the service: GET "/orders/{id}" (orders::api_get_order; the id is   | receipt_view_of_order, with the |
 // | one path segment whatever it holds)                                  | staff notice                    |
+// An order's receipt names its methods by their labels in the locale: each payment row, and the
+// payment label, which names every leg above 0 ("Cash + Card", or the one leg's method), else the
+// sale's method.
 // The staff notice is "staff_pool.old_server" in the locale when kv "staff_old_server:" + the id
 // holds text; a failed read counts as none. Store failures and the service's errors pass through
 // unchanged (offline: the sale is not on this device yet). Reads only; the store lock is never held

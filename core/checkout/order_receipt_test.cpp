@@ -24,10 +24,11 @@ class OrderReceiptTest : public test::OrderActsFixture {
   void online() {
     core->session().update([](session::SessionState& s) { s.snapshot.online = true; });
   }
-  void serve_order(std::string path) {
+  void serve_order(std::string path,
+                   std::string legs = R"([{"amount":1140,"is_cash":false,"method":"card"}])") {
     json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
     order.set("items", j("[" + line(1, "Latte", 2, 600, test::kFullLine) + "]"));
-    order.set("payment_legs", j(R"([{"amount":1140,"is_cash":false,"method":"card"}])"));
+    order.set("payment_legs", j(legs));
     order.set("loyalty_redemption_refused", "no balance");
     cloud.script("GET", std::move(path), [body = json::to_string(order)](const auto&) {
       velto::testing::Reply r;
@@ -71,8 +72,9 @@ TEST_F(OrderReceiptTest, AnOrderOnlyTheServiceKnowsIsFetched) {
   ASSERT_EQ(view->lines.size(), 1u);
   EXPECT_EQ(view->lines[0].name, "Latte");
   EXPECT_EQ(view->lines[0].line_total_minor, 600);
-  // One leg: the receipt shows the payment label only.
+  // One leg: the receipt shows the payment label only, the method's label.
   EXPECT_TRUE(view->payments.empty());
+  EXPECT_EQ(view->payment_label, "Card");
   EXPECT_FALSE(view->is_cash);
   EXPECT_EQ(view->staff_notice,
             "This server doesn't support free staff drinks yet. The sale was kept as the server priced it, and the "
@@ -87,6 +89,30 @@ TEST_F(OrderReceiptTest, AnOrderOnlyTheServiceKnowsIsFetched) {
   serve_order("/orders/a%2Fb");
   ASSERT_TRUE(detail("a/b"));
   EXPECT_EQ(cloud.requests().back().path, "/orders/a%2Fb");
+}
+
+// A sale paid in two legs (a table's bill settled cash and card) names both on its receipt, each
+// leg by its label with its amount, in the order paid.
+TEST_F(OrderReceiptTest, ASplitSaleNamesEachLeg) {
+  online();
+  struct Case {
+    std::string id, legs, label;
+    std::vector<api::ReceiptPaymentView> rows;
+  } cases[] = {
+      {"33333333-3333-4333-8333-333333333333",
+       R"([{"amount":300,"is_cash":true,"method":"cash"},{"amount":840,"is_cash":false,"method":"card"}])",
+       "Cash + Card", {{"Cash", 300}, {"Card", 840}}},
+      {"44444444-4444-4444-8444-444444444444",
+       R"([{"amount":840,"is_cash":false,"method":"card"},{"amount":300,"is_cash":true,"method":"cash"}])",
+       "Card + Cash", {{"Card", 840}, {"Cash", 300}}},
+  };
+  for (const Case& c : cases) {
+    serve_order("/orders/" + c.id, c.legs);
+    auto view = detail(c.id);
+    ASSERT_TRUE(view) << view.error().display();
+    EXPECT_EQ(view->payment_label, c.label);
+    EXPECT_EQ(view->payments, c.rows) << c.label;
+  }
 }
 
 }  // namespace

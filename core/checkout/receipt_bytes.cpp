@@ -10,14 +10,34 @@
 #include "core/session/device_config.h"
 #include "core/store/store.h"
 #include "core/text/catalog.h"
+#include "core/text/locale.h"
 #include "rules/text.h"
 
 namespace velto::checkout {
 
+namespace {
+
+// Whether the text holds an Arabic letter (the Arabic block or its presentation forms, in UTF-8).
+bool has_arabic_letter(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0xD8 && b <= 0xDB) return true;
+    if (b == 0xEF && i + 1 < text.size()) {
+      const auto n = static_cast<unsigned char>(text[i + 1]);
+      if ((n >= 0xAD && n <= 0xB7) || (n >= 0xB9 && n <= 0xBB)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string receipt_footer(store::Store& store, std::string_view language) {
   if (const auto stored = store.kv_get("org_receipt_footer"); stored && *stored) {
     const std::string_view text = rules::trim_white_space(**stored);
-    if (!text.empty()) return std::string(text);
+    // The organisation's footer is written in one language; an Arabic receipt does not print an
+    // English one, it thanks the guest in Arabic.
+    if (!text.empty() && (!text::is_arabic_locale(language) || has_arabic_letter(text))) return std::string(text);
   }
   return text::catalog_lookup(language, "receipt.thank_you");
 }

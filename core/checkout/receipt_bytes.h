@@ -14,7 +14,8 @@ class Store;
 
 namespace velto::checkout {
 
-// kv "org_receipt_footer" trimmed when it has text, else the catalog's thank-you text in `language`.
+// kv "org_receipt_footer" trimmed when it has text, else the catalog's thank-you text in `language`;
+// in Arabic the organisation's footer only when it is written in Arabic (holds an Arabic letter).
 std::string receipt_footer(store::Store& store, std::string_view language);
 
 // The receipt in `language`, in the branch's zone, with the organisation logo (blob "org_logo_png")

@@ -88,6 +88,10 @@ Result<PickedLines> picked_lines(std::span<const ledger_ops::RefundableLineView>
     weights.push_back(static_cast<std::int64_t>(
         std::clamp<__int128>(weight, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max())));
   }
+  // Picked lines give back at most what the guest paid for them.
+  __int128 worth = 0;
+  for (std::int64_t w : weights) worth += std::max<std::int64_t>(w, 0);
+  if (amount > worth) return fail(VeltoError::validation("amount", "That is more than is left to refund."));
   const std::vector<std::int64_t> shares = allocate_refund_amount(amount, weights);
   PickedLines out;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -37,7 +37,9 @@
 // | an open current till                           | validation "shift": "a refund is cash leaving a drawer; open a shift first" |
 // | picked lines (when any pick is above 0)        | validation "line": "that item is not on this sale" /          |
 // |                                                | "fewer of that item are left to refund" /                     |
-// |                                                | "the sale's line has no server id"; the sale's loading error |
+// |                                                | "the sale's line has no server id"; the sale's loading error; |
+// |                                                | validation "amount": "That is more than is left to refund."  |
+// |                                                | above what the picked lines took (their unit_price x qty)    |
 // | reason "other" needs a note                    | validation "note"                                            |
 // | the till has a server id                       | validation "till_id": "the open shift has no server id"      |
 // | gate_act of "refunds.create" and the amount   | forbidden "refunds" / the reason                           |

@@ -223,6 +223,12 @@ TEST_F(RefundOrderTest, PickedLinesShareTheAmount) {
   });
   core->session().update([](session::SessionState& s) { s.snapshot.online = true; });
 
+  // The picked cake took 400: its refund gives back no more than that.
+  auto cake = input(std::string(kRefundedSale), 401);
+  cake.picks = {{line_id(2), 1}};
+  EXPECT_EQ(refund(cake).error().display(), "invalid: amount: That is more than is left to refund.");
+  EXPECT_EQ(refunds(), 0);
+
   auto in = input(std::string(kRefundedSale));
   in.picks = {{line_id(1), 2}, {line_id(2), 1}, {line_id(9), 0}};  // a pick of 0 counts as none
   ASSERT_TRUE(refund(in));

@@ -14,7 +14,8 @@ namespace velto::ledger_ops {
 namespace {
 
 std::int64_t line_amount(std::span<const api::OrderItemFull> items, const api::OrderItemFull& line) {
-  if (line.line_kind == "combo_part") return combo_part_value(line);
+  // A pick is priced in its combo: on its own line it shows its supplement only.
+  if (line.line_kind == "combo_part") return std::max<std::int64_t>(line.combo_surcharge.value_or(0), 0);
   if (line.line_kind == "combo") return combo_value(items, line);
   i128 amount = line.line_total;
   if (line.deal_minor && *line.deal_minor > 0) amount += *line.deal_minor;

@@ -4,7 +4,8 @@
 //
 // | line kind            | amount                                                                |
 // |----------------------|-----------------------------------------------------------------------|
-// | "combo_part"         | combo_part_value (add-ons + own total + optionals x max(quantity, 1)) |
+// | "combo_part"         | its supplement (combo_surcharge, 0 when none or below): the combo's   |
+// |                      | amount holds the pick, so a pick never reads as added to it           |
 // | "combo"              | combo_value: the sum of its parts' values; 0 with no parts            |
 // | any other, or none   | `line_total`, plus `deal_minor` when above 0                          |
 // A part is also a line of its own. `line_kind` shows "item" when the line has none; `size_label`

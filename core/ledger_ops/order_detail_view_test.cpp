@@ -48,7 +48,8 @@ TEST(OrderDetailViewTest, LinesAreCostedByTheirKind) {
       line(4, "Meal", 1, 0, R"(,"line_kind":"combo")") + "," +
       line(5, "Burger", 3, 0, part_of + R"(,"addons":[)" + addon("Cheese", 1, 200) + R"(],"optionals":[)" +
                                   optional_field("Sauce", 100) + "]") +
-      "," + line(6, "Fries", 1, 300, part_of) + "," + line(7, "Box", 1, 0, R"(,"line_kind":"combo")") + "," +
+      "," + line(6, "Fries", 1, 300, part_of + R"(,"combo_surcharge":150)") + "," +
+      line(7, "Box", 1, 0, R"(,"line_kind":"combo")") + "," +
       line(8, "Cookie", 1, 250, R"(,"addons":[)" + addon("Nuts", 2, 160, R"({"ar":"","en":"Walnuts"})") + "]") + "]");
   const auto view = order_detail_lines(order, "ar_EG");
   ASSERT_EQ(view.lines.size(), 8u);
@@ -57,8 +58,9 @@ TEST(OrderDetailViewTest, LinesAreCostedByTheirKind) {
     for (const auto& l : view.lines) out.push_back(l.amount);
     return out;
   }();
-  // The meal is its parts: 200 + 0 + 3 x 100 and 300; a box without parts is 0.
-  EXPECT_EQ(amounts, (std::vector<std::int64_t>{1000, 850, 300, 800, 500, 300, 0, 250}));
+  // The meal is its parts: 200 + 0 + 3 x 100 and 300; a box without parts is 0. The parts show
+  // their supplements only (the fries' 150), so the lines never read as the meal plus its picks.
+  EXPECT_EQ(amounts, (std::vector<std::int64_t>{1000, 850, 300, 800, 0, 150, 0, 250}));
   EXPECT_EQ(view.lines[0].size_label, std::nullopt);
   EXPECT_EQ(view.lines[0].line_kind, "item");
   EXPECT_EQ(view.lines[1].size_label, " L ");

@@ -54,9 +54,10 @@ const std::string& unsynced_orders_sql() {
 // The members of a stored order that its row shows; the rest of the (about 3 KB) record is only
 // checked, not built. Text that does not parse reads as null, as everywhere in the ledger.
 json::Value summary_members(std::string_view raw) {
-  static constexpr std::array<std::string_view, 14> kKeys{
+  static constexpr std::array<std::string_view, 15> kKeys{
       "order_number", "subtotal",   "tax_amount",  "total_amount",  "payment_method", "status",       "created_at",
-      "teller_name",  "order_type", "customer_name", "price_flagged", "order_ref",    "display_number", "device_code"};
+      "teller_name",  "order_type", "customer_name", "price_flagged", "order_ref",    "display_number", "device_code",
+      "payment_legs"};
   auto parsed = json::parse_members(raw, kKeys);
   if (!parsed) return json::Value();
   return std::move(*parsed);
@@ -103,6 +104,13 @@ OrderSummaryView summary_of(std::string_view okey, std::optional<std::string_vie
   const auto device_code = nonempty_text(order, "device_code");
   v.display_number = rules::resolve_display_number(rules::view_of(display), rules::view_of(v.order_ref),
                                                    rules::view_of(device_code), number.value_or(0));
+  if (const json::Value* legs = order.find("payment_legs"); legs != nullptr && legs->is_array()) {
+    for (const json::Value& leg : *legs->as_array()) {
+      const std::optional<std::int64_t> amount = ledger::json_int(leg, "amount");
+      if (amount && *amount > 0) v.payment_legs.push_back(text_or(leg, "method"));
+    }
+    if (v.payment_legs.size() < 2) v.payment_legs.clear();
+  }
   return v;
 }
 
@@ -162,6 +170,9 @@ OrderSummaryView order_summary_from_server_order(const api::Order& order) {
   v.order_ref = nonempty(order.order_ref);
   v.display_number = rules::resolve_display_number(rules::view_of(order.display_number), text_of(order.order_ref),
                                                    text_of(order.device_code), order.order_number);
+  for (const api::PaymentLeg& leg : order.payment_legs)
+    if (leg.amount > 0) v.payment_legs.push_back(leg.method);
+  if (v.payment_legs.size() < 2) v.payment_legs.clear();
   return v;
 }
 

@@ -58,6 +58,9 @@ struct OrderSummaryView {
   bool price_flagged = false;
   std::optional<std::string> order_ref;
   std::string display_number;
+  // The method of each payment leg above 0, in the sale's order, when it was split in two or more
+  // (empty otherwise): the sale names each leg ("Cash + Card"), not only `payment_method`.
+  std::vector<std::string> payment_legs;
 
   bool operator==(const OrderSummaryView&) const = default;
 };

@@ -10,8 +10,11 @@
 // | quantity            | the quantity sold                                                      |
 // | refundable_quantity | the quantity less every refund line of it, in every refund of the view |
 // |                     | (ledger, service or queued), never below 0                             |
-// | unit_price          | the line's value (a combo head's: combo_value) / max(quantity, 1),     |
-// |                     | truncated toward zero                                                  |
+// | unit_price          | what the guest paid for the line / max(quantity, 1), truncated toward  |
+// |                     | zero: the line's value (a combo head's: combo_value) less its deal     |
+// |                     | cuts, staff comp and reward cover, less its share of the sale's        |
+// |                     | discount (rules::split_pro_rata over those values); so a line of a     |
+// |                     | discounted sale refunds its share, never its list price                |
 //
 // order_for_refund loads the full order (orders::api_get_order: the terminal's copy, else the
 // service while online) and its refunds (order_refunds), each failure passed on unchanged, then

@@ -46,6 +46,36 @@ TEST(RefundableLinesTest, RowsPerLineWithWhatIsLeftToRefund) {
   EXPECT_EQ(rows[4].unit_price, 0);  // a combo head without parts is worth its parts: none
 }
 
+// A line gives back what the guest paid for it: its value less its own deal cut and its share of
+// the bill discount, never its list price.
+TEST(RefundableLinesTest, ALineOfADiscountedSaleIsWorthWhatWasPaidForIt) {
+  const std::string deal = R"(,"deals":[{"deal_rule_id":"66666666-6666-4666-8666-666666666666","discount":600,)"
+                           R"("id":"77777777-7777-4777-8777-777777777777","lines":[{"discount":600,"order_item_id":")" +
+                           line_id(2) + R"(","units":1}],"name":"Pair","name_translations":null,"times":1}])";
+  struct Case {
+    std::string what, extra;
+    std::vector<std::int64_t> units;
+  } cases[] = {
+      // 370.00 less 10 % = 333.00: the espresso (45.00) paid 40.50, the two cakes (80.00) 72.00 each.
+      {"an order discount", R"(,"subtotal":37000,"discount_amount":3700,"total_amount":33300)", {4050, 7200, 14850}},
+      // The pair deal took 6.00 off the cakes: 160.00 - 6.00 = 154.00 for two, 77.00 each.
+      {"a deal's cut", R"(,"subtotal":36400,"discount_amount":0,"total_amount":36400)" + deal, {4500, 7700, 16500}},
+      // Both: the 364.00 after the deal less 10 %: 327.60 spread over 45.00, 154.00 and 165.00.
+      {"a deal and an order discount", R"(,"subtotal":36400,"discount_amount":3640,"total_amount":32760)" + deal,
+       {4050, 6930, 14850}},
+  };
+  for (const Case& c : cases) {
+    const auto order = full_order("[" + line(1, "Espresso", 1, 4500) + "," + line(2, "Cake", 2, 16000) + "," +
+                                      line(3, "Sandwich", 1, 16500) + "]",
+                                  c.extra);
+    const auto rows = refundable_lines_of_order(order, {}, "en");
+    ASSERT_EQ(rows.size(), 3u) << c.what;
+    std::vector<std::int64_t> units;
+    for (const auto& row : rows) units.push_back(row.unit_price);
+    EXPECT_EQ(units, c.units) << c.what;
+  }
+}
+
 constexpr std::string_view kSoldOrder = "22222222-2222-4222-8222-222222222222";
 
 class OrderForRefundTest : public test::LedgerOpsFixture {

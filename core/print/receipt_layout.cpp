@@ -22,6 +22,9 @@ namespace {
 using i128 = __int128;
 
 constexpr std::string_view kMinus = "\u2212";
+constexpr float kSmallestBoxedSize = 24;
+
+std::string ltr(std::string_view text) { return ltr_isolated(text); }
 
 void rule(PrintCanvas& canvas) {
   canvas.y += canvas.scaled(4);
@@ -48,8 +51,14 @@ void in_own_direction(PrintCanvas& canvas, Draw draw) {
 void boxed_number(PrintCanvas& canvas, std::string_view text) {
   const std::int32_t w = canvas.width;
   const std::int32_t m = canvas.margin;
+  // One line whatever the paper: a number too wide for the box at 64 is set smaller, never broken.
   TextBlock block;
-  in_own_direction(canvas, [&] { block = layout_text(canvas, "Cairo", text, 64, 700, w - canvas.scaled(48) - 2 * m); });
+  in_own_direction(canvas, [&] {
+    for (float size = 64; size >= kSmallestBoxedSize; size -= 4) {
+      block = layout_text(canvas, "Cairo", text, size, 700, w - canvas.scaled(48) - 2 * m);
+      if (block.lines.size() <= 1 && !block.word_cut) break;
+    }
+  });
   const float tw = block.width();
   float th = 0;
   for (const TextLine& line : block.lines) th = std::max(th, line.top + line.height);
@@ -207,6 +216,8 @@ void qr_code(PrintCanvas& canvas) {
 
 }  // namespace
 
+std::string ltr_isolated(std::string_view text) { return "\u2066" + std::string(text) + "\u2069"; }
+
 ReceiptLabels receipt_labels(std::string_view language, double tax_rate, TimeZone zone) {
   auto t = [language](std::string_view key) { return text::catalog_lookup(language, key); };
   return ReceiptLabels{
@@ -264,19 +275,19 @@ void layout_receipt(PrintCanvas& canvas, const api::ReceiptView& r, const Receip
   boxed_number(canvas, receipt_order_number(r));
   draw_centered(canvas, "Cairo", format_time_in_tz(labels.zone, r.created_at, "%d/%m/%Y %I:%M %p", labels.language),
                 26, 700);
-  if (!r.display_number.empty()) draw_centered(canvas, "Cairo", labels.ref + " " + r.display_number, 26, 700);
+  if (!r.display_number.empty()) draw_centered(canvas, "Cairo", labels.ref + " " + ltr(r.display_number), 26, 700);
   rule(canvas);
 
   if (r.is_delivery) {
     if (r.customer_name) draw_row(canvas, labels.customer, *r.customer_name, 26, 700);
-    if (r.customer_phone) draw_row(canvas, labels.phone, *r.customer_phone, 26, 700);
+    if (r.customer_phone) draw_row(canvas, labels.phone, ltr(*r.customer_phone), 26, 700);
     if (r.delivery_address) {
       // The catalog's caption already ends in a colon; a second one would print "Address::".
       const bool has_colon = !labels.address.empty() && labels.address.back() == ':';
       draw_text(canvas, labels.address + (has_colon ? " " : ": ") + *r.delivery_address, 26, 400, 0);
     }
     if (r.delivery_zone) draw_row(canvas, labels.zone_caption, *r.delivery_zone, 26, 700);
-    if (r.delivery_ref) draw_row(canvas, labels.delivery_ref, *r.delivery_ref, 26, 700);
+    if (r.delivery_ref) draw_row(canvas, labels.delivery_ref, ltr(*r.delivery_ref), 26, 700);
     if (r.payment_hint) draw_row(canvas, labels.payment_hint, *r.payment_hint, 26, 700);
     if (r.delivery_notes) draw_text(canvas, labels.notes + " " + *r.delivery_notes, 26, 400, 0);
     rule(canvas);

@@ -5,7 +5,10 @@
 // caption aligns to its box's right edge): voided banner, logo, rule, title, delivery heading,
 // rule, the order number in a box, date and time, display number, rule, delivery block, lines,
 // order note, rule, totals, rule, payment label, footer, badge and promotion (slogans, QR code,
-// web address). Sizes are in dots at 576 and scaled by the canvas.
+// web address). Sizes are in dots at 576 and scaled by the canvas. The boxed number is one line at
+// every width: at 64 when it fits, else at the first smaller size (in steps of 4, down to 24) that
+// does. References, phones and codes are isolated left to right (U+2066 .. U+2069), so a number
+// after an Arabic caption keeps its order.
 //
 // The layout prints the labels' resolved texts and looks nothing up itself. Money on paper is `money_text`;
 // amounts and quantities that are combined (unit x quantity, subtotal + deals) are computed wide
@@ -67,6 +70,11 @@ struct ReceiptLabels {
 // The labels with every key text looked up in `language` and both VAT captions at `tax_rate`; the
 // shop name, currency and footer empty, stub and promotion shown.
 ReceiptLabels receipt_labels(std::string_view language, double tax_rate, TimeZone zone);
+
+// An identifier (a reference, a phone, a code) kept left to right inside a line of either
+// direction: between U+2066 and U+2069, "495-5" after an Arabic caption stays "495-5" (without,
+// its digits take the caption's direction and it reads "5-495").
+std::string ltr_isolated(std::string_view text);
 
 // The boxed number: "#" and the order reference, else "#" and the order number, else the local
 // order id up to its first "-".

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "core/print/text_draw.h"
+#include "core/print/text_engine.h"
 #include "testing/mono_png.h"
 #include "testing/raster_probe.h"
 
@@ -199,6 +201,44 @@ TEST(ReceiptLayout, RulesBoxAndValuesSitWhereThePaperSaysAtBothWidths) {
     const auto written = testing::print_output_dir() / ("receipt_qr_" + std::to_string(c.width) + ".png");
     std::ofstream(written, std::ios::binary) << testing::mono_png(p);
     EXPECT_EQ(zbar_decode(written), std::string(kReceiptWebAddress) + "\n");
+  }
+}
+
+// The boxed number is one line at both widths: a reference too wide for the box at 64 is set
+// smaller, so its box is never taller than a short number's (a break inside it would be).
+TEST(ReceiptLayout, TheBoxedNumberFitsOnOneLineAtBothWidths) {
+  for (const char* language : {"en", "ar"})
+    for (std::uint32_t width : {576u, 384u}) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
+      api::ReceiptView short_number = plain_receipt();
+      api::ReceiptView long_ref = plain_receipt();
+      long_ref.order_ref = "ZAM-261229-495-0001";
+      EXPECT_LE(render(long_ref, language, width).rows, render(short_number, language, width).rows);
+    }
+}
+
+// A reference after an Arabic caption keeps its own order on paper: the glyphs of "495-5", read
+// left to right, are 4, 9, 5, -, 5 (not 5, -, 4, 9, 5), and the same in an English line.
+TEST(ReceiptLayout, AReferenceReadsLeftToRightAfterACaptionInEitherLanguage) {
+  PrintCanvas canvas = new_print_canvas(576);
+  const auto glyph_of = [&](std::string_view c) {
+    canvas.right_to_left = false;
+    return layout_text(canvas, "Cairo", c, 26, 700, 500).lines.at(0).glyphs.at(0).glyph;
+  };
+  const std::map<std::uint32_t, char> chars{
+      {glyph_of("4"), '4'}, {glyph_of("9"), '9'}, {glyph_of("5"), '5'}, {glyph_of("-"), '-'}};
+  for (const char* language : {"ar", "en"}) {
+    SCOPED_TRACE(language);
+    canvas.right_to_left = std::string_view(language) == "ar";
+    const std::string caption = labels_in(language).ref;
+    const TextBlock block = layout_text(canvas, "Cairo", caption + " " + ltr_isolated("495-5"), 26, 700, 500);
+    ASSERT_EQ(block.lines.size(), 1u);
+    std::vector<PlacedGlyph> glyphs = block.lines[0].glyphs;
+    std::sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    std::string read;
+    for (const PlacedGlyph& g : glyphs)
+      if (const auto it = chars.find(g.glyph); it != chars.end()) read += it->second;
+    EXPECT_EQ(read, "495-5");
   }
 }
 

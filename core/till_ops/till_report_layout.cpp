@@ -4,8 +4,10 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "base/wide_int.h"
+#include "core/menu/payment_methods.h"
 #include "core/print/text_draw.h"
 #include "core/print/time_format.h"
 #include "core/session/device_config.h"
@@ -23,6 +25,10 @@ constexpr std::string_view kMinus = "\u2212";
 constexpr std::string_view kMiddleDot = " \u00b7 ";
 constexpr std::string_view kStamp = "%d/%m/%Y %I:%M %p";
 constexpr std::string_view kClock = "%I:%M %p";
+
+// A reference or code kept left to right inside a line of either direction ("#D1-17" stays so
+// beside an Arabic caption).
+std::string ltr(std::string_view text) { return "\u2066" + std::string(text) + "\u2069"; }
 
 bool has_non_white(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
@@ -52,22 +58,25 @@ std::string wide_decimal(i128 v) {
 
 class Report {
  public:
-  Report(PrintCanvas& canvas, std::string_view currency, const TillReportLabels& labels)
-      : c_(canvas), currency_(currency), labels_(labels) {}
+  using Style = TillReportRow::Style;
+  Report(std::vector<TillReportRow>& rows, std::string_view currency, const TillReportLabels& labels)
+      : rows_(rows), currency_(currency), labels_(labels) {}
 
-  void title(std::string_view text) { print::draw_centered(c_, "Cairo", text, 38, 700); }
-  void centred_note(std::string_view text) { print::draw_centered(c_, "Cairo", text, 26, 400); }
-  void centred_semibold(std::string_view text) { print::draw_centered(c_, "Cairo", text, 26, 600); }
-  void heading(std::string_view text) { print::draw_centered(c_, "Cairo", upper(text), 26, 600); }
-  void figure_row(std::string_view l, std::string_view r) { print::draw_row(c_, l, r, 29, 400); }
-  void total_row(std::string_view l, std::string_view r) { print::draw_row(c_, l, r, 29, 700); }
-  void detail_row(std::string_view l, std::string_view r) { print::draw_row(c_, l, r, 26, 400); }
-  void detail_line(std::string_view text, std::int32_t indent) { print::draw_text(c_, text, 26, 400, indent); }
-  void section_break() {
-    c_.y += c_.scaled(4);
-    print::fill_black(c_.ink, c_.margin, c_.width - c_.margin, c_.y, 2);
-    c_.y += c_.scaled(8);
+  void title(std::string_view text) { add(Style::title, text); }
+  void centred_note(std::string_view text) { add(Style::centred_note, text); }
+  void centred_semibold(std::string_view text) { add(Style::centred_semibold, text); }
+  void heading(std::string_view text) { add(Style::heading, upper(text)); }
+  void figure_row(std::string_view l, std::string_view r, std::optional<i128> amount = std::nullopt) {
+    add(Style::figure_row, l, r, 0, amount);
   }
+  void total_row(std::string_view l, std::string_view r, std::optional<i128> amount = std::nullopt) {
+    add(Style::total_row, l, r, 0, amount);
+  }
+  void detail_row(std::string_view l, std::string_view r, std::optional<i128> amount = std::nullopt) {
+    add(Style::detail_row, l, r, 0, amount);
+  }
+  void detail_line(std::string_view text, std::int32_t indent) { add(Style::detail_line, text, {}, indent); }
+  void section_break() { add(Style::section_break, {}); }
 
   std::string money(std::int64_t v) const { return print::money_text(v, currency_); }
   std::string money_wide(i128 v) const { return print::money_text_wide(v, currency_); }
@@ -82,7 +91,12 @@ class Report {
   std::string order_count(std::int64_t count) const { return till_report_order_count(labels_.language, count); }
 
  private:
-  PrintCanvas& c_;
+  void add(Style style, std::string_view left, std::string_view right = {}, std::int32_t indent = 0,
+           std::optional<i128> amount = std::nullopt) {
+    rows_.push_back(TillReportRow{style, std::string(left), std::string(right), indent, amount});
+  }
+
+  std::vector<TillReportRow>& rows_;
   std::string_view currency_;
   const TillReportLabels& labels_;
 };
@@ -95,7 +109,7 @@ void facts(Report& out, const till::TillReportView& v, const TillReportLabels& l
       value += "  #" + *v.device_code + "-" + std::to_string(*v.order_number_first) + " \u2026 #" + *v.device_code +
                "-" + std::to_string(*v.order_number_last);
     }
-    out.detail_row(out.text("till.z_device"), value);
+    out.detail_row(out.text("till.z_device"), ltr(value));
   }
   if (v.opened_while_another_open) out.centred_semibold("! " + out.text("till.flagged_badge"));
   if (v.verification == "unverified") out.centred_note(out.text("till.unverified_badge"));
@@ -119,16 +133,26 @@ void spot_views(Report& out, const till::TillReportView& v) {
   out.section_break();
 }
 
+// Every figure the expected cash is made of, each with its sign, so the block adds up on paper:
+// the opening cash, what the sales put in the drawer (cash legs and cash tips: the expected cash
+// less the other parts), the cash in and out, any other drawer movement, the cash refunds.
 void cash_reconciliation(Report& out, const till::TillReportView& v, const TillReportLabels& l) {
   out.heading(l.cash_recon);
-  out.figure_row(l.opening_cash, out.money(v.opening_cash));
+  out.figure_row(l.opening_cash, out.money(v.opening_cash), i128{v.opening_cash});
   if (v.opening_cash_was_edited) {
     if (v.opening_cash_original)
       out.detail_row(l.opening_mismatch, out.signed_money(i128{v.opening_cash} - *v.opening_cash_original));
     if (v.opening_cash_edit_reason && has_non_white(*v.opening_cash_edit_reason))
       out.detail_line(l.opening_reason + ": " + *v.opening_cash_edit_reason, 16);
   }
-  out.figure_row(l.expected_cash, out.money(v.expected_cash));
+  const i128 other_moves = i128{v.cash_movements_net} - v.cash_in + v.cash_out;
+  const i128 sales = i128{v.expected_cash} - v.opening_cash - v.cash_movements_net + v.refunds_cash;
+  out.figure_row(l.cash_sales, out.signed_money(sales), sales);
+  if (v.cash_in != 0) out.figure_row(l.cash_in, out.signed_money(v.cash_in), i128{v.cash_in});
+  if (v.cash_out != 0) out.figure_row(l.cash_out, out.signed_money(-i128{v.cash_out}), -i128{v.cash_out});
+  if (other_moves != 0) out.figure_row(l.cash_moves, out.signed_money(other_moves), other_moves);
+  if (v.refunds_cash != 0) out.figure_row(l.refunds_cash, out.signed_money(-i128{v.refunds_cash}), -i128{v.refunds_cash});
+  out.total_row(l.expected_cash, out.money(v.expected_cash), i128{v.expected_cash});
   if (v.closing_cash_declared) {
     out.total_row(l.counted_cash, out.money(*v.closing_cash_declared));
     const i128 d = i128{v.expected_cash} - *v.closing_cash_declared;
@@ -159,6 +183,11 @@ void method_reconciliation(Report& out, const till::TillReportView& v) {
       if (r.note && has_non_white(*r.note)) out.detail_line(*r.note, 32);
     } else {
       out.detail_line(out.text("till.reconcile_unreviewed"), 16);
+    }
+    // What was counted for the method and how far it is from the system's total.
+    if (r.declared_amount) {
+      out.detail_row("  " + out.text("tills.declared"), out.money(*r.declared_amount));
+      out.detail_row("  " + out.text("till.difference"), out.signed_money(i128{*r.declared_amount} - r.system_total));
     }
   }
 }
@@ -200,6 +229,10 @@ TillReportLabels till_report_labels(std::string_view language, TimeZone zone) {
       .opening_mismatch = t("till.opening_mismatch"),
       .opening_reason = t("till.opening_reason_label"),
       .expected_cash = t("till.expected_cash"),
+      .cash_sales = t("till.cash_sales"),
+      .cash_moves = t("till.cash_moves"),
+      .refunds = t("till.refunds"),
+      .refunds_cash = t("till.refunds_cash"),
       .counted_cash = t("till.counted_cash"),
       .difference = t("till.difference"),
       .drawer_short = t("till.drawer_short"),
@@ -212,11 +245,11 @@ TillReportLabels till_report_labels(std::string_view language, TimeZone zone) {
   };
 }
 
-void layout_till_report(PrintCanvas& canvas, const till::TillReportView& v, std::string_view currency,
-                        const TillReportLabels& l, const std::vector<ledger_ops::OrderSummaryView>& orders) {
-  // An Arabic report is the mirror of the English one: captions from the right, figures at the left.
-  canvas.right_to_left = text::is_arabic_locale(l.language);
-  Report out(canvas, currency, l);
+std::vector<TillReportRow> till_report_rows(const till::TillReportView& v, std::string_view currency,
+                                            const TillReportLabels& l,
+                                            const std::vector<ledger_ops::OrderSummaryView>& orders) {
+  std::vector<TillReportRow> rows;
+  Report out(rows, currency, l);
   out.title(l.report_title);
   out.centred_note(l.business_date + ": " + print::format_time_in_tz(l.zone, v.opened_at, "%d/%m/%Y", "en"));
   if (!v.is_open && v.closed_at) {
@@ -237,6 +270,10 @@ void layout_till_report(PrintCanvas& canvas, const till::TillReportView& v, std:
   }
   out.total_row(l.total_collected, out.money(v.total_payments));
   out.detail_row(l.transactions, wide_decimal(count));
+  if (v.refunds_count > 0 || v.refunds != 0) {
+    out.figure_row(l.refunds + std::string(kMiddleDot) + wide_decimal(v.refunds_count), out.signed_money(-i128{v.refunds}),
+                   -i128{v.refunds});
+  }
 
   out.section_break();
   out.heading(l.drawer_ops);
@@ -270,13 +307,38 @@ void layout_till_report(PrintCanvas& canvas, const till::TillReportView& v, std:
     out.section_break();
     out.heading(l.orders);
     for (const ledger_ops::OrderSummaryView& o : orders) {
-      out.detail_row(order_reference(o) + "  " + out.time(o.created_at, kClock), out.money(o.total_amount));
+      out.detail_row(ltr(order_reference(o)) + "  " + out.time(o.created_at, kClock), out.money(o.total_amount));
       if (!o.payment_method.empty()) out.detail_line(o.payment_method, 16);
       if (o.status == "voided") out.detail_line(l.voided, 16);
     }
   }
   out.section_break();
   out.centred_semibold(std::string(kEmDash) + " " + l.end_of_report + " " + std::string(kEmDash));
+  return rows;
+}
+
+void layout_till_report(PrintCanvas& canvas, const till::TillReportView& v, std::string_view currency,
+                        const TillReportLabels& l, const std::vector<ledger_ops::OrderSummaryView>& orders) {
+  // An Arabic report is the mirror of the English one: captions from the right, figures at the left.
+  canvas.right_to_left = text::is_arabic_locale(l.language);
+  using Style = TillReportRow::Style;
+  for (const TillReportRow& row : till_report_rows(v, currency, l, orders)) {
+    switch (row.style) {
+      case Style::title: print::draw_centered(canvas, "Cairo", row.left, 38, 700); break;
+      case Style::centred_note: print::draw_centered(canvas, "Cairo", row.left, 26, 400); break;
+      case Style::centred_semibold:
+      case Style::heading: print::draw_centered(canvas, "Cairo", row.left, 26, 600); break;
+      case Style::figure_row: print::draw_row(canvas, row.left, row.right, 29, 400); break;
+      case Style::total_row: print::draw_row(canvas, row.left, row.right, 29, 700); break;
+      case Style::detail_row: print::draw_row(canvas, row.left, row.right, 26, 400); break;
+      case Style::detail_line: print::draw_text(canvas, row.left, 26, 400, row.indent); break;
+      case Style::section_break:
+        canvas.y += canvas.scaled(4);
+        print::fill_black(canvas.ink, canvas.margin, canvas.width - canvas.margin, canvas.y, 2);
+        canvas.y += canvas.scaled(8);
+        break;
+    }
+  }
   canvas.y += canvas.end_gap;
 }
 
@@ -297,7 +359,23 @@ std::string till_report_bytes(store::Store& store, std::string_view language, co
   const TillReportLabels labels = till_report_labels(language, zone);
   const session::DeviceConfig config = session::device_config_load(store);
   const print::Paper paper = print::printer_paper(config.printer_transport, config.printer_paper_dots);
-  const print::MonoRaster raster = render_till_report_raster(report, currency, labels, orders, paper.width);
+  // Each order names its payment as people read it: the method's label, every leg of a split.
+  std::vector<ledger_ops::OrderSummaryView> named = orders;
+  const auto methods = menu::cached_payment_methods(store);
+  for (ledger_ops::OrderSummaryView& o : named) {
+    if (o.payment_legs.size() < 2) {
+      if (!o.payment_method.empty()) o.payment_method = menu::lookup_payment_method_label(methods, o.payment_method, language);
+      continue;
+    }
+    std::vector<std::string> legs;
+    for (const std::string& leg : o.payment_legs) {
+      std::string label = menu::lookup_payment_method_label(methods, leg, language);
+      if (std::find(legs.begin(), legs.end(), label) == legs.end()) legs.push_back(std::move(label));
+    }
+    o.payment_method = legs.front();
+    for (std::size_t i = 1; i < legs.size(); ++i) o.payment_method.append(" + ").append(legs[i]);
+  }
+  const print::MonoRaster raster = render_till_report_raster(report, currency, labels, named, paper.width);
   return print::encode_raster(raster, brand, paper.cut);
 }
 

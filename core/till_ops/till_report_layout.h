@@ -6,6 +6,10 @@
 // order range, the flagged and unverified badges, opened, interim marker or closed row), payments,
 // drawer and its movements, spot views, cash reconciliation, the reconciliation of each method,
 // old and held bills, voids, the transactions and the closing line, separated by two-row rules.
+// The payments end with the refunds (count and amount); the cash reconciliation prints every
+// figure the expected cash is made of (opening, cash from sales, cash in, cash out, other drawer
+// movements, cash refunds, each signed) and each reconciled method its declared amount and its
+// difference from the system's total.
 // Line styles (sizes at 576, Cairo): title 38/700, centred note 26/400, centred semibold 26/600,
 // section heading 26/600 in full upper case, figure row 29/400, total row 29/700, detail row
 // 26/400, detail line 26/400 at an indent of 0, 16 or 32.
@@ -17,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +59,10 @@ struct TillReportLabels {
   std::string opening_mismatch;   // till.opening_mismatch
   std::string opening_reason;     // till.opening_reason_label
   std::string expected_cash;      // till.expected_cash
+  std::string cash_sales;         // till.cash_sales
+  std::string cash_moves;         // till.cash_moves, drawer movements other than in and out
+  std::string refunds;            // till.refunds
+  std::string refunds_cash;       // till.refunds_cash
   std::string counted_cash;       // till.counted_cash
   std::string difference;         // till.difference
   std::string drawer_short;       // till.drawer_short
@@ -68,6 +77,34 @@ struct TillReportLabels {
 // A payment method's order count as its line reads: till.order_count in the count's plural form
 // of `language`, the count in decimal in place of {count}.
 std::string till_report_order_count(std::string_view language, std::int64_t count);
+
+// One laid-out line of the report, before it is drawn: its style, its texts as printed (a heading
+// already upper-cased) and, for a row whose right side is money, the signed amount it shows.
+struct TillReportRow {
+  enum class Style {
+    title,             // 38/700, centred
+    centred_note,      // 26/400, centred
+    centred_semibold,  // 26/600, centred
+    heading,           // 26/600, centred, upper case
+    figure_row,        // 29/400
+    total_row,         // 29/700
+    detail_row,        // 26/400
+    detail_line,       // 26/400 at `indent`
+    section_break,     // the two-row rule
+  };
+  Style style = Style::detail_line;
+  std::string left;
+  std::string right;
+  std::int32_t indent = 0;
+  std::optional<__int128> amount_minor;  // as signed on paper (cash out and refunds below 0)
+
+  bool operator==(const TillReportRow&) const = default;
+};
+
+// The report's lines in order, as layout_till_report draws them.
+std::vector<TillReportRow> till_report_rows(const till::TillReportView& report, std::string_view currency,
+                                            const TillReportLabels& labels,
+                                            const std::vector<ledger_ops::OrderSummaryView>& orders);
 
 // Every label looked up in `language` (a key missing from both tables gives the key).
 TillReportLabels till_report_labels(std::string_view language, TimeZone zone);

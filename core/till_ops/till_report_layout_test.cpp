@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/print/text_draw.h"
+
 #include "testing/mono_png.h"
 #include "testing/raster_probe.h"
 
@@ -31,6 +35,7 @@ till::TillReportView closed_report() {
   v.voided = 1200;
   v.cash_in = 500;
   v.cash_out = 2000;
+  v.cash_movements_net = -1500;
   v.payments = {{"Cash", true, 3, 4500}, {"Card", false, 2, 3000}};
   v.cash_movements = {{-500, "", "Omar", "2024-07-01T10:15:00Z"}, {0, "Float top-up", "Omar", "2024-07-01T11:00:00Z"}};
   v.device_code = "D1";
@@ -167,6 +172,88 @@ TEST(TillReportLayout, LinesTheViewDoesNotCallForAreNotDrawn) {
   till::TillReportView none_held = interim_report();
   none_held.held_orders_left_open_total_minor = 999;
   EXPECT_TRUE(same(none_held, interim_report()));
+}
+
+// The day of the till: 500.00 opening, 408.00 taken in cash, 20.00 paid in, 10.00 paid out and a
+// 45.00 cash refund: 873.00 expected; the card counted at 95.00 against 90.00.
+till::TillReportView day_with_a_refund() {
+  till::TillReportView v = closed_report();
+  v.opening_cash = 50000;
+  v.opening_cash_was_edited = false;
+  v.payments = {{"Cash", true, 5, 40800}, {"Card", false, 1, 9000}};
+  v.total_payments = 49800;
+  v.cash_in = 2000;
+  v.cash_out = 1000;
+  v.cash_movements_net = 1000;
+  v.cash_movements = {{2000, "Change", "Mona", "2024-07-01T10:15:00Z"}, {-1000, "Milk", "Mona", "2024-07-01T11:00:00Z"}};
+  v.refunds = 4500;
+  v.refunds_cash = 4500;
+  v.refunds_count = 1;
+  v.expected_cash = 87300;
+  v.closing_cash_declared = 87300;
+  v.reconciliation = {{"cash", "Cash", true, 87300, "checked", 87300, std::nullopt, false},
+                      {"card", "Card", false, 9000, "disagreed", 9500, std::nullopt, false}};
+  return v;
+}
+
+// The cash reconciliation prints every figure the expected cash is made of, and they add up; the
+// payments end with the refunds; each counted method shows its count and its difference. The
+// mirror: a day with other drawer movements (a safe drop) and no refund, in Arabic.
+TEST(TillReportLayout, TheCashReconciliationAddsUpToTheExpectedCash) {
+  using Style = TillReportRow::Style;
+  const auto block = [](const std::vector<TillReportRow>& rows, const std::string& first, const std::string& last) {
+    const auto from = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.left == first; });
+    const auto to = std::find_if(from, rows.end(), [&](const auto& r) { return r.left == last; });
+    return std::vector<TillReportRow>(from, to == rows.end() ? to : to + 1);
+  };
+  struct Case {
+    std::string language;
+    till::TillReportView view;
+    std::vector<std::pair<std::string, std::int64_t>> parts;  // the block's caption and signed figure
+  };
+  till::TillReportView drop = day_with_a_refund();
+  drop.refunds = drop.refunds_cash = drop.refunds_count = 0;
+  drop.cash_movements_net = -4000;  // in 20.00, out 10.00 and a 50.00 safe drop
+  drop.expected_cash = 50000 + 40800 - 4000;
+  const auto en = till_report_labels("en", cairo());
+  const auto ar = till_report_labels("ar", cairo());
+  const Case cases[] = {
+      {"en", day_with_a_refund(),
+       {{en.opening_cash, 50000}, {en.cash_sales, 40800}, {en.cash_in, 2000}, {en.cash_out, -1000},
+        {en.refunds_cash, -4500}, {en.expected_cash, 87300}}},
+      {"ar", drop,
+       {{ar.opening_cash, 50000}, {ar.cash_sales, 40800}, {ar.cash_in, 2000}, {ar.cash_out, -1000},
+        {ar.cash_moves, -5000}, {ar.expected_cash, 86800}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    const TillReportLabels l = till_report_labels(c.language, cairo());
+    const auto rows = till_report_rows(c.view, "EGP", l, {});
+    const auto recon = block(rows, l.opening_cash, l.expected_cash);
+    std::vector<std::pair<std::string, std::int64_t>> parts;
+    std::int64_t sum = 0;
+    for (const TillReportRow& r : recon) {
+      ASSERT_TRUE(r.amount_minor.has_value()) << r.left;
+      parts.emplace_back(r.left, static_cast<std::int64_t>(*r.amount_minor));
+      if (r.left != l.expected_cash) sum += static_cast<std::int64_t>(*r.amount_minor);
+    }
+    EXPECT_EQ(parts, c.parts);
+    EXPECT_EQ(sum, c.view.expected_cash);
+    EXPECT_EQ(recon.back().style, Style::total_row);
+    EXPECT_EQ(recon.back().right, print::money_text(c.view.expected_cash, "EGP"));
+  }
+
+  const TillReportLabels l = till_report_labels("en", cairo());
+  const auto rows = till_report_rows(day_with_a_refund(), "EGP", l, {});
+  const auto has = [&](const std::string& left, const std::string& right) {
+    return std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.left == left && r.right == right; });
+  };
+  EXPECT_TRUE(has("Refunds \u00b7 1", "\u221245.00 EGP"));
+  EXPECT_TRUE(has("  Declared", "95.00 EGP"));
+  EXPECT_TRUE(has("  Difference", "+5.00 EGP"));
+  EXPECT_TRUE(has("  Difference", "+0.00 EGP"));
+  const auto no_refund = till_report_rows(drop, "EGP", l, {});
+  EXPECT_FALSE(std::any_of(no_refund.begin(), no_refund.end(), [&](const auto& r) { return r.left.starts_with(l.refunds); }));
 }
 
 TEST(TillReportLayout, ExtremeFiguresPrintWithoutWrapping) {

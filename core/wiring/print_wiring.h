@@ -49,7 +49,8 @@ print::DatePickerChromeView date_picker_chrome(Core& core);
 
 // ---- receipt ----
 
-// kv "org_receipt_footer" trimmed when it has text, else the catalog's thank-you text.
+// kv "org_receipt_footer" trimmed when it has text (in Arabic: when written in Arabic), else the
+// catalog's thank-you text.
 std::string receipt_footer(Core& core);
 // The receipt in the current language, with the organisation logo (blob "org_logo_png") when one
 // is stored and readable; `shop_name` blank prints the product name.

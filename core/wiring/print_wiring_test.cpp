@@ -92,6 +92,17 @@ TEST_F(PrintCallsTest, ReceiptFooterIsTheTrimmedEntryElseTheThankYouText) {
   set("org_receipt_footer", " \t ");
   core->set_locale("ar-EG");
   EXPECT_EQ(receipt_footer(*core), text::catalog_lookup("ar", "receipt.thank_you"));
+
+  // The organisation's footer is in one language: an English one stays off an Arabic receipt, which
+  // thanks the guest in Arabic; an Arabic one prints on it (and on an English one as written).
+  set("org_receipt_footer", "Thank you for visiting");
+  EXPECT_EQ(receipt_footer(*core), text::catalog_lookup("ar", "receipt.thank_you"));
+  set("org_receipt_footer", "\u0634\u0643\u0631\u0627\u064b \u0644\u0632\u064a\u0627\u0631\u062a\u0643\u0645");
+  EXPECT_EQ(receipt_footer(*core), "\u0634\u0643\u0631\u0627\u064b \u0644\u0632\u064a\u0627\u0631\u062a\u0643\u0645");
+  core->set_locale("en");
+  EXPECT_EQ(receipt_footer(*core), "\u0634\u0643\u0631\u0627\u064b \u0644\u0632\u064a\u0627\u0631\u062a\u0643\u0645");
+  set("org_receipt_footer", "Thank you for visiting");
+  EXPECT_EQ(receipt_footer(*core), "Thank you for visiting");
 }
 
 api::ReceiptView small_receipt() {

@@ -455,8 +455,18 @@ QFuture<void> CheckoutModel::charge() {
   // A sale of two or more legs names each (the receipt's label names its primary alone).
   const std::optional<QString> legs_label =
       split_mode_ ? split_payment_label(methods_, split_amounts_) : std::optional<QString>();
-  auto succeeded = [self, alive, promise, legs_label](ChargeOutcome outcome, bool kick_without_receipt) {
+  // The drawer opens for any cash taken: the sale's own cash, a cash leg of a split, a cash tip.
+  bool drawer_cash = split_mode_ ? false : cash;
+  for (const auto& leg : legs_sent()) {
+    for (const auto& m : methods_) {
+      if (m.id == leg.payment_method_id && m.is_cash && leg.amount_minor > 0) drawer_cash = true;
+    }
+  }
+  if (tip_minor_ > 0 && tip_is_cash(f)) drawer_cash = true;
+  auto succeeded = [self, alive, promise, legs_label, drawer_cash](ChargeOutcome outcome, bool kick_without_receipt) {
     if (legs_label) outcome.payment_label = *legs_label;
+    outcome.drawer_cash = drawer_cash;
+    if (kick_without_receipt) kick_without_receipt = drawer_cash;
     if (*alive && self) self->charged(std::move(outcome), kick_without_receipt);
     promise->finish();
   };
@@ -531,8 +541,8 @@ QFuture<void> CheckoutModel::charge() {
         o.total_minor = total_without;
         o.created_at = std::move(created_without);
       }
-      const bool kick = !o.receipt && o.is_cash;
-      succeeded(std::move(o), kick);
+      const bool without_receipt = !o.receipt;
+      succeeded(std::move(o), without_receipt);
     });
   };
 
@@ -564,8 +574,7 @@ QFuture<void> CheckoutModel::charge() {
                  o.queued = true;
                  o.total_minor = due;
                  o.created_at = now;
-                 const bool kick = o.is_cash;
-                 return succeeded(std::move(o), kick);
+                 return succeeded(std::move(o), true);
                }
                o.order_id = r.value();
                with_receipt(std::move(o), *r.value(), due, now);
@@ -654,7 +663,7 @@ void CheckoutModel::charged(ChargeOutcome outcome, bool kick_without_receipt) {
     QPointer<CheckoutModel> self(this);
     const auto alive = alive_;
     // The job hands its state on after the model took it: the done card attaches to it.
-    print_job_ = print_receipt_view(deps_.core, deps_.printer, *deps_.timers, *receipt, true)
+    print_job_ = print_receipt_view(deps_.core, deps_.printer, *deps_.timers, *receipt, outcome_->drawer_cash)
                      .then(QtFuture::Launch::Sync, [self, alive, serial](PrintState state) {
                        if (!*alive || !self || !self->outcome_ || self->outcome_->serial != serial) return state;
                        self->print_state_ = state;
@@ -662,7 +671,7 @@ void CheckoutModel::charged(ChargeOutcome outcome, bool kick_without_receipt) {
                        return state;
                      });
   } else if (kick_without_receipt) {
-    // A cash sale without a receipt (a settlement queued offline) still opens the drawer.
+    // A sale that took cash without a receipt (a settlement queued offline) still opens the drawer.
     open_cash_drawer(deps_.core, deps_.printer, *deps_.timers);
   }
 }

@@ -17,9 +17,9 @@
 // `checkout` for a cart, `settle_ticket` for a bill (only with a till), `delivery_finalize` for an
 // online order. The guard is in place before control returns to the event loop: a second tap
 // while it runs, or after it succeeded, sends nothing; a failed charge can be sent again, with
-// every choice kept. After the sale the receipt prints (the drawer kicked for a cash receipt); a
-// settlement answered without an order id (queued, no receipt) still opens the drawer for a cash
-// method. GUI thread only.
+// every choice kept. After the sale the receipt prints, and the drawer is kicked when the sale took
+// cash (a cash sale, any cash leg of a split, a cash tip); a settlement answered without an order
+// id (queued, no receipt) still opens the drawer when it took cash. GUI thread only.
 #pragma once
 
 #include <QDateTime>
@@ -74,6 +74,7 @@ struct ChargeOutcome {
   qint64 total_minor = 0;
   QString payment_label;
   bool is_cash = false;
+  bool drawer_cash = false;  // the sale put cash in the drawer: a cash sale, a cash leg, a cash tip
   QString currency;
   QString created_at;
   std::optional<core_bridge::ReceiptView> receipt;

@@ -229,8 +229,8 @@ TEST_F(Checkout, ASplitSaleSendsItsPrimaryNoTenderedAmountAndItsLegs) {
   EXPECT_EQ(legs[1].toList().value(1).toLongLong(), 6000);
 }
 
-// What the done card names: a sale split over two methods names both in the methods' order (the
-// receipt's label names its primary alone), for a cart and a bill, sent or queued; a split left
+// What the done card names: a sale split over two methods names both in the order they were paid,
+// as the receipt does, for a cart and a bill, sent or queued; a split left
 // on one method and a sale by one method keep the receipt's label, else the method's.
 TEST_F(Checkout, ASplitSaleIsPaidWithEachOfItsLegsAndASingleMethodWithItsOwn) {
   struct Case {
@@ -241,9 +241,9 @@ TEST_F(Checkout, ASplitSaleIsPaidWithEachOfItsLegsAndASingleMethodWithItsOwn) {
     QString label;
   };
   const Case cases[] = {
-      {"cart split", false, false, {{"card", 4000}, {"cash", 6000}}, "CASH + CARD"},
+      {"cart split", false, false, {{"card", 4000}, {"cash", 6000}}, "CARD + CASH"},
       {"bill split", true, false, {{"cash", 5000}, {"card", 5000}}, "CASH + CARD"},
-      {"queued bill split", true, true, {{"wallet", 3000}, {"cash", 7000}}, "CASH + WALLET"},
+      {"queued bill split", true, true, {{"wallet", 3000}, {"cash", 7000}}, "WALLET + CASH"},
       {"split left on one method", false, false, {{"card", 10000}}, "Card"},
       {"cart by card", false, false, {}, "Card"},
       {"bill by card", true, false, {}, "Card"},

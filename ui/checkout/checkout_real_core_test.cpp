@@ -361,49 +361,84 @@ TEST_F(CheckoutRealCore, AWalkInSaleByTheExactCashPrintsItsReceiptThenKicksTheDr
   EXPECT_NE(QByteArray::fromStdString(sink.received()[3]), QByteArray::fromHex("1b700019fa"));
 }
 
-TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplit) {
+// A fired bill settled in two legs, cash first and then card first: the drawer opens for the cash
+// leg after the receipt (the kick alone when the settlement is queued without one), and the
+// receipt and the done card name both legs in the order they were paid.
+TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplitAndItsCashLegOpensTheDrawer) {
   const auto items = cb::testing::wait(cb::api::list_menu_items(real.core()));
   ASSERT_TRUE(items && items->ok() && items->value().size() >= 2);
-  for (int i = 0; i < 2; ++i) {
-    const auto& item = items->value()[i];
-    auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
-    ASSERT_TRUE(added && added->ok());
-  }
-  // The service is away while the bill is fired and read: its commands wait in the outbox. Left
-  // unscripted, a drain that ran before the read (a loaded machine) had the replay refused and the
-  // bill dropped.
-  velto::testing::Reply away;
-  away.status = 503;
-  real.cloud().set_reply("POST", "/sync/replay", away);
-  auto fired = cb::testing::wait(cb::api::fire_ticket(real.core(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                      std::nullopt, std::nullopt));
-  ASSERT_TRUE(fired && fired->ok()) << (fired && fired->error() ? fired->error()->text_form().toStdString() : "");
-  auto listed = cb::testing::wait(cb::api::list_open_tickets(real.core()));
-  take_replays();
-  ASSERT_TRUE(listed && listed->ok() && listed->value().size() == 1)
-      << (listed && listed->ok() ? std::to_string(listed->value().size()) + " open"
-                                 : listed && listed->error() ? listed->error()->text_form().toStdString() : "no answer");
-  const cb::TicketView bill = listed->value()[0];
+  const QByteArray kick = QByteArray::fromHex("1b700019fa");
+  for (const bool cash_first : {true, false}) {
+    SCOPED_TRACE(cash_first ? "cash first" : "card first");
+    for (int i = 0; i < 2; ++i) {
+      const auto& item = items->value()[i];
+      auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
+      ASSERT_TRUE(added && added->ok());
+    }
+    // The service is away while the bill is fired and read: its commands wait in the outbox. Left
+    // unscripted, a drain that ran before the read (a loaded machine) had the replay refused and
+    // the bill dropped.
+    velto::testing::Reply away;
+    away.status = 503;
+    real.cloud().set_reply("POST", "/sync/replay", away);
+    auto fired = cb::testing::wait(cb::api::fire_ticket(real.core(), std::nullopt, std::nullopt, std::nullopt,
+                                                        std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_TRUE(fired && fired->ok()) << (fired && fired->error() ? fired->error()->text_form().toStdString() : "");
+    auto listed = cb::testing::wait(cb::api::list_open_tickets(real.core()));
+    take_replays();
+    ASSERT_TRUE(listed && listed->ok() && listed->value().size() == 1)
+        << (listed && listed->ok() ? std::to_string(listed->value().size()) + " open"
+                                   : listed && listed->error() ? listed->error()->text_form().toStdString() : "no answer");
+    const cb::TicketView bill = listed->value()[0];
 
-  auto m = model();
-  m->start(BillTarget{bill, std::nullopt}, false, till_id);
-  ASSERT_TRUE(settle_until([&] { return m->loaded(); }));
-  const qint64 total = m->summary().total_minor;
-  ASSERT_GT(total, 1);
-  const QString cash = method_id(*m, "cash"), card = method_id(*m, "card");
-  m->toggle_split();
-  m->set_split_amount(cash, total / 2);
-  m->set_split_amount(card, total - total / 2);
-  ASSERT_EQ(m->block(), ChargeBlock::none);
-  m->charge();
-  ASSERT_TRUE(settle_until([&] { return !m->placing(); }));
-  ASSERT_TRUE(m->outcome().has_value()) << (m->error() ? m->error()->text_form().toStdString() : "");
-  EXPECT_EQ(m->outcome()->table_id, bill.table_id);
-  if (m->outcome()->queued) EXPECT_EQ(m->outcome()->total_minor, total);
-  auto after = cb::testing::wait(cb::api::list_open_tickets(real.core()));
-  ASSERT_TRUE(after && after->ok());
-  EXPECT_TRUE(after->value().isEmpty());
+    velto::testing::PrinterSink sink;
+    auto m = model(std::make_shared<CorePrinter>(real.core(), static_cast<quint16>(sink.port())));
+    m->start(BillTarget{bill, std::nullopt}, false, till_id);
+    ASSERT_TRUE(settle_until([&] { return m->loaded(); }));
+    const qint64 total = m->summary().total_minor;
+    ASSERT_GT(total, 1);
+    const QString cash = method_id(*m, "cash"), card = method_id(*m, "card");
+    m->toggle_split();
+    if (cash_first) {
+      m->set_split_amount(cash, total / 2);
+      m->set_split_amount(card, total - total / 2);
+    } else {
+      m->set_split_amount(card, total - total / 2);
+      m->set_split_amount(cash, total / 2);
+    }
+    ASSERT_EQ(m->block(), ChargeBlock::none);
+    m->charge();
+    ASSERT_TRUE(settle_until([&] { return m->outcome() && m->print_state() != PrintState::printing; }))
+        << (m->error() ? m->error()->text_form().toStdString() : "");
+    EXPECT_EQ(m->outcome()->table_id, bill.table_id);
+    const auto label = [&](const QString& id) {
+      for (const auto& p : m->payment_methods())
+        if (p.id == id) return p.label;
+      return QString();
+    };
+    const QString legs = cash_first ? label(cash) + QStringLiteral(" + ") + label(card)
+                                    : label(card) + QStringLiteral(" + ") + label(cash);
+    EXPECT_EQ(m->outcome()->payment_label, legs);
+    const std::size_t jobs = m->outcome()->receipt ? 2u : 1u;
+    // The kick without a receipt goes out on the event loop: let it run until the sink has both.
+    ASSERT_TRUE(settle_until([&] { return sink.received().size() >= jobs; }));
+    ASSERT_TRUE(sink.wait_for_closed(jobs));
+    const auto received = sink.received();
+    ASSERT_EQ(received.size(), jobs);
+    EXPECT_EQ(QByteArray::fromStdString(received.back()), kick) << "the cash leg opens the drawer";
+    if (m->outcome()->receipt) {
+      EXPECT_EQ(m->outcome()->receipt->payment_label, legs);
+      ASSERT_EQ(m->outcome()->receipt->payments.size(), 2);
+      EXPECT_EQ(m->outcome()->receipt->payments[cash_first ? 0 : 1].amount_minor, total / 2);
+    } else {
+      EXPECT_EQ(m->outcome()->total_minor, total);
+    }
+    auto after = cb::testing::wait(cb::api::list_open_tickets(real.core()));
+    ASSERT_TRUE(after && after->ok());
+    EXPECT_TRUE(after->value().isEmpty());
+  }
 }
+
 // A customer created with a phone in the sheet is attached to a walk-in sale that the core takes, is
 // found again by that phone, and the sale's receipt preview prints the core's own receipt bytes.
 TEST_F(CheckoutRealCore, ACustomerCreatedInTheSheetGoesWithTheSaleWhosePreviewPrints) {

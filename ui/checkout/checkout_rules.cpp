@@ -67,11 +67,13 @@ QList<core_bridge::CheckoutSplit> split_legs(const SplitAmounts& amounts) {
 
 std::optional<QString> split_payment_label(const QList<core_bridge::PaymentMethodView>& methods,
                                            const SplitAmounts& amounts) {
+  // In the order the legs were paid, as the receipt names them.
   QStringList labels;
-  for (const auto& m : methods) {
-    const bool paid = std::any_of(amounts.begin(), amounts.end(),
-                                  [&](const auto& leg) { return leg.first == m.id && leg.second > 0; });
-    if (paid) labels << m.label;
+  for (const auto& [id, amount] : amounts) {
+    if (amount <= 0) continue;
+    for (const auto& m : methods) {
+      if (m.id == id && !labels.contains(m.label)) labels << m.label;
+    }
   }
   if (labels.size() < 2) return std::nullopt;
   return labels.join(QStringLiteral(" + "));

@@ -48,7 +48,8 @@ bool is_cash(const CheckoutFacts& facts);
 // One leg per entry above 0, in the entries' order.
 QList<core_bridge::CheckoutSplit> split_legs(const SplitAmounts& amounts);
 // What a sale paid in two or more legs is paid with: the label of every method with an amount
-// above 0, in the methods' order, joined by " + " ("Cash + Card"); none for one leg or none.
+// above 0, in the order the legs were paid, each once, joined by " + " ("Cash + Card"); none for
+// one leg or none.
 std::optional<QString> split_payment_label(const QList<core_bridge::PaymentMethodView>& methods,
                                            const SplitAmounts& amounts);
 // The method of the largest amount above 0, the earliest entered on equal amounts; none when no

@@ -459,7 +459,7 @@ QFuture<PrintState> print_receipt_view(const core_bridge::CoreHandle& core, std:
   const auto session = api::current_session(core);
   const QString currency =
       session.ok() && session.value().has_value() ? session.value()->currency_code : QString();
-  const bool kick_after = open_drawer && receipt.is_cash;
+  const bool kick_after = open_drawer;
 
   auto job = start_job(timers);
   QFuture<PrintState> out = job->promise.future();

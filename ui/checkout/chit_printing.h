@@ -83,8 +83,9 @@ class ReceiptPrinter {
   virtual std::shared_ptr<PrinterLink> open() = 0;
 };
 
-// A sale's receipt, then the drawer's kick when `open_drawer` is set and the receipt is a cash
-// sale's. `printer` none: `noPrinter`.
+// A sale's receipt, then the drawer's kick when `open_drawer` is set: the caller sets it when the
+// sale put cash in the drawer (a cash sale, any cash leg of a split, a cash tip), never for a
+// reprint. `printer` none: `noPrinter`.
 QFuture<PrintState> print_receipt_view(const core_bridge::CoreHandle& core, std::shared_ptr<ReceiptPrinter> printer,
                                        frame::TimerSource& timers, const core_bridge::ReceiptView& receipt,
                                        bool open_drawer);

@@ -44,16 +44,18 @@ TEST(PrintStateText, NamesTheValue) {
   EXPECT_EQ(print_state_name(PrintState::printed), QStringLiteral("printed"));
 }
 
-TEST_F(ReceiptPrinting, TheDrawerIsKickedAfterTheReceiptOnlyForACashSaleAskedTo) {
+// The caller says whether the sale took cash: a split's receipt is no cash receipt (no tendered
+// amount, no change) yet its cash leg opens the drawer.
+TEST_F(ReceiptPrinting, TheDrawerIsKickedAfterTheReceiptWhenTheSaleTookCash) {
   struct Case {
     bool cash, open_drawer;
     std::vector<QByteArray> sent;
   };
   const Case cases[] = {
-      {true, true, {kReceipt, kKick}},  // the charge of a cash sale
-      {true, false, {kReceipt}},        // a reprint
-      {false, true, {kReceipt}},        // a card sale
-      {false, false, {kReceipt}},
+      {true, true, {kReceipt, kKick}},   // the charge of a cash sale
+      {true, false, {kReceipt}},         // a reprint
+      {false, true, {kReceipt, kKick}},  // a split with a cash leg
+      {false, false, {kReceipt}},        // a card sale
   };
   for (const Case& c : cases) {
     printer->sent.clear();

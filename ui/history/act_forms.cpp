@@ -121,7 +121,8 @@ RefundForm::RefundForm(core_bridge::CoreHandle core, OrderSummaryView sale,
     method_ = plan_->default_method;
   }
   if (refunds && refunds->order_id == sale_.id) remaining_ = refunds->refundable_remaining_minor;
-  amount_ = remaining_.value_or(sale_.total_minor);
+  // Nothing is filled in until an item or an amount is chosen.
+  amount_ = 0;
   api::refundable_lines(core_, sale_.id)
       .then(QtFuture::Launch::Sync,
             [self = QPointer<RefundForm>(this)](Reply<QList<core_bridge::RefundableLineView>> reply) {
@@ -173,6 +174,7 @@ void RefundForm::pick(const QString& line_id, int quantity) {
     qint64 sum = 0;
     for (const auto& p : picks_) {
       for (const auto& line : *lines_) {
+        // The line's unit is what the guest paid for it (its share of the sale's discounts).
         if (line.order_item_id == p.order_item_id) sum += line.unit_amount_minor * static_cast<qint64>(p.quantity);
       }
     }

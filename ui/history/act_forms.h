@@ -14,7 +14,8 @@
 // sends nothing; "needs_approval" asks a manager's PIN (ask_manager) and sends nothing when the
 // prompt is dismissed; then sends the act with the approval, if any. A void always puts the stock
 // back. The cap is the sale's remaining refundable amount when the history holds its refunds, else
-// its total; picking lines sets the amount to the sum of unit x quantity, capped.
+// its total. The amount starts at 0; picking lines sets it to the sum of unit x quantity (the unit
+// is what the guest paid for the line, the core's share of the sale's discounts), capped.
 //
 // A failed act keeps the sheet open with its entries and the error's words; a second confirm while
 // one is under way does nothing. Once the act was sent, closing the sheet (during the call or

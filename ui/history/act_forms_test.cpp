@@ -120,7 +120,8 @@ TEST_F(ActFormsTest, ARefundChecksAmountReasonMethodThenCapBeforeAnyDecision) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RefundForm form(core, sale, refunds(3000), nullptr, asker(true));
-    EXPECT_EQ(form.amount_minor(), 3000);
+    // Nothing is filled in before an item or an amount is chosen.
+    EXPECT_EQ(form.amount_minor(), 0);
     form.setAmount(c.amount);
     form.setReason(QString::fromUtf8(c.reason));
     form.set_note(QString::fromUtf8(c.note));
@@ -247,7 +248,9 @@ TEST_F(ActFormsTest, AFailedActKeepsTheEntriesAndAnEarlyCloseStillReloads) {
     scripted.fail(fn, VeltoError::offline(QStringLiteral("no route")));
     std::unique_ptr<ActForm> form;
     if (refund) {
-      form = std::make_unique<RefundForm>(core, sale, refunds(3000), nullptr, asker(true));
+      auto sheet = std::make_unique<RefundForm>(core, sale, refunds(3000), nullptr, asker(true));
+      sheet->setAmount(3000);
+      form = std::move(sheet);
     } else {
       form = std::make_unique<VoidForm>(core, sale, nullptr, asker(true));
     }

@@ -173,7 +173,81 @@ TEST(HistoryRealCore, ASettledCashSaleListsReprintsAndARefusedRefundReadsInArabi
   EXPECT_FALSE(shown.isEmpty());
   EXPECT_FALSE(shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << shown.toStdString();
 }
+// A sale split in two legs, cash first and then card first, names both in the orders list and in
+// the sale panel, in the order they were paid; its receipt names both with their amounts.
+TEST(HistoryRealCore, ASplitSaleNamesEachLegWhereverItsPaymentIsShown) {
+  RealCore real;
+  ASSERT_TRUE(real.start().valid());
+  ASSERT_TRUE(real.sign_in("teller", R"([{"resource":"tills","action":"create","granted":true},)"
+                                     R"({"resource":"payments","action":"create","granted":true}])"))
+      << real.last_error().toStdString();
+  velto::testing::CatalogShape shape;
+  shape.items = 2;
+  shape.modifier_groups = 0;
+  shape.combos = 0;
+  shape.categories = 1;
+  shape.addons = 0;
+  shape.deals = 0;
+  shape.discounts = 0;
+  ASSERT_TRUE(real.serve_catalog(velto::testing::generate_catalog(shape))) << real.last_error().toStdString();
+  const core_bridge::CoreHandle core = real.core();
+  QString error;
+  ASSERT_TRUE(await_reply(api::open_till(core, 0, std::nullopt), &error)) << error.toStdString();
+  const auto items = await_reply(api::list_menu_items(core), &error);
+  ASSERT_TRUE(items && !items->isEmpty()) << error.toStdString();
+  const auto methods = await_reply(api::available_payment_methods(core), &error);
+  ASSERT_TRUE(methods) << error.toStdString();
+  std::optional<core_bridge::PaymentMethodView> cash, card;
+  for (const auto& m : *methods) {
+    if (m.is_cash && !cash) cash = m;
+    if (!m.is_cash && !card) card = m;
+  }
+  ASSERT_TRUE(cash && card);
+
+  HistoryNotifier history(core);
+  const auto till = api::own_open_till(core).value();
+  ASSERT_TRUE(till);
+  history.set_own_till_id(till->id);
+  for (const bool cash_first : {true, false}) {
+    SCOPED_TRACE(cash_first ? "cash first" : "card first");
+    const auto& item = (*items)[0];
+    ASSERT_TRUE(await_reply(api::cart_add(core, std::nullopt, item.id, item.name, item.base_price_minor), &error))
+        << error.toStdString();
+    const qint64 total = item.base_price_minor;
+    ASSERT_GT(total, 1);
+    core_bridge::CheckoutInput input;
+    input.payment_method_id = card->id;
+    const std::pair<QString, qint64> cash_leg{cash->id, total / 2}, card_leg{card->id, total - total / 2};
+    input.splits = cash_first ? decltype(input.splits){cash_leg, card_leg} : decltype(input.splits){card_leg, cash_leg};
+    const auto receipt = await_reply(api::checkout(core, std::nullopt, input), &error);
+    ASSERT_TRUE(receipt) << error.toStdString();
+    const QString legs = cash_first ? cash->label + QStringLiteral(" + ") + card->label
+                                    : card->label + QStringLiteral(" + ") + cash->label;
+    EXPECT_EQ(receipt->payment_label, legs);
+    ASSERT_EQ(receipt->payments.size(), 2);
+    EXPECT_EQ(receipt->payments[cash_first ? 0 : 1].label, cash->label);
+
+    history.load();
+    ASSERT_TRUE(settle_history_until([&] {
+      return !history.loading() && history.rows()->rowCount() == (cash_first ? 1 : 2);
+    }));
+    const SalesModel* rows = history.rows();
+    const int role = rows->roleNames().key("paymentLabel", -1);
+    ASSERT_NE(role, -1);
+    int row = -1;
+    for (int i = 0; i < rows->rowCount(); ++i)
+      if (rows->rows()[i].sale.id == receipt->local_order_id) row = i;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(rows->data(rows->index(row), role).toString(), legs);
+    SalePanel panel;
+    panel.set_history(&history);
+    history.select(receipt->local_order_id);
+    ASSERT_TRUE(settle_history_until([&] { return !history.detail_loading(); }));
+    EXPECT_TRUE(panel.meta().contains(legs)) << panel.meta().toStdString();
+  }
+}
 #else
+TEST(HistoryRealCore, ASplitSaleNamesEachLegWhereverItsPaymentIsShown) { GTEST_SKIP() << "the core library is not built here"; }
 TEST(HistoryRealCore, ASettledCashSaleListsReprintsAndARefusedRefundReadsInArabic) { GTEST_SKIP() << "the core library is not built here"; }
 #endif
 

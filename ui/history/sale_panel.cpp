@@ -6,6 +6,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
 #include "history/history_notifier.h"
+#include "history/sale_rows.h"
 
 namespace velto::ui::history {
 
@@ -112,7 +113,7 @@ QVariant PanelRowsModel::data(const QModelIndex& index, int role) const {
     case KeyRole: return r.key;
     case TitleRole: return r.title;
     case SubtitleRole: return r.subtitle;
-    case AmountRole: return r.amount;
+    case AmountRole: return r.priced ? QVariant(r.amount) : QVariant();
     case ToneRole: return r.tone;
     case EmphasisedRole: return r.emphasised;
     case MutedRole: return r.muted;
@@ -205,7 +206,7 @@ void SalePanel::rebuild() {
   if (sale.order_ref && !sale.order_ref->isEmpty()) meta.append(QStringLiteral("\u2066%1\u2069").arg(*sale.order_ref));
   meta.append(order_type_label(sale.order_type, tr));
   if (sale.teller_name && !sale.teller_name->isEmpty()) meta.append(*sale.teller_name);
-  meta.append(panel_value(api::payment_method_label(c, sale.payment_method)).value_or(sale.payment_method));
+  meta.append(sale_payment_label(c, sale));
   if (sale.customer_name && !sale.customer_name->isEmpty()) meta.append(*sale.customer_name);
   meta_ = meta.join(QStringLiteral(" · "));
 
@@ -247,6 +248,8 @@ void SalePanel::rebuild() {
       r.subtitle = mods.join(QStringLiteral(" · "));
       r.amount = line.line_total_minor;
       r.indented = line.kind == u"combo_part";
+      // A pick is priced in its combo: it shows its supplement, or nothing.
+      r.priced = !r.indented || r.amount > 0;
       lines.append(r);
     }
   }

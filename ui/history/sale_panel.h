@@ -43,6 +43,7 @@ struct PanelRow {
   QString title;
   QString subtitle;
   qint64 amount = 0;
+  bool priced = true;  // false: the row shows no amount (a combo's pick without a supplement)
   QString tone;
   bool emphasised = false;
   bool muted = false;

@@ -265,6 +265,10 @@ TEST_F(SalePanelTest, LinesRefundsAndTheBlockTextOfASale) {
   EXPECT_TRUE(lines[1].indented);
   EXPECT_EQ(lines[1].subtitle, QString());
 
+  // The pick without a supplement shows no amount: the combo's 24.00 holds it.
+  EXPECT_FALSE(panel.lines()->data(panel.lines()->index(1), PanelRowsModel::AmountRole).isValid());
+  EXPECT_EQ(panel.lines()->data(panel.lines()->index(0), PanelRowsModel::AmountRole).toLongLong(), 2400);
+
   const auto& rows = panel.refunds()->rows();
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0].amount, -1200);
@@ -279,6 +283,36 @@ TEST_F(SalePanelTest, LinesRefundsAndTheBlockTextOfASale) {
   settle();
   EXPECT_FALSE(panel.shown());
   EXPECT_EQ(panel.lines()->rowCount(), 0);
+}
+
+// A combo's picks show their supplements only, as the receipt prints them: a 130.00 combo whose
+// picks the core values at 60.00 and 70.00 never reads as 260.00.
+TEST_F(SalePanelTest, AComboPickShowsItsSupplementOnly) {
+  OrderDetailView detail;
+  detail.order_id = QStringLiteral("s");
+  core_bridge::OrderDetailLineView combo;
+  combo.name = QStringLiteral("Breakfast");
+  combo.qty = 1;
+  combo.line_total_minor = 13000;
+  core_bridge::OrderDetailLineView plain_pick;
+  plain_pick.name = QStringLiteral("Eggs");
+  plain_pick.qty = 1;
+  plain_pick.kind = QStringLiteral("combo_part");
+  core_bridge::OrderDetailLineView upgraded = plain_pick;
+  upgraded.name = QStringLiteral("Fresh orange");
+  upgraded.line_total_minor = 1500;  // its supplement
+  detail.lines = {combo, plain_pick, upgraded};
+  scripted.answer(kOrderDetail, detail);
+  scripted.answer(kOrderReceiptView, core_bridge::ReceiptView{});
+  HistoryNotifier history(core);
+  SalePanel panel;
+  open(history, panel, {sale(QStringLiteral("s"))}, QStringLiteral("s"));
+
+  ASSERT_EQ(panel.lines()->rowCount(), 3);
+  const auto amount = [&](int row) { return panel.lines()->data(panel.lines()->index(row), PanelRowsModel::AmountRole); };
+  EXPECT_EQ(amount(0).toLongLong(), 13000);
+  EXPECT_FALSE(amount(1).isValid());
+  EXPECT_EQ(amount(2).toLongLong(), 1500);
 }
 
 }  // namespace

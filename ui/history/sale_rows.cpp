@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -234,10 +235,22 @@ SaleLabels read_sale_labels(const core_bridge::CoreHandle& core, const core_brid
   l.title = sale_title(sale, tr);
   l.stamp = answer_of(api::format_stamp(core, sale.created_at)).value_or(sale.created_at);
   l.type = order_type_label(sale.order_type, tr);
-  l.payment = answer_of(api::payment_method_label(core, sale.payment_method)).value_or(sale.payment_method);
+  l.payment = sale_payment_label(core, sale);
   l.status = tr(order_status(sale).label_key);
   if (currency) l.money = answer_of(api::format_money(core, sale.total_minor, *currency, false)).value_or(QString());
   return l;
+}
+
+QString sale_payment_label(const core_bridge::CoreHandle& core, const core_bridge::OrderSummaryView& sale) {
+  namespace api = core_bridge::api;
+  const auto label = [&](const QString& code) { return answer_of(api::payment_method_label(core, code)).value_or(code); };
+  if (sale.payment_legs.size() < 2) return label(sale.payment_method);
+  QStringList labels;
+  for (const QString& leg : sale.payment_legs) {
+    const QString text = label(leg);
+    if (!labels.contains(text)) labels.append(text);
+  }
+  return labels.join(QStringLiteral(" + "));
 }
 
 std::optional<QString> session_currency(const core_bridge::CoreHandle& core) {

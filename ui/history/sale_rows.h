@@ -148,6 +148,9 @@ class SalesModel : public frame::KeyedListModel {
 // `currency`; without a currency the total stays ""), the rest from the catalog.
 SaleLabels read_sale_labels(const core_bridge::CoreHandle& core, const core_bridge::OrderSummaryView& sale,
                             const std::optional<QString>& currency);
+// The sale's payment as the core words it: each leg of a split, in the sale's order, each label
+// once, joined by " + " ("Cash + Card"); else its one method.
+QString sale_payment_label(const core_bridge::CoreHandle& core, const core_bridge::OrderSummaryView& sale);
 // The session's currency code, or none when nobody is signed in.
 std::optional<QString> session_currency(const core_bridge::CoreHandle& core);
 

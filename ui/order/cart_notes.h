@@ -64,6 +64,11 @@ class CartNotes : public QObject {
   Q_INVOKABLE void printWhole() { print_whole(); }
   // One line's chit (from its row or its kitchen sheet); nothing for a key no line has.
   Q_INVOKABLE void printLine(const QString& line_key);
+  // The chit of one line (`previewLine`) or of the whole cart (`previewWhole`) read for its
+  // preview: `previewReady(chit, lineKey, ticketId)` (lineKey empty for the whole cart; ticketId
+  // the cart's open ticket, or undefined); a failed read says its error and opens nothing.
+  Q_INVOKABLE void previewLine(const QString& line_key);
+  Q_INVOKABLE void previewWhole();
   // One line's recipe chit; nothing for a key no line has.
   Q_INVOKABLE void printRecipe(const QString& line_key);
   // Whether the line has a recipe chit to print (its item, or a combo's pick, has a recipe or
@@ -76,6 +81,7 @@ class CartNotes : public QObject {
  signals:
   void changed();
   void editorReady(const QString& kind, const QString& text);
+  void previewReady(const QVariant& chit, const QString& lineKey, const QVariant& ticketId);
   // A save the core refused: the editor of `kind` again, with what was typed.
   void retry(const QString& kind, const QString& text);
 

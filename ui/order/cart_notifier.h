@@ -168,6 +168,8 @@ class CartNotifier : public QObject {
   Q_INVOKABLE void applyDeal(const QString& deal_id) { apply_deal(deal_id); }
   Q_INVOKABLE void removeDeal(const QString& applied_deal_id) { remove_deal(applied_deal_id); }
   Q_INVOKABLE void park() { hold(); }
+  // Every line of the cart taken off at once (the core clears its context, the cart reads again).
+  Q_INVOKABLE void clearAll() { clear(); }
   Q_INVOKABLE void rename(const QString& name) { set_name(name); }
   // A customerView attaches it; anything else takes the customer off.
   Q_INVOKABLE void setCustomer(const QVariant& customer);

@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 
 #include <memory>
+#include <utility>
 
 #include "order/cart_notifier.h"
 #include "order/order_calls.h"
@@ -39,6 +40,16 @@ void ItemSheetOpener::open(const QString& itemId, const QVariant& tableId) {
   load(*item, table_of(tableId), std::nullopt);
 }
 
+void ItemSheetOpener::open_then(const QString& item_id, const std::optional<QString>& table_id, Done done) {
+  const core_bridge::MenuItemView* item = order_ ? order_->menu_item(item_id) : nullptr;
+  if (!item) return finish(done);
+  if (item->kind == QLatin1String("combo")) {
+    emit comboRequested(item->id, table_id ? QVariant(*table_id) : QVariant());
+    return finish(done);
+  }
+  load(*item, table_id, std::nullopt, std::nullopt, std::move(done));
+}
+
 void ItemSheetOpener::edit(const QString& lineKey, const QVariant& tableId) {
   if (!order_) return;
   const std::optional<QString> table = table_of(tableId);
@@ -46,8 +57,9 @@ void ItemSheetOpener::edit(const QString& lineKey, const QVariant& tableId) {
     if (line.key != lineKey) continue;
     const core_bridge::MenuItemView* item = order_->menu_item(line.item_id);
     if (!item) {
-      return order_->show_toast(order_->tr(QStringLiteral("order.edit_failed")), QStringLiteral("exclamationmark.triangle"),
-                                QStringLiteral("warning"));
+      // The item left the menu: the line's own name says which.
+      const QString text = order_->tr(QStringLiteral("order.edit_failed")).replace(QStringLiteral("{item}"), line.name);
+      return order_->show_toast(text, QStringLiteral("exclamationmark.triangle"), QStringLiteral("warning"));
     }
     return load(*item, table, line);
   }
@@ -63,15 +75,17 @@ void ItemSheetOpener::customise(ComboSheet* combo, int index, const QVariant& ta
 }
 
 void ItemSheetOpener::load(const core_bridge::MenuItemView& item, std::optional<QString> table_id,
-                           std::optional<core_bridge::CartLineView> line, std::optional<core_bridge::ComboPickInput> pick) {
+                           std::optional<core_bridge::CartLineView> line, std::optional<core_bridge::ComboPickInput> pick,
+                           Done done) {
   auto inputs = std::make_shared<ItemInputs>();
   inputs->pick = std::move(pick);
   inputs->item = item;
   inputs->table_id = std::move(table_id);
   inputs->line = std::move(line);
   const QPointer<ItemSheetOpener> self(this);
-  Join join([self, inputs] {
+  Join join([self, inputs, done = std::move(done)] {
     if (self) self->open_with(*inputs);
+    finish(done);
   });
   order_->load_item_addons(item.id, [inputs, part = join.part()](QList<core_bridge::ItemAddonView> addons) {
     inputs->addons = std::move(addons);

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <utility>
+
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/ui_text.h"
 #include "core_bridge/velto_core_start.h"
@@ -128,6 +130,14 @@ void OrderNotifier::follow_floor_ticks() {
   disconnect(floor_tick_link_);
   floor_tick_link_ = connect(shared_->ticks()->floor(), &frame::TickNotifier::changed, this, [this] {
     if (identity_) load_floor();
+  });
+  // A price, an item or an option group changed on the server (a pull, a server event, "Sync
+  // now"): the grid and the tiles' sheet answers follow on the next read.
+  disconnect(catalog_tick_link_);
+  catalog_tick_link_ = connect(shared_->ticks()->catalog(), &frame::TickNotifier::changed, this, [this] {
+    if (walk_in_sell_) walk_in_sell_->forget_sheets();
+    for (SellController* sell : std::as_const(sells_)) sell->forget_sheets();
+    if (identity_) load_catalog();
   });
 }
 
@@ -264,6 +274,63 @@ QVariantMap OrderNotifier::ctaFor(CartNotifier* cart, bool has_own_till) const {
           {QStringLiteral("enabled"), cta.enabled},
           {QStringLiteral("reason"), cta.reason ? QVariant(*cta.reason) : QVariant()},
           {QStringLiteral("needsTill"), cta.needs_till}};
+}
+
+QVariantMap OrderNotifier::headerFor(CartNotifier* cart, bool wide) const {
+  if (cart == nullptr) return {};
+  OrderHeaderInput in;
+  in.is_waiter = is_waiter_;
+  in.wide = wide;
+  in.dine_in = dine_in_->of(cart->table_id())->value();
+  in.ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id());
+  in.table_label = cart_table_label(cart->table_id(), floor_, cart->meta());
+  in.guests = cart_guests(in.ticket, cart->table_id(), floor_, covers_, cart->meta());
+  in.cart_name = cart->name();
+  // The kit's texts, as the screen's own words beside it.
+  const auto [subtitle, title] = order_header_for(in, [](const QString& key) { return Texts::instance()->tr(key); });
+  return {{QStringLiteral("title"), title.value_or(QString())}, {QStringLiteral("subtitle"), subtitle.value_or(QString())}};
+}
+
+QVariantMap OrderNotifier::billOf(CartNotifier* cart) const {
+  if (cart == nullptr) return {{QStringLiteral("present"), false}};
+  const std::optional<core_bridge::TicketView> ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id());
+  if (!ticket) return {{QStringLiteral("present"), false}};
+  QVariantList rounds;
+  bool started = false;
+  qint32 last = 0;
+  QVariantList lines;
+  QVariantMap round;
+  const auto close = [&] {
+    if (!started) return;
+    round.insert(QStringLiteral("lines"), lines);
+    rounds.append(round);
+  };
+  for (const core_bridge::TicketLineView& l : ticket->items) {
+    if (!started || l.round_number != last) {
+      close();
+      started = true;
+      last = l.round_number;
+      lines.clear();
+      QString time;
+      if (!l.round_fired_at.isEmpty()) {
+        const Reply<QString> shown = api::format_time(core_, l.round_fired_at, core_bridge::CoreEnums::TimeStyle::Time);
+        if (shown.ok()) time = shown.value();
+      }
+      round = {{QStringLiteral("number"), l.round_number},
+               {QStringLiteral("tag"), Texts::instance()->tr(QStringLiteral("sell.round_tag")).replace(QStringLiteral("{count}"), QString::number(l.round_number))},
+               {QStringLiteral("time"), time}};
+    }
+    lines.append(QVariantMap{{QStringLiteral("id"), l.id},
+                             {QStringLiteral("title"), QStringLiteral("\u2066%1\u00D7\u2069 %2").arg(l.qty).arg(l.name)},
+                             {QStringLiteral("minor"), l.line_total_minor},
+                             {QStringLiteral("voided"), l.voided}});
+  }
+  close();
+  return {{QStringLiteral("present"), true},
+          {QStringLiteral("roundsText"),
+           Texts::instance()->tr(QStringLiteral("sell.rounds_count")).replace(QStringLiteral("{count}"), QString::number(rounds.size()))},
+          {QStringLiteral("subtotalMinor"), ticket->subtotal},
+          {QStringLiteral("rounds"), rounds}};
 }
 
 OrderNotifier::~OrderNotifier() = default;

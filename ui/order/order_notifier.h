@@ -184,6 +184,9 @@ class OrderNotifier : public QObject {
   // above, it put a pushed table page's `cart` binding into a loop (the waiter cases of
   // tst_order_sell), for a reason not yet found.
   Q_PROPERTY(bool isSyncingData READ is_syncing_data NOTIFY syncingDataChanged)
+  // The carts' dine-in choices (the scope's one set: the charge, the receipt and the chits read
+  // the same flags).
+  Q_PROPERTY(velto::ui::frame::DineInFlags* dineIn READ dine_in CONSTANT)
 
  public:
   // `shared` may be null (no connectivity watch, no carts-cleared tick); `now_utc` is the wall
@@ -356,6 +359,15 @@ class OrderNotifier : public QObject {
   Q_INVOKABLE void countFor(velto::ui::order::CartNotifier* cart);
   // The cart's main action: {isFire, labelKey, amountMinor, count, enabled, reason, needsTill}.
   Q_INVOKABLE QVariantMap ctaFor(velto::ui::order::CartNotifier* cart, bool has_own_till) const;
+  // The sell page's header for `cart`: {title, subtitle} (texts, empty when none); `wide` in
+  // fast-sell or on a tablet. A table's cart reads its label, guests and round; a waiter's new bill
+  // "bills.new_bill" and the cart's name; a teller's walk-in cart its dine-in choice (none when wide).
+  Q_INVOKABLE QVariantMap headerFor(velto::ui::order::CartNotifier* cart, bool wide) const;
+  // What the open bill of `cart` already holds, for the cart's on-the-bill section: {present (a
+  // ticket), roundsText ("sell.rounds_count"), subtotalMinor, rounds: [{number, tag
+  // ("sell.round_tag"), time (the fire time in the time style, or empty), lines: [{id, title
+  // ("2× Soup"), minor, voided}]}]}; each run of lines of one round number is a round.
+  Q_INVOKABLE QVariantMap billOf(velto::ui::order::CartNotifier* cart) const;
   Q_INVOKABLE void ensureInit() { ensure_init(); }
   // The floor read again (after a settled bill's done card closed).
   Q_INVOKABLE void reloadFloor() { load_floor(); }
@@ -388,6 +400,8 @@ class OrderNotifier : public QObject {
 
  private:
   void read_session();
+  // The floor read again on the floor tick; the catalog (and the tiles' sheet answers) on the
+  // catalog tick.
   void follow_floor_ticks();
   // A chit's table, its label and reference, and the table's dine-in choice.
   checkout::ChitContext chit_context(const std::optional<QString>& table_id, const std::optional<QString>& table_label,
@@ -420,6 +434,7 @@ class OrderNotifier : public QObject {
   QPointer<CartNotifier> counted_;
   QMetaObject::Connection counted_link_;
   QMetaObject::Connection floor_tick_link_;
+  QMetaObject::Connection catalog_tick_link_;
 
   std::optional<QString> identity_;  // the user last initialised for; none: nobody yet
   bool is_waiter_ = true;

@@ -4,6 +4,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "order/cart_notifier.h"
+#include "order/item_sheet_opener.h"
 #include "order/order_notifier.h"
 
 namespace velto::ui::order {
@@ -31,6 +32,14 @@ SellController::SellController(OrderNotifier* order, std::optional<QString> tabl
   connect(order->menu_items(), &QAbstractItemModel::dataChanged, this, [this] { needs_sheet_.clear(); });
   connect(order->menu_items(), &QAbstractItemModel::rowsInserted, this, [this] { needs_sheet_.clear(); });
   connect(order->menu_items(), &QAbstractItemModel::rowsRemoved, this, [this] { needs_sheet_.clear(); });
+}
+
+ItemSheetOpener* SellController::item_opener() const { return item_opener_.data(); }
+
+void SellController::set_item_opener(ItemSheetOpener* opener) {
+  if (item_opener_ == opener) return;
+  item_opener_ = opener;
+  emit itemOpenerChanged();
 }
 
 CartNotifier* SellController::cart() const { return order_ ? order_->cart_of(table_id_) : nullptr; }
@@ -82,6 +91,9 @@ void SellController::tapItem(const QString& item_id, QPointF from) {
     needs_sheet(item, [this, item, done, from](std::optional<bool> sheet) {
       if (!sheet) return done();  // the groups could not be read: already said
       if (*sheet) {
+        // The sheet's own reads (add-ons, groups) stay under the guard: a second tap meanwhile
+        // opens no second sheet.
+        if (item_opener_) return item_opener_->open_then(item.id, table_id_, done);
         emit itemSheetRequested(item.id);
         return done();
       }

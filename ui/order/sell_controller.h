@@ -38,6 +38,7 @@
 namespace velto::ui::order {
 
 class CartNotifier;
+class ItemSheetOpener;
 class OrderNotifier;
 
 // The base size of an item: the first active size's label, else the first size's, else none.
@@ -50,22 +51,31 @@ class SellController : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("made with its order notifier")
   Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+  // The screen's item sheet opener: a tap that needs the sheet opens it through this one and the
+  // guard holds until the item's reads are done and the sheet handed on. None: the tap asks for the
+  // sheet by `itemSheetRequested` and its action ends there.
+  Q_PROPERTY(velto::ui::order::ItemSheetOpener* itemOpener READ item_opener WRITE set_item_opener NOTIFY itemOpenerChanged)
  public:
   SellController(OrderNotifier* order, std::optional<QString> table_id, frame::TimerSource* timers,
                  QObject* parent = nullptr);
 
   bool busy() const { return busy_; }
+  ItemSheetOpener* item_opener() const;
+  void set_item_opener(ItemSheetOpener* opener);
   CartNotifier* cart() const;
 
   // A tile's tap at `from` (the point a flight starts at).
   Q_INVOKABLE void tapItem(const QString& item_id, QPointF from = {});
   // A long press: the item's (or combo's) sheet, without the guard.
   Q_INVOKABLE void pressItem(const QString& item_id);
+  // The sheet answers forgotten (the catalog changed: an item's groups may have).
+  void forget_sheets() { needs_sheet_.clear(); }
   // Runs `action` under the guard; it calls its argument once when it ended.
   void once(std::function<void(Done)> action);
 
  signals:
   void busyChanged();
+  void itemOpenerChanged();
   // The item sheet for a new line of `itemId`.
   void itemSheetRequested(const QString& itemId);
   // The combo sheet for `comboId`.
@@ -80,6 +90,7 @@ class SellController : public QObject {
   QPointer<OrderNotifier> order_;
   std::optional<QString> table_id_;
   QPointer<frame::TimerSource> timers_;
+  QPointer<ItemSheetOpener> item_opener_;
   bool busy_ = false;
   bool slow_ = false;
   std::uint64_t slow_timer_ = 0;

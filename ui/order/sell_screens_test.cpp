@@ -5,7 +5,9 @@
 // and with a category opened (its bar over the tiles' counts), the empty cart, the tablet's cart with a deal applied and another suggested, the phone searching, the cart
 // with held orders and notes, and over it the order note's editor, a line's kitchen sheet and the
 // phone's cart sheet (a line selected in it), and a menu without items in either layout (its empty
-// state offering to ask the server for the menu); each light and dark, English and Arabic, with the catalog's texts, on the
+// state offering to ask the server for the menu), the phone without an open till (the notice above
+// its bar), the cart's more sheet, and a table's pushed page on a tablet and a phone (its header,
+// the bill's earlier rounds, the round's total and the bill so far); each light and dark, English and Arabic, with the catalog's texts, on the
 // scripted core.
 // VELTO_WRITE_ORDER_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
@@ -46,6 +48,7 @@ Window {
 }
 )";
 
+constexpr int kCartBillSoFar = 36;
 constexpr int kCartKitchenNote = 48;
 constexpr int kCartNote = 54;
 constexpr int kCategoryStyle = 75;
@@ -67,6 +70,9 @@ struct Scene {
   bool empty_menu = false;
   // The line selected (its tools shown under it); none: no line selected.
   const char* selected = nullptr;
+  // The cart of table T1 (two guests, an open bill of two rounds), as a pushed page; none: the
+  // walk-in cart.
+  bool table = false;
 };
 
 // The item named `name` among `item`'s visual descendants (overlays' content included).
@@ -107,7 +113,11 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
                           {"sell-kitchen-sheet", 1280, 800, false, true, true, false, false, true, "kitchen"},
                           {"sell-phone-cart", 390, 844, false, true, true, false, false, true, "phone-cart", nullptr, 0, false, "k1"},
                           {"sell-empty-menu", 1280, 800, false, true, false, false, false, false, nullptr, nullptr, 0, true},
-                          {"sell-fast-empty-menu", 1280, 800, true, true, false, false, false, false, nullptr, nullptr, 0, true}};
+                          {"sell-fast-empty-menu", 1280, 800, true, true, false, false, false, false, nullptr, nullptr, 0, true},
+                          {"sell-phone-no-till", 390, 844, false, false, true},
+                          {"sell-more-sheet", 1280, 800, false, true, true, false, false, false, "more"},
+                          {"sell-table-bill", 1280, 800, false, true, true, false, false, false, nullptr, nullptr, 0, false, nullptr, true},
+                          {"sell-phone-table", 390, 844, false, true, true, false, false, false, nullptr, nullptr, 0, false, nullptr, true}};
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -212,6 +222,38 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           scripted.answer(fn::cart_meta, meta);
         }
         scripted.answer(fn::list_drafts, drafts);
+        if (scene.table) {
+          core_bridge::FloorTableStateView t1;
+          t1.id = QStringLiteral("T1");
+          t1.label = QStringLiteral("T1");
+          t1.status = QStringLiteral("occupied");
+          t1.party_size = 2;
+          core_bridge::FloorLayoutView plan;
+          plan.tables = {t1};
+          scripted.answer(fn::floor_layout, plan);
+          const auto bill_line = [&](const char* id, const QString& name, qint32 qty, qint64 minor, qint32 round,
+                                     const char* fired, bool voided) {
+            core_bridge::TicketLineView l;
+            l.id = QString::fromLatin1(id);
+            l.name = name;
+            l.qty = qty;
+            l.line_total_minor = minor;
+            l.round_number = round;
+            l.round_fired_at = QString::fromLatin1(fired);
+            l.voided = voided;
+            return l;
+          };
+          core_bridge::TicketView bill = ticket_of(QStringLiteral("tk1"), QStringLiteral("T1"));
+          bill.subtotal = 14000;
+          bill.items = {bill_line("b1", ar ? QStringLiteral("شوربة عدس") : QStringLiteral("Lentil soup"), 2, 7000, 1,
+                                  "2026-03-01T10:05:00Z", false),
+                        bill_line("b2", ar ? QStringLiteral("خبز") : QStringLiteral("Bread"), 1, 1000, 1, "2026-03-01T10:05:00Z", false),
+                        bill_line("b3", ar ? QStringLiteral("سمك مشوي") : QStringLiteral("Grilled fish"), 1, 6000, 2,
+                                  "2026-03-01T10:40:00Z", true)};
+          scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{bill});
+          // The core's bill so far: the bill's subtotal and the round's.
+          scripted.answer(kCartBillSoFar, qint64{25000});
+        }
         scripted.answer(kCartNote, note);
         scripted.answer(kCartKitchenNote, kitchen_note);
         scripted.answer(fn::cart_applied_deals, applied);
@@ -241,6 +283,10 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         QObject* screen = root->property("screen").value<QObject*>();
         if (choices) screen->setProperty("choices", QVariant::fromValue(choices.get()));
         screen->setProperty("hasOwnTill", scene.own_till);
+        if (scene.table) {
+          screen->setProperty("tableId", QStringLiteral("T1"));
+          screen->setProperty("pushed", true);
+        }
         screen->setProperty("shared", QVariant::fromValue(qobject_cast<frame::SharedState*>(scripted.newSharedState())));
         // Settled: the cart read, the menu's tiles in, the held strip holding its chips (each held
         // order, and the cart's own while it has lines).
@@ -256,6 +302,10 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
             QObject* notes = panel ? panel->property("notes").value<QObject*>() : nullptr;
             const bool notes_in = (!note || (notes && notes->property("orderNote").toString() == *note)) &&
                                   (!kitchen_note || (notes && notes->property("kitchenNote").toString() == *kitchen_note));
+            // A table's cart holds no held strip; its bill is in once the header names the table.
+            if (scene.table)
+              return cart && cart->property("loaded").toBool() && tiles() == tile_count && notes_in &&
+                     screen->property("title").toString().startsWith(QStringLiteral("T1"));
             return cart && cart->property("loaded").toBool() && tiles() == tile_count && strip && notes_in &&
                    strip->property("count").toInt() == drafts.size() + (scene.lines ? 1 : 0);
           });
@@ -299,6 +349,9 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
             QVariant line;
             QMetaObject::invokeMethod(cart, "lineOf", Q_RETURN_ARG(QVariant, line), Q_ARG(QString, QStringLiteral("k2")));
             QMetaObject::invokeMethod(panel, "openKitchenSheet", Q_ARG(QVariant, line));
+          } else if (sheet == QLatin1StringView("more")) {
+            opened = QStringLiteral("cart-more-sheet");
+            QMetaObject::invokeMethod(panel, "openMore");
           } else {
             opened = QStringLiteral("phone-cart");
             QObject* bar = screen->findChild<QObject*>(QStringLiteral("sell-bar"));

@@ -58,7 +58,8 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   order_ = new order::OrderNotifier(core_, state_, this);
   order_->set_timers(timers);
   order_->set_wall_clock(wall_clock);
-  dine_in_ = new frame::DineInFlags(this);
+  // One set of dine-in flags: the sell screen's toggle, the chits, the charge and its receipt.
+  dine_in_ = order_->dine_in();
   kitchen_routing_ = new frame::KitchenRoutingModeNotifier(core_, *state_, this);
   order_->set_printer(receipt_printer_);
   checkout::CheckoutModel::Deps charge_deps;

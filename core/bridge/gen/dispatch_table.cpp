@@ -5063,6 +5063,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x767CFFCAu; }
+std::uint32_t manifest_hash() { return 0x54ACF8A5u; }
 
 }  // namespace velto::bridge

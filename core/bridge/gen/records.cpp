@@ -6771,6 +6771,7 @@ static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::cus
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::price_flagged), bool>, "OrderSummaryView.price_flagged");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::order_ref), std::optional<std::string>>, "OrderSummaryView.order_ref");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::display_number), std::string>, "OrderSummaryView.display_number");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::payment_legs), std::vector<std::string>>, "OrderSummaryView.payment_legs");
 struct MirrorOfOrderSummaryView {
   std::string m0;
   std::optional<std::int32_t> m1;
@@ -6787,8 +6788,9 @@ struct MirrorOfOrderSummaryView {
   bool m12;
   std::optional<std::string> m13;
   std::string m14;
+  std::vector<std::string> m15;
 };
-static_assert(lists_every_member<::velto::ledger_ops::OrderSummaryView>(15, sizeof(MirrorOfOrderSummaryView)),
+static_assert(lists_every_member<::velto::ledger_ops::OrderSummaryView>(16, sizeof(MirrorOfOrderSummaryView)),
               "OrderSummaryView has members the manifest does not list");
 void put(Writer& w, const ::velto::ledger_ops::OrderSummaryView& v) {
   put(w, v.id);
@@ -6806,6 +6808,7 @@ void put(Writer& w, const ::velto::ledger_ops::OrderSummaryView& v) {
   put(w, v.price_flagged);
   put(w, v.order_ref);
   put(w, v.display_number);
+  put(w, v.payment_legs);
 }
 bool get(Reader& r, ::velto::ledger_ops::OrderSummaryView& v) {
   if (!get(r, v.id)) return false;
@@ -6823,6 +6826,7 @@ bool get(Reader& r, ::velto::ledger_ops::OrderSummaryView& v) {
   if (!get(r, v.price_flagged)) return false;
   if (!get(r, v.order_ref)) return false;
   if (!get(r, v.display_number)) return false;
+  if (!get(r, v.payment_legs)) return false;
   return true;
 }
 

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x767CFFCAu;
+inline constexpr std::uint32_t kContentHash = 0x54ACF8A5u;
 
 enum class CallMode : std::uint8_t { sync, port };
 

@@ -3863,6 +3863,7 @@ inline OrderSummaryView sample_OrderSummaryView(int k) {
     v.price_flagged = false;
     v.order_ref = std::nullopt;
     v.display_number = QString();
+    v.payment_legs = QList<QString>{};
   }
   else if (k == 1) {
     v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
@@ -3880,6 +3881,7 @@ inline OrderSummaryView sample_OrderSummaryView(int k) {
     v.price_flagged = true;
     v.order_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
     v.display_number = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.payment_legs = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
   }
   else if (k == 2) {
     v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
@@ -3897,6 +3899,7 @@ inline OrderSummaryView sample_OrderSummaryView(int k) {
     v.price_flagged = true;
     v.order_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.display_number = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.payment_legs = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
   }
   return v;
 }

@@ -2420,6 +2420,7 @@ void put(WireWriter& w, const OrderSummaryView& v) {
   put(w, v.price_flagged);
   put(w, v.order_ref);
   put(w, v.display_number);
+  put(w, v.payment_legs);
 }
 bool get(WireReader& r, OrderSummaryView& v) {
   return get(r, v.id) &&
@@ -2436,7 +2437,8 @@ bool get(WireReader& r, OrderSummaryView& v) {
          get(r, v.customer_name) &&
          get(r, v.price_flagged) &&
          get(r, v.order_ref) &&
-         get(r, v.display_number);
+         get(r, v.display_number) &&
+         get(r, v.payment_legs);
 }
 
 void put(WireWriter& w, const OrderSearchPage& v) {

@@ -3032,6 +3032,7 @@ struct OrderSummaryView {
   Q_PROPERTY(bool priceFlagged MEMBER price_flagged)
   Q_PROPERTY(QVariant orderRef READ qml_order_ref)
   Q_PROPERTY(QString displayNumber MEMBER display_number)
+  Q_PROPERTY(QList<QString> paymentLegs MEMBER payment_legs)
  public:
   QString id{};
   std::optional<qint32> order_number{};
@@ -3048,6 +3049,7 @@ struct OrderSummaryView {
   bool price_flagged{};
   std::optional<QString> order_ref{};
   QString display_number{};
+  QList<QString> payment_legs{};
   QVariant qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
   QVariant qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
   QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }

@@ -38,8 +38,11 @@ Item {
         enabled: root.enabled
         gesturePolicy: root.tappable || root.longPressable ? TapHandler.ReleaseWithinBounds : TapHandler.DragThreshold
         longPressThreshold: root.longPressable ? 0.5 : 3600
+        // A press held into a long press is that long press alone: its release is no tap.
+        property bool heldLong: false
         onPressedChanged: {
             if (pressed) {
+                heldLong = false
                 if (root.haptic)
                     Haptics.selection()
                 if (!Motion.reduced)
@@ -48,7 +51,12 @@ Item {
                 spring.target = 1
             }
         }
-        onTapped: if (root.tappable) root.tapped()
-        onLongPressed: if (root.longPressable) root.longPressed()
+        onTapped: if (root.tappable && !heldLong) root.tapped()
+        onLongPressed: {
+            if (!root.longPressable)
+                return
+            heldLong = true
+            root.longPressed()
+        }
     }
 }

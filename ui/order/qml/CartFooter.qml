@@ -1,8 +1,9 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Frame
 import Velto.Order
 
-// The cart's foot: the notes' tiles and the whole cart's kitchen chit, subtotal and total as the
+// The cart's foot: pickup or dine in (a charged cart), the notes' tiles and the whole cart's kitchen chit, subtotal and total as the
 // core sums them, why a charge cannot run, and the one main action (fire or charge), with the park
 // button beside a charge.
 Column {
@@ -12,12 +13,24 @@ Column {
     property string currency
     signal act()
     signal park()
+    signal openTill()
     // The cart's notes and chits (none: no tools row).
     property CartNotes notes: null
     signal editNote(string kind)
     readonly property bool canPark: cta.isFire === false
+    // The cart's dine-in flag: its toggle shows above the tools while the cart is charged.
+    property DineInNotifier dineIn: null
+    property bool glyphsOnly: false
     spacing: 8
     padding: 16
+
+    CartModeToggle {
+        visible: foot.cta.isFire === false && foot.dineIn !== null
+        width: foot.width - 32
+        height: visible ? implicitHeight : 0
+        flag: foot.dineIn
+        glyphsOnly: foot.glyphsOnly
+    }
 
     Row {
         objectName: "cart-tools"
@@ -51,10 +64,64 @@ Column {
             glyph: "printer"
             label: Texts.revision >= 0 ? Texts.tr("sell.kitchen_cart_button") : ""
             enabled: foot.notes !== null && !foot.notes.printing
+            // A tap prints the whole cart's chit; a long press shows it first.
+            hasLongPress: true
             onClicked: foot.notes.printWhole()
+            onLongPressed: foot.notes.previewWhole()
+        }
+    }
+    // Firing a round: the round's own total and, on a bill, the bill so far with it.
+    property var bill: ({})
+    readonly property bool billShown: cta.isFire === true && bill.present === true
+    BillSoFar {
+        id: soFar
+        order: foot.billShown ? foot.order : null
+        tableId: foot.cart ? foot.cart.tableId : null
+        ticketSubtotal: foot.bill.subtotalMinor ?? 0
+        roundSubtotal: foot.cart ? foot.cart.totals.subtotalMinor : 0
+    }
+    property OrderNotifier order: null
+    Row {
+        objectName: "cart-round-total-row"
+        visible: foot.cta.isFire === true
+        width: foot.width - 32
+        Text {
+            width: parent.width - roundTotal.width
+            text: Texts.revision >= 0 ? Texts.tr("sell.round_total") : ""
+            textFormat: Text.PlainText
+            font: VeltoType.title
+            color: Theme.text
+        }
+        MoneyText {
+            id: roundTotal
+            objectName: "cart-round-total"
+            minor: foot.cart ? foot.cart.totals.subtotalMinor : 0
+            currency: foot.currency
+            font: VeltoType.moneyMd
         }
     }
     Row {
+        objectName: "cart-bill-so-far-row"
+        visible: foot.billShown
+        width: foot.width - 32
+        Text {
+            width: parent.width - billSoFar.width
+            text: Texts.revision >= 0 ? Texts.tr("sell.bill_so_far") : ""
+            textFormat: Text.PlainText
+            font: VeltoType.bodySm
+            color: Theme.textSecondary
+        }
+        MoneyText {
+            id: billSoFar
+            objectName: "cart-bill-so-far"
+            minor: soFar.value
+            currency: foot.currency
+            font: VeltoType.money
+            color: Theme.textSecondary
+        }
+    }
+    Row {
+        visible: foot.cta.isFire !== true
         width: foot.width - 32
         Text {
             width: parent.width - subtotal.width
@@ -73,6 +140,7 @@ Column {
         }
     }
     Row {
+        visible: foot.cta.isFire !== true
         width: foot.width - 32
         Text {
             width: parent.width - total.width
@@ -89,9 +157,17 @@ Column {
             font: VeltoType.moneyLg
         }
     }
+    // No till of the user's own: the notice opens the open-till page.
+    SellNoTillNotice {
+        visible: foot.cta.needsTill === true
+        width: foot.width - 32
+        height: visible ? implicitHeight : 0
+        reason: visible && foot.cta.reason ? foot.cta.reason : ""
+        onTapped: foot.openTill()
+    }
     Text {
         objectName: "cart-reason"
-        visible: foot.cta.reason !== undefined && foot.cta.reason !== null
+        visible: foot.cta.needsTill !== true && foot.cta.reason !== undefined && foot.cta.reason !== null
         width: foot.width - 32
         text: Texts.revision >= 0 && visible ? Texts.tr(foot.cta.reason) : ""
         textFormat: Text.PlainText
@@ -117,7 +193,10 @@ Column {
             objectName: "cart-cta"
             width: parent.width - (parkButton.visible ? parkButton.width + parent.spacing : 0)
             size: "bar"
-            label: Texts.revision >= 0 && foot.cta.labelKey ? Texts.tr(foot.cta.labelKey) : ""
+            // A fire says how many items go: "Fire · 3 items".
+            label: Texts.revision >= 0 && foot.cta.labelKey
+                   ? Texts.tr(foot.cta.labelKey) + (foot.cta.isFire === true ? " · " + foot.cta.count + " " + Texts.tr("waiter.items") : "")
+                   : ""
             enabled: foot.cta.enabled === true
             onClicked: foot.act()
         }

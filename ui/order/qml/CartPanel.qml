@@ -1,5 +1,7 @@
 import QtQuick
+import Velto.Checkout
 import Velto.DesignSystem
+import Velto.Frame
 import Velto.Order
 
 // The cart beside the menu (or in the phone's cart sheet): its title and count, its lines, the
@@ -23,6 +25,8 @@ Rectangle {
         onOpenedOnTable: (tableId) => panel.heldOpenedOnTable(tableId)
     }
     signal act()
+    // The open-till page asked for (the charge waits for a till).
+    signal openTill()
     // A line tapped to be edited (`kind` "combo" for a combo line).
     signal editLine(string lineKey, string kind)
     // A tap selects a line (one at a time; a tap on the selected one lets it go), which shows its
@@ -41,7 +45,12 @@ Rectangle {
             panel.editLine(lineKey, kind)
     }
     readonly property string density: SellRules.density(width)
+    // The cart's dine-in flag (the scope's, through its order notifier).
+    readonly property DineInNotifier dineIn: order !== null && cart ? order.dineIn.forTable(cart.tableId) : null
     readonly property int lineCount: cart ? cart.lines.count : 0
+    // What the cart's open bill already holds (read again with the order's and the cart's state).
+    readonly property var bill: order !== null && cart && order.isWaiter !== undefined && cart.totals.itemCount >= 0
+                                && Texts.revision >= 0 ? order.billOf(cart) : ({})
     objectName: "cart-panel"
     color: Theme.surface
 
@@ -105,6 +114,46 @@ Rectangle {
             Component.onCompleted: tabId = panel.renamingTab
         }
     }
+    // The more sheet: "Clear" (only with lines), which asks before the whole cart goes.
+    function openMore() {
+        if (!panel.cart)
+            return
+        const answer = Overlays.showVeltoSheet(panel, moreSheetC, { size: "hug", maxWidth: 540 })
+        answer.answered.connect(result => { if (result === "clear") Qt.callLater(panel.confirmClear) })
+    }
+    function confirmClear() {
+        if (!panel.cart)
+            return
+        const cart = panel.cart
+        const title = Texts.tr("order.clear_cart_title").replace("{count}", String(cart.totals.itemCount))
+        const answer = Overlays.showVeltoConfirm(panel, Texts.tr("common.cancel"), Texts.tr("order.clear_cart"), title,
+                                                 Texts.tr("order.clear_cart_body"))
+        answer.answered.connect(yes => {
+            if (yes !== true)
+                return
+            Haptics.impact()
+            cart.clearAll()
+        })
+    }
+    Component {
+        id: moreSheetC
+        Column {
+            id: moreSheet
+            objectName: "cart-more-sheet"
+            width: parent ? parent.width : 480
+            padding: 20
+            spacing: 12
+            VeltoButton {
+                objectName: "cart-clear"
+                width: moreSheet.width - 40
+                variant: "danger"
+                glyph: "trash"
+                label: Texts.revision >= 0 ? Texts.tr("order.clear") : ""
+                enabled: panel.lineCount > 0
+                onClicked: Overlays.close(moreSheet, "clear")
+            }
+        }
+    }
     function openKitchenSheet(line) {
         panel.kitchenLine = line
         Overlays.showVeltoSheet(panel, rowKitchenC, { size: "hug", maxWidth: 540 })
@@ -133,8 +182,27 @@ Rectangle {
         id: staffSheetC
         StaffDrinkSheetView { sheet: panel.staffSheet; itemName: panel.staffItemName }
     }
+    // The kitchen chit previews' sends (the scope's; none: no preview opens).
+    property ChitPreview chitPreview: null
+    property var previewing: null
+    function openPreview(chit, lineKey, ticketId) {
+        if (panel.chitPreview === null)
+            return
+        panel.previewing = { chit: chit, lineKey: lineKey, ticketId: ticketId }
+        Overlays.showVeltoSheet(panel, chitSheetC, { size: "large", maxWidth: 540 })
+    }
+    Component {
+        id: chitSheetC
+        KitchenChitSheet {
+            chit: panel.previewing.chit
+            preview: panel.chitPreview
+            lineKey: panel.previewing.lineKey
+            ticketId: panel.previewing.ticketId
+        }
+    }
     Connections {
         target: panel.notes
+        function onPreviewReady(chit, lineKey, ticketId) { panel.openPreview(chit, lineKey, ticketId) }
         function onEditorReady(kind, text) { panel.openEditor(kind, text) }
         function onRetry(kind, text) { panel.openEditor(kind, text) }
     }
@@ -189,19 +257,33 @@ Rectangle {
                 objectName: "cart-title"
                 anchors.verticalCenter: parent.verticalCenter
                 x: 16
-                width: parent.width - 32 - count.width - held.taken
+                width: parent.width - 32 - count.width - more.width - 4 - held.taken
                 text: Texts.revision >= 0 ? Texts.tr("sell.order_title") : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: VeltoType.h3
                 color: Theme.text
             }
+            // The cart's more sheet (clearing the cart).
+            VeltoGlyphTile {
+                id: more
+                objectName: "cart-more"
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                width: 40; height: 40
+                glyph: "more"
+                fill: "transparent"
+                glyphColor: Theme.textSecondary
+                hint: Texts.revision >= 0 ? Texts.tr("chrome.more") : ""
+                onTapped: panel.openMore()
+            }
             Text {
                 id: count
                 objectName: "cart-count"
                 anchors.verticalCenter: parent.verticalCenter
-                anchors.right: parent.right
-                anchors.rightMargin: 16
+                anchors.right: more.left
+                anchors.rightMargin: 4
                 text: panel.cart ? String(panel.cart.totals.itemCount) : "0"
                 textFormat: Text.PlainText
                 font: VeltoType.numMd
@@ -260,25 +342,51 @@ Rectangle {
         }
         Text {
             objectName: "cart-empty"
-            visible: panel.lineCount === 0
+            visible: panel.lineCount === 0 && panel.bill.present !== true
             anchors.centerIn: parent
             text: Texts.revision >= 0 ? Texts.tr("order.cart_empty") : ""
             textFormat: Text.PlainText
             font: VeltoType.body
             color: Theme.textSecondary
         }
+        // An empty cart that is charged still offers pickup or dine in.
+        Item {
+            id: emptyFoot
+            objectName: "cart-empty-foot"
+            visible: panel.lineCount === 0 && panel.cta.isFire === false && panel.dineIn !== null
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: visible ? emptyToggle.height + 32 : 0
+            CartModeToggle {
+                id: emptyToggle
+                x: 16
+                y: 16
+                width: parent.width - 32
+                flag: panel.dineIn
+                glyphsOnly: panel.density === "icons"
+            }
+        }
         ListView {
             id: lines
             objectName: "cart-lines"
             anchors.top: heldGap.bottom
-            anchors.bottom: footer.top
+            anchors.bottom: panel.lineCount === 0 ? emptyFoot.top : footer.top
             width: parent.width
             clip: true
             model: panel.cart ? panel.cart.lines : null
-            header: DealRows {
+            header: Column {
                 width: lines.width
-                cart: panel.cart
-                currency: panel.currency
+                OnTheBill {
+                    width: lines.width
+                    bill: panel.bill
+                    currency: panel.currency
+                    emptyRound: panel.lineCount === 0
+                }
+                DealRows {
+                    width: lines.width
+                    cart: panel.cart
+                    currency: panel.currency
+                }
             }
             footer: CartNotesBlock {
                 width: lines.width
@@ -307,6 +415,7 @@ Rectangle {
         }
         CartFooter {
             id: footer
+            objectName: "cart-footer"
             visible: panel.lineCount > 0
             anchors.bottom: parent.bottom
             width: parent.width
@@ -315,7 +424,12 @@ Rectangle {
             cta: panel.cta
             currency: panel.currency
             notes: panel.notes
+            dineIn: panel.dineIn
+            glyphsOnly: panel.density === "icons"
+            bill: panel.bill
+            order: panel.order
             onAct: panel.act()
+            onOpenTill: panel.openTill()
             onPark: panel.cart.park()
             onEditNote: (kind) => panel.editNote(kind)
         }

@@ -55,6 +55,21 @@ Column {
                 notes.printRecipe(key)
         }
     }
+    // The line's chit on paper before it goes (the preview has its own send).
+    VeltoButton {
+        objectName: "row-kitchen-preview"
+        width: sheet.width - 40
+        variant: "secondary"
+        glyph: "receipt"
+        label: Texts.revision >= 0 ? Texts.tr("sell.kitchen_row_sheet_preview") : ""
+        onClicked: {
+            const key = sheet.line.key
+            const notes = sheet.notes
+            Overlays.close(sheet, null)
+            if (notes)
+                notes.previewLine(key)
+        }
+    }
     VeltoButton {
         objectName: "row-kitchen-print"
         width: sheet.width - 40

@@ -1,4 +1,5 @@
 import QtQuick
+import Velto.Checkout
 import Velto.DesignSystem
 import Velto.Frame
 import Velto.Order
@@ -31,6 +32,8 @@ VeltoPageScaffold {
     // the till-open sync shown above the menu, and the open-till page `openTill()` pushes.
     property Component headerStrip: null
     property Component openTillPage: null
+    // The kitchen chit previews' sends (the scope's charge desk's); none: no previews open.
+    property ChitPreview chitPreview: null
     function openTill() {
         if (openTillPage !== null)
             VeltoPages.push(screen, openTillPage)
@@ -58,7 +61,18 @@ VeltoPageScaffold {
     // Until the shell hands the scope this is the least page it was: its title and an empty state.
     readonly property bool live: shared !== null
     contentWidth: live ? "full" : ""
-    title: Texts.revision >= 0 ? (!live ? Texts.tr("nav.sell") : phoneLayout ? Texts.tr("sell.takeaway") : "") : ""
+    // The header says whose order this is: a table's label, guests and round; a waiter's new bill;
+    // on a phone a walk-in cart's takeaway or dine-in (a wide screen shows none). A pushed page has
+    // its back control and keeps clear of the status area.
+    readonly property bool wide: fastSell || !phoneLayout
+    readonly property DineInNotifier dineIn: live ? screen.order.dineIn.forTable(tableId) : null
+    readonly property var header: Texts.revision >= 0 && cart && screen.order.isWaiter !== undefined
+                                  && cart.totals.itemCount >= 0 && (dineIn === null || dineIn.value !== undefined)
+                                  ? screen.order.headerFor(cart, wide) : ({})
+    title: Texts.revision >= 0 ? (!live ? Texts.tr("nav.sell") : (header.title ?? "")) : ""
+    subtitle: live ? (header.subtitle ?? "") : ""
+    canPop: pushed
+    safeTop: pushed
 
     // The ready scope's order notifier (its timer source and clock); none: one of this screen's own
     // on `shared`.
@@ -119,6 +133,13 @@ VeltoPageScaffold {
             onFlight: (from) => screen.fly(from)
         }
     }
+    // A tile that needs its sheet opens it through this opener, under the tap's guard.
+    Binding {
+        target: screen.sell
+        when: screen.sell !== null
+        property: "itemOpener"
+        value: itemOpener
+    }
     Connections {
         target: screen.sell
         function onItemSheetRequested(itemId) { itemOpener.open(itemId, screen.tableId) }
@@ -148,11 +169,8 @@ VeltoPageScaffold {
             screen.cart.reload()
     }
     function act() {
-        if (!cta.enabled) {
-            if (cta.needsTill === true)
-                screen.openTill()
+        if (!cta.enabled)
             return
-        }
         if (cta.isFire)
             screen.cart.fire()
         else {
@@ -228,20 +246,22 @@ VeltoPageScaffold {
             editOnTap: screen.fastSell
             notes: screen.cart ? screen.order.notesFor(screen.cart) : null
             order: screen.order
+            chitPreview: screen.chitPreview
             onAct: screen.act()
+            onOpenTill: screen.openTill()
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
                                                             : itemOpener.edit(lineKey, screen.tableId)
         }
         SellBar {
             id: bar
-            visible: screen.phoneLayout
-            height: visible ? 56 : 0
+            visible: screen.phoneLayout && shows
             anchors.bottom: parent.bottom
             width: parent.width
             cart: screen.cart
             cta: screen.cta
             currency: screen.order.currency
             onAct: screen.act()
+            onOpenTill: screen.openTill()
             onOpen: Overlays.showVeltoSheet(screen, phoneCartC, { size: "large" })
         }
     }
@@ -256,7 +276,9 @@ VeltoPageScaffold {
             currency: screen.order.currency
             notes: screen.cart ? screen.order.notesFor(screen.cart) : null
             order: screen.order
+            chitPreview: screen.chitPreview
             onAct: { Overlays.close(phoneCart); screen.act() }
+            onOpenTill: { Overlays.close(phoneCart); screen.openTill() }
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
                                                             : itemOpener.edit(lineKey, screen.tableId)
         }

@@ -136,8 +136,10 @@ Item {
         function test_without_an_own_till_the_charge_says_why() {
             const screen = ready({ hasOwnTill: false })
             addLatte(screen)
-            tryVerify(() => shown(screen, "cart-reason"))
-            compare(find(screen, "cart-reason").text, "sell.no_shift")
+            // The open-till notice says it (once: no reason text beside it).
+            tryVerify(() => shown(screen, "sell-no-till"))
+            compare(find(screen, "sell-no-till").text, "sell.no_shift")
+            verify(!shown(screen, "cart-reason"))
             verify(!find(screen, "cart-cta").enabled)
         }
 
@@ -311,10 +313,12 @@ Item {
 
         function test_a_phone_has_the_sell_bar_instead_of_the_panel() {
             const screen = ready({ hasOwnTill: true }, phoneC)
-            verify(shown(screen, "sell-bar"))
-            compare(find(screen, "sell-bar").height, 56)
+            // An empty cart has no bar.
+            verify(!shown(screen, "sell-bar"))
             verify(!shown(screen, "cart-panel"))
             addLatte(screen)
+            tryVerify(() => shown(screen, "sell-bar"))
+            compare(find(screen, "sell-bar").height, 56)
             tryCompare(find(screen, "sell-bar-total"), "minor", 4500)
         }
     
@@ -369,7 +373,7 @@ Item {
             tryVerify(() => find(screen, "tile-latte") !== null)
             addLatte(screen)
             const cta = find(screen, "cart-cta")
-            tryCompare(cta, "label", "sell.fire")
+            tryCompare(cta, "label", "sell.fire · 1 waiter.items")
             verify(!shown(screen, "cart-park"), "a fire is not parked from here")
             mouseClick(cta)
             tryCompare(stack, "depth", 1)

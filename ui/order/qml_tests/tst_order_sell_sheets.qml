@@ -261,7 +261,7 @@ Item {
             const phone = ready(false, "standard")
             phone.choices.sellLayout.set("fast")
             verify(!phone.fastSell)
-            verify(find(phone, "sell-bar").visible)
+            verify(phone.phoneLayout)
             verify(!find(phone, "cart-panel").visible)
         }
     }

@@ -282,6 +282,7 @@ Item {
             orderNotifier: shell.container ? shell.container.order : null
             choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
+            chitPreview: shell.chargeDesk ? shell.chargeDesk.chitPreview() : null
             headerStrip: Component { TillSyncStrip { sync: tillSync; inHeader: true } }
             openTillPage: Component { OpenTillPage { shared: shell.model.shared; shellState: shell.model.shell; sync: tillSync } }
             onChargeRequested: (tableId, from) => shell.startCartCharge(sell, tableId, from, outcome => {
@@ -318,6 +319,7 @@ Item {
             orderNotifier: shell.container ? shell.container.order : null
             choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
+            chitPreview: shell.chargeDesk ? shell.chargeDesk.chitPreview() : null
             // The page may have been popped before its charge ended.
             onChargeRequested: (tableId, from) => shell.startCartCharge(tableSell, tableId, from, outcome => { if (tableSell) tableSell.chargeEnded(outcome) })
         }

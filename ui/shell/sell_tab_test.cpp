@@ -1,0 +1,359 @@
+// The sell screen as the program hosts it: the ready scope started on the scripted core, the route
+// host showing the role shell, its sell tab (and a table's page pushed from the floor), driven by
+// taps and found by object name. A menu change reaching the grid, the texts of a line that cannot
+// be edited, a table's header, the phone's sell bar, the way to open a till, and one sheet for a
+// double tap.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include "design_system/motion.h"
+#include "design_system/toasts.h"
+#include "frame/kitchen_routing.h"
+#include "frame/timer_source.h"
+#include "shell/ready_scope.h"
+#include "shell/shell_test_support.h"
+
+namespace velto::ui::shell {
+namespace sell_tab_test {
+
+namespace cb = core_bridge;
+using testing::ok;
+namespace fn = testing::fn;
+
+namespace of {
+constexpr int can = 23;
+constexpr int cart_add = 31;
+constexpr int cart_applied_deals = 34;
+constexpr int cart_deal_suggestions = 44;
+constexpr int cart_lines = 51;
+constexpr int cart_meta = 53;
+constexpr int cart_totals = 69;
+constexpr int floor_layout = 128;
+constexpr int list_categories = 164;
+constexpr int list_item_addons = 169;
+constexpr int list_item_modifier_groups = 170;
+constexpr int list_menu_items = 171;
+constexpr int list_open_tickets = 172;
+constexpr int take_deal_notices = 292;
+constexpr int take_staff_drink_notices = 294;
+constexpr int tr = 308;
+}  // namespace of
+
+constexpr const char* kHost = R"(
+import QtQuick
+import QtQuick.Window
+import Velto.DesignSystem
+import Velto.Shell
+Window {
+    id: frame
+    required property ScopeContainer container
+    visible: true
+    VeltoShell {
+        anchors.fill: parent
+        RouteHost {
+            anchors.fill: parent
+            container: frame.container
+            loginScreen: Component { Item {} }
+            kitchenAccountScreen: Component { Item {} }
+        }
+    }
+}
+)";
+
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+  if (item == nullptr) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = find_item(child, name)) return found;
+  return nullptr;
+}
+
+// How many items of that name stand among the visual children.
+int count_items(QQuickItem* item, const QString& name) {
+  if (item == nullptr) return 0;
+  int n = item->objectName() == name ? 1 : 0;
+  for (QQuickItem* child : item->childItems()) n += count_items(child, name);
+  return n;
+}
+
+// Whether the item and every item above it show.
+bool showing(QQuickItem* item) {
+  for (QQuickItem* at = item; at != nullptr; at = at->parentItem())
+    if (!at->isVisible()) return false;
+  return item != nullptr;
+}
+
+cb::MenuItemView item_of(const char* id, const char* name, qint64 price) {
+  cb::MenuItemView m;
+  m.id = QString::fromLatin1(id);
+  m.name = QString::fromLatin1(name);
+  m.base_price_minor = price;
+  m.category_id = QStringLiteral("c1");
+  m.is_active = true;
+  m.kind = QStringLiteral("item");
+  return m;
+}
+
+cb::CartLineView line_of(const char* key, const char* item, const char* name) {
+  cb::CartLineView l;
+  l.key = QString::fromLatin1(key);
+  l.item_id = QString::fromLatin1(item);
+  l.name = QString::fromLatin1(name);
+  l.qty = 1;
+  l.unit_price_minor = 4500;
+  l.line_total_minor = 4500;
+  l.kind = QStringLiteral("item");
+  return l;
+}
+
+cb::CartTotals totals_of(qint64 count, qint64 subtotal, qint64 total) {
+  cb::CartTotals t;
+  t.item_count = count;
+  t.subtotal_minor = subtotal;
+  t.total_minor = total;
+  return t;
+}
+
+class SellTab : public testing::ShellCoreTest {
+ protected:
+  void SetUp() override {
+    ShellCoreTest::SetUp();
+    Motion::instance()->setChoice(QStringLiteral("reduced"));
+    fake.answer(of::can, true);
+    cb::CategoryView coffee;
+    coffee.id = QStringLiteral("c1");
+    coffee.name = QStringLiteral("Coffee");
+    coffee.is_active = true;
+    fake.answer(of::list_categories, QList<cb::CategoryView>{coffee});
+    fake.answer(of::list_menu_items, QList<cb::MenuItemView>{item_of("latte", "Latte", 4500), item_of("tea", "Tea", 2000)});
+    fake.answer(of::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
+    fake.answer(of::list_item_addons, QList<cb::ItemAddonView>{});
+    fake.answer(of::cart_lines, QList<cb::CartLineView>{});
+    fake.answer(of::cart_totals, cb::CartTotals{});
+    fake.answer(of::cart_meta, cb::CartMeta{});
+    fake.answer(of::take_deal_notices, QList<QString>{});
+    fake.answer(of::take_staff_drink_notices, QList<QString>{});
+    fake.answer(of::cart_deal_suggestions, QList<cb::DealSuggestion>{});
+    fake.answer(of::cart_applied_deals, QList<cb::AppliedDealView>{});
+    fake.answer(of::list_open_tickets, QList<cb::TicketView>{});
+    fake.answer(of::floor_layout, cb::FloorLayoutView{});
+  }
+  void TearDown() override {
+    host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    scope.reset();
+    for (auto toast = AppToastNotifier::instance()->current(); toast; toast = AppToastNotifier::instance()->current())
+      AppToastNotifier::instance()->dismiss(toast->id);
+    ShellCoreTest::TearDown();
+  }
+  // The program's own scope and shell at that size, on the sell tab with its menu read.
+  void start(int width = 1280, int height = 800) {
+    scope = std::make_unique<ReadyScope>();
+    ReadyScope::Config config;
+    config.core = core;
+    config.timers = &timers;
+    config.capabilities = [](const cb::CoreHandle&) -> CapabilityTest { return [](const QString&) { return true; }; };
+    scope->start_with(config);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    component = std::make_unique<QQmlComponent>(&engine);
+    component->setData(kHost, QUrl::fromLocalFile(QStringLiteral("/sell_tab_test.qml")));
+    host.reset(component->createWithInitialProperties(
+        {{QStringLiteral("container"), QVariant::fromValue(scope->container())}}));
+    ASSERT_TRUE(host) << component->errorString().toStdString();
+    window()->resize(width, height);
+    ASSERT_TRUE(wait_for([&] { return item("tile-latte") != nullptr; })) << "the menu on the sell tab";
+  }
+  QQuickWindow* window() const { return qobject_cast<QQuickWindow*>(host.get()); }
+  QQuickItem* root() const { return window()->contentItem(); }
+  QQuickItem* item(const char* name) const { return find_item(root(), QString::fromLatin1(name)); }
+  QQuickItem* sell() const { return item("screen-sell"); }
+  QQuickItem* shell() const { return item("role-shell"); }
+  // Runs the event loop until `done` holds (120 s at most, for a loaded machine); whether it does.
+  static bool wait_for(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+  }
+  static void settle() {
+    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  }
+  void tap(QQuickItem* target) {
+    ASSERT_TRUE(target);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+  }
+  QStringList toasts() const {
+    QStringList out;
+    for (const ToastData& t : fake.feedback()->toasts()) out.append(t.message);
+    return out;
+  }
+
+  frame::ManualTimerSource timers;
+  std::unique_ptr<ReadyScope> scope;
+  QQmlEngine engine;
+  std::unique_ptr<QQmlComponent> component;
+  std::unique_ptr<QObject> host;
+};
+
+// A price changed on the server reaches the tile on the catalog tick (a pull or "Sync now" moves
+// it), and the tile's sheet answer is asked again: an item that gained a required group opens its
+// sheet instead of being added.
+TEST_F(SellTab, TheCatalogTickReadsTheMenuAgain) {
+  start();
+  QQuickItem* price = item("tile-price-latte");
+  ASSERT_TRUE(price);
+  EXPECT_EQ(price->property("minor").toLongLong(), 4500);
+  fake.answer(of::cart_add, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  tap(item("tile-latte"));
+  ASSERT_TRUE(wait_for([&] { return fake.calls_of(of::cart_add) == 1; }));
+
+  fake.answer(of::list_menu_items, QList<cb::MenuItemView>{item_of("latte", "Latte", 5200), item_of("tea", "Tea", 2000)});
+  cb::ModifierGroupView milk;
+  milk.id = QStringLiteral("g1");
+  milk.name = QStringLiteral("Milk");
+  milk.is_required = true;
+  fake.answer(of::list_item_modifier_groups, QList<cb::ModifierGroupView>{milk});
+  scope->container()->state()->ticks()->catalog()->bump();
+  ASSERT_TRUE(wait_for([&] { return item("tile-price-latte") && item("tile-price-latte")->property("minor").toLongLong() == 5200; }))
+      << "the tile still shows the old price";
+
+  tap(item("tile-latte"));
+  EXPECT_TRUE(wait_for([&] { return item("item-sheet") != nullptr; })) << "the item's new required group opens its sheet";
+  EXPECT_EQ(fake.calls_of(of::cart_add), 1);
+}
+
+// A line whose item left the menu cannot be edited: the warning names the line, never "{item}".
+TEST_F(SellTab, ALineThatCannotBeEditedIsNamedInItsWarning) {
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "gone", "Rose Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  start();
+  fake.answer(of::tr, QStringLiteral("Couldn't update {item}. Try again."));
+  ASSERT_TRUE(wait_for([&] { return item("line-edit-gone") != nullptr; }));
+  const qreal rest = item("line-k1")->height();
+  tap(item("line-edit-gone"));
+  // Selected, the row has grown by its tools' row.
+  ASSERT_TRUE(wait_for([&] { return showing(item("line-edit-tool-k1")) && item("line-k1")->height() >= rest + 40; }));
+  tap(item("line-edit-tool-k1"));
+  ASSERT_TRUE(wait_for([&] { return !toasts().isEmpty(); }));
+  EXPECT_EQ(toasts().last(), QStringLiteral("Couldn't update Rose Latte. Try again."));
+}
+
+// A table's page, pushed from the floor, says whose order it is: the table's label and guests, the
+// round being taken, and the way back. The walk-in tab on a tablet has no header.
+TEST_F(SellTab, ATablesPageHasItsHeader) {
+  cb::FloorTableStateView t1;
+  t1.id = QStringLiteral("T1");
+  t1.label = QStringLiteral("T1");
+  t1.status = QStringLiteral("occupied");
+  t1.party_size = 2;
+  cb::FloorLayoutView plan;
+  plan.tables = {t1};
+  fake.answer(of::floor_layout, plan);
+  start();
+  EXPECT_EQ(sell()->property("title").toString(), QString());
+  EXPECT_FALSE(showing(find_item(sell(), QStringLiteral("velto.page.header"))));
+  ASSERT_TRUE(wait_for([&] { return shell()->property("model").value<QObject*>()->property("hasFloor").toBool(); }));
+  QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
+  ASSERT_TRUE(wait_for([&] { return item("screen-floor") != nullptr; }));
+  QMetaObject::invokeMethod(item("screen-floor"), "openTable", Q_ARG(QString, QStringLiteral("T1")));
+  QQuickItem* page = nullptr;
+  ASSERT_TRUE(wait_for([&] {
+    QQuickItem* stack = item("tab-stack-floor");
+    page = stack ? find_item(stack, QStringLiteral("screen-sell")) : nullptr;
+    return page != nullptr && page->property("tableId").toString() == QStringLiteral("T1") && page->isVisible();
+  }));
+  ASSERT_TRUE(wait_for([&] { return page->property("title").toString() == QStringLiteral("T1 · 2 tables.guests"); }))
+      << page->property("title").toString().toStdString();
+  EXPECT_EQ(page->property("subtitle").toString(), QStringLiteral("tables.round 1"));
+  EXPECT_TRUE(showing(find_item(page, QStringLiteral("header-back"))));
+  ASSERT_TRUE(wait_for([&] { return !item("tab-stack-floor")->property("busy").toBool(); })) << "the page still comes in";
+  tap(find_item(page, QStringLiteral("header-back")));
+  EXPECT_TRUE(wait_for([&] { return item("tab-stack-floor")->property("depth").toInt() == 1; }));
+}
+
+// The phone's sell bar shows only once the cart holds an item; without an own till it says why
+// with the open-till notice, whose tap opens the open-till page (the charge itself stays off).
+TEST_F(SellTab, ThePhonesBarShowsWithItemsAndOpensTheTillWhenOneIsMissing) {
+  start(390, 844);
+  QQuickItem* bar = item("sell-bar");
+  ASSERT_TRUE(bar);
+  EXPECT_FALSE(showing(bar)) << "an empty cart has no bar";
+  fake.answer(of::cart_add, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4700));
+  tap(item("tile-latte"));
+  ASSERT_TRUE(wait_for([&] { return showing(bar); }));
+  EXPECT_EQ(item("sell-bar-total")->property("minor").toLongLong(), 4700);
+  EXPECT_FALSE(item("sell-bar-cta")->isEnabled());
+  QQuickItem* notice = find_item(bar, QStringLiteral("sell-no-till"));
+  ASSERT_TRUE(showing(notice));
+  EXPECT_EQ(notice->property("text").toString(), QStringLiteral("sell.no_shift"));
+  tap(notice);
+  EXPECT_TRUE(wait_for([&] { return showing(item("open-till-page")); }))
+      << "the open-till page";
+}
+
+// The tablet's cart: the open-till notice in the footer opens the open-till page.
+TEST_F(SellTab, TheCartsNoTillNoticeOpensTheOpenTillPage) {
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  start();
+  ASSERT_TRUE(wait_for([&] { return showing(item("sell-no-till")); }));
+  EXPECT_FALSE(item("cart-cta")->isEnabled());
+  EXPECT_FALSE(showing(item("cart-reason"))) << "the notice says it, once";
+  tap(item("sell-no-till"));
+  EXPECT_TRUE(wait_for([&] { return showing(item("open-till-page")); }));
+}
+
+// Two quick taps on an item that needs its sheet: the guard holds over the sheet's reads, so one
+// sheet opens, read once.
+TEST_F(SellTab, ADoubleTapOpensOneSheet) {
+  cb::ModifierGroupView milk;
+  milk.id = QStringLiteral("g1");
+  milk.name = QStringLiteral("Milk");
+  milk.is_required = true;
+  fake.answer(of::list_item_modifier_groups, QList<cb::ModifierGroupView>{milk});
+  start();
+  fake.late(of::list_item_addons);
+  tap(item("tile-latte"));
+  ASSERT_TRUE(wait_for([&] { return fake.calls_of(of::list_item_addons) == 1; }));
+  tap(item("tile-latte"));
+  settle();
+  EXPECT_EQ(fake.calls_of(of::list_item_addons), 1) << "a second opener started";
+  fake.late(of::list_item_addons, false);
+  for (int call : fake.pending()) fake.release(call);
+  ASSERT_TRUE(wait_for([&] { return item("item-sheet") != nullptr; }));
+  settle();
+  EXPECT_EQ(count_items(root(), QStringLiteral("item-sheet")), 1);
+}
+
+// Pickup or dine in on the cart sets the scope's one flag of the walk-in cart: the one the charge
+// reads for its header and receipt, and the chits for their service line.
+TEST_F(SellTab, DineInOnTheCartIsTheFlagTheChargeReads) {
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  start();
+  frame::DineInNotifier* flag = scope->container()->dine_in()->of(std::nullopt);
+  ASSERT_FALSE(flag->value());
+  QQuickItem* footer = item("cart-footer");
+  ASSERT_TRUE(wait_for([&] { return showing(find_item(footer, QStringLiteral("cart-mode-dine-in"))); }));
+  tap(find_item(footer, QStringLiteral("cart-mode-dine-in")));
+  EXPECT_TRUE(wait_for([&] { return flag->value(); }));
+  EXPECT_EQ(scope->container()->order()->dine_in(), scope->container()->dine_in());
+  tap(find_item(footer, QStringLiteral("cart-mode-pickup")));
+  EXPECT_TRUE(wait_for([&] { return !flag->value(); }));
+}
+
+}  // namespace sell_tab_test
+}  // namespace velto::ui::shell
