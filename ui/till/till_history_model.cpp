@@ -4,7 +4,6 @@
 #include <QTimer>
 
 #include "core_bridge/gen/stubs.h"
-#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "order/order_calls.h"
 #include "till/till_model.h"
@@ -156,8 +155,8 @@ QVariantList TillHistoryModel::rows() const {
         {QStringLiteral("length"), QStringLiteral("\u2066") + length + QStringLiteral("\u2069")},
         {QStringLiteral("declared"), money(t.closing_cash_declared_minor, false)},
         {QStringLiteral("difference"), money(t.cash_discrepancy_minor, true)},
-        // The pill's word from the catalog, as every screen text.
-        {QStringLiteral("status"), QVariantMap{{QStringLiteral("label"), Texts::instance()->tr(status.key)}, {QStringLiteral("tone"), status.tone}}},
+        // The pill's word from the catalog, through this model's own core as every text of it.
+        {QStringLiteral("status"), QVariantMap{{QStringLiteral("label"), tr(status.key)}, {QStringLiteral("tone"), status.tone}}},
         {QStringLiteral("statusKey"), status.key},
         {QStringLiteral("tone"), loud ? status.tone : QString()},
         {QStringLiteral("isOpen"), t.is_open},
