@@ -25,11 +25,28 @@ function(velto_add_tests name)
   target_link_options(${name} PRIVATE -no-pie)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velto_options GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map>)
-  # CTest runs each test suite in a process of its own (cmake/VeltoTestSuites.cmake), listing the
-  # cases when the tests run so a rebuilt executable needs no new configure.
   string(REGEX REPLACE "^velto_|_tests$" "" prefix "${name}")
-  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  velto_suite_tests(${name} ${prefix})
+endfunction()
+
+# velto_suite_tests(<target> <prefix> [PER_CASE <regex>] [ENVIRONMENT <var=value>...])
+# CTest runs each GoogleTest suite of the target in a process of its own, named <prefix>.<suite>
+# (cmake/VeltoTestSuites.cmake), listing the cases when the tests run so a rebuilt executable needs
+# no new configure; the suites matching PER_CASE run a process per case.
+function(velto_suite_tests target prefix)
+  cmake_parse_arguments(ARG "" "PER_CASE" "ENVIRONMENT" ${ARGN})
+  set(extra "")
+  if(ARG_PER_CASE)
+    string(APPEND extra " PER_CASE \"${ARG_PER_CASE}\"")
+  endif()
+  if(ARG_ENVIRONMENT)
+    string(APPEND extra " ENVIRONMENT")
+    foreach(pair IN LISTS ARG_ENVIRONMENT)
+      string(APPEND extra " \"${pair}\"")
+    endforeach()
+  endif()
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   file(GENERATE OUTPUT "${suites_file}" CONTENT
-       "include(\"${CMAKE_SOURCE_DIR}/cmake/VeltoTestSuites.cmake\")\nvelto_add_suite_tests(\"$<TARGET_FILE:${name}>\" \"${prefix}\" \"${CMAKE_SOURCE_DIR}\")\n")
+       "include(\"${CMAKE_SOURCE_DIR}/cmake/VeltoTestSuites.cmake\")\nvelto_add_suite_tests(\"$<TARGET_FILE:${target}>\" \"${prefix}\" \"${CMAKE_SOURCE_DIR}\"${extra})\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${suites_file}")
 endfunction()

@@ -11,6 +11,7 @@
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
+#include "core/lansync/lan_log.h"
 #include "core/lansync/sync_hooks.h"
 #include "core/net/realtime_sink.h"
 #include "core/net/realtime_state.h"

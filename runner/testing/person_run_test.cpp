@@ -33,6 +33,7 @@ constexpr uid_t kNobody = 65534;
 // A home of its own for one run of velto: its folders, its preference file and its store.
 struct Home {
   QString root;
+  QString fonts_conf = QStringLiteral(VELTO_FONTS_CONF);
   QString config_file() const { return root + QStringLiteral("/config/Velto/velto/velto.conf"); }
   QString store_file() const { return root + QStringLiteral("/data/Velto/velto/velto.db"); }
   QProcessEnvironment environment() const {
@@ -40,7 +41,7 @@ struct Home {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     env.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
-    env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral(VELTO_FONTS_CONF));
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), fonts_conf);
     env.insert(QStringLiteral("HOME"), root);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
@@ -88,6 +89,8 @@ std::unique_ptr<QProcess> start(const QString& program, const QString& folder, c
   env.insert(QStringLiteral("VELTO_DRIVE"), script_file);
   process->setProcessEnvironment(env);
   if (uid) {
+    // The user's own folder as the working one: the test's may be closed to that user.
+    process->setWorkingDirectory(folder);
     const uid_t id = *uid;
     process->setChildProcessModifier([id] {
       // Between fork and exec: only async-signal-safe calls.
@@ -133,13 +136,20 @@ void expect_matches(const QString& shot, const QString& reference) {
                         << "; the shot: " << shot.toStdString();
 }
 
-// The run-time folder installed and moved to a folder whose path has spaces; empty when the install failed.
-QString moved_install(const QTemporaryDir& dir) {
+// The run-time folder installed into `dir` as "installed"; empty when the install failed.
+QString install_into(const QTemporaryDir& dir) {
   const QString installed = dir.filePath(QStringLiteral("installed"));
   QProcess install;
   install.start(QStringLiteral(VELTO_CMAKE),
                 {"--install", VELTO_BINARY_DIR, "--prefix", installed, "--component", "velto"});
   if (!install.waitForFinished(120000) || install.exitCode() != 0) return {};
+  return installed;
+}
+
+// The run-time folder installed and moved to a folder whose path has spaces; empty when the install failed.
+QString moved_install(const QTemporaryDir& dir) {
+  const QString installed = install_into(dir);
+  if (installed.isEmpty()) return {};
   const QString moved = dir.filePath(QStringLiteral("Point of sale/velto terminal"));
   QDir().mkpath(dir.filePath(QStringLiteral("Point of sale")));
   return QDir().rename(installed, moved) ? moved : QString();
@@ -225,11 +235,26 @@ TEST(FreshTerminalTest, ClosingTheWindowWhileTheCoreStartsEndsCleanly) {
 
 // A preference file that is there but cannot be read, or cannot be written, keeps the terminal
 // at the boot's error page with the file's path (after the boot's own retries, 38 s of splash);
-// both run at once. As a user whom file rights bind: root reads and writes every file.
+// both run at once. As a user whom file rights bind: root reads and writes every file. That user
+// runs an install of the run-time folder and a copy of the fonts' settings in the test's own
+// temporary folder, since the build tree may lie where only its owner can enter (a clone in root's
+// home folder).
 TEST(PreferenceStoreTest, AFileThatCannotBeReadOrWrittenShowsTheBootErrorWithItsPath) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const std::optional<uid_t> as = geteuid() == 0 ? std::optional<uid_t>(kNobody) : std::nullopt;
+  QString program = QStringLiteral(VELTO_RUNTIME_DIR "/velto");
+  QString fonts_conf = QStringLiteral(VELTO_FONTS_CONF);
+  if (as) {
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString installed = install_into(dir);
+    ASSERT_FALSE(installed.isEmpty()) << "the run-time folder could not be installed for the user the test runs as";
+    program = QDir(installed).filePath(QStringLiteral("velto"));
+    fonts_conf = dir.filePath(QStringLiteral("fonts.conf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTO_FONTS_CONF), fonts_conf));
+    ASSERT_TRUE(QFile::setPermissions(fonts_conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  }
   const struct {
     const char* name;
     QFileDevice::Permissions rights;
@@ -246,7 +271,7 @@ TEST(PreferenceStoreTest, AFileThatCannotBeReadOrWrittenShowsTheBootErrorWithIts
   std::vector<std::pair<Home, std::unique_ptr<QProcess>>> runs;
   for (const auto& c : cases) {
     const QString run_dir = dir.filePath(QString::fromLatin1(c.name));
-    const Home home{run_dir + QStringLiteral("/home")};
+    const Home home{run_dir + QStringLiteral("/home"), fonts_conf};
     home.make();
     home.prefer("velto.theme=dark\n");
     if (as) {
@@ -254,10 +279,9 @@ TEST(PreferenceStoreTest, AFileThatCannotBeReadOrWrittenShowsTheBootErrorWithIts
       QProcess chown;
       chown.start(QStringLiteral("chown"), {"-R", QStringLiteral("%1:%1").arg(*as), run_dir});
       ASSERT_TRUE(chown.waitForFinished() && chown.exitCode() == 0);
-      ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     }
     ASSERT_TRUE(QFile::setPermissions(home.config_file(), c.rights));
-    auto process = start(QStringLiteral(VELTO_RUNTIME_DIR "/velto"), run_dir, script, home, as);
+    auto process = start(program, run_dir, script, home, as);
     ASSERT_TRUE(process);
     runs.emplace_back(home, std::move(process));
   }

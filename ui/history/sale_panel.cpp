@@ -136,6 +136,8 @@ void PanelRowsModel::apply(const QList<PanelRow>& next) {
 SalePanel::SalePanel(QObject* parent)
     : QObject(parent), lines_(new PanelRowsModel(this)), totals_(new PanelRowsModel(this)), refunds_(new PanelRowsModel(this)) {}
 
+HistoryNotifier* SalePanel::history() const { return history_; }
+
 void SalePanel::set_history(HistoryNotifier* history) {
   if (history_ == history) return;
   if (history_) disconnect(history_, nullptr, this, nullptr);

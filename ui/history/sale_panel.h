@@ -132,7 +132,7 @@ class SalePanel : public QObject {
  public:
   explicit SalePanel(QObject* parent = nullptr);
 
-  HistoryNotifier* history() const { return history_; }
+  HistoryNotifier* history() const;  // where the notifier is complete
   void set_history(HistoryNotifier* history);
   bool shown() const { return sale_.has_value(); }
   const std::optional<core_bridge::OrderSummaryView>& sale() const { return sale_; }

@@ -144,6 +144,10 @@ QHash<int, QByteArray> HeldTabsModel::roleNames() const {
           {RenameRole, "canRename"}, {DiscardRole, "canDiscard"}};
 }
 
+OrderNotifier* HeldTabsModel::order() const { return order_; }
+
+CartNotifier* HeldTabsModel::cart() const { return cart_; }
+
 void HeldTabsModel::set_order(OrderNotifier* order) {
   if (order_ == order) return;
   disconnect(order_link_);

@@ -100,9 +100,10 @@ class HeldTabsModel : public frame::KeyedListModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
 
-  OrderNotifier* order() const { return order_; }
+  // Defined where the notifiers are complete: their pointers convert from QObject there.
+  OrderNotifier* order() const;
   void set_order(OrderNotifier* order);
-  CartNotifier* cart() const { return cart_; }
+  CartNotifier* cart() const;
   void set_cart(CartNotifier* cart);
   const QList<HeldTab>& tabs() const { return shown_; }
   int held_count() const;

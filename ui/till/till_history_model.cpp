@@ -149,6 +149,10 @@ QVariantList TillHistoryModel::rows() const {
     }
     const auto stamp = api::format_stamp(core(), t.opened_at);
     const bool loud = status.tone == QLatin1String("danger") || status.tone == QLatin1String("warning");
+    // The pill's word from the catalog through this model's own core; through the kit's shared
+    // texts only where that core gives none (a fake core that answers no texts).
+    const Reply<QString> word = api::tr(core(), status.key);
+    const QString label = word.ok() ? word.value() : Texts::instance()->tr(status.key);
     out.append(QVariantMap{
         {QStringLiteral("id"), t.id},
         {QStringLiteral("teller"), t.teller_name && !t.teller_name->isEmpty() ? *t.teller_name : kNoValue},
@@ -156,8 +160,7 @@ QVariantList TillHistoryModel::rows() const {
         {QStringLiteral("length"), QStringLiteral("\u2066") + length + QStringLiteral("\u2069")},
         {QStringLiteral("declared"), money(t.closing_cash_declared_minor, false)},
         {QStringLiteral("difference"), money(t.cash_discrepancy_minor, true)},
-        // The pill's word from the catalog, as every screen text.
-        {QStringLiteral("status"), QVariantMap{{QStringLiteral("label"), Texts::instance()->tr(status.key)}, {QStringLiteral("tone"), status.tone}}},
+        {QStringLiteral("status"), QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("tone"), status.tone}}},
         {QStringLiteral("statusKey"), status.key},
         {QStringLiteral("tone"), loud ? status.tone : QString()},
         {QStringLiteral("isOpen"), t.is_open},

@@ -8,6 +8,7 @@
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
@@ -31,6 +32,7 @@ constexpr int list_tills = 181;
 constexpr int own_open_till = 205;
 constexpr int render_order_receipt = 242;
 constexpr int till_report_for = 303;
+constexpr int tr = 308;
 }  // namespace fn
 
 TillSummaryView closed(const char* id, std::optional<qint64> difference) {
@@ -127,6 +129,13 @@ TEST_F(TillHistoryModelTest, TheOwnOpenTillComesFirstOnlyWhenTheListLacksIt) {
   // A short till takes the danger tone; one without a difference is closed and neutral.
   EXPECT_EQ(rows[1].toMap().value(QStringLiteral("tone")), QStringLiteral("danger"));
   EXPECT_EQ(rows[2].toMap().value(QStringLiteral("status")).toMap().value(QStringLiteral("tone")), QStringLiteral("neutral"));
+  // The pill's word is the model's own core's, whatever the process's shared texts answer (those
+  // of another core a test or screen left behind).
+  scripted.answer(fn::tr, QStringLiteral("this core's word"));
+  Texts::instance()->set_provider([](const QString&) { return QStringLiteral("another core's word"); });
+  const QString label = m.rows()[1].toMap().value(QStringLiteral("status")).toMap().value(QStringLiteral("label")).toString();
+  Texts::instance()->set_provider({});
+  EXPECT_EQ(label.toStdString(), "this core's word");
 
   TillSummaryView listed = closed("own", std::nullopt);
   listed.is_open = true;

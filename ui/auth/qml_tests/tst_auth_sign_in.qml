@@ -215,7 +215,7 @@ Item {
             tryCompare(find(form, "setup-error"), "visible", true)
 
             mouseClick(find(form, "setup-switch-mode"))
-            verify(find(form, "setup-email").visible && !find(form, "setup-code").visible)
+            tryVerify(() => find(form, "setup-email").visible && !find(form, "setup-code").visible)
             verify(!find(form, "setup-error").visible)
             compare(find(form, "setup-title").text, "setup.title")
             typeText("boss@x.eg")
@@ -227,7 +227,7 @@ Item {
             compare(find(form, "setup-code").text, "AB123")
             compare(find(form, "setup-email").text, "boss@x.eg")
             mouseClick(find(form, "setup-switch-mode"))
-            compare(find(form, "setup-email").text, "boss@x.eg")
+            tryCompare(find(form, "setup-email"), "text", "boss@x.eg")
         }
 
         function test_a_manager_picks_the_one_branch_with_a_tap() {

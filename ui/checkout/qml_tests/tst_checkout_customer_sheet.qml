@@ -83,7 +83,7 @@ Item {
         function test_the_form_is_seeded_by_the_search_text(data) {
             const sheet = createTemporaryObject(sheetC, root, { initialQuery: data.typed })
             mouseClick(find(sheet, "customer-add"))
-            compare(find(sheet, "customer-name").text, data.name)
+            tryCompare(find(sheet, "customer-name"), "text", data.name)
             compare(find(sheet, "customer-phone").text, data.phone)
             verify(!find(sheet, "customer-search").visible)
         }

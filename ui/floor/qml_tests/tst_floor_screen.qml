@@ -84,6 +84,13 @@ Item {
             }
             return null
         }
+        // The item of that name under `item` once it is there and visible: what a tap brings up
+        // may be made or shown after the tap returns, later still on a loaded machine.
+        function shown(item, name) {
+            let found = null
+            tryVerify(() => (found = find(item, name)) !== null && found.visible, 5000, name)
+            return found
+        }
         function layout(tables) {
             scripted.replyTo(fnFloorLayout, scripted.floorLayout([{ id: "main", name: "Main" }],
                 tables.map(t => Object.assign({ sectionId: "main", posX: 40 + 120 * tables.indexOf(t), posY: 40 }, t))))
@@ -114,13 +121,12 @@ Item {
 
         function test_seat_two_and_order() {
             const shell = open([{ id: "T2" }])
-            tap(find(shell, "table-T2"))
-            const detail = find(shell, "floor-detail")
-            verify(detail.visible)
-            compare(find(detail, "floor-detail-label").text, "T2")
+            tap(shown(shell, "table-T2"))
+            const detail = shown(shell, "floor-detail")
+            tryCompare(shown(detail, "floor-detail-label"), "text", "T2")
             for (let i = 0; i < 2; ++i)
-                tap(find(find(detail, "floor-detail-covers"), "stepper-minus"))
-            tap(find(detail, "floor-detail-seatAndOrder"))
+                tap(shown(shown(detail, "floor-detail-covers"), "stepper-minus"))
+            tap(shown(detail, "floor-detail-seatAndOrder"))
             tryVerify(() => shell.opened.length === 1)
             compare(lastCall("seat_table").args[1], 2)
             compare(shell.opened[0], "T2")
@@ -128,16 +134,16 @@ Item {
 
         function test_swap_asks_and_undo_swaps_back() {
             const shell = open([{ id: "A", status: "seated" }, { id: "B", status: "seated" }])
-            tap(find(shell, "table-A"))
-            tap(find(find(shell, "floor-detail"), "floor-detail-move"))
-            verify(find(shell, "floor-move-banner").visible)
-            tap(find(shell, "table-B"))
+            tap(shown(shell, "table-A"))
+            tap(shown(shown(shell, "floor-detail"), "floor-detail-move"))
+            shown(shell, "floor-move-banner")
+            tap(shown(shell, "table-B"))
             testClock.advance(300)
+            tryVerify(() => shell.overlays.topEntry)
             const dialog = shell.overlays.topEntry
-            verify(dialog)
-            verify(find(dialog, "modal-primary"))
+            const yes = shown(dialog, "modal-primary")
             compare(scripted.calls(fnSwap), 0)
-            tap(find(dialog, "modal-primary"))
+            tap(yes)
             tryVerify(() => scripted.calls(fnSwap) === 1)
             compare(lastCall("swap_floor_tables").args, ["A", "B"])
             tryVerify(() => toasts().indexOf("tables.moved") >= 0)
@@ -148,9 +154,10 @@ Item {
 
         function test_undo_refused_once_another_terminal_seated_the_source() {
             const shell = open([{ id: "A", status: "seated" }, { id: "B" }])
-            tap(find(shell, "table-A"))
-            tap(find(find(shell, "floor-detail"), "floor-detail-move"))
-            tap(find(shell, "table-B"))
+            tap(shown(shell, "table-A"))
+            tap(shown(shown(shell, "floor-detail"), "floor-detail-move"))
+            shown(shell, "floor-move-banner")
+            tap(shown(shell, "table-B"))
             tryVerify(() => scripted.calls(fnSwap) === 1)
             layout([{ id: "A", status: "seated" }, { id: "B", status: "seated" }])
             tryVerify(() => toasts().indexOf("tables.moved") >= 0)
@@ -286,16 +293,18 @@ Item {
         function test_a_refused_move_in_arabic() {
             VeltoLocale.set("ar")
             const shell = open([{ id: "A", status: "seated" }, { id: "D", status: "dirty" }])
-            tap(find(shell, "table-A"))
-            tap(find(find(shell, "floor-detail"), "floor-detail-move"))
-            tap(find(shell, "table-D"))
+            tap(shown(shell, "table-A"))
+            tap(shown(shown(shell, "floor-detail"), "floor-detail-move"))
+            shown(shell, "floor-move-banner")
+            tap(shown(shell, "table-D"))
             // The refusal is the catalog's (this fake core shows keys), never the core's English.
             tryVerify(() => toasts().indexOf("err.move_dirty") >= 0)
             compare(scripted.calls(fnSwap), 0)
             // Mirrored: the detail pane's close button stands at the start (left) side.
-            tap(find(shell, "floor-move-banner"))
-            tap(find(shell, "table-A"))
-            const detail = find(shell, "floor-detail")
+            tap(shown(shell, "floor-move-banner"))
+            tryVerify(() => !find(shell, "floor-move-banner").visible)
+            tap(shown(shell, "table-A"))
+            const detail = shown(shell, "floor-detail")
             verify(find(detail, "floor-detail-close").mapToItem(detail, 0, 0).x < find(detail, "floor-detail-label").mapToItem(detail, 0, 0).x)
         }
 

@@ -70,7 +70,7 @@ Item {
             tryVerify(() => find(view, "choice-drink-cola") !== null)
             mouseClick(find(view, "choice-drink-cola"))
             mouseClick(find(view, "choice-drink-water"))
-            verify(find(view, "choice-drink-water").selected)
+            tryVerify(() => find(view, "choice-drink-water").selected)
             verify(!find(view, "choice-drink-cola").selected)
             const save = find(view, "combo-save")
             tryCompare(save, "label", "Cola: pick a size")

@@ -154,13 +154,13 @@ Item {
             tryVerify(() => find(page, "extra-shot") !== null)
             tap(page, "extra-shot")
             tap(page, "extra-shot")
-            compare(find(page, "extra-qty-shot").label, "2")
+            tryCompare(find(page, "extra-qty-shot"), "label", "2")
             const less = find(page, "extra-less-shot")
             compare(less.width, 44)
             compare(less.height, 44)
             compare(find(page, "extra-shot").height, 96)
             tap(page, "extra-less-shot")
-            compare(find(page, "extra-qty-shot").label, "1")
+            tryCompare(find(page, "extra-qty-shot"), "label", "1")
             // The sheet behind shows the same choice.
             const extras = view.sheet.groups.filter(g => g.key === "extras")[0]
             compare(extras.options.filter(o => o.id === "shot")[0].qty, 1)
@@ -220,10 +220,10 @@ Item {
 
             // Six options search, five do not; a shut card's field is hidden with its body.
             tap(view, "group-head-extras")
-            verify(find(view, "group-extras").expanded)
+            tryVerify(() => find(view, "group-extras").expanded)
             verify(find(view, "group-search-extras").visible)
             tap(view, "group-head-lid")
-            verify(!find(view, "group-search-lid").visible)
+            tryVerify(() => !find(view, "group-search-lid").visible)
 
             tap(view, "option-extras-shot")
             view.sheet.more("extras", "shot")
@@ -239,7 +239,7 @@ Item {
             verify(find(view, "option-extras-oreo") === null)
             // Shut again: the summary in the group's order, the quantity after " ×".
             tap(view, "group-head-extras")
-            compare(find(view, "group-summary-extras").text, "shot ×2, cream")
+            tryCompare(find(view, "group-summary-extras"), "text", "shot ×2, cream")
             verify(find(view, "option-extras-shot") === null)
             // The card keeps its state when the sheet rebuilds its groups.
             view.sheet.tapOption("cup", "paper")
@@ -273,7 +273,7 @@ Item {
         function test_the_guide_opens_a_shut_card_and_leaving_keeps_it_open() {
             const view = opened()
             tap(view, "size-L")
-            verify(!find(view, "group-extras").expanded)
+            tryVerify(() => !find(view, "group-extras").expanded)
             view.sheet.guideTo("extras")
             tryVerify(() => find(view, "group-extras").highlighted)
             verify(find(view, "group-extras").expanded)

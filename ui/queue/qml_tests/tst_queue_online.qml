@@ -113,7 +113,7 @@ Item {
                 verify(find(s, "queue-ready-" + m) !== null, "chip " + m)
             verify(find(s, "queue-ready-15").selected)
             mouseClick(find(s, "queue-ready-40"))
-            verify(find(s, "queue-ready-40").selected)
+            tryVerify(() => find(s, "queue-ready-40").selected)
             verify(!find(s, "queue-ready-15").selected)
             mouseClick(find(s, "queue-pane-primary"))
             tryVerify(() => calls("delivery_set_prep_time").length === 1)
