@@ -26,33 +26,9 @@ namespace cb = core_bridge;
 namespace ofn = ::velto::ui::order::testing::fn;
 using ::velto::ui::testing::ok;
 
-constexpr const char* kHost = R"(
-import QtQuick
-import QtQuick.Window
-import Velto.DesignSystem
-import Velto.Shell
-Window {
-    id: frame
-    required property ScopeContainer container
-    visible: true
-    VeltoShell {
-        anchors.fill: parent
-        RouteHost {
-            anchors.fill: parent
-            container: frame.container
-            loginScreen: Component { Item {} }
-            kitchenAccountScreen: Component { Item {} }
-        }
-    }
-}
-)";
 
 QQuickItem* find_item(QQuickItem* item, const QString& name) {
-  if (item == nullptr || !item->isVisible()) return nullptr;
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems())
-    if (QQuickItem* found = find_item(child, name)) return found;
-  return nullptr;
+  return shell::testing::find_item(item, name, shell::testing::Shown::subtree);
 }
 
 cb::FloorTableStateView table(const char* id, const char* status, int seats = 4) {
@@ -133,7 +109,7 @@ class FloorThroughTheShell : public testing::ShellCoreTest {
     scope.start_with(config);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
-    component.setData(kHost, QUrl::fromLocalFile(QStringLiteral("/floor_routes_test.qml")));
+    component.setData(shell::testing::kRouteHostWindow, QUrl::fromLocalFile(QStringLiteral("/floor_routes_test.qml")));
     if (component.isError()) {
       ADD_FAILURE() << component.errorString().toStdString();
       return nullptr;

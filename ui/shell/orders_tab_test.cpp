@@ -53,11 +53,7 @@ Window {
 )";
 
 QQuickItem* find_item(QQuickItem* item, const QString& name) {
-  if (item == nullptr) return nullptr;
-  if (item->objectName() == name && item->isVisible()) return item;
-  for (QQuickItem* child : item->childItems())
-    if (QQuickItem* found = find_item(child, name)) return found;
-  return nullptr;
+  return testing::find_item(item, name, testing::Shown::self);
 }
 
 class ShellOrdersTab : public testing::ShellCoreTest {

@@ -28,6 +28,7 @@ namespace sell_tab_test {
 
 namespace cb = core_bridge;
 using testing::ok;
+using testing::find_item;
 namespace fn = testing::fn;
 
 namespace of {
@@ -49,34 +50,7 @@ constexpr int take_staff_drink_notices = 294;
 constexpr int tr = 308;
 }  // namespace of
 
-constexpr const char* kHost = R"(
-import QtQuick
-import QtQuick.Window
-import Velto.DesignSystem
-import Velto.Shell
-Window {
-    id: frame
-    required property ScopeContainer container
-    visible: true
-    VeltoShell {
-        anchors.fill: parent
-        RouteHost {
-            anchors.fill: parent
-            container: frame.container
-            loginScreen: Component { Item {} }
-            kitchenAccountScreen: Component { Item {} }
-        }
-    }
-}
-)";
 
-QQuickItem* find_item(QQuickItem* item, const QString& name) {
-  if (item == nullptr) return nullptr;
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems())
-    if (QQuickItem* found = find_item(child, name)) return found;
-  return nullptr;
-}
 
 // How many items of that name stand among the visual children.
 int count_items(QQuickItem* item, const QString& name) {
@@ -166,7 +140,7 @@ class SellTab : public testing::ShellCoreTest {
     scope->start_with(config);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     component = std::make_unique<QQmlComponent>(&engine);
-    component->setData(kHost, QUrl::fromLocalFile(QStringLiteral("/sell_tab_test.qml")));
+    component->setData(testing::kRouteHostWindow, QUrl::fromLocalFile(QStringLiteral("/sell_tab_test.qml")));
     host.reset(component->createWithInitialProperties(
         {{QStringLiteral("container"), QVariant::fromValue(scope->container())}}));
     ASSERT_TRUE(host) << component->errorString().toStdString();

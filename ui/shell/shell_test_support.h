@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QQuickItem>
+#include <QString>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
@@ -33,6 +35,42 @@ constexpr int unsubscribe_realtime = 312;
 }  // namespace fn
 
 using ::velto::ui::testing::ok;
+
+// The program's frame as a test window: the shell and its route host over the scope container
+// the test gives (no sign-in or kitchen screens: the scripted core is signed in already).
+inline constexpr const char* kRouteHostWindow = R"(
+import QtQuick
+import QtQuick.Window
+import Velto.DesignSystem
+import Velto.Shell
+Window {
+    id: frame
+    required property ScopeContainer container
+    visible: true
+    VeltoShell {
+        anchors.fill: parent
+        RouteHost {
+            anchors.fill: parent
+            container: frame.container
+            loginScreen: Component { Item {} }
+            kitchenAccountScreen: Component { Item {} }
+        }
+    }
+}
+)";
+
+// Which items a search by object name may answer: any, only a shown one, or only one whose
+// ancestors are all shown too.
+enum class Shown { any, self, subtree };
+
+// The first item named `name` at or under `item`, depth first.
+inline QQuickItem* find_item(QQuickItem* item, const QString& name, Shown shown = Shown::any) {
+  if (item == nullptr || (shown == Shown::subtree && !item->isVisible())) return nullptr;
+  if (item->objectName() == name && (shown == Shown::any || item->isVisible())) return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = find_item(child, name, shown)) return found;
+  return nullptr;
+}
 // A reply the client cannot read: the call fails without a value.
 inline QByteArray broken() { return QByteArray(); }
 

@@ -56,8 +56,9 @@ Item {
                     readonly property bool selected: modelData.value === root.value
                     readonly property bool glyphOnly: root.glyphsOnly && !!modelData.glyph
                     objectName: modelData.key || ""
-                    width: (parent.width - 4 * (root.items.length - 1)) / Math.max(1, root.items.length)
-                    height: parent.height
+                    // No parent while the repeater makes or drops the segment (its items changed).
+                    width: parent ? (parent.width - 4 * (root.items.length - 1)) / Math.max(1, root.items.length) : 0
+                    height: parent ? parent.height : 0
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.label
                     Accessible.checked: selected
