@@ -292,6 +292,36 @@ TEST_F(TillTabTest, TheDrawersNoteOnForceClosingShowsOnlyOffline) {
   }
 }
 
+// The open-till form's sync line follows a change of language, either way, without a new read.
+TEST_F(TillTabTest, TheSyncLineSpeaksTheLanguageChosenAfterItWasRead) {
+  const auto locale_back = qScopeGuard([] { VeltoLocale::instance()->set(QStringLiteral("en")); });
+  const QString en = QStringLiteral("Up to date");
+  const QString ar = QString::fromUtf8("\u0645\u062D\u062F\u0651\u064E\u062B");
+  for (const bool to_arabic : {true, false}) {
+    SCOPED_TRACE(to_arabic ? "en to ar" : "ar to en");
+    VeltoLocale::instance()->set(to_arabic ? QStringLiteral("en") : QStringLiteral("ar"));
+    own_till(false);
+    core_bridge::TillOpenSyncView v;
+    v.state = QStringLiteral("done");
+    v.run_started = QStringLiteral("t1");
+    v.started_at = QStringLiteral("2026-03-01T09:00:00Z");
+    v.finished_at = QStringLiteral("2026-03-01T09:00:05Z");
+    fake.answer(tf::sync_on_till_open_status, v);
+    fake.answer(tf::tr, to_arabic ? en : ar);
+    show();
+    ASSERT_TRUE(wait_for([&] { return shown("till-sync-text") != nullptr; }));
+    EXPECT_EQ(shown("till-sync-text")->property("text").toString(), to_arabic ? en : ar);
+    const auto reads = fake.calls_of(tf::sync_on_till_open_status);
+    fake.answer(tf::tr, to_arabic ? ar : en);
+    VeltoLocale::instance()->set(to_arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+    settle();
+    EXPECT_EQ(shown("till-sync-text")->property("text").toString(), to_arabic ? ar : en);
+    EXPECT_EQ(fake.calls_of(tf::sync_on_till_open_status), reads);
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // The lock notice speaks the core's title and message; a lock glyph while the teller may still
 // open a till here, a warning triangle (and only the switch of teller) when they may not. The
 // switch signs out without ending a shift and reads the shell again.
