@@ -151,11 +151,11 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
     EXPECT_TRUE(with_indic.contains(key)) << key;
   }
   for (const std::string& key : with_indic) EXPECT_TRUE(indic_digits.contains(key)) << key;
-  // The _two, _few and _many forms of the fourteen families whose English has only _one.
-  EXPECT_EQ(arabic_only_keys, 42);
+  // The _two, _few and _many forms of the families whose English has only _one.
+  EXPECT_EQ(arabic_only_keys, 43);
   // Every key the lists name, and no other: the English table and the Arabic one with those forms.
-  EXPECT_EQ(rows.size() - arabic_only_keys, 2305u);
-  EXPECT_EQ(rows.size(), 2347u);
+  EXPECT_EQ(rows.size() - arabic_only_keys, 2307u);
+  EXPECT_EQ(rows.size(), 2350u);
   EXPECT_EQ(shortest, std::set<std::string>{"nav.me"});
   EXPECT_EQ(longest, std::set<std::string>{"staff.reopened_advances_were_not_collected_twice"});
 }

@@ -351,6 +351,14 @@ TEST_F(ScreensTest, TheSignInScreensAndSheetsMatchTheirReferences) {
       frame::testing::settle();
       clock.advance(1000);
       frame::testing::settle();
+      // A terminal not set up yet is welcomed, not welcomed back.
+      if (QObject* brand = root->findChild<QObject*>(QStringLiteral("brand-panel"))) {
+        const QString headline = brand->property("headline").toString();
+        const bool setup = QByteArrayView(scene.name).startsWith("setup");
+        EXPECT_FALSE(headline.isEmpty());
+        EXPECT_EQ(headline.contains(arabic ? QString::fromUtf8("\u0628\u0639\u0648\u062F\u062A\u0643") : QStringLiteral("back")), !setup)
+            << scene.name << " " << headline.toStdString();
+      }
       expect_matches(window, QStringLiteral("%1-").arg(QLatin1StringView(scene.name)) + stem);
       drop(root);
     });

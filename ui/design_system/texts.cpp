@@ -32,6 +32,26 @@ bool is_set(const QVariant& v) { return v.isValid() && !v.isNull(); }
 
 }  // namespace
 
+QString Texts::plural_category(const QString& language, qint64 count) {
+  const qint64 n = count < 0 ? -count : count;
+  if (!language.section(QLatin1Char('-'), 0, 0).compare(QLatin1String("ar"), Qt::CaseInsensitive)) {
+    if (n == 0) return QStringLiteral("zero");
+    if (n == 1) return QStringLiteral("one");
+    if (n == 2) return QStringLiteral("two");
+    const qint64 r = n % 100;
+    if (r >= 3 && r <= 10) return QStringLiteral("few");
+    if (r >= 11) return QStringLiteral("many");
+    return QStringLiteral("other");
+  }
+  return n == 1 ? QStringLiteral("one") : QStringLiteral("other");
+}
+
+QString Texts::plural(const QString& key, qint64 count) const {
+  const QString form = key + QLatin1Char('_') + plural_category(VeltoLocale::instance()->code(), count);
+  const QString text = tr(form);
+  return text.isEmpty() || text == form ? tr(key) : text;
+}
+
 QString Texts::unresolved(const QVariant& text) {
   if (!(text.metaType().flags() & QMetaType::IsGadget)) return text.toString();
   for (const char* name : {"key", "literal"}) {

@@ -36,6 +36,11 @@ class Texts : public QObject {
   void set_provider(Provider provider) { provider_ = std::move(provider); }
   void set_resolver(Resolver resolver) { resolver_ = std::move(resolver); }
   Q_INVOKABLE QString tr(const QString& key) const { return provider_ ? provider_(key) : key; }
+  // The count's plural form of `key`: the text of `key` + "_" + the category of `count` in the
+  // language in force (English: "one" for 1, else "other"; Arabic: zero, one, two, few, many,
+  // other), else the text of `key` itself, the general form.
+  Q_INVOKABLE QString plural(const QString& key, qint64 count) const;
+  static QString plural_category(const QString& language, qint64 count);
   Q_INVOKABLE QString of(const QVariant& text) const { return resolver_ ? resolver_(text) : unresolved(text); }
   // What `of` shows without a resolver: a text as itself; a text value (a gadget holding `key`,
   // `literal` or `error`) as its key, else its literal, else its error's detail or kind, so a

@@ -224,6 +224,104 @@ TEST_F(TillTabTest, TheOpenBillsBannerWordsTheTimeAndWarnsOfOldBills) {
   }
 }
 
+// The banner words its count in the count's plural form in either language, and a notice without
+// any time reads a dash.
+TEST_F(TillTabTest, TheOpenBillsBannerWordsItsCountInItsPluralForm) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] {
+    Texts::instance()->set_provider({});
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+  });
+  struct Case {
+    const char* lang;
+    qint64 count;
+    const char* starts;
+  } cases[] = {{"en", 1, "\u20661\u2069 bill left open since \u2014"},
+               {"en", 2, "\u20662\u2069 bills left open since \u2014"},
+               {"en", 11, "\u206611\u2069 bills left open since \u2014"},
+               {"ar", 1, "\u0641\u0627\u062A\u0648\u0631\u0629 \u0648\u0627\u062D\u062F\u0629 "},
+               {"ar", 2, "\u0641\u0627\u062A\u0648\u0631\u062A\u0627\u0646 "},
+               {"ar", 5, "\u0641\u0648\u0627\u062A\u064A\u0631 "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.lang << " " << c.count);
+    VeltoLocale::instance()->set(QString::fromLatin1(c.lang));
+    own_till(true);
+    core_bridge::OpenBillsNoticeView notice = till::testing::open_bills_notice_fixture();
+    notice.since.reset();
+    notice.oldest_opened_at.reset();
+    notice.old_bills_count = 0;
+    notice.open_bills_count = c.count;
+    fake.answer(tf::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>(notice));
+    show();
+    QQuickItem* banner = shown("till-open-bills");
+    ASSERT_TRUE(banner);
+    const QString text = banner->property("text").toString();
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.starts))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\u2014"))) << text.toStdString();
+    if (QLatin1StringView(c.lang) == QLatin1StringView("ar")) {
+      EXPECT_FALSE(text.contains(QStringLiteral("bill"))) << text.toStdString();
+      EXPECT_EQ(text.contains(QStringLiteral("\u2066%1\u2069").arg(c.count)), c.count > 2) << text.toStdString();
+    }
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The drawers card says forcing a till closed needs a connection only while the core's sync
+// status, which the outbox pill reads, is offline.
+TEST_F(TillTabTest, TheDrawersNoteOnForceClosingShowsOnlyOffline) {
+  own_till(true);
+  core_bridge::TillSummaryView t;
+  t.id = QStringLiteral("d0");
+  t.teller_name = QStringLiteral("Mona");
+  t.is_open = true;
+  t.status = QStringLiteral("open");
+  fake.answer(tf::list_tills, QList<core_bridge::TillSummaryView>{t});
+  for (const bool online : {true, false}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    core_bridge::SyncStatusView status;
+    status.online = online;
+    fake.answer(fn::sync_status, status);
+    show();
+    ASSERT_TRUE(wait_for([&] { return !model()->loading() && model()->passes() > 0; }));
+    ASSERT_TRUE(shown("drawers-card"));
+    EXPECT_EQ(model()->online(), online);
+    EXPECT_EQ(shown("drawers-note") != nullptr, !online);
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The open-till form's sync line follows a change of language, either way, without a new read.
+TEST_F(TillTabTest, TheSyncLineSpeaksTheLanguageChosenAfterItWasRead) {
+  const auto locale_back = qScopeGuard([] { VeltoLocale::instance()->set(QStringLiteral("en")); });
+  const QString en = QStringLiteral("Up to date");
+  const QString ar = QString::fromUtf8("\u0645\u062D\u062F\u0651\u064E\u062B");
+  for (const bool to_arabic : {true, false}) {
+    SCOPED_TRACE(to_arabic ? "en to ar" : "ar to en");
+    VeltoLocale::instance()->set(to_arabic ? QStringLiteral("en") : QStringLiteral("ar"));
+    own_till(false);
+    core_bridge::TillOpenSyncView v;
+    v.state = QStringLiteral("done");
+    v.run_started = QStringLiteral("t1");
+    v.started_at = QStringLiteral("2026-03-01T09:00:00Z");
+    v.finished_at = QStringLiteral("2026-03-01T09:00:05Z");
+    fake.answer(tf::sync_on_till_open_status, v);
+    fake.answer(tf::tr, to_arabic ? en : ar);
+    show();
+    ASSERT_TRUE(wait_for([&] { return shown("till-sync-text") != nullptr; }));
+    EXPECT_EQ(shown("till-sync-text")->property("text").toString(), to_arabic ? en : ar);
+    const auto reads = fake.calls_of(tf::sync_on_till_open_status);
+    fake.answer(tf::tr, to_arabic ? ar : en);
+    VeltoLocale::instance()->set(to_arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+    settle();
+    EXPECT_EQ(shown("till-sync-text")->property("text").toString(), to_arabic ? ar : en);
+    EXPECT_EQ(fake.calls_of(tf::sync_on_till_open_status), reads);
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // The lock notice speaks the core's title and message; a lock glyph while the teller may still
 // open a till here, a warning triangle (and only the switch of teller) when they may not. The
 // switch signs out without ending a shift and reads the shell again.

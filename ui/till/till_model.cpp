@@ -253,6 +253,10 @@ void TillModel::finish_pass(const Reads& reads, std::optional<TillStatsView> sta
   has_till_ = reads.has_till;
   is_manager_ = reads.manager;
   can_force_close_ = ask(core(), QStringLiteral("till.force_close"));
+  {
+    const Reply<core_bridge::SyncStatusView> sync = api::sync_status(core());
+    online_ = sync.ok() && sync.value().online;
+  }
   report_ = reads.report;
   stats_ = std::move(stats);
   notice_ = reads.notice ? *reads.notice : std::nullopt;

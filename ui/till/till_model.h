@@ -117,6 +117,8 @@ class TillModel : public QObject {
   Q_PROPERTY(bool hasTill READ has_till NOTIFY changed)
   Q_PROPERTY(bool isManager READ is_manager NOTIFY changed)
   Q_PROPERTY(bool canForceClose READ can_force_close NOTIFY changed)
+  // The connectivity the outbox pill reads (the core's sync status), as of the last pass.
+  Q_PROPERTY(bool online READ online NOTIFY changed)
   Q_PROPERTY(QVariant report READ report_value NOTIFY changed)
   Q_PROPERTY(QVariant stats READ stats_value NOTIFY changed)
   Q_PROPERTY(QVariant notice READ notice_value NOTIFY changed)
@@ -158,6 +160,7 @@ class TillModel : public QObject {
   bool has_till() const { return has_till_; }
   bool is_manager() const { return is_manager_; }
   bool can_force_close() const { return can_force_close_; }
+  bool online() const { return online_; }
   const std::optional<core_bridge::TillReportView>& report() const { return report_; }
   const std::optional<core_bridge::TillStatsView>& stats() const { return stats_; }
   const std::optional<core_bridge::OpenBillsNoticeView>& notice() const { return notice_; }
@@ -240,6 +243,7 @@ class TillModel : public QObject {
   bool has_till_ = false;
   bool is_manager_ = false;
   bool can_force_close_ = false;
+  bool online_ = false;
   std::optional<core_bridge::TillReportView> report_;
   std::optional<core_bridge::TillStatsView> stats_;
   std::optional<core_bridge::OpenBillsNoticeView> notice_;

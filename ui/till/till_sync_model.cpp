@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 #include "order/order_calls.h"
 
 namespace velto::ui::till {
@@ -49,11 +50,15 @@ QString till_sync_text_key(const TillOpenSyncView& status, bool retrying) {
   return QStringLiteral("sync.done");
 }
 
-TillSyncModel::TillSyncModel(QObject* parent) : QObject(parent) {}
+// The line is worded when read: a change of language words it again in the new one.
+TillSyncModel::TillSyncModel(QObject* parent) : QObject(parent) {
+  connect(Texts::instance(), &Texts::revisionChanged, this, &TillSyncModel::changed);
+}
 
 TillSyncModel::TillSyncModel(core_bridge::CoreHandle core, frame::SharedState* shared, frame::TimerSource* timers,
                              WallClock now, QObject* parent)
     : QObject(parent), core_(std::move(core)), timers_(timers), now_(std::move(now)) {
+  connect(Texts::instance(), &Texts::revisionChanged, this, &TillSyncModel::changed);
   set_shared(shared);
   if (!shared) QTimer::singleShot(0, this, [this] { read(); });
 }

@@ -10,6 +10,8 @@ VeltoPageScaffold {
     property Component form          // built with the property `showLogo`
     property real brandShare: 0.55
     property real formWidth: 400
+    // Whether the terminal has been set up before (the brand panel welcomes it back).
+    property bool returning: true
     readonly property bool split: width >= 760
     readonly property int brandParts: Math.round(brandShare * 100)
     safeTop: true
@@ -17,6 +19,7 @@ VeltoPageScaffold {
     Row {
         anchors.fill: parent
         BrandPanel {
+            returning: root.returning
             visible: root.split
             width: root.split ? parent.width * root.brandParts / 100 : 0
             height: parent.height

@@ -1,10 +1,12 @@
 import QtQuick
 import Velto.DesignSystem
 
-// The brand column of the sign-in screens.
+// The brand column of the sign-in screens: "Welcome back." once the terminal has been set up, a
+// plain welcome on a terminal not set up yet.
 VeltoBrandPanel {
     objectName: "brand-panel"
-    headline: Texts.revision, Texts.tr("brand.headline")
+    property bool returning: true
+    headline: Texts.revision, Texts.tr(returning ? "brand.headline" : "brand.headline_new")
     tagline: Texts.revision, Texts.tr("brand.tagline")
     arabic: VeltoLocale.rtl
 }

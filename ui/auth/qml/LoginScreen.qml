@@ -20,6 +20,7 @@ AuthSplitScaffold {
     }
     readonly property bool bound: config.branchId !== undefined && String(config.branchId) !== ""
     readonly property bool tellerForm: bound && !config.reconfiguring
+    returning: bound
     brandShare: 0.55
     formWidth: 400
     form: tellerForm ? tellerC : setupC

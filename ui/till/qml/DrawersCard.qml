@@ -160,9 +160,12 @@ Column {
                 }
             }
         }
-        VeltoHairline { width: parent.width }
+        VeltoHairline { width: parent.width; visible: note.visible }
         Text {
+            id: note
             objectName: "drawers-note"
+            // Only while the pill says so: online, a till elsewhere can be forced closed.
+            visible: card.till !== null && !card.till.online
             x: 20
             width: parent.width - 40
             topPadding: 12

@@ -25,7 +25,7 @@ NoticeBanner {
     function words() {
         const stamp = at()
         const since = stamp === "" ? "\u2014" : VeltoFormat.isolate(banner.stamp ? banner.stamp(stamp) : stamp)
-        let line = Texts.tr("till.open_bills_notice").replace("{count}", VeltoFormat.ltr(String(notice.openBillsCount)))
+        let line = Texts.plural("till.open_bills_notice", notice.openBillsCount).replace("{count}", VeltoFormat.ltr(String(notice.openBillsCount)))
             .replace("{since}", since)
         if (oldCount >= 1)
             line += " \u00B7 " + Texts.tr("till.old_bills").replace("{count}", VeltoFormat.ltr(String(oldCount)))
