@@ -464,6 +464,13 @@ TEST_F(CheckoutRealCore, ACustomerCreatedInTheSheetGoesWithTheSaleWhosePreviewPr
   ASSERT_FALSE(sheet.error()) << sheet.error()->text_form().toStdString();
   ASSERT_TRUE(m->customer());
   EXPECT_EQ(m->customer()->name, "Mona Hassan");
+  // The customer is at the service before the sale is made, so the sale waits on nothing: a sale
+  // queued behind a creation still on its way can sit out the outbox's back-off past this test's
+  // wait on a loaded machine.
+  ASSERT_TRUE(drained_until([&] {
+    const auto status = cb::api::sync_status(real.core());
+    return status.ok() && status.value().pending_count == 0;
+  }));
   CustomerSheet again(real.core());
   again.search(QStringLiteral("0100 123 4567"));
   ASSERT_EQ(again.results()->rows().size(), 1);
