@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Generates the bridge's dispatch, record codecs, test cases and UI stubs from the API manifest.
 
-The manifest is core/bridge/manifest/*.json: one file per API group plus common.json. A function
+The manifest is core/bridge/manifest/*.json: one file per API group plus common.json, each checked
+first against core/bridge/manifest/group.schema.json (its README says how to add a function). A function
 row gives its number, name, mode, whether it fails, its arguments (name, type) in wire order, its
-result, where its behaviour is described and its doc: one to three lines for whoever calls the
+result and its doc: one to three lines for whoever calls the
 stub (what the call does, what it refuses, a note on mode or cost where it matters), carried into
 the comments of core/bridge/gen/api.h, ui/core_bridge/gen/stubs.h and core_qml.h; a row without
 one is refused. A record row the C++ struct it binds and its fields in
