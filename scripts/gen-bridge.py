@@ -151,8 +151,11 @@ def schema_errors(value, schema, root, path="", limit=20):
 
 def load():
     files = {}
-    with open(os.path.join(MANIFEST_DIR, SCHEMA_FILE), encoding="utf-8") as f:
-        schema = json.load(f)
+    try:
+        with open(os.path.join(MANIFEST_DIR, SCHEMA_FILE), encoding="utf-8") as f:
+            schema = json.load(f)
+    except (OSError, json.JSONDecodeError) as e:
+        raise ManifestError(f"{SCHEMA_FILE}: {e}")
     for name in sorted(os.listdir(MANIFEST_DIR)):
         if name.endswith(".json") and name != SCHEMA_FILE:
             with open(os.path.join(MANIFEST_DIR, name), encoding="utf-8") as f:
