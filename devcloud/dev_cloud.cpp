@@ -306,8 +306,8 @@ std::string command_key(const json::Value& body) {
   std::string key = testing::replay_key(body);
   const json::Value* op = body.find("op");
   const json::Value* item = body.find("item_id");
-  if (op != nullptr && op->as_string() != nullptr && *op->as_string() == "void_ticket_line" && item != nullptr &&
-      item->as_string() != nullptr) {
+  if (op != nullptr && op->as_string() != nullptr && *op->as_string() == store::op::void_ticket_line &&
+      item != nullptr && item->as_string() != nullptr) {
     key += ":" + *item->as_string();
   }
   return key;
@@ -315,7 +315,9 @@ std::string command_key(const json::Value& body) {
 
 // A kitchen line's bump and unbump set a state: each is applied as it comes, never answered as
 // a replay (a line bumped, unbumped and bumped again names the same line each time).
-bool sets_state(std::string_view op) { return op == "bump_kitchen_item" || op == "unbump_kitchen_item"; }
+bool sets_state(std::string_view op) {
+  return op == store::op::bump_kitchen_item || op == store::op::unbump_kitchen_item;
+}
 
 // A request's three-state field as a record's optional one (null and absent both none).
 template <class T>
@@ -709,7 +711,7 @@ struct DevCloud::Impl {
   // the kitchen tickets of its rounds. Under `mu`. ----
 
   std::optional<api::OpenTicketView> ticket_row(const std::string& id) {
-    auto row = latest_row("open_ticket", id);
+    auto row = latest_row(std::string(store::row::open_ticket), id);
     if (!row) return std::nullopt;
     auto read = json::from_json<api::OpenTicketView>(*row);
     return read ? std::optional<api::OpenTicketView>(std::move(*read)) : std::nullopt;
@@ -1086,7 +1088,7 @@ struct DevCloud::Impl {
     k.id = Uuid::v4();
     k.round_number = round;
     k.source_id = t.id;
-    k.source_type = "open_ticket";
+    k.source_type = store::row::open_ticket;
     k.status = "firing";
     for (const api::OpenTicketItemView& item : t.items) {
       if (item.round_number != round) continue;
@@ -1201,7 +1203,7 @@ struct DevCloud::Impl {
   }
 
   void put_ticket(Command& c, const api::OpenTicketView& t) {
-    c.rows.push_back({"open_ticket", t.id.to_string(), json::to_json(t)});
+    c.rows.push_back({std::string(store::row::open_ticket), t.id.to_string(), json::to_json(t)});
   }
   void put_kitchen(Command& c, const api::KitchenTicketView& k) {
     c.rows.push_back({"kitchen_ticket", k.id.to_string(), json::to_json(k)});
@@ -1302,7 +1304,7 @@ struct DevCloud::Impl {
     c.entity = Uuid::v4().to_string();
     const std::string till_id = c.text("till_id").empty() ? c.text("shift_id") : c.text("till_id");
     c.out = cash_movement_record(std::move(c.out), c.entity, till_id, c.caller);
-    c.rows.push_back({"cash_movement", c.entity, json::to_json(c.out)});
+    c.rows.push_back({std::string(store::row::cash_movement), c.entity, json::to_json(c.out)});
     return std::nullopt;
   }
 
@@ -2274,7 +2276,7 @@ struct DevCloud::Impl {
     if (m == "GET" && p == "/loyalty/settings") return json_reply(loyalty_settings);
     if (m == "GET" && p.starts_with("/open-tickets/")) {
       std::lock_guard lock(mu);
-      auto row = latest_row("open_ticket", p.substr(14));
+      auto row = latest_row(std::string(store::row::open_ticket), p.substr(14));
       return row ? json_reply(*row) : error_reply(404, "NOT_FOUND", "no open ticket " + p.substr(14));
     }
     // The stand-in keeps no customer's addresses.

@@ -27,36 +27,39 @@
 #include "api/tills_api.h"
 #include "base/http/client.h"
 #include "base/json/json.h"
+#include "base/time/datetime.h"
+#include "base/time/zone.h"
 #include "core/cart/combo_line.h"
 #include "core/cart/discount_acts.h"
+#include "core/combos/combo_sheet.h"
+#include "core/combos/meal_offer.h"
 #include "core/core_test_fixture.h"
 #include "core/feeds/kitchen_feed.h"
+#include "core/menu/combo_definitions.h"
+#include "core/menu/deal_definitions.h"
+#include "core/session/authz_snapshot_check.h"
+#include "core/session/capability_catalogue.h"
+#include "core/session/device_config.h"
+#include "core/session/order_act.h"
+#include "core/store/names.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
 #include "core/sync/replay_ops.h"
-#include "core/tables/open_tickets.h"
-#include "core/combos/combo_sheet.h"
-#include "core/combos/meal_offer.h"
-#include "core/menu/combo_definitions.h"
-#include "core/menu/deal_definitions.h"
-#include "core/wiring/pull_wiring.h"
-#include "core/wiring/till_wiring.h"
-#include "core/session/authz_snapshot_check.h"
-#include "core/session/order_act.h"
-#include "core/session/capability_catalogue.h"
-#include "core/session/device_config.h"
 #include "core/tables/floor_plan.h"
+#include "core/tables/open_tickets.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
 #include "core/wiring/delivery_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
 #include "core/wiring/floor_wiring.h"
 #include "core/wiring/loyalty_wiring.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/wiring/outbox_wiring.h"
+#include "core/wiring/pull_wiring.h"
 #include "core/wiring/review_wiring.h"
 #include "core/wiring/settle_wiring.h"
-#include "core/wiring/menu_wiring.h"
 #include "core/wiring/sign_in_wiring.h"
+#include "core/wiring/till_wiring.h"
 #include "testing/temp_dir.h"
 
 namespace velto::devcloud {
@@ -489,21 +492,21 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   auto answer_id = [](const http::Response& r) { return text_of(json::from_json<json::Value>(r.body).value(), "id"); };
 
   const std::string local = "7b0c2f3e-0000-4000-8000-000000000001";
-  const http::Response opened =
-      replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","origin_device_id":"d","request":{"branch_id":")" +
-             branch + R"(","guest_count":2,"idempotency_key":")" + local + R"(","items":)" + lines(2) + R"(,"table_id":")" +
-             table + R"("}})");
+  const http::Response opened = replay(R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" +
+                                       teller + R"(","origin_device_id":"d","request":{"branch_id":")" + branch +
+                                       R"(","guest_count":2,"idempotency_key":")" + local + R"(","items":)" + lines(2) +
+                                       R"(,"table_id":")" + table + R"("}})");
   ASSERT_EQ(opened.status, 200) << opened.body;
   const std::string ticket = answer_id(opened);
   EXPECT_NE(ticket, local) << "the service's own id";
-  EXPECT_EQ(replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
-                   R"(","idempotency_key":")" + local + R"(","items":[]}})")
+  EXPECT_EQ(replay(R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+                   R"(","request":{"branch_id":")" + branch + R"(","idempotency_key":")" + local + R"(","items":[]}})")
                 .body,
             opened.body)
       << "the same key again is the first answer";
-  const http::Response round = replay(R"({"op":"add_ticket_round","ticket_id":")" + ticket + R"(","teller_id":")" + teller +
-                                      R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000002","items":)" +
-                                      lines(1) + "}}");
+  const http::Response round = replay(
+      R"({"op":")" + std::string(store::op::add_ticket_round) + R"(","ticket_id":")" + ticket + R"(","teller_id":")" +
+      teller + R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000002","items":)" + lines(1) + "}}");
   ASSERT_EQ(round.status, 200) << round.body;
   EXPECT_EQ(answer_id(round), ticket);
   ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
@@ -538,13 +541,14 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   // Both lines voided (two voids of one bill), a line of the first round bumped (an empty answer:
   // the terminal reads any other as not sent), unbumped and bumped again.
   for (const api::OpenTicketItemView& item : bill.items) {
-    const http::Response voided = replay(R"({"op":"void_ticket_line","ticket_id":")" + ticket + R"(","item_id":")" +
-                                         item.id.to_string() + R"(","teller_id":")" + teller +
-                                         R"(","request":{"reason":"wrong_order"}})");
+    const http::Response voided = replay(R"({"op":")" + std::string(store::op::void_ticket_line) +
+                                         R"(","ticket_id":")" + ticket + R"(","item_id":")" + item.id.to_string() +
+                                         R"(","teller_id":")" + teller + R"(","request":{"reason":"wrong_order"}})");
     EXPECT_EQ(voided.status, 200) << voided.body;
   }
-  for (const char* op : {"bump_kitchen_item", "unbump_kitchen_item", "bump_kitchen_item"}) {
-    const http::Response bumped = replay(std::string(R"({"op":")") + op + R"(","item_id":")" +
+  for (std::string_view op :
+       {store::op::bump_kitchen_item, store::op::unbump_kitchen_item, store::op::bump_kitchen_item}) {
+    const http::Response bumped = replay(R"({"op":")" + std::string(op) + R"(","item_id":")" +
                                          bill.items[0].id.to_string() + R"(","teller_id":")" + teller + R"("})");
     EXPECT_EQ(bumped.status, 200) << op << " " << bumped.body;
     EXPECT_EQ(bumped.body, "") << op;
@@ -560,9 +564,10 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   EXPECT_EQ(board->back().status, "ready") << "the first round's one line bumped, last on the board";
 
   // The settle: the bill leaves the open ones, settled into a sale of its own id.
-  const http::Response settled = replay(R"({"op":"settle_open_ticket","ticket_id":")" + ticket + R"(","teller_id":")" +
-                                        teller + R"(","request":{"payment_method":"Cash","till_id":")" +
-                                        text_of(seed_value("till.json"), "id") + R"("}})");
+  const http::Response settled =
+      replay(R"({"op":")" + std::string(store::op::settle_open_ticket) + R"(","ticket_id":")" + ticket +
+             R"(","teller_id":")" + teller + R"(","request":{"payment_method":"Cash","till_id":")" +
+             text_of(seed_value("till.json"), "id") + R"("}})");
   ASSERT_EQ(settled.status, 200) << settled.body;
   const std::string order = answer_id(settled);
   EXPECT_NE(order, ticket);
@@ -579,14 +584,16 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
     std::string body;
     int status;
   } refused[] = {
-      {R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
+      {R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+           R"(","request":{"branch_id":")" + branch +
            R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-000000000009","items":[],"table_id":"7b0c2f3e-0000-4000-8000-00000000dead"}})",
        404},
-      {R"({"op":"add_ticket_round","ticket_id":"7b0c2f3e-0000-4000-8000-00000000beef","teller_id":")" + teller +
+      {R"({"op":")" + std::string(store::op::add_ticket_round) +
+           R"(","ticket_id":"7b0c2f3e-0000-4000-8000-00000000beef","teller_id":")" + teller +
            R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-00000000000a","items":[]}})",
        404},
-      {R"({"op":"add_ticket_round","ticket_id":")" + ticket + R"(","teller_id":")" + teller +
-           R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-00000000000b","items":[]}})",
+      {R"({"op":")" + std::string(store::op::add_ticket_round) + R"(","ticket_id":")" + ticket + R"(","teller_id":")" +
+           teller + R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-00000000000b","items":[]}})",
        409},
   };
   for (const auto& c : refused) EXPECT_EQ(replay(c.body).status, c.status) << c.body;
@@ -613,12 +620,14 @@ TEST_F(DevCloudCore, ASettledBillComesBackThroughThePullAsTheServicesSaleUnderTh
            std::to_string(qty) + R"(,"unit_price":4500}])";
   };
   const http::Response opened =
-      replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
+      replay(R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+             R"(","request":{"branch_id":")" + branch +
              R"(","guest_count":2,"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000011","items":)" + espressos(2) +
              R"(,"table_id":")" + table + R"("}})");
   ASSERT_EQ(opened.status, 200) << opened.body;
   const std::string ticket = text_of(json::from_json<json::Value>(opened.body).value(), "id");
-  ASSERT_EQ(replay(R"({"op":"add_ticket_round","ticket_id":")" + ticket + R"(","teller_id":")" + teller +
+  ASSERT_EQ(replay(R"({"op":")" + std::string(store::op::add_ticket_round) + R"(","ticket_id":")" + ticket +
+                   R"(","teller_id":")" + teller +
                    R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000012","items":)" +
                    espressos(1, R"([{"addon_item_id":"6690e10e-5ae4-56cf-83ee-1ccfe11b7807","quantity":1}])") + "}}")
                 .status,
@@ -735,8 +744,9 @@ TEST(DevCloud, TheOfflineBundleCarriesALanSecretUnlessTheLanIsOff) {
 std::string sale_command(const std::string& key, int total) {
   const json::Value org = seed_value("org.json");
   const json::Value till = seed_value("till.json");
-  return R"({"op":"create_order","idempotency_key":")" + key + R"(","request":{"branch_id":")" +
-         text_of(*org.find("branch"), "id") + R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d",)"
+  return R"({"op":")" + std::string(store::op::create_order) + R"(","idempotency_key":")" + key +
+         R"(","request":{"branch_id":")" + text_of(*org.find("branch"), "id") +
+         R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d",)"
          R"("quantity":2,"unit_price":4500}],"payment_method":"cash","subtotal":9000,"tax_amount":0,"till_id":")" +
          text_of(till, "id") + R"(","total_amount":)" + std::to_string(total) + "}}";
 }
@@ -820,7 +830,8 @@ TEST(DevCloud, ASaleIsAnsweredAndServedAsTheFullOrder) {
        {std::tuple{"an order it never took", 404, std::string("/orders/") + Uuid::v4().to_string(), std::string()},
         std::tuple{"no token", 401, std::string("/orders/") + order->id.to_string(), std::string()},
         std::tuple{"a sale without its till", 422, std::string("/sync/replay"),
-                   std::string(R"({"op":"create_order","idempotency_key":"sale-2","request":{"items":[]}})")}}) {
+                   std::string(R"({"op":")" + std::string(store::op::create_order) +
+                               R"(","idempotency_key":"sale-2","request":{"items":[]}})")}}) {
     const http::HeaderList headers = status == 401 ? http::HeaderList{} : bearer;
     const http::Response r = send(body.empty() ? "GET" : "POST", running.cloud->base_url() + path, body, headers);
     EXPECT_EQ(r.status, status) << what << ": " << r.body;
@@ -844,14 +855,18 @@ TEST(DevCloud, AppliedTableHoldsAndReleasesComeBackThroughThePull) {
   auto next = *json::from_json<json::Value>(send("POST", base + "/sync/pull", "{}", bearer).body).value().find("next")->as_i64();
 
   const struct {
-    const char* body;
+    std::string body;
     const char* status;
     std::optional<std::int64_t> party;
   } cases[] = {
-      {R"({"op":"hold_table","table_id":"%","teller_id":"t","request":{"party_size":3,"seated_at":"2026-01-01T12:00:00Z"}})",
+      {R"({"op":")" + std::string(store::op::hold_table) +
+           R"(","table_id":"%","teller_id":"t","request":{"party_size":3,"seated_at":"2026-01-01T12:00:00Z"}})",
        "seated", 3},
-      {R"({"op":"release_table","table_id":"%","teller_id":"t","request":{"bus":true}})", "dirty", std::nullopt},
-      {R"({"op":"clear_table","table_id":"%","teller_id":"t","request":{}})", "free", std::nullopt},
+      {R"({"op":")" + std::string(store::op::release_table) +
+           R"(","table_id":"%","teller_id":"t","request":{"bus":true}})",
+       "dirty", std::nullopt},
+      {R"({"op":")" + std::string(store::op::clear_table) + R"(","table_id":"%","teller_id":"t","request":{}})", "free",
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
@@ -872,14 +887,17 @@ TEST(DevCloud, AppliedTableHoldsAndReleasesComeBackThroughThePull) {
     next = *page.find("next")->as_i64();
   }
   EXPECT_EQ(send("POST", base + "/sync/replay",
-                 R"({"op":"hold_table","table_id":"no-such-table","teller_id":"t","request":{"party_size":2}})", bearer)
+                 R"({"op":")" + std::string(store::op::hold_table) +
+                     R"(","table_id":"no-such-table","teller_id":"t","request":{"party_size":2}})",
+                 bearer)
                 .status,
             404);
   // A second command (another key) that leaves the table as it stands is applied with a sequence
   // of its own (it failed on the record's unique sequence, the row's being the first command's).
-  const http::Response again =
-      send("POST", base + "/sync/replay",
-           R"({"op":"clear_table","table_id":")" + table + R"(","teller_id":"t2","request":{}})", bearer);
+  const http::Response again = send("POST", base + "/sync/replay",
+                                    R"({"op":")" + std::string(store::op::clear_table) + R"(","table_id":")" + table +
+                                        R"(","teller_id":"t2","request":{}})",
+                                    bearer);
   EXPECT_EQ(again.status, 200) << again.body;
   EXPECT_GT(std::stoll(again.header("x-velto-sync-seq").value_or("0")), next);
 }
@@ -903,10 +921,11 @@ TEST(DevCloud, AnAppliedTillCloseComesBackThroughThePull) {
   EXPECT_EQ(text_of((*tills->as_array())[0], "status"), "open");
   const std::int64_t next = *page.find("next")->as_i64();
 
-  const http::Response closed = send("POST", base + "/sync/replay",
-                                     R"({"op":"close_till","till_id":")" + till +
-                                         R"(","teller_id":"t","request":{"closing_cash_declared":61000,"closed_at":"2026-01-01T18:00:00Z"}})",
-                                     bearer);
+  const http::Response closed =
+      send("POST", base + "/sync/replay",
+           R"({"op":")" + std::string(store::op::close_till) + R"(","till_id":")" + till +
+               R"(","teller_id":"t","request":{"closing_cash_declared":61000,"closed_at":"2026-01-01T18:00:00Z"}})",
+           bearer);
   ASSERT_EQ(closed.status, 200) << closed.body;
   const std::string seq = closed.header("x-velto-sync-seq").value_or("");
   EXPECT_EQ(seq, std::to_string(next + 1));
@@ -957,8 +976,9 @@ TEST(DevCloud, ASaleItsRefundsAndAPayInComeBackThroughThePull) {
   const std::string card = "55cbef53-26e9-5554-93ae-e885626f6816";
   auto refund = [&](const std::string& ref, const std::string& method) {
     return send("POST", base + "/sync/replay",
-                R"({"op":"refund_order","request":{"amount":4500,"client_ref":")" + ref + R"(","method":")" + method +
-                    R"(","order_id":")" + order + R"(","reason":"customer_request","till_id":")" + till + R"("}})",
+                R"({"op":")" + std::string(store::op::refund_order) + R"(","request":{"amount":4500,"client_ref":")" +
+                    ref + R"(","method":")" + method + R"(","order_id":")" + order +
+                    R"(","reason":"customer_request","till_id":")" + till + R"("}})",
                 bearer);
   };
   const std::string first_ref = Uuid::v4().to_string();
@@ -966,12 +986,13 @@ TEST(DevCloud, ASaleItsRefundsAndAPayInComeBackThroughThePull) {
   const std::string movement_ref = Uuid::v4().to_string();
   ASSERT_EQ(refund(first_ref, cash).status, 200);
   ASSERT_EQ(refund(second_ref, card).status, 200);
-  ASSERT_EQ(send("POST", base + "/sync/replay",
-                 R"({"op":"cash_movement","till_id":")" + till + R"(","request":{"amount":2000,"client_ref":")" + movement_ref +
-                     R"(","kind":"pay_in","note":"Float"}})",
-                 bearer)
-                .status,
-            200);
+  ASSERT_EQ(
+      send("POST", base + "/sync/replay",
+           R"({"op":")" + std::string(store::op::cash_movement) + R"(","till_id":")" + till +
+               R"(","request":{"amount":2000,"client_ref":")" + movement_ref + R"(","kind":"pay_in","note":"Float"}})",
+           bearer)
+          .status,
+      200);
 
   const std::string pulled = send("POST", base + "/sync/pull?since=" + std::to_string(next), "{}", bearer).body;
   auto page = json::from_json<json::Value>(pulled).value();
@@ -1067,7 +1088,7 @@ TEST(DevCloud, EveryOperationTheCoreReplaysIsHandledAndAnUnknownOneIsRefused) {
   }
   const std::int64_t applied = s.running.cloud->applied_commands();
   const struct {
-    const char* body;
+    std::string body;
     const char* code;
   } refused[] = {
       {R"({"teller_id":"t","request":{}})", "VALIDATION"},
@@ -1075,7 +1096,8 @@ TEST(DevCloud, EveryOperationTheCoreReplaysIsHandledAndAnUnknownOneIsRefused) {
       {R"({"op":17,"request":{}})", "VALIDATION"},
       {R"({"op":"teleport_table","idempotency_key":"k-1","request":{}})", "UNKNOWN_OP"},
       {R"({"op":"Void_Order","order_id":"x"})", "UNKNOWN_OP"},
-      {R"({"op":"open_shift","request":{}})", "UNKNOWN_OP"},  // a queued type the core renames on the wire
+      {R"({"op":")" + std::string(store::op::open_shift) + R"(","request":{}})",
+       "UNKNOWN_OP"},  // a queued type the core renames on the wire
   };
   for (const auto& c : refused) {
     const http::Response r = s.replay(c.body);
@@ -1096,14 +1118,15 @@ TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
   const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
   std::int64_t next =
       *json::from_json<json::Value>(send("POST", s.base + "/sync/pull", "{}", s.bearer).body).value().find("next")->as_i64();
-  ASSERT_EQ(s.replay(R"({"op":"hold_table","table_id":")" + t1 +
+  ASSERT_EQ(s.replay(R"({"op":")" + std::string(store::op::hold_table) + R"(","table_id":")" + t1 +
                      R"(","teller_id":"t","request":{"party_size":4,"seated_at":"2026-01-01T19:00:00Z"}})")
                 .status,
             200);
-  const http::Response fired =
-      s.replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + s.branch +
-               R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000f1","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
-               t1 + R"("}})");
+  const http::Response fired = s.replay(
+      R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+      R"(","request":{"branch_id":")" + s.branch +
+      R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000f1","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
+      t1 + R"("}})");
   ASSERT_EQ(fired.status, 200) << fired.body;
   const std::string bill = text_of(json::from_json<json::Value>(fired.body).value(), "id");
 
@@ -1120,7 +1143,8 @@ TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
     return rows;
   };
   (void)pulled();
-  const http::Response moved = s.replay(R"({"op":"swap_tables","idempotency_key":"swap:1","teller_id":"t","request":{"branch_id":")" +
+  const http::Response moved = s.replay(R"({"op":")" + std::string(store::op::swap_tables) +
+                                        R"(","idempotency_key":"swap:1","teller_id":"t","request":{"branch_id":")" +
                                         s.branch + R"(","table_a":")" + t1 + R"(","table_b":")" + t2 + R"("}})");
   ASSERT_EQ(moved.status, 200) << moved.body;
   auto rows = pulled();
@@ -1138,15 +1162,20 @@ TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
   }
   EXPECT_EQ(labels, std::vector<std::string>{"T2"}) << "the kitchen board names the new table";
   // Sent again with its key: answered as before, applied once.
-  EXPECT_EQ(s.replay(R"({"op":"swap_tables","idempotency_key":"swap:1","teller_id":"t","request":{"branch_id":")" + s.branch +
+  EXPECT_EQ(s.replay(R"({"op":")" + std::string(store::op::swap_tables) +
+                     R"(","idempotency_key":"swap:1","teller_id":"t","request":{"branch_id":")" + s.branch +
                      R"(","table_a":")" + t1 + R"(","table_b":")" + t2 + R"("}})")
                 .body,
             moved.body);
   EXPECT_TRUE(pulled().empty());
 
   // T3 seated for two, then swapped with T2: each party keeps its own size.
-  ASSERT_EQ(s.replay(R"({"op":"hold_table","table_id":")" + t3 + R"(","teller_id":"t","request":{"party_size":2}})").status, 200);
-  ASSERT_EQ(s.replay(R"({"op":"swap_tables","idempotency_key":"swap:2","teller_id":"t","request":{"branch_id":")" + s.branch +
+  ASSERT_EQ(s.replay(R"({"op":")" + std::string(store::op::hold_table) + R"(","table_id":")" + t3 +
+                     R"(","teller_id":"t","request":{"party_size":2}})")
+                .status,
+            200);
+  ASSERT_EQ(s.replay(R"({"op":")" + std::string(store::op::swap_tables) +
+                     R"(","idempotency_key":"swap:2","teller_id":"t","request":{"branch_id":")" + s.branch +
                      R"(","table_a":")" + t2 + R"(","table_b":")" + t3 + R"("}})")
                 .status,
             200);
@@ -1168,9 +1197,10 @@ TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
                  {t1, "7b0c2f3e-0000-4000-8000-00000000dead", 404}};
   int n = 10;
   for (const auto& c : refused) {
-    const http::Response r = s.replay(R"({"op":"swap_tables","idempotency_key":"swap:)" + std::to_string(++n) +
-                                      R"(","teller_id":"t","request":{"branch_id":")" + s.branch + R"(","table_a":")" + c.a +
-                                      R"(","table_b":")" + c.b + R"("}})");
+    const http::Response r =
+        s.replay(R"({"op":")" + std::string(store::op::swap_tables) + R"(","idempotency_key":"swap:)" +
+                 std::to_string(++n) + R"(","teller_id":"t","request":{"branch_id":")" + s.branch + R"(","table_a":")" +
+                 c.a + R"(","table_b":")" + c.b + R"("}})");
     EXPECT_EQ(r.status, c.status) << r.body;
   }
 }
@@ -1188,8 +1218,9 @@ TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
   ASSERT_EQ(voided_sale.status, 200);
   const json::Value sale = json::from_json<json::Value>(voided_sale.body).value();
   const std::string order = text_of(sale, "id");
-  const http::Response voided = s.replay(R"({"op":"void_order","order_id":")" + order +
-                                         R"(","teller_id":"t","request":{"note":"wrong table","reason":"customer_changed_mind","voided_at":"2026-01-01T12:00:00Z"}})");
+  const http::Response voided = s.replay(
+      R"({"op":")" + std::string(store::op::void_order) + R"(","order_id":")" + order +
+      R"(","teller_id":"t","request":{"note":"wrong table","reason":"customer_changed_mind","voided_at":"2026-01-01T12:00:00Z"}})");
   ASSERT_EQ(voided.status, 200) << voided.body;
 
   auto page = json::from_json<json::Value>(
@@ -1222,7 +1253,11 @@ TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
   EXPECT_EQ(voided_only->total, 1);
   EXPECT_EQ(send("GET", s.base + "/orders/" + order, "", s.bearer).status, 200);
 
-  const std::string day = text_of(sale, "created_at").substr(0, 10);
+  // The figures are asked for by the branch's own day: near midnight UTC that is not the stamp's.
+  const auto zone = TimeZone::locate(text_of(*seed_value("org.json").find("branch"), "timezone"));
+  ASSERT_TRUE(zone.has_value());
+  const std::string day =
+      zone->at(DateTime::parse_rfc3339(text_of(sale, "created_at")).value()).to_rfc3339().substr(0, 10);
   const http::Response figures =
       send("GET", s.base + "/reports/branches/" + s.branch + "/pos-metrics?from=" + day + "&to=" + day, "", s.bearer);
   ASSERT_EQ(figures.status, 200) << figures.body;
@@ -1240,13 +1275,17 @@ TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
   EXPECT_EQ(send("GET", s.base + "/reports/branches/" + s.branch + "/pos-metrics?from=" + day, "", s.bearer).status, 422);
 
   const std::int64_t applied = s.running.cloud->applied_commands();
-  EXPECT_EQ(s.replay(R"({"op":"void_order","order_id":")" + order + R"(","teller_id":"t","request":{"reason":"other"}})").body,
+  EXPECT_EQ(s.replay(R"({"op":")" + std::string(store::op::void_order) + R"(","order_id":")" + order +
+                     R"(","teller_id":"t","request":{"reason":"other"}})")
+                .body,
             voided.body)
       << "a sale's void again is answered as the first";
   EXPECT_EQ(s.running.cloud->applied_commands(), applied);
-  EXPECT_EQ(s.replay(R"({"op":"void_order","order_id":"7b0c2f3e-0000-4000-8000-00000000dead","teller_id":"t","request":{"reason":"other"}})")
-                .status,
-            404);
+  EXPECT_EQ(
+      s.replay(R"({"op":")" + std::string(store::op::void_order) +
+               R"(","order_id":"7b0c2f3e-0000-4000-8000-00000000dead","teller_id":"t","request":{"reason":"other"}})")
+          .status,
+      404);
 }
 
 // A body over 16 MiB is refused with 413 and its log line; the stand-in answers on.
@@ -1391,10 +1430,11 @@ TEST_F(DevCloudTwoTerminals, APartyMovedToAFreeTableLeavesTheFirstFreeOnBothTerm
   const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
   ASSERT_TRUE(seat_table(*core, t1, 3).has_value());
   ASSERT_TRUE(flush_outbox(*core).has_value());
-  const http::Response fired =
-      replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
-             R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000e1","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
-             t1 + R"("}})");
+  const http::Response fired = replay(
+      R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+      R"(","request":{"branch_id":")" + branch +
+      R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000e1","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
+      t1 + R"("}})");
   ASSERT_EQ(fired.status, 200) << fired.body;
   for (Core* c : {core.get(), other.get()}) {
     ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
@@ -1429,7 +1469,9 @@ TEST_F(DevCloudTwoTerminals, AVoidedSaleStaysVoidedOnBothTerminalsAfterEveryPull
   ASSERT_EQ(sale.status, 200) << sale.body;
   const std::string order = text_of(json::from_json<json::Value>(sale.body).value(), "id");
   for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
-  ASSERT_EQ(replay(R"({"op":"void_order","order_id":")" + order + R"(","teller_id":"t","request":{"reason":"other"}})").status,
+  ASSERT_EQ(replay(R"({"op":")" + std::string(store::op::void_order) + R"(","order_id":")" + order +
+                   R"(","teller_id":"t","request":{"reason":"other"}})")
+                .status,
             200);
   auto ledger_status = [&](Core& c) {
     auto locked = c.store().store_lock();
