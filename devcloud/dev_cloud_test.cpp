@@ -35,6 +35,7 @@
 #include "core/combos/meal_offer.h"
 #include "core/core_test_fixture.h"
 #include "core/feeds/kitchen_feed.h"
+#include "core/loyalty/loyalty_lookup.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/deal_definitions.h"
 #include "core/session/authz_snapshot_check.h"
@@ -47,6 +48,7 @@
 #include "core/sync/replay_ops.h"
 #include "core/tables/floor_plan.h"
 #include "core/tables/open_tickets.h"
+#include "core/wiring/attendance_wiring.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
 #include "core/wiring/delivery_wiring.h"
@@ -1565,6 +1567,126 @@ TEST_F(DevCloudCore, AnOnlineOrderAddedByHandIsAcceptedMovedThroughItsStepsAndFi
       sale->order_id);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->value_or("-"), "delivery completed 9000") << "the sale back through the pull";
+}
+
+}  // namespace
+}  // namespace velto::devcloud
+
+namespace velto::devcloud {
+namespace {
+
+// The attendance link is on in the seed: after the teller signs in the till offers the punch, the
+// branch's people are listed (not the kitchen's screen account), and a PIN punches its person in,
+// then out, each with the till's own sentence. A wrong PIN is the till's "That PIN isn't right.";
+// a punch from no till of the branch is refused.
+TEST_F(DevCloudCore, APinPunchesItsPersonInThenOutAtTheTill) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  EXPECT_TRUE(till_wenra_on(*core));
+  auto people = branch_people(*core);
+  ASSERT_TRUE(people.has_value()) << people.error().display();
+  std::set<std::string> names;
+  for (const staff::BranchPersonView& p : *people) names.insert(p.name);
+  EXPECT_EQ(names, (std::set<std::string>{"Mona", "Karim", "Youssef"}));
+
+  for (const char* way : {"in", "out", "in"}) {
+    auto punched = till_punch(*core, " 2468 ");
+    ASSERT_TRUE(punched.has_value()) << way << ": " << punched.error().display();
+    EXPECT_EQ(punched->name, "Youssef");
+    EXPECT_EQ(punched->punched, way);
+    EXPECT_TRUE(punched->message.starts_with(std::string("Youssef clocked ") + way + " at ")) << punched->message;
+    EXPECT_EQ(punched->message.find('{'), std::string::npos) << punched->message;
+  }
+  auto wrong = till_punch(*core, "9999");
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error().detail, "That PIN isn't right.");
+
+  const std::string punch = R"({"branch_id":")" + branch + R"(","pin":"2468"})";
+  const http::Response stranger = send("POST", running.cloud->base_url() + "/staff/attendance/till-punch", punch);
+  EXPECT_EQ(stranger.status, 403) << stranger.body;
+  EXPECT_EQ(text_of(json::from_json<json::Value>(stranger.body).value(), "resource"), "TILL_ONLY");
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  EXPECT_EQ(send("POST", running.cloud->base_url() + "/staff/attendance/till-punch",
+                 R"({"branch_id":"7b0c2f3e-0000-4000-8000-00000000dead","pin":"2468"})", bearer)
+                .status,
+            403);
+}
+
+// The seed's member is found by card, by phone (as typed at the till) and by id through the
+// core's own look-up; a sale's points are awarded once (a second award says so and adds none),
+// the balance read back at the next look-up; a sale the service does not have, a member it
+// does not know and an award queued while offline (replayed) are answered as the service does.
+TEST_F(DevCloudCore, TheSeedsMemberIsFoundAwardedASaleOnceAndTheBalanceReadsBack) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  const json::Value member = (*seed_value("loyalty_members.json").as_array())[0];
+  const std::string card = text_of(member, "token");
+  const std::string member_id = text_of(member, "id");
+  const std::int64_t seeded = member.find("points")->as_i64().value();
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());  // the branch's settings name the programme
+  auto programme = loyalty_settings(*core);
+  ASSERT_TRUE(programme.has_value()) << programme.error().display();
+  EXPECT_TRUE(programme->enabled);
+
+  const api::RestCheckoutCloud cloud = checkout_cloud(*core);
+  const loyalty::LoyaltyCallContext context{core->session(), cloud, core->sleeper(), "en"};
+  for (const auto& [token, phone] :
+       {std::pair<std::optional<std::string>, std::optional<std::string>>{card, std::nullopt},
+        {std::nullopt, std::string("01001234567")}}) {
+    auto found = loyalty::loyalty_lookup(context, token, phone);
+    ASSERT_TRUE(found.has_value()) << found.error().display();
+    EXPECT_EQ(found->member.id, member_id);
+    EXPECT_EQ(found->member.balance, seeded);
+    EXPECT_TRUE(found->any_item) << "any item is a reward";
+  }
+  auto nobody = loyalty::loyalty_lookup(context, std::nullopt, std::string("01119876543"));
+  ASSERT_FALSE(nobody.has_value());
+  EXPECT_EQ(nobody.error().kind, ErrorKind::server) << nobody.error().display();
+
+  // A sale of 90.00 at the service: 9 points at 10.00 a point.
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  const http::Response sold =
+      send("POST", running.cloud->base_url() + "/sync/replay", sale_command("sale-l1", 9000), bearer);
+  ASSERT_EQ(sold.status, 200) << sold.body;
+  const std::string order = text_of(json::from_json<json::Value>(sold.body).value(), "id");
+  loyalty::AwardArgs args{.order_id = order,
+                          .sale_time = DateTime::from_unix_millis(clock.now_unix_nanos() / 1000000).to_rfc3339(),
+                          .token = card};
+  auto awarded = loyalty_award(*core, args);
+  ASSERT_TRUE(awarded.has_value()) << awarded.error().display();
+  EXPECT_FALSE(awarded->queued);
+  EXPECT_FALSE(awarded->already_awarded);
+  EXPECT_EQ(awarded->points_awarded, 9);
+  ASSERT_TRUE(awarded->member.has_value());
+  EXPECT_EQ(awarded->member->balance, seeded + 9);
+  auto again = loyalty_award(*core, args);
+  ASSERT_TRUE(again.has_value()) << again.error().display();
+  EXPECT_TRUE(again->already_awarded);
+  EXPECT_EQ(again->member->balance, seeded + 9) << "a sale is awarded once";
+  auto read_back = loyalty::loyalty_refresh(context, member_id);
+  ASSERT_TRUE(read_back.has_value()) << read_back.error().display();
+  EXPECT_EQ(read_back->member.balance, seeded + 9);
+  ASSERT_FALSE(read_back->recent.empty());
+  EXPECT_EQ(read_back->recent[0].points, 9);
+
+  auto unknown_sale =
+      loyalty_award(*core, {.order_id = Uuid::v4().to_string(), .sale_time = args.sale_time, .token = card});
+  ASSERT_FALSE(unknown_sale.has_value());
+  EXPECT_EQ(unknown_sale.error().kind, ErrorKind::server) << unknown_sale.error().display();
+
+  // The award the terminal queued while offline, replayed: the sale named by the terminal's key.
+  ASSERT_EQ(send("POST", running.cloud->base_url() + "/sync/replay",
+                 sale_command("7b0c2f3e-0000-4000-8000-0000000000a2", 4500), bearer)
+                .status,
+            200);
+  const std::string queued = R"({"op":")" + std::string(store::op::award_loyalty_points) +
+                             R"(","teller_id":"t","request":{"branch_id":")" + branch + R"(","customer_id":")" +
+                             member_id + R"(","order_key":"7b0c2f3e-0000-4000-8000-0000000000a2"}})";
+  for (int i = 0; i < 2; ++i) {
+    const http::Response replayed = send("POST", running.cloud->base_url() + "/sync/replay", queued, bearer);
+    ASSERT_EQ(replayed.status, 200) << replayed.body;
+    EXPECT_EQ(json::from_json<api::AwardResult>(replayed.body).value().member.balance, seeded + 9 + 4);
+  }
 }
 
 }  // namespace
