@@ -3,18 +3,23 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +63,7 @@
 #include "core/wiring/menu_wiring.h"
 #include "core/wiring/outbox_wiring.h"
 #include "core/wiring/pull_wiring.h"
+#include "core/wiring/realtime_wiring.h"
 #include "core/wiring/review_wiring.h"
 #include "core/wiring/settle_wiring.h"
 #include "core/wiring/sign_in_wiring.h"
@@ -1687,6 +1693,123 @@ TEST_F(DevCloudCore, TheSeedsMemberIsFoundAwardedASaleOnceAndTheBalanceReadsBack
     ASSERT_EQ(replayed.status, 200) << replayed.body;
     EXPECT_EQ(json::from_json<api::AwardResult>(replayed.body).value().member.balance, seeded + 9 + 4);
   }
+}
+
+}  // namespace
+}  // namespace velto::devcloud
+
+namespace velto::devcloud {
+namespace {
+
+// What one terminal process of the soak below is told: the stand-in, its own store, its PIN.
+constexpr const char* kTerminalBase = "VELTO_SOAK_TERMINAL_BASE";
+constexpr const char* kTerminalStore = "VELTO_SOAK_TERMINAL_STORE";
+constexpr const char* kTerminalPin = "VELTO_SOAK_TERMINAL_PIN";
+constexpr int kReconnects = 200;
+
+// Counts the accepted connections the core's realtime supervisor reports.
+class ConnectionCount final : public net::RealtimeSink {
+ public:
+  void on_event(std::string, std::string) override {}
+  void on_connection(bool connected) override {
+    if (!connected) return;
+    std::lock_guard lock(mu_);
+    ++accepted_;
+    cv_.notify_all();
+  }
+  bool wait_for(int n) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return accepted_ >= n; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int accepted_ = 0;
+};
+
+// One terminal of the soak, run as its own process by the test below (skipped when run alone):
+// enrolled on its own store file, signed in, its realtime stream started by the core, then
+// stopped and started again 200 times (a terminal's reconnects of a day), asking /health after
+// each. Prints the slowest /health.
+TEST(DevCloudTerminalProcess, ReconnectsItsRealtimeStreamAllDay) {
+  const char* base = std::getenv(kTerminalBase);
+  if (base == nullptr) GTEST_SKIP() << "one terminal of TwoTerminalProcessesReconnectingAllDay...";
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  auto made = velto::test::make_test_core(clock, sleeper, {.db_path = std::getenv(kTerminalStore), .base_url = base});
+  ASSERT_TRUE(made.has_value()) << made.error().display();
+  std::shared_ptr<Core> core = std::move(*made);
+  ASSERT_TRUE(activate_device(*core, "1234 5678").has_value());
+  net::LoginRequest login;
+  login.pin = std::getenv(kTerminalPin);
+  login.branch_id = text_of(*seed_value("org.json").find("branch"), "id");
+  auto signed_in = sign_in(*core, login);
+  ASSERT_TRUE(signed_in.has_value()) << signed_in.error().display();
+  auto connections = std::make_shared<ConnectionCount>();
+  http::Client client;
+  long long slowest_ms = 0;
+  for (int i = 1; i <= kReconnects; ++i) {
+    ASSERT_TRUE(start_realtime(*core, connections, nullptr).has_value());
+    ASSERT_TRUE(connections->wait_for(i)) << "reconnect " << i << " never connected";
+    realtime_unsubscribe(*core);
+    const auto asked = std::chrono::steady_clock::now();
+    auto health = client.send({.method = "GET", .url = std::string(base) + "/health"});
+    slowest_ms = std::max<long long>(
+        slowest_ms,
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count());
+    ASSERT_TRUE(health.has_value() && health->status == 200) << "after reconnect " << i;
+  }
+  std::printf("terminal %s: slowest /health after a reconnect: %lld ms\n", login.pin->c_str(), slowest_ms);
+  std::fflush(stdout);
+  velto::test::release_core(core);
+}
+
+// Starts this test program again as one terminal of the soak; its process id.
+pid_t start_terminal(const std::string& base, const std::string& store, const std::string& pin) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.push_back(std::string(kTerminalBase) + "=" + base);
+  env.push_back(std::string(kTerminalStore) + "=" + store);
+  env.push_back(std::string(kTerminalPin) + "=" + pin);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=DevCloudTerminalProcess.ReconnectsItsRealtimeStreamAllDay";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  return ::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
+}
+
+// Two terminals as two processes, each with its own store, against one stand-in for a day of
+// realtime reconnects (200 each, through the core's own stream client): both finish with /health
+// answering after every reconnect, the stand-in's threads no more than at the start, and its log
+// holding no 404 and no 5xx, every stream logged.
+TEST(DevCloud, TwoTerminalProcessesReconnectingAllDayNeverExhaustTheStandIn) {
+  Running running;
+  ASSERT_EQ(send("GET", running.cloud->base_url() + "/health").status, 200);
+  const std::size_t threads_at_start = thread_count();
+  const pid_t till = start_terminal(running.cloud->base_url(), running.dir.file("till.db"), "1234");
+  const pid_t waiter = start_terminal(running.cloud->base_url(), running.dir.file("waiter.db"), "2468");
+  ASSERT_GT(till, 0);
+  ASSERT_GT(waiter, 0);
+  for (const pid_t pid : {till, waiter}) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "terminal process " << pid << " failed";
+  }
+  EXPECT_LE(thread_count(), threads_at_start);
+  std::size_t streams = 0;
+  for (const std::string& line : running.log()) {
+    std::istringstream fields(line);
+    std::string method, path;
+    int status = 0;
+    fields >> method >> path >> status;
+    EXPECT_TRUE(status != 404 && status < 500) << line;
+    if (method == "GET" && path == "/realtime/stream") ++streams;
+  }
+  EXPECT_EQ(streams, 2u * kReconnects);
 }
 
 }  // namespace
