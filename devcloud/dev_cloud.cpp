@@ -1144,7 +1144,8 @@ struct DevCloud::Impl {
         if (auto table = json::from_json<tables::TableWire>(*row); table && !table->label.empty()) prefix = table->label;
       }
     }
-    auto bills = state->query_one<std::int64_t>("SELECT COUNT(DISTINCT id) FROM feed WHERE type = 'open_ticket'");
+    auto bills = state->query_one<std::int64_t>("SELECT COUNT(DISTINCT id) FROM feed WHERE type = ?",
+                                                std::string(store::row::open_ticket));
     char number[16];
     std::snprintf(number, sizeof number, "%04lld", static_cast<long long>((bills ? *bills : 0) + 1));
     return prefix + "-" + number;
@@ -1457,8 +1458,9 @@ struct DevCloud::Impl {
   std::vector<api::OpenTicketView> open_tickets_on(const std::string& table_id) {
     std::vector<api::OpenTicketView> out;
     auto rows = state->query_all<std::string>(
-        "SELECT data FROM feed f WHERE type = 'open_ticket' AND seq = "
-        "(SELECT MAX(seq) FROM feed g WHERE g.type = f.type AND g.id = f.id) ORDER BY seq");
+        "SELECT data FROM feed f WHERE type = ? AND seq = "
+        "(SELECT MAX(seq) FROM feed g WHERE g.type = f.type AND g.id = f.id) ORDER BY seq",
+        std::string(store::row::open_ticket));
     if (!rows) return out;
     for (const std::string& data : *rows) {
       auto t = json::from_json<api::OpenTicketView>(data);

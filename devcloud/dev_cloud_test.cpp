@@ -543,7 +543,7 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   ASSERT_TRUE(board.has_value()) << board.error().display();
   ASSERT_EQ(board->size(), 2u) << "a kitchen ticket for each round";
   EXPECT_EQ((*board)[0].table_label.value_or(""), "T1");
-  EXPECT_EQ((*board)[0].source_type, "open_ticket");
+  EXPECT_EQ((*board)[0].source_type, store::row::open_ticket);
   EXPECT_EQ((*board)[0].status, "firing");
 
   // Both lines voided (two voids of one bill), a line of the first round bumped (an empty answer:
@@ -581,7 +581,7 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   EXPECT_NE(order, ticket);
   ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
   EXPECT_TRUE(tables::open_tickets_from_rows(core->store(), branch).empty());
-  const std::vector<json::Value> kept = store::sync_rows_read_type(core->store(), branch, "open_ticket");
+  const std::vector<json::Value> kept = store::sync_rows_read_type(core->store(), branch, store::row::open_ticket);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(text_of(kept[0], "status"), "settled");
   EXPECT_EQ(text_of(kept[0], "order_id"), order);
@@ -688,7 +688,7 @@ TEST_F(DevCloudCore, ASettledBillComesBackThroughThePullAsTheServicesSaleUnderTh
   EXPECT_EQ(acked, 0);
   EXPECT_GT(srv_seq, 0);
   EXPECT_EQ(total_amount, total);
-  const std::vector<json::Value> tickets = store::sync_rows_read_type(core->store(), branch, "open_ticket");
+  const std::vector<json::Value> tickets = store::sync_rows_read_type(core->store(), branch, store::row::open_ticket);
   ASSERT_EQ(tickets.size(), 1u);
   EXPECT_EQ(text_of(tickets[0], "status"), "settled");
   EXPECT_EQ(server_id, text_of(tickets[0], "order_id")) << "the service's sale beside the bill's key";
@@ -1163,7 +1163,7 @@ TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
   EXPECT_EQ(text_of(second, "status"), "seated");
   EXPECT_EQ(text_of(second, "seated_at"), "2026-01-01T19:00:00Z");
   EXPECT_EQ(second.find("party_size")->as_i64(), std::optional<std::int64_t>(4));
-  EXPECT_EQ(text_of(rows.at({"open_ticket", bill}), "table_id"), t2);
+  EXPECT_EQ(text_of(rows.at({std::string(store::row::open_ticket), bill}), "table_id"), t2);
   std::vector<std::string> labels;
   for (const auto& [key, data] : rows) {
     if (key.first == "kitchen_ticket") labels.push_back(text_of(data, "table_label"));
@@ -1190,7 +1190,7 @@ TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
   rows = pulled();
   EXPECT_EQ(rows.at({"floor_table", t2}).find("party_size")->as_i64(), std::optional<std::int64_t>(2));
   EXPECT_EQ(rows.at({"floor_table", t3}).find("party_size")->as_i64(), std::optional<std::int64_t>(4));
-  EXPECT_EQ(text_of(rows.at({"open_ticket", bill}), "table_id"), t3);
+  EXPECT_EQ(text_of(rows.at({std::string(store::row::open_ticket), bill}), "table_id"), t3);
   // The bill by its id, as it stands.
   const http::Response by_id = send("GET", s.base + "/open-tickets/" + bill, "", s.bearer);
   ASSERT_EQ(by_id.status, 200) << by_id.body;
