@@ -1297,19 +1297,20 @@ struct DevCloud::Impl {
       c.out.set("idempotency_key", json::Value(sale_key));
     }
     c.rows.push_back({"order", c.entity, json::to_json(c.out)});
-    return redeem(*sale, c.entity);
+    return redeem(sale->loyalty_customer_id, sale->loyalty_redemptions, c.entity);
   }
 
-  // The rewards a sale took off its member's balance: the programme's cost of any item per unit.
-  std::optional<Reply> redeem(const api::CreateOrderRequest& sale, const std::string& order_id) {
-    if (!sale.loyalty_customer_id.has_value() || !sale.loyalty_redemptions || sale.loyalty_redemptions->empty()) {
-      return std::nullopt;
-    }
+  // The rewards a sale (or a settled bill) took off its member's balance: the programme's cost of
+  // any item per unit.
+  std::optional<Reply> redeem(const json::Maybe<Uuid>& member,
+                              const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions,
+                              const std::string& order_id) {
+    if (!member.has_value() || !redemptions || redemptions->empty()) return std::nullopt;
     std::int64_t units = 0;
-    for (const api::LoyaltyRedemptionInput& r : *sale.loyalty_redemptions) {
+    for (const api::LoyaltyRedemptionInput& r : *redemptions) {
       units += r.units.has_value() ? std::max<std::int32_t>(r.units.value(), 0) : 1;
     }
-    const SeedMember* m = find_member(sale.loyalty_customer_id, json::Maybe<std::string>{}, json::Maybe<std::string>{});
+    const SeedMember* m = find_member(member, json::Maybe<std::string>{}, json::Maybe<std::string>{});
     if (m == nullptr || units == 0) return std::nullopt;
     auto put = state->execute(
         "INSERT INTO loyalty_ledger (id, member_id, order_id, points, kind, created_at) VALUES (?, ?, ?, ?, 'redeem', "
@@ -1658,7 +1659,7 @@ struct DevCloud::Impl {
     c.entity = order.to_string();
     c.out.set("id", json::Value(c.entity));
     c.out.set("ticket_id", json::Value(t.id.to_string()));
-    return std::nullopt;
+    return redeem(settled->loyalty_customer_id, settled->loyalty_redemptions, c.entity);
   }
 
   // One queued command, applied once by its key: the first answer is kept and sent again. A

@@ -1693,6 +1693,19 @@ TEST_F(DevCloudCore, TheSeedsMemberIsFoundAwardedASaleOnceAndTheBalanceReadsBack
     ASSERT_EQ(replayed.status, 200) << replayed.body;
     EXPECT_EQ(json::from_json<api::AwardResult>(replayed.body).value().member.balance, seeded + 9 + 4);
   }
+
+  // A reward taken at a sale: any item for the programme's 100 points, off the balance once.
+  std::string redeemed = sale_command("sale-l3", 0);
+  const std::string items = R"("items":[)";
+  redeemed.replace(
+      redeemed.find(items), items.size(),
+      R"("loyalty_customer_id":")" + member_id + R"(","loyalty_redemptions":[{"item_index":0,"units":1}],"items":[)");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(send("POST", running.cloud->base_url() + "/sync/replay", redeemed, bearer).status, 200);
+  }
+  auto spent = loyalty::loyalty_refresh(context, member_id);
+  ASSERT_TRUE(spent.has_value()) << spent.error().display();
+  EXPECT_EQ(spent->member.balance, seeded + 9 + 4 - 100);
 }
 
 }  // namespace
