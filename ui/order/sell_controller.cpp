@@ -1,8 +1,10 @@
 #include "order/sell_controller.h"
 
 #include <chrono>
+#include <memory>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/overlays.h"
 #include "order/cart_notifier.h"
 #include "order/item_sheet_opener.h"
 #include "order/order_notifier.h"
@@ -60,13 +62,32 @@ void SellController::once(std::function<void(Done)> action) {
     });
   }
   const QPointer<SellController> self(this);
-  action([self, mine] {
+  held_.clear();
+  auto release = std::make_shared<std::function<void()>>();
+  *release = [self, mine] {
     if (!self || self->action_ != mine || !self->busy_) return;
     if (self->timers_) self->timers_->cancel(self->slow_timer_);
+    self->held_.clear();
     self->slow_ = false;
     self->busy_ = false;
     emit self->busyChanged();
+  };
+  action([self, mine, release] {
+    if (!self || self->action_ != mine || !self->busy_) return;
+    // A sheet it opened is still open: the action ends when the sheet answers.
+    auto* sheet = qobject_cast<OverlayAnswer*>(self->held_.data());
+    if (sheet != nullptr && !sheet->done()) {
+      QObject::connect(sheet, &OverlayAnswer::answered, self.data(), [release] { (*release)(); });
+      QObject::connect(sheet, &QObject::destroyed, self.data(), [release] { (*release)(); });
+      return;
+    }
+    (*release)();
   });
+}
+
+void SellController::holdWhileOpen(QObject* answer) {
+  if (!busy_ || answer == nullptr) return;
+  held_ = answer;
 }
 
 void SellController::tapItem(const QString& item_id, QPointF from) {
