@@ -554,7 +554,7 @@ TEST_F(SellTab, TheDiscountsShortWordByKind) {
 }
 
 // An added item flies to the cart's icon: the cart panel's on a tablet, the sell bar's on a
-// phone; it dips once as the flight lands.
+// phone (the cart sheet's panel's while it is open); it dips once as the flight lands.
 TEST_F(SellTab, AnAddedItemFliesToTheCartsIcon) {
   for (const auto& [width, height, icon] : {std::tuple{1280, 800, "cartPanelAnchor"}, std::tuple{390, 844, "cartBarAnchor"}}) {
     SCOPED_TRACE(icon);
@@ -577,6 +577,18 @@ TEST_F(SellTab, AnAddedItemFliesToTheCartsIcon) {
     settle();
     EXPECT_EQ(count_items(root(), QStringLiteral("cartFlightDot")), 0);
   }
+  // The phone's cart sheet open over the bar: its panel's icon comes before the bar's.
+  tap(item("sell-bar-count"));
+  QQuickItem* sheet = nullptr;
+  ASSERT_TRUE(wait_for([&] {
+    QQuickItem* page = item("velto-sheet");
+    return (sheet = item("phone-cart")) != nullptr && page != nullptr && page->property("cardOffset").toReal() == 0;
+  }));
+  QQuickItem* in_sheet = find_item(sheet, QStringLiteral("cartPanelAnchor"));
+  ASSERT_TRUE(in_sheet);
+  QVariant centre;
+  QMetaObject::invokeMethod(sell()->property("cartAnchors").value<QObject*>(), "center", Q_RETURN_ARG(QVariant, centre));
+  EXPECT_EQ(centre.toPointF(), in_sheet->mapToGlobal(QPointF(in_sheet->width() / 2, in_sheet->height() / 2)));
 }
 
 }  // namespace sell_tab_test

@@ -259,9 +259,7 @@ Rectangle {
         objectName: "cart-scroll"
         anchors.fill: parent
         anchors.topMargin: panel.locked ? lockBanner.height + 16 : 0
-        opacity: panel.locked ? 0.5 : 1
-        enabled: !panel.locked
-        interactive: panel.scrollsWhole
+        interactive: panel.scrollsWhole && !panel.locked
         clip: panel.scrollsWhole
         contentWidth: width
         contentHeight: body.height
@@ -269,6 +267,8 @@ Rectangle {
         onHeightChanged: if (!panel.scrollsWhole) contentY = 0
     Item {
         id: body
+        opacity: panel.locked ? 0.5 : 1
+        enabled: !panel.locked
         width: scroller.width
         height: panel.scrollsWhole
                 ? Math.max(scroller.height, header.height + heldGap.height + lines.contentHeight + footer.height)
