@@ -3,6 +3,8 @@
 #include <chrono>
 #include <memory>
 
+#include <QTimer>
+
 #include "core_bridge/gen/stubs.h"
 #include "design_system/overlays.h"
 #include "order/cart_notifier.h"
@@ -72,17 +74,21 @@ void SellController::once(std::function<void(Done)> action) {
     self->busy_ = false;
     emit self->busyChanged();
   };
-  action([self, mine, release] {
+  // A sheet it opened is still open: the action ends when the sheet answers, or when the sheet
+  // that took its place (a meal upgrade's combo sheet) does.
+  auto wait = std::make_shared<std::function<void()>>();
+  *wait = [self, mine, release, weak = std::weak_ptr<std::function<void()>>(wait)] {
     if (!self || self->action_ != mine || !self->busy_) return;
-    // A sheet it opened is still open: the action ends when the sheet answers.
     auto* sheet = qobject_cast<OverlayAnswer*>(self->held_.data());
-    if (sheet != nullptr && !sheet->done()) {
-      QObject::connect(sheet, &OverlayAnswer::answered, self.data(), [release] { (*release)(); });
-      QObject::connect(sheet, &QObject::destroyed, self.data(), [release] { (*release)(); });
+    const auto again = weak.lock();
+    if (sheet != nullptr && !sheet->done() && again) {
+      QObject::connect(sheet, &OverlayAnswer::answered, self.data(), [again] { QTimer::singleShot(0, [again] { (*again)(); }); });
+      QObject::connect(sheet, &QObject::destroyed, self.data(), [again] { (*again)(); });
       return;
     }
     (*release)();
-  });
+  };
+  action([wait] { (*wait)(); });
 }
 
 void SellController::holdWhileOpen(QObject* answer) {
