@@ -441,8 +441,16 @@ TEST_F(CheckoutRealCore, AFiredBillIsSettledWithATwoMethodSplitAndItsCashLegOpen
 
 // A customer created with a phone in the sheet is attached to a walk-in sale that the core takes, is
 // found again by that phone, and the sale's receipt preview prints the core's own receipt bytes.
-TEST_F(CheckoutRealCore, ACustomerCreatedInTheSheetGoesWithTheSaleWhosePreviewPrints) {
-  take_replays();
+// The service takes the queued commands from the start, the till's opening among them. Scripted
+// only once the fixture has opened the till, the replies race the opening's replay: a service
+// that answers it 404 rejects it, and a dead opening rightly holds back every sale of its till, so
+// the sale never went (seen on a loaded machine).
+class ReplayingRealCore : public CheckoutRealCore {
+ protected:
+  void serve_before_sign_in() override { take_replays(); }
+};
+
+TEST_F(ReplayingRealCore, ACustomerCreatedInTheSheetGoesWithTheSaleWhosePreviewPrints) {
   const auto items = cb::testing::wait(cb::api::list_menu_items(real.core()));
   ASSERT_TRUE(items && items->ok() && !items->value().isEmpty());
   const auto& item = items->value()[0];
@@ -493,8 +501,15 @@ TEST_F(CheckoutRealCore, ACustomerCreatedInTheSheetGoesWithTheSaleWhosePreviewPr
              r.body.find(customer) != std::string::npos;
     });
   })) << "the sale's order names its customer at the service";
-  if (HasFailure())
+  if (HasFailure()) {
     for (const auto& r : real.cloud().requests()) std::fprintf(stderr, "REQ %s %.300s\n", r.path.c_str(), r.body.c_str());
+    const auto items = cb::testing::wait(cb::api::list_outbox(real.core()));
+    if (items && items->ok())
+      for (const auto& i : items->value())
+        std::fprintf(stderr, "OUTBOX %s %s %s attempts=%lld held=%d err=%s\n", qPrintable(i.op_type), qPrintable(i.status),
+                     qPrintable(i.event_at), static_cast<long long>(i.attempts), i.held ? 1 : 0,
+                     qPrintable(i.last_error.value_or(QString())));
+  }
 
   ReceiptPreview preview(real.core(), printer, &timers);
   auto printed = cb::testing::wait(preview.print_receipt(*m->outcome()->receipt));
@@ -600,7 +615,7 @@ TEST_F(RewardRealCore, AMemberFoundByPhoneRedeemsATickedRewardWithTheSale) {
 }
 // An online order charged with a customer picked in the sheet: the service finalises it, then the
 // terminal sends that customer for the sale the order became.
-TEST_F(CheckoutRealCore, AnOnlineOrdersCustomerPickedInTheSheetReachesTheServiceAfterTheFinalise) {
+TEST_F(ReplayingRealCore, AnOnlineOrdersCustomerPickedInTheSheetReachesTheServiceAfterTheFinalise) {
   constexpr const char* kOrder = "d0d0d0d0-d0d0-4d0d-8d0d-d0d0d0d0d0d0";
   constexpr const char* kSale = "eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee";
   const std::string order_json =
@@ -611,7 +626,6 @@ TEST_F(CheckoutRealCore, AnOnlineOrdersCustomerPickedInTheSheetReachesTheService
   real.cloud().set_reply("POST", std::string("/delivery-orders/") + kOrder + "/finalize",
                          velto::testing::Reply{.body = R"({"delivery_order":)" + order_json + R"(,"order_id":")" + kSale +
                                                        R"(","order_ref":"S-9","warnings":[]})"});
-  take_replays();
   cb::DeliveryOrderView order;
   order.id = QString::fromLatin1(kOrder);
   order.total_minor = 9000;
