@@ -39,9 +39,7 @@ std::optional<VeltoError> failure_of(const Reply<T>& reply) {
 
 }  // namespace
 
-ScopeFacts::ScopeFacts(SharedState* shared, QObject* parent) : QObject(parent), shared_(shared) {
-  if (shared_) connect(shared_->connectivity_pulse(), &TickNotifier::changed, this, [this] { sync_from_status(); });
-}
+ScopeFacts::ScopeFacts(SharedState* shared, QObject* parent) : QObject(parent), shared_(shared) {}
 
 ScopeFacts::ScopeFacts(core_bridge::CoreHandle core, QObject* parent) : QObject(parent), core_(std::move(core)) {}
 

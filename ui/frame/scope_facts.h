@@ -12,9 +12,9 @@
 // | load_till_stats       | till_figures_visible (sync), list_till_orders,  | reported, kept       |
 // |                       | till_stats_checked; a waiter reads none         |                      |
 //
-// The connectivity pulse runs `sync_from_status`. Sending paused anew moves the re-authentication
-// request; the terminal back online asks a teller's till to be reconciled (`tillReconcileRequested`,
-// which the shell routes). Failed reads go to the connectivity watch. GUI thread only; a reply that
+// The sell family runs `sync_from_status` on every connectivity pulse. Paused sending anew moves the
+// re-sign-in request; the terminal back online asks a teller's till to be reconciled (the shell routes
+// `tillReconcileRequested`). Failed reads go to the connectivity watch. GUI thread only; a reply that
 // arrives after the object is gone is dropped.
 #pragma once
 

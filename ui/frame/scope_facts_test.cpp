@@ -1,6 +1,6 @@
-// The scope's facts on the scripted core: the connectivity pulse copies the sync status in (the
-// re-sign-in request and the till reconcile only on their edges, an unreadable status changing
-// nothing), and the till figures read for a teller only.
+// The scope's facts on the scripted core: the sync status copied in (the re-sign-in request and the
+// till reconcile only on their edges, an unreadable status changing nothing), and the till figures
+// read for a teller only.
 #include "frame/scope_facts.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ core_bridge::SyncStatusView status_of(bool online, quint32 pending, quint32 dead
   return s;
 }
 
-TEST_F(ScopeFactsTest, TheConnectivityPulseCopiesTheSyncStatusIn) {
+TEST_F(ScopeFactsTest, TheSyncStatusIsCopiedInWithTheRequestsOnTheirEdges) {
   for (const bool waiter : {false, true}) {
     SCOPED_TRACE(waiter ? "waiter" : "teller");
     SharedState state;
@@ -85,7 +85,7 @@ TEST_F(ScopeFactsTest, TheConnectivityPulseCopiesTheSyncStatusIn) {
     QSignalSpy reconcile(facts, &ScopeFacts::tillReconcileRequested);
 
     scripted.answer(fn::sync_status, status_of(false, 3, 1, true));
-    state.connectivity_pulse()->bump();
+    facts->syncFromStatus();
     EXPECT_FALSE(facts->is_online());
     EXPECT_EQ(facts->pending_count(), 3);
     EXPECT_EQ(facts->sync_failed(), 1);
@@ -93,19 +93,19 @@ TEST_F(ScopeFactsTest, TheConnectivityPulseCopiesTheSyncStatusIn) {
     EXPECT_EQ(facts->clock_skew_minutes(), 2);
     EXPECT_EQ(state.reauth_request()->value(), 1);
     // Still paused: no second request.
-    state.connectivity_pulse()->bump();
+    facts->syncFromStatus();
     EXPECT_EQ(state.reauth_request()->value(), 1);
 
     // An unreadable status changes nothing.
     scripted.fail(fn::sync_status, core_bridge::VeltoError::internal(QStringLiteral("gone")));
-    state.connectivity_pulse()->bump();
+    facts->syncFromStatus();
     EXPECT_FALSE(facts->is_online());
     EXPECT_EQ(facts->pending_count(), 3);
 
     // Back online: a teller's till is reconciled, once.
     scripted.answer(fn::sync_status, status_of(true, 0, 1, false));
-    state.connectivity_pulse()->bump();
-    state.connectivity_pulse()->bump();
+    facts->syncFromStatus();
+    facts->syncFromStatus();
     EXPECT_TRUE(facts->is_online());
     EXPECT_EQ(facts->pending_count(), 0);
     EXPECT_FALSE(facts->sync_auth_paused());

@@ -104,6 +104,22 @@ bool MenuFilterModel::filterAcceptsRow(int row, const QModelIndex&) const {
 
 // --- the notifier ---
 
+namespace {
+// The sell screen's facts follow the connectivity pulse: the core's sync status copied in.
+void follow_pulse(OrderNotifier* order, frame::SharedState* shared) {
+  QObject::connect(shared->connectivity_pulse(), &frame::TickNotifier::changed, order,
+                   [order] { order->facts()->sync_from_status(); });
+}
+
+// The facts outlive this notifier (they are the scope's): a step of this notifier that waits on
+// them runs only while the notifier lives.
+Done while_alive(OrderNotifier* order, Done done) {
+  return [order = QPointer<OrderNotifier>(order), done = std::move(done)] {
+    if (order) finish(done);
+  };
+}
+}  // namespace
+
 OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
     : QObject(parent),
       core_(std::move(core)),
@@ -123,6 +139,7 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
     connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, staff_previews_, &StaffDrinkPreviews::clear);
     connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
     follow_floor_ticks();
+    follow_pulse(this, shared_);
   }
 }
 
@@ -201,6 +218,7 @@ void OrderNotifier::set_shared(frame::SharedState* shared) {
   if (shared_) {
     disconnect(shared_->ticks()->carts_cleared(), nullptr, carts_, nullptr);
     disconnect(shared_->ticks()->ticket(), nullptr, staff_previews_, nullptr);
+    disconnect(shared_->connectivity_pulse(), nullptr, this, nullptr);
   }
   shared_ = shared;
   emit sharedChanged();
@@ -213,6 +231,7 @@ void OrderNotifier::set_shared(frame::SharedState* shared) {
   connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
   follow_floor_ticks();
   follow_facts();
+  follow_pulse(this, shared_);
   carts_->rebuild();
   identity_.reset();
   read_session();
@@ -442,10 +461,10 @@ void OrderNotifier::init(Done done) {
   Join first([this, done = std::move(done)] {
     fetch_catalog_if_empty([this, done] {
       Join second([this, done] {
-        refresh_connectivity([this, done] {
+        facts()->refresh_connectivity(while_alive(this, [this, done] {
           sync_floor();
           finish(done);
-        });
+        }));
       });
       load_drafts(second.part());
       load_floor(second.part());
@@ -454,7 +473,7 @@ void OrderNotifier::init(Done done) {
   });
   if (!is_waiter()) emit tillReconcileRequested();
   load_catalog(first.part());
-  if (!is_waiter()) load_till_stats(first.part());
+  if (!is_waiter()) facts()->load_till_stats(while_alive(this, first.part()));
   load_open_tickets(first.part());
   first.seal();
 }
@@ -711,7 +730,7 @@ static std::optional<QString> table_of(const QList<core_bridge::TicketView>& tic
 
 void OrderNotifier::after_sale(Done done) {
   Join all(std::move(done));
-  load_till_stats(all.part());
+  facts()->load_till_stats(while_alive(this, all.part()));
   load_drafts(all.part());
   load_floor(all.part());
   all.seal();
@@ -725,7 +744,7 @@ void OrderNotifier::after_bill_charged(const QString& ticket_id, Done done) {
     });
     load_open_tickets(all.part());
     load_floor(all.part());
-    load_till_stats(all.part());
+    facts()->load_till_stats(while_alive(this, all.part()));
     all.seal();
   });
 }

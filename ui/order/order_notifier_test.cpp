@@ -561,6 +561,22 @@ TEST_F(OrderNotifierTest, AMenuRefreshAskedWhileOneRunsStartsNothing) {
   EXPECT_EQ(calls_since(from, {fn::refresh_catalog}).size(), 2);
 }
 
+// The sell family's facts follow the connectivity pulse: the core's sync status is copied in, with
+// no probe of the link of its own.
+TEST_F(OrderNotifierTest, TheConnectivityPulseCopiesTheSyncStatusIn) {
+  core_bridge::SyncStatusView status;
+  status.online = true;
+  status.pending_count = 3;
+  status.dead_count = 1;
+  scripted.answer(fn::sync_status, status);
+  const int from = next_index();
+  shared.connectivity_pulse()->bump();
+  EXPECT_EQ(calls_since(from, {fn::sync_status}).size(), 1);
+  EXPECT_TRUE(calls_since(from, {fn::refresh_connectivity}).isEmpty());
+  EXPECT_EQ(order->facts()->pending_count(), 3);
+  EXPECT_EQ(order->facts()->sync_failed(), 1);
+}
+
 TEST_F(OrderNotifierTest, TheReauthRequestRisesOnlyWhenSendingBecomesPaused) {
   core_bridge::SyncStatusView status;
   status.auth_paused = true;
