@@ -152,7 +152,8 @@ void FloorController::set_order(order::OrderNotifier* order) {
   order_ = order;
   emit orderChanged();
   if (!order_) return;
-  order_link_ = connect(order_, &order::OrderNotifier::changed, this, [this] { rebuild(); });
+  // Built again when the floor or its bills changed, not on every other change of the order state.
+  order_link_ = connect(order_, &order::OrderNotifier::floorChanged, this, [this] { rebuild(); });
   if (frame::SharedState* shared = order_->shared()) {
     floor_tick_link_ = connect(shared->ticks()->floor(), &frame::TickNotifier::changed, this, [this] { on_floor_tick(); });
     ticket_tick_link_ =

@@ -1,5 +1,7 @@
 #include "frame/providers.h"
 
+#include "frame/scope_facts.h"
+
 namespace velto::ui::frame {
 
 int TickNotifier::bump() {
@@ -44,6 +46,6 @@ void DeviceResetNotifier::reset() const {
   if (!run() && fallback_) fallback_();
 }
 
-SharedState::SharedState(QObject* parent) : QObject(parent) {}
+SharedState::SharedState(QObject* parent) : QObject(parent), facts_(new ScopeFacts(this, this)) {}
 
 }  // namespace velto::ui::frame

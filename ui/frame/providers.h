@@ -1,7 +1,8 @@
 // The shared state of the signed-in program that several parts of the frame move or watch: the
 // view ticks, the alert slot, the realtime flag, the connectivity pulse and refresh action, the
-// device reset action and the re-authentication request. One `SharedState` per ready scope owns
-// them all (a device reset makes a new one); QML reads them as properties and binds to them.
+// device reset action, the re-authentication request and the scope's facts (`ScopeFacts`). One
+// `SharedState` per ready scope owns them all (a device reset makes a new one); QML reads them as
+// properties and binds to them.
 //
 // Everything here changes on the GUI thread, synchronously.
 #pragma once
@@ -19,6 +20,8 @@
 #include "core_bridge/velto_error.h"
 
 namespace velto::ui::frame {
+
+class ScopeFacts;
 
 // A counter that screens watch: every bump is a change, even to a value seen before.
 class TickNotifier : public QObject {
@@ -167,6 +170,7 @@ class SharedState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  Q_MOC_INCLUDE("frame/scope_facts.h")
   Q_PROPERTY(velto::ui::frame::ViewTicks* ticks READ ticks CONSTANT)
   Q_PROPERTY(velto::ui::frame::AlertNotifier* alert READ alert CONSTANT)
   Q_PROPERTY(velto::ui::frame::FlagNotifier* realtimeConnected READ realtime_connected CONSTANT)
@@ -174,6 +178,8 @@ class SharedState : public QObject {
   Q_PROPERTY(velto::ui::frame::ConnectivityRefreshNotifier* connectivityRefresh READ connectivity_refresh CONSTANT)
   Q_PROPERTY(velto::ui::frame::DeviceResetNotifier* deviceReset READ device_reset CONSTANT)
   Q_PROPERTY(velto::ui::frame::TickNotifier* reauthRequest READ reauth_request CONSTANT)
+  // The session, connectivity and till facts every family reads.
+  Q_PROPERTY(velto::ui::frame::ScopeFacts* facts READ facts CONSTANT)
  public:
   explicit SharedState(QObject* parent = nullptr);
   // The core of the scope (a disposed handle until the scope sets it: its calls fail disposed).
@@ -186,6 +192,7 @@ class SharedState : public QObject {
   ConnectivityRefreshNotifier* connectivity_refresh() { return &connectivity_refresh_; }
   DeviceResetNotifier* device_reset() { return &device_reset_; }
   TickNotifier* reauth_request() { return &reauth_request_; }
+  ScopeFacts* facts() const { return facts_; }
 
  private:
   ViewTicks ticks_;
@@ -196,6 +203,7 @@ class SharedState : public QObject {
   DeviceResetNotifier device_reset_;
   TickNotifier reauth_request_;
   core_bridge::CoreHandle core_;
+  ScopeFacts* facts_;
 };
 
 }  // namespace velto::ui::frame

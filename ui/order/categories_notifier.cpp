@@ -1,5 +1,7 @@
 #include "order/categories_notifier.h"
 
+#include <utility>
+
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
 
@@ -20,6 +22,7 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
     case ImageUrlRole: return c.image_url.value_or(QString());
     case ActiveRole: return c.is_active;
     case DisplayOrderRole: return c.display_order;
+    case ItemCountRole: return counts_.value(c.id);
     default: return {};
   }
 }
@@ -29,11 +32,27 @@ QHash<int, QByteArray> CategoryListModel::roleNames() const {
           {NameRole, "name"},
           {ImageUrlRole, "imageUrl"},
           {ActiveRole, "active"},
-          {DisplayOrderRole, "displayOrder"}};
+          {DisplayOrderRole, "displayOrder"},
+          {ItemCountRole, "itemCount"}};
 }
 
-void CategoryListModel::apply(const QList<CategoryView>& next) {
+void CategoryListModel::apply(const QList<CategoryView>& next, const QHash<QString, int>& item_counts) {
+  if (rows_ == next && counts_ == item_counts) return;
   apply_keyed(rows_, next, [](const CategoryView& row) { return row.id; });
+  const QHash<QString, int> old = std::exchange(counts_, item_counts);
+  for (int i = 0; i < rows_.size(); ++i) {
+    const QString& id = rows_[i].id;
+    if (old.value(id) != counts_.value(id)) emit dataChanged(index(i), index(i), {ItemCountRole});
+  }
+  ++revision_;
+  emit revisionChanged();
+}
+
+QString CategoryListModel::nameOf(const QString& id) const {
+  for (const CategoryView& c : rows_) {
+    if (c.id == id) return c.name;
+  }
+  return {};
 }
 
 CategoriesNotifier::CategoriesNotifier(QObject* parent) : QObject(parent), model_(new CategoryListModel(this)) {

@@ -104,22 +104,42 @@ bool MenuFilterModel::filterAcceptsRow(int row, const QModelIndex&) const {
 
 // --- the notifier ---
 
+namespace {
+// The sell screen's facts follow the connectivity pulse: the core's sync status copied in.
+void follow_pulse(OrderNotifier* order, frame::SharedState* shared) {
+  QObject::connect(shared->connectivity_pulse(), &frame::TickNotifier::changed, order,
+                   [order] { order->facts()->sync_from_status(); });
+}
+
+// The facts outlive this notifier (they are the scope's): a step of this notifier that waits on
+// them runs only while the notifier lives.
+Done while_alive(OrderNotifier* order, Done done) {
+  return [order = QPointer<OrderNotifier>(order), done = std::move(done)] {
+    if (order) finish(done);
+  };
+}
+}  // namespace
+
 OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
     : QObject(parent),
       core_(std::move(core)),
       shared_(shared),
       carts_(new CartRegistry(this)),
       dine_in_(new frame::DineInFlags(this)),
-      menu_(new MenuItemListModel(this)) {
+      menu_(new MenuItemListModel(this)),
+      own_facts_(new frame::ScopeFacts(core_, this)),
+      category_model_(new CategoryListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
   staff_previews_ = new StaffDrinkPreviews(core_, this);
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
+  follow_facts();
   read_session();
   follow_language();
   if (shared_) {
     connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, staff_previews_, &StaffDrinkPreviews::clear);
     connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
     follow_floor_ticks();
+    follow_pulse(this, shared_);
   }
 }
 
@@ -145,10 +165,21 @@ OrderNotifier::OrderNotifier(QObject* parent)
     : QObject(parent),
       carts_(new CartRegistry(this)),
       dine_in_(new frame::DineInFlags(this)),
-      menu_(new MenuItemListModel(this)) {
+      menu_(new MenuItemListModel(this)),
+      own_facts_(new frame::ScopeFacts(core_bridge::CoreHandle{}, this)),
+      category_model_(new CategoryListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
   staff_previews_ = new StaffDrinkPreviews(core_, this);
+  follow_facts();
   follow_language();
+}
+
+void OrderNotifier::follow_facts() {
+  disconnect(facts_link_);
+  disconnect(reconcile_link_);
+  facts_link_ = connect(facts(), &frame::ScopeFacts::changed, this, &OrderNotifier::changed);
+  reconcile_link_ =
+      connect(facts(), &frame::ScopeFacts::tillReconcileRequested, this, &OrderNotifier::tillReconcileRequested);
 }
 
 // The menu's names are the core's, in the language in force: every language change (the texts'
@@ -187,6 +218,7 @@ void OrderNotifier::set_shared(frame::SharedState* shared) {
   if (shared_) {
     disconnect(shared_->ticks()->carts_cleared(), nullptr, carts_, nullptr);
     disconnect(shared_->ticks()->ticket(), nullptr, staff_previews_, nullptr);
+    disconnect(shared_->connectivity_pulse(), nullptr, this, nullptr);
   }
   shared_ = shared;
   emit sharedChanged();
@@ -198,6 +230,8 @@ void OrderNotifier::set_shared(frame::SharedState* shared) {
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
   connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
   follow_floor_ticks();
+  follow_facts();
+  follow_pulse(this, shared_);
   carts_->rebuild();
   identity_.reset();
   read_session();
@@ -225,15 +259,14 @@ void OrderNotifier::make_category_list() {
   for (const core_bridge::MenuItemView& item : menu_->rows()) {
     if (item.is_active && item.category_id) ++counts[*item.category_id];
   }
-  QVariantList out;
+  QList<core_bridge::CategoryView> active;
+  QHash<QString, int> shown;
   for (const core_bridge::CategoryView& c : categories_) {
-    if (c.is_active)
-      out.append(QVariantMap{{QStringLiteral("id"), c.id}, {QStringLiteral("name"), c.name},
-                             {QStringLiteral("itemCount"), counts.value(c.id)}});
+    if (!c.is_active) continue;
+    active.append(c);
+    shown.insert(c.id, counts.value(c.id));
   }
-  if (out == category_list_) return;
-  category_list_ = std::move(out);
-  emit categoryListChanged();
+  category_model_->apply(active, shown);
 }
 
 QVariantMap OrderNotifier::categoryStyle(const QString& name, bool dark) {
@@ -266,7 +299,8 @@ void OrderNotifier::countFor(CartNotifier* cart) {
 QVariantMap OrderNotifier::ctaFor(CartNotifier* cart, bool has_own_till) const {
   if (cart == nullptr) return {};
   const bool on_ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id()).has_value();
-  const SellCta cta = sell_cta_for(is_waiter_, cart->table_id(), on_ticket, require_table_, has_own_till, cart->totals());
+  const SellCta cta =
+      sell_cta_for(is_waiter(), cart->table_id(), on_ticket, require_table_for_orders(), has_own_till, cart->totals());
   return {{QStringLiteral("isFire"), cta.is_fire},
           {QStringLiteral("labelKey"), cta.label_key},
           {QStringLiteral("amountMinor"), cta.amount_minor},
@@ -279,7 +313,7 @@ QVariantMap OrderNotifier::ctaFor(CartNotifier* cart, bool has_own_till) const {
 QVariantMap OrderNotifier::headerFor(CartNotifier* cart, bool wide) const {
   if (cart == nullptr) return {};
   OrderHeaderInput in;
-  in.is_waiter = is_waiter_;
+  in.is_waiter = is_waiter();
   in.wide = wide;
   in.dine_in = dine_in_->of(cart->table_id())->value();
   in.ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id());
@@ -354,20 +388,13 @@ OrderNotifier::~OrderNotifier() = default;
 QDateTime OrderNotifier::now_utc() const {
   if (now_utc_) return now_utc_().toUTC();
   // The terminal's clock set right by the core's measured skew (terminal minus server).
-  return QDateTime::currentDateTimeUtc().addSecs(-60LL * clock_skew_);
+  return QDateTime::currentDateTimeUtc().addSecs(-60LL * clock_skew_minutes());
 }
 
 void OrderNotifier::read_session() {
-  const auto session = api::current_session(core_);
-  const std::optional<core_bridge::SessionSnapshot> s = session.ok() ? session.value() : std::nullopt;
-  const auto can = [this](const QString& capability) {
-    const Reply<bool> r = api::can(core_, capability);
-    return r.ok() && r.value();
-  };
-  is_waiter_ = !(can(QStringLiteral("payments.take")) || can(QStringLiteral("till.open")));
-  currency_ = s ? s->currency_code : QString();
-  display_name_ = s ? s->display_name : QString();
-  require_table_ = s ? s->require_table_for_orders : false;
+  // The facts ask this notifier's core while the shared state has none of its own.
+  facts()->set_core(core_);
+  facts()->read_session();
 }
 
 QVariant OrderNotifier::customerOf(const QVariant& customer_id) const {
@@ -434,9 +461,8 @@ CartNotifier* OrderNotifier::cartFor(const QVariant& table_id) {
 // --- start-up ---
 
 void OrderNotifier::ensure_init(Done done) {
-  const auto session = api::current_session(core_);
-  std::optional<QString> identity;
-  if (session.ok() && session.value()) identity = session.value()->user_id;
+  read_session();
+  const std::optional<QString> identity = facts()->user_id();
   if (identity_ && identity_ == identity) return finish(done);
   if (identity_) carts_->rebuild();
   identity_ = identity;
@@ -445,26 +471,25 @@ void OrderNotifier::ensure_init(Done done) {
 
 void OrderNotifier::init(Done done) {
   read_session();
-  const Reply<qint32> skew = api::clock_skew_minutes(core_);
-  if (skew.ok()) clock_skew_ = skew.value();
+  facts()->read_clock_skew();
   loading_catalog_ = true;
   emit changed();
   Join first([this, done = std::move(done)] {
     fetch_catalog_if_empty([this, done] {
       Join second([this, done] {
-        refresh_connectivity([this, done] {
+        facts()->refresh_connectivity(while_alive(this, [this, done] {
           sync_floor();
           finish(done);
-        });
+        }));
       });
       load_drafts(second.part());
       load_floor(second.part());
       second.seal();
     });
   });
-  if (!is_waiter_) emit tillReconcileRequested();
+  if (!is_waiter()) emit tillReconcileRequested();
   load_catalog(first.part());
-  if (!is_waiter_) load_till_stats(first.part());
+  if (!is_waiter()) facts()->load_till_stats(while_alive(this, first.part()));
   load_open_tickets(first.part());
   first.seal();
 }
@@ -504,8 +529,7 @@ void OrderNotifier::read_catalog(std::function<void(bool)> done) {
 }
 
 void OrderNotifier::fetch_catalog_if_empty(Done done) {
-  const auto session = api::current_session(core_);
-  const bool signed_in = session.ok() && session.value().has_value();
+  const bool signed_in = facts()->user_id().has_value();
   if (!categories_.isEmpty() || menu_->rowCount() > 0 || !signed_in) return finish(done);
   loading_catalog_ = true;
   emit changed();
@@ -577,6 +601,7 @@ void OrderNotifier::load_floor(Done done) {
                   if (floor.ok()) floor_ = floor.value();
                   if (transfers.ok()) transfers_ = transfers.value();
                   if (arrivals.ok()) arrivals_ = arrivals.value();
+                  emit floorChanged();
                   emit changed();
                   finish(done);
                 });
@@ -600,53 +625,9 @@ void OrderNotifier::load_open_tickets(Done done) {
       report(*error);
     } else {
       tickets_ = r.value();
+      emit floorChanged();
       emit changed();
     }
-    finish(done);
-  });
-}
-
-void OrderNotifier::load_till_stats(Done done) {
-  if (is_waiter_) return finish(done);
-  const Reply<bool> visible = api::till_figures_visible(core_);
-  if (!visible.ok() || !visible.value()) return finish(done);
-  when(api::list_till_orders(core_), this, [this, done = std::move(done)](Reply<QList<core_bridge::OrderSummaryView>> orders) {
-    if (auto error = failure_of(orders)) {
-      report(*error);
-      return finish(done);
-    }
-    when(api::till_stats_checked(core_, orders.value()), this, [this, done](Reply<core_bridge::TillStatsView> stats) {
-      if (auto error = failure_of(stats)) {
-        report(*error);
-      } else {
-        till_sales_ = stats.value().total_minor;
-        till_orders_ = stats.value().orders;
-        emit changed();
-      }
-      finish(done);
-    });
-  });
-}
-
-void OrderNotifier::refresh_connectivity(Done done) {
-  const bool was_online = online_;
-  const bool was_paused = sync_auth_paused_;
-  when(api::refresh_connectivity(core_), this, [this, done = std::move(done), was_online, was_paused](Reply<bool> r) {
-    if (auto error = failure_of(r)) report(*error);
-    const bool online = r.ok() && r.value();
-    const Reply<core_bridge::SyncStatusView> status = api::sync_status(core_);
-    if (auto error = failure_of(status)) report(*error);
-    const Reply<qint32> skew = api::clock_skew_minutes(core_);
-    online_ = online;
-    if (status.ok()) {
-      sync_auth_paused_ = status.value().auth_paused;
-      pending_count_ = static_cast<int>(status.value().pending_count);
-      sync_failed_ = static_cast<int>(status.value().dead_count);
-    }
-    if (skew.ok()) clock_skew_ = skew.value();
-    emit changed();
-    if (sync_auth_paused_ && !was_paused && shared_) shared_->reauth_request()->bump();
-    if (!was_online && online && !is_waiter_) emit tillReconcileRequested();
     finish(done);
   });
 }
@@ -655,12 +636,14 @@ void OrderNotifier::refresh_connectivity(Done done) {
 
 void OrderNotifier::set_pending_covers(const QString& table_id, int covers) {
   covers_.insert(table_id, covers);
+  emit floorChanged();
   emit changed();
 }
 
 void OrderNotifier::drop_pending_covers(const std::optional<QString>& table_id) {
   if (!table_id || !covers_.contains(*table_id)) return;
   covers_.remove(*table_id);
+  emit floorChanged();
   emit changed();
 }
 
@@ -724,6 +707,7 @@ void OrderNotifier::swap_tables(const QString& first, const QString& second, std
            covers_.remove(second);
            if (a) covers_.insert(second, *a);
            if (b) covers_.insert(first, *b);
+           emit floorChanged();
            emit changed();
          }
          Join all([this, done, moved = !error] {
@@ -760,6 +744,14 @@ static std::optional<QString> table_of(const QList<core_bridge::TicketView>& tic
   return std::nullopt;
 }
 
+void OrderNotifier::after_sale(Done done) {
+  Join all(std::move(done));
+  facts()->load_till_stats(while_alive(this, all.part()));
+  load_drafts(all.part());
+  load_floor(all.part());
+  all.seal();
+}
+
 void OrderNotifier::after_bill_charged(const QString& ticket_id, Done done) {
   mirror_if_last(table_of(tickets_, ticket_id), ticket_id, QStringLiteral("dirty"), [this, done = std::move(done)] {
     Join all([this, done] {
@@ -768,7 +760,7 @@ void OrderNotifier::after_bill_charged(const QString& ticket_id, Done done) {
     });
     load_open_tickets(all.part());
     load_floor(all.part());
-    load_till_stats(all.part());
+    facts()->load_till_stats(while_alive(this, all.part()));
     all.seal();
   });
 }

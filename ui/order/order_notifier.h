@@ -1,18 +1,22 @@
 // What taking an order needs beyond one cart, for the signed-in user of one ready scope: the menu,
-// the held orders, the floor with its arrivals and transfers, the open tickets (bills), the till
-// figures and the connectivity counters; the acts on held orders, tables and bills; the item
-// services of the item and combo sheets; and the carts themselves (`carts()`, one per context).
+// the held orders, the floor with its arrivals and transfers, the open tickets (bills); the acts on
+// held orders, tables and bills; the item services of the item and combo sheets; and the carts
+// themselves (`carts()`, one per context). The session, the connectivity counters and the till
+// figures are the scope's facts (`frame::ScopeFacts`, the shared state's `facts`), which this
+// notifier reads and starts reading; their changes are told as this notifier's `changed` too.
 // Everything is read from the core; nothing here prices, totals or decides a permission.
 //
 // Start-up: `ensure_init` reads the session's identity; for the same user again it does nothing,
 // for another user it rebuilds every cart first, then runs `init`:
-//   1. session, waiter flag and clock skew set in one change, the catalog marked loading;
-//   2. together: (teller only) the till reconcile request, the catalog, (teller only) the till
-//      figures, the open tickets;
+//   1. the facts' session and clock skew read, the catalog marked loading;
+//   2. together: (teller only) the till reconcile request, the catalog, (teller only) the facts'
+//      till figures, the open tickets;
 //   3. an empty catalog with a session: one server pull, one reload;
 //   4. together: the held orders and the floor;
-//   5. the connectivity counters;
+//   5. the facts' connectivity counters;
 //   6. the floor pulled from the server and re-read, not awaited.
+// After a sale (`after_sale`, the sell screen's charge ended with an outcome) the till figures, the
+// held orders and the floor are read again together.
 // Once started up, every language change reads the catalog again (its names are the core's, in the
 // language in force); only the last catalog read's answer counts.
 //
@@ -34,6 +38,7 @@
 // | void_ticket_line     | void_ticket_line   | tickets; none after a refusal                  |
 // | set_bill_customer    | set_ticket_customer| tickets; none after a refusal                  |
 // | after_bill_charged   | -                  | tickets, floor, till figures                   |
+// | after_sale           | -                  | till figures, held orders, floor               |
 // | resume_draft         | switch_to_draft    | the cart left, the order's cart, held orders,  |
 // |                      |                    | floor; after a refusal the held orders only    |
 // | discard_draft        | discard_draft      | held orders and floor (also on refusal)        |
@@ -71,10 +76,12 @@
 #include "core_bridge/velto_error.h"
 #include "frame/keyed_rows.h"
 #include "frame/providers.h"
+#include "frame/scope_facts.h"
 #include "frame/timer_source.h"
 #include "checkout/chit_printing.h"
 #include "frame/kitchen_routing.h"
 #include "order/cart_notes.h"
+#include "order/categories_notifier.h"
 #include "order/cart_notifier.h"
 #include "order/order_calls.h"
 #include "order/sell_controller.h"
@@ -166,18 +173,13 @@ class OrderNotifier : public QObject {
   Q_PROPERTY(bool requireTableForOrders READ require_table_for_orders NOTIFY changed)
   Q_PROPERTY(bool isLoadingCatalog READ is_loading_catalog NOTIFY changed)
   Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
-  Q_PROPERTY(bool isOnline READ is_online NOTIFY changed)
-  Q_PROPERTY(int pendingCount READ pending_count NOTIFY changed)
-  Q_PROPERTY(int syncFailed READ sync_failed NOTIFY changed)
-  Q_PROPERTY(qint64 tillSalesMinor READ till_sales_minor NOTIFY changed)
-  Q_PROPERTY(qint64 tillOrderCount READ till_order_count NOTIFY changed)
   Q_PROPERTY(velto::ui::order::MenuItemListModel* menuItems READ menu_items CONSTANT)
   Q_PROPERTY(velto::ui::order::MenuFilterModel* visibleItems READ visible_items CONSTANT)
   Q_PROPERTY(velto::ui::order::CartRegistry* carts READ carts CONSTANT)
   Q_PROPERTY(int draftCount READ draft_count NOTIFY changed)
-  // The menu's active categories as [{id, name, itemCount}] (the count of its active items), in the
-  // menu's order.
-  Q_PROPERTY(QVariantList categoryList READ category_list NOTIFY categoryListChanged)
+  // The menu's active categories, in the menu's order, each with the count of its active items
+  // (`itemCount`); changed by rows, and only by a catalog read that changed them.
+  Q_PROPERTY(velto::ui::order::CategoryListModel* categories READ category_model CONSTANT)
   // The scope's shared state (QML's way in): setting it reads the session and starts up.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   // True only while `refreshServerData` runs. Appended after `shared`: placed among the properties
@@ -207,25 +209,22 @@ class OrderNotifier : public QObject {
   QDateTime now_utc() const;
 
   // --- state ---
-  bool is_waiter() const { return is_waiter_; }
-  const QString& currency() const { return currency_; }
-  const QString& display_name() const { return display_name_; }
-  bool require_table_for_orders() const { return require_table_; }
+  // The session, connectivity and till facts are the scope's (`facts`), told here as well.
+  frame::ScopeFacts* facts() const { return shared_ ? shared_->facts() : own_facts_; }
+  bool is_waiter() const { return facts()->is_waiter(); }
+  const QString& currency() const { return facts()->currency(); }
+  const QString& display_name() const { return facts()->display_name(); }
+  bool require_table_for_orders() const { return facts()->require_table_for_orders(); }
   bool is_loading_catalog() const { return loading_catalog_; }
   bool is_syncing_data() const { return syncing_data_; }
   bool has_floor() const { return floor_ && (!floor_->sections.isEmpty() || !floor_->tables.isEmpty()); }
-  bool is_online() const { return online_; }
-  int pending_count() const { return pending_count_; }
-  int sync_failed() const { return sync_failed_; }
-  bool sync_auth_paused() const { return sync_auth_paused_; }
-  int clock_skew_minutes() const { return clock_skew_; }
-  qint64 till_sales_minor() const { return till_sales_; }
-  qint64 till_order_count() const { return till_orders_; }
+  bool sync_auth_paused() const { return facts()->sync_auth_paused(); }
+  int clock_skew_minutes() const { return facts()->clock_skew_minutes(); }
   const QList<core_bridge::CategoryView>& categories() const { return categories_; }
   MenuItemListModel* menu_items() const { return menu_; }
   MenuFilterModel* visible_items() const { return visible_; }
   int draft_count() const { return static_cast<int>(drafts_.size()); }
-  QVariantList category_list() const { return category_list_; }
+  CategoryListModel* category_model() const { return category_model_; }
   // The colour family of a category (or item) name in the dark or light theme: {styleKey,
   // background, backgroundStrong, foreground, accent}, asked of the core once per pair and kept.
   Q_INVOKABLE QVariantMap categoryStyle(const QString& name, bool dark);
@@ -245,8 +244,12 @@ class OrderNotifier : public QObject {
   void load_floor(Done done = {});
   void sync_floor(Done done = {});
   void load_open_tickets(Done done = {});
-  void load_till_stats(Done done = {});
-  void refresh_connectivity(Done done = {});
+  void load_till_stats(Done done = {}) { facts()->load_till_stats(std::move(done)); }
+  void refresh_connectivity(Done done = {}) { facts()->refresh_connectivity(std::move(done)); }
+  // After a sale: the till figures, the held orders and the floor read again, together (the cart
+  // reads itself).
+  void after_sale(Done done = {});
+  Q_INVOKABLE void afterSale() { after_sale(); }
   // The menu asked of the server by hand (the empty menu's action): the catalog pulled, then read,
   // then the held orders and the floor read together, and "chrome.sync_done" said once all that
   // stood. A pull the server refused for the sign-in asks for it again and says nothing more; any
@@ -394,7 +397,9 @@ class OrderNotifier : public QObject {
 
  signals:
   void changed();
-  void categoryListChanged();
+  // The floor, its arrivals and transfers, the open tickets or the guest counts changed (before
+  // `changed`, which follows every change).
+  void floorChanged();
   void syncingDataChanged();
   void sharedChanged();
   // The shell re-reads its state (a table seated, cleared, a bill charged ...).
@@ -404,6 +409,8 @@ class OrderNotifier : public QObject {
 
  private:
   void read_session();
+  // The facts in force tell their changes as this notifier's, and their till reconcile request.
+  void follow_facts();
   // The floor read again on the floor tick; the catalog (and the tiles' sheet answers) on the
   // catalog tick.
   void follow_floor_ticks();
@@ -440,19 +447,18 @@ class OrderNotifier : public QObject {
   QMetaObject::Connection floor_tick_link_;
   QMetaObject::Connection catalog_tick_link_;
 
+  frame::ScopeFacts* own_facts_;  // the facts without a shared state
+  QMetaObject::Connection facts_link_;
+  QMetaObject::Connection reconcile_link_;
   std::optional<QString> identity_;  // the user last initialised for; none: nobody yet
-  bool is_waiter_ = true;
-  QString currency_;
-  QString display_name_;
-  bool require_table_ = false;
   QHash<QString, int> covers_;
   bool held_running_ = false;
   QList<Done> held_waiting_;
   QList<core_bridge::CategoryView> categories_;
   QHash<QPair<QString, bool>, QVariantMap> styles_;  // (name, dark) to its style, kept for good
-  // The active categories with their counts, made again once per catalog read and told only when
-  // they differ (the chips and boxes are not built again on every other change of the state).
-  QVariantList category_list_;
+  // The active categories with their counts, made again once per catalog read, changed by rows
+  // only where they differ (the chips and boxes are not built again on every other change).
+  CategoryListModel* category_model_;
   void make_category_list();
   bool loading_catalog_ = true;
   bool syncing_data_ = false;
@@ -462,13 +468,6 @@ class OrderNotifier : public QObject {
   QList<core_bridge::BookingView> arrivals_;
   std::optional<core_bridge::FloorLayoutView> floor_;
   QList<core_bridge::TransferQueueView> transfers_;
-  bool online_ = true;
-  int pending_count_ = 0;
-  int sync_failed_ = 0;
-  bool sync_auth_paused_ = false;
-  int clock_skew_ = 0;
-  qint64 till_sales_ = 0;
-  qint64 till_orders_ = 0;
 };
 
 }  // namespace velto::ui::order

@@ -84,6 +84,8 @@ TEST_F(OrderNotifierTest, EachActRereadsWhatItMayHaveChanged) {
        [](OrderNotifier& o) { o.set_bill_customer(QStringLiteral("away"), QStringLiteral("c1")); }, {}},
       {"bill charged (takeaway)", 0, false, [](OrderNotifier& o) { o.after_bill_charged(QStringLiteral("away")); },
        sorted(tickets_floor + QStringList{QStringLiteral("list_till_orders")})},
+      {"after a sale", 0, false, [](OrderNotifier& o) { o.after_sale(); },
+       sorted(drafts_floor + QStringList{QStringLiteral("list_till_orders")})},
       {"discard a held order", fn::discard_draft, false,
        [](OrderNotifier& o) { o.discard_draft(QStringLiteral("h1")); }, drafts_floor},
       {"discard refused", fn::discard_draft, true, [](OrderNotifier& o) { o.discard_draft(QStringLiteral("h1")); },
@@ -338,8 +340,8 @@ TEST_F(OrderNotifierTest, ALanguageChangeReadsTheMenuAgainInTheNewLanguage) {
     menu_in(c.category, c.item);
     VeltoLocale::instance()->set(QString::fromLatin1(c.language));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown_name() == c.item; }));
-    ASSERT_EQ(order->category_list().size(), 1);
-    EXPECT_EQ(order->category_list()[0].toMap().value(QStringLiteral("name")).toString(), c.category);
+    ASSERT_EQ(order->category_model()->rows().size(), 1);
+    EXPECT_EQ(order->category_model()->rows()[0].name, c.category);
     order->visible_items()->setFilter({}, c.search);
     EXPECT_EQ(order->visible_items()->count(), 1);
     order->visible_items()->setFilter({}, c.old_search);
@@ -375,9 +377,11 @@ TEST_F(OrderNotifierTest, TheCategoriesCountTheirActiveItemsAndChangeOnlyWithThe
   scripted.answer(fn::list_menu_items, items);
   const auto counts = [&] {
     QStringList out;
-    for (const QVariant& c : order->category_list()) {
-      const QVariantMap m = c.toMap();
-      out.append(m.value(QStringLiteral("id")).toString() + "=" + m.value(QStringLiteral("itemCount")).toString());
+    const CategoryListModel* model = order->category_model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+      const QModelIndex at = model->index(i);
+      out.append(model->data(at, CategoryListModel::IdRole).toString() + "=" +
+                 model->data(at, CategoryListModel::ItemCountRole).toString());
     }
     return out;
   };
@@ -386,7 +390,7 @@ TEST_F(OrderNotifierTest, TheCategoriesCountTheirActiveItemsAndChangeOnlyWithThe
     order->load_catalog([read] { *read = true; });
     return QTest::qWaitFor([read] { return *read; });
   };
-  QSignalSpy told(order.get(), &OrderNotifier::categoryListChanged);
+  QSignalSpy told(order->category_model(), &CategoryListModel::revisionChanged);
   ASSERT_TRUE(read_catalog());
   EXPECT_EQ(counts(), (QStringList{QStringLiteral("drinks=2"), QStringLiteral("food=0")}));
   EXPECT_EQ(told.size(), 1);
@@ -555,6 +559,22 @@ TEST_F(OrderNotifierTest, AMenuRefreshAskedWhileOneRunsStartsNothing) {
   order->refresh_server_data();
   settle();
   EXPECT_EQ(calls_since(from, {fn::refresh_catalog}).size(), 2);
+}
+
+// The sell family's facts follow the connectivity pulse: the core's sync status is copied in, with
+// no probe of the link of its own.
+TEST_F(OrderNotifierTest, TheConnectivityPulseCopiesTheSyncStatusIn) {
+  core_bridge::SyncStatusView status;
+  status.online = true;
+  status.pending_count = 3;
+  status.dead_count = 1;
+  scripted.answer(fn::sync_status, status);
+  const int from = next_index();
+  shared.connectivity_pulse()->bump();
+  EXPECT_EQ(calls_since(from, {fn::sync_status}).size(), 1);
+  EXPECT_TRUE(calls_since(from, {fn::refresh_connectivity}).isEmpty());
+  EXPECT_EQ(order->facts()->pending_count(), 3);
+  EXPECT_EQ(order->facts()->sync_failed(), 1);
 }
 
 TEST_F(OrderNotifierTest, TheReauthRequestRisesOnlyWhenSendingBecomesPaused) {

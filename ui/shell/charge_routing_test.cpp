@@ -139,5 +139,59 @@ TEST_F(ShellChargeRouting, TheSellScreenAndTheQueueOpenTheOneChargeFlowOneCharge
   EXPECT_EQ(Overlays::instance()->panelHostOf(page), panel);
 }
 
+// After a sale the sell screen reads again what the sale changed beside its cart: the till's
+// figures, the held orders (the one it completed) and the floor; a charge that sold nothing reads
+// the cart only.
+TEST_F(ShellChargeRouting, AfterASaleTheSellScreenReadsTheTillHeldOrdersAndFloorAgain) {
+  constexpr int can = 23, cart_lines = 51, floor_layout = 128, list_drafts = 168, list_till_orders = 178,
+                till_figures_visible = 299;
+  // A teller, who sees the till's figures.
+  fake.answer(can, true);
+  fake.answer(till_figures_visible, true);
+  frame::ManualTimerSource timers;
+  ReadyScope scope;
+  ReadyScope::Config config;
+  config.core = core;
+  config.timers = &timers;
+  config.capabilities = [](const cb::CoreHandle&) -> CapabilityTest { return [](const QString&) { return true; }; };
+  scope.start_with(config);
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QQmlComponent component(&engine);
+  component.setData(kHost, QUrl::fromLocalFile(QStringLiteral("/charge_routing_test.qml")));
+  std::unique_ptr<QObject> host(component.createWithInitialProperties(
+      {{QStringLiteral("container"), QVariant::fromValue(scope.container())}}));
+  ASSERT_TRUE(host) << component.errorString().toStdString();
+  auto* root = qobject_cast<QQuickWindow*>(host.get())->contentItem();
+  QQuickItem* shell = find_item(root, QStringLiteral("role-shell"));
+  ASSERT_TRUE(shell);
+  QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(QVariant, QStringLiteral("sell")));
+  settle();
+  QQuickItem* sell = find_item(root, QStringLiteral("screen-sell"));
+  ASSERT_TRUE(sell);
+  settle();
+
+  struct Case {
+    const char* name;
+    QVariant outcome;
+    int reads;  // of each of the till, the held orders and the floor
+  };
+  const Case cases[] = {
+      {"nothing charged", QVariant(), 0},
+      {"a sale", QVariantMap{{QStringLiteral("orderId"), QStringLiteral("o-1")}, {QStringLiteral("totalMinor"), 4500}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto cart = fake.calls_of(cart_lines), till = fake.calls_of(list_till_orders),
+               held = fake.calls_of(list_drafts), floor = fake.calls_of(floor_layout);
+    QMetaObject::invokeMethod(sell, "chargeEnded", Q_ARG(QVariant, c.outcome));
+    settle();
+    EXPECT_EQ(fake.calls_of(cart_lines), cart + 1);
+    EXPECT_EQ(fake.calls_of(list_till_orders), till + c.reads);
+    EXPECT_EQ(fake.calls_of(list_drafts), held + c.reads);
+    EXPECT_EQ(fake.calls_of(floor_layout), floor + c.reads);
+  }
+}
+
 }  // namespace charge_routing_test
 }  // namespace velto::ui::shell

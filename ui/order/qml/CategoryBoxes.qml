@@ -32,20 +32,22 @@ Item {
         clip: true
         cellWidth: root.boxWidth + root.gap
         cellHeight: root.boxHeight + root.gap
-        model: root.order.categoryList
+        model: root.order.categories
         delegate: Item {
             id: cell
-            required property var modelData
+            required property string categoryId
+            required property string name
+            required property int itemCount
             width: root.boxWidth
             height: root.boxHeight
             CategoryBox {
                 anchors.fill: parent
-                categoryId: cell.modelData.id
-                name: cell.modelData.name
-                subtitle: Texts.revision >= 0 ? cell.modelData.itemCount + " " + Texts.tr("order.items") : ""
-                readonly property string accent: root.order.categoryStyle(cell.modelData.name, Theme.dark).accent ?? ""
+                categoryId: cell.categoryId
+                name: cell.name
+                subtitle: Texts.revision >= 0 ? cell.itemCount + " " + Texts.tr("order.items") : ""
+                readonly property string accent: root.order.categoryStyle(cell.name, Theme.dark).accent ?? ""
                 colour: accent !== "" ? Theme.hexColor(accent) : Theme.primary
-                onTapped: root.picked(cell.modelData.id)
+                onTapped: root.picked(cell.categoryId)
             }
         }
     }

@@ -29,24 +29,10 @@ Item {
     readonly property real tileWidth: (available - (columns - 1) * 12) / columns
     // The fast-sell home: the boxes stand where the items do.
     readonly property bool boxesShown: fast && !searchOpen && categoryId === ""
-    // The category picked, while it is still on the menu (none: an empty name and no items).
-    readonly property var category: {
-        const list = order.categoryList
-        for (let i = 0; i < list.length; ++i) {
-            if (list[i].id === categoryId)
-                return list[i]
-        }
-        return null
-    }
-
-    // The menu's category names by id: a tile takes the colour of its category's name.
-    readonly property var categoryNames: {
-        const names = {}
-        const list = order.categoryList
-        for (let i = 0; i < list.length; ++i)
-            names[list[i].id] = list[i].name
-        return names
-    }
+    // The name and item count of the category picked, while it is still on the menu (none: an
+    // empty name and no items); they follow the categories' rows.
+    readonly property string categoryName: order.categories.revision >= 0 ? order.categories.nameOf(categoryId) : ""
+    readonly property int categoryCount: order.categories.revision >= 0 ? order.categories.itemCountOf(categoryId) : 0
     // The colour of a category (or item) name in the theme shown (without a core, the theme's own).
     function colourOf(name) {
         const accent = order.categoryStyle(name, Theme.dark).accent
@@ -124,7 +110,7 @@ Item {
             Text {
                 objectName: "category-bar-name"
                 width: parent.width
-                text: root.category !== null ? root.category.name : ""
+                text: root.categoryName
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
@@ -134,7 +120,7 @@ Item {
             Text {
                 objectName: "category-bar-count"
                 width: parent.width
-                text: Texts.revision >= 0 ? (root.category !== null ? root.category.itemCount : 0) + " " + Texts.tr("order.items") : ""
+                text: Texts.revision >= 0 ? root.categoryCount + " " + Texts.tr("order.items") : ""
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
@@ -161,16 +147,18 @@ Item {
             onTapped: root.categoryId = ""
         }
         Repeater {
-            model: root.order.categoryList
+            model: root.order.categories
             delegate: VeltoChip {
-                required property var modelData
-                objectName: "category-" + modelData.id
+                id: chip
+                required property string categoryId
+                required property string name
+                objectName: "category-" + categoryId
                 // Centred by the row's own height: a chip the repeater lets go of has no parent
                 // for a moment, and an anchor to it would read a null item.
                 y: (chipRow.height - height) / 2
-                label: modelData.name
-                selected: root.categoryId === modelData.id
-                onTapped: root.categoryId = modelData.id
+                label: name
+                selected: root.categoryId === chip.categoryId
+                onTapped: root.categoryId = chip.categoryId
             }
         }
     }
@@ -221,7 +209,8 @@ Item {
         delegate: SellTile {
             required picture
             required property string categoryId
-            readonly property string categoryName: root.categoryNames[categoryId] ?? ""
+            // A tile takes the colour of its category's name.
+            readonly property string categoryName: root.order.categories.revision >= 0 ? root.order.categories.nameOf(categoryId) : ""
             width: root.tileWidth
             height: grid.cellHeight - 12
             accent: root.colourOf(categoryName !== "" ? categoryName : name)

@@ -198,11 +198,14 @@ VeltoPageScaffold {
         }
     }
     // The charge flow ended (its outcome, or undefined when nothing was charged): the cart is read
-    // again either way (a sale completed its held order in the core) and unlocked.
+    // again either way (a sale completed its held order in the core) and unlocked; after a sale the
+    // till figures, the held orders and the floor too.
     function chargeEnded(outcome) {
         screen.chargePinned = false
         if (screen.cart)
             screen.cart.reload()
+        if (outcome !== undefined && outcome !== null && screen.order)
+            screen.order.afterSale()
     }
     function act() {
         if (!cta.enabled)

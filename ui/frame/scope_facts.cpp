@@ -1,0 +1,142 @@
+#include "frame/scope_facts.h"
+
+#include <QFuture>
+#include <QList>
+
+#include <utility>
+
+#include "core_bridge/gen/records.h"
+#include "core_bridge/gen/stubs.h"
+#include "core_bridge/reply.h"
+#include "frame/providers.h"
+
+namespace velto::ui::frame {
+
+namespace api = core_bridge::api;
+using core_bridge::Reply;
+using core_bridge::VeltoError;
+
+namespace {
+
+void finish(const ScopeFacts::Done& done) {
+  if (done) done();
+}
+
+// Runs `handle` with the reply of `future` on the GUI thread, unless `owner` is gone by then.
+template <class T, class F>
+void when(QFuture<Reply<T>> future, QObject* owner, F handle) {
+  future.then(QtFuture::Launch::Sync, [owner = QPointer<QObject>(owner), handle = std::move(handle)](Reply<T> reply) mutable {
+    if (owner) handle(std::move(reply));
+  });
+}
+
+template <class T>
+std::optional<VeltoError> failure_of(const Reply<T>& reply) {
+  if (reply.ok()) return std::nullopt;
+  if (const VeltoError* error = reply.error()) return *error;
+  return VeltoError::internal(QString());
+}
+
+}  // namespace
+
+ScopeFacts::ScopeFacts(SharedState* shared, QObject* parent) : QObject(parent), shared_(shared) {}
+
+ScopeFacts::ScopeFacts(core_bridge::CoreHandle core, QObject* parent) : QObject(parent), core_(std::move(core)) {}
+
+core_bridge::CoreHandle ScopeFacts::core() const {
+  return shared_ && shared_->core().valid() ? shared_->core() : core_;
+}
+
+void ScopeFacts::report(const VeltoError& error) const {
+  if (shared_) shared_->connectivity_refresh()->report_error(error);
+}
+
+void ScopeFacts::read_session() {
+  const core_bridge::CoreHandle c = core();
+  const auto session = api::current_session(c);
+  const std::optional<core_bridge::SessionSnapshot> s = session.ok() ? session.value() : std::nullopt;
+  const auto can = [&c](const QString& capability) {
+    const Reply<bool> r = api::can(c, capability);
+    return r.ok() && r.value();
+  };
+  const std::optional<QString> user = s ? std::optional<QString>(s->user_id) : std::nullopt;
+  const bool waiter = !(can(QStringLiteral("payments.take")) || can(QStringLiteral("till.open")));
+  const QString currency = s ? s->currency_code : QString();
+  const QString name = s ? s->display_name : QString();
+  const bool require_table = s ? s->require_table_for_orders : false;
+  if (user == user_id_ && waiter == is_waiter_ && currency == currency_ && name == display_name_ &&
+      require_table == require_table_)
+    return;
+  user_id_ = user;
+  is_waiter_ = waiter;
+  currency_ = currency;
+  display_name_ = name;
+  require_table_ = require_table;
+  emit changed();
+}
+
+void ScopeFacts::read_clock_skew() {
+  const Reply<qint32> skew = api::clock_skew_minutes(core());
+  if (!skew.ok() || skew.value() == clock_skew_) return;
+  clock_skew_ = skew.value();
+  emit changed();
+}
+
+void ScopeFacts::refresh_connectivity(Done done) {
+  when(api::refresh_connectivity(core()), this, [this, done = std::move(done)](Reply<bool> r) {
+    if (auto error = failure_of(r)) report(*error);
+    sync_from_status(r.ok() && r.value());
+    finish(done);
+  });
+}
+
+void ScopeFacts::sync_from_status(std::optional<bool> online) {
+  const core_bridge::CoreHandle c = core();
+  const Reply<core_bridge::SyncStatusView> status = api::sync_status(c);
+  // An unreadable status alone changes nothing (quietly: the pulse that asked is the watch's own);
+  // after a probe, the probe's answer stands and the failure goes to the watch.
+  if (!status.ok() && !online) return;
+  if (auto error = failure_of(status)) report(*error);
+  const bool was_online = online_;
+  const bool was_paused = sync_auth_paused_;
+  const Reply<qint32> skew = api::clock_skew_minutes(c);
+  if (online) {
+    online_ = *online;
+  } else if (status.ok()) {
+    online_ = status.value().online;
+  }
+  if (status.ok()) {
+    sync_auth_paused_ = status.value().auth_paused;
+    pending_count_ = static_cast<int>(status.value().pending_count);
+    sync_failed_ = static_cast<int>(status.value().dead_count);
+  }
+  if (skew.ok()) clock_skew_ = skew.value();
+  emit changed();
+  if (sync_auth_paused_ && !was_paused && shared_) shared_->reauth_request()->bump();
+  if (!was_online && online_ && !is_waiter_) emit tillReconcileRequested();
+}
+
+void ScopeFacts::load_till_stats(Done done) {
+  if (is_waiter_) return finish(done);
+  const core_bridge::CoreHandle c = core();
+  const Reply<bool> visible = api::till_figures_visible(c);
+  if (!visible.ok() || !visible.value()) return finish(done);
+  when(api::list_till_orders(c), this, [this, c, done = std::move(done)](Reply<QList<core_bridge::OrderSummaryView>> orders) {
+    if (auto error = failure_of(orders)) {
+      report(*error);
+      return finish(done);
+    }
+    when(api::till_stats_checked(c, orders.value()), this, [this, done](Reply<core_bridge::TillStatsView> stats) {
+      if (auto error = failure_of(stats)) {
+        report(*error);
+      } else {
+        till_sales_ = stats.value().total_minor;
+        till_orders_ = stats.value().orders;
+        emit changed();
+      }
+      finish(done);
+    });
+  });
+}
+
+}  // namespace velto::ui::frame

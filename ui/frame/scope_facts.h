@@ -1,0 +1,121 @@
+// The facts of the ready scope every screen family reads: who is signed in (the session's user,
+// whether they take no money, the currency, the display name, whether dine-in needs a table), the
+// connectivity counters (online, waiting and failed sends, sending paused for a new sign-in, the
+// clock skew) and the teller's till figures. One per `SharedState` (`facts`); a notifier made
+// without a shared state keeps one of its own over its core.
+//
+// | read                  | core calls                                      | on failure           |
+// |-----------------------|-------------------------------------------------|----------------------|
+// | read_session          | current_session, can (sync)                     | no session           |
+// | refresh_connectivity  | refresh_connectivity, then as sync_from_status  | reported, kept       |
+// | sync_from_status      | sync_status, clock_skew_minutes (sync)          | nothing changes      |
+// | load_till_stats       | till_figures_visible (sync), list_till_orders,  | reported, kept       |
+// |                       | till_stats_checked; a waiter reads none         |                      |
+//
+// The sell family runs `sync_from_status` on every connectivity pulse. Paused sending anew moves the
+// re-sign-in request; the terminal back online asks a teller's till to be reconciled (the shell routes
+// `tillReconcileRequested`). Failed reads go to the connectivity watch. GUI thread only; a reply that
+// arrives after the object is gone is dropped.
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/velto_error.h"
+
+namespace velto::ui::frame {
+
+class SharedState;
+
+class ScopeFacts : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("owned by the ready scope's shared state")
+  Q_PROPERTY(bool isWaiter READ is_waiter NOTIFY changed)
+  Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  Q_PROPERTY(QString displayName READ display_name NOTIFY changed)
+  Q_PROPERTY(bool requireTableForOrders READ require_table_for_orders NOTIFY changed)
+  Q_PROPERTY(bool isOnline READ is_online NOTIFY changed)
+  Q_PROPERTY(int pendingCount READ pending_count NOTIFY changed)
+  Q_PROPERTY(int syncFailed READ sync_failed NOTIFY changed)
+  Q_PROPERTY(bool syncAuthPaused READ sync_auth_paused NOTIFY changed)
+  Q_PROPERTY(int clockSkewMinutes READ clock_skew_minutes NOTIFY changed)
+  Q_PROPERTY(qint64 tillSalesMinor READ till_sales_minor NOTIFY changed)
+  Q_PROPERTY(qint64 tillOrderCount READ till_order_count NOTIFY changed)
+
+ public:
+  using Done = std::function<void()>;
+
+  // The facts of `shared`'s scope: its core, its connectivity pulse, watch and re-sign-in request.
+  explicit ScopeFacts(SharedState* shared, QObject* parent = nullptr);
+  // Facts over `core` alone: no pulse, no watch, no re-sign-in request.
+  explicit ScopeFacts(core_bridge::CoreHandle core, QObject* parent = nullptr);
+
+  // The shared state's core while it has one, else the core handed here.
+  core_bridge::CoreHandle core() const;
+  void set_core(core_bridge::CoreHandle core) { core_ = std::move(core); }
+
+  // --- the session ---
+  // The signed-in user's id; none when nobody is signed in.
+  const std::optional<QString>& user_id() const { return user_id_; }
+  bool is_waiter() const { return is_waiter_; }
+  const QString& currency() const { return currency_; }
+  const QString& display_name() const { return display_name_; }
+  bool require_table_for_orders() const { return require_table_; }
+  // --- connectivity ---
+  bool is_online() const { return online_; }
+  int pending_count() const { return pending_count_; }
+  int sync_failed() const { return sync_failed_; }
+  bool sync_auth_paused() const { return sync_auth_paused_; }
+  int clock_skew_minutes() const { return clock_skew_; }
+  // --- the teller's till ---
+  qint64 till_sales_minor() const { return till_sales_; }
+  qint64 till_order_count() const { return till_orders_; }
+
+  // The session read again (synchronously); says `changed` only when a fact moved.
+  void read_session();
+  // The clock skew read again (synchronously).
+  void read_clock_skew();
+  // The core checks the link, then the counters are read as by `sync_from_status` (`done` once
+  // that stood, failed or not).
+  void refresh_connectivity(Done done = {});
+  // The core's sync status copied in, with the clock skew; an unreadable status changes nothing.
+  Q_INVOKABLE void syncFromStatus() { sync_from_status(); }
+  void sync_from_status(std::optional<bool> online = std::nullopt);
+  // The figures of the signed-in teller's till (nothing for a waiter, or when the figures are not
+  // for this user to see).
+  void load_till_stats(Done done = {});
+
+ signals:
+  void changed();
+  // The shell asks the core to reconcile the open till (the terminal came back online).
+  void tillReconcileRequested();
+
+ private:
+  void report(const core_bridge::VeltoError& error) const;
+
+  QPointer<SharedState> shared_;
+  core_bridge::CoreHandle core_;
+  std::optional<QString> user_id_;
+  bool is_waiter_ = true;
+  QString currency_;
+  QString display_name_;
+  bool require_table_ = false;
+  bool online_ = true;
+  int pending_count_ = 0;
+  int sync_failed_ = 0;
+  bool sync_auth_paused_ = false;
+  int clock_skew_ = 0;
+  qint64 till_sales_ = 0;
+  qint64 till_orders_ = 0;
+};
+
+}  // namespace velto::ui::frame
