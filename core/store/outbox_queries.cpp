@@ -87,8 +87,8 @@ Result<std::vector<OutboxEntry>> outbox_list_open_of_types(Store& store, std::sp
   sql += ") ORDER BY seq ASC";
 
   auto locked = store.store_lock();
-  // Prepared per call: the text differs with the number of types.
-  auto st = locked.conn().prepare(sql);
+  // Kept once prepared, one text per count of types (callers ask with a handful of fixed lists).
+  auto st = locked.conn().prepare_cached(sql);
   if (!st) return fail(sqlite::to_velto_error(st.error()));
   for (std::size_t i = 0; i < op_types.size(); ++i) {
     if (auto b = st->bind(static_cast<int>(i + 1), op_types[i]); !b) return fail(sqlite::to_velto_error(b.error()));
