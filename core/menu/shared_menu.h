@@ -61,7 +61,8 @@ struct ItemIdHash {
 // The item rule inputs over the menu's whole add-on list, kept once made (core/recipe/rule_inputs.h
 // makes them): the option views on first use, each item's view on the first use of that item, and
 // with the options of its catalog-document groups on their first use; and each item's add-on
-// groups on their first use (core/recipe/modifier_groups.h makes them). A
+// groups on their first use, with a look-up of the add-ons by id for them (core/recipe/
+// modifier_groups.h makes both). A
 // menu never changes once built, so what is kept never goes stale. Thread-safe. A copy of a menu
 // starts with nothing kept, so a menu put together by hand from another is read afresh.
 class RuleInputsCache {
@@ -113,6 +114,15 @@ class RuleInputsCache {
     return &slot.options;
   }
 
+  // A look-up over the menu's add-ons and option views as the recipe layer makes it (a `T`, kept
+  // without naming its type), made by `make` on the first call. Every call for one menu asks for
+  // the same `T`.
+  template <class T, class Make>
+  const T& addon_lookup(Make&& make) const {
+    std::call_once(state_->lookup_once, [&] { state_->lookup = std::make_shared<const T>(make()); });
+    return *static_cast<const T*>(state_->lookup.get());
+  }
+
   // The add-on groups of the item at `position` as the recipe layer makes them from this menu
   // alone (a `T`; kept without naming its type, that layer sits above the menu), made by `make` on
   // the first call for it; null when `position` is not below the count of the first call. Every
@@ -141,6 +151,8 @@ class RuleInputsCache {
   struct State {
     std::once_flag options_once;
     std::vector<rules::OptionView> options;
+    std::once_flag lookup_once;
+    std::shared_ptr<const void> lookup;
     std::once_flag items_once;
     std::unique_ptr<ItemSlot[]> items;
     std::size_t item_count = 0;

@@ -1,6 +1,7 @@
 #include "core/recipe/modifier_groups.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "base/wide_int.h"
 #include "core/recipe/rule_inputs.h"
@@ -54,26 +56,80 @@ std::optional<rules::ConfiguredPart> alone_part(const rules::ItemView& item, con
   return std::move(resolved->parts.front());
 }
 
+// Where a menu's add-ons and its kept option views sit, by id, made once per menu: the groups of
+// an item that shows a few add-ons find those by look-up instead of passing over the menu's whole
+// list (and hashing every id in it) once for each item.
+struct AddonLookup {
+  std::span<const menu::AddonItemView> addons;   // the menu's add-ons it was made over
+  std::span<const rules::OptionView> options;    // the menu's kept option views it was made over
+  std::unordered_map<std::string_view, std::size_t> addon_at;               // id to its position
+  std::unordered_map<std::string_view, const rules::OptionView*> first_option;  // id to its first view
+  bool unique_addon_ids = true;  // no id repeats among the add-ons (else the lists are scanned)
+
+  // Whether it serves these inputs and add-ons: the very lists it was made over.
+  bool serves(rules::ItemContextRef inputs, std::span<const menu::AddonItemView> list) const {
+    return unique_addon_ids && list.data() == addons.data() && list.size() == addons.size() &&
+           inputs.options.data() == options.data() && inputs.options.size() == options.size();
+  }
+  const rules::OptionView* option(std::string_view id) const {
+    auto it = first_option.find(id);
+    return it == first_option.end() ? nullptr : it->second;
+  }
+  const menu::AddonItemView* addon(std::string_view id) const {
+    auto it = addon_at.find(id);
+    return it == addon_at.end() ? nullptr : &addons[it->second];
+  }
+};
+
+AddonLookup make_addon_lookup(std::span<const menu::AddonItemView> addons, std::span<const rules::OptionView> options) {
+  AddonLookup lookup{.addons = addons, .options = options};
+  lookup.addon_at.reserve(addons.size());
+  for (std::size_t i = 0; i < addons.size(); ++i) {
+    if (!lookup.addon_at.try_emplace(addons[i].id, i).second) lookup.unique_addon_ids = false;
+  }
+  lookup.first_option.reserve(options.size());
+  for (const rules::OptionView& o : options) lookup.first_option.try_emplace(o.id, &o);
+  return lookup;
+}
+
 // item_addon_views over rule inputs held elsewhere (the menu's kept ones), for the add-ons whose id
 // is in `wanted` only (null: every add-on), in list order, each view as item_addon_views gives it:
-// groups that show a few add-ons pay for those, not for the menu's whole list.
+// groups that show a few add-ons pay for those, not for the menu's whole list. With a `lookup`
+// that serves these lists, the wanted ids are looked up rather than the lists walked.
 std::vector<ItemAddonView> wanted_addon_views(rules::ItemContextRef inputs, std::span<const menu::AddonItemView> addons,
-                                              const std::unordered_set<std::string_view>* wanted) {
+                                              const std::unordered_set<std::string_view>* wanted,
+                                              const AddonLookup* lookup) {
+  const auto view_of = [&](const menu::AddonItemView& addon, const rules::OptionView* own) {
+    const auto part = alone_part(*inputs.item, own, addon.id);
+    return ItemAddonView{.id = addon.id,
+                         .name = addon.name,
+                         .addon_type = addon.addon_type,
+                         .price_minor = part ? part->unit_price_minor : addon.default_price};
+  };
+  std::vector<ItemAddonView> out;
+  if (wanted != nullptr && lookup != nullptr && lookup->serves(inputs, addons)) {
+    std::vector<std::size_t> at;
+    at.reserve(wanted->size());
+    for (std::string_view id : *wanted) {
+      if (auto found = lookup->addon_at.find(id); found != lookup->addon_at.end()) at.push_back(found->second);
+    }
+    std::sort(at.begin(), at.end());
+    for (std::size_t i : at) {
+      const menu::AddonItemView& addon = addons[i];
+      if (addon.is_active) out.push_back(view_of(addon, lookup->option(addon.id)));
+    }
+    return out;
+  }
   const auto needed = [&](std::string_view id) { return wanted == nullptr || wanted->contains(id); };
   std::unordered_map<std::string_view, const rules::OptionView*> first;
   first.reserve(wanted != nullptr ? wanted->size() : inputs.options.size());
   for (const rules::OptionView& o : inputs.options) {
     if (needed(o.id)) first.try_emplace(o.id, &o);
   }
-  std::vector<ItemAddonView> out;
   for (const menu::AddonItemView& addon : addons) {
     if (!addon.is_active || !needed(addon.id)) continue;
     const auto own = first.find(addon.id);
-    const auto part = alone_part(*inputs.item, own != first.end() ? own->second : nullptr, addon.id);
-    out.push_back(ItemAddonView{.id = addon.id,
-                                .name = addon.name,
-                                .addon_type = addon.addon_type,
-                                .price_minor = part ? part->unit_price_minor : addon.default_price});
+    out.push_back(view_of(addon, own != first.end() ? own->second : nullptr));
   }
   return out;
 }
@@ -84,7 +140,15 @@ std::vector<ItemAddonView> wanted_addon_views(rules::ItemContextRef inputs, std:
 // without scanning or copying it per option.
 class SwapJudge {
  public:
-  SwapJudge(rules::ItemContextRef inputs, const std::unordered_set<std::string_view>* wanted) : item_(inputs.item) {
+  // With a `lookup` made over these inputs' options, an id is looked up there (when wanted).
+  SwapJudge(rules::ItemContextRef inputs, const std::unordered_set<std::string_view>* wanted,
+            const AddonLookup* lookup = nullptr)
+      : item_(inputs.item), wanted_(wanted) {
+    if (lookup != nullptr && inputs.options.data() == lookup->options.data() &&
+        inputs.options.size() == lookup->options.size()) {
+      lookup_ = lookup;
+      return;
+    }
     first_.reserve(wanted != nullptr ? wanted->size() : inputs.options.size());
     for (const rules::OptionView& o : inputs.options) {
       if (wanted == nullptr || wanted->contains(o.id)) first_.try_emplace(o.id, &o);
@@ -92,6 +156,7 @@ class SwapJudge {
   }
 
   const rules::OptionView* find(std::string_view id) const {
+    if (lookup_ != nullptr) return wanted_ == nullptr || wanted_->contains(id) ? lookup_->option(id) : nullptr;
     auto it = first_.find(id);
     return it == first_.end() ? nullptr : it->second;
   }
@@ -119,6 +184,8 @@ class SwapJudge {
 
  private:
   const rules::ItemView* item_;
+  const std::unordered_set<std::string_view>* wanted_;
+  const AddonLookup* lookup_ = nullptr;
   std::unordered_map<std::string_view, const rules::OptionView*> first_;
 };
 
@@ -139,7 +206,8 @@ ModifierGroupView addon_group(std::string id, std::string name, std::string addo
 }
 
 std::vector<ModifierGroupView> legacy_groups(const menu::MenuItemView& item, rules::ItemContextRef inputs,
-                                             std::span<const ItemAddonView> views) {
+                                             std::span<const ItemAddonView> views,
+                                             const AddonLookup* lookup = nullptr) {
   std::vector<ItemAddonView> candidates;
   for (const ItemAddonView& v : views) {
     if (item.allowed_addon_ids.empty() ||
@@ -149,7 +217,7 @@ std::vector<ModifierGroupView> legacy_groups(const menu::MenuItemView& item, rul
   }
   std::unordered_set<std::string_view> candidate_ids;
   for (const ItemAddonView& c : candidates) candidate_ids.insert(c.id);
-  const SwapJudge judge(inputs, &candidate_ids);
+  const SwapJudge judge(inputs, &candidate_ids, lookup);
   const auto swaps = [&](std::string_view type, const std::vector<ModifierOptionView>& options) {
     return is_swappable_legacy_type(type) ||
            std::any_of(options.begin(), options.end(), [&](const ModifierOptionView& o) { return judge.has_swap_target(o.id); });
@@ -191,15 +259,21 @@ std::vector<ModifierGroupView> unified_groups(std::span<const menu::UnifiedGroup
                                               const menu::MenuItemView& item,
                                               std::span<const menu::AddonItemView> addons,
                                               rules::ItemContextRef inputs, std::span<const ItemAddonView> views,
-                                              std::string_view locale) {
+                                              std::string_view locale, const AddonLookup* lookup = nullptr) {
   // Only the groups' options are ever asked about, listed or not.
   std::unordered_set<std::string_view> asked;
   for (const menu::UnifiedGroup& g : groups) {
     for (const menu::UnifiedOption& o : g.options) asked.insert(o.id);
   }
   std::unordered_map<std::string_view, const menu::AddonItemView*> menu_addons;
-  for (const menu::AddonItemView& a : addons) {
-    if (asked.contains(a.id)) menu_addons.try_emplace(a.id, &a);
+  if (lookup != nullptr && lookup->serves(inputs, addons)) {
+    for (std::string_view id : asked) {
+      if (const menu::AddonItemView* a = lookup->addon(id)) menu_addons.try_emplace(a->id, a);
+    }
+  } else {
+    for (const menu::AddonItemView& a : addons) {
+      if (asked.contains(a.id)) menu_addons.try_emplace(a.id, &a);
+    }
   }
   std::unordered_map<std::string_view, std::int64_t> view_prices;
   for (const ItemAddonView& v : views) view_prices.try_emplace(v.id, v.price_minor);
@@ -207,7 +281,7 @@ std::vector<ModifierGroupView> unified_groups(std::span<const menu::UnifiedGroup
     return std::any_of(item.optional_fields.begin(), item.optional_fields.end(),
                        [&](const menu::OptionalFieldView& f) { return f.id == id; });
   };
-  const SwapJudge judge(inputs, &asked);
+  const SwapJudge judge(inputs, &asked, lookup);
 
   std::vector<ModifierGroupView> out;
   for (const menu::UnifiedGroup& g : groups) {
@@ -304,10 +378,15 @@ std::vector<ModifierGroupView> item_modifier_groups(const menu::SharedMenu& menu
     for (const std::string& id : item.allowed_addon_ids) shown.insert(id);
   }
   const bool every = catalog == nullptr && item.allowed_addon_ids.empty();
-  const std::vector<ItemAddonView> views = wanted_addon_views(inputs, menu.addons, every ? nullptr : &shown);
-  std::vector<ModifierGroupView> groups = catalog != nullptr
-                                              ? unified_groups(*catalog, item, menu.addons, inputs, views, menu.locale)
-                                              : legacy_groups(item, inputs, views);
+  // The menu's look-up of its add-ons by id, over the option views it keeps (the kept inputs'
+  // options are those).
+  const AddonLookup* lookup =
+      kept ? &menu.rule_inputs.addon_lookup<AddonLookup>([&] { return make_addon_lookup(menu.addons, inputs.options); })
+           : nullptr;
+  const std::vector<ItemAddonView> views = wanted_addon_views(inputs, menu.addons, every ? nullptr : &shown, lookup);
+  std::vector<ModifierGroupView> groups =
+      catalog != nullptr ? unified_groups(*catalog, item, menu.addons, inputs, views, menu.locale, lookup)
+                         : legacy_groups(item, inputs, views, lookup);
   if (auto options = optional_fields_group(item.optional_fields)) groups.push_back(std::move(*options));
   return groups;
 }

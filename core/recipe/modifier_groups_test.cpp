@@ -154,6 +154,43 @@ TEST(ItemModifierGroupsTest, LegacyGroupsThenOptionsForTheItemOfTheMenu) {
   EXPECT_EQ(list_item_modifier_groups(current, "latte").value(), *groups);
 }
 
+// An item of the menu reads its add-ons through the menu's kept look-up; the same item from
+// elsewhere walks the lists: both give the same groups, in the same order, with the same prices
+// and defaults, whatever the menu's form.
+TEST(ItemModifierGroupsTest, AnItemOfTheMenuAndTheSameItemFromElsewhereGetTheSameGroups) {
+  struct Case {
+    const char* name;
+    menu::SharedMenu menu;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"older", test::cafe_menu()});
+  cases.push_back({"current", test::cafe_menu_current()});
+  cases.push_back({"a few add-ons allowed", test::cafe_menu()});
+  cases.back().menu.items.front().allowed_addon_ids = {"vanilla", "oat", "cream", "ghost"};
+  cases.push_back({"the document's groups", test::cafe_menu_current()});
+  {
+    menu::SharedMenu& m = cases.back().menu;
+    m.unified.emplace();
+    std::vector<menu::UnifiedGroup> groups;
+    groups.push_back(unified("g-milk", "Milk", {option("oat", 1), option("milk", 2), option("ghost", 3)}));
+    groups.back().effect = "swaps";
+    groups.push_back(unified("g-top", "Top", {option("cream", 1), option("sugar", 4), option("shot", 5, false)}));
+    groups.push_back(unified("g-none", "", {option("unknown", 9)}));
+    m.unified->items = {{"latte", std::move(groups)}};
+  }
+  cases.push_back({"an add-on listed twice", test::cafe_menu()});
+  cases.back().menu.addons.push_back(cases.back().menu.addons.front());
+  cases.back().menu.addons.back().default_price = 9999;
+
+  for (const Case& c : cases) {
+    const menu::MenuItemView elsewhere = c.menu.items.front();
+    const auto kept = item_modifier_groups(c.menu, c.menu.items.front());
+    EXPECT_FALSE(kept.empty()) << c.name;
+    EXPECT_EQ(kept, item_modifier_groups(c.menu, elsewhere)) << c.name;
+    EXPECT_EQ(menu_modifier_groups(c.menu, c.menu.items.front()), kept) << c.name;  // kept as made
+  }
+}
+
 // The check from minimums alone agrees with the built groups: it says yes exactly when one of
 // them has a minimum above 0.
 TEST(ItemMayNeedChoiceTest, AgreesWithTheMinimumsOfTheBuiltGroups) {

@@ -7,6 +7,7 @@
 #include "core/store/store.h"
 #include "core/text/catalog.h"
 #include "core/store/names.h"
+#include "core/store/outbox_queries.h"
 #include "rules/text.h"
 
 namespace velto::session {
@@ -33,15 +34,12 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }  // namespace
 
 Result<std::vector<OutboxCount>> reconfigure_outbox_counts(store::Store& store) {
-  auto locked = store.store_lock();
-  auto rows = locked.conn().query_all<std::string, std::string, std::int64_t>(
-      "SELECT op_type, status, COUNT(*) FROM outbox\n"
-      "WHERE status IN ('pending','inflight','dead') GROUP BY op_type, status");
-  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
+  auto rows = store::outbox_open_counts_by_type(store);
+  if (!rows) return fail(std::move(rows.error()));
   std::vector<OutboxCount> out;
   out.reserve(rows->size());
-  for (auto& [type, status, n] : *rows) {
-    out.push_back(OutboxCount{std::move(type), std::move(status), static_cast<std::uint32_t>(n)});
+  for (store::OpenTypeCount& row : *rows) {
+    out.push_back(OutboxCount{std::move(row.op_type), std::move(row.status), row.count});
   }
   return out;
 }

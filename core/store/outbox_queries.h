@@ -13,7 +13,8 @@
 // discarded goes on.
 //
 // Every statement is served by an index of the base schema (outbox_status_seq, outbox_due,
-// outbox_till_seq): its cost follows the open items, not the acknowledged history.
+// outbox_till_seq; outbox_open_type for the lists and counts by type): its cost follows the open
+// items, not the acknowledged history.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +90,16 @@ struct OpenCounts {
   std::uint32_t dead = 0;
 };
 Result<OpenCounts> outbox_open_counts_of(Store& store, const std::optional<std::vector<std::string_view>>& op_types);
+// The open items counted by status and type: one row for each (status, type) that has any,
+// ordered by status ("dead", "inflight", "pending") then type. Its cost is a few seeks per
+// pair and a step per item, over the open items' type index.
+struct OpenTypeCount {
+  std::string status;
+  std::string op_type;
+  std::uint32_t count = 0;
+  bool operator==(const OpenTypeCount&) const = default;
+};
+Result<std::vector<OpenTypeCount>> outbox_open_counts_by_type(Store& store);
 
 // (id, op_type) of every pending or inflight item held back by a dead item: its dependency is
 // dead, or an earlier item of its till is a dead opening of the till.

@@ -212,6 +212,50 @@ TEST_F(OutboxQueriesTest, TillSalesPendingCountsSalesOnlyBeforeTheGivenItem) {
   EXPECT_TRUE(outbox_till_sales_pending(*store, "T1", -1).value());
 }
 
+TEST_F(OutboxQueriesTest, OpenCountsByTypeFollowEachItemAsItMoves) {
+  add("a", "open_till", "acked");
+  const std::int64_t sale = add("b", "create_order", "pending");
+  add("c", "create_order", "pending", "T2");
+  const std::int64_t sent = add("d", "create_order", "inflight");
+  add("e", "void_order", "dead", std::nullopt);
+  add("f", "", "pending");  // a type of no name is a type like any other
+  add("g", "cash_movement", "discarded");
+  add("h", "void_order", "pending");
+
+  using Counts = std::vector<OpenTypeCount>;
+  EXPECT_EQ(outbox_open_counts_by_type(*store).value(), (Counts{{"dead", "void_order", 1},
+                                                                {"inflight", "create_order", 1},
+                                                                {"pending", "", 1},
+                                                                {"pending", "create_order", 2},
+                                                                {"pending", "void_order", 1}}));
+
+  ASSERT_TRUE(outbox_mark_dead(*store, sale, "refused"));
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status='acked' WHERE seq=?1", sent));
+  }
+  EXPECT_EQ(outbox_open_counts_by_type(*store).value(), (Counts{{"dead", "create_order", 1},
+                                                                {"dead", "void_order", 1},
+                                                                {"pending", "", 1},
+                                                                {"pending", "create_order", 1},
+                                                                {"pending", "void_order", 1}}));
+  // The lists by type agree with the counts.
+  const std::vector<std::string> types = {"create_order", "void_order"};
+  EXPECT_EQ(ids(outbox_list_open_of_types(*store, types).value()), (std::vector<std::string>{"b", "c", "e", "h"}));
+  const std::string_view pending_types[] = {"create_order", "void_order"};
+  auto locked = store->store_lock();
+  using TypedPayloads = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(outbox_pending_payloads_of_types(locked, pending_types).value(),
+            (TypedPayloads{{"create_order", "{}"}, {"void_order", "{}"}}));  // "c" and "h": no dead ones
+}
+
+TEST_F(OutboxQueriesTest, OpenCountsByTypeOfAnEmptyOrAllDoneQueue) {
+  EXPECT_TRUE(outbox_open_counts_by_type(*store).value().empty());
+  add("a", "create_order", "acked");
+  add("b", "create_order", "discarded");
+  EXPECT_TRUE(outbox_open_counts_by_type(*store).value().empty());
+}
+
 TEST_F(OutboxQueriesTest, NoTypesTouchesNothingAndFailuresEndTheList) {
   for (int i = 0; i < 20; ++i) add("x" + std::to_string(i), "create_order", "pending");
   store->arm_fault(StoreFaultMode::interrupt, 0);

@@ -134,10 +134,15 @@ constexpr std::string_view kOutboxColumnAdditions[] = {
     "ALTER TABLE outbox ADD COLUMN refused_cap TEXT",
 };
 
+// outbox_open_type holds the open items by type, for what a ticket, a refund or the reconfigure
+// gate asks of a busy queue ("status IN (...) AND op_type IN (...)", counts grouped by type). Only
+// open items are in it, so it follows the queue, not its history; a statement uses it only when
+// it carries the index's status term exactly: "status IN ('pending','inflight','dead')".
 constexpr std::string_view kSecondBatch = R"sql(
 CREATE INDEX IF NOT EXISTS outbox_till_seq ON outbox(till_id, status, seq);
 CREATE INDEX IF NOT EXISTS outbox_entity ON outbox(entity_type, entity_id, status);
 CREATE INDEX IF NOT EXISTS outbox_depends ON outbox(depends_on_seq) WHERE depends_on_seq IS NOT NULL;
+CREATE INDEX IF NOT EXISTS outbox_open_type ON outbox(status, op_type) WHERE status IN ('pending','inflight','dead');
 CREATE TABLE IF NOT EXISTS sync_rows (
   type TEXT NOT NULL,
   id TEXT NOT NULL,
