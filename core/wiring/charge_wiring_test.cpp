@@ -96,7 +96,9 @@ class ChargeWiringTest : public ::testing::Test {
     }));
   }
   Result<api::ReceiptView> charge(checkout::CheckoutInput input, checkout::TableId table = std::nullopt) {
-    return checkout::create_order_from_cart(charge_context(*core), std::move(table), std::move(input));
+    auto sale = checkout::create_order_from_cart(charge_context(*core), std::move(table), std::move(input));
+    if (!sale) return fail(std::move(sale.error()));
+    return std::move(sale->receipt);
   }
   static checkout::CheckoutInput paid_with(std::string_view method, std::int64_t tendered) {
     checkout::CheckoutInput in;
