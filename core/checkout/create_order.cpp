@@ -22,6 +22,7 @@
 #include "core/combos/combo_texts.h"
 #include "core/checkout/order_request_pieces.h"
 #include "core/checkout/payment_method_views.h"
+#include "core/customers/loyalty_program.h"
 #include "core/customers/settle_customer.h"
 #include "core/ledger/local.h"
 #include "core/ledger/projection.h"
@@ -84,8 +85,9 @@ Result<void> check_rewards(const ChargeContext& context, const CheckoutInput& in
   const std::vector<cart::RewardLineInput> lines = cart::reward_candidate_lines(*views);
   const ChargeLoyalty& loyalty = *context.loyalty;
   const loyalty::LoyaltyCallContext call{context.cart.session, *loyalty.cloud, loyalty.sleeper, context.locale};
-  return loyalty::check_loyalty_redemptions(call, loyalty.read_program, input.loyalty_member_id, lines,
-                                            input.redemptions);
+  return loyalty::check_loyalty_redemptions(
+      call, [&] { return customers::read_loyalty_program(context.cart.store, context.cart.session); },
+      input.loyalty_member_id, lines, input.redemptions);
 }
 
 // The first notice of the re-pricing of the cart's staff drinks, when one was dropped.
@@ -350,19 +352,17 @@ Result<Charged> write_charge(const ChargeContext& context, const TableId& table_
       });
 }
 
-// After the commit: the LAN notices and the reply; nothing here may fail the call.
-api::ReceiptView charged_receipt(const ChargeContext& context, Charged& charged) {
+// After the commit: the reply; nothing here may fail the call.
+ChargedSale charged_sale(const ChargeContext& context, Charged& charged) {
   const session::SessionSnapshot& session = *context.session;
-  if (context.lan_notice) {
-    for (const json::Value& row : charged.drinks.rows) context.lan_notice("orders", "staff_drink.recorded", row);
-  }
-  api::ReceiptView receipt = std::move(charged.order.receipt);
+  ChargedSale sale{.receipt = std::move(charged.order.receipt), .staff_drink_rows = std::move(charged.drinks.rows)};
+  api::ReceiptView& receipt = sale.receipt;
   if (auto status = store::outbox_status_of(context.cart.store, charged.seq); status && *status) {
     receipt.queued_offline = **status == "pending";
   }
   if (!rules::trim_white_space(session.display_name).empty()) receipt.teller_name = session.display_name;
   if (charged.drinks.day) receipt.staff_notice = staff_pool_done_notice(*charged.drinks.day, context.locale);
-  return receipt;
+  return sale;
 }
 
 }  // namespace
@@ -443,8 +443,7 @@ menu::PaymentScopeIds payment_scope_ids(const std::optional<session::SessionSnap
   return ids;
 }
 
-Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, const TableId& table_id,
-                                                CheckoutInput input) {
+Result<ChargedSale> create_order_from_cart(const ChargeContext& context, const TableId& table_id, CheckoutInput input) {
   auto start = start_sale(context, table_id, input);
   if (!start) return fail(std::move(start.error()));
 
@@ -473,7 +472,7 @@ Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, co
   cart_guard.unlock();
   if (!charged) return fail(std::move(charged.error()));
   // The sale is stored and queued: nothing below may fail the call.
-  return charged_receipt(context, *charged);
+  return charged_sale(context, *charged);
 }
 
 }  // namespace velto::checkout

@@ -39,14 +39,14 @@
 // cart, else the approval of the first staff-drink line that carries one;
 // the signed-in user and the clock offset in milliseconds; till; entity "order" / the local id.
 //
-// Once the transaction has committed the sale is done: what follows (LAN notices, the queued flag)
-// cannot turn it into an error, so the cashier is never invited to charge twice. The reply is the
-// sale's receipt with the teller's name and the notices. The drain and the sale's LAN announcement
-// are the caller's, once this returns (the core's charge, core/wiring/charge_wiring.h).
+// Once the transaction has committed the sale is done: what follows (the queued flag) cannot turn
+// it into an error, so the cashier is never invited to charge twice. The reply is the sale's
+// receipt with the teller's name and the notices, and the staff-drink rows it recorded. The drain,
+// the sale's LAN announcement and the staff-drink rows' LAN notices are the caller's, once this
+// returns (the core's charge, core/wiring/charge_wiring.h).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,7 +65,6 @@
 #include "core/cart/cart_env.h"
 #include "core/checkout/checkout_input.h"
 #include "core/checkout/order_builder.h"
-#include "core/customers/loyalty_program.h"
 #include "core/menu/payment_methods.h"
 #include "core/session/session.h"
 #include "core/tables/table_hold.h"
@@ -94,17 +93,15 @@ struct StaffDrinkRecords {
 };
 
 // The loyalty check of a sale's redemptions (loyalty::check_loyalty_redemptions): the cloud the
-// member's balance is refreshed from, the sleeper that bounds that wait, and the programme's read
-// (which may start the programme's one fetch, a task of the core).
+// member's balance is refreshed from and the sleeper that bounds that wait. The programme is the
+// branch's settings as this terminal holds them (customers::read_loyalty_program).
 struct ChargeLoyalty {
   std::shared_ptr<const api::CheckoutCloud> cloud;
   Sleeper& sleeper;
-  std::function<Result<customers::LoyaltyProgramSettings>()> read_program;
 };
 
 // What a charge takes of the core, read when the charge begins (core/wiring/charge_wiring.h). The
-// function members are the seams a second implementation stands behind: the clock, the cloud and
-// the LAN.
+// cloud is the one seam a second implementation stands behind.
 struct ChargeContext {
   // The cart lock, the store and the session slot the charge works through, with what the cart's
   // staff-drink re-pricing reads (the menu, the locale).
@@ -120,8 +117,13 @@ struct ChargeContext {
   tables::FloorActor floor;  // who completes the held order the cart was resumed from
   // None: a sale with redemptions is refused as offline ("a reward can only be redeemed online").
   std::optional<ChargeLoyalty> loyalty;
-  // The LAN notice of each staff-drink row; not awaited. Empty: the charge announces nothing.
-  std::function<void(std::string_view topic, std::string_view event, const json::Value& data)> lan_notice;
+};
+
+// A committed sale: its receipt, and the staff-drink rows it recorded, which its owner announces
+// to the LAN peers (topic "orders", event "staff_drink.recorded", one notice a row).
+struct ChargedSale {
+  api::ReceiptView receipt;
+  std::vector<json::Value> staff_drink_rows;
 };
 
 // The scopes the payment availability is read for: the session's branch and user (empty when
@@ -129,8 +131,7 @@ struct ChargeContext {
 menu::PaymentScopeIds payment_scope_ids(const std::optional<session::SessionSnapshot>& session,
                                         std::string device_id);
 
-Result<api::ReceiptView> create_order_from_cart(const ChargeContext& context, const TableId& table_id,
-                                                CheckoutInput input);
+Result<ChargedSale> create_order_from_cart(const ChargeContext& context, const TableId& table_id, CheckoutInput input);
 
 // The staff-drink rows of the sale's staff-drink lines, on the sale's held connection (so the day's
 // count and the new rows are one step): `used` starts as the branch's drinks of the business date

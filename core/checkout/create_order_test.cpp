@@ -112,7 +112,9 @@ class CreateOrderTest : public ::testing::Test {
     return c;
   }
   Result<api::ReceiptView> charge(CheckoutInput in = cash(2000), const TableId& table = std::nullopt) {
-    return create_order_from_cart(context(), table, std::move(in));
+    auto sale = create_order_from_cart(context(), table, std::move(in));
+    if (!sale) return fail(std::move(sale.error()));
+    return std::move(sale->receipt);
   }
   static CheckoutInput cash(std::int64_t tendered) {
     CheckoutInput in;

@@ -11,6 +11,7 @@
 #include "core/checkout/order_request_pieces.h"
 #include "core/checkout/payment_method_views.h"
 #include "core/customers/attach_customer.h"
+#include "core/customers/loyalty_program.h"
 #include "core/customers/settle_customer.h"
 #include "core/ledger/rows.h"
 #include "core/ledger/settled_bill.h"
@@ -81,8 +82,9 @@ Result<void> check_redemptions(const SettleContext& context, SettleTicketMemo& m
   const std::vector<cart::RewardLineInput> lines =
       *ticket ? reward_candidate_lines_from_bill((*ticket)->ticket.lines) : std::vector<cart::RewardLineInput>{};
   const loyalty::LoyaltyCallContext loyalty{context.session, context.cloud, context.sleeper, context.locale};
-  return loyalty::check_loyalty_redemptions(loyalty, context.loyalty_program, input.loyalty_member_id, lines,
-                                            input.redemptions);
+  return loyalty::check_loyalty_redemptions(
+      loyalty, [&] { return customers::read_loyalty_program(context.store, context.session); },
+      input.loyalty_member_id, lines, input.redemptions);
 }
 
 // The payment method ids offered here: the session's branch and user, this terminal's device.
@@ -380,7 +382,7 @@ Result<void> write_settle(const SettleContext& context, const SettleTicketInput&
 
 std::string settle_item_id(std::string_view ticket_id) { return std::string(ticket_id) + ":settle"; }
 
-Result<std::optional<std::string>> settle_ticket(const SettleContext& context, const SettleTicketInput& input) {
+Result<void> settle_ticket(const SettleContext& context, const SettleTicketInput& input) {
   store::Store& store = context.store;
   SettleTicketMemo memo(context, input.ticket_id);
   auto start = check_settle(context, memo, input);
@@ -415,15 +417,18 @@ Result<std::optional<std::string>> settle_ticket(const SettleContext& context, c
     return fail(std::move(committed.error()));
   }
 
-  // 19-21. Committed: from here on the settle has happened, whatever the rest does.
+  // 19. Committed: from here on the settle has happened, whatever the rest does.
   if (terms->choice.kind == customers::SettleCustomerChoice::Kind::clear) {
     // The removal of the order's customer follows on its own; a failure leaves the settle standing.
     if (auto r = customers::queue_order_customer(store, stamp, context.now, input.ticket_id, std::nullopt); !r) {
       obs::report_background_error("customers.settle_removed", obs::ReportLevel::error, r.error().display());
     }
   }
-  if (context.flush) context.flush();
-  auto server_id = store.id_map_get(ledger::kOrder, item.id);
+  return {};
+}
+
+std::optional<std::string> settled_order_id(store::Store& store, std::string_view ticket_id) {
+  auto server_id = store.id_map_get(ledger::kOrder, settle_item_id(ticket_id));
   return server_id ? *server_id : std::nullopt;
 }
 

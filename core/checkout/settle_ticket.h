@@ -1,6 +1,7 @@
 // Settling an open ticket (a table's bill): one "settle_open_ticket" command and the local order
-// row that makes the sale count in the till at once, in one store transaction; then a short wait
-// for the outbox to send it, and the server's order id when the service already answered.
+// row that makes the sale count in the till at once, in one store transaction (settle_ticket); its
+// owner then waits a short while for the outbox to send it and reads the server's order id when the
+// service already answered (settled_order_id).
 //
 // Guarantees:
 // - Nothing is written before every check passed; then the command and the order row (keyed by
@@ -11,6 +12,7 @@
 //   be sent; once the command is in flight or acknowledged neither the command nor the row changes.
 // - Once the transaction has committed the settle succeeds: what comes after (the flush, the look-up
 //   of the server's id) can only answer "no id yet", never an error that would invite a second settle.
+//   settled_order_id answers none on any failure.
 // - Amounts go into the request's 32-bit fields through to_minor32: one that does not fit is
 //   refused before anything is written, never wrapped.
 //
@@ -44,8 +46,8 @@
 // |      | discount's approval spent on the same key in it                      | spent approval's refusal   |
 // | 19   | a cleared customer: customers::queue_order_customer(ticket, none)   | never (reported as         |
 // |      |                                                                      | "customers.settle_removed") |
-// | 20   | context.flush (the bounded flush of the outbox)                      | never                      |
-// | 21   | the server id kv id map "order" / ticket id + ":settle"; none on failure | never                  |
+// | 20   | the owner's bounded flush of the outbox                              | never                      |
+// | 21   | settled_order_id: the id map "order" / ticket id + ":settle"         | never (none on failure)    |
 //
 // The customer: with a loyalty member id (a UUID), customers::reconcile_sale_customer of the named
 // customer and the member; when it answers none the bill's customer is kept, else (and without a
@@ -53,13 +55,12 @@
 //
 // The ticket is loaded (load_open_ticket) once per settle, on first need: the loyalty check when
 // there are redemptions, else the bill discount; a store failure loading it is that step's error.
-// What the settle takes of its owner comes as SettleContext; its seams are only those that reach
-// past this terminal's store: the cloud, the programme's settings read (it may start a fetch) and
-// the flush of the outbox.
+// What the settle takes of its owner comes as SettleContext; its one seam is the one that reaches
+// past this terminal's store: the cloud. The loyalty programme is the branch's settings as this
+// terminal holds them (customers::read_loyalty_program), read only for a settle with redemptions.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,7 +73,6 @@
 #include "base/time/clock.h"
 #include "base/time/datetime.h"
 #include "core/checkout/checkout_input.h"
-#include "core/customers/loyalty_program.h"
 #include "core/loyalty/checkout_redemption.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
@@ -109,17 +109,15 @@ struct SettleContext {
   std::string lan_device_id;  // this terminal's, for the payment availability
   DateTime now;               // the clock plus the server skew
   std::int64_t skew_secs = 0; // that skew (the command's stamp)
-  // The loyalty programme's settings; the read may start their fetch on a task of the owner.
-  // Needed only for a settle with redemptions.
-  std::function<Result<customers::LoyaltyProgramSettings>()> loyalty_program;
-  // The bounded flush of the outbox after the commit (empty: none).
-  std::function<void()> flush;
 };
 
 // The id of the queued settle of `ticket_id` (the item the flush hands the event publisher).
 std::string settle_item_id(std::string_view ticket_id);
 
-// Answers the server's order id, or none while the service has not answered.
-Result<std::optional<std::string>> settle_ticket(const SettleContext& context, const SettleTicketInput& input);
+// Steps 1 to 19: the settle checked and committed.
+Result<void> settle_ticket(const SettleContext& context, const SettleTicketInput& input);
+// Step 21: the server's order id of the settle of `ticket_id`, or none while the service has not
+// answered (and on any failure of the look-up).
+std::optional<std::string> settled_order_id(store::Store& store, std::string_view ticket_id);
 
 }  // namespace velto::checkout

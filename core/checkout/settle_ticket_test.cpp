@@ -25,7 +25,7 @@ constexpr std::string_view kSettleBranch = "11111111-1111-4111-8111-111111111111
 class SettleTicketTest : public test::OrderActsFixture {
  protected:
   api::RestCheckoutCloud rest{core->net().api_configuration()};
-  std::function<void()> flush;
+  std::function<void()> flush;  // what runs between the commit and the look-up, as the owner's flush
 
   void SetUp() override {
     OrderActsFixture::SetUp();
@@ -72,9 +72,11 @@ class SettleTicketTest : public test::OrderActsFixture {
                                 .locale = "en",
                                 .lan_device_id = "d0000000-0000-4000-8000-000000000001",
                                 .now = DateTime::from_unix_millis(1721034000000),
-                                .skew_secs = 0,
-                                .flush = flush};
-    return settle_ticket(context, in);
+                                .skew_secs = 0};
+    // As its owner runs it: the commit, the flush, then the server's id.
+    if (auto settled = settle_ticket(context, in); !settled) return fail(std::move(settled.error()));
+    if (flush) flush();
+    return settled_order_id(store, in.ticket_id);
   }
   std::optional<std::string> settle_item() { return item_payload_with("\"ticket_id\""); }
 };

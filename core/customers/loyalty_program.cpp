@@ -1,5 +1,8 @@
 #include "core/customers/loyalty_program.h"
 
+#include <utility>
+
+#include "core/session/branch_settings.h"
 #include "core/text/catalog.h"
 
 namespace velto::customers {
@@ -22,6 +25,12 @@ bool counts_visits(std::string_view mode) { return mode == "visits"; }
 
 std::string loyalty_unit_label(std::string_view locale, std::string_view mode) {
   return text::catalog_lookup(locale, counts_visits(mode) ? "loyalty.unit_orders" : "loyalty.unit_points");
+}
+
+Result<LoyaltyProgramSettings> read_loyalty_program(store::Store& store, const session::SessionSlot& session) {
+  auto read = session::read_branch_settings(store, session, session::kLoyaltySettings);
+  if (!read) return fail(std::move(read.error()));
+  return loyalty_program_settings(read->value ? &*read->value : nullptr);
 }
 
 }  // namespace velto::customers

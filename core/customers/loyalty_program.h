@@ -10,7 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "base/json/value.h"
+#include "core/session/session.h"
+#include "core/store/store.h"
 
 namespace velto::customers {
 
@@ -24,6 +27,10 @@ struct LoyaltyProgramSettings {
 };
 
 LoyaltyProgramSettings loyalty_program_settings(const json::Value* settings);
+// The programme of the session's branch: loyalty_program_settings of its "loyalty" settings as
+// session::read_branch_settings reads them (the synced record, else the cached copy); only the
+// session's error (not signed in, no branch) is returned. It starts no fetch.
+Result<LoyaltyProgramSettings> read_loyalty_program(store::Store& store, const session::SessionSlot& session);
 
 bool counts_visits(std::string_view mode);
 

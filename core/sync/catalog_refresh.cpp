@@ -1,5 +1,10 @@
 #include "core/sync/catalog_refresh.h"
 
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -55,6 +60,17 @@ bool catalog_sync_unchanged(std::string_view reply) {
   return changed != nullptr && changed->is_bool() && !*changed->as_bool();
 }
 
+namespace {
+
+// One missing file downloaded into the cache; a failed or empty download stores nothing.
+void fetch_into_cache(net::NetState& net, const std::optional<std::filesystem::path>& dir, const std::string& url,
+                      std::stop_token stop) {
+  auto bytes = net::get_bytes(net, url, kPictureBodyCap, std::move(stop));
+  if (bytes && !bytes->empty()) (void)menu::image_cache_store(dir, url, *bytes);
+}
+
+}  // namespace
+
 void fill_file_cache(net::NetState& net, Sleeper& sleeper, std::chrono::nanoseconds limit,
                      const std::optional<std::filesystem::path>& dir, const std::optional<std::set<std::string>>& wanted) {
   if (!wanted) return;  // the catalog could not be read: keep every cached file
@@ -65,22 +81,16 @@ void fill_file_cache(net::NetState& net, Sleeper& sleeper, std::chrono::nanoseco
     if (!url.empty() && !menu::image_cache_contains(dir, url)) missing.push_back(url);
   }
   if (missing.empty()) return;
-  run_in_groups(missing, sleeper, limit, [&](const std::string& url, std::stop_token stop) {
-    auto bytes = net::get_bytes(net, url, kPictureBodyCap, std::move(stop));
-    if (bytes && !bytes->empty()) (void)menu::image_cache_store(dir, url, *bytes);
-  });
-}
-
-void run_in_groups(const std::vector<std::string>& urls, Sleeper& sleeper, std::chrono::nanoseconds limit,
-                   const std::function<void(const std::string& url, std::stop_token stop)>& fetch) {
   std::stop_source expired;
   std::jthread watch([&sleeper, limit, expired](std::stop_token finished) mutable {
     if (sleeper.sleep_for(limit, finished)) expired.request_stop();
   });
-  for (std::size_t start = 0; start < urls.size() && !expired.stop_requested(); start += kPictureGroup) {
+  for (std::size_t start = 0; start < missing.size() && !expired.stop_requested(); start += kPictureGroup) {
     std::vector<std::jthread> group;
-    for (std::size_t i = start; i < urls.size() && i < start + kPictureGroup; ++i) {
-      group.emplace_back([&fetch, &url = urls[i], stop = expired.get_token()] { fetch(url, stop); });
+    for (std::size_t i = start; i < missing.size() && i < start + kPictureGroup; ++i) {
+      group.emplace_back([&net, &dir, &url = missing[i], stop = expired.get_token()] {
+        fetch_into_cache(net, dir, url, stop);
+      });
     }
   }  // each group's threads join at the end of its iteration
   watch.request_stop();

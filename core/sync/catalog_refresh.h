@@ -46,10 +46,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <set>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,16 +89,12 @@ Result<void> refresh_catalog_task(const CatalogRefreshContext& ctx, bool force);
 bool catalog_sync_unchanged(std::string_view reply);
 
 // Steps 14 and 15 for one cache: with `wanted` known, drops the cached files it does not name and
-// downloads those it names that are missing (run_in_groups, `limit`); with `wanted` none (the
-// catalog could not be read) keeps every cached file and downloads nothing.
+// downloads those it names that are missing, `kPictureGroup` at a time: a group starts together and
+// the next one only when all of it has finished. When `limit` passes on the sleeper (counted from
+// the call), the running downloads are stopped and abandoned and no further group starts; it
+// returns once every started download has returned. With `wanted` none (the catalog could not be
+// read) it keeps every cached file and downloads nothing.
 void fill_file_cache(net::NetState& net, Sleeper& sleeper, std::chrono::nanoseconds limit,
                      const std::optional<std::filesystem::path>& dir, const std::optional<std::set<std::string>>& wanted);
-
-// Runs `fetch` for each URL, `kPictureGroup` at a time: a group starts together and the next one
-// only when all of it has finished. When `limit` passes on the sleeper (counted from the call),
-// the stop token the fetches got is requested, the running ones are abandoned and no further
-// group starts. Returns once every started fetch has returned.
-void run_in_groups(const std::vector<std::string>& urls, Sleeper& sleeper, std::chrono::nanoseconds limit,
-                   const std::function<void(const std::string& url, std::stop_token stop)>& fetch);
 
 }  // namespace velto::sync

@@ -1,14 +1,8 @@
 #include "core/wiring/cart_wiring.h"
 
-#include <algorithm>
-#include <span>
-#include <string_view>
-#include <unordered_map>
-
+#include "core/cart/line_names.h"
 #include "core/core.h"
-#include "core/recipe/rule_inputs.h"
 #include "core/wiring/menu_wiring.h"
-#include "rules/catalog.h"
 
 namespace velto {
 
@@ -25,54 +19,10 @@ cart::CartEnv cart_env(Core& core) {
   };
 }
 
-void name_lines_from_menu(std::vector<cart::CartLineView>& lines, const menu::SharedMenu& menu) {
-  std::unordered_map<std::string_view, std::string_view> addons;
-  for (const menu::AddonItemView& addon : menu.addons) {
-    if (!addon.name.empty()) addons.try_emplace(addon.id, addon.name);
-  }
-  // The name of an option of the item's catalog-document groups that the add-on list lacks: the
-  // item's rule inputs keep those options, named in the menu's language, after the add-on list's.
-  const auto document_option_name = [&](const menu::MenuItemView& item, std::string_view id) -> std::string_view {
-    const std::span<const rules::OptionView> options = recipe::menu_item_rule_inputs(menu, item).options;
-    for (const rules::OptionView& option : options.subspan(std::min(options.size(), menu.addons.size()))) {
-      if (option.id == id) return option.name;
-    }
-    return {};
-  };
-  // One line or pick: its name from its item, each add-on from the add-on list (else from the
-  // item's catalog-document options) and each optional field from the item's fields.
-  const auto rename = [&](std::string& name, std::string_view item_id, std::vector<cart::CartAddonView>& chosen,
-                          std::vector<cart::CartOptionalView>& optionals) {
-    const menu::MenuItemView* item = menu::find_menu_item(menu, item_id);
-    if (item != nullptr && !item->name.empty()) name = item->name;
-    for (cart::CartAddonView& addon : chosen) {
-      if (auto at = addons.find(addon.addon_item_id); at != addons.end()) {
-        addon.name = std::string(at->second);
-      } else if (item != nullptr) {
-        if (std::string_view shown = document_option_name(*item, addon.addon_item_id); !shown.empty()) {
-          addon.name = std::string(shown);
-        }
-      }
-    }
-    if (item == nullptr) return;
-    for (cart::CartOptionalView& optional : optionals) {
-      for (const menu::OptionalFieldView& field : item->optional_fields) {
-        if (field.id != optional.optional_field_id) continue;
-        if (!field.name.empty()) optional.name = field.name;
-        break;
-      }
-    }
-  };
-  for (cart::CartLineView& line : lines) {
-    rename(line.name, line.item_id, line.addons, line.optionals);
-    for (cart::CartPartView& part : line.parts) rename(part.name, part.item_id, part.addons, part.optionals);
-  }
-}
-
 Result<std::vector<cart::CartLineView>> lines_in_display_language(Core& core,
                                                                   Result<std::vector<cart::CartLineView>> lines) {
   if (!lines || lines->empty()) return lines;
-  if (auto menu = load_menu_items(core)) name_lines_from_menu(*lines, **menu);
+  if (auto menu = load_menu_items(core)) cart::name_lines_from_menu(*lines, **menu);
   return lines;
 }
 

@@ -8,7 +8,6 @@
 #include "base/error.h"
 #include "core/cart/cart_env.h"
 #include "core/cart/cart_line_view.h"
-#include "core/menu/shared_menu.h"
 
 namespace velto {
 
@@ -17,16 +16,8 @@ class Core;
 // The references and callables live as long as `core`.
 cart::CartEnv cart_env(Core& core);
 
-// Lines as the screens show them: each line, combo pick, add-on and optional field named by its
-// menu entry in the menu's language (an add-on the add-on list lacks by the catalog-document option
-// its item's rule inputs offer, an optional field by its item's field; the cart keeps the name it
-// was added with, which
-// its chits, sales and held orders carry on). Size labels stay as stored: the catalog has one
-// label per size, in no language of its own. An id the menu lacks or no longer offers (an option
-// marked unavailable) keeps the stored name, and so does every line when the menu cannot be read.
-void name_lines_from_menu(std::vector<cart::CartLineView>& lines, const menu::SharedMenu& menu);
-// The same over the menu of the core's language, for the calls that answer a cart's lines; an
-// error passes through.
+// Lines as the screens show them (cart::name_lines_from_menu) over the menu of the core's language,
+// for the calls that answer a cart's lines; an error passes through.
 Result<std::vector<cart::CartLineView>> lines_in_display_language(Core& core,
                                                                   Result<std::vector<cart::CartLineView>> lines);
 

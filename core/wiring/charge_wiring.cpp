@@ -35,19 +35,20 @@ checkout::ChargeContext charge_context(Core& core) {
           checkout::ChargeLoyalty{
               .cloud = std::make_shared<const api::RestCheckoutCloud>(checkout_cloud(core)),
               .sleeper = core.sleeper(),
-              .read_program = [&core] { return loyalty_program(core); },
-          },
-      .lan_notice =
-          [&core](std::string_view topic, std::string_view event, const json::Value& data) {
-            if (const auto service = core.lan().get()) service->broadcast(topic, event, json::to_string(data), {});
           },
   };
 }
 
 Result<api::ReceiptView> charge(Core& core, const checkout::TableId& table_id, checkout::CheckoutInput input) {
-  auto receipt = checkout::create_order_from_cart(charge_context(core), table_id, std::move(input));
-  if (receipt) publish_events(core, {receipt->local_order_id});
-  return receipt;
+  auto sale = checkout::create_order_from_cart(charge_context(core), table_id, std::move(input));
+  if (!sale) return fail(std::move(sale.error()));
+  if (const auto service = core.lan().get()) {
+    for (const json::Value& row : sale->staff_drink_rows) {
+      service->broadcast("orders", "staff_drink.recorded", json::to_string(row), {});
+    }
+  }
+  publish_events(core, {sale->receipt.local_order_id});
+  return std::move(sale->receipt);
 }
 
 menu::PaymentScopeIds payment_scope_ids(Core& core) {

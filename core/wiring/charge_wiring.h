@@ -2,11 +2,12 @@
 // charge begins: the cart's view of the core (cart_env), the session, the display locale, the time
 // with the server's clock skew and that clock for the staff pool's business date, this terminal's
 // LAN device id, the clock offset every queued command carries, who acts on the floor (the held
-// order's completion), the loyalty check's cloud, sleeper and programme read, and the LAN notice
-// of the staff-drink rows, a broadcast through the core's LAN slot when the LAN runs.
+// order's completion), and the loyalty check's cloud and sleeper.
 //
 // charge: the bridge's charge, create_order_from_cart with this context; once the sale is
-// committed the core's event publisher drains and announces the sale while it is still queued.
+// committed each staff-drink row it recorded is broadcast to the LAN peers through the core's LAN
+// slot when the LAN runs, and the core's event publisher drains and announces the sale while it
+// is still queued.
 #pragma once
 
 #include "core/checkout/create_order.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -30,8 +31,10 @@
 #include "core/menu/catalog_keys.h"
 #include "core/session/approval_test_fixture.h"
 #include "core/store/kv.h"
+#include "core/sync/event_publisher.h"
 #include "core/till/current_till.h"
 #include "testing/fake_cloud.h"
+#include "testing/lan_recorder.h"
 #include "testing/temp_dir.h"
 
 namespace velto::charge_wiring_test {
@@ -96,7 +99,9 @@ class ChargeWiringTest : public ::testing::Test {
     }));
   }
   Result<api::ReceiptView> charge(checkout::CheckoutInput input, checkout::TableId table = std::nullopt) {
-    return checkout::create_order_from_cart(charge_context(*core), std::move(table), std::move(input));
+    auto sale = checkout::create_order_from_cart(charge_context(*core), std::move(table), std::move(input));
+    if (!sale) return fail(std::move(sale.error()));
+    return std::move(sale->receipt);
   }
   static checkout::CheckoutInput paid_with(std::string_view method, std::int64_t tendered) {
     checkout::CheckoutInput in;
@@ -316,6 +321,39 @@ TEST_F(ChargeWiringTest, ADayOfSalesIsListedAndSummedWholeAtEveryRead) {
     ASSERT_TRUE(orders) << orders.error().display();
     EXPECT_EQ(orders->size(), n);
   }
+}
+
+// The core's charge tells the LAN peers of each staff drink the sale recorded, once, after the
+// commit; a sale without one tells them of none.
+TEST_F(ChargeWiringTest, EachStaffDrinkASaleRecordsIsAnnouncedOnTheLanOnce) {
+  auto lan = std::make_shared<testing::LanRecorder>();
+  core->lan().set(lan);
+  ASSERT_TRUE(core->store().kv_set("cache:staff_pool_settings", R"({"enabled":true,"daily_allowance":4,"eligible_item_ids":[")" +
+                                                                    std::string(kTea) + R"("]})"));
+  const auto drinks_announced = [&] {
+    std::vector<std::string> rows;
+    for (const auto& m : lan->messages()) {
+      if (m.event_type == "staff_drink.recorded") rows.push_back(m.topic + " " + m.data);
+    }
+    return rows;
+  };
+  cart::StoredLine tea = cart::test::line_of(std::string(kTea), 300);
+  api::ApprovalView approval;
+  approval.id = "a1";
+  approval.capability = "orders.staff_drink.record";
+  tea.staff_drink = cart::StoredStaffMark{"90000000-0000-4000-8000-000000000009", "for Sam", approval, 300};
+  fill_cart({tea, cart::test::line_of(std::string(kCoffee), 500)});
+  ASSERT_TRUE(velto::charge(*core, std::nullopt, paid_with(kCash, 1000)));
+  ASSERT_TRUE(core->publisher().wait_idle(std::chrono::seconds(10)));
+  const std::vector<std::string> once = drinks_announced();
+  ASSERT_EQ(once.size(), 1u);
+  EXPECT_TRUE(once[0].starts_with("orders {")) << once[0];
+  EXPECT_NE(once[0].find(std::string(kTea)), std::string::npos) << once[0];
+
+  fill_cart({cart::test::line_of(std::string(kCoffee), 500)});
+  ASSERT_TRUE(velto::charge(*core, std::nullopt, paid_with(kCash, 1000)));
+  ASSERT_TRUE(core->publisher().wait_idle(std::chrono::seconds(10)));
+  EXPECT_EQ(drinks_announced(), once);
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ Result<std::optional<std::string>> settle_open_ticket(Core& core, const checkout
       .lan_device_id = core.lan_device_id(),
       .now = core.now_with_clock_skew(),
       .skew_secs = core.clock_skew()->load(),
-      .loyalty_program = [&core] { return loyalty_program(core); },
-      .flush = [&core, id = checkout::settle_item_id(input.ticket_id)] { flush_outbox_soon(core, {id}); },
   };
-  return checkout::settle_ticket(context, input);
+  if (auto settled = checkout::settle_ticket(context, input); !settled) return fail(std::move(settled.error()));
+  flush_outbox_soon(core, {checkout::settle_item_id(input.ticket_id)});
+  return checkout::settled_order_id(core.store(), input.ticket_id);
 }
 
 void flush_outbox_soon(Core& core, std::vector<std::string> ids) {

@@ -1,7 +1,7 @@
 // The settle of an open ticket (the bridge call `settle_ticket`) bound to the core:
 // checkout::settle_ticket over the core's store and session, its cloud and sleeper, its display
-// locale and LAN device id, the skewed clock, the loyalty programme as loyalty_program reads it,
-// and flush_outbox_soon as the flush after the commit.
+// locale and LAN device id and the skewed clock; then, once it committed, flush_outbox_soon for its
+// command and checkout::settled_order_id.
 //
 // flush_outbox_soon: sync::flush_outbox_soon over the core's scheduler, session, sleeper, tasks
 // and event publisher (the drain waited for at most 2.5 s; then the publisher for `ids`).

@@ -1,6 +1,7 @@
 #include "core/wiring/sign_in_wiring.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "core/session/pin_throttle.h"
 #include "core/session/session_blob.h"
 #include "core/session/session_can.h"
+#include "core/session/session_replace.h"
 #include "core/session/teller_row_refresh.h"
 #include "core/store/kv.h"
 #include "core/store/outbox.h"
@@ -55,43 +57,13 @@ void set_active_user(Core& core, std::string_view user_id) {
 
 VeltoError superseded() { return VeltoError::validation("session", "another sign-in or sign-out came first"); }
 
-// Puts `state` in force (none: nobody) with "session:blob" (and, for a session, "till:active_user")
-// in one store transaction, and with `generation` only while that session generation is still in
-// force: a session change that began meanwhile wins, and this one changes nothing (false). Every
-// session change goes through here, so the session in force and the stored one never part.
-// A write that fails is dropped as before: the session is put in force all the same.
+// Puts `state` in force (session::replace_session), the legacy current-shift entry converted first
+// for a session, and with `generation` only while that session generation is still in force.
 bool replace_session(Core& core, std::optional<session::SessionState> state, std::optional<std::uint64_t> generation) {
-  store::Store& store = core.store();
-  const bool migrated = state && till::migrate_legacy_current_shift(store).has_value();
-  const std::string bytes = state ? session::encode_session_blob(*state) : std::string();
-  bool ran = false;
-  bool in_force = true;
-  (void)store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
-    ran = true;
-    if (generation && core.net().session_generation() != *generation) {
-      in_force = false;
-      return fail(superseded());
-    }
-    sqlite::Connection& conn = locked.conn();
-    const std::string stamp = store::utc_stamp(locked.clock());
-    if (state) {
-      (void)store::blob_set_on(conn, session::kSessionBlobKey, bytes_of(bytes), stamp);
-      if (migrated) {
-        const std::string& user = state->snapshot.user_id;
-        (void)(user.empty() ? store::kv_delete_on(conn, session::kActiveUserKey)
-                            : store::kv_set_on(conn, session::kActiveUserKey, user, stamp));
-      }
-    } else {
-      (void)store::blob_delete_on(conn, session::kSessionBlobKey);
-    }
-    core.session().set(std::move(state));
-    return {};
-  });
-  if (!ran) {  // the store could not begin a transaction
-    in_force = !generation || core.net().session_generation() == *generation;
-    if (in_force) core.session().set(std::move(state));
-  }
-  return in_force;
+  const bool migrated = state && till::migrate_legacy_current_shift(core.store()).has_value();
+  std::function<bool()> still_current;
+  if (generation) still_current = [&core, at = *generation] { return core.net().session_generation() == at; };
+  return session::replace_session(core.store(), core.session(), std::move(state), migrated, still_current);
 }
 
 // The bearer token after an offline sign-in of `user_id`, by the previous session's token; the

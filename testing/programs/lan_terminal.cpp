@@ -171,7 +171,7 @@ std::string sell(velto::Core& core) {
   input.payment_method_id = *(*methods.as_array())[0].find("id")->as_string();
   input.tendered_minor = 100'000;
   auto receipt = checkout::create_order_from_cart(charge_context(core), std::nullopt, std::move(input));
-  return receipt ? "sold " + receipt->local_order_id : failed(receipt.error());
+  return receipt ? "sold " + receipt->receipt.local_order_id : failed(receipt.error());
 }
 
 std::string void_sale(velto::Core& core, const std::string& order_key) {

@@ -103,7 +103,7 @@ int run(int argc, char** argv) {
   if (mode == "commit") {
     auto receipt = checkout::create_order_from_cart(charge_context(core), std::nullopt, std::move(input));
     if (!receipt) return step_failed(receipt.error().display().c_str());
-    std::printf("%s\n", receipt->local_order_id.c_str());
+    std::printf("%s\n", receipt->receipt.local_order_id.c_str());
     std::fflush(stdout);
     char c = 0;
     while (::read(STDIN_FILENO, &c, 1) > 0) {

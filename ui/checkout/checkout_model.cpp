@@ -4,6 +4,7 @@
 #include <QPromise>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/instant.h"
 
 namespace velto::ui::checkout {
 
@@ -556,7 +557,7 @@ QFuture<void> CheckoutModel::charge() {
     o.table_label = bill->table_label;
     const qint64 due = tender_.due_minor;
     const QString now =
-        (deps_.now_utc ? deps_.now_utc() : QDateTime::currentDateTimeUtc()).toString(Qt::ISODateWithMs);
+        (deps_.now_utc ? deps_.now_utc() : frame::system_utc_now()).toString(Qt::ISODateWithMs);
     const BillDiscountArgs discount = bill_discount_args();
     on_reply(api::settle_ticket(core, bill->ticket.id, *till_id_, *method,
                                 tendered ? std::optional<qint64>(tendered_minor_) : std::nullopt,

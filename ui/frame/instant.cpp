@@ -97,8 +97,10 @@ int compare_times(const QString& a, const QString& b) {
   return QString::compare(a, b);
 }
 
+QDateTime system_utc_now() { return QDateTime::currentDateTimeUtc(); }
+
 WallClock system_wall_clock() {
-  return [] { return QDateTime::currentDateTimeUtc(); };
+  return [] { return system_utc_now(); };
 }
 
 WallClock manual_wall_clock(const ManualTimerSource* timers, const QDateTime& start) {

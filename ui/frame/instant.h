@@ -40,6 +40,9 @@ int compare_times(const QString& a, const QString& b);
 // manual timer source from a fixed start, so moving the timers moves the clock.
 using WallClock = std::function<QDateTime()>;
 WallClock system_wall_clock();
+// The system clock's UTC now, as system_wall_clock answers it: for the product's own clocks and
+// the fallbacks of screens made without one.
+QDateTime system_utc_now();
 WallClock manual_wall_clock(const ManualTimerSource* timers, const QDateTime& start);
 
 }  // namespace velto::ui::frame

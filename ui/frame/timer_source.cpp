@@ -1,10 +1,16 @@
 #include "frame/timer_source.h"
 
+#include <QMetaObject>
 #include <QTimer>
 
 #include <limits>
+#include <utility>
 
 namespace velto::ui::frame {
+
+void defer(QObject* owner, std::function<void()> fire) {
+  QMetaObject::invokeMethod(owner, std::move(fire), Qt::QueuedConnection);
+}
 
 QtTimerSource::QtTimerSource(QObject* parent) : TimerSource(parent) { clock_.start(); }
 

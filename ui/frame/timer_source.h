@@ -35,6 +35,11 @@ class TimerSource : public QObject {
   virtual std::int64_t now_ms() const = 0;
 };
 
+// Runs `fire` once on the GUI thread when the event loop next comes round (after the event being
+// handled, before any timer), never after `owner` was destroyed. No time passes: it is a step
+// "after this one", which a test's event processing runs like the product's.
+void defer(QObject* owner, std::function<void()> fire);
+
 class QtTimerSource final : public TimerSource {
   Q_OBJECT
  public:

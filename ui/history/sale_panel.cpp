@@ -5,6 +5,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
+#include "frame/instant.h"
 #include "history/history_notifier.h"
 #include "history/sale_rows.h"
 
@@ -329,7 +330,7 @@ QString SalePanel::actSubtitle(const QVariant& remaining) const {
 bool SalePanel::loyaltyOpen() const {
   if (!sale_ || !history_ || !history_->loyalty_offered()) return false;
   if (state_ == QLatin1String("voided") || state_ == QLatin1String("failed")) return false;
-  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  const QString now = frame::system_utc_now().toString(Qt::ISODateWithMs);
   return panel_value(api::loyalty_award_window_open(core(), sale_->created_at, now)).value_or(false);
 }
 

@@ -11,6 +11,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
+#include "frame/instant.h"
 #include "order/cart_notifier.h"
 #include "order/sell_controller.h"
 #include "order/sell_rules.h"
@@ -388,7 +389,7 @@ OrderNotifier::~OrderNotifier() = default;
 QDateTime OrderNotifier::now_utc() const {
   if (now_utc_) return now_utc_().toUTC();
   // The terminal's clock set right by the core's measured skew (terminal minus server).
-  return QDateTime::currentDateTimeUtc().addSecs(-60LL * clock_skew_minutes());
+  return frame::system_utc_now().addSecs(-60LL * clock_skew_minutes());
 }
 
 void OrderNotifier::read_session() {

@@ -3,10 +3,9 @@
 #include <chrono>
 #include <memory>
 
-#include <QTimer>
-
 #include "core_bridge/gen/stubs.h"
 #include "design_system/overlays.h"
+#include "frame/timer_source.h"
 #include "order/cart_notifier.h"
 #include "order/item_sheet_opener.h"
 #include "order/order_notifier.h"
@@ -82,7 +81,7 @@ void SellController::once(std::function<void(Done)> action) {
     auto* sheet = qobject_cast<OverlayAnswer*>(self->held_.data());
     const auto again = weak.lock();
     if (sheet != nullptr && !sheet->done() && again) {
-      QObject::connect(sheet, &OverlayAnswer::answered, self.data(), [again] { QTimer::singleShot(0, [again] { (*again)(); }); });
+      QObject::connect(sheet, &OverlayAnswer::answered, self.data(), [again, owner = self.data()] { frame::defer(owner, [again] { (*again)(); }); });
       QObject::connect(sheet, &QObject::destroyed, self.data(), [again] { (*again)(); });
       return;
     }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "frame/instant.h"
 #include "queue/queue_rules.h"
 
 namespace velto::ui::queue {
@@ -55,7 +56,7 @@ void KdsBoardClock::set_start_utc_ms(double ms) {
 
 double KdsBoardClock::now() const {
   auto* self = const_cast<KdsBoardClock*>(this);
-  if (start_utc_ms_ == 0) return static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+  if (start_utc_ms_ == 0) return static_cast<double>(frame::system_utc_now().toMSecsSinceEpoch());
   return static_cast<double>(start_utc_ms_ + self->source()->now_ms() - start_mono_ms_);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
+#include "frame/instant.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 
@@ -34,7 +35,7 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   chrome_ = new ChromeNotifier(state_->ticks(), this);
   choices_ = new frame::DisplayChoices(core_, vault, this);
   connect(shell_, &ShellNotifier::changed, outbox_, &OutboxNotifier::refresh);
-  settings_ = new settings::SettingsNotifier(core_, state_, timers, [] { return QDateTime::currentDateTimeUtc(); }, this);
+  settings_ = new settings::SettingsNotifier(core_, state_, timers, frame::system_wall_clock(), this);
   if (printer_factory) {
     PrinterHandles printer = printer_factory(core_);
     settings_->set_printer(std::move(printer.settings));
@@ -53,7 +54,7 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   // The terminal's clock set right by the core's measured skew (terminal minus server).
   const auto wall_clock = [core = core_] {
     const auto skew = core_bridge::api::clock_skew_minutes(core);
-    return QDateTime::currentDateTimeUtc().addSecs(skew.ok() ? -60LL * skew.value() : 0);
+    return frame::system_utc_now().addSecs(skew.ok() ? -60LL * skew.value() : 0);
   };
   order_ = new order::OrderNotifier(core_, state_, this);
   order_->set_timers(timers);

@@ -11,6 +11,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
 #include "design_system/texts.h"
+#include "frame/instant.h"
 #include "frame/native_services.h"
 #include "frame/providers.h"
 #include "queue/incoming_notifier.h"
@@ -345,7 +346,7 @@ bool RoleShellModel::signOut() {
   if (!routine && shell_) {
     if (!own_settings_) {
       own_settings_ = new settings::SettingsNotifier(shell_->core(), shared_, nullptr,
-                                                     [] { return QDateTime::currentDateTimeUtc(); }, this);
+                                                     frame::system_wall_clock(), this);
     }
     routine = own_settings_;
   }

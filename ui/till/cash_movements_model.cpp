@@ -1,9 +1,8 @@
 #include "till/cash_movements_model.h"
 
-#include <QTimer>
-
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
+#include "frame/timer_source.h"
 #include "order/order_calls.h"
 #include "till/till_model.h"
 
@@ -71,14 +70,14 @@ CashMovementsModel::CashMovementsModel(core_bridge::CoreHandle core, frame::Shar
   core_ = std::move(core);
   shell_ = shell;
   shared_ = shared;
-  QTimer::singleShot(0, this, [this] { load(); });
+  frame::defer(this, [this] { load(); });
 }
 
 void CashMovementsModel::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
   shared_ = shared;
   emit sharedChanged();
-  if (shared_) QTimer::singleShot(0, this, [this] { load(); });
+  if (shared_) frame::defer(this, [this] { load(); });
 }
 
 QString CashMovementsModel::tr(const QString& key) const {

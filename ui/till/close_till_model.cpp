@@ -1,8 +1,7 @@
 #include "till/close_till_model.h"
 
-#include <QTimer>
-
 #include "core_bridge/gen/stubs.h"
+#include "frame/timer_source.h"
 #include "order/order_calls.h"
 #include "till/till_model.h"
 #include "till/till_shell.h"
@@ -59,7 +58,7 @@ void CloseTillModel::set_shell(QObject* shell) {
 void CloseTillModel::start_soon() {
   if (scheduled_) return;
   scheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
+  frame::defer(this, [this] {
     if (loads_ == 0) reload();
   });
 }

@@ -1,9 +1,8 @@
 #include "till/manager_actions_model.h"
 
-#include <QTimer>
-
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
+#include "frame/timer_source.h"
 #include "order/order_calls.h"
 #include "till/punch_model.h"
 
@@ -21,7 +20,7 @@ ManagerActionsModel::ManagerActionsModel(core_bridge::CoreHandle core, frame::Sh
   set_shared(shared);
   if (!shared) {
     reread();
-    QTimer::singleShot(0, this, [this] { refresh(); });
+    frame::defer(this, [this] { refresh(); });
   }
 }
 
@@ -36,7 +35,7 @@ void ManagerActionsModel::set_shared(frame::SharedState* shared) {
                         &ManagerActionsModel::refresh);
     // The banner shows at once (a sync read); the server's flags follow.
     reread();
-    QTimer::singleShot(0, this, [this] { refresh(); });
+    frame::defer(this, [this] { refresh(); });
   }
   emit sharedChanged();
 }

@@ -1,8 +1,7 @@
 #include "till/open_till_model.h"
 
-#include <QTimer>
-
 #include "core_bridge/gen/stubs.h"
+#include "frame/timer_source.h"
 #include "order/order_calls.h"
 
 namespace velto::ui::till {
@@ -28,7 +27,7 @@ OpenTillModel::OpenTillModel(core_bridge::CoreHandle core, frame::SharedState* s
     : QObject(parent), core_(std::move(core)) {
   shell_ = shell;
   set_shared(shared);
-  if (!shared) QTimer::singleShot(0, this, [this] { start(); });
+  if (!shared) frame::defer(this, [this] { start(); });
 }
 
 void OpenTillModel::set_shared(frame::SharedState* shared) {
@@ -38,7 +37,7 @@ void OpenTillModel::set_shared(frame::SharedState* shared) {
   if (shared_) {
     pulse_ = connect(shared_->connectivity_pulse(), &frame::TickNotifier::changed, this, [this] { reflect_status(); });
     // Once the page is built, with the shell handed too.
-    QTimer::singleShot(0, this, [this] { start(); });
+    frame::defer(this, [this] { start(); });
   }
   emit sharedChanged();
 }

@@ -1,11 +1,11 @@
 #include "till/till_history_model.h"
 
 #include <QRegularExpression>
-#include <QTimer>
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
+#include "frame/timer_source.h"
 #include "order/order_calls.h"
 #include "till/till_model.h"
 #include "till/till_shell.h"
@@ -78,7 +78,7 @@ TillHistoryModel::TillHistoryModel(core_bridge::CoreHandle core, frame::SharedSt
     : QObject(parent), core_(std::move(core)), shared_(shared), shell_(shell),
       till_rows_(new ReportTableRows(till_roles(), this)) {
   scheduled_ = true;
-  QTimer::singleShot(0, this, [this] { load(); });
+  frame::defer(this, [this] { load(); });
 }
 
 void TillHistoryModel::set_shared(frame::SharedState* shared) {
@@ -86,7 +86,7 @@ void TillHistoryModel::set_shared(frame::SharedState* shared) {
   shared_ = shared;
   if (shared_ && !scheduled_) {
     scheduled_ = true;
-    QTimer::singleShot(0, this, [this] { load(); });
+    frame::defer(this, [this] { load(); });
   }
   emit sharedChanged();
 }

@@ -1,7 +1,5 @@
 #include "till/till_model.h"
 
-#include <QTimer>
-
 #include <memory>
 #include <utility>
 
@@ -9,6 +7,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
+#include "frame/timer_source.h"
 #include "order/order_calls.h"
 #include "till/punch_model.h"
 
@@ -155,7 +154,7 @@ void TillModel::start_soon() {
   if (!core().valid()) return;
   scheduled_ = true;
   // The first pass once the building of the page is over.
-  QTimer::singleShot(0, this, [this] {
+  frame::defer(this, [this] {
     scheduled_ = false;
     if (passes_ == 0 && !running_) refresh();
   });

@@ -1,13 +1,13 @@
 #include "till/till_report_model.h"
 
 #include <QQmlEngine>
-#include <QTimer>
 
 #include <map>
 #include <tuple>
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
+#include "frame/timer_source.h"
 #include "order/order_calls.h"
 #include "till/till_model.h"
 
@@ -66,7 +66,7 @@ TillReportState::TillReportState(core_bridge::CoreHandle core, TillReportRequest
   if (initial_) {
     report_ = *initial_;
   } else {
-    QTimer::singleShot(0, this, [this] { load(); });
+    frame::defer(this, [this] { load(); });
   }
 }
 

@@ -1,10 +1,11 @@
 #include "till/till_sync_model.h"
 
 #include <QRegularExpression>
-#include <QTimer>
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
+#include "frame/instant.h"
+#include "frame/timer_source.h"
 #include "order/order_calls.h"
 
 namespace velto::ui::till {
@@ -60,7 +61,7 @@ TillSyncModel::TillSyncModel(core_bridge::CoreHandle core, frame::SharedState* s
     : QObject(parent), core_(std::move(core)), timers_(timers), now_(std::move(now)) {
   connect(Texts::instance(), &Texts::revisionChanged, this, &TillSyncModel::changed);
   set_shared(shared);
-  if (!shared) QTimer::singleShot(0, this, [this] { read(); });
+  if (!shared) frame::defer(this, [this] { read(); });
 }
 
 void TillSyncModel::set_shared(frame::SharedState* shared) {
@@ -68,7 +69,7 @@ void TillSyncModel::set_shared(frame::SharedState* shared) {
   shared_ = shared;
   watch();
   emit sharedChanged();
-  if (shared_) QTimer::singleShot(0, this, [this] { read(); });
+  if (shared_) frame::defer(this, [this] { read(); });
 }
 
 void TillSyncModel::set_shell(QObject* shell) {
@@ -144,7 +145,7 @@ void TillSyncModel::rearm_header() {
     timers_ = own_timers_.get();
   }
   if (deadline_) timers_->cancel(std::exchange(deadline_, 0));
-  const QDateTime now = now_ ? now_() : QDateTime::currentDateTimeUtc();
+  const QDateTime now = now_ ? now_() : frame::system_utc_now();
   shows_in_header_ = status_ && till_sync_shows_in_header(*status_, now);
   if (!shows_in_header_ || status_->state != QLatin1String("done")) return;
   // Done within its 60 s: hide it when they are over (a finish in the future waits its full 60 s).
