@@ -33,8 +33,8 @@ namespace fn = testing::fn;
 
 namespace of {
 constexpr int can = 23;
-constexpr int cart_add = 31;
 constexpr int cart_applied_deals = 34;
+constexpr int cart_change = 104;
 constexpr int cart_deal_suggestions = 44;
 constexpr int cart_lines = 51;
 constexpr int cart_meta = 53;
@@ -96,6 +96,14 @@ cb::CartTotals totals_of(qint64 count, qint64 subtotal, qint64 total) {
   t.subtotal_minor = subtotal;
   t.total_minor = total;
   return t;
+}
+
+// What the core answers a change of the cart: those lines and totals.
+cb::CartView view_of(const QList<cb::CartLineView>& lines, const cb::CartTotals& totals) {
+  cb::CartView v;
+  v.lines = lines;
+  v.totals = totals;
+  return v;
 }
 
 class SellTab : public testing::ShellCoreTest {
@@ -188,9 +196,9 @@ TEST_F(SellTab, TheCatalogTickReadsTheMenuAgain) {
   QQuickItem* price = item("tile-price-latte");
   ASSERT_TRUE(price);
   EXPECT_EQ(price->property("minor").toLongLong(), 4500);
-  fake.answer(of::cart_add, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_change, view_of({line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4500)));
   tap(item("tile-latte"));
-  ASSERT_TRUE(wait_for([&] { return fake.calls_of(of::cart_add) == 1; }));
+  ASSERT_TRUE(wait_for([&] { return fake.calls_of(of::cart_change) == 1; }));
 
   fake.answer(of::list_menu_items, QList<cb::MenuItemView>{item_of("latte", "Latte", 5200), item_of("tea", "Tea", 2000)});
   cb::ModifierGroupView milk;
@@ -204,7 +212,38 @@ TEST_F(SellTab, TheCatalogTickReadsTheMenuAgain) {
 
   tap(item("tile-latte"));
   EXPECT_TRUE(wait_for([&] { return item("item-sheet") != nullptr; })) << "the item's new required group opens its sheet";
-  EXPECT_EQ(fake.calls_of(of::cart_add), 1);
+  EXPECT_EQ(fake.calls_of(of::cart_change), 1);
+}
+
+// A tap on a plain item's tile is one call of the cart's, and the cart shows all its answer: the
+// line, the totals and the deal it now qualifies for. The header's stamp goes with the call.
+TEST_F(SellTab, ATileTapIsOneCallOfTheCartsAndTheCartShowsItsAnswer) {
+  start();
+  cb::CartView added = view_of({line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4700));
+  cb::DealSuggestion deal;
+  deal.deal_id = QStringLiteral("d1");
+  deal.name = QStringLiteral("Breakfast");
+  deal.times = 1;
+  deal.saving_minor = 500;
+  added.deal_suggestions = {deal};
+  added.meta.started_at = QStringLiteral("2026-12-29T09:30:00.000Z");
+  fake.answer(of::cart_change, added);
+  settle();
+  const int from = static_cast<int>(fake.log().size());
+  tap(item("tile-latte"));
+  ASSERT_TRUE(wait_for([&] { return item("line-k1") != nullptr && showing(item("deal-d1")); }));
+  settle();
+  QStringList cart_calls;
+  for (const auto& call : fake.log()) {
+    if (call.index >= from && (call.name.startsWith(QLatin1String("cart_")) || call.name.startsWith(QLatin1String("take_")))) {
+      cart_calls.append(call.name);
+    }
+  }
+  EXPECT_EQ(cart_calls, QStringList{QStringLiteral("cart_change")});
+  const QVariantMap change = fake.last(of::cart_change).arg(QStringLiteral("change")).toMap();
+  EXPECT_EQ(change.value(QStringLiteral("item_id")).toString(), QStringLiteral("latte"));
+  EXPECT_FALSE(change.value(QStringLiteral("started_at")).toString().isEmpty());
+  EXPECT_EQ(item("cart-total")->property("minor").toLongLong(), 4700);
 }
 
 // A line whose item left the menu cannot be edited: the warning names the line, never "{item}".
@@ -263,7 +302,7 @@ TEST_F(SellTab, ThePhonesBarShowsWithItemsAndOpensTheTillWhenOneIsMissing) {
   QQuickItem* bar = item("sell-bar");
   ASSERT_TRUE(bar);
   EXPECT_FALSE(showing(bar)) << "an empty cart has no bar";
-  fake.answer(of::cart_add, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_change, view_of({line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4700)));
   fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
   fake.answer(of::cart_totals, totals_of(1, 4500, 4700));
   tap(item("tile-latte"));
