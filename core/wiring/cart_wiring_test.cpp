@@ -203,7 +203,7 @@ TEST(CartChangeTest, AChangeAnswersTheLinesTotalsHeaderAndNoticesOnce) {
   };
 
   auto first = change_cart_lines(*core, std::nullopt, change(cart::CartChangeKind::add_item, "2026-12-29T09:30:00Z"));
-  ASSERT_TRUE(first) << first.error().message();
+  ASSERT_TRUE(first) << first.error().detail;
   ASSERT_EQ(first->lines.size(), 1u);
   EXPECT_EQ(first->lines[0].qty, 1);
   EXPECT_EQ(first->totals.item_count, 1);

@@ -1031,7 +1031,8 @@ namespace {
 // The value a successful reply of this fake carries.
 template <class T>
 T value_of_reply(const QByteArray& reply) {
-  core_bridge::WireReader r(reply.mid(1));
+  const QByteArray bytes = reply.mid(1);
+  core_bridge::WireReader r(bytes);
   T value{};
   core_bridge::get(r, value);
   return value;
