@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -233,11 +234,16 @@ TEST_F(SellTab, ATileTapIsOneCallOfTheCartsAndTheCartShowsItsAnswer) {
   tap(item("tile-latte"));
   ASSERT_TRUE(wait_for([&] { return item("line-k1") != nullptr && showing(item("deal-d1")); }));
   settle();
+  // The calls a change of the lines could make: the change, and the reads and writes that follow
+  // one (the cart's note and kitchen note are the sell screen's own reads).
+  const QSet<QString> change_calls{QStringLiteral("cart_add"), QStringLiteral("cart_change"),
+                                   QStringLiteral("cart_lines"), QStringLiteral("cart_totals"),
+                                   QStringLiteral("cart_meta"), QStringLiteral("cart_set_meta"),
+                                   QStringLiteral("cart_deal_suggestions"), QStringLiteral("cart_applied_deals"),
+                                   QStringLiteral("take_deal_notices"), QStringLiteral("take_staff_drink_notices")};
   QStringList cart_calls;
   for (const auto& call : fake.log()) {
-    if (call.index >= from && (call.name.startsWith(QLatin1String("cart_")) || call.name.startsWith(QLatin1String("take_")))) {
-      cart_calls.append(call.name);
-    }
+    if (call.index >= from && change_calls.contains(call.name)) cart_calls.append(call.name);
   }
   EXPECT_EQ(cart_calls, QStringList{QStringLiteral("cart_change")});
   const QVariantMap change = fake.last(of::cart_change).arg(QStringLiteral("change")).toMap();

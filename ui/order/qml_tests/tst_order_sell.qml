@@ -40,6 +40,8 @@ Item {
     }
 
     TestCase {
+        // Where this test's calls start in the fake's log (it keeps every call since its reset).
+        property int logFrom: 0
         name: "OrderSell"
         when: windowShown
 
@@ -48,6 +50,7 @@ Item {
         }
         function init() {
             scripted.mark()
+            logFrom = scripted.callLog().length
             scripted.replyTo(fn.currentSession, scripted.session("Sara"))
             scripted.replyTo(fn.can, scripted.okBool(true))
             scripted.replyTo(fn.listCategories, scripted.categories(["Coffee"]))
@@ -73,7 +76,7 @@ Item {
         // The changes of the cart asked of the core, of one kind (CartChangeKind's wire number:
         // 0 add, 1 quantity, 2 removal, 3 undo, 4 deal applied, 5 deal taken off).
         function changes(kind) {
-            return scripted.callLog().filter(c => c.name === "cart_change" && c.args[1].kind === kind)
+            return scripted.callLog().filter(c => c.index >= logFrom && c.name === "cart_change" && c.args[1].kind === kind)
         }
         function lastCall(name) {
             const calls = scripted.callLog().filter(c => c.name === name)

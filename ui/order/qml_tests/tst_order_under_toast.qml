@@ -24,6 +24,8 @@ Item {
     Component { id: sellC; SellScreen { width: root.width; height: root.height; hasOwnTill: true } }
 
     TestCase {
+        // Where this test's calls start in the fake's log (it keeps every call since its reset).
+        property int logFrom: 0
         name: "OrderUnderToast"
         when: windowShown
 
@@ -51,6 +53,7 @@ Item {
         // with its Undo stands, fully in.
         function removedLine() {
             scripted.mark()
+            logFrom = scripted.callLog().length
             scripted.feedback.clear()
             const items = []
             for (let i = 0; i < 30; ++i)
@@ -115,7 +118,7 @@ Item {
         }
         // The changes of the cart of one kind asked of the core (0 an add, 3 an undo).
         function changes(kind) {
-            return scripted.callLog().filter(c => c.name === "cart_change" && c.args[1].kind === kind).length
+            return scripted.callLog().filter(c => c.index >= logFrom && c.name === "cart_change" && c.args[1].kind === kind).length
         }
 
         function test_a_tap_on_the_toast_stays_on_it_data() {
