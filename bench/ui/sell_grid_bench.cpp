@@ -6,12 +6,11 @@
 //   scroll step is applied) to the end of its rendering; the first screen of steps warms up; p50,
 //   p99 and max in milliseconds and as a share of the 16.7 ms budget of a 60 Hz frame.
 // - A quick-add tap (a plain item: no sizes to pick, no group to answer) to the first frame whose
-//   tile shows the new count, beside the two calls it rests on awaited alone (cart_add, then
-//   cart_totals), and beside the floor of any tap: the same count drawn alone (set on the tile, to
-//   the rendered frame).
-// - Where the core is built: the sync calls one tap makes after its change (the staff-drink
-//   notices, the deal suggestions, the applied deals) through the real libvelto_core.so on a
-//   signed-in cart of 40 lines.
+//   tile shows the new count, beside the one call it rests on awaited alone (cart_change, which
+//   answers the lines, totals, header, deals and notices at once), and beside the floor of any tap:
+//   the same count drawn alone (set on the tile, to the rendered frame).
+// - Where the core is built: that one call through the real libvelto_core.so on a signed-in cart
+//   of 40 lines (a line's quantity changed, each time).
 //
 // Runs on the offscreen platform with the software scene graph, like the UI's tests.
 #include <benchmark/benchmark.h>
@@ -59,8 +58,8 @@ constexpr double kStep = 32;  // pixels per frame: a brisk fling
 constexpr int kCountedFrames = 600;
 
 constexpr int kCan = 23;
-constexpr int kCartAdd = 31;
 constexpr int kCartAppliedDeals = 34;
+constexpr int kCartChange = 104;
 constexpr int kCartDealSuggestions = 44;
 constexpr int kCartKitchenNote = 48;
 constexpr int kCartLines = 51;
@@ -113,6 +112,14 @@ cb::CartTotals totals_of(qint64 qty) {
   t.item_count = qty;
   t.subtotal_minor = t.total_minor = 2500 * qty;
   return t;
+}
+
+// What the core answers a tap on the item that leaves `qty` of it in the cart.
+cb::CartView view_with(const QString& item_id, qint64 qty) {
+  cb::CartView view;
+  view.lines = lines_with(item_id, qty);
+  view.totals = totals_of(qty);
+  return view;
 }
 
 const char* const kSell = R"(
@@ -323,9 +330,8 @@ void BM_QuickAddTapToCountFrame(benchmark::State& state) {
   qint64 qty = 0;
   for (auto _ : state) {
     ++qty;
-    scene.scripted.answer(kCartAdd, lines_with(item, qty));
+    scene.scripted.answer(kCartChange, view_with(item, qty));
     scene.scripted.answer(kCartLines, lines_with(item, qty));
-    scene.scripted.answer(kCartTotals, totals_of(qty));
     QMetaObject::invokeMethod(sell, "tapItem", Q_ARG(QString, item), Q_ARG(QPointF, QPointF(100, 100)));
     if (!settle([&] { return tile->property("inCart").toLongLong() == qty; })) {
       state.SkipWithError("the count did not show");
@@ -338,7 +344,7 @@ BENCHMARK(BM_QuickAddTapToCountFrame)->Unit(benchmark::kMillisecond)->MinTime(2.
 
 // The floor under a tap: the first tile's count raised by setting it directly (no call, no
 // reload), each time to the rendered frame. The frame's own render is most of a tap; the tap is
-// measured against this beside the two calls.
+// measured against this beside its one call.
 void BM_CountFrameAlone(benchmark::State& state) {
   Scene scene(kSell);
   auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
@@ -358,26 +364,29 @@ void BM_CountFrameAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_CountFrameAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Baseline: the two calls a quick add rests on, awaited one after the other with nothing on screen.
-void BM_CartAddAndTotalsAlone(benchmark::State& state) {
+// Baseline: the one call a quick add rests on, awaited with nothing on screen.
+void BM_CartChangeAlone(benchmark::State& state) {
   Scene scene(kPlain);
   qint64 qty = 0;
+  cb::CartChangeInput add;
+  add.kind = cb::CoreEnums::CartChangeKind::AddItem;
+  add.item_id = QStringLiteral("i0");
+  add.name = QStringLiteral("Flat white 0");
+  add.unit_price_minor = 2500;
   for (auto _ : state) {
     ++qty;
-    scene.scripted.answer(kCartAdd, lines_with(QStringLiteral("i0"), qty));
-    auto added = api::cart_add(scene.core, std::nullopt, QStringLiteral("i0"), QStringLiteral("Flat white 0"), 2500);
-    settle([&] { return added.isFinished(); });
-    auto totals = api::cart_totals(scene.core, std::nullopt);
-    settle([&] { return totals.isFinished(); });
-    benchmark::DoNotOptimize(totals.result());
+    scene.scripted.answer(kCartChange, view_with(QStringLiteral("i0"), qty));
+    auto changed = api::cart_change(scene.core, std::nullopt, add);
+    settle([&] { return changed.isFinished(); });
+    benchmark::DoNotOptimize(changed.result());
   }
 }
-BENCHMARK(BM_CartAddAndTotalsAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CartChangeAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 #ifdef VELTO_CORE_LIBRARY_PATH
-// The sync calls one tap makes once its change answered, through the real core, on a walk-in cart
-// of 40 lines of the generated catalog.
-void BM_TapSyncCallsRealCore(benchmark::State& state) {
+// A tap's one call through the real core, on a walk-in cart of 40 lines of the generated catalog:
+// the first line's quantity set to 2 and back, each answered with the whole cart.
+void BM_TapChangeRealCore(benchmark::State& state) {
   cb::VeltoCore::stop();
   cb::CoreBridge::instance().reset_for_testing();
   velto::ui::testing::RealCore real;
@@ -399,16 +408,27 @@ void BM_TapSyncCallsRealCore(benchmark::State& state) {
   auto lines = api::cart_lines(real.core(), std::nullopt);
   settle([&] { return lines.isFinished(); });
   state.counters["lines"] = lines.result().ok() ? double(lines.result().value().size()) : 0;
+  if (!lines.result().ok() || lines.result().value().isEmpty()) {
+    state.SkipWithError("the cart");
+    return;
+  }
+  cb::CartChangeInput change;
+  change.kind = cb::CoreEnums::CartChangeKind::SetQty;
+  change.line_key = lines.result().value().first().key;
+  change.started_at = QStringLiteral("2026-12-29T09:30:00.000Z");
+  qint64 qty = 1;
   for (auto _ : state) {
-    auto staff = api::take_staff_drink_notices(real.core(), std::nullopt);
-    auto suggestions = api::cart_deal_suggestions(real.core(), std::nullopt);
-    auto applied = api::cart_applied_deals(real.core(), std::nullopt);
-    benchmark::DoNotOptimize(staff);
-    benchmark::DoNotOptimize(suggestions);
-    benchmark::DoNotOptimize(applied);
+    change.qty = qty = 3 - qty;
+    auto changed = api::cart_change(real.core(), std::nullopt, change);
+    settle([&] { return changed.isFinished(); });
+    if (!changed.result().ok()) {
+      state.SkipWithError("the change");
+      return;
+    }
+    benchmark::DoNotOptimize(changed.result());
   }
 }
-BENCHMARK(BM_TapSyncCallsRealCore)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_TapChangeRealCore)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 #endif
 
 }  // namespace

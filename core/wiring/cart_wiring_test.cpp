@@ -110,5 +110,76 @@ TEST(CartRestartTest, EveryCartEntrySurvivesARestartByteForByte) {
   EXPECT_EQ(cart::restore_removed_lines(cart_env(*core), "").value().back().key, "R");
 }
 
+// One change answers the cart as its screen shows it: the lines, their totals, the header kept
+// right (stamped by the first line, cleared by the last one going), and the notices, each once.
+TEST(CartChangeTest, AChangeAnswersTheLinesTotalsHeaderAndNoticesOnce) {
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  auto core = test::make_test_core(clock, sleeper).value();
+  const cart::CartEnv env = cart_env(*core);
+  ASSERT_TRUE(cart::change_cart(env.lock, env.store, [](const cart::CartConn& db) -> Result<void> {
+    if (auto r = cart::write_entry(db, cart::entry::deal_notices, R"(["deal.dropped"])"); !r) return r;
+    return cart::write_entry(db, cart::entry::staff_notices, R"(["staff.dropped"])");
+  }));
+  const auto change = [](cart::CartChangeKind kind, std::string started_at = {}) {
+    cart::CartChangeInput c;
+    c.kind = kind;
+    c.item_id = "A";
+    c.name = "Tea";
+    c.unit_price_minor = 1500;
+    c.line_key = "A";
+    c.started_at = std::move(started_at);
+    return c;
+  };
+
+  auto first = change_cart_lines(*core, std::nullopt, change(cart::CartChangeKind::add_item, "2026-12-29T09:30:00Z"));
+  ASSERT_TRUE(first) << first.error().detail;
+  ASSERT_EQ(first->lines.size(), 1u);
+  EXPECT_EQ(first->lines[0].qty, 1);
+  EXPECT_EQ(first->totals.item_count, 1);
+  EXPECT_EQ(first->totals.subtotal_minor, 1500);
+  EXPECT_EQ(first->meta.started_at, "2026-12-29T09:30:00Z");
+  EXPECT_EQ(first->meta, cart::load_cart_meta(core->store(), "").value());
+  EXPECT_EQ(first->deal_notices, std::vector<std::string>{"deal.dropped"});
+  EXPECT_EQ(first->staff_drink_notices, std::vector<std::string>{"staff.dropped"});
+
+  // The same item again: one line of two; the header keeps its first stamp; the notices are gone.
+  auto second = change_cart_lines(*core, std::nullopt, change(cart::CartChangeKind::add_item, "2026-12-29T09:45:00Z"));
+  ASSERT_TRUE(second);
+  ASSERT_EQ(second->lines.size(), 1u);
+  EXPECT_EQ(second->lines[0].qty, 2);
+  EXPECT_EQ(second->totals.subtotal_minor, 3000);
+  EXPECT_EQ(second->meta.started_at, "2026-12-29T09:30:00Z");
+  EXPECT_TRUE(second->deal_notices.empty());
+  EXPECT_TRUE(second->staff_drink_notices.empty());
+
+  // A refusal (a line worth less than nothing) changes nothing, and stamps nothing.
+  cart::CartChangeInput refused = change(cart::CartChangeKind::add_item, "2026-12-29T10:00:00Z");
+  refused.item_id = "N";
+  refused.unit_price_minor = -100;
+  EXPECT_FALSE(change_cart_lines(*core, "7", refused));
+  EXPECT_EQ(cart::load_cart_meta(core->store(), "7").value(), cart::CartMeta{});
+
+  // The last line going takes the header's name, stamp and customer with it.
+  ASSERT_TRUE(cart::change_cart(env.lock, env.store, [&](const cart::CartConn& db) -> Result<void> {
+    cart::CartMeta meta = second->meta;
+    meta.name = "Window";
+    meta.customer_id = "cu1";
+    meta.covers = 2;
+    return cart::store_cart_meta(db, "", meta);
+  }));
+  cart::CartChangeInput none = change(cart::CartChangeKind::set_qty, "2026-12-29T10:00:00Z");
+  none.line_key = second->lines[0].key;
+  none.qty = 0;
+  auto emptied = change_cart_lines(*core, std::nullopt, none);
+  ASSERT_TRUE(emptied);
+  EXPECT_TRUE(emptied->lines.empty());
+  EXPECT_EQ(emptied->totals.item_count, 0);
+  cart::CartMeta cleared;
+  cleared.covers = 2;
+  EXPECT_EQ(emptied->meta, cleared);
+  EXPECT_EQ(cart::load_cart_meta(core->store(), "").value(), cleared);
+}
+
 }  // namespace
 }  // namespace velto

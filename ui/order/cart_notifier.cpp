@@ -78,6 +78,24 @@ void CartLineListModel::apply(const Lines& next) {
 
 // --- free rules ---
 
+namespace {
+
+core_bridge::CartChangeInput change_of(core_bridge::CoreEnums::CartChangeKind kind) {
+  core_bridge::CartChangeInput input;
+  input.kind = kind;
+  return input;
+}
+
+// The deal notices a change answered; none for a refused one.
+std::function<void(std::optional<CartNotifier::Notices>)> notices_to(std::function<void(CartNotifier::Notices)> done) {
+  return [done = std::move(done)](std::optional<CartNotifier::Notices> notices) {
+    if (done) done(notices.value_or(CartNotifier::Notices{}));
+  };
+}
+
+}  // namespace
+
+
 CartMeta cart_meta_with(const CartMeta& meta, const CartMetaEdit& edit) {
   CartMeta out = meta;
   if (edit.name && *edit.name) out.name = **edit.name;
@@ -346,13 +364,68 @@ void CartNotifier::run_meta_step() {
   });
 }
 
+void CartNotifier::change(core_bridge::CartChangeInput input, bool say_deals,
+                          std::function<void(std::optional<Notices>)> done, Done shown) {
+  ++edits_;
+  const quint64 number = ++changes_started_;
+  const auto answer = [done = std::move(done)](std::optional<Notices> notices) {
+    if (done) done(std::move(notices));
+  };
+  // The stamp a first line gives the header; the core keeps the header right in the same call.
+  input.started_at = order_->now_utc().toString(Qt::ISODateWithMs);
+  when(api::cart_change(order_->core(), table_id_, input), this,
+       [this, number, say_deals, answer, shown = std::move(shown)](Reply<core_bridge::CartView> reply) {
+         if (auto error = failure_of(reply)) {
+           order_->fail(*error);
+           return answer(std::nullopt);
+         }
+         const core_bridge::CartView& view = reply.value();
+         say_deal_drops_sync(view.staff_drink_notices, true);
+         if (disposed_) return answer(Notices{});
+         // Only the newest change's answer is shown: an older one arriving late is dropped.
+         const bool newest = number > changes_written_;
+         if (newest) {
+           changes_written_ = number;
+           lines_->apply(view.lines);
+           totals_ = view.totals;
+           suggestions_ = view.deal_suggestions;
+           applied_ = view.applied_deals;
+           // A header change of this cart on its way writes after this answer: it keeps its own.
+           const bool header_pending = meta_running_ || !meta_steps_.empty();
+           if (!header_pending) meta_ = view.meta;
+           emit changed();
+           if (shown) shown();
+         }
+         const Notices notices = say_deal_drops_sync(view.deal_notices, say_deals);
+         if (meta_running_ || !meta_steps_.empty()) {
+           // That header change may have stored the header it read before this change kept it
+           // right: keep it right again once it has run, over the lines then shown.
+           return update_meta(
+               [this](CartMeta m) { return header_after_change(std::move(m)); },
+               [answer, notices] { answer(notices); });
+         }
+         answer(notices);
+       });
+}
+
+CartMeta CartNotifier::header_after_change(CartMeta m) const {
+  if (lines_->rows().isEmpty()) {
+    m.name.clear();
+    m.draft_id.reset();
+    m.started_at.reset();
+    m.customer_id.reset();
+  } else if (!m.started_at) {
+    m.started_at = order_->now_utc().toString(Qt::ISODateWithMs);
+  }
+  return m;
+}
+
 void CartNotifier::add(const core_bridge::MenuItemView& item, std::function<void(Notices)> done, Done shown) {
-  const core_bridge::CoreHandle core = order_->core();
-  apply(
-      [core, table = table_id_, item](auto reply) {
-        api::cart_add(core, table, item.id, item.name, item.base_price_minor).then(QtFuture::Launch::Sync, reply);
-      },
-      true, std::move(done), std::move(shown));
+  core_bridge::CartChangeInput input = change_of(core_bridge::CoreEnums::CartChangeKind::AddItem);
+  input.item_id = item.id;
+  input.name = item.name;
+  input.unit_price_minor = item.base_price_minor;
+  change(std::move(input), true, notices_to(std::move(done)), std::move(shown));
 }
 
 void CartNotifier::add_configured(const QString& item_id, const std::optional<QString>& size_label,
@@ -405,12 +478,10 @@ void CartNotifier::save_combo(const QString& combo_id, const std::optional<QStri
 }
 
 void CartNotifier::set_qty(const QString& line_key, qint64 qty, std::function<void(Notices)> done) {
-  const core_bridge::CoreHandle core = order_->core();
-  apply(
-      [core, table = table_id_, line_key, qty](auto reply) {
-        api::cart_set_qty(core, table, line_key, qty).then(QtFuture::Launch::Sync, reply);
-      },
-      true, std::move(done));
+  core_bridge::CartChangeInput input = change_of(core_bridge::CoreEnums::CartChangeKind::SetQty);
+  input.line_key = line_key;
+  input.qty = qty;
+  change(std::move(input), true, notices_to(std::move(done)));
 }
 
 void CartNotifier::swipe_remove(const CartLineView& asked, Done done) {
@@ -423,21 +494,17 @@ void CartNotifier::swipe_remove(const CartLineView& asked, Done done) {
   hidden.removeIf([&](const CartLineView& l) { return l.key == line.key; });
   lines_->apply(hidden);
   emit changed();
-  const core_bridge::CoreHandle core = order_->core();
-  auto removed = std::make_shared<bool>(false);
-  apply(
-      [core, table = table_id_, key = line.key, removed](auto reply) {
-        api::cart_remove(core, table, key).then(QtFuture::Launch::Sync, [reply, removed](Reply<Lines> r) {
-          *removed = r.ok();
-          reply(std::move(r));
-        });
-      },
-      false, [this, self = QPointer<CartNotifier>(this), name = line.name, removed, done](Notices notices) {
+  core_bridge::CartChangeInput input = change_of(core_bridge::CoreEnums::CartChangeKind::RemoveLine);
+  input.line_key = line.key;
+  change(
+      std::move(input), false,
+      [this, self = QPointer<CartNotifier>(this), name = line.name, done](std::optional<Notices> answered) {
         if (!self) return;
-        if (!*removed) {
+        if (!answered) {
           // Refused: the error was shown; the core still has the line, so show the core's cart.
           return load(done);
         }
+        const Notices notices = *answered;
         QStringList parts{order_->tr(QStringLiteral("order.removed")) + QLatin1Char(' ') + name};
         parts.append(notices);
         const bool dropped = !notices.isEmpty();
@@ -464,12 +531,7 @@ QVariant CartNotifier::lineOf(const QString& line_key) const {
 }
 
 void CartNotifier::undo_remove(std::function<void(Notices)> done) {
-  const core_bridge::CoreHandle core = order_->core();
-  apply(
-      [core, table = table_id_](auto reply) {
-        api::cart_restore_removed(core, table).then(QtFuture::Launch::Sync, reply);
-      },
-      true, std::move(done));
+  change(change_of(core_bridge::CoreEnums::CartChangeKind::RestoreRemoved), true, notices_to(std::move(done)));
 }
 
 void CartNotifier::set_name(const QString& name, Done done) {
@@ -602,30 +664,25 @@ void CartNotifier::fire_now(const Lines& fired, const QList<core_bridge::ChitPri
 }
 
 void CartNotifier::apply_deal(const QString& deal_id, std::function<void(Notices)> done) {
-  const core_bridge::CoreHandle core = order_->core();
-  const QPointer<OrderNotifier> order(order_);
-  apply(
-      [core, order, table = table_id_, deal_id](auto reply) {
-        api::cart_apply_deal(core, table, deal_id).then(QtFuture::Launch::Sync, [core, order, table, reply](Reply<Lines> r) {
-          if (auto error = failure_of(r)) {
-            // Refused (no longer qualifies, not allowed): say so, and re-read the cart as it is.
-            if (order) order->fail(*error);
-            api::cart_lines(core, table).then(QtFuture::Launch::Sync, reply);
-            return;
-          }
-          reply(std::move(r));
-        });
-      },
-      true, std::move(done));
+  core_bridge::CartChangeInput input = change_of(core_bridge::CoreEnums::CartChangeKind::ApplyDeal);
+  input.deal_id = deal_id;
+  change(std::move(input), true,
+         [this, self = QPointer<CartNotifier>(this), done = std::move(done)](std::optional<Notices> answered) {
+           if (!self) return;
+           if (!answered) {
+             // Refused (no longer qualifies, not allowed): the error was shown; read the cart as it is.
+             return load([done] {
+               if (done) done({});
+             });
+           }
+           if (done) done(*answered);
+         });
 }
 
 void CartNotifier::remove_deal(const QString& applied_deal_id, std::function<void(Notices)> done) {
-  const core_bridge::CoreHandle core = order_->core();
-  apply(
-      [core, table = table_id_, applied_deal_id](auto reply) {
-        api::cart_remove_deal(core, table, applied_deal_id).then(QtFuture::Launch::Sync, reply);
-      },
-      true, std::move(done));
+  core_bridge::CartChangeInput input = change_of(core_bridge::CoreEnums::CartChangeKind::RemoveDeal);
+  input.deal_id = applied_deal_id;
+  change(std::move(input), true, notices_to(std::move(done)));
 }
 
 QVariantList CartNotifier::qml_suggestions() const {

@@ -3,10 +3,13 @@
 // `CartRegistry` holds one `CartNotifier` per context, made (and loading) on the first ask and
 // rebuilt all at once for a new user and on the carts-cleared tick.
 //
-// Every change of the lines goes through one funnel: the core call, the staff-drink notices (the
-// lines re-read when there were any), the totals, the deals, then the header's bookkeeping (an
-// emptied cart loses its name, held-order link, start time and customer; the first line stamps
-// the start time once).
+// A change of the lines (an item added, a quantity, a removal and its undo, a deal applied or
+// taken off) is one core call, `cart_change`, whose one answer the cart shows at once: the lines,
+// totals, header, deals and the notices it took. The core keeps the header right in that call (an
+// emptied cart loses its name, held-order link, start time and customer; the first line stamps the
+// start time the cart sends, once). The sheets' lines (configured items, combos) go through the
+// older funnel: their call, then the staff-drink notices, the totals, the deals and the header's
+// bookkeeping as separate calls.
 //
 // Guarantees:
 //   - Changes of one cart are numbered as they start; a change's answer never overwrites the lines
@@ -124,6 +127,11 @@ class CartNotifier : public QObject {
   // lines and totals are on screen, before the deal notices and the header are done (not for a
   // change overtaken by a newer one, nor a refused one: `done` still runs for those).
   void apply(Change change, bool say_deals, std::function<void(Notices)> done = {}, Done shown = {});
+  // One change through `cart_change`, its answer applied in one step; answers the deal notices
+  // taken (shown as warnings when `say_deals`), none when the core refused the change (the error
+  // shown). `shown` as for `apply`.
+  void change(core_bridge::CartChangeInput input, bool say_deals, std::function<void(std::optional<Notices>)> done,
+              Done shown = {});
   void update_meta(std::function<core_bridge::CartMeta(core_bridge::CartMeta)> edit, Done done = {});
   void select_ticket(const std::optional<QString>& ticket_id);
 
@@ -210,6 +218,8 @@ class CartNotifier : public QObject {
   void read_deals(bool& ok, QList<core_bridge::DealSuggestion>& suggestions,
                   QList<core_bridge::AppliedDealView>& applied) const;
   void run_meta_step();
+  // The header as a change of the lines leaves it, over the lines shown now.
+  core_bridge::CartMeta header_after_change(core_bridge::CartMeta m) const;
   // Parks the cart on `target`: true when parked there (false when empty, refused or taken).
   void park_on(const std::optional<QString>& target, std::function<void(bool)> done);
   void park_now(const std::optional<QString>& target, std::function<void(bool)> done);

@@ -1,6 +1,6 @@
-// The cart notifier on the scripted core: the funnel's order of answers, the load that gives way to
-// changes, the header's bookkeeping and chain, the swipe removal and its undo, refused lines, and
-// the registry's rebuilds.
+// The cart notifier on the scripted core: one call a change and the order of its answers, the load
+// that gives way to changes, the header's stamp and chain, the swipe removal and its undo, refused
+// lines, and the registry's rebuilds.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -25,26 +25,23 @@ TEST_F(CartNotifierTest, AnOlderChangesAnswerNeverOverwritesANewerOneInEitherOrd
                                         << table.value_or(QStringLiteral("walk-in")).toStdString());
       order->carts()->rebuild();
       CartNotifier* cart = loaded_cart(table, {});
-      scripted.late(fn::cart_add);
+      scripted.late(fn::cart_change);
       core_bridge::MenuItemView latte;
       latte.id = QStringLiteral("latte");
       cart->add(latte);
       cart->add(latte);
-      const QList<int> adds = pending_of(fn::cart_add);
+      const QList<int> adds = pending_of(fn::cart_change);
       ASSERT_EQ(adds.size(), 2);
-      const QByteArray older = ok(Lines{line_of("k1", "latte", 1)});
-      const QByteArray newer = ok(Lines{line_of("k1", "latte", 2)});
-      // The totals read after each answer: the newer answer's totals are 2000.
-      scripted.answer(fn::cart_totals, totals_of(newer_first ? 2000 : 1000));
+      const QByteArray older = ok(view_of({line_of("k1", "latte", 1)}));
+      const QByteArray newer = ok(view_of({line_of("k1", "latte", 2)}));
       ASSERT_TRUE(scripted.release(adds[newer_first ? 1 : 0], newer_first ? newer : older));
       settle();
-      scripted.answer(fn::cart_totals, totals_of(newer_first ? 1000 : 2000));
       ASSERT_TRUE(scripted.release(adds[newer_first ? 0 : 1], newer_first ? older : newer));
       settle();
       ASSERT_EQ(cart->lines()->rows().size(), 1);
       EXPECT_EQ(cart->lines()->rows()[0].qty, 2);
       EXPECT_EQ(cart->totals().total_minor, 2000);
-      scripted.late(fn::cart_add, false);
+      scripted.late(fn::cart_change, false);
     }
   }
 }
@@ -52,7 +49,7 @@ TEST_F(CartNotifierTest, AnOlderChangesAnswerNeverOverwritesANewerOneInEitherOrd
 TEST_F(CartNotifierTest, ALoadGivesWayToChangesAtMostThreeTimesInARow) {
   CartNotifier* cart = loaded_cart(std::nullopt, {});
   scripted.late(fn::cart_meta);
-  scripted.late(fn::cart_set_qty);  // the overlapping changes never answer here
+  scripted.late(fn::cart_change);  // the overlapping changes never answer here
   // One pass of a load: a change starts while it reads; the read then answers.
   auto pass = [&](bool overlapped) {
     const QList<int> reads = pending_of(fn::cart_meta);
@@ -89,45 +86,94 @@ TEST_F(CartNotifierTest, ALoadGivesWayToChangesAtMostThreeTimesInARow) {
   settle();
 }
 
-TEST_F(CartNotifierTest, TheFirstLineStampsTheStartOnceAndAnEmptiedCartLosesItsSaleHeader) {
+// A change is one call: it sends the stamp a first line gives the header, and the cart shows the
+// lines, totals and header the core answers, all at once.
+TEST_F(CartNotifierTest, AChangeIsOneCallWhoseAnswerTheCartShowsWhole) {
   CartNotifier* cart = loaded_cart(std::nullopt, {});
-  scripted.answer(fn::cart_add, Lines{line_of("k1", "latte")});
+  CartMeta stamped;
+  stamped.started_at = QStringLiteral("2026-03-01T09:30:00.000Z");
+  core_bridge::CartView added = view_of({line_of("k1", "latte")}, 1140, stamped);
+  added.deal_suggestions = {core_bridge::DealSuggestion{}};
+  added.deal_suggestions[0].deal_id = QStringLiteral("d1");
+  scripted.answer(fn::cart_change, added);
   core_bridge::MenuItemView latte;
   latte.id = QStringLiteral("latte");
+  latte.name = QStringLiteral("Latte");
+  latte.base_price_minor = 1000;
+  int changes = 0;
+  QObject::connect(cart, &CartNotifier::changed, [&] { ++changes; });
   int from = next_index();
   cart->add(latte);
   settle();
-  ASSERT_EQ(cart->meta().started_at, QStringLiteral("2026-03-01T09:30:00.000Z"));
-  EXPECT_EQ(calls_since(from, {fn::cart_set_meta}).size(), 1);
-  // A second line: the header already has its start, so it is not written again.
-  CartMeta stamped = cart->meta();
-  stamped.name = QStringLiteral("Nour");
-  stamped.draft_id = QStringLiteral("d1");
-  stamped.customer_id = QStringLiteral("c1");
-  stamped.booking_id = QStringLiteral("b1");
-  stamped.table_label = QStringLiteral("T1");
-  stamped.guest_name = QStringLiteral("Nour");
-  stamped.covers = 3;
-  scripted.answer(fn::cart_meta, stamped);
-  cart->load();
-  settle();
+  EXPECT_EQ(calls_since(from, {fn::cart_change, fn::cart_add, fn::cart_totals, fn::cart_meta, fn::cart_set_meta,
+                               fn::cart_lines, fn::cart_deal_suggestions, fn::cart_applied_deals,
+                               fn::take_deal_notices, fn::take_staff_drink_notices}),
+            QStringList{QStringLiteral("cart_change")});
+  const QVariantMap sent = scripted.last(fn::cart_change).arg(QStringLiteral("change")).toMap();
+  EXPECT_EQ(sent.value(QStringLiteral("kind")).toInt(), static_cast<int>(core_bridge::CoreEnums::CartChangeKind::AddItem));
+  EXPECT_EQ(sent.value(QStringLiteral("item_id")).toString(), QStringLiteral("latte"));
+  EXPECT_EQ(sent.value(QStringLiteral("name")).toString(), QStringLiteral("Latte"));
+  EXPECT_EQ(sent.value(QStringLiteral("unit_price_minor")).toLongLong(), 1000);
+  EXPECT_EQ(sent.value(QStringLiteral("started_at")).toString(), QStringLiteral("2026-03-01T09:30:00.000Z"));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(keys_of(*cart), QStringList{QStringLiteral("k1")});
+  EXPECT_EQ(cart->totals().total_minor, 1140);
+  EXPECT_EQ(cart->meta(), stamped);
+  ASSERT_EQ(cart->deal_suggestions().size(), 1);
+  EXPECT_EQ(cart->deal_suggestions()[0].deal_id, QStringLiteral("d1"));
+  // The last line goes: the cart shows the header the core kept (name, link, start and customer
+  // gone; the rest kept).
+  CartMeta kept;
+  kept.booking_id = QStringLiteral("b1");
+  kept.covers = 3;
+  scripted.answer(fn::cart_change, view_of({}, 0, kept));
   from = next_index();
-  scripted.answer(fn::cart_add, Lines{line_of("k1", "latte", 2)});
-  cart->add(latte);
-  settle();
-  EXPECT_TRUE(calls_since(from, {fn::cart_set_meta}).isEmpty());
-  // The last line goes: name, held-order link, start and customer cleared; the rest kept.
-  scripted.answer(fn::cart_set_qty, Lines{});
   cart->set_qty(QStringLiteral("k1"), 0);
   settle();
-  const CartMeta m = cart->meta();
-  EXPECT_EQ(m.name, QString());
-  EXPECT_FALSE(m.draft_id || m.started_at || m.customer_id);
-  EXPECT_EQ(m.booking_id, QStringLiteral("b1"));
-  EXPECT_EQ(m.table_label, QStringLiteral("T1"));
-  EXPECT_EQ(m.guest_name, QStringLiteral("Nour"));
-  EXPECT_EQ(m.covers, 3);
+  EXPECT_EQ(calls_since(from, {fn::cart_change, fn::cart_set_qty, fn::cart_meta, fn::cart_set_meta}),
+            QStringList{QStringLiteral("cart_change")});
+  const QVariantMap qty = scripted.last(fn::cart_change).arg(QStringLiteral("change")).toMap();
+  EXPECT_EQ(qty.value(QStringLiteral("kind")).toInt(), static_cast<int>(core_bridge::CoreEnums::CartChangeKind::SetQty));
+  EXPECT_EQ(qty.value(QStringLiteral("line_key")).toString(), QStringLiteral("k1"));
+  EXPECT_EQ(qty.value(QStringLiteral("qty")).toLongLong(), 0);
+  EXPECT_TRUE(keys_of(*cart).isEmpty());
+  EXPECT_EQ(cart->meta(), kept);
   EXPECT_FALSE(cart->name());
+}
+
+// A header change on its way when a change answers writes the header it read: once it has run, the
+// header is kept right again over the lines shown (stamped here), and the name it wrote stays.
+TEST_F(CartNotifierTest, AHeaderChangeOnItsWayIsFollowedByTheChangesHeader) {
+  CartNotifier* cart = loaded_cart(std::nullopt, {});
+  scripted.late(fn::cart_meta);
+  cart->set_name(QStringLiteral("Nour"));
+  ASSERT_EQ(pending_of(fn::cart_meta).size(), 1);
+  CartMeta stamped;
+  stamped.started_at = QStringLiteral("2026-03-01T09:30:00.000Z");
+  scripted.answer(fn::cart_change, view_of({line_of("k1", "latte")}, {}, stamped));
+  core_bridge::MenuItemView latte;
+  latte.id = QStringLiteral("latte");
+  cart->add(latte);
+  settle();
+  EXPECT_EQ(keys_of(*cart), QStringList{QStringLiteral("k1")});
+  // The name's step read the header before the change stamped it, and writes it so.
+  scripted.late(fn::cart_meta, false);
+  for (int call : pending_of(fn::cart_meta)) scripted.release(call);
+  CartMeta named;
+  named.name = QStringLiteral("Nour");
+  scripted.answer(fn::cart_meta, named);
+  settle();
+  QList<QVariantMap> written;
+  for (const auto& call : scripted.log()) {
+    if (call.function == fn::cart_set_meta) written.append(call.arg(QStringLiteral("meta")).toMap());
+  }
+  ASSERT_EQ(written.size(), 2);
+  EXPECT_EQ(written[0].value(QStringLiteral("name")).toString(), QStringLiteral("Nour"));
+  EXPECT_TRUE(written[0].value(QStringLiteral("started_at")).isNull());
+  EXPECT_EQ(written[1].value(QStringLiteral("name")).toString(), QStringLiteral("Nour"));
+  EXPECT_EQ(written[1].value(QStringLiteral("started_at")).toString(), QStringLiteral("2026-03-01T09:30:00.000Z"));
+  EXPECT_EQ(cart->meta().name, QStringLiteral("Nour"));
+  EXPECT_EQ(cart->meta().started_at, QStringLiteral("2026-03-01T09:30:00.000Z"));
 }
 
 TEST_F(CartNotifierTest, AHeaderTheCoreDidNotStoreIsReadBackAndTheFailureShown) {
@@ -203,22 +249,19 @@ TEST_F(CartNotifierTest, ASwipeSaysRemovedOnlyOnceTheCoreConfirmedIt) {
       const Lines two{line_of("k1", "latte"), line_of("k2", "tea")};
       CartNotifier* cart = loaded_cart(table, two);
       scripted.feedback()->clear();
-      scripted.late(fn::cart_remove);
+      scripted.late(fn::cart_change);
       if (c.refused) {
-        scripted.fail(fn::cart_remove, VeltoError::internal(QStringLiteral("database is locked")));
+        scripted.fail(fn::cart_change, VeltoError::internal(QStringLiteral("database is locked")));
       } else {
-        scripted.answer(fn::cart_remove, Lines{line_of("k2", "tea")});
-        scripted.answer(fn::cart_lines, Lines{line_of("k2", "tea")});
+        scripted.answer(fn::cart_change, view_of({line_of("k2", "tea")}, {}, {}, c.deal_notices));
       }
-      scripted.answer(fn::take_deal_notices, c.deal_notices);
       cart->swipe_remove(two[0]);
       // Hidden at once, before the core answers; nothing said yet.
       EXPECT_EQ(keys_of(*cart), (QStringList{QStringLiteral("k2")}));
       EXPECT_TRUE(toasts().isEmpty());
-      scripted.late(fn::cart_remove, false);
-      for (int call : pending_of(fn::cart_remove)) scripted.release(call);
+      scripted.late(fn::cart_change, false);
+      for (int call : pending_of(fn::cart_change)) scripted.release(call);
       settle();
-      scripted.answer(fn::take_deal_notices, QList<QString>{});
       ASSERT_EQ(toasts(), QStringList{c.toast});
       const ToastData& toast = scripted.feedback()->toasts().last();
       EXPECT_EQ(toast.tone, c.tone);
@@ -228,11 +271,13 @@ TEST_F(CartNotifierTest, ASwipeSaysRemovedOnlyOnceTheCoreConfirmedIt) {
                                           : (QStringList{QStringLiteral("k2")}));
       if (!c.refused) {
         // Undo asks the core to put the line back; the cart shows what the core answers.
-        scripted.answer(fn::cart_restore_removed, two);
+        scripted.answer(fn::cart_change, view_of(two));
         AppToastNotifier::instance()->runAction();
         settle();
-        EXPECT_EQ(scripted.last(fn::cart_restore_removed).arg(QStringLiteral("table_id")).toString(),
-                  table.value_or(QString()));
+        const auto undo = scripted.last(fn::cart_change);
+        EXPECT_EQ(undo.arg(QStringLiteral("table_id")).toString(), table.value_or(QString()));
+        EXPECT_EQ(undo.arg(QStringLiteral("change")).toMap().value(QStringLiteral("kind")).toInt(),
+                  static_cast<int>(core_bridge::CoreEnums::CartChangeKind::RestoreRemoved));
         EXPECT_EQ(keys_of(*cart), (QStringList{QStringLiteral("k1"), QStringLiteral("k2")}));
       }
     }
@@ -250,14 +295,15 @@ TEST_F(CartNotifierTest, ALinesTrashRemovesThatLine) {
     scripted.feedback()->clear();
     Lines rest = three;
     rest.removeIf([&](const core_bridge::CartLineView& l) { return l.key == line.key; });
-    scripted.answer(fn::cart_remove, rest);
-    scripted.answer(fn::cart_lines, rest);
+    scripted.answer(fn::cart_change, view_of(rest));
     const int from = next_index();
     cart->removeLine(line.key);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts().isEmpty(); }));
     QStringList asked;
     for (const auto& call : scripted.log()) {
-      if (call.index >= from && call.function == fn::cart_remove) asked.append(call.arg(QStringLiteral("line_key")).toString());
+      if (call.index >= from && call.function == fn::cart_change) {
+        asked.append(call.arg(QStringLiteral("change")).toMap().value(QStringLiteral("line_key")).toString());
+      }
     }
     EXPECT_EQ(asked, QStringList{line.key});
     EXPECT_EQ(toasts(), QStringList{QStringLiteral("order.removed ") + line.name});

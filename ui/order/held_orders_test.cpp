@@ -319,18 +319,22 @@ TEST_F(HeldOrdersTest, ADealAppliedOrRefusedAndOneRemoved) {
       cut.line_total_minor = 800;
       if (c.refused) {
         VeltoError refusal = VeltoError::forbidden(QStringLiteral("deal"), QStringLiteral("deal.not_eligible"));
-        scripted.fail(fn::cart_apply_deal, refusal);
+        scripted.fail(fn::cart_change, refusal);
       } else {
-        scripted.answer(fn::cart_apply_deal, Lines{cut});
-        scripted.answer(fn::cart_deal_suggestions, QList<core_bridge::DealSuggestion>{});
-        scripted.answer(fn::cart_applied_deals, QList<core_bridge::AppliedDealView>{applied});
+        core_bridge::CartView dealt = view_of({cut});
+        dealt.applied_deals = {applied};
+        scripted.answer(fn::cart_change, dealt);
       }
       scripted.feedback()->clear();
       const int from = next_index();
       cart->apply_deal(QStringLiteral("d1"));
       settle();
-      EXPECT_EQ(scripted.last(fn::cart_apply_deal).args,
-                (QVariantList{table ? QVariant(*table) : QVariant::fromValue(nullptr), QStringLiteral("d1")}));
+      const auto asked = scripted.last(fn::cart_change);
+      EXPECT_EQ(asked.arg(QStringLiteral("table_id")), table ? QVariant(*table) : QVariant::fromValue(nullptr));
+      EXPECT_EQ(asked.arg(QStringLiteral("change")).toMap().value(QStringLiteral("kind")).toInt(),
+                static_cast<int>(core_bridge::CoreEnums::CartChangeKind::ApplyDeal));
+      EXPECT_EQ(asked.arg(QStringLiteral("change")).toMap().value(QStringLiteral("deal_id")).toString(),
+                QStringLiteral("d1"));
       EXPECT_EQ(calls_since(from, {fn::cart_lines}).size(), c.refused ? 1 : 0);
       EXPECT_EQ(toasts(), c.toasts);
       ASSERT_EQ(cart->lines()->rows().size(), 1);
@@ -338,12 +342,13 @@ TEST_F(HeldOrdersTest, ADealAppliedOrRefusedAndOneRemoved) {
       EXPECT_EQ(cart->deal_suggestions().size(), c.refused ? 1 : 0);
       EXPECT_EQ(cart->applied_deals().size(), c.refused ? 0 : 1);
       if (c.refused) continue;
-      scripted.answer(fn::cart_remove_deal, Lines{line_of("k1", "latte")});
-      scripted.answer(fn::cart_applied_deals, QList<core_bridge::AppliedDealView>{});
+      scripted.answer(fn::cart_change, view_of({line_of("k1", "latte")}));
       cart->remove_deal(QStringLiteral("a1"));
       settle();
-      EXPECT_EQ(scripted.last(fn::cart_remove_deal).arg(QStringLiteral("applied_deal_id")).toString(),
-                QStringLiteral("a1"));
+      const QVariantMap removed = scripted.last(fn::cart_change).arg(QStringLiteral("change")).toMap();
+      EXPECT_EQ(removed.value(QStringLiteral("kind")).toInt(),
+                static_cast<int>(core_bridge::CoreEnums::CartChangeKind::RemoveDeal));
+      EXPECT_EQ(removed.value(QStringLiteral("deal_id")).toString(), QStringLiteral("a1"));
       EXPECT_TRUE(cart->applied_deals().isEmpty());
       EXPECT_EQ(cart->lines()->rows()[0].line_total_minor, 1000);
     }

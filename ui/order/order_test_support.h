@@ -31,6 +31,7 @@ constexpr int cart_add_combo = 32;
 constexpr int cart_add_configured = 33;
 constexpr int cart_applied_deals = 34;
 constexpr int cart_apply_deal = 35;
+constexpr int cart_change = 104;
 constexpr int cart_clear = 37;
 constexpr int cart_deal_suggestions = 44;
 constexpr int cart_lines = 51;
@@ -114,6 +115,23 @@ inline core_bridge::CartTotals totals_of(qint64 total) {
   return t;
 }
 
+// What the core answers a change of the cart (cart_change): `lines` with their count and `total`
+// (by default the lines' sum), the header `meta`, and the deal notices the change left.
+inline core_bridge::CartView view_of(const QList<core_bridge::CartLineView>& lines, std::optional<qint64> total = {},
+                                     const core_bridge::CartMeta& meta = {}, const QList<QString>& deal_notices = {}) {
+  core_bridge::CartView v;
+  v.lines = lines;
+  for (const auto& line : lines) {
+    v.totals.item_count += line.qty;
+    v.totals.subtotal_minor += line.line_total_minor;
+  }
+  if (total) v.totals.subtotal_minor = *total;
+  v.totals.total_minor = v.totals.subtotal_minor;
+  v.meta = meta;
+  v.deal_notices = deal_notices;
+  return v;
+}
+
 class OrderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,6 +149,7 @@ class OrderTest : public ::testing::Test {
     scripted.answer(fn::cart_deal_suggestions, QList<core_bridge::DealSuggestion>{});
     scripted.answer(fn::cart_applied_deals, QList<core_bridge::AppliedDealView>{});
     scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{});
+    scripted.answer(fn::cart_change, core_bridge::CartView{});
     order = std::make_unique<OrderNotifier>(core, &shared);
     order->set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); });
   }

@@ -68,7 +68,7 @@ TEST_F(SellControllerTest, ATapAddsAtOnceOrAsksForTheSheet) {
     bool flown;
   };
   const QList<Case> cases = {
-      {"plain", QStringLiteral("tea"), QList<ModifierGroupView>{}, {"list_item_modifier_groups", "cart_add"}, {}, true},
+      {"plain", QStringLiteral("tea"), QList<ModifierGroupView>{}, {"list_item_modifier_groups", "cart_change"}, {}, true},
       {"default milk and the base size", QStringLiteral("latte"), QList<ModifierGroupView>{},
        {"list_item_modifier_groups", "cart_add_configured"}, {}, true},
       {"two active sizes: no group read", QStringLiteral("mocha"), std::nullopt, {}, QStringLiteral("item"), false},
@@ -77,7 +77,8 @@ TEST_F(SellControllerTest, ATapAddsAtOnceOrAsksForTheSheet) {
       {"groups unreadable", QStringLiteral("toast"), std::nullopt, {"list_item_modifier_groups"}, {}, false},
       {"a combo without a one-tap draft", QStringLiteral("meal"), std::nullopt, {}, QStringLiteral("combo"), false},
   };
-  const QSet<int> watched{fn::cart_add, fn::cart_add_configured, fn::list_item_modifier_groups, fn::cart_add_combo};
+  const QSet<int> watched{fn::cart_add, fn::cart_change, fn::cart_add_configured, fn::list_item_modifier_groups,
+                          fn::cart_add_combo};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SellController sell(order.get(), std::nullopt, &timers);
@@ -89,7 +90,7 @@ TEST_F(SellControllerTest, ATapAddsAtOnceOrAsksForTheSheet) {
     } else {
       scripted.fail(fn::list_item_modifier_groups, VeltoError::offline(QStringLiteral("no route")));
     }
-    scripted.answer(fn::cart_add, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
+    scripted.answer(fn::cart_change, view_of({line_of("k1", c.item)}));
     scripted.answer(fn::cart_add_configured, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
     scripted.feedback()->clear();
     const int from = next_index();
@@ -116,14 +117,14 @@ TEST_F(SellControllerTest, ATapAddsAtOnceOrAsksForTheSheet) {
   SellController sell(order.get(), std::nullopt, &timers);
   QSignalSpy items(&sell, &SellController::itemSheetRequested);
   scripted.answer(fn::list_item_modifier_groups, QList<ModifierGroupView>{});
-  scripted.late(fn::cart_add);
+  scripted.late(fn::cart_change);
   sell.tapItem(QStringLiteral("tea"));
   settle();
   ASSERT_TRUE(sell.busy());
   sell.pressItem(QStringLiteral("tea"));
   EXPECT_EQ(items.size(), 1);
-  scripted.late(fn::cart_add, false);
-  for (int call : pending_of(fn::cart_add)) scripted.release(call);
+  scripted.late(fn::cart_change, false);
+  for (int call : pending_of(fn::cart_change)) scripted.release(call);
   settle();
 }
 
@@ -158,9 +159,9 @@ TEST_F(SellControllerTest, AOneTapComboIsSavedAndFlownARefusedOneIsNot) {
 TEST_F(SellControllerTest, ASecondTapIsDroppedAndSaysStillBusyAfterASecondAndAHalf) {
   load_menu({item_of("tea")});
   scripted.answer(fn::list_item_modifier_groups, QList<ModifierGroupView>{});
-  scripted.answer(fn::cart_add, QList<core_bridge::CartLineView>{line_of("k1", "tea")});
+  scripted.answer(fn::cart_change, view_of({line_of("k1", "tea")}));
   SellController sell(order.get(), std::nullopt, &timers);
-  scripted.late(fn::cart_add);
+  scripted.late(fn::cart_change);
   sell.tapItem(QStringLiteral("tea"));
   settle();
   scripted.feedback()->clear();
@@ -171,9 +172,9 @@ TEST_F(SellControllerTest, ASecondTapIsDroppedAndSaysStillBusyAfterASecondAndAHa
   timers.advance(std::chrono::milliseconds(1));
   sell.tapItem(QStringLiteral("tea"));
   EXPECT_EQ(toasts(), QStringList{QStringLiteral("order.still_busy")});
-  EXPECT_EQ(pending_of(fn::cart_add).size(), 1);
-  scripted.late(fn::cart_add, false);
-  for (int call : pending_of(fn::cart_add)) scripted.release(call);
+  EXPECT_EQ(pending_of(fn::cart_change).size(), 1);
+  scripted.late(fn::cart_change, false);
+  for (int call : pending_of(fn::cart_change)) scripted.release(call);
   settle();
   EXPECT_FALSE(sell.busy());
   EXPECT_EQ(timers.pending(), 0);
@@ -181,12 +182,13 @@ TEST_F(SellControllerTest, ASecondTapIsDroppedAndSaysStillBusyAfterASecondAndAHa
   scripted.feedback()->clear();
   sell.tapItem(QStringLiteral("tea"));
   settle();
-  EXPECT_EQ(scripted.calls_of(fn::cart_add), 2);
+  EXPECT_EQ(scripted.calls_of(fn::cart_change), 2);
   EXPECT_TRUE(toasts().isEmpty());
 }
 
 // A cashier taps the tile again once the cart shows the first: the add's trailing reads (the deal
 // notices, the cart's start time) keep no tap out. A tap before the cart shows it is still dropped.
+// A plain item's add is one call: answered, the next tap is taken; on its way, it is dropped.
 TEST_F(SellControllerTest, ATapAfterTheCartShowsTheAddIsTakenOneBeforeIsDropped) {
   MenuItemView milk = item_of("latte");
   milk.default_milk_addon_id = QStringLiteral("oat");
@@ -200,16 +202,20 @@ TEST_F(SellControllerTest, ATapAfterTheCartShowsTheAddIsTakenOneBeforeIsDropped)
     int adds;       // the add calls the two taps make
   };
   const QList<Case> cases = {
-      {"plain, the deal notices late", QStringLiteral("tea"), fn::cart_add, fn::take_deal_notices, 2},
+      {"plain, answered", QStringLiteral("tea"), fn::cart_change, fn::take_deal_notices, 2},
       {"configured, the deal notices late", QStringLiteral("latte"), fn::cart_add_configured, fn::take_deal_notices, 2},
-      {"plain, the totals late", QStringLiteral("tea"), fn::cart_add, fn::cart_totals, 1},
+      {"plain, on its way", QStringLiteral("tea"), fn::cart_change, fn::cart_change, 1},
       {"configured, the totals late", QStringLiteral("latte"), fn::cart_add_configured, fn::cart_totals, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SellController sell(order.get(), std::nullopt, &timers);
     CartNotifier* cart = loaded_cart(std::nullopt, {});
-    scripted.answer(c.add, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
+    if (c.add == fn::cart_change) {
+      scripted.answer(c.add, view_of({line_of("k1", c.item)}));
+    } else {
+      scripted.answer(c.add, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
+    }
     scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
     scripted.late(c.late);
     const int from = next_index();

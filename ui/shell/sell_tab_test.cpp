@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -36,8 +37,8 @@ namespace fn = testing::fn;
 
 namespace of {
 constexpr int can = 23;
-constexpr int cart_add = 31;
 constexpr int cart_applied_deals = 34;
+constexpr int cart_change = 104;
 constexpr int cart_discount = 45;
 constexpr int cart_deal_suggestions = 44;
 constexpr int cart_lines = 51;
@@ -103,6 +104,14 @@ cb::CartTotals totals_of(qint64 count, qint64 subtotal, qint64 total) {
   t.subtotal_minor = subtotal;
   t.total_minor = total;
   return t;
+}
+
+// What the core answers a change of the cart: those lines and totals.
+cb::CartView view_of(const QList<cb::CartLineView>& lines, const cb::CartTotals& totals) {
+  cb::CartView v;
+  v.lines = lines;
+  v.totals = totals;
+  return v;
 }
 
 class SellTab : public testing::ShellCoreTest {
@@ -195,9 +204,9 @@ TEST_F(SellTab, TheCatalogTickReadsTheMenuAgain) {
   QQuickItem* price = item("tile-price-latte");
   ASSERT_TRUE(price);
   EXPECT_EQ(price->property("minor").toLongLong(), 4500);
-  fake.answer(of::cart_add, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_change, view_of({line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4500)));
   tap(item("tile-latte"));
-  ASSERT_TRUE(wait_for([&] { return fake.calls_of(of::cart_add) == 1; }));
+  ASSERT_TRUE(wait_for([&] { return fake.calls_of(of::cart_change) == 1; }));
 
   fake.answer(of::list_menu_items, QList<cb::MenuItemView>{item_of("latte", "Latte", 5200), item_of("tea", "Tea", 2000)});
   cb::ModifierGroupView milk;
@@ -211,7 +220,43 @@ TEST_F(SellTab, TheCatalogTickReadsTheMenuAgain) {
 
   tap(item("tile-latte"));
   EXPECT_TRUE(wait_for([&] { return item("item-sheet") != nullptr; })) << "the item's new required group opens its sheet";
-  EXPECT_EQ(fake.calls_of(of::cart_add), 1);
+  EXPECT_EQ(fake.calls_of(of::cart_change), 1);
+}
+
+// A tap on a plain item's tile is one call of the cart's, and the cart shows all its answer: the
+// line, the totals and the deal it now qualifies for. The header's stamp goes with the call.
+TEST_F(SellTab, ATileTapIsOneCallOfTheCartsAndTheCartShowsItsAnswer) {
+  start();
+  cb::CartView added = view_of({line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4700));
+  cb::DealSuggestion deal;
+  deal.deal_id = QStringLiteral("d1");
+  deal.name = QStringLiteral("Breakfast");
+  deal.times = 1;
+  deal.saving_minor = 500;
+  added.deal_suggestions = {deal};
+  added.meta.started_at = QStringLiteral("2026-12-29T09:30:00.000Z");
+  fake.answer(of::cart_change, added);
+  settle();
+  const int from = static_cast<int>(fake.log().size());
+  tap(item("tile-latte"));
+  ASSERT_TRUE(wait_for([&] { return item("line-k1") != nullptr && showing(item("deal-d1")); }));
+  settle();
+  // The calls a change of the lines could make: the change, and the reads and writes that follow
+  // one (the cart's note and kitchen note are the sell screen's own reads).
+  const QSet<QString> change_calls{QStringLiteral("cart_add"), QStringLiteral("cart_change"),
+                                   QStringLiteral("cart_lines"), QStringLiteral("cart_totals"),
+                                   QStringLiteral("cart_meta"), QStringLiteral("cart_set_meta"),
+                                   QStringLiteral("cart_deal_suggestions"), QStringLiteral("cart_applied_deals"),
+                                   QStringLiteral("take_deal_notices"), QStringLiteral("take_staff_drink_notices")};
+  QStringList cart_calls;
+  for (const auto& call : fake.log()) {
+    if (call.index >= from && change_calls.contains(call.name)) cart_calls.append(call.name);
+  }
+  EXPECT_EQ(cart_calls, QStringList{QStringLiteral("cart_change")});
+  const QVariantMap change = fake.last(of::cart_change).arg(QStringLiteral("change")).toMap();
+  EXPECT_EQ(change.value(QStringLiteral("item_id")).toString(), QStringLiteral("latte"));
+  EXPECT_FALSE(change.value(QStringLiteral("started_at")).toString().isEmpty());
+  EXPECT_EQ(item("cart-total")->property("minor").toLongLong(), 4700);
 }
 
 // A line whose item left the menu cannot be edited: the warning names the line, never "{item}".
@@ -270,7 +315,7 @@ TEST_F(SellTab, ThePhonesBarShowsWithItemsAndOpensTheTillWhenOneIsMissing) {
   QQuickItem* bar = item("sell-bar");
   ASSERT_TRUE(bar);
   EXPECT_FALSE(showing(bar)) << "an empty cart has no bar";
-  fake.answer(of::cart_add, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_change, view_of({line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4700)));
   fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
   fake.answer(of::cart_totals, totals_of(1, 4500, 4700));
   tap(item("tile-latte"));
@@ -435,9 +480,7 @@ TEST_F(SellTab, TheCartsCountShowsFromTheFirstItem) {
   QQuickItem* count = item("cart-count");
   ASSERT_TRUE(count);
   EXPECT_FALSE(showing(count)) << "an empty cart shows a count";
-  fake.answer(of::cart_add, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  fake.answer(of::cart_change, view_of({line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4500)));
   tap(item("tile-latte"));
   ASSERT_TRUE(wait_for([&] { return showing(count); }));
   EXPECT_EQ(count->property("text").toString(), QStringLiteral("1"));
@@ -571,7 +614,7 @@ TEST_F(SellTab, AnAddedItemFliesToTheCartsIcon) {
     QVariant centre;
     QMetaObject::invokeMethod(anchors, "center", Q_RETURN_ARG(QVariant, centre));
     EXPECT_EQ(centre.toPointF(), target->mapToGlobal(QPointF(target->width() / 2, target->height() / 2)));
-    fake.answer(of::cart_add, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+    fake.answer(of::cart_change, view_of({line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4500)));
     tap(item("tile-latte"));
     EXPECT_TRUE(wait_for([&] { return anchors->property("bumps").toInt() == 1; })) << "no flight landed";
     settle();

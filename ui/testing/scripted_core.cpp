@@ -1029,6 +1029,44 @@ QByteArray ScriptedCore::cartTotals(const QVariantMap& totals) const {
 
 namespace {
 
+// The value a successful reply of this fake carries.
+template <class T>
+T value_of_reply(const QByteArray& reply) {
+  const QByteArray bytes = reply.mid(1);
+  core_bridge::WireReader r(bytes);
+  T value{};
+  core_bridge::get(r, value);
+  return value;
+}
+
+}  // namespace
+
+QByteArray ScriptedCore::cartView(const QVariantMap& view) const {
+  core_bridge::CartView v;
+  const QVariantList lines = view.value(QStringLiteral("lines")).toList();
+  v.lines = value_of_reply<QList<core_bridge::CartLineView>>(
+      view.value(QStringLiteral("staffLines")).toBool() ? staffCartLines(lines) : cartLines(lines));
+  if (view.contains(QStringLiteral("totals"))) {
+    v.totals = value_of_reply<core_bridge::CartTotals>(cartTotals(view.value(QStringLiteral("totals")).toMap()));
+  } else {
+    for (const core_bridge::CartLineView& line : v.lines) {
+      v.totals.item_count += line.qty;
+      v.totals.subtotal_minor += line.line_total_minor;
+    }
+    v.totals.total_minor = v.totals.subtotal_minor;
+  }
+  if (view.contains(QStringLiteral("meta"))) v.meta = record_of<core_bridge::CartMeta>(view.value(QStringLiteral("meta")).toMap());
+  v.deal_suggestions = value_of_reply<QList<core_bridge::DealSuggestion>>(
+      dealSuggestions(view.value(QStringLiteral("dealSuggestions")).toList()));
+  v.applied_deals =
+      value_of_reply<QList<core_bridge::AppliedDealView>>(appliedDeals(view.value(QStringLiteral("appliedDeals")).toList()));
+  v.deal_notices = view.value(QStringLiteral("dealNotices")).toStringList();
+  v.staff_drink_notices = view.value(QStringLiteral("staffDrinkNotices")).toStringList();
+  return ok(v);
+}
+
+namespace {
+
 core_bridge::CustomerView customer_of(const QVariantMap& m) {
   core_bridge::CustomerView c;
   c.id = m.value(QStringLiteral("id")).toString();

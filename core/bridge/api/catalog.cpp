@@ -96,6 +96,10 @@ Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::strin
   return cart::cart_bill_so_far_minor(cart_env(core), table_id.value_or(""), so_far_minor);
 }
 
+Result<cart::CartView> cart_change(Core& core, std::optional<std::string> table_id, cart::CartChangeInput change) {
+  return change_cart_lines(core, table_id, change);
+}
+
 Result<void> cart_clear_all_kitchen_notes(Core& core, std::optional<std::string> table_id) {
   return cart::cart_clear_all_kitchen_notes(cart_env(core), table_id.value_or(""));
 }

@@ -534,6 +534,12 @@ Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core
 // weekday and month names, in English or Arabic by the current language. Never fails.
 ::velto::print::DatePickerChromeView date_picker_chrome(Core& core);
 
+// 104 cart_change (worker)
+// Makes one change of the cart's lines (as cart_add, cart_set_qty, cart_remove, cart_restore_removed,
+// cart_apply_deal or cart_remove_deal) and answers what the cart then shows: lines, totals, header
+// kept right, deals and the notices taken. Refuses as the change does, taking nothing.
+Result<::velto::cart::CartView> cart_change(Core& core, std::optional<std::string> table_id, ::velto::cart::CartChangeInput change);
+
 // 106 decide_bill_discount (sync)
 // The signed-in user's decision for a discount on an open ticket's bill: allow, needs approval (with
 // why) or deny. Never fails.

@@ -1602,6 +1602,22 @@ bool decode_103([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 104 cart_change
+bool decode_104([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  ::velto::cart::CartChangeInput a1{};
+  r.set_context("argument 2 (change)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(104);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_change(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 106 decide_bill_discount
 bool decode_106([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -4842,6 +4858,7 @@ constexpr FunctionRow kRows[] = {
     {101, "customer_by_id", Mode::sync, true, true, &decode_101},
     {102, "customer_for_member", Mode::sync, true, true, &decode_102},
     {103, "date_picker_chrome", Mode::sync, true, false, &decode_103},
+    {104, "cart_change", Mode::worker, true, true, &decode_104},
     {106, "decide_bill_discount", Mode::sync, true, false, &decode_106},
     {107, "decide_discount", Mode::sync, true, false, &decode_107},
     {108, "decide_draft_act", Mode::sync, true, false, &decode_108},
@@ -5063,6 +5080,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x54ACF8A5u; }
+std::uint32_t manifest_hash() { return 0xF983AE02u; }
 
 }  // namespace velto::bridge

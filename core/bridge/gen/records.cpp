@@ -26,6 +26,33 @@ bool get(Reader& r, ::velto::recipe::ModifierGroupKind& v) {
   return r.fail("ModifierGroupKind " + std::to_string(n) + " is not one of its values");
 }
 
+// CartChangeKind: the wire numbers, not the declaration order.
+void put(Writer& w, ::velto::cart::CartChangeKind v) {
+  std::int32_t n = -1;
+  switch (v) {
+    case ::velto::cart::CartChangeKind::add_item: n = 0; break;
+    case ::velto::cart::CartChangeKind::set_qty: n = 1; break;
+    case ::velto::cart::CartChangeKind::remove_line: n = 2; break;
+    case ::velto::cart::CartChangeKind::restore_removed: n = 3; break;
+    case ::velto::cart::CartChangeKind::apply_deal: n = 4; break;
+    case ::velto::cart::CartChangeKind::remove_deal: n = 5; break;
+  }
+  w.fixed(n);
+}
+bool get(Reader& r, ::velto::cart::CartChangeKind& v) {
+  std::int32_t n = 0;
+  if (!r.fixed(n)) return false;
+  switch (n) {
+    case 0: v = ::velto::cart::CartChangeKind::add_item; return true;
+    case 1: v = ::velto::cart::CartChangeKind::set_qty; return true;
+    case 2: v = ::velto::cart::CartChangeKind::remove_line; return true;
+    case 3: v = ::velto::cart::CartChangeKind::restore_removed; return true;
+    case 4: v = ::velto::cart::CartChangeKind::apply_deal; return true;
+    case 5: v = ::velto::cart::CartChangeKind::remove_deal; return true;
+  }
+  return r.fail("CartChangeKind " + std::to_string(n) + " is not one of its values");
+}
+
 // PrinterBrand: the wire numbers, not the declaration order.
 void put(Writer& w, ::velto::api::PrinterBrand v) {
   std::int32_t n = -1;
@@ -1584,6 +1611,88 @@ bool get(Reader& r, ::velto::cart::GroupViolationView& v) {
   if (!get(r, v.min)) return false;
   if (!get(r, v.max)) return false;
   if (!get(r, v.chosen)) return false;
+  return true;
+}
+
+// CartChangeInput
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::kind), ::velto::cart::CartChangeKind>, "CartChangeInput.kind");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::item_id), std::string>, "CartChangeInput.item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::name), std::string>, "CartChangeInput.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::unit_price_minor), std::int64_t>, "CartChangeInput.unit_price_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::line_key), std::string>, "CartChangeInput.line_key");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::qty), std::int64_t>, "CartChangeInput.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::deal_id), std::string>, "CartChangeInput.deal_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::started_at), std::string>, "CartChangeInput.started_at");
+struct MirrorOfCartChangeInput {
+  ::velto::cart::CartChangeKind m0;
+  std::string m1;
+  std::string m2;
+  std::int64_t m3;
+  std::string m4;
+  std::int64_t m5;
+  std::string m6;
+  std::string m7;
+};
+static_assert(lists_every_member<::velto::cart::CartChangeInput>(8, sizeof(MirrorOfCartChangeInput)),
+              "CartChangeInput has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartChangeInput& v) {
+  put(w, v.kind);
+  put(w, v.item_id);
+  put(w, v.name);
+  put(w, v.unit_price_minor);
+  put(w, v.line_key);
+  put(w, v.qty);
+  put(w, v.deal_id);
+  put(w, v.started_at);
+}
+bool get(Reader& r, ::velto::cart::CartChangeInput& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.unit_price_minor)) return false;
+  if (!get(r, v.line_key)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.deal_id)) return false;
+  if (!get(r, v.started_at)) return false;
+  return true;
+}
+
+// CartView
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::lines), std::vector<::velto::cart::CartLineView>>, "CartView.lines");
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::totals), ::velto::cart::CartTotals>, "CartView.totals");
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::meta), ::velto::cart::CartMeta>, "CartView.meta");
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::deal_suggestions), std::vector<::velto::cart::DealSuggestion>>, "CartView.deal_suggestions");
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::applied_deals), std::vector<::velto::cart::AppliedDealView>>, "CartView.applied_deals");
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::deal_notices), std::vector<std::string>>, "CartView.deal_notices");
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::staff_drink_notices), std::vector<std::string>>, "CartView.staff_drink_notices");
+struct MirrorOfCartView {
+  std::vector<::velto::cart::CartLineView> m0;
+  ::velto::cart::CartTotals m1;
+  ::velto::cart::CartMeta m2;
+  std::vector<::velto::cart::DealSuggestion> m3;
+  std::vector<::velto::cart::AppliedDealView> m4;
+  std::vector<std::string> m5;
+  std::vector<std::string> m6;
+};
+static_assert(lists_every_member<::velto::cart::CartView>(7, sizeof(MirrorOfCartView)),
+              "CartView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartView& v) {
+  put(w, v.lines);
+  put(w, v.totals);
+  put(w, v.meta);
+  put(w, v.deal_suggestions);
+  put(w, v.applied_deals);
+  put(w, v.deal_notices);
+  put(w, v.staff_drink_notices);
+}
+bool get(Reader& r, ::velto::cart::CartView& v) {
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.totals)) return false;
+  if (!get(r, v.meta)) return false;
+  if (!get(r, v.deal_suggestions)) return false;
+  if (!get(r, v.applied_deals)) return false;
+  if (!get(r, v.deal_notices)) return false;
+  if (!get(r, v.staff_drink_notices)) return false;
   return true;
 }
 

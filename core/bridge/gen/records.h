@@ -22,6 +22,7 @@
 #include "core/recipe/item_addon_view.h"
 #include "core/recipe/modifier_groups.h"
 #include "core/cart/reward_line_input.h"
+#include "core/cart/cart_view.h"
 #include "core/checkout/bill_discount.h"
 #include "core/ledger/ticket_views.h"
 #include "core/loyalty/loyalty_views.h"
@@ -108,6 +109,8 @@ namespace velto::bridge {
 
 void put(Writer& w, ::velto::recipe::ModifierGroupKind v);
 bool get(Reader& r, ::velto::recipe::ModifierGroupKind& v);
+void put(Writer& w, ::velto::cart::CartChangeKind v);
+bool get(Reader& r, ::velto::cart::CartChangeKind& v);
 void put(Writer& w, ::velto::api::PrinterBrand v);
 bool get(Reader& r, ::velto::api::PrinterBrand& v);
 void put(Writer& w, ::velto::print::TimeStyle v);
@@ -198,6 +201,10 @@ void put(Writer& w, const ::velto::cart::LinePreviewView& v);
 bool get(Reader& r, ::velto::cart::LinePreviewView& v);
 void put(Writer& w, const ::velto::cart::GroupViolationView& v);
 bool get(Reader& r, ::velto::cart::GroupViolationView& v);
+void put(Writer& w, const ::velto::cart::CartChangeInput& v);
+bool get(Reader& r, ::velto::cart::CartChangeInput& v);
+void put(Writer& w, const ::velto::cart::CartView& v);
+bool get(Reader& r, ::velto::cart::CartView& v);
 void put(Writer& w, const ::velto::checkout::BillDiscountPreview& v);
 bool get(Reader& r, ::velto::checkout::BillDiscountPreview& v);
 void put(Writer& w, const ::velto::ledger::TicketBillView& v);

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x54ACF8A5u;
+inline constexpr std::uint32_t kContentHash = 0xF983AE02u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -122,6 +122,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {101, "customer_by_id", CallMode::sync, true, true},
     {102, "customer_for_member", CallMode::sync, true, true},
     {103, "date_picker_chrome", CallMode::sync, true, false},
+    {104, "cart_change", CallMode::port, true, true},
     {106, "decide_bill_discount", CallMode::sync, true, false},
     {107, "decide_discount", CallMode::sync, true, false},
     {108, "decide_draft_act", CallMode::sync, true, false},

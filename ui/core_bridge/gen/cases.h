@@ -488,6 +488,41 @@ inline CartAddonView sample_CartAddonView(int k) {
   return v;
 }
 
+inline CartChangeInput sample_CartChangeInput(int k) {
+  CartChangeInput v;
+  if (k == 0) {
+    v.kind = CoreEnums::CartChangeKind::AddItem;
+    v.item_id = QString();
+    v.name = QString();
+    v.unit_price_minor = std::numeric_limits<qint64>::min();
+    v.line_key = QString();
+    v.qty = std::numeric_limits<qint64>::min();
+    v.deal_id = QString();
+    v.started_at = QString();
+  }
+  else if (k == 1) {
+    v.kind = CoreEnums::CartChangeKind::SetQty;
+    v.item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.unit_price_minor = qint64{-1};
+    v.line_key = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.qty = qint64{-1};
+    v.deal_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.started_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.kind = CoreEnums::CartChangeKind::RemoveLine;
+    v.item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.unit_price_minor = std::numeric_limits<qint64>::max();
+    v.line_key = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.qty = std::numeric_limits<qint64>::max();
+    v.deal_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.started_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
 inline CartDiscountView sample_CartDiscountView(int k) {
   CartDiscountView v;
   if (k == 0) {
@@ -908,6 +943,67 @@ inline CartTotals sample_CartTotals(int k) {
     v.tax_minor = std::numeric_limits<qint64>::max();
     v.service_charge_minor = std::numeric_limits<qint64>::max();
     v.total_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+inline DealSuggestion sample_DealSuggestion(int k) {
+  DealSuggestion v;
+  if (k == 0) {
+    v.deal_id = QString();
+    v.name = QString();
+    v.times = std::numeric_limits<qint64>::min();
+    v.times_label = QString();
+    v.saving_minor = std::numeric_limits<qint64>::min();
+    v.line_keys = QList<QString>{};
+  }
+  else if (k == 1) {
+    v.deal_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.times = qint64{-1};
+    v.times_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.saving_minor = qint64{-1};
+    v.line_keys = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.deal_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.times = std::numeric_limits<qint64>::max();
+    v.times_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.saving_minor = std::numeric_limits<qint64>::max();
+    v.line_keys = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+
+inline CartView sample_CartView(int k) {
+  CartView v;
+  if (k == 0) {
+    v.lines = QList<CartLineView>{};
+    v.totals = sample_CartTotals(0);
+    v.meta = sample_CartMeta(0);
+    v.deal_suggestions = QList<DealSuggestion>{};
+    v.applied_deals = QList<AppliedDealView>{};
+    v.deal_notices = QList<QString>{};
+    v.staff_drink_notices = QList<QString>{};
+  }
+  else if (k == 1) {
+    v.lines = QList<CartLineView>{sample_CartLineView(1)};
+    v.totals = sample_CartTotals(1);
+    v.meta = sample_CartMeta(1);
+    v.deal_suggestions = QList<DealSuggestion>{sample_DealSuggestion(1)};
+    v.applied_deals = QList<AppliedDealView>{sample_AppliedDealView(1)};
+    v.deal_notices = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.staff_drink_notices = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.lines = QList<CartLineView>{sample_CartLineView(0), sample_CartLineView(1), sample_CartLineView(2)};
+    v.totals = sample_CartTotals(2);
+    v.meta = sample_CartMeta(2);
+    v.deal_suggestions = QList<DealSuggestion>{sample_DealSuggestion(0), sample_DealSuggestion(1), sample_DealSuggestion(2)};
+    v.applied_deals = QList<AppliedDealView>{sample_AppliedDealView(0), sample_AppliedDealView(1), sample_AppliedDealView(2)};
+    v.deal_notices = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.staff_drink_notices = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
   }
   return v;
 }
@@ -1955,35 +2051,6 @@ inline DatePickerChromeView sample_DatePickerChromeView(int k) {
     v.weekday_labels = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
     v.month_names = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
     v.month_labels = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
-  }
-  return v;
-}
-
-inline DealSuggestion sample_DealSuggestion(int k) {
-  DealSuggestion v;
-  if (k == 0) {
-    v.deal_id = QString();
-    v.name = QString();
-    v.times = std::numeric_limits<qint64>::min();
-    v.times_label = QString();
-    v.saving_minor = std::numeric_limits<qint64>::min();
-    v.line_keys = QList<QString>{};
-  }
-  else if (k == 1) {
-    v.deal_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.times = qint64{-1};
-    v.times_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.saving_minor = qint64{-1};
-    v.line_keys = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
-  }
-  else if (k == 2) {
-    v.deal_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.times = std::numeric_limits<qint64>::max();
-    v.times_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.saving_minor = std::numeric_limits<qint64>::max();
-    v.line_keys = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
   }
   return v;
 }
@@ -5757,6 +5824,7 @@ inline std::vector<RecordCase> record_cases() {
       {"BranchPersonView", [](int k) { return encode(sample_BranchPersonView(k)); }, &reencode<BranchPersonView>},
       {"BranchView", [](int k) { return encode(sample_BranchView(k)); }, &reencode<BranchView>},
       {"CartAddonView", [](int k) { return encode(sample_CartAddonView(k)); }, &reencode<CartAddonView>},
+      {"CartChangeInput", [](int k) { return encode(sample_CartChangeInput(k)); }, &reencode<CartChangeInput>},
       {"CartDiscountView", [](int k) { return encode(sample_CartDiscountView(k)); }, &reencode<CartDiscountView>},
       {"KitchenSlipItem", [](int k) { return encode(sample_KitchenSlipItem(k)); }, &reencode<KitchenSlipItem>},
       {"KitchenSlip", [](int k) { return encode(sample_KitchenSlip(k)); }, &reencode<KitchenSlip>},
@@ -5771,6 +5839,8 @@ inline std::vector<RecordCase> record_cases() {
       {"CartMeta", [](int k) { return encode(sample_CartMeta(k)); }, &reencode<CartMeta>},
       {"CartStaffSummary", [](int k) { return encode(sample_CartStaffSummary(k)); }, &reencode<CartStaffSummary>},
       {"CartTotals", [](int k) { return encode(sample_CartTotals(k)); }, &reencode<CartTotals>},
+      {"DealSuggestion", [](int k) { return encode(sample_DealSuggestion(k)); }, &reencode<DealSuggestion>},
+      {"CartView", [](int k) { return encode(sample_CartView(k)); }, &reencode<CartView>},
       {"CashMovementView", [](int k) { return encode(sample_CashMovementView(k)); }, &reencode<CashMovementView>},
       {"CashQuickTenderView", [](int k) { return encode(sample_CashQuickTenderView(k)); }, &reencode<CashQuickTenderView>},
       {"TillReportPaymentLine", [](int k) { return encode(sample_TillReportPaymentLine(k)); }, &reencode<TillReportPaymentLine>},
@@ -5804,7 +5874,6 @@ inline std::vector<RecordCase> record_cases() {
       {"CustomerAddressView", [](int k) { return encode(sample_CustomerAddressView(k)); }, &reencode<CustomerAddressView>},
       {"CustomerView", [](int k) { return encode(sample_CustomerView(k)); }, &reencode<CustomerView>},
       {"DatePickerChromeView", [](int k) { return encode(sample_DatePickerChromeView(k)); }, &reencode<DatePickerChromeView>},
-      {"DealSuggestion", [](int k) { return encode(sample_DealSuggestion(k)); }, &reencode<DealSuggestion>},
       {"DeliveryFinalizeView", [](int k) { return encode(sample_DeliveryFinalizeView(k)); }, &reencode<DeliveryFinalizeView>},
       {"TicketLineView", [](int k) { return encode(sample_TicketLineView(k)); }, &reencode<TicketLineView>},
       {"DeliveryOrderView", [](int k) { return encode(sample_DeliveryOrderView(k)); }, &reencode<DeliveryOrderView>},

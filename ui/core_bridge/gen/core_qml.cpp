@@ -525,6 +525,11 @@ SyncReply Core::datePickerChrome() {
   return SyncReply::of(reply);
 }
 
+PendingReply* Core::cartChange(const QVariant& table_id, const CartChangeInput& change) {
+  const CoreHandle core = VeltoCore::current();
+  return PendingReply::call<CartView>(104, &core, true, [&](WireWriter& w) { put(w, qml_optional<QString>(table_id)); put(w, change); });
+}
+
 SyncReply Core::decideBillDiscount(const QString& ticket_id, const QVariant& preset_id, const QVariant& discount_type, const QVariant& discount_value) {
   auto reply = api::decide_bill_discount(VeltoCore::current(), ticket_id, qml_optional<QString>(preset_id), qml_optional<QString>(discount_type), qml_optional<double>(discount_value));
   return SyncReply::of(reply);

@@ -24,6 +24,35 @@ bool get(WireReader& r, CoreEnums::ModifierGroupKind& v) {
   return r.fail(QStringLiteral("ModifierGroupKind %1 is out of range").arg(n));
 }
 
+void put(WireWriter& w, CoreEnums::CartChangeKind v) {
+  switch (v) {
+    case CoreEnums::CartChangeKind::AddItem:
+    case CoreEnums::CartChangeKind::SetQty:
+    case CoreEnums::CartChangeKind::RemoveLine:
+    case CoreEnums::CartChangeKind::RestoreRemoved:
+    case CoreEnums::CartChangeKind::ApplyDeal:
+    case CoreEnums::CartChangeKind::RemoveDeal:
+      w.fixed(static_cast<qint32>(v));
+      return;
+  }
+  w.fail(QStringLiteral("CartChangeKind %1 is not one of its values").arg(static_cast<qint32>(v)));
+}
+bool get(WireReader& r, CoreEnums::CartChangeKind& v) {
+  qint32 n = 0;
+  if (!r.fixed(n)) return false;
+  switch (n) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      v = static_cast<CoreEnums::CartChangeKind>(n);
+      return true;
+  }
+  return r.fail(QStringLiteral("CartChangeKind %1 is out of range").arg(n));
+}
+
 void put(WireWriter& w, CoreEnums::PrinterBrand v) {
   switch (v) {
     case CoreEnums::PrinterBrand::Epson:
@@ -418,6 +447,27 @@ bool get(WireReader& r, CartAddonView& v) {
          get(r, v.price_modifier_minor);
 }
 
+void put(WireWriter& w, const CartChangeInput& v) {
+  put(w, v.kind);
+  put(w, v.item_id);
+  put(w, v.name);
+  put(w, v.unit_price_minor);
+  put(w, v.line_key);
+  put(w, v.qty);
+  put(w, v.deal_id);
+  put(w, v.started_at);
+}
+bool get(WireReader& r, CartChangeInput& v) {
+  return get(r, v.kind) &&
+         get(r, v.item_id) &&
+         get(r, v.name) &&
+         get(r, v.unit_price_minor) &&
+         get(r, v.line_key) &&
+         get(r, v.qty) &&
+         get(r, v.deal_id) &&
+         get(r, v.started_at);
+}
+
 void put(WireWriter& w, const CartDiscountView& v) {
   put(w, v.kind);
   put(w, v.preset_id);
@@ -666,6 +716,42 @@ bool get(WireReader& r, CartTotals& v) {
          get(r, v.tax_minor) &&
          get(r, v.service_charge_minor) &&
          get(r, v.total_minor);
+}
+
+void put(WireWriter& w, const DealSuggestion& v) {
+  put(w, v.deal_id);
+  put(w, v.name);
+  put(w, v.times);
+  put(w, v.times_label);
+  put(w, v.saving_minor);
+  put(w, v.line_keys);
+}
+bool get(WireReader& r, DealSuggestion& v) {
+  return get(r, v.deal_id) &&
+         get(r, v.name) &&
+         get(r, v.times) &&
+         get(r, v.times_label) &&
+         get(r, v.saving_minor) &&
+         get(r, v.line_keys);
+}
+
+void put(WireWriter& w, const CartView& v) {
+  put(w, v.lines);
+  put(w, v.totals);
+  put(w, v.meta);
+  put(w, v.deal_suggestions);
+  put(w, v.applied_deals);
+  put(w, v.deal_notices);
+  put(w, v.staff_drink_notices);
+}
+bool get(WireReader& r, CartView& v) {
+  return get(r, v.lines) &&
+         get(r, v.totals) &&
+         get(r, v.meta) &&
+         get(r, v.deal_suggestions) &&
+         get(r, v.applied_deals) &&
+         get(r, v.deal_notices) &&
+         get(r, v.staff_drink_notices);
 }
 
 void put(WireWriter& w, const CashMovementView& v) {
@@ -1287,23 +1373,6 @@ bool get(WireReader& r, DatePickerChromeView& v) {
          get(r, v.weekday_labels) &&
          get(r, v.month_names) &&
          get(r, v.month_labels);
-}
-
-void put(WireWriter& w, const DealSuggestion& v) {
-  put(w, v.deal_id);
-  put(w, v.name);
-  put(w, v.times);
-  put(w, v.times_label);
-  put(w, v.saving_minor);
-  put(w, v.line_keys);
-}
-bool get(WireReader& r, DealSuggestion& v) {
-  return get(r, v.deal_id) &&
-         get(r, v.name) &&
-         get(r, v.times) &&
-         get(r, v.times_label) &&
-         get(r, v.saving_minor) &&
-         get(r, v.line_keys);
 }
 
 void put(WireWriter& w, const DeliveryFinalizeView& v) {

@@ -25,6 +25,8 @@ QML_ELEMENT
 
 enum class ModifierGroupKind : qint32 { Addon = 0, Optional = 1 };
 Q_ENUM_NS(ModifierGroupKind)
+enum class CartChangeKind : qint32 { AddItem = 0, SetQty = 1, RemoveLine = 2, RestoreRemoved = 3, ApplyDeal = 4, RemoveDeal = 5 };
+Q_ENUM_NS(CartChangeKind)
 enum class PrinterBrand : qint32 { Epson = 0, Star = 1 };
 Q_ENUM_NS(PrinterBrand)
 enum class TimeStyle : qint32 { Time = 0, Date = 1, DateTime = 2, Receipt = 3 };
@@ -40,6 +42,8 @@ Q_ENUM_NS(StaffDrinkRefusal)
 
 void put(WireWriter& w, CoreEnums::ModifierGroupKind v);
 bool get(WireReader& r, CoreEnums::ModifierGroupKind& v);
+void put(WireWriter& w, CoreEnums::CartChangeKind v);
+bool get(WireReader& r, CoreEnums::CartChangeKind& v);
 void put(WireWriter& w, CoreEnums::PrinterBrand v);
 bool get(WireReader& r, CoreEnums::PrinterBrand& v);
 void put(WireWriter& w, CoreEnums::TimeStyle v);
@@ -414,6 +418,32 @@ struct CartAddonView {
 void put(WireWriter& w, const CartAddonView& v);
 bool get(WireReader& r, CartAddonView& v);
 
+struct CartChangeInput {
+  Q_GADGET
+  QML_VALUE_TYPE(cartChangeInput)
+  Q_PROPERTY(int kind READ qml_kind)
+  Q_PROPERTY(QString itemId MEMBER item_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 unitPriceMinor MEMBER unit_price_minor)
+  Q_PROPERTY(QString lineKey MEMBER line_key)
+  Q_PROPERTY(qint64 qty MEMBER qty)
+  Q_PROPERTY(QString dealId MEMBER deal_id)
+  Q_PROPERTY(QString startedAt MEMBER started_at)
+ public:
+  CoreEnums::CartChangeKind kind{};
+  QString item_id{};
+  QString name{};
+  qint64 unit_price_minor{};
+  QString line_key{};
+  qint64 qty{};
+  QString deal_id{};
+  QString started_at{};
+  int qml_kind() const { return static_cast<int>(kind); }
+  bool operator==(const CartChangeInput&) const = default;
+};
+void put(WireWriter& w, const CartChangeInput& v);
+bool get(WireReader& r, CartChangeInput& v);
+
 struct CartDiscountView {
   Q_GADGET
   QML_VALUE_TYPE(cartDiscountView)
@@ -750,6 +780,50 @@ struct CartTotals {
 };
 void put(WireWriter& w, const CartTotals& v);
 bool get(WireReader& r, CartTotals& v);
+
+struct DealSuggestion {
+  Q_GADGET
+  QML_VALUE_TYPE(dealSuggestion)
+  Q_PROPERTY(QString dealId MEMBER deal_id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint64 times MEMBER times)
+  Q_PROPERTY(QString timesLabel MEMBER times_label)
+  Q_PROPERTY(qint64 savingMinor MEMBER saving_minor)
+  Q_PROPERTY(QList<QString> lineKeys MEMBER line_keys)
+ public:
+  QString deal_id{};
+  QString name{};
+  qint64 times{};
+  QString times_label{};
+  qint64 saving_minor{};
+  QList<QString> line_keys{};
+  bool operator==(const DealSuggestion&) const = default;
+};
+void put(WireWriter& w, const DealSuggestion& v);
+bool get(WireReader& r, DealSuggestion& v);
+
+struct CartView {
+  Q_GADGET
+  QML_VALUE_TYPE(cartView)
+  Q_PROPERTY(QList<CartLineView> lines MEMBER lines)
+  Q_PROPERTY(CartTotals totals MEMBER totals)
+  Q_PROPERTY(CartMeta meta MEMBER meta)
+  Q_PROPERTY(QList<DealSuggestion> dealSuggestions MEMBER deal_suggestions)
+  Q_PROPERTY(QList<AppliedDealView> appliedDeals MEMBER applied_deals)
+  Q_PROPERTY(QList<QString> dealNotices MEMBER deal_notices)
+  Q_PROPERTY(QList<QString> staffDrinkNotices MEMBER staff_drink_notices)
+ public:
+  QList<CartLineView> lines{};
+  CartTotals totals{};
+  CartMeta meta{};
+  QList<DealSuggestion> deal_suggestions{};
+  QList<AppliedDealView> applied_deals{};
+  QList<QString> deal_notices{};
+  QList<QString> staff_drink_notices{};
+  bool operator==(const CartView&) const = default;
+};
+void put(WireWriter& w, const CartView& v);
+bool get(WireReader& r, CartView& v);
 
 struct CashMovementView {
   Q_GADGET
@@ -1550,27 +1624,6 @@ struct DatePickerChromeView {
 };
 void put(WireWriter& w, const DatePickerChromeView& v);
 bool get(WireReader& r, DatePickerChromeView& v);
-
-struct DealSuggestion {
-  Q_GADGET
-  QML_VALUE_TYPE(dealSuggestion)
-  Q_PROPERTY(QString dealId MEMBER deal_id)
-  Q_PROPERTY(QString name MEMBER name)
-  Q_PROPERTY(qint64 times MEMBER times)
-  Q_PROPERTY(QString timesLabel MEMBER times_label)
-  Q_PROPERTY(qint64 savingMinor MEMBER saving_minor)
-  Q_PROPERTY(QList<QString> lineKeys MEMBER line_keys)
- public:
-  QString deal_id{};
-  QString name{};
-  qint64 times{};
-  QString times_label{};
-  qint64 saving_minor{};
-  QList<QString> line_keys{};
-  bool operator==(const DealSuggestion&) const = default;
-};
-void put(WireWriter& w, const DealSuggestion& v);
-bool get(WireReader& r, DealSuggestion& v);
 
 struct DeliveryFinalizeView {
   Q_GADGET

@@ -411,6 +411,10 @@ Reply<DatePickerChromeView> date_picker_chrome(const CoreHandle& core) {
   return call_sync<DatePickerChromeView>(103, &core, false, [&](WireWriter&) {});
 }
 
+QFuture<Reply<CartView>> cart_change(const CoreHandle& core, const std::optional<QString>& table_id, const CartChangeInput& change) {
+  return call_port<CartView>(104, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, change); });
+}
+
 Reply<ActDecisionView> decide_bill_discount(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& preset_id, const std::optional<QString>& discount_type, const std::optional<double>& discount_value) {
   return call_sync<ActDecisionView>(106, &core, false, [&](WireWriter& w) { put(w, ticket_id); put(w, preset_id); put(w, discount_type); put(w, discount_value); });
 }

@@ -16,7 +16,7 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        addTicketRound: 2, can: 23, cartAdd: 31, cartAppliedDeals: 34, cartApplyDeal: 35, cartDealSuggestions: 44,
+        addTicketRound: 2, can: 23, cartAdd: 31, cartAppliedDeals: 34, cartApplyDeal: 35, cartChange: 104, cartDealSuggestions: 44,
         cartLines: 51, cartRemove: 55, cartRemoveDeal: 56, cartRestoreRemoved: 59, cartSetQty: 66, cartTotals: 69,
         currentSession: 98, fireTicket: 127, holdCartOnTable: 139, listCategories: 164, listDrafts: 168,
         listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172
@@ -40,6 +40,8 @@ Item {
     }
 
     TestCase {
+        // Where this test's calls start in the fake's log (it keeps every call since its reset).
+        property int logFrom: 0
         name: "OrderSell"
         when: windowShown
 
@@ -48,6 +50,7 @@ Item {
         }
         function init() {
             scripted.mark()
+            logFrom = scripted.callLog().length
             scripted.replyTo(fn.currentSession, scripted.session("Sara"))
             scripted.replyTo(fn.can, scripted.okBool(true))
             scripted.replyTo(fn.listCategories, scripted.categories(["Coffee"]))
@@ -58,7 +61,7 @@ Item {
             scripted.replyTo(fn.listItemModifierGroups, scripted.menuItems([]))
             scripted.replyTo(fn.cartLines, scripted.cartLines([]))
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
-            scripted.replyTo(fn.cartAdd, scripted.cartLines([latte]))
+            scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [latte] }))
             scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
             scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
@@ -69,6 +72,11 @@ Item {
         function cleanup() {
             while (host.topEntry)
                 host.topEntry.remove(undefined)
+        }
+        // The changes of the cart asked of the core, of one kind (CartChangeKind's wire number:
+        // 0 add, 1 quantity, 2 removal, 3 undo, 4 deal applied, 5 deal taken off).
+        function changes(kind) {
+            return scripted.callLog().filter(c => c.index >= logFrom && c.name === "cart_change" && c.args[1].kind === kind)
         }
         function lastCall(name) {
             const calls = scripted.callLog().filter(c => c.name === name)
@@ -121,9 +129,9 @@ Item {
             verify(shown(screen, "cart-empty"))
             verify(!shown(screen, "tile-count-latte"))
             addLatte(screen)
-            compare(scripted.calls(fn.cartAdd), 1)
-            const add = scripted.callLog().filter(c => c.name === "cart_add")[0]
-            compare(add.args[1], "latte")
+            compare(scripted.calls(fn.cartChange), 1)
+            compare(scripted.calls(fn.cartAdd), 0)
+            compare(changes(0)[0].args[1].item_id, "latte")
             tryVerify(() => shown(screen, "tile-count-latte"))
             compare(find(screen, "tile-count-latte").width, 26)
             verify(!shown(screen, "cart-empty"))
@@ -146,7 +154,7 @@ Item {
         function test_a_removed_line_can_be_put_back() {
             const screen = ready({ hasOwnTill: true })
             addLatte(screen)
-            scripted.replyTo(fn.cartRemove, scripted.cartLines([]))
+            scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [] }))
             scripted.replyTo(fn.cartLines, scripted.cartLines([]))
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
             tapLine(screen, "latte")
@@ -156,10 +164,10 @@ Item {
             compare(toast.message, "order.removed Latte")
             compare(toast.actionLabel, "order.undo")
             tryVerify(() => find(screen, "line-k1") === null)
-            scripted.replyTo(fn.cartRestoreRemoved, scripted.cartLines([latte]))
+            scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [latte] }))
             AppToastNotifier.runAction()
             tryVerify(() => find(screen, "line-k1") !== null)
-            compare(scripted.calls(fn.cartRestoreRemoved), 1)
+            compare(changes(3).length, 1)
         }
 
         // A tap selects the line: its frame turns the highlight colour, twice as wide, and its
@@ -191,11 +199,12 @@ Item {
             compare(row.height, rest)
             // Minus is live at 1: the line goes to 0, which the core takes as its removal.
             tapLine(screen, "latte")
-            scripted.replyTo(fn.cartSetQty, scripted.cartLines([]))
+            scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [] }))
             scripted.replyTo(fn.cartLines, scripted.cartLines([]))
             mouseClick(find(find(screen, "line-stepper-k1"), "stepper-minus"))
-            tryVerify(() => scripted.calls(fn.cartSetQty) === 1)
-            compare(lastCall("cart_set_qty").args, [null, "k1", 0])
+            tryVerify(() => changes(1).length === 1)
+            compare(changes(1)[0].args[1].line_key, "k1")
+            compare(changes(1)[0].args[1].qty, 0)
             tryVerify(() => find(screen, "line-k1") === null)
         }
 
@@ -229,7 +238,7 @@ Item {
             verify(swipe(80 * start) * start > 40)
             compare(slide.x, 0, "a short swipe goes back")
             verify(find(root, "modal-primary") === null)
-            scripted.replyTo(fn.cartRemove, scripted.cartLines([]))
+            scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [] }))
             scripted.replyTo(fn.cartLines, scripted.cartLines([]))
             swipe(250 * start)
             tryVerify(() => { testClock.advance(100); return shown(root, "modal-primary") })
@@ -238,12 +247,12 @@ Item {
             tryVerify(() => { testClock.advance(100); return find(root, "velto-dialog") === null })
             if (data.confirm) {
                 tryVerify(() => find(screen, "line-k1") === null)
-                compare(scripted.calls(fn.cartRemove), 1)
+                compare(changes(2).length, 1)
             } else {
                 testClock.advance(400)
                 compare(slide.x, 0)
                 verify(find(screen, "line-k1") !== null)
-                compare(scripted.calls(fn.cartRemove), 0)
+                compare(changes(2).length, 0)
             }
         }
 
@@ -433,25 +442,25 @@ Item {
         }
 
         function test_a_suggested_deal_is_applied_and_taken_off() {
-            scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([
-                { dealId: "d1", name: "Breakfast", savingMinor: 500, times: 1 }]))
+            const breakfast = { dealId: "d1", name: "Breakfast", savingMinor: 500, times: 1 }
+            scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([breakfast]))
+            scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [latte], dealSuggestions: [breakfast] }))
             const screen = ready({ hasOwnTill: true })
             addLatte(screen)
             tryVerify(() => shown(screen, "deal-d1"))
-            scripted.replyTo(fn.cartApplyDeal, scripted.cartLines([latte]))
-            scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
-            scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([
-                { id: "a1", dealId: "d1", name: "Breakfast", times: 1, discountMinor: 500 }]))
+            scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [latte], appliedDeals: [
+                { id: "a1", dealId: "d1", name: "Breakfast", times: 1, discountMinor: 500 }] }))
             mouseClick(find(screen, "deal-apply-d1"))
             tryVerify(() => shown(screen, "deal-applied-a1"))
-            compare(lastCall("cart_apply_deal").args, [null, "d1"])
+            compare(changes(4)[0].args, [null, changes(4)[0].args[1]])
+            compare(changes(4)[0].args[1].deal_id, "d1")
             verify(find(screen, "deal-d1") === null)
             compare(find(screen, "deal-cut-a1").minor, -500)
-            scripted.replyTo(fn.cartRemoveDeal, scripted.cartLines([latte]))
-            scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))
+            scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [latte] }))
             mouseClick(find(screen, "deal-remove-a1"))
             tryVerify(() => find(screen, "deal-applied-a1") === null)
-            compare(lastCall("cart_remove_deal").args, [null, "a1"])
+            compare(changes(5)[0].args[0], null)
+            compare(changes(5)[0].args[1].deal_id, "a1")
         }
 
         // What was chosen for a line reads under its name: a plain line's size, add-ons (" ×2" from

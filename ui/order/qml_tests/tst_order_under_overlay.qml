@@ -13,7 +13,7 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartAdd: 31, cartAppliedDeals: 34, cartDealSuggestions: 44, cartLines: 51, cartTotals: 69,
+        can: 23, cartAdd: 31, cartAppliedDeals: 34, cartChange: 104, cartDealSuggestions: 44, cartLines: 51, cartTotals: 69,
         currentSession: 98, listCategories: 164, listItemModifierGroups: 170, listMenuItems: 171,
         listOpenTickets: 172
     })
@@ -58,7 +58,7 @@ Item {
             scripted.replyTo(fn.listItemModifierGroups, scripted.menuItems([]))
             scripted.replyTo(fn.cartLines, scripted.cartLines([]))
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
-            scripted.replyTo(fn.cartAdd, scripted.cartLines([]))
+            scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [] }))
             scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
             scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
@@ -76,7 +76,7 @@ Item {
             const at = centreOf(screen)
             verify(find(screen, "sell-menu").enabled)
             mouseClick(root, at.x, at.y)
-            tryVerify(() => scripted.calls(fn.cartAdd) === 1)
+            tryVerify(() => scripted.calls(fn.cartChange) === 1)
         }
         function test_2_a_tap_on_a_dialog_never_reaches_the_tile_beneath() {
             const screen = ready()
@@ -87,7 +87,7 @@ Item {
             mouseClick(root, at.x, at.y)
             // A tile's tap asks for the item's groups at once: nothing was asked, nothing added.
             compare(scripted.calls(fn.listItemModifierGroups), asked)
-            compare(scripted.calls(fn.cartAdd), 0)
+            compare(scripted.calls(fn.cartChange), 0)
         }
     }
 }

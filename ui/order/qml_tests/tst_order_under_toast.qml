@@ -14,7 +14,7 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartAdd: 31, cartAppliedDeals: 34, cartDealSuggestions: 44, cartLines: 51, cartRemove: 55,
+        can: 23, cartAdd: 31, cartAppliedDeals: 34, cartChange: 104, cartDealSuggestions: 44, cartLines: 51, cartRemove: 55,
         cartRestoreRemoved: 59, cartTotals: 69, currentSession: 98, listCategories: 164,
         listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172
     })
@@ -24,6 +24,8 @@ Item {
     Component { id: sellC; SellScreen { width: root.width; height: root.height; hasOwnTill: true } }
 
     TestCase {
+        // Where this test's calls start in the fake's log (it keeps every call since its reset).
+        property int logFrom: 0
         name: "OrderUnderToast"
         when: windowShown
 
@@ -51,6 +53,7 @@ Item {
         // with its Undo stands, fully in.
         function removedLine() {
             scripted.mark()
+            logFrom = scripted.callLog().length
             scripted.feedback.clear()
             const items = []
             for (let i = 0; i < 30; ++i)
@@ -62,22 +65,22 @@ Item {
             scripted.replyTo(fn.listItemModifierGroups, scripted.menuItems([]))
             scripted.replyTo(fn.cartLines, scripted.cartLines([latte]))
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 1, subtotalMinor: 4500 }))
-            scripted.replyTo(fn.cartAdd, scripted.cartLines([latte]))
             scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
             scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
             const screen = createTemporaryObject(sellC, shell.page)
             screen.shared = scripted.newSharedState()
             tryVerify(() => find(screen, "line-k1") !== null)
-            scripted.replyTo(fn.cartRemove, scripted.cartLines([]))
+            scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [] }))
             scripted.replyTo(fn.cartLines, scripted.cartLines([]))
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
-            scripted.replyTo(fn.cartRestoreRemoved, scripted.cartLines([latte]))
             // The line selected first (its tools show while it is), then its remove tool.
             mouseClick(find(screen, "line-edit-i0"))
             testClock.advance(400)
             mouseClick(find(screen, "line-remove-k1"))
             tryVerify(() => AppToastNotifier.current !== undefined && find(shell, "toast-action").visible)
+            // The removal has answered: the undo (and a tile's add) answers the line back.
+            scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [latte] }))
             testClock.advance(300)
             return screen
         }
@@ -111,7 +114,11 @@ Item {
         }
         // A tile's tap asks for the item's option groups before anything else.
         function tileTaps() {
-            return scripted.calls(fn.listItemModifierGroups) + scripted.calls(fn.cartAdd)
+            return scripted.calls(fn.listItemModifierGroups) + changes(0)
+        }
+        // The changes of the cart of one kind asked of the core (0 an add, 3 an undo).
+        function changes(kind) {
+            return scripted.callLog().filter(c => c.index >= logFrom && c.name === "cart_change" && c.args[1].kind === kind).length
         }
 
         function test_a_tap_on_the_toast_stays_on_it_data() {
@@ -135,7 +142,7 @@ Item {
                 tryVerify(() => tileTaps() > before)
             else
                 compare(tileTaps(), before)
-            compare(scripted.calls(fn.cartRestoreRemoved), data.undone)
+            compare(changes(3), data.undone)
         }
 
         function test_a_tap_where_the_toast_leaves_stays_on_it_and_reaches_the_tile_once_it_is_gone() {
@@ -149,7 +156,7 @@ Item {
             tap("touch", at)
             tap("mouse", at)
             compare(tileTaps(), before)
-            compare(scripted.calls(fn.cartRestoreRemoved), 0)
+            compare(changes(3), 0)
             testClock.advance(300)
             verify(!find(shell, "toast-pill").visible)
             tap("touch", at)
