@@ -152,6 +152,7 @@ TEST_F(TabsInShell, AWaitersOwnBillsSayTheirAmountsAreSubtotals) {
   bill.id = QStringLiteral("tk1");
   bill.status = QStringLiteral("open");
   bill.customer_name = QStringLiteral("Table 4");
+  bill.opened_by_name = QStringLiteral("Sara Adel");
   bill.subtotal = 12000;
   bill.opened_at = QStringLiteral("2026-12-29T09:30:00+02:00");
   core_bridge::TicketBillView totals;
