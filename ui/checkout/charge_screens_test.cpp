@@ -408,7 +408,7 @@ TEST_F(ChargeScreens, TheChargeBarMatchesItsReferencesInEveryBlockState) {
           ASSERT_TRUE(bar);
           if (scene.dialog) EXPECT_EQ(bar->width(), 292);
           // Each reason is the catalog's text beside the whole label, taking all the room the label
-          // leaves, on one line where it fits and on two where it does not, never cut.
+          // leaves, on one line where it fits and on more where it does not, never cut.
           if (*state.reason) {
             QQuickItem* notice = find_item(bar, QStringLiteral("money-bar-notice"));
             QQuickItem* label = find_item(bar, QStringLiteral("money-bar-label"));
@@ -422,7 +422,7 @@ TEST_F(ChargeScreens, TheChargeBarMatchesItsReferencesInEveryBlockState) {
             const qreal room = row->width() - row->property("spacing").toReal() - label->implicitWidth();
             const qreal advance = QFontMetricsF(notice->property("font").value<QFont>()).horizontalAdvance(text);
             EXPECT_NEAR(notice->width(), std::min(notice->implicitWidth(), room), 0.5) << "room " << room;
-            EXPECT_EQ(notice->property("lineCount").toInt(), advance > room + 0.5 ? 2 : 1)
+            EXPECT_EQ(notice->property("lineCount").toInt() > 1, advance > room + 0.5)
                 << "advance " << advance << " room " << room;
             EXPECT_FALSE(notice->property("truncated").toBool()) << "advance " << advance << " room " << room;
             EXPECT_FALSE(notice->property("cut").toBool());

@@ -53,7 +53,7 @@ Item {
                 Item {
                     id: trailingBox
                     height: parent.height
-                    // A notice takes all the room the label leaves, on up to two lines (a reason
+                    // A notice takes all the room the label leaves, on up to three lines (a reason
                     // is a sentence to read whole), cut with an ellipsis past them.
                     width: root.busy ? 20 : root.noticeShown ? Math.min(noticeText.implicitWidth, parent.width - parent.spacing - labelText.implicitWidth)
                            : Math.min(amount.implicitWidth * amount.scale, parent.width * (root.bar ? 0.6 : 0.5))
@@ -64,7 +64,7 @@ Item {
                         visible: !root.busy && root.noticeShown
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width
-                        maximumLineCount: 2
+                        maximumLineCount: 3
                         text: root.notice
                         font: VeltoType.bodySm
                         color: root.content

@@ -29,8 +29,8 @@ VeltoPageScaffold {
         clip: true
         Column {
             id: body
-            x: 16
-            width: parent.width - 32
+            // The page's frame gives the body its gutter, as it gives the header's.
+            width: parent.width
             spacing: 16
             VeltoDateRangePicker {
                 objectName: "metrics-period"
