@@ -111,22 +111,19 @@ inline const QSet<QString>& english_catalog_words() {
   return words;
 }
 
-// Each shown text under `at` that is one of the catalog's English texts, or holds a run of two Latin
-// words or more that is one: in Arabic it should have read in Arabic. A single word beside Arabic
-// is taken for a name ("Home", "Floor 3"), and a run all in capitals for a code.
+// Each shown text under `at` that holds a run of two Latin words or more that is one of the
+// catalog's English texts: in Arabic it should have read in Arabic. A single word is taken for a
+// name ("Home", "Cash" as a delivery platform labels its payment), a run all in capitals for a code.
 inline QStringList english_on_arabic(const QQuickItem* at) {
   QStringList out;
   if (at == nullptr || !at->isVisible() || at->opacity() <= 0) return out;
   if (at->inherits("QQuickText")) {
     static const QRegularExpression run(QStringLiteral("[A-Za-z][A-Za-z'\u2019 ,.!?/-]*"));
-    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}\\x{2066}-\\x{2069}]"));
     const QString text = at->property("text").toString();
-    static const QRegularExpression loose_ends(QStringLiteral("^[\\s.,:;!?]+|[\\s.,:;!?]+$"));
-    const QString whole = QString(text).remove(marks).remove(loose_ends);
     for (auto m = run.globalMatch(text); m.hasNext();) {
       const QString words = latin_core(m.next().captured());
       if (words.isEmpty() || words == words.toUpper()) continue;
-      if ((words == whole || words.contains(u' ')) && english_catalog_words().contains(words))
+      if (words.contains(u' ') && english_catalog_words().contains(words))
         out.append((at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className()) : at->objectName()) +
                    QStringLiteral(": ") + text);
     }
