@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLibrary>
 #include <QQmlComponent>
@@ -134,8 +135,10 @@ int run_host(const QStringList& arguments, const NativeServiceMakers& makers, co
                    });
   if (options.first_frame) host::after_first_frame(view, options.first_frame);
 
+  // An offscreen window is shown on no screen, so nothing of it is cut: it keeps the first place.
   const QScreen* screen = view.screen();
-  view.setGeometry(first_window_rect(screen != nullptr ? screen->availableGeometry() : QRect()));
+  const bool on_screen = screen != nullptr && QGuiApplication::platformName() != QLatin1String("offscreen");
+  view.setGeometry(first_window_rect(on_screen ? screen->availableGeometry() : QRect()));
   view.show();
 #ifdef _WIN32
   const windows::ThemeFollower title_bar(view);

@@ -2,7 +2,8 @@
 // device-independent pixels (Qt scales both for the screen), whose root is `VeltoApp` of the UI
 // program `Velto.App`, loaded from data/qml (the folder "data" beside the executable in velto).
 // On a screen whose free area cannot hold that (a 1280 x 800 tablet), the window is moved and
-// shrunk as little as it takes to lie wholly on it (`first_window_rect`).
+// shrunk as little as it takes to lie wholly on it (`first_window_rect`); an offscreen window,
+// shown on no screen, keeps (10, 10) and 1280 x 720.
 //
 // run_host, in this order:
 //   0. the app's start-up (ui/app/app_entry.h): `velto_app_start_up` of the library its qmldir
