@@ -11,6 +11,21 @@ if(VELTO_SANITIZE)
   target_compile_options(velto_options INTERFACE -fsanitize=${VELTO_SANITIZE} -fno-omit-frame-pointer
                          -fno-sanitize-recover=undefined)
   target_link_options(velto_options INTERFACE -fsanitize=${VELTO_SANITIZE})
+  # Of the undefined-behaviour checks, the null and alignment checks guard every pointer use: at
+  # -O0 they take about a fifth of the sanitizer build's compile time and half its object size. A
+  # null dereference is still reported, with its stack, by AddressSanitizer's fault handler, and
+  # x86-64 loads unaligned data; the checks that guard money and counts (integer overflow, shifts,
+  # bounds, conversions, enum and bool values, a missing return, a wrong dynamic type) stay.
+  if(VELTO_SANITIZE MATCHES "undefined" AND VELTO_SANITIZE MATCHES "address")
+    target_compile_options(velto_options INTERFACE -fno-sanitize=null,alignment)
+  endif()
+endif()
+
+# LLVM's linker where it is installed (scripts/install-deps.sh installs it): the sanitizer build's
+# test programs are several hundred megabytes each, which GNU ld links in more than twice its time.
+find_program(VELTO_LLD ld.lld)
+if(VELTO_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # velto_add_tests(<name> SOURCES ... LIBS ...)

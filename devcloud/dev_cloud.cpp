@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <expected>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -17,13 +18,14 @@
 
 #include "api/models/authz_snapshot.h"
 #include "api/models/branches.h"
-#include "api/models/devices.h"
 #include "api/models/delivery.h"
+#include "api/models/devices.h"
 #include "api/models/discounts.h"
 #include "api/models/kitchen.h"
+#include "api/models/kitchen_tickets.h"
 #include "api/models/loyalty.h"
-#include "api/models/metrics.h"
 #include "api/models/menu.h"
+#include "api/models/metrics.h"
 #include "api/models/order_requests.h"
 #include "api/models/orders.h"
 #include "api/models/payment_methods.h"
@@ -31,7 +33,6 @@
 #include "api/models/sync.h"
 #include "api/models/ticket_requests.h"
 #include "api/models/tickets.h"
-#include "api/models/kitchen_tickets.h"
 #include "api/models/tills.h"
 #include "base/json/json.h"
 #include "base/sqlite/connection.h"
@@ -42,19 +43,21 @@
 #include "base/uuid.h"
 #include "core/auth/login_exchange.h"
 #include "core/auth/session_fetches.h"
+#include "core/ledger/overlay.h"
+#include "core/ledger/ticket_views.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/full_addon.h"
 #include "core/menu/full_item.h"
 #include "core/menu/unified_catalog.h"
 #include "core/session/capability_catalogue.h"
 #include "core/store/names.h"
-#include "core/ledger/overlay.h"
-#include "core/ledger/ticket_views.h"
 #include "core/sync/pull_apply.h"
 #include "core/tables/floor_plan.h"
 #include "core/tables/open_tickets.h"
 #include "core/tables/table_swap.h"
 #include "rules/deal.h"
+#include "rules/member.h"
+#include "rules/text.h"
 #include "testing/argon2_phc.h"
 #include "testing/ed25519_signer.h"
 #include "testing/fake_cloud.h"
@@ -75,13 +78,35 @@ struct SeedOrg {
   std::string currency_code;
   api::TaxPolicyPublic tax_policy;
   api::Branch branch;
+  // The organisation's modules switched on ("wenra": the attendance link, punch in and out at the till).
+  std::vector<std::string> modules;
 
   static constexpr std::string_view json_name = "SeedOrg";
   template <class = void>
   static constexpr auto json_fields() {
     using R = SeedOrg;
     return std::make_tuple(VELTO_FIELD(org_id), VELTO_FIELD(org_name), VELTO_FIELD(activation_code),
-                           VELTO_FIELD(currency_code), VELTO_FIELD(tax_policy), VELTO_FIELD(branch));
+                           VELTO_FIELD(currency_code), VELTO_FIELD(tax_policy), VELTO_FIELD(branch),
+                           VELTO_FIELD(modules, json::Presence::defaulted));
+  }
+};
+
+// A member of the loyalty programme (loyalty_members.json): found by the card's token, the phone or
+// the id; the points they start with (what the stand-in awards and redeems is kept beside them).
+struct SeedMember {
+  Uuid id;
+  std::string name;
+  std::string phone;
+  std::string token;
+  std::int32_t points = 0;
+  DateTime enrolled_at;
+
+  static constexpr std::string_view json_name = "SeedMember";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = SeedMember;
+    return std::make_tuple(VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(phone), VELTO_FIELD(token),
+                           VELTO_FIELD(points), VELTO_FIELD(enrolled_at));
   }
 };
 
@@ -306,8 +331,8 @@ std::string command_key(const json::Value& body) {
   std::string key = testing::replay_key(body);
   const json::Value* op = body.find("op");
   const json::Value* item = body.find("item_id");
-  if (op != nullptr && op->as_string() != nullptr && *op->as_string() == "void_ticket_line" && item != nullptr &&
-      item->as_string() != nullptr) {
+  if (op != nullptr && op->as_string() != nullptr && *op->as_string() == store::op::void_ticket_line &&
+      item != nullptr && item->as_string() != nullptr) {
     key += ":" + *item->as_string();
   }
   return key;
@@ -315,7 +340,9 @@ std::string command_key(const json::Value& body) {
 
 // A kitchen line's bump and unbump set a state: each is applied as it comes, never answered as
 // a replay (a line bumped, unbumped and bumped again names the same line each time).
-bool sets_state(std::string_view op) { return op == "bump_kitchen_item" || op == "unbump_kitchen_item"; }
+bool sets_state(std::string_view op) {
+  return op == store::op::bump_kitchen_item || op == store::op::unbump_kitchen_item;
+}
 
 // A request's three-state field as a record's optional one (null and absent both none).
 template <class T>
@@ -382,6 +409,8 @@ struct DevCloud::Impl {
   std::vector<api::DeliveryOrder> delivery_seed;         // the seed's online orders, fed once
   api::BranchDeliverySettings delivery_settings;         // under `mu`: the seed's, as the intake switch left them
   std::string loyalty_settings;                          // the seed's programme
+  api::LoyaltySettings loyalty;                          // the same, read
+  std::vector<SeedMember> members;                       // the programme's members
   testing::Ed25519Signer signer;
   std::string kid = "dev-" + Uuid::v4().to_string().substr(0, 8);
 
@@ -597,6 +626,7 @@ struct DevCloud::Impl {
     settings.set("name", json::Value(org.branch.name));
     settings.set("kitchen_routing_effective", json::Value(std::string(kRoutingMode)));
     settings.set("tax_policy", json::to_value(org.tax_policy));
+    settings.set("loyalty", json::to_value(loyalty));
     if (auto r = once("branch_settings", org.branch.id.to_string(), json::to_json(settings)); !r) return r;
     return {};
   }
@@ -709,7 +739,7 @@ struct DevCloud::Impl {
   // the kitchen tickets of its rounds. Under `mu`. ----
 
   std::optional<api::OpenTicketView> ticket_row(const std::string& id) {
-    auto row = latest_row("open_ticket", id);
+    auto row = latest_row(std::string(store::row::open_ticket), id);
     if (!row) return std::nullopt;
     auto read = json::from_json<api::OpenTicketView>(*row);
     return read ? std::optional<api::OpenTicketView>(std::move(*read)) : std::nullopt;
@@ -1086,7 +1116,7 @@ struct DevCloud::Impl {
     k.id = Uuid::v4();
     k.round_number = round;
     k.source_id = t.id;
-    k.source_type = "open_ticket";
+    k.source_type = store::row::open_ticket;
     k.status = "firing";
     for (const api::OpenTicketItemView& item : t.items) {
       if (item.round_number != round) continue;
@@ -1114,7 +1144,8 @@ struct DevCloud::Impl {
         if (auto table = json::from_json<tables::TableWire>(*row); table && !table->label.empty()) prefix = table->label;
       }
     }
-    auto bills = state->query_one<std::int64_t>("SELECT COUNT(DISTINCT id) FROM feed WHERE type = 'open_ticket'");
+    auto bills = state->query_one<std::int64_t>("SELECT COUNT(DISTINCT id) FROM feed WHERE type = ?",
+                                                std::string(store::row::open_ticket));
     char number[16];
     std::snprintf(number, sizeof number, "%04lld", static_cast<long long>((bills ? *bills : 0) + 1));
     return prefix + "-" + number;
@@ -1176,7 +1207,7 @@ struct DevCloud::Impl {
         {op::spot_report_view, &Impl::apply_recorded},
         {op::record_waste, &Impl::apply_recorded},
         {op::record_staff_drink, &Impl::apply_recorded},
-        {op::award_loyalty_points, &Impl::apply_recorded},
+        {op::award_loyalty_points, &Impl::apply_award},
         {op::create_customer, &Impl::apply_create_customer},
         {op::attach_customer, &Impl::apply_attach_customer},
         {op::set_ticket_customer, &Impl::apply_ticket},
@@ -1201,7 +1232,7 @@ struct DevCloud::Impl {
   }
 
   void put_ticket(Command& c, const api::OpenTicketView& t) {
-    c.rows.push_back({"open_ticket", t.id.to_string(), json::to_json(t)});
+    c.rows.push_back({std::string(store::row::open_ticket), t.id.to_string(), json::to_json(t)});
   }
   void put_kitchen(Command& c, const api::KitchenTicketView& k) {
     c.rows.push_back({"kitchen_ticket", k.id.to_string(), json::to_json(k)});
@@ -1266,6 +1297,26 @@ struct DevCloud::Impl {
       c.out.set("idempotency_key", json::Value(sale_key));
     }
     c.rows.push_back({"order", c.entity, json::to_json(c.out)});
+    return redeem(sale->loyalty_customer_id, sale->loyalty_redemptions, c.entity);
+  }
+
+  // The rewards a sale (or a settled bill) took off its member's balance: the programme's cost of
+  // any item per unit.
+  std::optional<Reply> redeem(const json::Maybe<Uuid>& member,
+                              const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions,
+                              const std::string& order_id) {
+    if (!member.has_value() || !redemptions || redemptions->empty()) return std::nullopt;
+    std::int64_t units = 0;
+    for (const api::LoyaltyRedemptionInput& r : *redemptions) {
+      units += r.units.has_value() ? std::max<std::int32_t>(r.units.value(), 0) : 1;
+    }
+    const SeedMember* m = find_member(member, json::Maybe<std::string>{}, json::Maybe<std::string>{});
+    if (m == nullptr || units == 0) return std::nullopt;
+    auto put = state->execute(
+        "INSERT INTO loyalty_ledger (id, member_id, order_id, points, kind, created_at) VALUES (?, ?, ?, ?, 'redeem', "
+        "?)",
+        Uuid::v4().to_string(), m->id.to_string(), order_id, -units * loyalty.default_reward_cost, now_text());
+    if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
     return std::nullopt;
   }
 
@@ -1302,7 +1353,7 @@ struct DevCloud::Impl {
     c.entity = Uuid::v4().to_string();
     const std::string till_id = c.text("till_id").empty() ? c.text("shift_id") : c.text("till_id");
     c.out = cash_movement_record(std::move(c.out), c.entity, till_id, c.caller);
-    c.rows.push_back({"cash_movement", c.entity, json::to_json(c.out)});
+    c.rows.push_back({std::string(store::row::cash_movement), c.entity, json::to_json(c.out)});
     return std::nullopt;
   }
 
@@ -1311,6 +1362,17 @@ struct DevCloud::Impl {
   std::optional<Reply> apply_recorded(Command& c) {
     c.entity = Uuid::v4().to_string();
     c.out.set("id", json::Value(c.entity));
+    return std::nullopt;
+  }
+
+  // A loyalty award queued while the terminal was offline: applied as the online one is.
+  std::optional<Reply> apply_award(Command& c) {
+    auto ask = json::from_value<api::AwardRequest>(c.req());
+    if (!ask) return error_reply(422, "VALIDATION", "award: " + ask.error().display());
+    auto done = award(*ask);
+    if (!done) return done.error();
+    c.entity = done->order_id.to_string();
+    c.out = json::to_value(*done);
     return std::nullopt;
   }
 
@@ -1397,8 +1459,9 @@ struct DevCloud::Impl {
   std::vector<api::OpenTicketView> open_tickets_on(const std::string& table_id) {
     std::vector<api::OpenTicketView> out;
     auto rows = state->query_all<std::string>(
-        "SELECT data FROM feed f WHERE type = 'open_ticket' AND seq = "
-        "(SELECT MAX(seq) FROM feed g WHERE g.type = f.type AND g.id = f.id) ORDER BY seq");
+        "SELECT data FROM feed f WHERE type = ? AND seq = "
+        "(SELECT MAX(seq) FROM feed g WHERE g.type = f.type AND g.id = f.id) ORDER BY seq",
+        std::string(store::row::open_ticket));
     if (!rows) return out;
     for (const std::string& data : *rows) {
       auto t = json::from_json<api::OpenTicketView>(data);
@@ -1596,7 +1659,7 @@ struct DevCloud::Impl {
     c.entity = order.to_string();
     c.out.set("id", json::Value(c.entity));
     c.out.set("ticket_id", json::Value(t.id.to_string()));
-    return std::nullopt;
+    return redeem(settled->loyalty_customer_id, settled->loyalty_redemptions, c.entity);
   }
 
   // One queued command, applied once by its key: the first answer is kept and sent again. A
@@ -1629,11 +1692,11 @@ struct DevCloud::Impl {
               .caller = caller,
               .out = request != nullptr && request->is_object() ? *request : json::Value{json::Object{}},
               .now = DateTime::from_unix_millis(now_seconds() * 1000)};
-    if (auto refused = (this->*(handler->second))(c)) return *refused;
-    // The feed's rows and the applied command in one transaction: a command whose record failed is
-    // not in the feed either, so its retry publishes once.
+    // What the command writes, its feed rows and the applied command in one transaction: a command
+    // refused or whose record failed left nothing, so its retry applies once.
     auto tx = sqlite::Transaction::begin(*state);
     if (!tx) return error_reply(500, "STATE", "state: " + tx.error().message);
+    if (auto refused = (this->*(handler->second))(c)) return *refused;
     // The answer names the sequence of the command's last row (a bare one when it has none).
     auto before = state->query_one<std::int64_t>("SELECT COALESCE(MAX(seq), 0) FROM feed");
     if (!before) return error_reply(500, "STATE", "state: " + before.error().message);
@@ -2188,6 +2251,223 @@ struct DevCloud::Impl {
     return json_reply(json::to_json(s));
   }
 
+  // ---- The attendance link: the branch's people and the till's PIN punch. ----
+
+  Reply branch_people() const {
+    json::Array people;
+    for (const SeedPerson& s : staff) {
+      if (s.role == api::UserRole::kitchen) continue;  // the kitchen's screen account is no one's
+      json::Value person{json::Object{}};
+      person.set("user_id", json::Value(s.id.to_string()));
+      person.set("name", json::Value(s.name));
+      people.push_back(std::move(person));
+    }
+    return json_reply(json::to_json(json::Value(std::move(people))));
+  }
+
+  // A punch at a till: the till is known by its device token or a staff token of this stand-in;
+  // the person by their PIN at the branch. In when they are out, out when they are in.
+  Reply till_punch(const Request& r) {
+    bool till_known = bearer(r) != nullptr;
+    if (auto device = r.header("X-Velto-Device-Token"); !till_known && device && !device->empty()) {
+      std::lock_guard lock(mu);
+      auto known = state->query_optional<std::string>("SELECT device_id FROM devices WHERE token = ?", *device);
+      till_known = known && known->has_value();
+    }
+    if (!till_known) return forbidden("TILL_ONLY", "punches are taken at a till of the branch");
+    if (std::find(org.modules.begin(), org.modules.end(), "wenra") == org.modules.end()) {
+      return error_reply(409, "MODULE_OFF", "the attendance module is off");
+    }
+    auto body = json::from_json<json::Value>(r.body);
+    const std::string branch = body && body->is_object() ? text_member(*body, "branch_id") : "";
+    const std::string pin = body && body->is_object() ? text_member(*body, "pin") : "";
+    if (branch != org.branch.id.to_string()) return error_reply(403, "NOT_YOUR_BRANCH", "not this branch");
+    const SeedPerson* who = nullptr;
+    for (const SeedPerson& s : staff) {
+      if (!pin.empty() && s.pin == pin && s.role != api::UserRole::kitchen) who = &s;
+    }
+    if (who == nullptr) return error_reply(401, "INVALID_PIN", "PIN not recognized.");
+    const std::string now = now_text();
+    std::lock_guard lock(mu);
+    auto in =
+        state->query_optional<std::string>("SELECT check_in_at FROM punches WHERE user_id = ?", who->id.to_string());
+    if (!in) return error_reply(500, "STATE", "state: " + in.error().message);
+    json::Value record{json::Object{}};
+    record.set("user_id", json::Value(who->id.to_string()));
+    json::Value answer{json::Object{}};
+    answer.set("name", json::Value(who->name));
+    if (in->has_value()) {
+      auto out = state->execute("DELETE FROM punches WHERE user_id = ?", who->id.to_string());
+      if (!out) return error_reply(500, "STATE", "state: " + out.error().message);
+      record.set("check_in_at", json::Value(**in));
+      record.set("check_out_at", json::Value(now));
+      answer.set("punched", json::Value("out"));
+    } else {
+      auto put = state->execute("INSERT INTO punches (user_id, check_in_at) VALUES (?, ?)", who->id.to_string(), now);
+      if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
+      record.set("check_in_at", json::Value(now));
+      answer.set("punched", json::Value("in"));
+    }
+    answer.set("record", std::move(record));
+    return json_reply(json::to_json(answer));
+  }
+
+  static Reply forbidden(std::string_view resource, std::string_view message) {
+    json::Value body{json::Object{}};
+    body.set("code", json::Value("FORBIDDEN"));
+    body.set("resource", json::Value(std::string(resource)));
+    body.set("error", json::Value(std::string(message)));
+    return json_reply(json::to_json(body), 403);
+  }
+
+  // ---- Loyalty: the programme's members, their look-up, a sale's award and a redemption. ----
+
+  // The member a look-up or an award names: by id, else by the card's token, else by the phone.
+  const SeedMember* find_member(const json::Maybe<Uuid>& id, const json::Maybe<std::string>& token,
+                                const json::Maybe<std::string>& phone) const {
+    for (const SeedMember& m : members) {
+      if (id.has_value() && m.id == id.value()) return &m;
+    }
+    if (token.has_value() && !token.value().empty()) {
+      for (const SeedMember& m : members) {
+        if (m.token == rules::trim_white_space(token.value())) return &m;
+      }
+    }
+    if (phone.has_value()) {
+      const auto wanted = rules::normalize_phone(phone.value());
+      for (const SeedMember& m : members) {
+        if (wanted && rules::normalize_phone(m.phone) == wanted) return &m;
+      }
+    }
+    return nullptr;
+  }
+
+  bool counts_visits() const { return loyalty.mode == "visits"; }
+
+  // The member as the service shows them, their balance read from the ledger (under `mu`).
+  api::MemberView member_view(const SeedMember& m) {
+    auto sums = state->query_one<std::int64_t, std::int64_t, std::int64_t>(
+        "SELECT COALESCE(SUM(points), 0), COALESCE(SUM(CASE WHEN points > 0 THEN points ELSE 0 END), 0),"
+        " COUNT(CASE WHEN kind = 'earn' THEN 1 END) FROM loyalty_ledger WHERE member_id = ?",
+        m.id.to_string());
+    const auto [net, gained, visits] = sums ? *sums : std::tuple<std::int64_t, std::int64_t, std::int64_t>{0, 0, 0};
+    api::MemberView v;
+    v.id = m.id;
+    v.name = m.name;
+    v.phone = m.phone;
+    v.org_id = org.org_id;
+    v.mode = loyalty.mode;
+    v.locale = "en";
+    v.enrolled_at = m.enrolled_at;
+    v.balance = held_i32(m.points + net);
+    v.points_balance = counts_visits() ? 0 : v.balance;
+    v.visits_balance = counts_visits() ? v.balance : 0;
+    v.lifetime_points = held_i32(m.points + gained);
+    v.lifetime_visits = held_i32(visits);
+    const std::int32_t cost = std::max(0, loyalty.default_reward_cost);
+    v.next_reward_cost = cost;
+    v.rewards_ready = cost > 0 ? v.balance / cost : 0;
+    v.can_redeem = v.rewards_ready > 0;
+    v.points_to_next_reward = cost > 0 && v.balance < cost ? cost - std::max(0, v.balance) : 0;
+    v.progress_to_next = cost > 0 ? std::clamp(v.balance * 100 / cost, 0, 100) : 0;
+    return v;
+  }
+
+  std::optional<Reply> loyalty_refusal(const Uuid& branch) const {
+    if (!loyalty.enabled) return error_reply(409, "LOYALTY_DISABLED", "the loyalty programme is off");
+    if (branch != org.branch.id) return error_reply(403, "NOT_YOUR_BRANCH", "not this branch");
+    return std::nullopt;
+  }
+
+  Reply loyalty_lookup(const Request& r) {
+    auto ask = json::from_json<api::LoyaltyLookupRequest>(r.body);
+    if (!ask) return error_reply(422, "VALIDATION", "lookup body: " + ask.error().display());
+    if (auto refused = loyalty_refusal(ask->branch_id)) return *refused;
+    const SeedMember* m = find_member(ask->customer_id, ask->token, ask->phone);
+    if (m == nullptr) return error_reply(404, "MEMBER_NOT_FOUND", "no member with that card or phone");
+    api::ScanResult scan;
+    scan.any_item = loyalty.reward_any_item.value_or(false);
+    scan.any_item_cost = loyalty.default_reward_cost;
+    if (loyalty.max_rewards_per_order.has_value()) scan.max_rewards_per_order = loyalty.max_rewards_per_order.value();
+    std::lock_guard lock(mu);
+    scan.member = member_view(*m);
+    auto recent = state->query_all<std::string, std::optional<std::string>, std::int64_t, std::string, std::string>(
+        "SELECT id, order_id, points, kind, created_at FROM loyalty_ledger WHERE member_id = ?"
+        " ORDER BY created_at DESC, rowid DESC LIMIT 5",
+        m->id.to_string());
+    if (!recent) return error_reply(500, "STATE", "state: " + recent.error().message);
+    for (const auto& [id, order, points, kind, at] : *recent) {
+      api::LedgerEntry e;
+      e.id = Uuid::parse(id).value_or(Uuid{});
+      e.branch_id = org.branch.id;
+      e.branch_name = org.branch.name;
+      e.created_at = DateTime::parse_rfc3339(at).value_or(DateTime{});
+      e.currency = loyalty.mode;
+      e.kind = kind;
+      e.points = held_i32(points);
+      e.source = "pos";
+      if (order) {
+        if (auto o = Uuid::parse(*order)) e.order_id = *o;
+      }
+      scan.recent.push_back(std::move(e));
+    }
+    return json_reply(json::to_json(scan));
+  }
+
+  // A sale's points to its member, once (under `mu`): the sale named by its id or by the
+  // terminal's key for it, earned on its total (less its tax when the programme earns without).
+  std::expected<api::AwardResult, Reply> award(const api::AwardRequest& ask) {
+    if (auto refused = loyalty_refusal(ask.branch_id)) return std::unexpected(*refused);
+    const SeedMember* m = find_member(ask.customer_id, ask.token, ask.phone);
+    if (m == nullptr) return std::unexpected(error_reply(404, "MEMBER_NOT_FOUND", "no member with that card or phone"));
+    std::optional<json::Value> sale;
+    for (json::Value& o : latest_rows(store::row::order)) {
+      const std::string id = text_member(o, "id");
+      if ((ask.order_id.has_value() && id == ask.order_id.value().to_string()) ||
+          (ask.order_key.has_value() && text_member(o, "idempotency_key") == ask.order_key.value().to_string())) {
+        sale = std::move(o);
+        break;
+      }
+    }
+    if (!sale) return std::unexpected(error_reply(404, "ORDER_NOT_FOUND", "the service has no such sale yet"));
+    if (text_member(*sale, "status") != "completed") {
+      return std::unexpected(error_reply(409, "CONFLICT", "the sale is " + text_member(*sale, "status")));
+    }
+    api::AwardResult result;
+    result.order_id = *Uuid::parse(text_member(*sale, "id"));
+    auto earlier = state->query_optional<std::int64_t>(
+        "SELECT points FROM loyalty_ledger WHERE order_id = ? AND kind = 'earn'", result.order_id.to_string());
+    if (!earlier) return std::unexpected(error_reply(500, "STATE", "state: " + earlier.error().message));
+    if (earlier->has_value()) {
+      result.already_awarded = true;
+      result.points_awarded = held_i32(**earlier);
+    } else {
+      std::int64_t basis = number_member(*sale, "total_amount");
+      if (!loyalty.earn_include_tax) basis -= number_member(*sale, "tax_amount");
+      const std::int64_t points = counts_visits()
+                                      ? 1
+                                      : (loyalty.earn_piastres_per_point > 0
+                                             ? std::max<std::int64_t>(0, basis) / loyalty.earn_piastres_per_point
+                                             : 0);
+      auto put = state->execute(
+          "INSERT INTO loyalty_ledger (id, member_id, order_id, points, kind, created_at) VALUES (?, ?, ?, ?, 'earn', "
+          "?)",
+          Uuid::v4().to_string(), m->id.to_string(), result.order_id.to_string(), points, now_text());
+      if (!put) return std::unexpected(error_reply(500, "STATE", "state: " + put.error().message));
+      result.points_awarded = held_i32(points);
+    }
+    result.member = member_view(*m);
+    return result;
+  }
+
+  Reply loyalty_award_reply(const Request& r, const SeedPerson&) {
+    auto ask = json::from_json<api::AwardRequest>(r.body);
+    if (!ask) return error_reply(422, "VALIDATION", "award body: " + ask.error().display());
+    std::lock_guard lock(mu);
+    auto done = award(*ask);
+    return done ? json_reply(json::to_json(*done)) : done.error();
+  }
+
   Reply route(const Request& r) {
     const std::string& m = r.method;
     const std::string& p = r.path;
@@ -2211,6 +2491,7 @@ struct DevCloud::Impl {
       // Held open until the terminal goes or the stand-in stops; nothing is ever sent on it.
       return Reply{.headers = {{"Content-Type", "text/event-stream"}}, .stream = std::make_shared<testing::ReplyStream>()};
     }
+    if (m == "POST" && p == "/staff/attendance/till-punch") return till_punch(r);
     // Everything below is the staff's: a token this stand-in gave.
     if (!staff_path(r.path)) return not_found(r);
     const SeedPerson* who = bearer(r);
@@ -2257,7 +2538,14 @@ struct DevCloud::Impl {
       }
       return json_reply(json::to_json(bundle));
     }
-    if (m == "GET" && p == "/orgs/" + org_id + "/modules") return json_reply("[]");
+    if (m == "GET" && p == "/orgs/" + org_id + "/modules") {
+      json::Value modules{json::Object{}};
+      modules.set("modules", json::to_value(org.modules));
+      return json_reply(json::to_json(modules));
+    }
+    if (m == "GET" && p == "/staff/branches/" + branch_id + "/people") return branch_people();
+    if (m == "POST" && p == "/loyalty/lookup") return loyalty_lookup(r);
+    if (m == "POST" && p == "/loyalty/award") return loyalty_award_reply(r, *who);
     if (m == "POST" && p == "/devices/register") return register_device(r);
     if (m == "GET" && p == "/categories") return json_reply(categories);
     if (m == "GET" && p == "/menu-items") return json_reply(menu_items);
@@ -2274,7 +2562,7 @@ struct DevCloud::Impl {
     if (m == "GET" && p == "/loyalty/settings") return json_reply(loyalty_settings);
     if (m == "GET" && p.starts_with("/open-tickets/")) {
       std::lock_guard lock(mu);
-      auto row = latest_row("open_ticket", p.substr(14));
+      auto row = latest_row(std::string(store::row::open_ticket), p.substr(14));
       return row ? json_reply(*row) : error_reply(404, "NOT_FOUND", "no open ticket " + p.substr(14));
     }
     // The stand-in keeps no customer's addresses.
@@ -2303,16 +2591,25 @@ struct DevCloud::Impl {
 
   // A path of the routes below the sign-in (a token asked for), method aside.
   bool staff_path(const std::string& p) const {
-    static const std::vector<std::string> kPaths = {
-        "/auth/staff/refresh", "/auth/me", "/auth/permissions", "/authz/me", "/devices/register", "/categories",
-        "/menu-items", "/addon-items", "/payment-methods", "/discounts", "/catalog/sync", "/kitchen/routing-mode",
-        "/kitchen/stations", "/floor/sections", "/floor/tables", "/sync/replay", "/sync/pull", "/orders",
-        "/authz/flags", "/authz/flags/bulk-review", "/delivery/settings", "/delivery/accepting",
-        "/loyalty/settings"};
+    static const std::vector<std::string> kPaths = {"/auth/staff/refresh", "/auth/me",
+                                                    "/auth/permissions",   "/authz/me",
+                                                    "/devices/register",   "/categories",
+                                                    "/menu-items",         "/addon-items",
+                                                    "/payment-methods",    "/discounts",
+                                                    "/catalog/sync",       "/kitchen/routing-mode",
+                                                    "/kitchen/stations",   "/floor/sections",
+                                                    "/floor/tables",       "/sync/replay",
+                                                    "/sync/pull",          "/orders",
+                                                    "/authz/flags",        "/authz/flags/bulk-review",
+                                                    "/delivery/settings",  "/delivery/accepting",
+                                                    "/loyalty/settings",   "/loyalty/lookup",
+                                                    "/loyalty/award"};
     const std::string org_prefix = "/orgs/" + org.org_id.to_string() + "/";
     return std::find(kPaths.begin(), kPaths.end(), p) != kPaths.end() || p == org_prefix + "offline-auth-bundle" ||
            p == org_prefix + "modules" || p == "/tills/branches/" + org.branch.id.to_string() + "/current" ||
-           p == "/reports/branches/" + org.branch.id.to_string() + "/pos-metrics" || p.starts_with("/delivery-orders/") ||
+           p == "/staff/branches/" + org.branch.id.to_string() + "/people" ||
+           p == "/reports/branches/" + org.branch.id.to_string() + "/pos-metrics" ||
+           p.starts_with("/delivery-orders/") ||
            (p.starts_with("/open-tickets/") && Uuid::parse(p.substr(14)).has_value()) ||
            (p.starts_with("/customers/") && p.ends_with("/addresses") &&
             Uuid::parse(p.substr(11, p.size() - 11 - 10)).has_value()) ||
@@ -2439,6 +2736,10 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   auto loyalty = read_seed<api::LoyaltySettings>(dir, "loyalty.json");
   if (!loyalty) return fail(loyalty.error());
   impl->loyalty_settings = json::to_json(*loyalty);
+  impl->loyalty = std::move(*loyalty);
+  auto members = read_seed<std::vector<SeedMember>>(dir, "loyalty_members.json");
+  if (!members) return fail(members.error());
+  impl->members = std::move(*members);
   // The online orders and the branch's delivery settings, read as the terminal reads them.
   auto delivery = read_seed<json::Value>(dir, "delivery.json");
   if (!delivery) return fail(delivery.error());
@@ -2470,7 +2771,13 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
       " seq INTEGER NOT NULL UNIQUE, request TEXT NOT NULL, answer TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS feed (seq INTEGER PRIMARY KEY AUTOINCREMENT, type TEXT, id TEXT, data TEXT);"
       "CREATE INDEX IF NOT EXISTS feed_by_row ON feed (type, id, seq);"
-      "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL);");
+      "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL);"
+      // Who is clocked in at the branch, since when (a punch out removes the row).
+      "CREATE TABLE IF NOT EXISTS punches (user_id TEXT PRIMARY KEY, check_in_at TEXT NOT NULL);"
+      // The points a member gained or spent: a sale is awarded once.
+      "CREATE TABLE IF NOT EXISTS loyalty_ledger (id TEXT PRIMARY KEY, member_id TEXT NOT NULL, order_id TEXT,"
+      " points INTEGER NOT NULL, kind TEXT NOT NULL, created_at TEXT NOT NULL);"
+      "CREATE UNIQUE INDEX IF NOT EXISTS loyalty_earned_once ON loyalty_ledger (order_id) WHERE kind = 'earn';");
   if (!schema) return fail(VeltoError::internal("state: " + schema.error().message));
   if (auto seeded = impl->publish_seed(); !seeded) return fail(seeded.error());
 

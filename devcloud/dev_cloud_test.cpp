@@ -3,18 +3,23 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,36 +32,42 @@
 #include "api/tills_api.h"
 #include "base/http/client.h"
 #include "base/json/json.h"
+#include "base/time/datetime.h"
+#include "base/time/zone.h"
 #include "core/cart/combo_line.h"
 #include "core/cart/discount_acts.h"
+#include "core/combos/combo_sheet.h"
+#include "core/combos/meal_offer.h"
 #include "core/core_test_fixture.h"
 #include "core/feeds/kitchen_feed.h"
+#include "core/loyalty/loyalty_lookup.h"
+#include "core/menu/combo_definitions.h"
+#include "core/menu/deal_definitions.h"
+#include "core/session/authz_snapshot_check.h"
+#include "core/session/capability_catalogue.h"
+#include "core/session/device_config.h"
+#include "core/session/order_act.h"
+#include "core/store/names.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
 #include "core/sync/replay_ops.h"
-#include "core/tables/open_tickets.h"
-#include "core/combos/combo_sheet.h"
-#include "core/combos/meal_offer.h"
-#include "core/menu/combo_definitions.h"
-#include "core/menu/deal_definitions.h"
-#include "core/wiring/pull_wiring.h"
-#include "core/wiring/till_wiring.h"
-#include "core/session/authz_snapshot_check.h"
-#include "core/session/order_act.h"
-#include "core/session/capability_catalogue.h"
-#include "core/session/device_config.h"
 #include "core/tables/floor_plan.h"
+#include "core/tables/open_tickets.h"
+#include "core/wiring/attendance_wiring.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
 #include "core/wiring/delivery_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
 #include "core/wiring/floor_wiring.h"
 #include "core/wiring/loyalty_wiring.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/wiring/outbox_wiring.h"
+#include "core/wiring/pull_wiring.h"
+#include "core/wiring/realtime_wiring.h"
 #include "core/wiring/review_wiring.h"
 #include "core/wiring/settle_wiring.h"
-#include "core/wiring/menu_wiring.h"
 #include "core/wiring/sign_in_wiring.h"
+#include "core/wiring/till_wiring.h"
 #include "testing/temp_dir.h"
 
 namespace velto::devcloud {
@@ -489,21 +500,21 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   auto answer_id = [](const http::Response& r) { return text_of(json::from_json<json::Value>(r.body).value(), "id"); };
 
   const std::string local = "7b0c2f3e-0000-4000-8000-000000000001";
-  const http::Response opened =
-      replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","origin_device_id":"d","request":{"branch_id":")" +
-             branch + R"(","guest_count":2,"idempotency_key":")" + local + R"(","items":)" + lines(2) + R"(,"table_id":")" +
-             table + R"("}})");
+  const http::Response opened = replay(R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" +
+                                       teller + R"(","origin_device_id":"d","request":{"branch_id":")" + branch +
+                                       R"(","guest_count":2,"idempotency_key":")" + local + R"(","items":)" + lines(2) +
+                                       R"(,"table_id":")" + table + R"("}})");
   ASSERT_EQ(opened.status, 200) << opened.body;
   const std::string ticket = answer_id(opened);
   EXPECT_NE(ticket, local) << "the service's own id";
-  EXPECT_EQ(replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
-                   R"(","idempotency_key":")" + local + R"(","items":[]}})")
+  EXPECT_EQ(replay(R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+                   R"(","request":{"branch_id":")" + branch + R"(","idempotency_key":")" + local + R"(","items":[]}})")
                 .body,
             opened.body)
       << "the same key again is the first answer";
-  const http::Response round = replay(R"({"op":"add_ticket_round","ticket_id":")" + ticket + R"(","teller_id":")" + teller +
-                                      R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000002","items":)" +
-                                      lines(1) + "}}");
+  const http::Response round = replay(
+      R"({"op":")" + std::string(store::op::add_ticket_round) + R"(","ticket_id":")" + ticket + R"(","teller_id":")" +
+      teller + R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000002","items":)" + lines(1) + "}}");
   ASSERT_EQ(round.status, 200) << round.body;
   EXPECT_EQ(answer_id(round), ticket);
   ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
@@ -532,19 +543,20 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   ASSERT_TRUE(board.has_value()) << board.error().display();
   ASSERT_EQ(board->size(), 2u) << "a kitchen ticket for each round";
   EXPECT_EQ((*board)[0].table_label.value_or(""), "T1");
-  EXPECT_EQ((*board)[0].source_type, "open_ticket");
+  EXPECT_EQ((*board)[0].source_type, store::row::open_ticket);
   EXPECT_EQ((*board)[0].status, "firing");
 
   // Both lines voided (two voids of one bill), a line of the first round bumped (an empty answer:
   // the terminal reads any other as not sent), unbumped and bumped again.
   for (const api::OpenTicketItemView& item : bill.items) {
-    const http::Response voided = replay(R"({"op":"void_ticket_line","ticket_id":")" + ticket + R"(","item_id":")" +
-                                         item.id.to_string() + R"(","teller_id":")" + teller +
-                                         R"(","request":{"reason":"wrong_order"}})");
+    const http::Response voided = replay(R"({"op":")" + std::string(store::op::void_ticket_line) +
+                                         R"(","ticket_id":")" + ticket + R"(","item_id":")" + item.id.to_string() +
+                                         R"(","teller_id":")" + teller + R"(","request":{"reason":"wrong_order"}})");
     EXPECT_EQ(voided.status, 200) << voided.body;
   }
-  for (const char* op : {"bump_kitchen_item", "unbump_kitchen_item", "bump_kitchen_item"}) {
-    const http::Response bumped = replay(std::string(R"({"op":")") + op + R"(","item_id":")" +
+  for (std::string_view op :
+       {store::op::bump_kitchen_item, store::op::unbump_kitchen_item, store::op::bump_kitchen_item}) {
+    const http::Response bumped = replay(R"({"op":")" + std::string(op) + R"(","item_id":")" +
                                          bill.items[0].id.to_string() + R"(","teller_id":")" + teller + R"("})");
     EXPECT_EQ(bumped.status, 200) << op << " " << bumped.body;
     EXPECT_EQ(bumped.body, "") << op;
@@ -560,15 +572,16 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   EXPECT_EQ(board->back().status, "ready") << "the first round's one line bumped, last on the board";
 
   // The settle: the bill leaves the open ones, settled into a sale of its own id.
-  const http::Response settled = replay(R"({"op":"settle_open_ticket","ticket_id":")" + ticket + R"(","teller_id":")" +
-                                        teller + R"(","request":{"payment_method":"Cash","till_id":")" +
-                                        text_of(seed_value("till.json"), "id") + R"("}})");
+  const http::Response settled =
+      replay(R"({"op":")" + std::string(store::op::settle_open_ticket) + R"(","ticket_id":")" + ticket +
+             R"(","teller_id":")" + teller + R"(","request":{"payment_method":"Cash","till_id":")" +
+             text_of(seed_value("till.json"), "id") + R"("}})");
   ASSERT_EQ(settled.status, 200) << settled.body;
   const std::string order = answer_id(settled);
   EXPECT_NE(order, ticket);
   ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
   EXPECT_TRUE(tables::open_tickets_from_rows(core->store(), branch).empty());
-  const std::vector<json::Value> kept = store::sync_rows_read_type(core->store(), branch, "open_ticket");
+  const std::vector<json::Value> kept = store::sync_rows_read_type(core->store(), branch, store::row::open_ticket);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(text_of(kept[0], "status"), "settled");
   EXPECT_EQ(text_of(kept[0], "order_id"), order);
@@ -579,14 +592,16 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
     std::string body;
     int status;
   } refused[] = {
-      {R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
+      {R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+           R"(","request":{"branch_id":")" + branch +
            R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-000000000009","items":[],"table_id":"7b0c2f3e-0000-4000-8000-00000000dead"}})",
        404},
-      {R"({"op":"add_ticket_round","ticket_id":"7b0c2f3e-0000-4000-8000-00000000beef","teller_id":")" + teller +
+      {R"({"op":")" + std::string(store::op::add_ticket_round) +
+           R"(","ticket_id":"7b0c2f3e-0000-4000-8000-00000000beef","teller_id":")" + teller +
            R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-00000000000a","items":[]}})",
        404},
-      {R"({"op":"add_ticket_round","ticket_id":")" + ticket + R"(","teller_id":")" + teller +
-           R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-00000000000b","items":[]}})",
+      {R"({"op":")" + std::string(store::op::add_ticket_round) + R"(","ticket_id":")" + ticket + R"(","teller_id":")" +
+           teller + R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-00000000000b","items":[]}})",
        409},
   };
   for (const auto& c : refused) EXPECT_EQ(replay(c.body).status, c.status) << c.body;
@@ -613,12 +628,14 @@ TEST_F(DevCloudCore, ASettledBillComesBackThroughThePullAsTheServicesSaleUnderTh
            std::to_string(qty) + R"(,"unit_price":4500}])";
   };
   const http::Response opened =
-      replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
+      replay(R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+             R"(","request":{"branch_id":")" + branch +
              R"(","guest_count":2,"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000011","items":)" + espressos(2) +
              R"(,"table_id":")" + table + R"("}})");
   ASSERT_EQ(opened.status, 200) << opened.body;
   const std::string ticket = text_of(json::from_json<json::Value>(opened.body).value(), "id");
-  ASSERT_EQ(replay(R"({"op":"add_ticket_round","ticket_id":")" + ticket + R"(","teller_id":")" + teller +
+  ASSERT_EQ(replay(R"({"op":")" + std::string(store::op::add_ticket_round) + R"(","ticket_id":")" + ticket +
+                   R"(","teller_id":")" + teller +
                    R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000012","items":)" +
                    espressos(1, R"([{"addon_item_id":"6690e10e-5ae4-56cf-83ee-1ccfe11b7807","quantity":1}])") + "}}")
                 .status,
@@ -671,7 +688,7 @@ TEST_F(DevCloudCore, ASettledBillComesBackThroughThePullAsTheServicesSaleUnderTh
   EXPECT_EQ(acked, 0);
   EXPECT_GT(srv_seq, 0);
   EXPECT_EQ(total_amount, total);
-  const std::vector<json::Value> tickets = store::sync_rows_read_type(core->store(), branch, "open_ticket");
+  const std::vector<json::Value> tickets = store::sync_rows_read_type(core->store(), branch, store::row::open_ticket);
   ASSERT_EQ(tickets.size(), 1u);
   EXPECT_EQ(text_of(tickets[0], "status"), "settled");
   EXPECT_EQ(server_id, text_of(tickets[0], "order_id")) << "the service's sale beside the bill's key";
@@ -735,8 +752,9 @@ TEST(DevCloud, TheOfflineBundleCarriesALanSecretUnlessTheLanIsOff) {
 std::string sale_command(const std::string& key, int total) {
   const json::Value org = seed_value("org.json");
   const json::Value till = seed_value("till.json");
-  return R"({"op":"create_order","idempotency_key":")" + key + R"(","request":{"branch_id":")" +
-         text_of(*org.find("branch"), "id") + R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d",)"
+  return R"({"op":")" + std::string(store::op::create_order) + R"(","idempotency_key":")" + key +
+         R"(","request":{"branch_id":")" + text_of(*org.find("branch"), "id") +
+         R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d",)"
          R"("quantity":2,"unit_price":4500}],"payment_method":"cash","subtotal":9000,"tax_amount":0,"till_id":")" +
          text_of(till, "id") + R"(","total_amount":)" + std::to_string(total) + "}}";
 }
@@ -820,7 +838,8 @@ TEST(DevCloud, ASaleIsAnsweredAndServedAsTheFullOrder) {
        {std::tuple{"an order it never took", 404, std::string("/orders/") + Uuid::v4().to_string(), std::string()},
         std::tuple{"no token", 401, std::string("/orders/") + order->id.to_string(), std::string()},
         std::tuple{"a sale without its till", 422, std::string("/sync/replay"),
-                   std::string(R"({"op":"create_order","idempotency_key":"sale-2","request":{"items":[]}})")}}) {
+                   std::string(R"({"op":")" + std::string(store::op::create_order) +
+                               R"(","idempotency_key":"sale-2","request":{"items":[]}})")}}) {
     const http::HeaderList headers = status == 401 ? http::HeaderList{} : bearer;
     const http::Response r = send(body.empty() ? "GET" : "POST", running.cloud->base_url() + path, body, headers);
     EXPECT_EQ(r.status, status) << what << ": " << r.body;
@@ -844,14 +863,18 @@ TEST(DevCloud, AppliedTableHoldsAndReleasesComeBackThroughThePull) {
   auto next = *json::from_json<json::Value>(send("POST", base + "/sync/pull", "{}", bearer).body).value().find("next")->as_i64();
 
   const struct {
-    const char* body;
+    std::string body;
     const char* status;
     std::optional<std::int64_t> party;
   } cases[] = {
-      {R"({"op":"hold_table","table_id":"%","teller_id":"t","request":{"party_size":3,"seated_at":"2026-01-01T12:00:00Z"}})",
+      {R"({"op":")" + std::string(store::op::hold_table) +
+           R"(","table_id":"%","teller_id":"t","request":{"party_size":3,"seated_at":"2026-01-01T12:00:00Z"}})",
        "seated", 3},
-      {R"({"op":"release_table","table_id":"%","teller_id":"t","request":{"bus":true}})", "dirty", std::nullopt},
-      {R"({"op":"clear_table","table_id":"%","teller_id":"t","request":{}})", "free", std::nullopt},
+      {R"({"op":")" + std::string(store::op::release_table) +
+           R"(","table_id":"%","teller_id":"t","request":{"bus":true}})",
+       "dirty", std::nullopt},
+      {R"({"op":")" + std::string(store::op::clear_table) + R"(","table_id":"%","teller_id":"t","request":{}})", "free",
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
@@ -872,14 +895,17 @@ TEST(DevCloud, AppliedTableHoldsAndReleasesComeBackThroughThePull) {
     next = *page.find("next")->as_i64();
   }
   EXPECT_EQ(send("POST", base + "/sync/replay",
-                 R"({"op":"hold_table","table_id":"no-such-table","teller_id":"t","request":{"party_size":2}})", bearer)
+                 R"({"op":")" + std::string(store::op::hold_table) +
+                     R"(","table_id":"no-such-table","teller_id":"t","request":{"party_size":2}})",
+                 bearer)
                 .status,
             404);
   // A second command (another key) that leaves the table as it stands is applied with a sequence
   // of its own (it failed on the record's unique sequence, the row's being the first command's).
-  const http::Response again =
-      send("POST", base + "/sync/replay",
-           R"({"op":"clear_table","table_id":")" + table + R"(","teller_id":"t2","request":{}})", bearer);
+  const http::Response again = send("POST", base + "/sync/replay",
+                                    R"({"op":")" + std::string(store::op::clear_table) + R"(","table_id":")" + table +
+                                        R"(","teller_id":"t2","request":{}})",
+                                    bearer);
   EXPECT_EQ(again.status, 200) << again.body;
   EXPECT_GT(std::stoll(again.header("x-velto-sync-seq").value_or("0")), next);
 }
@@ -903,10 +929,11 @@ TEST(DevCloud, AnAppliedTillCloseComesBackThroughThePull) {
   EXPECT_EQ(text_of((*tills->as_array())[0], "status"), "open");
   const std::int64_t next = *page.find("next")->as_i64();
 
-  const http::Response closed = send("POST", base + "/sync/replay",
-                                     R"({"op":"close_till","till_id":")" + till +
-                                         R"(","teller_id":"t","request":{"closing_cash_declared":61000,"closed_at":"2026-01-01T18:00:00Z"}})",
-                                     bearer);
+  const http::Response closed =
+      send("POST", base + "/sync/replay",
+           R"({"op":")" + std::string(store::op::close_till) + R"(","till_id":")" + till +
+               R"(","teller_id":"t","request":{"closing_cash_declared":61000,"closed_at":"2026-01-01T18:00:00Z"}})",
+           bearer);
   ASSERT_EQ(closed.status, 200) << closed.body;
   const std::string seq = closed.header("x-velto-sync-seq").value_or("");
   EXPECT_EQ(seq, std::to_string(next + 1));
@@ -957,8 +984,9 @@ TEST(DevCloud, ASaleItsRefundsAndAPayInComeBackThroughThePull) {
   const std::string card = "55cbef53-26e9-5554-93ae-e885626f6816";
   auto refund = [&](const std::string& ref, const std::string& method) {
     return send("POST", base + "/sync/replay",
-                R"({"op":"refund_order","request":{"amount":4500,"client_ref":")" + ref + R"(","method":")" + method +
-                    R"(","order_id":")" + order + R"(","reason":"customer_request","till_id":")" + till + R"("}})",
+                R"({"op":")" + std::string(store::op::refund_order) + R"(","request":{"amount":4500,"client_ref":")" +
+                    ref + R"(","method":")" + method + R"(","order_id":")" + order +
+                    R"(","reason":"customer_request","till_id":")" + till + R"("}})",
                 bearer);
   };
   const std::string first_ref = Uuid::v4().to_string();
@@ -966,12 +994,13 @@ TEST(DevCloud, ASaleItsRefundsAndAPayInComeBackThroughThePull) {
   const std::string movement_ref = Uuid::v4().to_string();
   ASSERT_EQ(refund(first_ref, cash).status, 200);
   ASSERT_EQ(refund(second_ref, card).status, 200);
-  ASSERT_EQ(send("POST", base + "/sync/replay",
-                 R"({"op":"cash_movement","till_id":")" + till + R"(","request":{"amount":2000,"client_ref":")" + movement_ref +
-                     R"(","kind":"pay_in","note":"Float"}})",
-                 bearer)
-                .status,
-            200);
+  ASSERT_EQ(
+      send("POST", base + "/sync/replay",
+           R"({"op":")" + std::string(store::op::cash_movement) + R"(","till_id":")" + till +
+               R"(","request":{"amount":2000,"client_ref":")" + movement_ref + R"(","kind":"pay_in","note":"Float"}})",
+           bearer)
+          .status,
+      200);
 
   const std::string pulled = send("POST", base + "/sync/pull?since=" + std::to_string(next), "{}", bearer).body;
   auto page = json::from_json<json::Value>(pulled).value();
@@ -1067,7 +1096,7 @@ TEST(DevCloud, EveryOperationTheCoreReplaysIsHandledAndAnUnknownOneIsRefused) {
   }
   const std::int64_t applied = s.running.cloud->applied_commands();
   const struct {
-    const char* body;
+    std::string body;
     const char* code;
   } refused[] = {
       {R"({"teller_id":"t","request":{}})", "VALIDATION"},
@@ -1075,7 +1104,8 @@ TEST(DevCloud, EveryOperationTheCoreReplaysIsHandledAndAnUnknownOneIsRefused) {
       {R"({"op":17,"request":{}})", "VALIDATION"},
       {R"({"op":"teleport_table","idempotency_key":"k-1","request":{}})", "UNKNOWN_OP"},
       {R"({"op":"Void_Order","order_id":"x"})", "UNKNOWN_OP"},
-      {R"({"op":"open_shift","request":{}})", "UNKNOWN_OP"},  // a queued type the core renames on the wire
+      {R"({"op":")" + std::string(store::op::open_shift) + R"(","request":{}})",
+       "UNKNOWN_OP"},  // a queued type the core renames on the wire
   };
   for (const auto& c : refused) {
     const http::Response r = s.replay(c.body);
@@ -1096,14 +1126,15 @@ TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
   const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
   std::int64_t next =
       *json::from_json<json::Value>(send("POST", s.base + "/sync/pull", "{}", s.bearer).body).value().find("next")->as_i64();
-  ASSERT_EQ(s.replay(R"({"op":"hold_table","table_id":")" + t1 +
+  ASSERT_EQ(s.replay(R"({"op":")" + std::string(store::op::hold_table) + R"(","table_id":")" + t1 +
                      R"(","teller_id":"t","request":{"party_size":4,"seated_at":"2026-01-01T19:00:00Z"}})")
                 .status,
             200);
-  const http::Response fired =
-      s.replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + s.branch +
-               R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000f1","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
-               t1 + R"("}})");
+  const http::Response fired = s.replay(
+      R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+      R"(","request":{"branch_id":")" + s.branch +
+      R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000f1","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
+      t1 + R"("}})");
   ASSERT_EQ(fired.status, 200) << fired.body;
   const std::string bill = text_of(json::from_json<json::Value>(fired.body).value(), "id");
 
@@ -1120,7 +1151,8 @@ TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
     return rows;
   };
   (void)pulled();
-  const http::Response moved = s.replay(R"({"op":"swap_tables","idempotency_key":"swap:1","teller_id":"t","request":{"branch_id":")" +
+  const http::Response moved = s.replay(R"({"op":")" + std::string(store::op::swap_tables) +
+                                        R"(","idempotency_key":"swap:1","teller_id":"t","request":{"branch_id":")" +
                                         s.branch + R"(","table_a":")" + t1 + R"(","table_b":")" + t2 + R"("}})");
   ASSERT_EQ(moved.status, 200) << moved.body;
   auto rows = pulled();
@@ -1131,29 +1163,34 @@ TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
   EXPECT_EQ(text_of(second, "status"), "seated");
   EXPECT_EQ(text_of(second, "seated_at"), "2026-01-01T19:00:00Z");
   EXPECT_EQ(second.find("party_size")->as_i64(), std::optional<std::int64_t>(4));
-  EXPECT_EQ(text_of(rows.at({"open_ticket", bill}), "table_id"), t2);
+  EXPECT_EQ(text_of(rows.at({std::string(store::row::open_ticket), bill}), "table_id"), t2);
   std::vector<std::string> labels;
   for (const auto& [key, data] : rows) {
     if (key.first == "kitchen_ticket") labels.push_back(text_of(data, "table_label"));
   }
   EXPECT_EQ(labels, std::vector<std::string>{"T2"}) << "the kitchen board names the new table";
   // Sent again with its key: answered as before, applied once.
-  EXPECT_EQ(s.replay(R"({"op":"swap_tables","idempotency_key":"swap:1","teller_id":"t","request":{"branch_id":")" + s.branch +
+  EXPECT_EQ(s.replay(R"({"op":")" + std::string(store::op::swap_tables) +
+                     R"(","idempotency_key":"swap:1","teller_id":"t","request":{"branch_id":")" + s.branch +
                      R"(","table_a":")" + t1 + R"(","table_b":")" + t2 + R"("}})")
                 .body,
             moved.body);
   EXPECT_TRUE(pulled().empty());
 
   // T3 seated for two, then swapped with T2: each party keeps its own size.
-  ASSERT_EQ(s.replay(R"({"op":"hold_table","table_id":")" + t3 + R"(","teller_id":"t","request":{"party_size":2}})").status, 200);
-  ASSERT_EQ(s.replay(R"({"op":"swap_tables","idempotency_key":"swap:2","teller_id":"t","request":{"branch_id":")" + s.branch +
+  ASSERT_EQ(s.replay(R"({"op":")" + std::string(store::op::hold_table) + R"(","table_id":")" + t3 +
+                     R"(","teller_id":"t","request":{"party_size":2}})")
+                .status,
+            200);
+  ASSERT_EQ(s.replay(R"({"op":")" + std::string(store::op::swap_tables) +
+                     R"(","idempotency_key":"swap:2","teller_id":"t","request":{"branch_id":")" + s.branch +
                      R"(","table_a":")" + t2 + R"(","table_b":")" + t3 + R"("}})")
                 .status,
             200);
   rows = pulled();
   EXPECT_EQ(rows.at({"floor_table", t2}).find("party_size")->as_i64(), std::optional<std::int64_t>(2));
   EXPECT_EQ(rows.at({"floor_table", t3}).find("party_size")->as_i64(), std::optional<std::int64_t>(4));
-  EXPECT_EQ(text_of(rows.at({"open_ticket", bill}), "table_id"), t3);
+  EXPECT_EQ(text_of(rows.at({std::string(store::row::open_ticket), bill}), "table_id"), t3);
   // The bill by its id, as it stands.
   const http::Response by_id = send("GET", s.base + "/open-tickets/" + bill, "", s.bearer);
   ASSERT_EQ(by_id.status, 200) << by_id.body;
@@ -1168,9 +1205,10 @@ TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
                  {t1, "7b0c2f3e-0000-4000-8000-00000000dead", 404}};
   int n = 10;
   for (const auto& c : refused) {
-    const http::Response r = s.replay(R"({"op":"swap_tables","idempotency_key":"swap:)" + std::to_string(++n) +
-                                      R"(","teller_id":"t","request":{"branch_id":")" + s.branch + R"(","table_a":")" + c.a +
-                                      R"(","table_b":")" + c.b + R"("}})");
+    const http::Response r =
+        s.replay(R"({"op":")" + std::string(store::op::swap_tables) + R"(","idempotency_key":"swap:)" +
+                 std::to_string(++n) + R"(","teller_id":"t","request":{"branch_id":")" + s.branch + R"(","table_a":")" +
+                 c.a + R"(","table_b":")" + c.b + R"("}})");
     EXPECT_EQ(r.status, c.status) << r.body;
   }
 }
@@ -1188,8 +1226,9 @@ TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
   ASSERT_EQ(voided_sale.status, 200);
   const json::Value sale = json::from_json<json::Value>(voided_sale.body).value();
   const std::string order = text_of(sale, "id");
-  const http::Response voided = s.replay(R"({"op":"void_order","order_id":")" + order +
-                                         R"(","teller_id":"t","request":{"note":"wrong table","reason":"customer_changed_mind","voided_at":"2026-01-01T12:00:00Z"}})");
+  const http::Response voided = s.replay(
+      R"({"op":")" + std::string(store::op::void_order) + R"(","order_id":")" + order +
+      R"(","teller_id":"t","request":{"note":"wrong table","reason":"customer_changed_mind","voided_at":"2026-01-01T12:00:00Z"}})");
   ASSERT_EQ(voided.status, 200) << voided.body;
 
   auto page = json::from_json<json::Value>(
@@ -1222,7 +1261,11 @@ TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
   EXPECT_EQ(voided_only->total, 1);
   EXPECT_EQ(send("GET", s.base + "/orders/" + order, "", s.bearer).status, 200);
 
-  const std::string day = text_of(sale, "created_at").substr(0, 10);
+  // The figures are asked for by the branch's own day: near midnight UTC that is not the stamp's.
+  const auto zone = TimeZone::locate(text_of(*seed_value("org.json").find("branch"), "timezone"));
+  ASSERT_TRUE(zone.has_value());
+  const std::string day =
+      zone->at(DateTime::parse_rfc3339(text_of(sale, "created_at")).value()).to_rfc3339().substr(0, 10);
   const http::Response figures =
       send("GET", s.base + "/reports/branches/" + s.branch + "/pos-metrics?from=" + day + "&to=" + day, "", s.bearer);
   ASSERT_EQ(figures.status, 200) << figures.body;
@@ -1240,13 +1283,17 @@ TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
   EXPECT_EQ(send("GET", s.base + "/reports/branches/" + s.branch + "/pos-metrics?from=" + day, "", s.bearer).status, 422);
 
   const std::int64_t applied = s.running.cloud->applied_commands();
-  EXPECT_EQ(s.replay(R"({"op":"void_order","order_id":")" + order + R"(","teller_id":"t","request":{"reason":"other"}})").body,
+  EXPECT_EQ(s.replay(R"({"op":")" + std::string(store::op::void_order) + R"(","order_id":")" + order +
+                     R"(","teller_id":"t","request":{"reason":"other"}})")
+                .body,
             voided.body)
       << "a sale's void again is answered as the first";
   EXPECT_EQ(s.running.cloud->applied_commands(), applied);
-  EXPECT_EQ(s.replay(R"({"op":"void_order","order_id":"7b0c2f3e-0000-4000-8000-00000000dead","teller_id":"t","request":{"reason":"other"}})")
-                .status,
-            404);
+  EXPECT_EQ(
+      s.replay(R"({"op":")" + std::string(store::op::void_order) +
+               R"(","order_id":"7b0c2f3e-0000-4000-8000-00000000dead","teller_id":"t","request":{"reason":"other"}})")
+          .status,
+      404);
 }
 
 // A body over 16 MiB is refused with 413 and its log line; the stand-in answers on.
@@ -1391,10 +1438,11 @@ TEST_F(DevCloudTwoTerminals, APartyMovedToAFreeTableLeavesTheFirstFreeOnBothTerm
   const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
   ASSERT_TRUE(seat_table(*core, t1, 3).has_value());
   ASSERT_TRUE(flush_outbox(*core).has_value());
-  const http::Response fired =
-      replay(R"({"op":"fire_open_ticket","teller_id":")" + teller + R"(","request":{"branch_id":")" + branch +
-             R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000e1","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
-             t1 + R"("}})");
+  const http::Response fired = replay(
+      R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+      R"(","request":{"branch_id":")" + branch +
+      R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000e1","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
+      t1 + R"("}})");
   ASSERT_EQ(fired.status, 200) << fired.body;
   for (Core* c : {core.get(), other.get()}) {
     ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
@@ -1429,7 +1477,9 @@ TEST_F(DevCloudTwoTerminals, AVoidedSaleStaysVoidedOnBothTerminalsAfterEveryPull
   ASSERT_EQ(sale.status, 200) << sale.body;
   const std::string order = text_of(json::from_json<json::Value>(sale.body).value(), "id");
   for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
-  ASSERT_EQ(replay(R"({"op":"void_order","order_id":")" + order + R"(","teller_id":"t","request":{"reason":"other"}})").status,
+  ASSERT_EQ(replay(R"({"op":")" + std::string(store::op::void_order) + R"(","order_id":")" + order +
+                   R"(","teller_id":"t","request":{"reason":"other"}})")
+                .status,
             200);
   auto ledger_status = [&](Core& c) {
     auto locked = c.store().store_lock();
@@ -1523,6 +1573,256 @@ TEST_F(DevCloudCore, AnOnlineOrderAddedByHandIsAcceptedMovedThroughItsStepsAndFi
       sale->order_id);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->value_or("-"), "delivery completed 9000") << "the sale back through the pull";
+}
+
+}  // namespace
+}  // namespace velto::devcloud
+
+namespace velto::devcloud {
+namespace {
+
+// The attendance link is on in the seed: after the teller signs in the till offers the punch, the
+// branch's people are listed (not the kitchen's screen account), and a PIN punches its person in,
+// then out, each with the till's own sentence. A wrong PIN is the till's "That PIN isn't right.";
+// a punch from no till of the branch is refused.
+TEST_F(DevCloudCore, APinPunchesItsPersonInThenOutAtTheTill) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  EXPECT_TRUE(till_wenra_on(*core));
+  auto people = branch_people(*core);
+  ASSERT_TRUE(people.has_value()) << people.error().display();
+  std::set<std::string> names;
+  for (const staff::BranchPersonView& p : *people) names.insert(p.name);
+  EXPECT_EQ(names, (std::set<std::string>{"Mona", "Karim", "Youssef"}));
+
+  for (const char* way : {"in", "out", "in"}) {
+    auto punched = till_punch(*core, " 2468 ");
+    ASSERT_TRUE(punched.has_value()) << way << ": " << punched.error().display();
+    EXPECT_EQ(punched->name, "Youssef");
+    EXPECT_EQ(punched->punched, way);
+    EXPECT_TRUE(punched->message.starts_with(std::string("Youssef clocked ") + way + " at ")) << punched->message;
+    EXPECT_EQ(punched->message.find('{'), std::string::npos) << punched->message;
+  }
+  auto wrong = till_punch(*core, "9999");
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error().detail, "That PIN isn't right.");
+
+  const std::string punch = R"({"branch_id":")" + branch + R"(","pin":"2468"})";
+  const http::Response stranger = send("POST", running.cloud->base_url() + "/staff/attendance/till-punch", punch);
+  EXPECT_EQ(stranger.status, 403) << stranger.body;
+  EXPECT_EQ(text_of(json::from_json<json::Value>(stranger.body).value(), "resource"), "TILL_ONLY");
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  EXPECT_EQ(send("POST", running.cloud->base_url() + "/staff/attendance/till-punch",
+                 R"({"branch_id":"7b0c2f3e-0000-4000-8000-00000000dead","pin":"2468"})", bearer)
+                .status,
+            403);
+}
+
+// The seed's member is found by card, by phone (as typed at the till) and by id through the
+// core's own look-up; a sale's points are awarded once (a second award says so and adds none),
+// the balance read back at the next look-up; a sale the service does not have, a member it
+// does not know and an award queued while offline (replayed) are answered as the service does.
+TEST_F(DevCloudCore, TheSeedsMemberIsFoundAwardedASaleOnceAndTheBalanceReadsBack) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  const json::Value member = (*seed_value("loyalty_members.json").as_array())[0];
+  const std::string card = text_of(member, "token");
+  const std::string member_id = text_of(member, "id");
+  const std::int64_t seeded = member.find("points")->as_i64().value();
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());  // the branch's settings name the programme
+  auto programme = loyalty_settings(*core);
+  ASSERT_TRUE(programme.has_value()) << programme.error().display();
+  EXPECT_TRUE(programme->enabled);
+
+  const api::RestCheckoutCloud cloud = checkout_cloud(*core);
+  const loyalty::LoyaltyCallContext context{core->session(), cloud, core->sleeper(), "en"};
+  for (const auto& [token, phone] :
+       {std::pair<std::optional<std::string>, std::optional<std::string>>{card, std::nullopt},
+        {std::nullopt, std::string("01001234567")}}) {
+    auto found = loyalty::loyalty_lookup(context, token, phone);
+    ASSERT_TRUE(found.has_value()) << found.error().display();
+    EXPECT_EQ(found->member.id, member_id);
+    EXPECT_EQ(found->member.balance, seeded);
+    EXPECT_TRUE(found->any_item) << "any item is a reward";
+  }
+  auto nobody = loyalty::loyalty_lookup(context, std::nullopt, std::string("01119876543"));
+  ASSERT_FALSE(nobody.has_value());
+  EXPECT_EQ(nobody.error().kind, ErrorKind::server) << nobody.error().display();
+
+  // A sale of 90.00 at the service: 9 points at 10.00 a point.
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  const http::Response sold =
+      send("POST", running.cloud->base_url() + "/sync/replay", sale_command("sale-l1", 9000), bearer);
+  ASSERT_EQ(sold.status, 200) << sold.body;
+  const std::string order = text_of(json::from_json<json::Value>(sold.body).value(), "id");
+  loyalty::AwardArgs args{.order_id = order,
+                          .sale_time = DateTime::from_unix_millis(clock.now_unix_nanos() / 1000000).to_rfc3339(),
+                          .token = card};
+  auto awarded = loyalty_award(*core, args);
+  ASSERT_TRUE(awarded.has_value()) << awarded.error().display();
+  EXPECT_FALSE(awarded->queued);
+  EXPECT_FALSE(awarded->already_awarded);
+  EXPECT_EQ(awarded->points_awarded, 9);
+  ASSERT_TRUE(awarded->member.has_value());
+  EXPECT_EQ(awarded->member->balance, seeded + 9);
+  auto again = loyalty_award(*core, args);
+  ASSERT_TRUE(again.has_value()) << again.error().display();
+  EXPECT_TRUE(again->already_awarded);
+  EXPECT_EQ(again->member->balance, seeded + 9) << "a sale is awarded once";
+  auto read_back = loyalty::loyalty_refresh(context, member_id);
+  ASSERT_TRUE(read_back.has_value()) << read_back.error().display();
+  EXPECT_EQ(read_back->member.balance, seeded + 9);
+  ASSERT_FALSE(read_back->recent.empty());
+  EXPECT_EQ(read_back->recent[0].points, 9);
+
+  auto unknown_sale =
+      loyalty_award(*core, {.order_id = Uuid::v4().to_string(), .sale_time = args.sale_time, .token = card});
+  ASSERT_FALSE(unknown_sale.has_value());
+  EXPECT_EQ(unknown_sale.error().kind, ErrorKind::server) << unknown_sale.error().display();
+
+  // The award the terminal queued while offline, replayed: the sale named by the terminal's key.
+  ASSERT_EQ(send("POST", running.cloud->base_url() + "/sync/replay",
+                 sale_command("7b0c2f3e-0000-4000-8000-0000000000a2", 4500), bearer)
+                .status,
+            200);
+  const std::string queued = R"({"op":")" + std::string(store::op::award_loyalty_points) +
+                             R"(","teller_id":"t","request":{"branch_id":")" + branch + R"(","customer_id":")" +
+                             member_id + R"(","order_key":"7b0c2f3e-0000-4000-8000-0000000000a2"}})";
+  for (int i = 0; i < 2; ++i) {
+    const http::Response replayed = send("POST", running.cloud->base_url() + "/sync/replay", queued, bearer);
+    ASSERT_EQ(replayed.status, 200) << replayed.body;
+    EXPECT_EQ(json::from_json<api::AwardResult>(replayed.body).value().member.balance, seeded + 9 + 4);
+  }
+
+  // A reward taken at a sale: any item for the programme's 100 points, off the balance once.
+  std::string redeemed = sale_command("sale-l3", 0);
+  const std::string items = R"("items":[)";
+  redeemed.replace(
+      redeemed.find(items), items.size(),
+      R"("loyalty_customer_id":")" + member_id + R"(","loyalty_redemptions":[{"item_index":0,"units":1}],"items":[)");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(send("POST", running.cloud->base_url() + "/sync/replay", redeemed, bearer).status, 200);
+  }
+  auto spent = loyalty::loyalty_refresh(context, member_id);
+  ASSERT_TRUE(spent.has_value()) << spent.error().display();
+  EXPECT_EQ(spent->member.balance, seeded + 9 + 4 - 100);
+}
+
+}  // namespace
+}  // namespace velto::devcloud
+
+namespace velto::devcloud {
+namespace {
+
+// What one terminal process of the soak below is told: the stand-in, its own store, its PIN.
+constexpr const char* kTerminalBase = "VELTO_SOAK_TERMINAL_BASE";
+constexpr const char* kTerminalStore = "VELTO_SOAK_TERMINAL_STORE";
+constexpr const char* kTerminalPin = "VELTO_SOAK_TERMINAL_PIN";
+constexpr int kReconnects = 200;
+
+// Counts the accepted connections the core's realtime supervisor reports.
+class ConnectionCount final : public net::RealtimeSink {
+ public:
+  void on_event(std::string, std::string) override {}
+  void on_connection(bool connected) override {
+    if (!connected) return;
+    std::lock_guard lock(mu_);
+    ++accepted_;
+    cv_.notify_all();
+  }
+  bool wait_for(int n) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return accepted_ >= n; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int accepted_ = 0;
+};
+
+// One terminal of the soak, run as its own process by the test below (skipped when run alone):
+// enrolled on its own store file, signed in, its realtime stream started by the core, then
+// stopped and started again 200 times (a terminal's reconnects of a day), asking /health after
+// each. Prints the slowest /health.
+TEST(DevCloudTerminalProcess, ReconnectsItsRealtimeStreamAllDay) {
+  const char* base = std::getenv(kTerminalBase);
+  if (base == nullptr) GTEST_SKIP() << "one terminal of TwoTerminalProcessesReconnectingAllDay...";
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  auto made = velto::test::make_test_core(clock, sleeper, {.db_path = std::getenv(kTerminalStore), .base_url = base});
+  ASSERT_TRUE(made.has_value()) << made.error().display();
+  std::shared_ptr<Core> core = std::move(*made);
+  ASSERT_TRUE(activate_device(*core, "1234 5678").has_value());
+  net::LoginRequest login;
+  login.pin = std::getenv(kTerminalPin);
+  login.branch_id = text_of(*seed_value("org.json").find("branch"), "id");
+  auto signed_in = sign_in(*core, login);
+  ASSERT_TRUE(signed_in.has_value()) << signed_in.error().display();
+  auto connections = std::make_shared<ConnectionCount>();
+  http::Client client;
+  long long slowest_ms = 0;
+  for (int i = 1; i <= kReconnects; ++i) {
+    ASSERT_TRUE(start_realtime(*core, connections, nullptr).has_value());
+    ASSERT_TRUE(connections->wait_for(i)) << "reconnect " << i << " never connected";
+    realtime_unsubscribe(*core);
+    const auto asked = std::chrono::steady_clock::now();
+    auto health = client.send({.method = "GET", .url = std::string(base) + "/health"});
+    slowest_ms = std::max<long long>(
+        slowest_ms,
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count());
+    ASSERT_TRUE(health.has_value() && health->status == 200) << "after reconnect " << i;
+  }
+  std::printf("terminal %s: slowest /health after a reconnect: %lld ms\n", login.pin->c_str(), slowest_ms);
+  std::fflush(stdout);
+  velto::test::release_core(core);
+}
+
+// Starts this test program again as one terminal of the soak; its process id.
+pid_t start_terminal(const std::string& base, const std::string& store, const std::string& pin) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.push_back(std::string(kTerminalBase) + "=" + base);
+  env.push_back(std::string(kTerminalStore) + "=" + store);
+  env.push_back(std::string(kTerminalPin) + "=" + pin);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=DevCloudTerminalProcess.ReconnectsItsRealtimeStreamAllDay";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  return ::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
+}
+
+// Two terminals as two processes, each with its own store, against one stand-in for a day of
+// realtime reconnects (200 each, through the core's own stream client): both finish with /health
+// answering after every reconnect, the stand-in's threads no more than at the start, and its log
+// holding no 404 and no 5xx, every stream logged.
+TEST(DevCloud, TwoTerminalProcessesReconnectingAllDayNeverExhaustTheStandIn) {
+  Running running;
+  ASSERT_EQ(send("GET", running.cloud->base_url() + "/health").status, 200);
+  const std::size_t threads_at_start = thread_count();
+  const pid_t till = start_terminal(running.cloud->base_url(), running.dir.file("till.db"), "1234");
+  const pid_t waiter = start_terminal(running.cloud->base_url(), running.dir.file("waiter.db"), "2468");
+  ASSERT_GT(till, 0);
+  ASSERT_GT(waiter, 0);
+  for (const pid_t pid : {till, waiter}) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "terminal process " << pid << " failed";
+  }
+  EXPECT_LE(thread_count(), threads_at_start);
+  std::size_t streams = 0;
+  for (const std::string& line : running.log()) {
+    std::istringstream fields(line);
+    std::string method, path;
+    int status = 0;
+    fields >> method >> path >> status;
+    EXPECT_TRUE(status != 404 && status < 500) << line;
+    if (method == "GET" && path == "/realtime/stream") ++streams;
+  }
+  EXPECT_EQ(streams, 2u * kReconnects);
 }
 
 }  // namespace

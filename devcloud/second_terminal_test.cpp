@@ -180,7 +180,7 @@ TEST(SecondTerminal, SeesT1SeatedWhileTheFirstTerminalsRoundIsOpen) {
   const std::string store = store_file(home);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        return query(store, "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'open_ticket'") ==
+        return query(store, day::bill_sql("json_extract(data, '$.status')").c_str()) ==
                std::vector<std::vector<std::string>>{{"open"}};
       },
       kWaitMs))

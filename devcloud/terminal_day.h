@@ -27,7 +27,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <QAbstractItemModel>
@@ -36,7 +35,6 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTest>
-
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -44,8 +42,10 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/store/names.h"
 #include "devcloud/dev_cloud.h"
 #include "devcloud/terminal_driver.h"
 #include "testing/printer_sink.h"
@@ -58,6 +58,12 @@ inline const QString kEspresso = QStringLiteral("tile-d684ee2a-c550-5d76-8476-18
 inline const QString kCash = QStringLiteral("charge-method-1b2097c1-98e7-583c-b516-ea1dbfa4e722");
 inline const QString kCard = QStringLiteral("charge-method-55cbef53-26e9-5554-93ae-e885626f6816");
 inline const QString kCashId = QStringLiteral("1b2097c1-98e7-583c-b516-ea1dbfa4e722");
+
+// The pulled bills' `columns`, read from a terminal's store.
+inline std::string bill_sql(std::string_view columns) {
+  return "SELECT " + std::string(columns) + " FROM sync_rows WHERE type = '" + std::string(store::row::open_ticket) +
+         "'";
+}
 // The seed's first table, T1 (four seats).
 inline const QString kT1 = QStringLiteral("b1e9d8cb-a6c9-5783-871c-9c58c232039a");
 inline const QString kCashKind = QStringLiteral("charge-method-kind-1b2097c1-98e7-583c-b516-ea1dbfa4e722");
@@ -715,11 +721,11 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   EXPECT_TRUE(QTest::qWaitFor([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs))
       << "the outbox holds " << t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt();
   const std::string store = store_file(home);
-  const char* bill_sql = "SELECT json_extract(data, '$.status'), json_array_length(data, '$.items'), "
-                         "json_extract(data, '$.subtotal') FROM sync_rows WHERE type = 'open_ticket'";
+  const std::string bills =
+      bill_sql("json_extract(data, '$.status'), json_array_length(data, '$.items'), json_extract(data, '$.subtotal')");
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        return query(store, bill_sql) ==
+        return query(store, bills.c_str()) ==
                std::vector<std::vector<std::string>>{{"open", "2", std::to_string(3 * kEspressoMinor)}};
       },
       kWaitMs))
@@ -731,7 +737,7 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   ASSERT_TRUE(t.wait(QStringLiteral("screen-bill")));
   ASSERT_TRUE(t.wait(QStringLiteral("bill-round-2")));
   // The bill's lines in the screen's language, as the menu names the item.
-  const auto first_line = query(store, "SELECT json_extract(data, '$.items[0].id') FROM sync_rows WHERE type = 'open_ticket'");
+  const auto first_line = query(store, bill_sql("json_extract(data, '$.items[0].id')").c_str());
   ASSERT_EQ(first_line.size(), 1u);
   const QString espresso = std::string(look.name) == "ar-dark" ? QStringLiteral("إسبريسو") : QStringLiteral("Espresso");
   const QString line_title =
@@ -828,8 +834,10 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
       << "T1 is " << t.property_of(table, "urgency").toString().toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs));
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return query(store, "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'open_ticket'") ==
-                   std::vector<std::vector<std::string>>{{"settled"}}; },
+      [&] {
+        return query(store, bill_sql("json_extract(data, '$.status')").c_str()) ==
+               std::vector<std::vector<std::string>>{{"settled"}};
+      },
       kWaitMs));
   EXPECT_EQ(t.find(QStringLiteral("table-clear-sheet")), nullptr) << "no second ask after the card's Cleared";
   walk.shot("table-free");

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
+  # LLVM's linker: links the sanitizer build's large test programs in under half the time of ld.
+  lld
   libsqlite3-dev
   libssl-dev
   libargon2-dev

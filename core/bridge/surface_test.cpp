@@ -131,4 +131,41 @@ TEST_F(GeneratorTest, RefusesARowWithoutAFittingDoc) {
   }
 }
 
+// Every group file has the shape core/bridge/manifest/group.schema.json gives it; a file that breaks
+// it is refused before any row is read, naming the file, the place and what is wrong.
+TEST_F(GeneratorTest, RefusesAFileThatBreaksTheSchema) {
+  const std::string row =
+      R"("number": 105, "name": "date_zz", "mode": "sync", "fails": false, "args": [], "result": "bool", "doc": "d")";
+  auto function = [&](const std::string& change) { return R"({"functions": [{)" + row + change + "}]}"; };
+  struct Case {
+    std::string file;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {function(""), ""},
+      {function(R"(, "mode": "fast")"), R"(functions[0].mode: "fast" is not one of "sync", "worker", "async")"},
+      {R"({"functions": [{"number": 105, "name": "date_zz", "fails": false, "args": [], "result": "bool", "doc": "d"}]})",
+       R"(functions[0]: required member "mode" is missing)"},
+      {R"({"functions": [{"number": "105", "name": "date_zz", "mode": "sync", "fails": false, "args": [], "result": "bool", "doc": "d"}]})",
+       R"(functions[0].number: "105" is not of type integer)"},
+      {function(R"(, "fail": true)"), R"(functions[0]: member "fail" is not one the manifest knows)"},
+      {R"({"functions": [{"number": 105, "name": "date_zz", "mode": "sync", "fails": "no", "args": [], "result": "bool", "doc": "d"}]})",
+       R"(functions[0].fails: "no" is not of type boolean)"},
+      {R"({"functions": [{"number": 105, "name": "date_zz", "mode": "sync", "fails": false, "args": [["a", "text", "x"]], "result": "bool", "doc": "d"}]})",
+       "functions[0].args[0]: has 3 items, more than 2"},
+      {R"({"functions": [{"number": 105, "name": "DateZz", "mode": "sync", "fails": false, "args": [], "result": "bool", "doc": "d"}]})",
+       R"(functions[0].name: "DateZz" does not match)"},
+      {R"({"records": [{"name": "ZzView", "binds": "bridge::ZzView", "fields": [["id", "text", {"nullable": true}]]}]})",
+       R"(records[0].fields[0][2]: member "nullable" is not one the manifest knows)"},
+      {R"({"records": [{"name": "ZzView", "fields": [["id", "text"]]}]})", R"(records[0]: required member "binds" is missing)"},
+      {R"({"includes": ["/etc/passwd"]})", R"(includes[0]: "/etc/passwd" does not match)"},
+      {R"({"function": []})", R"(member "function" is not one the manifest knows)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    write("core/bridge/manifest/zz.json", c.file);
+    expect_check_fails(c.error);
+    if (!c.error.empty()) EXPECT_NE(check().output.find("zz.json breaks group.schema.json"), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/json/json.h"
@@ -555,6 +557,65 @@ TEST_F(OutboxDrainTest, ExpiredSessionPausesAndSendsNothingMore) {
   flush();
   EXPECT_TRUE(core->session().auth_paused());
   EXPECT_EQ(cloud.requests().size(), 1u);
+}
+
+// A sale queued behind a customer whose creation is on its way: once the customer is answered,
+// the sale goes at the next pass, not after a failing row's back-off. The mirror: behind a
+// customer whose creation failed, the sale waits out the customer's back-off with it.
+TEST_F(OutboxDrainTest, ASaleBehindACustomerOnItsWayGoesAtTheNextPassOnceTheCustomerIsAnswered) {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool release = false;
+  cloud.script("POST", "/sync/replay", [&](const Request& r) {
+    if (r.body.find("create_customer") != std::string::npos) {
+      std::unique_lock lock(mu);
+      cv.wait(lock, [&] { return release; });
+      return Reply{.body = R"({"id":"C1"})"};
+    }
+    return Reply{.body = R"({"id":"S1"})"};
+  });
+  const auto customer = queue("c1", "create_customer", R"({"request":{"id":"c1","name":"Hoda"}})");
+  const std::uint64_t kicks = core->scheduler().requests();
+  std::thread first([&] { flush(); });
+  ASSERT_TRUE(cloud.wait_for_requests(1, std::chrono::seconds(30)));
+  const auto sale = queue("s1", "create_order", sale_payload(), "A", kSaleId, customer);
+  {
+    std::lock_guard lock(mu);
+    release = true;
+  }
+  cv.notify_all();
+  first.join();
+  EXPECT_EQ(status(customer), "acked");
+  EXPECT_EQ(entry(sale).next_attempt_at, 0) << "the sale never failed";
+  EXPECT_GT(core->scheduler().requests(), kicks) << "the pass that acknowledged the customer asks for the next drain";
+  flush();
+  EXPECT_EQ(status(sale), "acked") << "the next pass sends it, the clock never moved";
+  EXPECT_EQ(sent_ops(), (std::vector<std::string>{"create_customer", "create_order"}));
+}
+
+TEST_F(OutboxDrainTest, ASaleBehindACustomerWhoseCreationFailsWaitsOutTheCustomersBackOffAlone) {
+  std::atomic<int> customers = 0;  // counted on the server's thread
+  cloud.script("POST", "/sync/replay", [&](const Request& r) {
+    if (r.body.find("create_customer") != std::string::npos) {
+      return ++customers == 1 ? Reply{.status = 503, .body = R"({"error":"busy"})"} : Reply{.body = R"({"id":"C1"})"};
+    }
+    return Reply{.body = R"({"id":"S1"})"};
+  });
+  const auto customer = queue("c1", "create_customer", R"({"request":{"id":"c1","name":"Hoda"}})");
+  const auto sale = queue("s1", "create_order", sale_payload(), "A", kSaleId, customer);
+  flush();
+  const std::int64_t due = clock.now_unix_millis() + retry_backoff_ms(1, customer);
+  EXPECT_EQ(entry(customer).next_attempt_at, due) << "the failing row backs off";
+  EXPECT_EQ(status(sale), "pending");
+  EXPECT_EQ(entry(sale).attempts, 0) << "the sale behind it was never sent";
+  EXPECT_EQ(entry(sale).next_attempt_at, 0) << "and takes no back-off of its own";
+  flush();
+  EXPECT_EQ(sent_ops(), (std::vector<std::string>{"create_customer"})) << "nothing due before the back-off";
+  clock.advance(std::chrono::milliseconds(due - clock.now_unix_millis()));
+  flush();
+  EXPECT_EQ(status(customer), "acked");
+  EXPECT_EQ(status(sale), "acked") << "in the same pass, once the customer is answered";
+  EXPECT_EQ(sent_ops(), (std::vector<std::string>{"create_customer", "create_customer", "create_order"}));
 }
 
 TEST_F(OutboxDrainTest, PacedStopsThePassAndArmsTheRetry) {

@@ -34,6 +34,8 @@ constexpr uid_t kNobody = 65534;
 struct Home {
   QString root;
   QString fonts_conf = QStringLiteral(VELTO_FONTS_CONF);
+  // The first wait of the boot's retries (VELTO_BOOT_RETRY_MS) when set; the program's own else.
+  QString boot_retry_ms;
   QString config_file() const { return root + QStringLiteral("/config/Velto/velto/velto.conf"); }
   QString store_file() const { return root + QStringLiteral("/data/Velto/velto/velto.db"); }
   QProcessEnvironment environment() const {
@@ -48,6 +50,10 @@ struct Home {
     env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
     env.remove(QStringLiteral("VELTO_FIRST_FRAME_PNG"));
+    if (boot_retry_ms.isEmpty())
+      env.remove(QStringLiteral("VELTO_BOOT_RETRY_MS"));
+    else
+      env.insert(QStringLiteral("VELTO_BOOT_RETRY_MS"), boot_retry_ms);
     return env;
   }
   void make() const {
@@ -234,8 +240,8 @@ TEST(FreshTerminalTest, ClosingTheWindowWhileTheCoreStartsEndsCleanly) {
 }
 
 // A preference file that is there but cannot be read, or cannot be written, keeps the terminal
-// at the boot's error page with the file's path (after the boot's own retries, 38 s of splash);
-// both run at once. As a user whom file rights bind: root reads and writes every file. That user
+// at the boot's error page with the file's path, after the boot's own ten retries (their series
+// started from 10 ms through the program's setting: 1.9 s of splash, not 38.2 s); both run at once. As a user whom file rights bind: root reads and writes every file. That user
 // runs an install of the run-time folder and a copy of the fonts' settings in the test's own
 // temporary folder, since the build tree may lie where only its owner can enter (a clone in root's
 // home folder).
@@ -267,11 +273,12 @@ TEST(PreferenceStoreTest, AFileThatCannotBeReadOrWrittenShowsTheBootErrorWithIts
       "size 1280 800\n"
       "wait boot-error\n"
       "print boot-view boot.message\n"
+      "print boot-view boot.retriesMade\n"
       "shot boot-error.png\n";
   std::vector<std::pair<Home, std::unique_ptr<QProcess>>> runs;
   for (const auto& c : cases) {
     const QString run_dir = dir.filePath(QString::fromLatin1(c.name));
-    const Home home{run_dir + QStringLiteral("/home"), fonts_conf};
+    const Home home{run_dir + QStringLiteral("/home"), fonts_conf, QStringLiteral("10")};
     home.make();
     home.prefer("velto.theme=dark\n");
     if (as) {
@@ -291,6 +298,7 @@ TEST(PreferenceStoreTest, AFileThatCannotBeReadOrWrittenShowsTheBootErrorWithIts
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(r.printed(QStringLiteral("boot-view boot.message")),
               QStringLiteral("The preference store %1 %2").arg(runs[i].first.config_file(), QLatin1StringView(cases[i].expected)));
+    EXPECT_EQ(r.printed(QStringLiteral("boot-view boot.retriesMade")), QStringLiteral("10"));
   }
   dir.setAutoRemove(!::testing::Test::HasFailure());
 }

@@ -25,6 +25,8 @@ const QString kSettingsFile = QStringLiteral("settingsFile");
 const QString kBaseUrl = QStringLiteral("baseUrl");
 const QString kAppVersion = QStringLiteral("appVersion");
 const QString kPlatformLanguage = QStringLiteral("platformLanguage");
+const QString kRetryFirstWaitMs = QStringLiteral("retryFirstWaitMs");
+constexpr int kMaxRetryFirstWaitMs = 60000;
 }  // namespace boot_keys
 
 BootSettings BootSettings::platform_defaults() {
@@ -37,6 +39,9 @@ BootSettings BootSettings::platform_defaults() {
   s.base_url = QStringLiteral(VELTO_CLOUD_BASE_URL);
   s.app_version = QCoreApplication::applicationVersion();
   s.platform_language = QLocale::system().name();
+  bool ok = false;
+  const int wait_ms = qEnvironmentVariableIntValue("VELTO_BOOT_RETRY_MS", &ok);
+  if (ok && wait_ms > 0 && wait_ms <= boot_keys::kMaxRetryFirstWaitMs) s.retry_first_wait = std::chrono::milliseconds(wait_ms);
   return s;
 }
 
@@ -45,7 +50,8 @@ QVariantMap BootSettings::to_map() const {
           {boot_keys::kSettingsFile, settings_file},
           {boot_keys::kBaseUrl, base_url},
           {boot_keys::kAppVersion, app_version},
-          {boot_keys::kPlatformLanguage, platform_language}};
+          {boot_keys::kPlatformLanguage, platform_language},
+          {boot_keys::kRetryFirstWaitMs, static_cast<qlonglong>(retry_first_wait.count())}};
 }
 
 BootSettings BootSettings::from_map(const QVariantMap& map, BootSettings base) {
@@ -57,6 +63,11 @@ BootSettings BootSettings::from_map(const QVariantMap& map, BootSettings base) {
   take(boot_keys::kBaseUrl, base.base_url);
   take(boot_keys::kAppVersion, base.app_version);
   take(boot_keys::kPlatformLanguage, base.platform_language);
+  if (map.contains(boot_keys::kRetryFirstWaitMs)) {
+    bool ok = false;
+    const qlonglong ms = map.value(boot_keys::kRetryFirstWaitMs).toLongLong(&ok);
+    if (ok && ms > 0 && ms <= boot_keys::kMaxRetryFirstWaitMs) base.retry_first_wait = std::chrono::milliseconds(ms);
+  }
   return base;
 }
 
@@ -109,7 +120,7 @@ void BootNotifier::componentComplete() {
 void BootNotifier::start() {
   if (started_) return;
   started_ = true;
-  recompute_.emplace(*timers_, this);
+  recompute_.emplace(*timers_, this, settings_.retry_first_wait);
   attempt();
 }
 

@@ -14,7 +14,8 @@
 //      order flip, threshold, mode.
 //
 // A failed attempt is run again by itself (frame/recompute.h: 200 ms doubling to 6,400 ms, ten
-// times, 38.2 s of splash in all) while `status` stays `Loading`; then `status` is `Failed` with
+// times, 38.2 s of splash in all; the first wait is `BootSettings::retry_first_wait`) while
+// `status` stays `Loading`; then `status` is `Failed` with
 // `message` and `retryLabel`. A failure that trying again cannot mend (the library is missing or
 // was built for another bridge, a reply that does not decode) shows at once:
 // | failure                                      | message                | retryLabel               |
@@ -35,6 +36,8 @@
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+
+#include <chrono>
 
 #include <memory>
 #include <optional>
@@ -57,10 +60,13 @@ struct BootSettings {
   QString base_url;         // the cloud service; empty: offline
   QString app_version;      // empty: none
   QString platform_language;  // "ar", "en", ...: the fallback retry label's language
+  // The first wait of the retry series (doubling from there, ten retries): 200 ms, or
+  // VELTO_BOOT_RETRY_MS milliseconds (1 to 60,000) from the environment.
+  std::chrono::milliseconds retry_first_wait = kFirstRecomputeWait;
 
   // The product's: the user's application-data folder, "velto.conf" in the user's configuration
   // folder (both under the organisation and application names of start_up.h), the build's
-  // VELTO_CLOUD_BASE_URL, the application's version and the system's language.
+  // VELTO_CLOUD_BASE_URL, the application's version, the system's language and the retry wait.
   static BootSettings platform_defaults();
   QVariantMap to_map() const;
   // Keys absent from `map` keep `base`'s value.

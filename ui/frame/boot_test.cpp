@@ -239,4 +239,47 @@ TEST(BootSettingsTest, TheHostsSettingsReachTheBootOverThePlatformDefaults) {
   EXPECT_EQ(over.app_support_dir, handed.app_support_dir);
 }
 
+// The retry series may start from another first wait: the same ten retries, doubling to 32 times
+// the first. The environment's setting is taken only as a whole number of 1 to 60,000 ms.
+TEST_F(BootTest, TheRetrySeriesStartsFromTheSettingsFirstWait) {
+  fake.reply_to(kNew, testing::failure_reply(VeltoError::internal(QStringLiteral("store is locked"))));
+  settings.retry_first_wait = milliseconds(25);
+  auto b = boot();
+  b->start();
+  testing::settle();
+  std::vector<std::int64_t> waits;
+  while (b->status() == BootNotifier::Status::Loading) {
+    const std::int64_t due = timers.next_due_in_ms();
+    ASSERT_GT(due, 0);
+    waits.push_back(due);
+    timers.advance(milliseconds(due));
+    testing::settle();
+  }
+  EXPECT_EQ(waits, (std::vector<std::int64_t>{25, 50, 100, 200, 400, 800, 800, 800, 800, 800}));
+  EXPECT_EQ(b->status(), BootNotifier::Status::Failed);
+  EXPECT_EQ(fake.stats().port_calls, 11);
+
+  const QByteArray before = qgetenv("VELTO_BOOT_RETRY_MS");
+  const bool had = qEnvironmentVariableIsSet("VELTO_BOOT_RETRY_MS");
+  const struct {
+    const char* value;
+    std::int64_t first_ms;
+  } cases[] = {{nullptr, 200}, {"25", 25}, {"60000", 60000}, {"0", 200}, {"-5", 200}, {"60001", 200}, {"fast", 200}, {"", 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value)
+      qputenv("VELTO_BOOT_RETRY_MS", c.value);
+    else
+      qunsetenv("VELTO_BOOT_RETRY_MS");
+    const BootSettings defaults = BootSettings::platform_defaults();
+    EXPECT_EQ(defaults.retry_first_wait.count(), c.first_ms);
+    // Handed through an engine, it arrives as it was.
+    EXPECT_EQ(BootSettings::from_map(defaults.to_map(), BootSettings{}).retry_first_wait.count(), c.first_ms);
+  }
+  if (had)
+    qputenv("VELTO_BOOT_RETRY_MS", before);
+  else
+    qunsetenv("VELTO_BOOT_RETRY_MS");
+}
+
 }  // namespace velto::ui::frame::boot_test

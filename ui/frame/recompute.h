@@ -1,6 +1,8 @@
 // Computing a failed load again by itself: after 200 ms, doubling each time up to 6,400 ms, at most
-// ten times (200, 400, 800, 1,600, 3,200, then 6,400 five times: 38.2 s in all). While a retry is
-// pending the owner reads as loading and keeps its last value or error.
+// ten times (200, 400, 800, 1,600, 3,200, then 6,400 five times: 38.2 s in all). An owner may start
+// the series from another first wait (the boot's setting, boot.h); the doubling and the cap of 32
+// times the first stay. While a retry is pending the owner reads as loading and keeps its last value
+// or error.
 //
 // The owner decides what is retried: a failure of the load itself is; a programming error (a bad
 // argument, a bridge fault that says the call was wrong) or a failure passed on from another load
@@ -25,13 +27,15 @@
 namespace velto::ui::frame {
 
 inline constexpr int kMaxRecomputes = 10;
+inline constexpr std::chrono::milliseconds kFirstRecomputeWait{200};
 
-// The wait before retry number `retries_made` + 1.
-std::chrono::milliseconds recompute_delay(int retries_made);
+// The wait before retry number `retries_made` + 1 of a series that starts with `first`.
+std::chrono::milliseconds recompute_delay(int retries_made, std::chrono::milliseconds first = kFirstRecomputeWait);
 
 class Recompute {
  public:
-  Recompute(TimerSource& timers, QObject* owner) : timers_(timers), owner_(owner) {}
+  Recompute(TimerSource& timers, QObject* owner, std::chrono::milliseconds first = kFirstRecomputeWait)
+      : timers_(timers), owner_(owner), first_(first) {}
   ~Recompute() { cancel(); }
   Recompute(const Recompute&) = delete;
   Recompute& operator=(const Recompute&) = delete;
@@ -47,6 +51,7 @@ class Recompute {
  private:
   TimerSource& timers_;
   QObject* owner_;
+  std::chrono::milliseconds first_;
   int retries_made_ = 0;
   std::uint64_t pending_ = 0;
 };

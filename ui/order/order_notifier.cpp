@@ -291,6 +291,22 @@ QVariantMap OrderNotifier::headerFor(CartNotifier* cart, bool wide) const {
   return {{QStringLiteral("title"), title.value_or(QString())}, {QStringLiteral("subtitle"), subtitle.value_or(QString())}};
 }
 
+QString OrderNotifier::timeOf(const QString& stamp) const {
+  if (stamp.isEmpty()) return {};
+  const Reply<QString> shown = api::format_time(core_, stamp, core_bridge::CoreEnums::TimeStyle::Time);
+  return shown.ok() ? shown.value() : QString();
+}
+
+QString OrderNotifier::cartTitleFor(CartNotifier* cart) const {
+  if (cart == nullptr) return {};
+  OrderHeaderInput in;
+  in.is_waiter = is_waiter_;
+  in.ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id());
+  in.table_label = cart_table_label(cart->table_id(), floor_, cart->meta());
+  in.cart_name = cart->name();
+  return cart_sheet_title(in, [](const QString& key) { return Texts::instance()->tr(key); });
+}
+
 QVariantMap OrderNotifier::billOf(CartNotifier* cart) const {
   if (cart == nullptr) return {{QStringLiteral("present"), false}};
   const std::optional<core_bridge::TicketView> ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id());

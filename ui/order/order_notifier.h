@@ -363,6 +363,10 @@ class OrderNotifier : public QObject {
   // fast-sell or on a tablet. A table's cart reads its label, guests and round; a waiter's new bill
   // "bills.new_bill" and the cart's name; a teller's walk-in cart its dine-in choice (none when wide).
   Q_INVOKABLE QVariantMap headerFor(velto::ui::order::CartNotifier* cart, bool wide) const;
+  // An RFC 3339 stamp as the core shows a time of day; empty when it cannot.
+  Q_INVOKABLE QString timeOf(const QString& stamp) const;
+  // The title of the cart in the phone's cart sheet (`cart_sheet_title`).
+  Q_INVOKABLE QString cartTitleFor(velto::ui::order::CartNotifier* cart) const;
   // What the open bill of `cart` already holds, for the cart's on-the-bill section: {present (a
   // ticket), roundsText ("sell.rounds_count"), subtotalMinor, rounds: [{number, tag
   // ("sell.round_tag"), time (the fire time in the time style, or empty), lines: [{id, title

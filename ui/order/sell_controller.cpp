@@ -1,8 +1,12 @@
 #include "order/sell_controller.h"
 
 #include <chrono>
+#include <memory>
+
+#include <QTimer>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/overlays.h"
 #include "order/cart_notifier.h"
 #include "order/item_sheet_opener.h"
 #include "order/order_notifier.h"
@@ -60,13 +64,36 @@ void SellController::once(std::function<void(Done)> action) {
     });
   }
   const QPointer<SellController> self(this);
-  action([self, mine] {
+  held_.clear();
+  auto release = std::make_shared<std::function<void()>>();
+  *release = [self, mine] {
     if (!self || self->action_ != mine || !self->busy_) return;
     if (self->timers_) self->timers_->cancel(self->slow_timer_);
+    self->held_.clear();
     self->slow_ = false;
     self->busy_ = false;
     emit self->busyChanged();
-  });
+  };
+  // A sheet it opened is still open: the action ends when the sheet answers, or when the sheet
+  // that took its place (a meal upgrade's combo sheet) does.
+  auto wait = std::make_shared<std::function<void()>>();
+  *wait = [self, mine, release, weak = std::weak_ptr<std::function<void()>>(wait)] {
+    if (!self || self->action_ != mine || !self->busy_) return;
+    auto* sheet = qobject_cast<OverlayAnswer*>(self->held_.data());
+    const auto again = weak.lock();
+    if (sheet != nullptr && !sheet->done() && again) {
+      QObject::connect(sheet, &OverlayAnswer::answered, self.data(), [again] { QTimer::singleShot(0, [again] { (*again)(); }); });
+      QObject::connect(sheet, &QObject::destroyed, self.data(), [again] { (*again)(); });
+      return;
+    }
+    (*release)();
+  };
+  action([wait] { (*wait)(); });
+}
+
+void SellController::holdWhileOpen(QObject* answer) {
+  if (!busy_ || answer == nullptr) return;
+  held_ = answer;
 }
 
 void SellController::tapItem(const QString& item_id, QPointF from) {

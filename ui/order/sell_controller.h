@@ -16,7 +16,8 @@
 // The guard: while an action runs, a further tap is dropped; after 1,500 ms of it running, a
 // further tap shows "order.still_busy". An add's action ends once the cart shows the line (the
 // deal notices and the cart's start time that follow keep no tap out: a tap made after the count
-// went up is taken). Its timer is the frame's timer source. GUI thread only.
+// went up is taken); a tap that opened a modal sheet ends when that sheet closes. Its timer is the
+// frame's timer source. GUI thread only.
 #pragma once
 
 #include <QHash>
@@ -72,6 +73,10 @@ class SellController : public QObject {
   void forget_sheets() { needs_sheet_.clear(); }
   // Runs `action` under the guard; it calls its argument once when it ended.
   void once(std::function<void(Done)> action);
+  // The sheet the running action opened (its overlay answer) stands as a modal sheet: the guard
+  // holds until it answers (or is gone), so a tap meanwhile opens nothing. Nothing running: no
+  // effect. Fast-sell's side-panel pages are not held (the screen does not wait for them).
+  Q_INVOKABLE void holdWhileOpen(QObject* answer);
 
  signals:
   void busyChanged();
@@ -96,6 +101,7 @@ class SellController : public QObject {
   std::uint64_t slow_timer_ = 0;
   quint64 action_ = 0;
   QHash<QString, bool> needs_sheet_;
+  QPointer<QObject> held_;  // the open sheet's answer the running action waits for
 };
 
 }  // namespace velto::ui::order

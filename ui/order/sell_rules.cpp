@@ -133,6 +133,30 @@ std::pair<std::optional<QString>, std::optional<QString>> order_header_for(
   return {round_text, title};
 }
 
+QString cart_sheet_title(const OrderHeaderInput& in, const std::function<QString(const QString&)>& tr) {
+  const auto round_text = [&tr](int round) {
+    return tr(QStringLiteral("tables.round")) + QLatin1Char(' ') + QString::number(round);
+  };
+  if (!in.ticket) {
+    if (in.table_label) return *in.table_label + QStringLiteral(" · ") + round_text(1);
+    if (!in.is_waiter) return tr(QStringLiteral("sell.order_title"));
+    QString title = tr(QStringLiteral("bills.new_bill"));
+    if (in.cart_name) title += QStringLiteral(" · ") + *in.cart_name;
+    return title;
+  }
+  QString who;
+  if (in.table_label && !in.table_label->isEmpty()) {
+    who = *in.table_label;
+  } else if (in.ticket->customer_name && !in.ticket->customer_name->trimmed().isEmpty()) {
+    who = *in.ticket->customer_name;
+  } else if (in.ticket->ticket_ref) {
+    who = *in.ticket->ticket_ref;
+  }
+  const QString round = round_text(ticket_rounds(*in.ticket) + 1);
+  // A bill with nothing to call it by says its round alone.
+  return who.isEmpty() ? round : who + QStringLiteral(" · ") + round;
+}
+
 SellNameFit sell_name_fit(const QString& name, double max_width,
                           const std::function<double(const QString& word, int size)>& width_of) {
   static const QRegularExpression spaces(QStringLiteral("\\s+"));

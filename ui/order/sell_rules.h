@@ -79,6 +79,11 @@ struct OrderHeaderInput {
 // (subtitle, title) of the sell page's header.
 std::pair<std::optional<QString>, std::optional<QString>> order_header_for(
     const OrderHeaderInput& in, const std::function<QString(const QString&)>& tr);
+// The title of the cart in the phone's cart sheet: a table without a bill yet, its label and
+// "Round 1"; a teller's walk-in cart "sell.order_title"; a waiter's new bill "bills.new_bill" and
+// the cart's name; on a bill, its table label, else its guest, else its reference, with the round
+// being taken (the bill's rounds and one).
+QString cart_sheet_title(const OrderHeaderInput& in, const std::function<QString(const QString&)>& tr);
 
 QString monogram(const QString& text);
 

@@ -145,6 +145,36 @@ TEST(SellRulesTest, GuestsAndTheHeader) {
        {QStringLiteral("tables.round 3"), QStringLiteral("A-12")}},
   };
   for (const HeaderCase& h : headers) EXPECT_EQ(order_header_for(h.in, tr), h.out) << h.name;
+
+  // The phone's cart sheet says which round is being taken, and whose.
+  core_bridge::TicketView guest = bill;
+  guest.customer_name = QStringLiteral("Nour");
+  core_bridge::TicketView bare;
+  bare.items = {r1};
+  struct TitleCase {
+    const char* name;
+    OrderHeaderInput in;
+    QString out;
+  };
+  const TitleCase titles[] = {
+      {"a table without a bill", {false, false, false, QStringLiteral("T1"), 4, std::nullopt, std::nullopt},
+       QStringLiteral("T1 · tables.round 1")},
+      {"a teller's walk-in cart", {false, false, true, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+       QStringLiteral("sell.order_title")},
+      {"a waiter's new bill", {true, false, false, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("Nour")},
+       QStringLiteral("bills.new_bill · Nour")},
+      {"a waiter's bill unnamed", {true, false, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+       QStringLiteral("bills.new_bill")},
+      {"a table's bill of two rounds", {true, false, false, QStringLiteral("T1"), std::nullopt, bill, std::nullopt},
+       QStringLiteral("T1 · tables.round 3")},
+      {"a guest's bill", {false, false, false, std::nullopt, std::nullopt, guest, std::nullopt},
+       QStringLiteral("Nour · tables.round 3")},
+      {"a bill by its reference", {false, false, false, std::nullopt, std::nullopt, bill, std::nullopt},
+       QStringLiteral("A-12 · tables.round 3")},
+      {"a bill with nothing to call it", {false, false, false, std::nullopt, std::nullopt, bare, std::nullopt},
+       QStringLiteral("tables.round 2")},
+  };
+  for (const TitleCase& t : titles) EXPECT_EQ(cart_sheet_title(t.in, tr), t.out) << t.name;
 }
 
 TEST(SellRulesTest, MonogramsTakeWholeCharacters) {

@@ -7,7 +7,8 @@
 // phone's cart sheet (a line selected in it), and a menu without items in either layout (its empty
 // state offering to ask the server for the menu), the phone without an open till (the notice above
 // its bar), the cart's more sheet, and a table's pushed page on a tablet and a phone (its header,
-// the bill's earlier rounds, the round's total and the bill so far); each light and dark, English and Arabic, with the catalog's texts, on the
+// the bill's earlier rounds, the round's total and the bill so far), the phone with held orders
+// (their button in the header); each light and dark, English and Arabic, with the catalog's texts, on the
 // scripted core.
 // VELTO_WRITE_ORDER_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <functional>
 #include <memory>
 
 #include "design_system/texts.h"
@@ -49,6 +51,8 @@ Window {
 )";
 
 constexpr int kCartBillSoFar = 36;
+constexpr int kCartDiscount = 45;
+constexpr int kFormatTime = 134;
 constexpr int kCartKitchenNote = 48;
 constexpr int kCartNote = 54;
 constexpr int kCategoryStyle = 75;
@@ -117,7 +121,8 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
                           {"sell-phone-no-till", 390, 844, false, false, true},
                           {"sell-more-sheet", 1280, 800, false, true, true, false, false, false, "more"},
                           {"sell-table-bill", 1280, 800, false, true, true, false, false, false, nullptr, nullptr, 0, false, nullptr, true},
-                          {"sell-phone-table", 390, 844, false, true, true, false, false, false, nullptr, nullptr, 0, false, nullptr, true}};
+                          {"sell-phone-table", 390, 844, false, true, true, false, false, false, nullptr, nullptr, 0, false, nullptr, true},
+                          {"sell-phone-held", 390, 844, false, true, true, false, false, true}};
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -220,6 +225,15 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           core_bridge::CartMeta meta;
           meta.started_at = QStringLiteral("2026-03-01T10:20:00Z");
           scripted.answer(fn::cart_meta, meta);
+          // The core's time of day of the cart's start, and a tenth off the cart.
+          scripted.answer(kFormatTime, ar ? QStringLiteral("١٠:٢٠ ص") : QStringLiteral("10:20 AM"));
+          core_bridge::CartDiscountView tenth;
+          tenth.kind = QStringLiteral("manual_percent");
+          tenth.percent_bps = 1000;
+          scripted.answer(kCartDiscount, tenth);
+          totals.discount_minor = totals.subtotal_minor / 10;
+          totals.total_minor = totals.subtotal_minor - totals.discount_minor;
+          scripted.answer(fn::cart_totals, totals);
         }
         scripted.answer(fn::list_drafts, drafts);
         if (scene.table) {
@@ -381,6 +395,19 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
             return tools != nullptr && tools->isVisible();
           }));
           clock.advance(1000);
+        }
+        if (scene.held_notes) {
+          // The discount's short word is in, where a cart shows its discount (the sheet's cart too).
+          std::function<bool(QQuickItem*)> worded = [&](QQuickItem* at) {
+            if (at == nullptr) return true;
+            if (at->objectName() == QLatin1StringView("cart-discount-label") &&
+                !at->property("text").toString().contains(QLatin1Char('%')))
+              return false;
+            for (QQuickItem* child : at->childItems())
+              if (!worded(child)) return false;
+            return true;
+          };
+          ASSERT_TRUE(QTest::qWaitFor([&] { return worded(window->contentItem()); }));
         }
         ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
         clock.advance(1000);

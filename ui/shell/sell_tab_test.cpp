@@ -1,8 +1,10 @@
 // The sell screen as the program hosts it: the ready scope started on the scripted core, the route
 // host showing the role shell, its sell tab (and a table's page pushed from the floor), driven by
 // taps and found by object name. A menu change reaching the grid, the texts of a line that cannot
-// be edited, a table's header, the phone's sell bar, the way to open a till, and one sheet for a
-// double tap.
+// be edited, a table's header, the phone's sell bar, the way to open a till, one sheet for a
+// double tap and the guard held while it stands, the phone's cart sheet (its title, count and close)
+// and held-orders button, a short cart that scrolls whole, the foot's discount, start time and park,
+// and the flight to the cart's icon.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QTest>
 
 #include <functional>
+#include <tuple>
 #include <memory>
 
 #include "design_system/motion.h"
@@ -35,12 +38,16 @@ namespace of {
 constexpr int can = 23;
 constexpr int cart_add = 31;
 constexpr int cart_applied_deals = 34;
+constexpr int cart_discount = 45;
 constexpr int cart_deal_suggestions = 44;
 constexpr int cart_lines = 51;
 constexpr int cart_meta = 53;
 constexpr int cart_totals = 69;
 constexpr int floor_layout = 128;
+constexpr int format_time = 134;
 constexpr int list_categories = 164;
+constexpr int list_discounts = 167;
+constexpr int list_drafts = 168;
 constexpr int list_item_addons = 169;
 constexpr int list_item_modifier_groups = 170;
 constexpr int list_menu_items = 171;
@@ -327,6 +334,261 @@ TEST_F(SellTab, DineInOnTheCartIsTheFlagTheChargeReads) {
   EXPECT_EQ(scope->container()->order()->dine_in(), scope->container()->dine_in());
   tap(find_item(footer, QStringLiteral("cart-mode-pickup")));
   EXPECT_TRUE(wait_for([&] { return !flag->value(); }));
+}
+
+cb::DraftView draft_of(const char* id, const char* name) {
+  cb::DraftView d;
+  d.id = QString::fromLatin1(id);
+  d.name = QString::fromLatin1(name);
+  d.item_count = 1;
+  d.total_minor = 4500;
+  d.created_at = QStringLiteral("2026-12-29T09:30:00Z");
+  return d;
+}
+
+// A tile's sheet over the screen keeps the tap's guard until it closes: a further tap meanwhile
+// opens nothing; closed, the next tap is taken.
+TEST_F(SellTab, TheGuardHoldsWhileTheTapsSheetIsOpen) {
+  cb::ModifierGroupView milk;
+  milk.id = QStringLiteral("g1");
+  milk.name = QStringLiteral("Milk");
+  milk.is_required = true;
+  fake.answer(of::list_item_modifier_groups, QList<cb::ModifierGroupView>{milk});
+  start();
+  QObject* sell_controller = sell()->property("sell").value<QObject*>();
+  ASSERT_TRUE(sell_controller);
+  tap(item("tile-latte"));
+  ASSERT_TRUE(wait_for([&] { return item("item-sheet") != nullptr; }));
+  settle();
+  EXPECT_TRUE(sell_controller->property("busy").toBool()) << "the guard let go while the sheet stands";
+  QMetaObject::invokeMethod(sell_controller, "tapItem", Q_ARG(QString, QStringLiteral("latte")));
+  settle();
+  EXPECT_EQ(fake.calls_of(of::list_item_addons), 1) << "a second opener started";
+  EXPECT_EQ(count_items(root(), QStringLiteral("item-sheet")), 1);
+  QTest::keyClick(window(), Qt::Key_Escape);
+  ASSERT_TRUE(wait_for([&] { return !sell_controller->property("busy").toBool(); })) << "closed, the guard still holds";
+  ASSERT_TRUE(wait_for([&] { return item("item-sheet") == nullptr; }));
+  tap(item("tile-latte"));
+  EXPECT_TRUE(wait_for([&] { return item("item-sheet") != nullptr; })) << "the next tap after the sheet";
+}
+
+// The phone's cart sheet: the teller's cart is "Order", its count from the first item, and its
+// close control; a table's cart says the table and the round being taken.
+TEST_F(SellTab, ThePhonesCartSheetHasItsTitleCountAndClose) {
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  start(390, 844);
+  ASSERT_TRUE(wait_for([&] { return showing(item("sell-bar")); }));
+  tap(item("sell-bar-count"));
+  QQuickItem* sheet = nullptr;
+  ASSERT_TRUE(wait_for([&] { return (sheet = item("phone-cart")) != nullptr && showing(find_item(sheet, QStringLiteral("cart-close"))); }));
+  EXPECT_EQ(find_item(sheet, QStringLiteral("cart-title"))->property("text").toString(), QStringLiteral("sell.order_title"));
+  QQuickItem* count = find_item(sheet, QStringLiteral("cart-count"));
+  ASSERT_TRUE(count);
+  EXPECT_TRUE(showing(count));
+  EXPECT_EQ(count->property("text").toString(), QStringLiteral("1"));
+  // The close control follows the more tile, on the end side.
+  QQuickItem* more = find_item(sheet, QStringLiteral("cart-more"));
+  QQuickItem* close = find_item(sheet, QStringLiteral("cart-close"));
+  EXPECT_GT(close->mapToScene(QPointF()).x(), more->mapToScene(QPointF()).x());
+  // Tapped once the sheet has risen (its card no longer slides).
+  ASSERT_TRUE(wait_for([&] {
+    QQuickItem* page = item("velto-sheet");
+    return page != nullptr && page->property("cardOffset").toReal() == 0;
+  }));
+  tap(close);
+  EXPECT_TRUE(wait_for([&] { return item("phone-cart") == nullptr; })) << "the sheet closed";
+
+  // A table seated, no bill yet: its label and the first round.
+  cb::FloorTableStateView t1;
+  t1.id = QStringLiteral("T1");
+  t1.label = QStringLiteral("T1");
+  t1.status = QStringLiteral("occupied");
+  t1.party_size = 2;
+  cb::FloorLayoutView plan;
+  plan.tables = {t1};
+  fake.answer(of::floor_layout, plan);
+  scope->container()->state()->ticks()->floor()->bump();
+  ASSERT_TRUE(wait_for([&] { return shell()->property("model").value<QObject*>()->property("hasFloor").toBool(); }));
+  QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
+  ASSERT_TRUE(wait_for([&] { return item("screen-floor") != nullptr; }));
+  QMetaObject::invokeMethod(item("screen-floor"), "openTable", Q_ARG(QString, QStringLiteral("T1")));
+  QQuickItem* page = nullptr;
+  ASSERT_TRUE(wait_for([&] {
+    QQuickItem* stack = item("tab-stack-floor");
+    page = stack ? find_item(stack, QStringLiteral("screen-sell")) : nullptr;
+    return page != nullptr && page->property("tableId").toString() == QStringLiteral("T1") && page->isVisible()
+           && !stack->property("busy").toBool();
+  }));
+  QQuickItem* table_bar = find_item(page, QStringLiteral("sell-bar-count"));
+  ASSERT_TRUE(wait_for([&] { return showing(table_bar); }));
+  tap(table_bar);
+  ASSERT_TRUE(wait_for([&] { return (sheet = item("phone-cart")) != nullptr; }));
+  EXPECT_TRUE(wait_for([&] {
+    return find_item(sheet, QStringLiteral("cart-title"))->property("text").toString() == QStringLiteral("T1 · tables.round 1");
+  })) << find_item(sheet, QStringLiteral("cart-title"))->property("text").toString().toStdString();
+}
+
+// The count pill shows from the first item: an empty cart has none.
+TEST_F(SellTab, TheCartsCountShowsFromTheFirstItem) {
+  start();
+  QQuickItem* count = item("cart-count");
+  ASSERT_TRUE(count);
+  EXPECT_FALSE(showing(count)) << "an empty cart shows a count";
+  fake.answer(of::cart_add, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  tap(item("tile-latte"));
+  ASSERT_TRUE(wait_for([&] { return showing(count); }));
+  EXPECT_EQ(count->property("text").toString(), QStringLiteral("1"));
+}
+
+// On a phone, the teller's header holds a bag with the held orders' count; it opens the cart sheet
+// where they are listed. Without a held order there is no button.
+TEST_F(SellTab, ThePhonesHeldOrdersButtonOpensTheCart) {
+  fake.answer(of::list_drafts, QList<cb::DraftView>{draft_of("d1", "Nour"), draft_of("d2", "Omar")});
+  start(390, 844);
+  QQuickItem* held = nullptr;
+  ASSERT_TRUE(wait_for([&] { return showing(held = item("sell-held")); })) << "no held-orders button";
+  EXPECT_EQ(held->property("label").toString(), QStringLiteral("2"));
+  EXPECT_EQ(held->property("hint").toString(), QStringLiteral("sell.parked"));
+  tap(held);
+  EXPECT_TRUE(wait_for([&] { return item("phone-cart") != nullptr; })) << "the cart sheet";
+}
+
+TEST_F(SellTab, NoHeldOrderNoHeldOrdersButton) {
+  start(390, 844);
+  settle();
+  EXPECT_FALSE(showing(item("sell-held")));
+}
+
+// A short window: the cart's head, lines and foot scroll together, so the main action is reached
+// by scrolling, not cut off; a tall one keeps its head and foot in place.
+TEST_F(SellTab, AShortCartScrollsWhole) {
+  QList<cb::CartLineView> lines;
+  for (const char* key : {"k1", "k2", "k3", "k4", "k5", "k6"}) lines.append(line_of(key, "latte", "Latte"));
+  fake.answer(of::cart_lines, lines);
+  fake.answer(of::cart_totals, totals_of(6, 27000, 27000));
+  start(1280, 480);
+  QQuickItem* panel = item("cart-panel");
+  auto* scroll = qobject_cast<QQuickItem*>(item("cart-scroll"));
+  ASSERT_TRUE(panel && scroll);
+  ASSERT_TRUE(wait_for([&] { return scroll->property("interactive").toBool(); })) << "a short cart does not scroll";
+  const qreal content = scroll->property("contentHeight").toReal();
+  EXPECT_GT(content, scroll->height());
+  scroll->setProperty("contentY", content - scroll->height());
+  settle();
+  QQuickItem* cta = item("cart-cta");
+  const QPointF top = cta->mapToItem(panel, QPointF(0, 0));
+  EXPECT_GE(top.y(), 0);
+  EXPECT_LE(top.y() + cta->height(), panel->height() + 0.5) << "the main action is cut off";
+
+  window()->resize(1280, 800);
+  ASSERT_TRUE(wait_for([&] { return !scroll->property("interactive").toBool(); }));
+  EXPECT_EQ(scroll->property("contentY").toReal(), 0);
+}
+
+// The charge's foot: a discount with its short word and what it takes off, when the cart was
+// started, and the park tile with its caption.
+TEST_F(SellTab, TheFootSaysTheDiscountTheStartAndParks) {
+  cb::CartTotals totals = totals_of(1, 4500, 4000);
+  totals.discount_minor = 500;
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals);
+  cb::CartMeta meta;
+  meta.started_at = QStringLiteral("2026-12-29T09:30:00Z");
+  fake.answer(of::cart_meta, meta);
+  fake.answer(of::format_time, QStringLiteral("09:30"));
+  cb::CartDiscountView percent;
+  percent.kind = QStringLiteral("manual_percent");
+  percent.percent_bps = 1250;
+  fake.answer(of::cart_discount, percent);
+  start();
+  QQuickItem* label = item("cart-discount-label");
+  ASSERT_TRUE(label);
+  ASSERT_TRUE(wait_for([&] { return showing(label) && label->property("text").toString() == QStringLiteral("sell.discount · 12.5%"); }))
+      << label->property("text").toString().toStdString();
+  EXPECT_EQ(item("cart-discount")->property("minor").toLongLong(), -500);
+  QQuickItem* started = item("cart-started-at");
+  ASSERT_TRUE(wait_for([&] { return showing(started); }));
+  EXPECT_EQ(started->property("text").toString(), QStringLiteral("sell.cart_started_at 09:30"));
+  QQuickItem* park = item("cart-park");
+  ASSERT_TRUE(showing(park));
+  EXPECT_EQ(park->property("label").toString(), QStringLiteral("sell.park"));
+  EXPECT_EQ(park->property("hint").toString(), QStringLiteral("drafts.hold"));
+}
+
+// A preset discount reads its label; a manual amount reads "Discount" alone.
+TEST_F(SellTab, TheDiscountsShortWordByKind) {
+  cb::CartTotals totals = totals_of(1, 4500, 4000);
+  totals.discount_minor = 500;
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals);
+  cb::CartDiscountView preset;
+  preset.kind = QStringLiteral("preset");
+  preset.preset_id = QStringLiteral("p2");
+  fake.answer(of::cart_discount, preset);
+  cb::DiscountView staff;
+  staff.id = QStringLiteral("p2");
+  staff.name = QStringLiteral("Staff");
+  staff.dtype = QStringLiteral("amount");
+  staff.value = 5;
+  staff.is_active = true;
+  fake.answer(of::list_discounts, QList<cb::DiscountView>{staff});
+  start();
+  QQuickItem* label = item("cart-discount-label");
+  ASSERT_TRUE(label);
+  ASSERT_TRUE(wait_for([&] { return label->property("text").toString() == QStringLiteral("sell.discount · Staff"); }))
+      << label->property("text").toString().toStdString();
+
+  cb::CartDiscountView amount;
+  amount.kind = QStringLiteral("manual_amount");
+  amount.manual_amount_minor = 600;
+  fake.answer(of::cart_discount, amount);
+  totals.discount_minor = 600;
+  fake.answer(of::cart_totals, totals);
+  scope->container()->order()->cart_of(std::nullopt)->load();
+  ASSERT_TRUE(wait_for([&] { return item("cart-discount")->property("minor").toLongLong() == -600; }));
+  EXPECT_TRUE(wait_for([&] { return label->property("text").toString() == QStringLiteral("sell.discount"); }))
+      << label->property("text").toString().toStdString();
+}
+
+// An added item flies to the cart's icon: the cart panel's on a tablet, the sell bar's on a
+// phone (the cart sheet's panel's while it is open); it dips once as the flight lands.
+TEST_F(SellTab, AnAddedItemFliesToTheCartsIcon) {
+  for (const auto& [width, height, icon] : {std::tuple{1280, 800, "cartPanelAnchor"}, std::tuple{390, 844, "cartBarAnchor"}}) {
+    SCOPED_TRACE(icon);
+    host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    scope.reset();
+    fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+    fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+    start(width, height);
+    QObject* anchors = sell()->property("cartAnchors").value<QObject*>();
+    ASSERT_TRUE(anchors);
+    QQuickItem* target = nullptr;
+    ASSERT_TRUE(wait_for([&] { return (target = find_item(sell(), QString::fromLatin1(icon), testing::Shown::subtree)) != nullptr; }));
+    QVariant centre;
+    QMetaObject::invokeMethod(anchors, "center", Q_RETURN_ARG(QVariant, centre));
+    EXPECT_EQ(centre.toPointF(), target->mapToGlobal(QPointF(target->width() / 2, target->height() / 2)));
+    fake.answer(of::cart_add, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+    tap(item("tile-latte"));
+    EXPECT_TRUE(wait_for([&] { return anchors->property("bumps").toInt() == 1; })) << "no flight landed";
+    settle();
+    EXPECT_EQ(count_items(root(), QStringLiteral("cartFlightDot")), 0);
+  }
+  // The phone's cart sheet open over the bar: its panel's icon comes before the bar's.
+  tap(item("sell-bar-count"));
+  QQuickItem* sheet = nullptr;
+  ASSERT_TRUE(wait_for([&] {
+    QQuickItem* page = item("velto-sheet");
+    return (sheet = item("phone-cart")) != nullptr && page != nullptr && page->property("cardOffset").toReal() == 0;
+  }));
+  QQuickItem* in_sheet = find_item(sheet, QStringLiteral("cartPanelAnchor"));
+  ASSERT_TRUE(in_sheet);
+  QVariant centre;
+  QMetaObject::invokeMethod(sell()->property("cartAnchors").value<QObject*>(), "center", Q_RETURN_ARG(QVariant, centre));
+  EXPECT_EQ(centre.toPointF(), in_sheet->mapToGlobal(QPointF(in_sheet->width() / 2, in_sheet->height() / 2)));
 }
 
 }  // namespace sell_tab_test

@@ -48,6 +48,7 @@ struct Manifest {
     Manifest m;
     const QDir dir(QStringLiteral(VELTO_BRIDGE_MANIFEST_DIR));
     for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+      if (name.endsWith(QStringLiteral(".schema.json"))) continue;  // the rows' schema, not a group
       QFile f(dir.filePath(name));
       if (!f.open(QIODevice::ReadOnly)) continue;
       const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();

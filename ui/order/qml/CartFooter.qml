@@ -139,6 +139,36 @@ Column {
             color: Theme.textSecondary
         }
     }
+    // A discount on the cart: its short word (a rate, a preset's name) and what it takes off.
+    CartDiscountShort {
+        id: discountShort
+        order: foot.cta.isFire !== true ? foot.order : null
+        tableId: foot.cart ? foot.cart.tableId : null
+        discountMinor: foot.cart ? foot.cart.totals.discountMinor : 0
+    }
+    Row {
+        objectName: "cart-discount-row"
+        visible: foot.cta.isFire !== true && foot.cart !== null && foot.cart.totals.discountMinor > 0
+        width: foot.width - 32
+        Text {
+            objectName: "cart-discount-label"
+            width: parent.width - discount.width
+            text: Texts.revision >= 0
+                  ? Texts.tr("sell.discount") + (discountShort.label !== "" ? " · " + discountShort.label : "") : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: VeltoType.body
+            color: Theme.textSecondary
+        }
+        MoneyText {
+            id: discount
+            objectName: "cart-discount"
+            minor: foot.cart ? -foot.cart.totals.discountMinor : 0
+            currency: foot.currency
+            font: VeltoType.moneyMd
+            color: Theme.success
+        }
+    }
     Row {
         visible: foot.cta.isFire !== true
         width: foot.width - 32
@@ -184,9 +214,9 @@ Column {
             visible: foot.canPark
             size: "bar"
             variant: "secondary"
-            glyph: "bag"
-            hint: Texts.revision >= 0 ? Texts.tr("sell.park") : ""
-            label: ""
+            glyph: "pause"
+            hint: Texts.revision >= 0 ? Texts.tr("drafts.hold") : ""
+            label: Texts.revision >= 0 ? Texts.tr("sell.park") : ""
             onClicked: foot.park()
         }
         VeltoButton {
@@ -200,5 +230,19 @@ Column {
             enabled: foot.cta.enabled === true
             onClicked: foot.act()
         }
+    }
+    // When the cart was started, in the core's time of day.
+    Text {
+        objectName: "cart-started-at"
+        readonly property var stamp: foot.cart ? foot.cart.meta.startedAt : undefined
+        readonly property string time: foot.order !== null && stamp !== undefined && stamp !== null && String(stamp) !== ""
+                                       ? foot.order.timeOf(String(stamp)) : ""
+        visible: time !== ""
+        width: foot.width - 32
+        horizontalAlignment: Text.AlignHCenter
+        text: Texts.revision >= 0 && visible ? Texts.tr("sell.cart_started_at") + " " + time : ""
+        textFormat: Text.PlainText
+        font: VeltoType.labelSm
+        color: Theme.textMuted
     }
 }

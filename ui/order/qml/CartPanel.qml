@@ -242,35 +242,85 @@ Rectangle {
         text: Texts.revision >= 0 ? Texts.tr("sell.cart_locked") : ""
         Accessible.role: Accessible.AlertMessage
     }
-    Item {
-        id: body
+    // The sell screen's cart anchors: the header's cart icon is where added items fly to.
+    property CartAnchors cartAnchors: null
+    // In the phone's cart sheet: a close control after the more tile, and the title says whose
+    // order it is and which round (else the cart is "Order").
+    property bool closable: false
+    signal close()
+    readonly property string title: Texts.revision >= 0
+        ? (closable && order !== null && cart && order.isWaiter !== undefined && cart.totals.itemCount >= 0
+           && bill.present !== undefined ? order.cartTitleFor(cart) : Texts.tr("sell.order_title"))
+        : ""
+    // A short panel (a small window) scrolls its head, lines and foot together, so nothing is cut.
+    readonly property bool scrollsWhole: height < 560 && (lineCount > 0 || bill.present === true)
+    Flickable {
+        id: scroller
+        objectName: "cart-scroll"
         anchors.fill: parent
         anchors.topMargin: panel.locked ? lockBanner.height + 16 : 0
+        interactive: panel.scrollsWhole && !panel.locked
+        clip: panel.scrollsWhole
+        contentWidth: width
+        contentHeight: body.height
+        boundsBehavior: Flickable.StopAtBounds
+        onHeightChanged: if (!panel.scrollsWhole) contentY = 0
+    Item {
+        id: body
         opacity: panel.locked ? 0.5 : 1
         enabled: !panel.locked
+        width: scroller.width
+        height: panel.scrollsWhole
+                ? Math.max(scroller.height, header.height + heldGap.height + lines.contentHeight + footer.height)
+                : scroller.height
 
         Item {
             id: header
             width: parent.width
             height: 56
+            CartAnchorPad {
+                id: pad
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchorsOf: panel.cartAnchors
+            }
             Text {
                 objectName: "cart-title"
                 anchors.verticalCenter: parent.verticalCenter
-                x: 16
-                width: parent.width - 32 - count.width - more.width - 4 - held.taken
-                text: Texts.revision >= 0 ? Texts.tr("sell.order_title") : ""
+                anchors.left: pad.right
+                anchors.leftMargin: 8
+                width: parent.width - 16 - pad.width - 8 - 8 - count.width - 4 - more.width - 8
+                       - (closeTile.visible ? closeTile.width + 4 : 0) - held.taken
+                text: panel.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: VeltoType.h3
                 color: Theme.text
+            }
+            // The phone's sheet closes from here.
+            VeltoGlyphTile {
+                id: closeTile
+                objectName: "cart-close"
+                visible: panel.closable
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                width: 40; height: 40
+                glyph: "close"
+                fill: "transparent"
+                glyphColor: Theme.textSecondary
+                hint: Texts.revision >= 0 ? Texts.tr("common.close") : ""
+                semanticLabel: hint
+                onTapped: panel.close()
             }
             // The cart's more sheet (clearing the cart).
             VeltoGlyphTile {
                 id: more
                 objectName: "cart-more"
                 anchors.verticalCenter: parent.verticalCenter
-                anchors.right: parent.right
-                anchors.rightMargin: 8
+                anchors.right: closeTile.visible ? closeTile.left : parent.right
+                anchors.rightMargin: closeTile.visible ? 4 : 8
                 width: 40; height: 40
                 glyph: "more"
                 fill: "transparent"
@@ -278,16 +328,36 @@ Rectangle {
                 hint: Texts.revision >= 0 ? Texts.tr("chrome.more") : ""
                 onTapped: panel.openMore()
             }
-            Text {
+            // How many items the cart holds, from the first one; it pops as the count rises.
+            Nudge {
                 id: count
                 objectName: "cart-count"
+                readonly property int value: panel.cart ? panel.cart.totals.itemCount : 0
+                readonly property string text: String(value)
+                visible: value >= 1
+                kind: "pop"
+                trigger: value
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.right: more.left
                 anchors.rightMargin: 4
-                text: panel.cart ? String(panel.cart.totals.itemCount) : "0"
-                textFormat: Text.PlainText
-                font: VeltoType.numMd
-                color: Theme.textSecondary
+                width: visible ? countPill.width : 0
+                height: countPill.height
+                Rectangle {
+                    id: countPill
+                    width: Math.max(24, countText.implicitWidth + 14)
+                    height: 24
+                    radius: 12
+                    color: Theme.primarySoft
+                    Text {
+                        id: countText
+                        anchors.centerIn: parent
+                        text: count.text
+                        textFormat: Text.PlainText
+                        font: VeltoType.with(VeltoType.num, 13, 700)
+                        color: Theme.primary
+                        LayoutMirroring.enabled: false
+                    }
+                }
             }
             VeltoHairline { anchors.bottom: parent.bottom; width: parent.width }
         }
@@ -373,6 +443,8 @@ Rectangle {
             anchors.bottom: panel.lineCount === 0 ? emptyFoot.top : footer.top
             width: parent.width
             clip: true
+            // Scrolled with the head and foot when the panel is short.
+            interactive: !panel.scrollsWhole
             model: panel.cart ? panel.cart.lines : null
             header: Column {
                 width: lines.width
@@ -433,5 +505,6 @@ Rectangle {
             onPark: panel.cart.park()
             onEditNote: (kind) => panel.editNote(kind)
         }
+    }
     }
 }

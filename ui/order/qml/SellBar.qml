@@ -14,6 +14,8 @@ Column {
     signal open()
     signal act()
     signal openTill()
+    // The sell screen's cart anchors: the bar's cart icon is where added items fly on a phone.
+    property CartAnchors cartAnchors: null
     objectName: "sell-bar"
     readonly property int count: cart ? cart.totals.itemCount : 0
     readonly property bool shows: count >= 1
@@ -60,11 +62,20 @@ Column {
         color: Theme.chrome
 
         TapHandler { onTapped: bar.open() }
-        Column {
+        CartAnchorPad {
+            id: pad
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
             anchors.leftMargin: 16
-            width: bar.width - 32 - button.width - 12
+            isBar: true
+            color: Theme.onChromeMuted
+            anchorsOf: bar.cartAnchors
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: pad.right
+            anchors.leftMargin: 12
+            width: bar.width - 32 - pad.width - 12 - button.width - 12
             Text {
                 objectName: "sell-bar-count"
                 width: parent.width

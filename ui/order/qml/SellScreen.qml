@@ -99,6 +99,7 @@ VeltoPageScaffold {
             // A pick's customising stacks over the combo sheet and answers it; otherwise a meal
             // upgrade ends the item sheet with a combo draft.
             const answer = Overlays.showVeltoSheet(into ? into.combo : screen.sheetFrom, itemSheetC, { size: "hug" })
+            screen.holdWhileOpen(answer)
             if (answer && into)
                 answer.answered.connect(result => { if (into.combo.sheet) into.combo.sheet.replaceWith(into.index, result) })
             else if (answer)
@@ -111,8 +112,14 @@ VeltoPageScaffold {
         order: screen.order
         onSheetReady: (sheet) => {
             screen.openingCombo = sheet
-            Overlays.showVeltoSheet(screen.sheetFrom, comboSheetC, { size: "hug" })
+            screen.holdWhileOpen(Overlays.showVeltoSheet(screen.sheetFrom, comboSheetC, { size: "hug" }))
         }
+    }
+    // A sheet that a tap opened over the screen keeps the tap's guard until it closes (a page of
+    // fast-sell's side panel does not: the menu beside it stays live).
+    function holdWhileOpen(answer) {
+        if (answer && !screen.fastSell && screen.sell)
+            screen.sell.holdWhileOpen(answer)
     }
     property ItemSheet openingSheet: null
     property var customising: null
@@ -146,12 +153,41 @@ VeltoPageScaffold {
         function onComboSheetRequested(comboId) { comboOpener.open(comboId, screen.tableId) }
         function onFlown(from) { screen.fly(from) }
     }
-    // A dot from the tile to the cart (the panel's head, or the sell bar).
+    // Where added items fly to: the cart icon of the cart panel's head (the tablet's, or the phone's
+    // cart sheet while it is open), else the sell bar's; each landing dips that icon.
+    CartAnchors { id: flightAnchors }
+    readonly property CartAnchors cartAnchors: flightAnchors
+    // A dot from `from` (a global point: the tapped tile, the item sheet's add) to the cart's icon,
+    // once the frame that may have closed a sheet or shown the bar has been laid out. No icon on
+    // screen: nothing flies and nothing lands.
     function fly(from) {
-        const target = phoneLayout ? bar : panel
-        const start = flights.mapFromItem(null, from.x, from.y)
-        const end = target.mapToItem(flights, target.width / 2, 28)
-        flights.play(start, end, null)
+        Qt.callLater(() => {
+            if (!flights.visible || flights.Window.window === null)
+                return
+            const end = flightAnchors.center()
+            if (end === undefined)
+                return
+            flights.play(from, end, () => flightAnchors.land())
+        })
+    }
+    // The phone's header: the held orders beside a teller's walk-in cart, their count on a bag; a
+    // tap opens the cart sheet, where they are listed.
+    readonly property bool showsHeld: live && phoneLayout && screen.order.draftCount > 0 && screen.cta.isFire === false
+    actions: [
+        VeltoButton {
+            objectName: "sell-held"
+            visible: screen.showsHeld
+            size: "compact"
+            variant: "secondary"
+            glyph: "bag"
+            label: String(screen.order.draftCount)
+            hint: Texts.revision >= 0 ? Texts.tr("sell.parked") : ""
+            Accessible.name: hint + " " + label
+            onClicked: screen.openCart()
+        }
+    ]
+    function openCart() {
+        return Overlays.showVeltoSheet(screen, phoneCartC, { size: "large" })
     }
     Connections {
         target: screen.cart
@@ -247,6 +283,7 @@ VeltoPageScaffold {
             notes: screen.cart ? screen.order.notesFor(screen.cart) : null
             order: screen.order
             chitPreview: screen.chitPreview
+            cartAnchors: screen.cartAnchors
             onAct: screen.act()
             onOpenTill: screen.openTill()
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
@@ -262,7 +299,8 @@ VeltoPageScaffold {
             currency: screen.order.currency
             onAct: screen.act()
             onOpenTill: screen.openTill()
-            onOpen: Overlays.showVeltoSheet(screen, phoneCartC, { size: "large" })
+            cartAnchors: screen.cartAnchors
+            onOpen: screen.openCart()
         }
     }
     // On a phone the cart opens as a large sheet over the menu; its main action closes it first.
@@ -277,6 +315,9 @@ VeltoPageScaffold {
             notes: screen.cart ? screen.order.notesFor(screen.cart) : null
             order: screen.order
             chitPreview: screen.chitPreview
+            cartAnchors: screen.cartAnchors
+            closable: true
+            onClose: Overlays.close(phoneCart)
             onAct: { Overlays.close(phoneCart); screen.act() }
             onOpenTill: { Overlays.close(phoneCart); screen.openTill() }
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)

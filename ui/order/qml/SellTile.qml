@@ -149,7 +149,7 @@ Rectangle {
     }
     TapHandler {
         longPressThreshold: 0.5
-        onTapped: tile.tapped(tile.mapToItem(null, tile.width / 2, tile.height / 2))
+        onTapped: tile.tapped(tile.mapToGlobal(tile.width / 2, tile.height / 2))
         onLongPressed: tile.pressed()
     }
 }
