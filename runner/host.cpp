@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLibrary>
 #include <QQmlComponent>
@@ -10,7 +11,9 @@
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -73,6 +76,15 @@ bool start_app(const QString& data_dir) {
 
 }  // namespace host
 
+QRect first_window_rect(const QRect& available) {
+  const QRect wanted(10, 10, 1280, 720);
+  if (available.isEmpty() || available.contains(wanted)) return wanted;
+  const QSize size = wanted.size().boundedTo(available.size());
+  const int x = std::clamp(wanted.x(), available.left(), available.left() + available.width() - size.width());
+  const int y = std::clamp(wanted.y(), available.top(), available.top() + available.height() - size.height());
+  return {QPoint(x, y), size};
+}
+
 void save_frame_and_close(QQuickWindow& window, const QString& file) {
   if (!ui::frame::window_shot(window).save(file)) std::fprintf(stderr, "velto: could not write %s\n", qPrintable(file));
   window.close();
@@ -123,8 +135,10 @@ int run_host(const QStringList& arguments, const NativeServiceMakers& makers, co
                    });
   if (options.first_frame) host::after_first_frame(view, options.first_frame);
 
-  view.setPosition(10, 10);
-  view.resize(1280, 720);
+  // An offscreen window is shown on no screen, so nothing of it is cut: it keeps the first place.
+  const QScreen* screen = view.screen();
+  const bool on_screen = screen != nullptr && QGuiApplication::platformName() != QLatin1String("offscreen");
+  view.setGeometry(first_window_rect(on_screen ? screen->availableGeometry() : QRect()));
   view.show();
 #ifdef _WIN32
   const windows::ThemeFollower title_bar(view);

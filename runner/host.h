@@ -1,6 +1,9 @@
 // The host program's one window: a QQuickView titled "velto" at (10, 10), 1280 x 720
 // device-independent pixels (Qt scales both for the screen), whose root is `VeltoApp` of the UI
 // program `Velto.App`, loaded from data/qml (the folder "data" beside the executable in velto).
+// On a screen whose free area cannot hold that (a 1280 x 800 tablet), the window is moved and
+// shrunk as little as it takes to lie wholly on it (`first_window_rect`); an offscreen window,
+// shown on no screen, keeps (10, 10) and 1280 x 720.
 //
 // run_host, in this order:
 //   0. the app's start-up (ui/app/app_entry.h): `velto_app_start_up` of the library its qmldir
@@ -22,6 +25,7 @@
 // VELTO_FIRST_FRAME_PNG writes the frame to a file with it; the start-up benchmark stops its clock).
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +41,10 @@ struct HostOptions {
   QString data_dir;  // the folder "data" beside the executable
   std::function<void(QQuickWindow&)> first_frame;
 };
+
+// The window's first place on a screen whose free area is `available`: (10, 10) and 1280 x 720,
+// or, where that reaches past the area, the same size cut to the area and moved back inside it.
+QRect first_window_rect(const QRect& available);
 
 int run_host(const QStringList& arguments, const NativeServiceMakers& makers, const HostOptions& options);
 

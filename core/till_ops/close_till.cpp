@@ -108,7 +108,7 @@ ClosePreflightView close_preflight(const TillActEnv& env, const CloseEnv& close)
   }
   view.count = static_cast<std::int64_t>(view.held.size());
   for (const auto& e : view.held) view.total_minor += e.total_minor;
-  view.title = replace_count(text::catalog_lookup(close.locale, "till.held_open_title"), view.count);
+  view.title = replace_count(text::catalog_lookup_plural(close.locale, "till.held_open_title", view.count), view.count);
   view.body = text::catalog_lookup(close.locale, "till.held_open_body");
   return view;
 }

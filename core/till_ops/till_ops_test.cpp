@@ -190,7 +190,20 @@ TEST_F(TillActsTest, RefusalsWriteAndParkNothing) {
   EXPECT_EQ(en.title, "2 held orders are still open");
   EXPECT_EQ(en.held[1].label, "this order");
   a.core->set_locale("ar");
-  EXPECT_EQ(close_preflight(*a.core).title, "طلبات معلّقة لسه مفتوحة: 2");
+  EXPECT_EQ(close_preflight(*a.core).title, "طلبان معلّقان لسه مفتوحان");
+  // One held order is worded in the singular, in either language; three in Arabic's few form.
+  const std::string one = R"([{"id":"h1","branch_id":")" + kBranch + R"(","status":"held","name":"Tab","cart":null}])";
+  const std::string three = R"([{"id":"h1","branch_id":")" + kBranch + R"(","status":"held","name":"A","cart":null},)"
+                            R"({"id":"h2","branch_id":")" + kBranch + R"(","status":"held","name":"B","cart":null},)"
+                            R"({"id":"h3","branch_id":")" + kBranch + R"(","status":"held","name":"C","cart":null}])";
+  ASSERT_TRUE(a.store().kv_set("held:mirror", one));
+  EXPECT_EQ(close_preflight(*a.core).title, "طلب معلّق واحد لسه مفتوح");
+  ASSERT_TRUE(a.store().kv_set("held:mirror", three));
+  EXPECT_EQ(close_preflight(*a.core).title, "طلبات معلّقة لسه مفتوحة: 3");
+  a.core->set_locale("en");
+  EXPECT_EQ(close_preflight(*a.core).title, "3 held orders are still open");
+  ASSERT_TRUE(a.store().kv_set("held:mirror", one));
+  EXPECT_EQ(close_preflight(*a.core).title, "1 held order is still open");
 }
 
 TEST_F(TillActsTest, AtTheCloseEveryCartGoesBackToAHeldOrder) {

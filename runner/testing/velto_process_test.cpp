@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "host.h"
 #include "ui_test_support.h"
 
 namespace velto::runner {
@@ -184,11 +186,11 @@ TEST(RuntimeFolderTest, AnInstallMovedElsewhereShowsTheFirstPage) {
 // An Xvfb of the test's own, on a display number it picks itself.
 class Xvfb {
  public:
-  Xvfb() {
+  explicit Xvfb(const char* screen = "2560x1600x24") {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty()) return;
     // -displayfd 1: the server writes its display number to standard output once it listens.
-    server_.start(program, {"-displayfd", "1", "-screen", "0", "2560x1600x24", "-nolisten", "tcp", "-noreset"});
+    server_.start(program, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     if (!server_.waitForStarted(10000)) return;
     QByteArray number;
     while (!number.contains('\n') && server_.waitForReadyRead(20000)) number += server_.readAllStandardOutput();
@@ -230,19 +232,44 @@ std::optional<Geometry> window_geometry(const QString& display, QProcess& velto)
   return std::nullopt;
 }
 
+// The window where a screen has room for it, fitted to one that has not.
+TEST(WindowTest, FirstPlaceIsTenTenAtTwelveEightyBySevenTwentyCutAndMovedOntoASmallerScreen) {
+  const struct {
+    QRect available;
+    QRect expected;
+  } cases[] = {
+      {{0, 0, 2560, 1600}, {10, 10, 1280, 720}},
+      {{0, 0, 1290, 730}, {10, 10, 1280, 720}},
+      {{0, 0, 1280, 800}, {0, 10, 1280, 720}},
+      {{0, 0, 1280, 720}, {0, 0, 1280, 720}},
+      {{0, 0, 1024, 600}, {0, 0, 1024, 600}},
+      {{0, 32, 1280, 768}, {0, 32, 1280, 720}},     // a panel along the top
+      {{1920, 0, 1280, 800}, {1920, 10, 1280, 720}},  // a second screen to the right
+      {{}, {10, 10, 1280, 720}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(first_window_rect(c.available), c.expected)
+        << c.available.x() << "," << c.available.y() << " " << c.available.width() << "x" << c.available.height();
+  }
+}
+
 TEST(WindowTest, OpensTitledVeltoAtTenTenInTwelveEightyBySevenTwentyScaledForTheScreen) {
   Xvfb xvfb;
   if (xvfb.display().isEmpty()) GTEST_SKIP() << "Xvfb did not start";
+  Xvfb tablet("1280x800x24");
+  if (tablet.display().isEmpty()) GTEST_SKIP() << "Xvfb did not start";
   const struct {
     QString scale;
+    const Xvfb* screen;
     Geometry expected;
   } cases[] = {
-      {"1", {10, 10, 1280, 720}},
-      {"1.25", {13, 13, 1600, 900}},  // Qt rounds the scaled origin (12.5)
+      {"1", &xvfb, {10, 10, 1280, 720}},
+      {"1.25", &xvfb, {13, 13, 1600, 900}},  // Qt rounds the scaled origin (12.5)
+      {"1", &tablet, {0, 10, 1280, 720}},    // wholly on a 1280 x 800 screen
   };
   for (const auto& c : cases) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), xvfb.display());
+    env.insert(QStringLiteral("DISPLAY"), c.screen->display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), c.scale);
@@ -252,7 +279,7 @@ TEST(WindowTest, OpensTitledVeltoAtTenTenInTwelveEightyBySevenTwentyScaledForThe
     velto.setProcessEnvironment(env);
     velto.start(QStringLiteral(VELTO_RUNTIME_DIR "/velto"), {});
     ASSERT_TRUE(velto.waitForStarted(10000));
-    const std::optional<Geometry> g = window_geometry(xvfb.display(), velto);
+    const std::optional<Geometry> g = window_geometry(c.screen->display(), velto);
     velto.terminate();
     if (!velto.waitForFinished(10000)) velto.kill();
     velto.waitForFinished();

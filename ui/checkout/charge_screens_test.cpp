@@ -407,8 +407,8 @@ TEST_F(ChargeScreens, TheChargeBarMatchesItsReferencesInEveryBlockState) {
           QQuickItem* bar = find_item(window->contentItem(), QStringLiteral("charge-charge"));
           ASSERT_TRUE(bar);
           if (scene.dialog) EXPECT_EQ(bar->width(), 292);
-          // Each reason is the catalog's text on one line beside the whole label, taking all the
-          // room the label leaves and cut with an ellipsis only when it is wider than that room.
+          // Each reason is the catalog's text beside the whole label, taking all the room the label
+          // leaves, on one line where it fits and on more where it does not, never cut.
           if (*state.reason) {
             QQuickItem* notice = find_item(bar, QStringLiteral("money-bar-notice"));
             QQuickItem* label = find_item(bar, QStringLiteral("money-bar-label"));
@@ -417,14 +417,15 @@ TEST_F(ChargeScreens, TheChargeBarMatchesItsReferencesInEveryBlockState) {
             EXPECT_TRUE(notice->isVisible());
             const QString text = notice->property("text").toString();
             EXPECT_EQ(text, Texts::instance()->tr(QString::fromLatin1(state.reason)));
-            EXPECT_EQ(notice->property("lineCount").toInt(), 1);
             EXPECT_EQ(notice->property("elide").toInt(), int(Qt::ElideRight));
             QQuickItem* row = notice->parentItem()->parentItem();
             const qreal room = row->width() - row->property("spacing").toReal() - label->implicitWidth();
             const qreal advance = QFontMetricsF(notice->property("font").value<QFont>()).horizontalAdvance(text);
             EXPECT_NEAR(notice->width(), std::min(notice->implicitWidth(), room), 0.5) << "room " << room;
-            EXPECT_EQ(notice->property("truncated").toBool(), advance > room + 0.5)
+            EXPECT_EQ(notice->property("lineCount").toInt() > 1, advance > room + 0.5)
                 << "advance " << advance << " room " << room;
+            EXPECT_FALSE(notice->property("truncated").toBool()) << "advance " << advance << " room " << room;
+            EXPECT_FALSE(notice->property("cut").toBool());
             EXPECT_FALSE(label->property("truncated").toBool());
             const QRectF label_box = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
             const QRectF notice_box = notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()));

@@ -136,11 +136,16 @@ TEST_F(CustomerScreens, TheSheetsMatchTheirReferences) {
   office.text = QStringLiteral("5 Tahrir Sq");
   office.use_count = 1;
   scripted.answer(100, QList<cb::CustomerAddressView>{home, office});
-  cb::CartKitchenChit chit;
-  chit.lines = {chit_line(QStringLiteral("KITCHEN"), true, true, true), chit_line(QStringLiteral("Table 4 · Dine in"), true, false, false),
-                chit_line(QStringLiteral("--------------------------------"), false, false, false),
-                chit_line(QStringLiteral("2 x Latte (L)"), false, true, false), chit_line(QStringLiteral("   + Oat milk"), false, false, false),
-                chit_line(QStringLiteral("1 x Croissant"), false, true, false), chit_line(QStringLiteral("   ! warm it"), false, false, false)};
+  // The chit as the core words it in the language in force (its order type in Arabic on an Arabic one).
+  const auto chit_of = [](bool ar) {
+    cb::CartKitchenChit chit;
+    chit.lines = {chit_line(QStringLiteral("KITCHEN"), true, true, true),
+                  chit_line(ar ? QStringLiteral("طاولة 4 · تناول بالمحل") : QStringLiteral("Table 4 · Dine in"), true, false, false),
+                  chit_line(QStringLiteral("--------------------------------"), false, false, false),
+                  chit_line(QStringLiteral("2 x Latte (L)"), false, true, false), chit_line(QStringLiteral("   + Oat milk"), false, false, false),
+                  chit_line(QStringLiteral("1 x Croissant"), false, true, false), chit_line(QStringLiteral("   ! warm it"), false, false, false)};
+    return chit;
+  };
   for (const char* scene : {"search", "create", "card", "chit"}) {
     for (const char* device : {"phone", "tablet"}) {
       for (const char* theme : {"light", "dark"}) {
@@ -172,7 +177,7 @@ TEST_F(CustomerScreens, TheSheetsMatchTheirReferences) {
                {QStringLiteral("customer"),
                 QVariant::fromValue(person("c1", ar ? QStringLiteral("منى حسن") : QStringLiteral("Mona Hassan"), true, false,
                                            QStringLiteral("0100 123 4567")))},
-               {QStringLiteral("chit"), QVariant::fromValue(chit)},
+               {QStringLiteral("chit"), QVariant::fromValue(chit_of(ar))},
                {QStringLiteral("preview"), QVariant::fromValue(&preview)},
                {QStringLiteral("boxWidth"), tablet ? 540 : 390}}));
           ASSERT_TRUE(root) << component.errorString().toStdString();

@@ -38,6 +38,10 @@ QString ltr(QStringView text) { return QChar(0x2066) + text.toString() + QChar(0
 
 QString isolate(QStringView text) { return QChar(0x2068) + text.toString() + QChar(0x2069); }
 
+QString quantity(std::int64_t qty, QStringView language) {
+  return QChar(is_arabic(language) ? 0x2067 : 0x2066) + QString::number(qty) + QChar(0x00D7) + QChar(0x2069);
+}
+
 QString currency_label(QStringView code, QStringView language) {
   const QString upper = code.trimmed().toString().toUpper();
   if (is_arabic(language)) {

@@ -24,6 +24,11 @@ bool is_arabic(QStringView language);
 QString ltr(QStringView text);
 QString isolate(QStringView text);
 
+// A line's count with its multiplication sign, "2×", as one run in the language's reading order:
+// left to right in English, right to left in Arabic, so that the count is read first and the sign
+// stands between it and the name that follows ("2× Tea"; in Arabic the 2 at the right, then ×).
+QString quantity(std::int64_t qty, QStringView language);
+
 // The trimmed, upper-cased code; in Arabic the symbol of the eight Gulf and Levant currencies it knows.
 QString currency_label(QStringView code, QStringView language);
 

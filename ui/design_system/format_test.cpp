@@ -71,6 +71,13 @@ TEST(MoneyText, ArabicIsTheLanguagePartOnly) {
   EXPECT_EQ(isolate(u"x"), QString(QChar(0x2068)) + "x" + kPdi);
 }
 
+// A count reads first in either language: left to right in English, right to left in Arabic.
+TEST(Quantity, RunsInTheLanguagesReadingOrder) {
+  EXPECT_EQ(quantity(2, u"en"), kLri + QStringLiteral("2\u00D7") + kPdi);
+  EXPECT_EQ(quantity(12, u"ar-EG"), QString(QChar(0x2067)) + QStringLiteral("12\u00D7") + kPdi);
+  EXPECT_EQ(quantity(1, u"ar"), QString(QChar(0x2067)) + QStringLiteral("1\u00D7") + kPdi);
+}
+
 TEST(Elapsed, CountsMinutesHoursAndDaysInBothLanguages) {
   struct Case {
     std::int64_t seconds;

@@ -14,6 +14,7 @@ namespace velto::ui {
 
 bool VeltoFormat::isArabic(const QString& language) const { return is_arabic(language); }
 QString VeltoFormat::ltr(const QString& text) const { return velto::ui::ltr(text); }
+QString VeltoFormat::quantity(qint64 qty, const QString& language) const { return velto::ui::quantity(qty, language); }
 QString VeltoFormat::isolate(const QString& text) const { return velto::ui::isolate(text); }
 QString VeltoFormat::currencyLabel(const QString& code, const QString& language) const {
   return currency_label(code, language);

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/format.h"
 #include "design_system/texts.h"
 #include "frame/instant.h"
 #include "history/history_notifier.h"
@@ -135,7 +136,10 @@ void PanelRowsModel::apply(const QList<PanelRow>& next) {
 }
 
 SalePanel::SalePanel(QObject* parent)
-    : QObject(parent), lines_(new PanelRowsModel(this)), totals_(new PanelRowsModel(this)), refunds_(new PanelRowsModel(this)) {}
+    : QObject(parent), lines_(new PanelRowsModel(this)), totals_(new PanelRowsModel(this)), refunds_(new PanelRowsModel(this)) {
+  // A line's count reads in the language's own order, so the lines are worded again when it changes.
+  connect(VeltoLocale::instance(), &VeltoLocale::localeChanged, this, &SalePanel::rebuild);
+}
 
 HistoryNotifier* SalePanel::history() const { return history_; }
 
@@ -236,7 +240,7 @@ void SalePanel::rebuild() {
       const core_bridge::OrderDetailLineView& line = detail->lines[i];
       PanelRow r;
       r.key = QStringLiteral("sale-line-%1").arg(i);
-      r.title = QStringLiteral("\u2066%1×\u2069 %2").arg(line.qty).arg(line.name);
+      r.title = quantity(line.qty, VeltoLocale::instance()->code()) + u' ' + line.name;
       QStringList mods;
       if (line.size_label && !line.size_label->isEmpty()) mods.append(*line.size_label);
       for (const auto* list : {&line.addons, &line.optionals}) {

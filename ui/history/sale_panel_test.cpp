@@ -13,6 +13,7 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
 #include "history/history_notifier.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "feedback_log.h"
 #include "scripted_core.h"
@@ -264,6 +265,12 @@ TEST_F(SalePanelTest, LinesRefundsAndTheBlockTextOfASale) {
   EXPECT_FALSE(lines[0].indented);
   EXPECT_TRUE(lines[1].indented);
   EXPECT_EQ(lines[1].subtitle, QString());
+  // In Arabic the count runs right to left: read first, its sign between it and the name; the
+  // lines are worded again when the language changes, and back.
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  EXPECT_EQ(panel.lines()->rows()[0].title, QStringLiteral("\u20672×\u2069 Meal"));
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  EXPECT_EQ(panel.lines()->rows()[0].title, QStringLiteral("\u20662×\u2069 Meal"));
 
   // The pick without a supplement shows no amount: the combo's 24.00 holds it.
   EXPECT_FALSE(panel.lines()->data(panel.lines()->index(1), PanelRowsModel::AmountRole).isValid());

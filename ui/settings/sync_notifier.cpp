@@ -26,10 +26,18 @@ QString outbox_op_key(const QString& op_type) {
   if (op_type == QStringLiteral("close_till") || op_type == QStringLiteral("close_shift")) {
     return QStringLiteral("sync.op_close_till");
   }
-  static const char* const kOwn[] = {"create_order",       "void_order",          "cash_movement",
-                                     "open_ticket",        "ticket_add_round",    "void_ticket",
-                                     "settle_open_ticket", "award_loyalty_points", "attach_customer",
-                                     "set_ticket_customer", "lan_mirror"};
+  // Every command this terminal queues has its own words; a word of some other build reads as itself.
+  static const char* const kOwn[] = {"create_order",         "void_order",           "cash_movement",
+                                     "open_ticket",          "ticket_add_round",     "void_ticket",
+                                     "settle_open_ticket",   "award_loyalty_points", "attach_customer",
+                                     "set_ticket_customer",  "lan_mirror",           "refund_order",
+                                     "record_staff_drink",   "create_customer",      "void_ticket_line",
+                                     "park_held_order",      "claim_held_order",     "release_held_order",
+                                     "discard_held_order",   "complete_held_order",  "hold_table",
+                                     "release_table",        "clear_table",          "swap_tables",
+                                     "seat_booking",         "no_show_booking",      "create_table_transfer",
+                                     "cancel_table_transfer", "fulfill_table_transfer", "bump_kitchen",
+                                     "unbump_kitchen",       "record_waste",         "spot_report_view"};
   for (const char* own : kOwn) {
     if (op_type == QLatin1String(own)) return QStringLiteral("sync.op_") + op_type;
   }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
+#include "screen_references.h"
 #include "scripted_core.h"
 #include "settings/me_bills_notifier.h"
 #include "settings/metrics_notifier.h"
@@ -204,6 +206,35 @@ TEST_F(SyncTest, TheWaitingRowsChangeOnlyWhereTheWaitingCommandsDid) {
   ASSERT_EQ(rows->rowCount(), 1);
   EXPECT_EQ(role(0, "itemId").toString(), QStringLiteral("b"));
   EXPECT_EQ(changed.count() + reset.count(), 0);
+}
+
+// Every command the core queues is named in the list by a catalog text in both languages (a cash
+// spot's view once read "spot report view"); the older builds' shift words read as their till's,
+// and a word of some other build reads as itself.
+TEST(OutboxOpLabels, EveryQueuedCommandHasItsOwnWordsInBothLanguages) {
+  const auto texts = screen_references::catalog();
+  ASSERT_FALSE(texts.isEmpty());
+  const char* const queued[] = {
+      "open_till", "close_till", "open_shift", "close_shift", "create_order", "void_order", "refund_order",
+      "cash_movement", "record_staff_drink", "settle_open_ticket", "create_customer", "attach_customer",
+      "award_loyalty_points", "set_ticket_customer", "open_ticket", "ticket_add_round", "void_ticket",
+      "void_ticket_line", "park_held_order", "claim_held_order", "release_held_order", "discard_held_order",
+      "complete_held_order", "hold_table", "release_table", "clear_table", "swap_tables", "seat_booking",
+      "no_show_booking", "create_table_transfer", "cancel_table_transfer", "fulfill_table_transfer",
+      "bump_kitchen", "unbump_kitchen", "record_waste", "spot_report_view", "lan_mirror"};
+  const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+  for (const char* op : queued) {
+    SCOPED_TRACE(op);
+    const QString key = outbox_op_key(QString::fromLatin1(op));
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_TRUE(texts.contains(key)) << key.toStdString();
+    EXPECT_FALSE(texts[key].first.isEmpty());
+    EXPECT_FALSE(texts[key].second.isEmpty());
+    EXPECT_FALSE(texts[key].second.contains(latin)) << texts[key].second.toStdString();
+  }
+  EXPECT_EQ(outbox_op_key(QStringLiteral("open_shift")), QStringLiteral("sync.op_open_till"));
+  EXPECT_EQ(outbox_op_key(QStringLiteral("close_shift")), QStringLiteral("sync.op_close_till"));
+  EXPECT_EQ(outbox_op_key(QStringLiteral("add_round")), QString());
 }
 
 TEST_F(SyncTest, PushAndFullSyncShareOneGuardAndReloadAfter) {

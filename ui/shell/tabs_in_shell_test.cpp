@@ -8,15 +8,18 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 
+#include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/role_shell_model.h"
 #include "shell/shell_test_support.h"
+#include "screen_references.h"
 
 namespace velto::ui::shell {
 namespace tabs_in_shell_test {
@@ -135,6 +138,49 @@ TEST_F(TabsInShell, AWaitersOwnBillsShowTheirAmountInTheSessionsCurrency) {
   // The highest round of its lines leads the detail.
   EXPECT_TRUE(row->property("subtitle").toString().contains(QStringLiteral("\u20663\u2069")))
       << row->property("subtitle").toString().toStdString();
+}
+
+// The amounts are the bills' subtotals, before service and tax: a bill of 120.00 whose total with
+// them is 134.40 reads 120.00, and the section says it is the subtotal, in either language.
+TEST_F(TabsInShell, AWaitersOwnBillsSayTheirAmountsAreSubtotals) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] {
+    Texts::instance()->set_provider({});
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+  });
+  core_bridge::TicketView bill;
+  bill.id = QStringLiteral("tk1");
+  bill.status = QStringLiteral("open");
+  bill.customer_name = QStringLiteral("Table 4");
+  bill.opened_by_name = QStringLiteral("Sara Adel");
+  bill.subtotal = 12000;
+  bill.opened_at = QStringLiteral("2026-12-29T09:30:00+02:00");
+  core_bridge::TicketBillView totals;
+  totals.subtotal = 12000;
+  totals.service_charge = 1200;
+  totals.tax = 240;
+  totals.total = 13440;
+  bill.bill = totals;
+  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill}));
+  fake.reply_to(fn::app_route, ok(AppRoute::WaiterTickets));
+  host(false);
+  auto* model = find("role-shell")->property("model").value<RoleShellModel*>();
+  ASSERT_TRUE(model);
+  model->select(QStringLiteral("me"));
+  ASSERT_TRUE(wait_shown("me-bill-0"));
+  QQuickItem* row = find("me-bill-0");
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    VeltoLocale::instance()->set(QString::fromLatin1(lang));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->property("value").toString().contains(QStringLiteral("120.00")); }, 60000))
+        << row->property("value").toString().toStdString();
+    QQuickItem* caption = find("me-bills-caption");
+    ASSERT_TRUE(caption) << "the section names the figure";
+    const QString subtotal = Texts::instance()->tr(QStringLiteral("order.subtotal"));
+    EXPECT_NE(subtotal, QStringLiteral("order.subtotal"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return caption->property("text").toString() == subtotal; }, 60000))
+        << caption->property("text").toString().toStdString();
+  }
 }
 
 }  // namespace tabs_in_shell_test

@@ -440,16 +440,35 @@ TEST_F(TillTabTest, TheDrawerHomeShowsTheFiguresOrSaysTheyAreHidden) {
   }
 }
 
+// The cash spot is offered once on a page, with the drawer figures shown or hidden: in the header
+// of a tablet, among the links on a phone.
 TEST_F(TillTabTest, TheCloseAndTheCashSpotSitInTheHeaderOfATabletAndTheCloseLastOnAPhone) {
   own_till(true);
-  for (const auto& [width, phone] : {std::pair{1280, false}, std::pair{390, true}}) {
-    SCOPED_TRACE(width);
-    show(width);
-    EXPECT_EQ(item("till-header-close")->isVisible(), !phone);
-    EXPECT_EQ(item("till-header-spot")->isVisible(), !phone);
-    EXPECT_EQ(item("till-close")->isVisible(), phone);
-    EXPECT_TRUE(tab()->property("subtitle").toString().contains(QStringLiteral("till.open_since")));
-    root.reset();
+  for (const bool figures : {true, false}) {
+    fake.answer(tf::till_figures_visible, figures);
+    for (const auto& [width, phone] : {std::pair{1280, false}, std::pair{390, true}}) {
+      SCOPED_TRACE(::testing::Message() << width << (figures ? " figures" : " hidden"));
+      show(width);
+      EXPECT_EQ(item("till-header-close")->isVisible(), !phone);
+      EXPECT_EQ(item("till-header-spot")->isVisible(), !phone);
+      EXPECT_EQ(item("till-close")->isVisible(), phone);
+      EXPECT_EQ(item("till-figures-hidden")->isVisible(), !figures);
+      // Every visible control that starts the cash spot, by its words.
+      int spots = 0;
+      const QString words = Texts::instance()->tr(QStringLiteral("spot.button"));
+      const std::function<void(QQuickItem*)> count = [&](QQuickItem* at) {
+        if (!at->isVisible()) return;
+        const bool control = at->property("label").isValid() || at->property("tappable").toBool();
+        const QString said = at->property("label").isValid() ? at->property("label").toString() : at->property("title").toString();
+        if (control && said == words) ++spots;
+        for (QQuickItem* child : at->childItems()) count(child);
+      };
+      count(qobject_cast<QQuickWindow*>(root.get())->contentItem());
+      EXPECT_EQ(spots, 1);
+      EXPECT_EQ(shown(phone ? "till-link-spot" : "till-header-spot") != nullptr, true);
+      EXPECT_TRUE(tab()->property("subtitle").toString().contains(QStringLiteral("till.open_since")));
+      root.reset();
+    }
   }
 }
 

@@ -15,7 +15,10 @@
 #include <QPair>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "frame/window_shot.h"
 #include "design_system/texts.h"
@@ -81,14 +84,74 @@ inline void expect_image_matches(const QImage& shot, const QString& refs, const 
       << d.box.right() << ", y " << d.box.top() << ".." << d.box.bottom();
 }
 
-// Expects `window` to look exactly like `refs`/`name` (see expect_image_matches).
+// A run of Latin words with its ends' blanks and punctuation cut ("Up to date." -> "Up to date").
+inline QString latin_core(const QString& run) {
+  static const QRegularExpression ends(QStringLiteral("^[^A-Za-z]+|[^A-Za-z]+$"));
+  return QString(run).remove(ends);
+}
+
+// The catalog's English words that have Arabic ones of their own: each text, or each piece of it
+// between its {placeholders}, of three letters or more. An Arabic screen shows none of them.
+inline const QSet<QString>& english_catalog_words() {
+  static const QSet<QString> words = [] {
+    QSet<QString> out;
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z_]+\\}"));
+    const auto texts = catalog();
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+      const auto& [en, ar] = it.value();
+      if (en.isEmpty() || ar.isEmpty() || ar.contains(latin)) continue;
+      for (const QString& piece : en.split(placeholder)) {
+        const QString words_of = latin_core(piece);
+        if (words_of.count(latin) >= 3) out.insert(words_of);
+      }
+    }
+    return out;
+  }();
+  return words;
+}
+
+// Each shown text under `at` that holds a run of two Latin words or more that is one of the
+// catalog's English texts: in Arabic it should have read in Arabic. A single word is taken for a
+// name ("Home", "Cash" as a delivery platform labels its payment), a run all in capitals for a code.
+inline QStringList english_on_arabic(const QQuickItem* at) {
+  QStringList out;
+  if (at == nullptr || !at->isVisible() || at->opacity() <= 0) return out;
+  if (at->inherits("QQuickText")) {
+    static const QRegularExpression run(QStringLiteral("[A-Za-z][A-Za-z'\u2019 ,.!?/-]*"));
+    const QString text = at->property("text").toString();
+    for (auto m = run.globalMatch(text); m.hasNext();) {
+      const QString words = latin_core(m.next().captured());
+      if (words.isEmpty() || words == words.toUpper()) continue;
+      if (words.contains(u' ') && english_catalog_words().contains(words))
+        out.append((at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className()) : at->objectName()) +
+                   QStringLiteral(": ") + text);
+    }
+  }
+  for (const QQuickItem* child : at->childItems()) out += english_on_arabic(child);
+  return out;
+}
+
+// In Arabic, expects no text under `at` to be a catalog text left in English.
+inline void expect_no_english_on_arabic(const QQuickItem* at, const QString& name) {
+  if (!VeltoLocale::instance()->code().startsWith(QStringLiteral("ar"))) return;
+  const QStringList english = english_on_arabic(at);
+  EXPECT_TRUE(english.isEmpty()) << name.toStdString() << " shows English on an Arabic screen:\n  "
+                                 << english.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// Expects `window` to look exactly like `refs`/`name` (see expect_image_matches), and an Arabic
+// window to show no catalog text in English.
 inline void expect_matches(QQuickWindow* window, const QString& refs, const QString& write_to, const QString& name) {
+  expect_no_english_on_arabic(window->contentItem(), name);
   expect_image_matches(frame::window_shot(*window), refs, write_to, name);
 }
 
-// Expects the part of `window` under `item` to look exactly like `refs`/`name`.
+// Expects the part of `window` under `item` to look exactly like `refs`/`name` (and the same of
+// its texts in Arabic).
 inline void expect_item_matches(QQuickWindow* window, const QQuickItem* item, const QString& refs, const QString& write_to,
                                 const QString& name) {
+  expect_no_english_on_arabic(item, name);
   const QRect box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
   expect_image_matches(frame::window_shot(*window).copy(box), refs, write_to, name);
 }

@@ -53,7 +53,8 @@ Item {
                 Item {
                     id: trailingBox
                     height: parent.height
-                    // A notice takes all the room the label leaves, on one line cut with an ellipsis.
+                    // A notice takes all the room the label leaves, on up to three lines (a reason
+                    // is a sentence to read whole), cut with an ellipsis past them.
                     width: root.busy ? 20 : root.noticeShown ? Math.min(noticeText.implicitWidth, parent.width - parent.spacing - labelText.implicitWidth)
                            : Math.min(amount.implicitWidth * amount.scale, parent.width * (root.bar ? 0.6 : 0.5))
                     VeltoSpinner { visible: root.busy; anchors.centerIn: parent; size: 20; color: root.content }
@@ -63,6 +64,7 @@ Item {
                         visible: !root.busy && root.noticeShown
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width
+                        maximumLineCount: 3
                         text: root.notice
                         font: VeltoType.bodySm
                         color: root.content

@@ -54,10 +54,15 @@ Column {
         reasons: sheet.reasons
         prefix: "void"
     }
-    VeltoRow {
+    // A statement, not a choice: a void always puts the sale's stock back.
+    Text {
+        objectName: "void-stock"
         width: sheet.width - 2 * sheet.padding
-        glyph: "checkmark.circle"
-        title: sheet.tr("history.void_stock")
+        wrapMode: Text.Wrap
+        text: sheet.tr("history.void_stock")
+        textFormat: Text.PlainText
+        font: VeltoType.bodySm
+        color: Theme.textSecondary
     }
     NoticeBanner {
         objectName: "void-error"

@@ -98,6 +98,22 @@ Item {
             compare(scripted.calls(fnVoidOrderApproved), 0)
         }
 
+        // The stock going back is said, not offered: a plain line in the sheet's words, no control.
+        function test_the_void_sheet_says_the_stock_goes_back_data() {
+            return [{ tag: "en", language: "en" }, { tag: "ar", language: "ar" }]
+        }
+        function test_the_void_sheet_says_the_stock_goes_back(data) {
+            VeltoLocale.set(data.language)
+            const sheet = openSheet("sale-void")
+            const stock = find(sheet, "void-stock")
+            verify(stock, "the stock line is there")
+            verify(stock.visible)
+            compare(stock.text, Texts.tr("history.void_stock"))
+            verify(stock.contentWidth > 0 && stock.contentWidth <= stock.width, "the line shows whole")
+            compare(stock.tapped, undefined, "nothing to tap")
+            VeltoLocale.set("en")
+        }
+
         function test_a_void_that_went_through_reads_the_history_again() {
             const sheet = openSheet("sale-void")
             const reads = scripted.calls(fnTillOrders)

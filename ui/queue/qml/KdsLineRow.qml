@@ -78,7 +78,7 @@ Item {
                     Text {
                         id: qtyText
                         objectName: "kds-line-qty"
-                        text: "\u2066" + row.qty + "\u00D7\u2069"
+                        text: VeltoFormat.quantity(row.qty, VeltoLocale.code)
                         textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignLeft
                         font: VeltoType.numLg

@@ -56,7 +56,7 @@ VeltoCard {
                 color: Theme.surfaceMuted
                 Text {
                     anchors.centerIn: parent
-                    text: VeltoFormat.ltr(line.modelData.qty + "\u00D7")
+                    text: VeltoFormat.quantity(line.modelData.qty, VeltoLocale.code)
                     font: VeltoType.with(VeltoType.bodySm, VeltoType.bodySm.pixelSize, Font.Bold)
                     color: Theme.text
                 }

@@ -80,7 +80,21 @@ VeltoPageScaffold {
                     objectName: "me-bills"
                     width: parent.width
                     spacing: 8
-                    VeltoSectionHeader { width: parent.width; title: root.t("me.my_bills") + " \u00B7 " + VeltoFormat.ltr(String(root.bills ? root.bills.count : 0)) }
+                    // The amounts are the bills' subtotals (before service and tax), and say so.
+                    VeltoSectionHeader {
+                        width: parent.width
+                        title: root.t("me.my_bills") + " \u00B7 " + VeltoFormat.ltr(String(root.bills ? root.bills.count : 0))
+                        action: Component {
+                            Text {
+                                objectName: "me-bills-caption"
+                                visible: root.bills !== null && root.bills.count > 0
+                                text: root.t("order.subtotal")
+                                textFormat: Text.PlainText
+                                font: VeltoType.labelSm
+                                color: Theme.textMuted
+                            }
+                        }
+                    }
                     VeltoCard {
                         width: parent.width
                         flush: true

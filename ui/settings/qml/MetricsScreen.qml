@@ -10,6 +10,7 @@ VeltoPageScaffold {
     objectName: "screen-metrics"
     property var shared: null
     contentWidth: "reading"
+    holdBody: true
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     readonly property var data: metrics.data
     readonly property string currency: data !== undefined ? data.currencyCode : ""
@@ -28,8 +29,8 @@ VeltoPageScaffold {
         clip: true
         Column {
             id: body
-            x: 16
-            width: parent.width - 32
+            // The page's frame gives the body its gutter, as it gives the header's.
+            width: parent.width
             spacing: 16
             VeltoDateRangePicker {
                 objectName: "metrics-period"
@@ -108,13 +109,25 @@ VeltoPageScaffold {
                     }
                     VeltoSectionHeader { width: parent.width; title: root.t("metrics.refunds_voids") }
                     VeltoCard {
+                        id: refundsCard
+                        objectName: "metrics-refunds"
                         width: parent.width
                         spacing: 8
-                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.gross_sales"); value: root.data !== undefined ? root.money(root.data.grossSalesMinor) : "" }
-                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.refunded"); value: root.data !== undefined ? root.money(root.data.refundedMinor) : "" }
-                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.refunds_issued") + " \u00B7 " + VeltoFormat.ltr(String(root.data !== undefined ? root.data.refundsIssuedCount : 0)); value: root.data !== undefined ? root.money(root.data.refundsIssuedMinor) : "" }
-                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.voided") + " \u00B7 " + VeltoFormat.ltr(String(root.data !== undefined ? root.data.voidedCount : 0)); value: root.data !== undefined ? root.money(root.data.voidedMinor) : "" }
-                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.refunded_in_full"); value: VeltoFormat.ltr(String(root.data !== undefined ? root.data.refundedOrdersCount : 0)) }
+                        // The block's amounts as money, each in a slot as wide as the widest, so their
+                        // decimal points stand in one column in either language.
+                        readonly property var amounts: root.data !== undefined
+                            ? [root.data.grossSalesMinor, root.data.refundedMinor, root.data.refundsIssuedMinor, root.data.voidedMinor] : []
+                        TextMetrics {
+                            id: widestAmount
+                            font: VeltoType.money
+                            text: refundsCard.amounts.map(a => root.money(a)).reduce((w, t) => t.length > w.length ? t : w, "")
+                        }
+                        readonly property real figureWidth: Math.ceil(widestAmount.advanceWidth)
+                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.gross_sales"); amount: root.data !== undefined ? root.data.grossSalesMinor : undefined; currency: root.currency; figureWidth: refundsCard.figureWidth }
+                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.refunded"); amount: root.data !== undefined ? root.data.refundedMinor : undefined; currency: root.currency; figureWidth: refundsCard.figureWidth }
+                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.refunds_issued") + " \u00B7 " + VeltoFormat.ltr(String(root.data !== undefined ? root.data.refundsIssuedCount : 0)); amount: root.data !== undefined ? root.data.refundsIssuedMinor : undefined; currency: root.currency; figureWidth: refundsCard.figureWidth }
+                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.voided") + " \u00B7 " + VeltoFormat.ltr(String(root.data !== undefined ? root.data.voidedCount : 0)); amount: root.data !== undefined ? root.data.voidedMinor : undefined; currency: root.currency; figureWidth: refundsCard.figureWidth }
+                        VeltoSummaryLine { width: parent.width; label: root.t("metrics.refunded_in_full"); value: String(root.data !== undefined ? root.data.refundedOrdersCount : 0); figureWidth: refundsCard.figureWidth }
                     }
                     VeltoSectionHeader { width: parent.width; title: root.t("metrics.top_items") }
                     NoticeBanner {

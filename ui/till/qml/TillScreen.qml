@@ -263,14 +263,6 @@ VeltoPageScaffold {
                         glyph: "lock"
                         text: Texts.revision >= 0 ? Texts.tr("till.this_shift") + "\n" + Texts.tr("spot.blind") : ""
                     }
-                    VeltoButton {
-                        objectName: "till-figures-hidden-spot"
-                        visible: screen.figures.visible === false
-                        variant: "secondary"
-                        glyph: "wallet"
-                        label: Texts.revision >= 0 ? Texts.tr("spot.button") : ""
-                        onClicked: spotFlow.openCashSpot()
-                    }
                     Grid {
                         objectName: "till-figures"
                         visible: screen.figures.visible === true
@@ -361,9 +353,12 @@ VeltoPageScaffold {
                                     tappable: true
                                     onTapped: screen.punchNow()
                                 }
-                                VeltoHairline { width: parent.width }
+                                // The cash spot is offered once: in the header of a tablet, here on a phone.
+                                VeltoHairline { width: parent.width; visible: spotRow.visible }
                                 VeltoListRow {
+                                    id: spotRow
                                     objectName: "till-link-spot"
+                                    visible: screen.phone
                                     width: parent.width
                                     glyph: "wallet"
                                     title: Texts.revision >= 0 ? Texts.tr("spot.button") : ""
