@@ -15,7 +15,7 @@
 namespace velto::session {
 namespace {
 
-std::span<const std::uint8_t> bytes_of(std::string_view s) {
+std::span<const std::uint8_t> blob_bytes_of(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
@@ -35,7 +35,7 @@ bool replace_session(store::Store& store, SessionSlot& slot, std::optional<Sessi
     sqlite::Connection& conn = locked.conn();
     const std::string stamp = store::utc_stamp(locked.clock());
     if (state) {
-      (void)store::blob_set_on(conn, kSessionBlobKey, bytes_of(bytes), stamp);
+      (void)store::blob_set_on(conn, kSessionBlobKey, blob_bytes_of(bytes), stamp);
       if (write_active_user) {
         const std::string& user = state->snapshot.user_id;
         (void)(user.empty() ? store::kv_delete_on(conn, kActiveUserKey) : store::kv_set_on(conn, kActiveUserKey, user, stamp));
