@@ -335,7 +335,7 @@ QString OrderNotifier::timeOf(const QString& stamp) const {
 QString OrderNotifier::cartTitleFor(CartNotifier* cart) const {
   if (cart == nullptr) return {};
   OrderHeaderInput in;
-  in.is_waiter = is_waiter_;
+  in.is_waiter = is_waiter();
   in.ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id());
   in.table_label = cart_table_label(cart->table_id(), floor_, cart->meta());
   in.cart_name = cart->name();
