@@ -127,7 +127,10 @@ Item {
             for (let i = 0; i < 2; ++i)
                 tap(shown(shown(detail, "floor-detail-covers"), "stepper-minus"))
             tap(shown(detail, "floor-detail-seatAndOrder"))
-            tryVerify(() => shell.opened.length === 1)
+            // The table opens once the core's seat answer is in and the detail's exit has run: the
+            // answer may come after the tap's own clock advance on a loaded machine, so the clock
+            // goes on while the test waits.
+            tryVerify(() => { testClock.advance(50); return shell.opened.length === 1 })
             compare(lastCall("seat_table").args[1], 2)
             compare(shell.opened[0], "T2")
         }
