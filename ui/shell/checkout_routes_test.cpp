@@ -338,8 +338,8 @@ TEST_F(CheckoutThroughTheShell, ACartSaleCarriesThePickedCustomersNameAndItsCard
   tap(QStringLiteral("charge-charge"));
   ASSERT_TRUE(until([&] { return fake.calls_of(f::checkout) == 1; }));
   const QVariantMap input = fake.last(f::checkout).arg(QStringLiteral("input")).toMap();
-  EXPECT_EQ(input.value(QStringLiteral("customer_id")).toString(), QStringLiteral("c2"));
-  EXPECT_EQ(input.value(QStringLiteral("customer_name")).toString(), QStringLiteral("Mona Hassan"));
+  EXPECT_EQ(input.value(QStringLiteral("customer_id")).toString().toStdString(), "c2");
+  EXPECT_EQ(input.value(QStringLiteral("customer_name")).toString().toStdString(), "Mona Hassan");
 
   // The done card, with no printer kept open: "Add points" opens the sheet for this sale.
   ASSERT_TRUE(wait_for(QStringLiteral("done-card")));
