@@ -295,7 +295,9 @@ void IncomingNotifier::loadDeliveryOrders() { read_delivery({}); }
 
 void IncomingNotifier::reloadAfterSale() {
   read_delivery([self = QPointer<IncomingNotifier>(this)] {
-    if (self && self->shared_) self->shared_->ticks()->drawer()->bump();
+    if (!self) return;
+    if (self->shared_) self->shared_->ticks()->drawer()->bump();
+    emit self->saleReread();
   });
 }
 

@@ -330,8 +330,12 @@ TEST_F(SellTab, ThePhonesBarShowsWithItemsAndOpensTheTillWhenOneIsMissing) {
       << "the open-till page";
 }
 
-// The tablet's cart: the open-till notice in the footer opens the open-till page.
+// The tablet's cart: the open-till notice in the footer opens the open-till page, whose float is
+// in the session's own currency.
 TEST_F(SellTab, TheCartsNoTillNoticeOpensTheOpenTillPage) {
+  cb::SessionSnapshot session = testing::session_of(QStringLiteral("u1"));
+  session.currency_code = QStringLiteral("SAR");
+  fake.answer(fn::current_session, std::optional<cb::SessionSnapshot>(session));
   fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
   fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
   start();
@@ -340,6 +344,9 @@ TEST_F(SellTab, TheCartsNoTillNoticeOpensTheOpenTillPage) {
   EXPECT_FALSE(showing(item("cart-reason"))) << "the notice says it, once";
   tap(item("sell-no-till"));
   EXPECT_TRUE(wait_for([&] { return showing(item("open-till-page")); }));
+  QQuickItem* amount = find_item(item("open-till-page"), QStringLiteral("open-till-amount"));
+  ASSERT_TRUE(amount);
+  EXPECT_EQ(amount->property("currency").toString(), QStringLiteral("SAR"));
 }
 
 // Two quick taps on an item that needs its sheet: the guard holds over the sheet's reads, so one

@@ -641,6 +641,65 @@ TEST_F(TillTabTest, TheManagerBannerShowsWhileActsWaitAndOpensTheirPage) {
   EXPECT_TRUE(has_row(page));
 }
 
+// The waste page's stock card: what the record takes out of stock, its cost as unsigned money in
+// the session's currency when the core counts one, and the note when some ingredients have no
+// cost.
+TEST_F(TillTabTest, TheWastePreviewShowsItsCostInTheSessionsCurrencyAndSaysWhenItIsPartial) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
+  own_till(false);
+  core_bridge::SessionSnapshot session = testing::session_of("u1");
+  session.currency_code = QStringLiteral("SAR");
+  fake.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
+  fake.answer(tf::can_record_waste, true);
+  core_bridge::WasteItemView latte;
+  latte.id = QStringLiteral("i1");
+  latte.name = QStringLiteral("Latte");
+  fake.answer(tf::waste_items, QList<core_bridge::WasteItemView>{latte});
+  fake.answer(tf::waste_reasons, QList<core_bridge::WasteReasonView>{{QStringLiteral("spoiled"), QStringLiteral("Spoiled")}});
+  fake.answer(tf::format_money, QStringLiteral("SAR 21.50"));
+  struct Case {
+    const char* name;
+    std::optional<qint64> cost;
+    bool partial;
+  } cases[] = {{"costed", 2150, false}, {"partly costed", 2150, true}, {"no cost", std::nullopt, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core_bridge::WastePreviewView preview;
+    preview.lines = {core_bridge::WasteLineView{QStringLiteral("Milk"), 0.25, QStringLiteral("l")}};
+    preview.value_minor = c.cost;
+    preview.value_partial = c.partial;
+    preview.decision.decision = QStringLiteral("allow");
+    fake.answer(tf::preview_waste, preview);
+    show();
+    QQuickItem* link = shown("till-open-waste");
+    ASSERT_TRUE(link);
+    QMetaObject::invokeMethod(link, "tapped");
+    QObject* stack = root->property("stack").value<QObject*>();
+    ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+    QObject* waste = stack->property("currentItem").value<QObject*>()->property("model").value<QObject*>();
+    ASSERT_TRUE(waste);
+    EXPECT_EQ(shown("waste-preview"), nullptr) << "nothing picked: no stock card";
+    QMetaObject::invokeMethod(waste, "pick", Q_ARG(int, 0));
+    waste->setProperty("quantity", QStringLiteral("2"));
+    ASSERT_TRUE(wait_for([&] { return shown("waste-preview") != nullptr; }));
+    QQuickItem* cost = shown("waste-cost");
+    EXPECT_EQ(cost != nullptr, c.cost.has_value());
+    if (cost) {
+      EXPECT_EQ(cost->property("text").toString(), QStringLiteral("SAR 21.50"));
+      const auto asked = fake.last(tf::format_money);
+      EXPECT_EQ(asked.arg(QStringLiteral("amount_minor")).toLongLong(), 2150);
+      EXPECT_EQ(asked.arg(QStringLiteral("currency_code")).toString(), QStringLiteral("SAR"));
+      EXPECT_FALSE(asked.arg(QStringLiteral("plus_sign")).toBool()) << "without a sign";
+    }
+    QQuickItem* partial = shown("waste-value-partial");
+    EXPECT_EQ(partial != nullptr, c.partial);
+    if (partial) EXPECT_EQ(partial->property("text").toString(), QStringLiteral("Some ingredients have no cost"));
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // The tab's pages in both themes and languages at both sizes, matched with their references: the
 // open-till form (plain, a reason asked, open elsewhere, locked, open bills, the sync strip running
 // and stale), the drawer home (figures, hidden, offline), the pay-out's confirm and the punch sheet.

@@ -82,10 +82,19 @@ Item {
         incoming.clearError()
         charge({ kind: "online", order: row.order })
     }
+    // After a sale the orders are read again (the screen then refreshes the shell); the next charge
+    // waits for the read.
     function chargeEnded(outcome) {
-        charging = false
-        if (outcome !== undefined && outcome !== null && outcome !== false)
-            incoming.reloadAfterSale()
+        if (outcome === undefined || outcome === null || outcome === false) {
+            charging = false
+            return
+        }
+        charging = true
+        incoming.reloadAfterSale()
+    }
+    Connections {
+        target: segment.incoming
+        function onSaleReread() { segment.charging = false }
     }
 
     function firstRead() { incoming.loadDeliveryOrders() }

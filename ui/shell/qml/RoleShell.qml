@@ -335,6 +335,7 @@ Item {
             id: queue
             shared: shell.model.shared
             ownTill: shell.model.hasOwnOpenTill
+            shellState: shell.model.shell
             segment: shell.model.queueSegment
             showsKitchen: shell.container && shell.container.kitchenRouting ? shell.container.kitchenRouting.tillShowsKitchen : false
             pull: (done) => shell.model.pullFromServer(done)
