@@ -235,7 +235,7 @@ TEST_F(TabsInShell, TheTillTabsOpenBillsBannerWordsTheCoresTimeAndWarnsOfAnOldBi
   const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
   const core_bridge::OpenBillsNoticeView notice = till::testing::open_bills_notice_fixture();
   fake.answer(kOpenBillsNotice, std::optional<core_bridge::OpenBillsNoticeView>(notice));
-  fake.answer(kFormatStamp, QStringLiteral("29 Dec 09:30 AM"));
+  fake.answer(kFormatStamp, till::testing::open_bills_since_text(false));
   for (const bool own : {false, true}) {
     SCOPED_TRACE(own ? "drawer home" : "open-till form");
     fake.reply_to(fn::own_open_till,
@@ -250,7 +250,7 @@ TEST_F(TabsInShell, TheTillTabsOpenBillsBannerWordsTheCoresTimeAndWarnsOfAnOldBi
     QQuickItem* banner = find(name);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !banner->property("text").toString().isEmpty(); }, 60000));
     const QString text = banner->property("text").toString();
-    EXPECT_EQ(text, QStringLiteral("\u20662\u2069 bills left open since \u206829 Dec 09:30 AM\u2069 \u00B7 "
+    EXPECT_EQ(text, QStringLiteral("\u20662\u2069 bills left open since \u2068Dec 29 \u00B7 09:30 AM\u2069 \u00B7 "
                                    "\u20661\u2069 older than \u20664\u2069h"))
         << text.toStdString();
     EXPECT_EQ(banner->property("tone").toString(), QStringLiteral("warning"));
@@ -290,6 +290,7 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
     ASSERT_TRUE(till::testing::core_stamp_form(o.created_at)) << "fixtures speak the core's stamps";
   }
   fake.answer(kListDeliveryOrders, QList<core_bridge::DeliveryOrderView>{received, preparing, ready});
+  ASSERT_TRUE(::velto::ui::testing::core_clock_text_form(QStringLiteral("11:50 AM"), false));
   fake.answer(kFormatTime, QStringLiteral("11:50 AM"));
   for (const QSize size : {QSize(1920, 1080), QSize(390, 844)}) {
     SCOPED_TRACE(size.width());
@@ -315,14 +316,15 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return texts().join(u'|').contains(QStringLiteral("Karim")); }, 60000));
     const QString all = texts().join(u'|');
     const QString clock = QStringLiteral("\u206611:50 AM\u2069");
+    const QString ready_clock = QStringLiteral("\u206811:50 AM\u2069");
     if (size.width() > 600) {
       EXPECT_TRUE(texts().contains(QStringLiteral("Time"), Qt::CaseInsensitive)) << all.toStdString();
       EXPECT_TRUE(texts().contains(clock) || texts().contains(QStringLiteral("11:50 AM"))) << all.toStdString();
-      EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash \u00B7 Ready by ") + clock)) << all.toStdString();
-      EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash \u00B7 Ready at ") + clock)) << all.toStdString();
+      EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash \u00B7 Ready by ") + ready_clock)) << all.toStdString();
+      EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash \u00B7 Ready at ") + ready_clock)) << all.toStdString();
       EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash|"))) << "no ready part before accepting";
     } else {
-      EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash \u00B7 Ready at ") + clock + QStringLiteral(" \u00B7 ")))
+      EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash \u00B7 Ready at ") + ready_clock + QStringLiteral(" \u00B7 ")))
           << "the phone's second line: the channel line, then the time: " << all.toStdString();
     }
     // Each order's placing time and its ready time (the ready one's, else the due one's) went to

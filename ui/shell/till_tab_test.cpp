@@ -189,14 +189,16 @@ TEST_F(TillTabTest, WithoutAnOwnTillTheOpenTillFormShowsItsNotices) {
 TEST_F(TillTabTest, TheOpenBillsBannerWordsTheTimeAndWarnsOfOldBills) {
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
-  fake.answer(tf::format_stamp, QStringLiteral("Tue 09:30"));
+  const QString since = till::testing::open_bills_since_text(false);
+  ASSERT_TRUE(::velto::ui::testing::core_day_stamp_text_form(since, false)) << "the core's form";
+  fake.answer(tf::format_stamp, since);
   struct Case {
     const char* name;
     bool since, oldest;
     qint64 old;
     const char* time;
-  } cases[] = {{"since and old", true, true, 1, "Tue 09:30"},
-               {"oldest only", false, true, 0, "Tue 09:30"},
+  } cases[] = {{"since and old", true, true, 1, "Dec 29 \u00B7 09:30 AM"},
+               {"oldest only", false, true, 0, "Dec 29 \u00B7 09:30 AM"},
                {"no time", false, false, 2, "\u2014"}};
   for (const bool has : {false, true}) {
     for (const auto& c : cases) {
@@ -364,7 +366,7 @@ TEST_F(TillTabTest, TheForceCloseAsksWithThePanelsTitleAndGivesItAsTheReason) {
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
   own_till(false);
-  fake.answer(tf::format_stamp, QStringLiteral("Tue 07:45"));
+  fake.answer(tf::format_stamp, QStringLiteral("Dec 29 \u00B7 07:45 AM"));
   core_bridge::TillElsewhereView there;
   there.till_id = QStringLiteral("t-far");
   there.device_code = QStringLiteral("T2-12");
@@ -376,7 +378,7 @@ TEST_F(TillTabTest, TheForceCloseAsksWithThePanelsTitleAndGivesItAsTheReason) {
   const QString body = shown("till-elsewhere-body")->property("text").toString();
   EXPECT_TRUE(body.contains(QStringLiteral("T2-12"))) << body.toStdString();
   EXPECT_FALSE(body.contains(QStringLiteral("\u00B7"))) << "a code alone, without a label";
-  EXPECT_TRUE(shown("till-elsewhere-since")->property("text").toString().contains(QStringLiteral("Tue 07:45")));
+  EXPECT_TRUE(shown("till-elsewhere-since")->property("text").toString().contains(QStringLiteral("Dec 29 \u00B7 07:45 AM")));
   QQuickItem* panel = shown("open-till-elsewhere");
   const auto confirm_of = [&]() -> QQuickItem* {
     QQuickItem* primary = shown("modal-primary");
@@ -870,7 +872,7 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
          there.device_code = QStringLiteral("T2-12");
          there.opened_at = QStringLiteral("2026-12-29T07:45:00+02:00");
          fake.answer(tf::check_till_elsewhere, std::optional<core_bridge::TillElsewhereView>(there));
-         fake.answer(tf::format_stamp, ar ? QStringLiteral("٢٩ ديسمبر ٠٧:٤٥ ص") : QStringLiteral("29 Dec 07:45 AM"));
+         fake.answer(tf::format_stamp, ar ? QStringLiteral("29 ديسمبر \u00B7 07:45 ص") : QStringLiteral("Dec 29 \u00B7 07:45 AM"));
        },
        {}},
       {"open-locked",
@@ -891,7 +893,7 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
          own_till(false);
          fake.answer(tf::open_bills_notice,
                      std::optional<core_bridge::OpenBillsNoticeView>(till::testing::open_bills_notice_fixture()));
-         fake.answer(tf::format_stamp, ar ? QStringLiteral("٢٩ ديسمبر ٠٩:٣٠ ص") : QStringLiteral("29 Dec 09:30 AM"));
+         fake.answer(tf::format_stamp, till::testing::open_bills_since_text(ar));
        },
        {}},
       {"open-sync-running",
