@@ -28,7 +28,8 @@ inline bool core_clock_text_form(const QString& text, bool arabic) {
 // day ("Dec 29"; in Arabic the day, then the month's name), " · " and the clock.
 inline bool core_day_stamp_text_form(const QString& text, bool arabic) {
   static const QRegularExpression en(QStringLiteral("^[A-Z][a-z]{2} \\d{1,2} \u00B7 \\d{2}:\\d{2} (AM|PM)$"));
-  static const QRegularExpression ar(QStringLiteral("^\\d{1,2} [\u0600-\u06FF]+ \u00B7 \\d{2}:\\d{2} (\u0635|\u0645)$"));
+  static const QRegularExpression ar(
+      QStringLiteral("^\\d{1,2} [\u0600-\u06FF]+ \u00B7 \\d{2}:\\d{2} (\u0635|\u0645)$"));
   return (arabic ? ar : en).match(text).hasMatch();
 }
 
