@@ -8,7 +8,8 @@ import Velto.Queue
 // details stand in a pane beside the table, with its footer: the notice, the ready-in chips,
 // the primary act, decline or cancel. Elsewhere a row tap opens the details in a sheet (with the
 // charge bar when charging is next), and a phone has the accepting chips under the list.
-// Charging is a signal the shell routes; one charge at a time until `chargeEnded`.
+// Charging is a signal the shell routes; one charge at a time until `chargeEnded` (after a sale,
+// until the orders were read again).
 Item {
     id: segment
     objectName: "queue-online"

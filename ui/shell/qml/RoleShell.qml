@@ -131,9 +131,10 @@ Item {
             openingTill = false
             if (!from || !from.visible)
                 return
-            if (state.hasOwnOpenTill)
-                model.shared.ticks.tillAlreadyOpen.bump()
-            else
+            if (state.hasOwnOpenTill) {
+                if (model.shared)
+                    model.shared.ticks.tillAlreadyOpen.bump()
+            } else
                 VeltoPages.push(from, page)
         })
     }
