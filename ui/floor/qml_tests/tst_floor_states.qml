@@ -80,8 +80,17 @@ Item {
             testClock.advance(400)
             return shell
         }
+        // A tap once the item has come to rest (a plan or pane just shown may lay itself out again).
         function tap(item) {
             verify(item, "an item to tap")
+            let last = null
+            let still = 0
+            tryVerify(() => {
+                const at = item.mapToItem(null, 0, 0)
+                still = last !== null && at.x === last.x && at.y === last.y ? still + 1 : 0
+                last = at
+                return still >= 3
+            }, 5000, "at rest: " + item.objectName)
             mouseClick(item)
             testClock.advance(400)
         }
