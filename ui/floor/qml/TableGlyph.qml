@@ -55,7 +55,11 @@ Item {
     readonly property real corner: round ? Math.min(width, height) / 2 : content.corner
     readonly property string stateIcon: ({ needsClearing: "sparkle", reserved: "calendar", held: "lock",
                                            seated: "users", bill: "users" })[glyphState] || ""
-    readonly property string haloMode: selected || moving ? "ring" : (ready ? "ready" : (moveTarget ? "ring" : ""))
+    // What surrounds the table: a table the moved party can go to glows with a thin ring (over
+    // anything else), food ready breathes, the selected table and the party's own have a ring.
+    readonly property string haloMode: moveTarget ? "target" : (glyphState === "ready" ? "ready" : (selected || moving ? "ring" : ""))
+    // The party's own table in the info colour, a selected one in ink, else success.
+    readonly property color haloColor: moving ? Theme.info : (selected ? Theme.text : Theme.success)
     readonly property real badge: content.badge
 
     opacity: accepts ? 1 : 0.32
@@ -70,11 +74,11 @@ Item {
         height: tg.height + 2 * extent
         visible: mode !== ""
         mode: tg.haloMode
-        color: tg.selected || tg.moving ? Theme.text : (tg.haloMode === "ready" ? Theme.success : Theme.primary)
-        spread: Math.max(4, 6 * tg.scale_)
+        color: tg.haloColor
+        spread: 5 * Math.min(1.4, Math.max(0.8, tg.scale_))
         radius: tg.corner
         circle: tg.round
-        strokeWidth: 2
+        strokeWidth: 3 * Math.min(1.3, Math.max(0.8, tg.scale_))
         SequentialAnimation on opacity {
             running: tg.ready && !Motion.reduced
             loops: 4
@@ -102,10 +106,11 @@ Item {
         color: Qt.tint(Theme.surface, Theme.alpha(tg.stateColor, tg.fillShare))
         Behavior on color { enabled: !Motion.reduced; ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
     }
+    // The outline: thicker for food ready, thinnest in the line colour for a free table.
     FloorRing {
         anchors.fill: parent
-        color: tg.stateColor
-        strokeWidth: Math.min(4, Math.max(2, 2 * tg.scale_))
+        color: tg.glyphState === "free" ? Theme.border : tg.stateColor
+        strokeWidth: (tg.glyphState === "ready" ? 3 : (tg.glyphState === "free" ? 1.5 : 2)) * Math.min(1.4, Math.max(1, tg.scale_))
         circle: tg.round
         radius: tg.corner
         dashed: tg.urgency === "reserved"
