@@ -359,6 +359,38 @@ TEST_F(FloorControllerTest, SectionsFiltersAndTheBillActs) {
   EXPECT_EQ(bill.count(), 1);
 }
 
+// A bill page left with its table's actions selects that table; a bill settled meanwhile (gone
+// from the open tickets), or one whose table left the layout, selects nothing.
+TEST_F(FloorControllerTest, ABillsTableActionsSelectItsTableOnlyWhileBillAndTableStand) {
+  floor_is({table_at("T1", "seated"), table_at("T2", "seated")});
+  TicketView on_t1 = ticket_of("k1", QStringLiteral("T1"));
+  TicketView elsewhere = ticket_of("k9", QStringLiteral("T9"));  // a table not on this layout
+  scripted.answer(fn::list_open_tickets, QList<TicketView>{on_t1, elsewhere});
+  start();
+  order->load_open_tickets();
+  settle();
+  floor->showTableOf("k1");
+  EXPECT_EQ(floor->selected_table_id(), "T1");
+  floor->closeDetail();
+  floor->showTableOf("k9");
+  EXPECT_EQ(floor->selected_table_id(), "");
+  scripted.answer(fn::list_open_tickets, QList<TicketView>{});
+  order->load_open_tickets();
+  settle();
+  floor->showTableOf("k1");
+  EXPECT_EQ(floor->selected_table_id(), "") << "settled meanwhile: nothing opens";
+  // On a phone the table's sheet is asked for instead.
+  scripted.answer(fn::list_open_tickets, QList<TicketView>{on_t1});
+  floor.reset();
+  start(true);
+  order->load_open_tickets();
+  settle();
+  QSignalSpy sheet(floor.get(), &FloorController::sheetRequested);
+  floor->showTableOf("k1");
+  ASSERT_EQ(sheet.count(), 1);
+  EXPECT_EQ(sheet[0][0].toString(), "T1");
+}
+
 // Every state a table can be in, as the inspector, the list and the move mode show it: the glyph
 // state, the status pill's tone, the controls in order, the list's quick act (a teller's), and in
 // move mode from S whether the table takes the party.
