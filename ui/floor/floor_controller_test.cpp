@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+#include "design_system/format.h"
 #include "frame/instant.h"
 #include "order/order_test_support.h"
 
@@ -22,6 +23,7 @@ constexpr int cancel_transfer = 29;
 constexpr int fulfill_transfer = 135;
 constexpr int no_show_booking = 197;
 constexpr int seat_booking = 256;
+constexpr int format_time = 134;
 }  // namespace more
 
 const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
@@ -405,6 +407,8 @@ TEST_F(FloorControllerTest, EachTableStateHasItsPillControlsQuickActAndMoveRole)
   booked.booking_status = QStringLiteral("confirmed");
   booked.held_from = QStringLiteral("2026-03-01T09:50:00Z");
   booked.guest_name = QStringLiteral("Nour");
+  booked.starts_at = QStringLiteral("2026-03-01T10:15:00Z");
+  scripted.answer(more::format_time, QStringLiteral("10:15"));
   FloorTableStateView held = table_at("H", "held");
   floor_is({table_at("F"), seated, bill, ready, dirty, booked, held});
   TicketView on_b = ticket_of(QStringLiteral("tk-b"), QStringLiteral("B"));
@@ -459,6 +463,17 @@ TEST_F(FloorControllerTest, EachTableStateHasItsPillControlsQuickActAndMoveRole)
   EXPECT_FALSE(floor->detailOf("R").value("controls").toList().first().toMap().value("amount").toBool())
       << "a bill of nothing: no amount on Charge";
   EXPECT_TRUE(floor->detailOf("V").value("detailLine").toString().contains("Nour"));
+  // A booking due: its guest and time on the glyph's chip, in the inspector's line and in what a
+  // screen reader says; a bill's amount as its first chip.
+  const QString booking = QStringLiteral("Nour · ") + ltr(u"10:15");
+  const TableItem& v = floor->plan()->rows()[floor->plan()->indexOf("V")];
+  EXPECT_EQ(v.booking_text, booking);
+  EXPECT_EQ(v.glyph_chips.first().toMap().value("text").toString(), booking);
+  EXPECT_EQ(v.spoken, "V, tables.reserved, " + booking);
+  EXPECT_TRUE(floor->detailOf("V").value("detailLine").toString().contains(ltr(u"10:15")));
+  const TableItem& b = floor->plan()->rows()[floor->plan()->indexOf("B")];
+  EXPECT_EQ(b.glyph_chips.first().toMap().value("text").toString(), ltr(u"40.00"));
+  EXPECT_TRUE(b.glyph_chips.first().toMap().value("strong").toBool());
 
   // A waiter's floor: no charge, "Add round" first and primary.
   floor->set_teller(false);

@@ -70,7 +70,7 @@ core_bridge::FloorLayoutView layout(bool ar) {
   auto t1 = table("T1", 40, 40, "seated");
   t1.seated_at = QStringLiteral("2026-03-01T09:10:00Z");  // 50 minutes: a warning
   auto t2 = table("T2", 180, 40, "seated", "circle");
-  auto t3 = table("T3", 320, 40, "dirty");
+  auto t3 = table("T3", 320, 40, "dirty", "rect", 4, 150, 90);  // wide enough for its status word
   auto t4 = table("T4", 40, 200, "free", "rect", 6, 160, 90);
   auto t5 = table("T5", 260, 200);
   t5.booking_id = QStringLiteral("bk");
@@ -88,7 +88,7 @@ core_bridge::FloorLayoutView layout(bool ar) {
   patio.id = QStringLiteral("patio");
   patio.name = ar ? QStringLiteral("التراس") : QStringLiteral("Patio");
   l.sections = {main, patio};
-  auto t7 = table("T7", 460, 40, "held");
+  auto t7 = table("T7", 510, 40, "held");
   auto p1 = table("P1", 40, 40);
   p1.section_id = QStringLiteral("patio");
   l.tables = {t1, t2, t3, t4, t5, t6, t7, p1};
