@@ -99,6 +99,17 @@ Item {
         scale: tg.scale_
         color: Theme.alpha(tg.stateColor, 0.55)
     }
+    FloorShadow {
+        x: -extent
+        y: -extent
+        width: tg.width + 2 * extent
+        height: tg.height + 2 * extent
+        color: Theme.text
+        radius: tg.corner
+        circle: tg.round
+        occupied: tg.glyphState !== "free"
+        planScale: tg.scale_
+    }
     Rectangle {
         objectName: "table-box-" + tg.tableId
         anchors.fill: parent
