@@ -165,6 +165,28 @@ Item {
             compare(find(detail, "floor-detail-bill").visible, data.bill !== null)
         }
 
+        // The guest stepper starts at the table's seats within 1..20 and stays within 1..99; another
+        // table starts from its own seats again.
+        function test_the_guest_stepper_data() {
+            return [{ tag: "no seats", seats: 0, start: 1 }, { tag: "four", seats: 4, start: 4 },
+                    { tag: "thirty", seats: 30, start: 20 }]
+        }
+        function test_the_guest_stepper(data) {
+            const shell = open([{ id: "A", seats: data.seats }, { id: "B", seats: 2 }], [])
+            tap(shown(shell, "table-A"))
+            const detail = shown(shell, "floor-detail")
+            tryCompare(find(detail, "floor-detail-label"), "text", "A")
+            const stepper = shown(detail, "floor-detail-covers")
+            compare(stepper.value, data.start)
+            compare(stepper.min, 1)
+            compare(stepper.max, 99)
+            stepper.requested(data.start + 1)
+            compare(stepper.value, data.start + 1)
+            tap(shown(shell, "table-B"))
+            tryCompare(find(detail, "floor-detail-label"), "text", "B")
+            compare(stepper.value, 2)
+        }
+
         // Moving S's party: a free table and an occupied one (a swap) can take it and glow; a table
         // to clear or a booking due cannot, stands at 32 % and is announced as not enabled.
         function test_a_moves_targets_and_refusals() {
