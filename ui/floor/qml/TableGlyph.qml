@@ -3,12 +3,14 @@ import Velto.DesignSystem
 import Velto.Floor
 import "FloorTone.js" as Tone
 
-// One table of the plan: its chairs, shape tinted in its state's colour, outline (hatched when it
-// needs clearing), the state's icon, label, chips with the most useful facts (seats; the time
-// seated; the bill's amount from 1; the status word of a table to clear; a booking's name and time;
-// a held order's name), corner badges (guests, food ready, not yet sent) and the halo of selection,
-// moves, the tables a moved party can go to and ready food. A held table has the warning's look; a
-// table a moved party cannot go to stands at 32 %. Its spoken label is its label and state.
+// One table of the plan: its shadow, chairs, shape tinted in its state's colour, outline (hatched
+// when it needs clearing), the state's icon row, label and as many chips as its box holds (seats;
+// the time seated in its wait's tone; the bill's amount from 1; the status word of a table to clear;
+// a booking's name and time; a held order's name), corner badges (guests, food ready, not yet sent)
+// and the halo (a ring for the selected table and the party being moved, a glow for the tables that
+// party can go to, a breathing glow for food ready). Sizes follow the plan's scale (FloorRules). A
+// table the moved party cannot go to stands at 32 % and is announced as not enabled; what a screen
+// reader says is the table's label, state and facts.
 Item {
     id: tg
     objectName: "table-" + tableId
