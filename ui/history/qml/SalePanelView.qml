@@ -318,7 +318,7 @@ Item {
                 objectName: "sale-reprint"
                 width: firstRow.each
                 visible: firstRow.reprintShown
-                variant: "outline"
+                variant: "secondary"
                 glyph: root.width < 480 ? "" : "printer"
                 label: root.tr("history.reprint")
                 hasLongPress: true
