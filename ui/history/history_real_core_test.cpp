@@ -253,6 +253,11 @@ TEST(HistoryRealCore, ASplitSaleNamesEachLegWhereverItsPaymentIsShown) {
   const auto& item = (*items)[0];
   ASSERT_TRUE(await_reply(api::cart_add(core, std::nullopt, item.id, item.name, item.base_price_minor), &error))
       << error.toStdString();
+  // The service is away from here on: the bill's commands wait in the outbox (a replay the fake
+  // service refused would drop the bill before it is read).
+  velto::testing::Reply away;
+  away.status = 503;
+  real.cloud().set_reply("POST", "/sync/replay", away);
   ASSERT_TRUE(await_reply(api::fire_ticket(core, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                            std::nullopt),
                           &error))
