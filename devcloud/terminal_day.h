@@ -817,6 +817,15 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   EXPECT_TRUE(t.property_of(QStringLiteral("done-detail"), "text").toString().startsWith(paid_with))
       << t.property_of(QStringLiteral("done-detail"), "text").toString().toStdString();
   walk.shot("bill-charged");
+  // At the printer after the two rounds' chits: the bill's receipt, then the drawer's kick for its
+  // cash leg (ESC p).
+  ASSERT_TRUE(jobs_at(printer, 5)) << "the split's receipt and the drawer's kick at the sink";
+  {
+    const std::vector<std::string> printed = printer.received();
+    EXPECT_EQ(printed[3].substr(0, 2), std::string("\x1b@")) << "the bill's receipt";
+    EXPECT_GT(printed[3].size(), 10000u) << "the receipt carries its raster";
+    EXPECT_EQ(printed[4].substr(0, 2), std::string("\x1bp")) << "the cash leg opened the drawer";
+  }
 
   // T1 cleaned from the done card: its "Cleared" is the settled bill's one ask (no prompt to clean
   // the table follows); the card closes, and the floor shows T1 free.
