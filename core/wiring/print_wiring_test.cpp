@@ -151,6 +151,39 @@ TEST_F(PrintCallsTest, ReceiptBytesFollowTheTerminalsPaperAndOptions) {
   EXPECT_NE(render_receipt_bytes(*core, r, "Corner", "EGP", PrinterBrand::epson), stubless);
 }
 
+// The receipt is headed by the business's name where the branch's settings carry one, with the
+// branch under it; without one (no record, no name, a blank one) by the branch alone. In either
+// language.
+TEST_F(PrintCallsTest, TheReceiptIsHeadedByTheBusinessWhereTheSettingsNameIt) {
+  set("device_config", R"({"branch_id":"b-1"})");
+  const auto settings = [&](std::string_view data) {
+    auto locked = core->store().store_lock();
+    ASSERT_TRUE(locked.conn().execute("INSERT OR REPLACE INTO sync_rows(type, id, branch_id, seq, data) "
+                                      "VALUES ('branch_settings', 'b-1', 'b-1', 1, ?1)",
+                                      data));
+  };
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    core->set_locale(language);
+    print::ReceiptLabels labels = print::receipt_labels(language, 0.14, print::branch_tz(core->store()));
+    labels.shop_name = "Zamalek";
+    labels.currency = "EGP";
+    labels.footer = receipt_footer(*core);
+    const print::MonoRaster branch_only = print::render_receipt_raster(small_receipt(), labels, std::nullopt, 576);
+    labels.business_name = "Nile Bean Caf\u00e9";
+    const print::MonoRaster headed = print::render_receipt_raster(small_receipt(), labels, std::nullopt, 576);
+    EXPECT_GT(headed.rows, branch_only.rows);
+    const auto printed = [&] { return escpos_raster(render_receipt_bytes(*core, small_receipt(), "Zamalek", "EGP", PrinterBrand::epson), 576); };
+    EXPECT_EQ(printed(), branch_only);
+    settings(R"({"id":"b-1","name":"Zamalek","org_name":"  Nile Bean Caf\u00e9 "})");
+    EXPECT_EQ(printed(), headed);
+    settings(R"({"id":"b-1","name":"Zamalek","org_name":"   "})");
+    EXPECT_EQ(printed(), branch_only);
+    settings(R"({"id":"b-1","name":"Zamalek","org_name":7})");
+    EXPECT_EQ(printed(), branch_only);
+  }
+}
+
 TEST_F(PrintCallsTest, PrinterBytesReachANetworkPrinterUnchanged) {
   testing::PrinterSink sink;
   const std::string receipt = render_receipt_bytes(*core, small_receipt(), "Corner", "EGP", PrinterBrand::epson);
