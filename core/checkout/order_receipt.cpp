@@ -9,9 +9,9 @@
 #include "core/delivery/delivery_detail_view.h"
 #include "core/ledger_ops/local_receipt.h"
 #include "core/ledger_ops/order_detail_view.h"
+#include "core/menu/payment_methods.h"
 #include "core/orders/api_get_order.h"
 #include "core/orders/order_detail.h"
-#include "core/menu/payment_methods.h"
 #include "core/text/catalog.h"
 #include "rules/member.h"
 #include "rules/text.h"
@@ -66,8 +66,8 @@ std::optional<std::int64_t> rung_up_number(std::string_view ref) {
 }  // namespace
 
 api::ReceiptView receipt_view_of_order(const api::OrderFull& order, std::string_view locale) {
-  api::ReceiptView view = delivery::receipt_view_from_order(order, locale, ledger_ops::order_display_lines(order, locale),
-                                                            ledger_ops::order_deal_views(order, locale));
+  api::ReceiptView view = delivery::receipt_view_from_order(
+      order, locale, ledger_ops::order_display_lines(order, locale), ledger_ops::order_deal_views(order, locale));
   // A reprint reads its reference in the form the sale's first paper had, the terminal's code and
   // the number it was rung up under ("495-1"), also after the service numbered the sale anew (a
   // sale sent on later, from offline, gets the service's next number): a display number the

@@ -24,8 +24,7 @@ class OrderReceiptTest : public test::OrderActsFixture {
   void online() {
     core->session().update([](session::SessionState& s) { s.snapshot.online = true; });
   }
-  void serve_order(std::string path,
-                   std::string legs = R"([{"amount":1140,"is_cash":false,"method":"card"}])",
+  void serve_order(std::string path, std::string legs = R"([{"amount":1140,"is_cash":false,"method":"card"}])",
                    std::string_view fields = "{}") {
     json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
     const json::Value extra = j(std::string(fields));

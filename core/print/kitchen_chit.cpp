@@ -133,7 +133,9 @@ MonoRaster layout_kitchen_chit(const KitchenSlip& chit, const ChitTexts& texts, 
     const KitchenSlipItem& item = chit.items[i];
     if (i > 0) gap(8);
     // The count and its sign read left to right in either language, as on the receipt.
-    draw_row(canvas, ltr_isolated(std::to_string(printed_qty(item.qty)) + "\u00d7") + " " + name_with_size(item.name, item.size_label),
+    draw_row(canvas,
+             ltr_isolated(std::to_string(printed_qty(item.qty)) + "\u00d7") + " " +
+                 name_with_size(item.name, item.size_label),
              "", 38, 700);
     if (present(item.combo_label)) draw_text(canvas, "\u00bb " + trimmed(*item.combo_label), 26, 700, 16);
     for (const std::string& mod : item.modifiers)

@@ -281,7 +281,8 @@ void layout_receipt(PrintCanvas& canvas, const api::ReceiptView& r, const Receip
   boxed_number(canvas, receipt_order_number(r));
   draw_centered(canvas, "Cairo", format_time_in_tz(labels.zone, r.created_at, "%d/%m/%Y %I:%M %p", labels.language),
                 26, 700);
-  if (!r.display_number.empty()) draw_centered(canvas, "Cairo", labels.ref + " " + ltr_isolated(r.display_number), 26, 700);
+  if (!r.display_number.empty())
+    draw_centered(canvas, "Cairo", labels.ref + " " + ltr_isolated(r.display_number), 26, 700);
   rule(canvas);
 
   if (r.is_delivery) {

@@ -248,8 +248,8 @@ TEST(ReceiptLayout, AReferenceReadsLeftToRightAfterACaptionInEitherLanguage) {
 TEST(ReceiptLayout, EveryLineWritesItsQuantityInTheOneForm) {
   const auto one_line = [](std::int64_t qty, std::int64_t total, std::int64_t addon_price) {
     api::ReceiptView r = plain_receipt();
-    api::ReceiptLineView line{.name = "Cappuccino", .qty = qty, .size_label = "Large", .line_total_minor = total,
-                              .kind = "item"};
+    api::ReceiptLineView line{
+        .name = "Cappuccino", .qty = qty, .size_label = "Large", .line_total_minor = total, .kind = "item"};
     line.addons = {mod("Syrup", addon_price)};
     r.lines = {line};
     return r;
@@ -259,7 +259,8 @@ TEST(ReceiptLayout, EveryLineWritesItsQuantityInTheOneForm) {
       SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
       const bool rtl = std::string_view(language) == "ar";
       // A line of one: 80.00 and a +15.00 add-on, 95.00 in all; the same line with a free add-on.
-      EXPECT_EQ(render(one_line(1, 9500, 1500), language, width).rows, render(one_line(1, 9500, 0), language, width).rows);
+      EXPECT_EQ(render(one_line(1, 9500, 1500), language, width).rows,
+                render(one_line(1, 9500, 0), language, width).rows);
       // A line of 2 at 95.00 each: priced, and plain (its total does not divide).
       const MonoPicture priced = picture(render(one_line(2, 19000, 1500), language, width));
       const MonoPicture plain = picture(render(one_line(2, 19001, 1500), language, width));

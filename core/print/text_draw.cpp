@@ -116,8 +116,9 @@ void draw_addon_line(PrintCanvas& canvas, const AddonPrint& addon, std::string_v
     return;
   }
   const std::int32_t ind = canvas.scaled(static_cast<float>(indent));
-  const TextBlock price = layout_text(canvas, "Cairo", own_direction(canvas, "+" + money_text(addon.price_minor, currency)),
-                                     26, 700, canvas.width - 2 * canvas.margin);
+  const TextBlock price =
+      layout_text(canvas, "Cairo", own_direction(canvas, "+" + money_text(addon.price_minor, currency)), 26, 700,
+                  canvas.width - 2 * canvas.margin);
   const float pw = price.width();
   const std::int32_t name_wrap = canvas.width - (ceil_i32(pw) + ind + 2 * canvas.margin + canvas.scaled(12));
   const TextBlock name_block = layout_text(canvas, "Cairo", name, 26, 700, name_wrap);

@@ -267,8 +267,8 @@ std::vector<TillReportRow> till_report_rows(const till::TillReportView& v, std::
   out.total_row(l.total_collected, out.money(v.total_payments));
   out.detail_row(l.transactions, wide_decimal(count));
   if (v.refunds_count > 0 || v.refunds != 0) {
-    out.figure_row(l.refunds + std::string(kMiddleDot) + print::ltr_isolated(wide_decimal(v.refunds_count)), out.signed_money(-i128{v.refunds}),
-                   -i128{v.refunds});
+    out.figure_row(l.refunds + std::string(kMiddleDot) + print::ltr_isolated(wide_decimal(v.refunds_count)),
+                   out.signed_money(-i128{v.refunds}), -i128{v.refunds});
   }
 
   out.section_break();
@@ -303,7 +303,8 @@ std::vector<TillReportRow> till_report_rows(const till::TillReportView& v, std::
     out.section_break();
     out.heading(l.orders);
     for (const ledger_ops::OrderSummaryView& o : orders) {
-      out.detail_row(print::ltr_isolated(order_reference(o)) + "  " + out.time(o.created_at, kClock), out.money(o.total_amount));
+      out.detail_row(print::ltr_isolated(order_reference(o)) + "  " + out.time(o.created_at, kClock),
+                     out.money(o.total_amount));
       if (!o.payment_method.empty()) out.detail_line(o.payment_method, 16);
       if (o.status == "voided") out.detail_line(l.voided, 16);
     }
@@ -355,9 +356,12 @@ std::string till_report_bytes(store::Store& store, std::string_view language, co
   const TillReportLabels labels = till_report_labels(language, zone);
   const session::DeviceConfig config = session::device_config_load(store);
   const print::Paper paper = print::printer_paper(config.printer_transport, config.printer_paper_dots);
-  // Each order names its payment as people read it: the method's label, every leg of a split.
+  // Each payment method and each order names its payment as people read it, in the report's
+  // language: the method's label, every leg of a split.
   std::vector<ledger_ops::OrderSummaryView> named = orders;
   const auto methods = menu::cached_payment_methods(store);
+  for (till::TillReportPaymentLine& p : report.payments)
+    if (!p.method.empty()) p.method = menu::lookup_payment_method_label(methods, p.method, language);
   for (ledger_ops::OrderSummaryView& o : named) {
     if (o.payment_legs.size() < 2) {
       if (!o.payment_method.empty()) o.payment_method = menu::lookup_payment_method_label(methods, o.payment_method, language);
