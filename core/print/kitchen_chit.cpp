@@ -154,10 +154,10 @@ MonoRaster layout_kitchen_chit(const KitchenSlip& chit, const ChitTexts& texts, 
     }
   }
   separator();
-  draw_centered(canvas, "Cairo",
-                present(chit.ticket_ref)
-                    ? ltr_isolated(trimmed(*chit.ticket_ref)) + "  " + first_strong_isolated(chit.printed_at)
-                    : chit.printed_at,
+  // The ticket's code left to right, the time in its own direction ("11:40 AM" stays so on an
+  // Arabic chit, "11:40 ص" reads right to left).
+  const std::string time = chit.printed_at.empty() ? std::string() : first_strong_isolated(chit.printed_at);
+  draw_centered(canvas, "Cairo", present(chit.ticket_ref) ? ltr_isolated(trimmed(*chit.ticket_ref)) + "  " + time : time,
                 26, 400);
   if (present(chit.staff_name)) draw_centered(canvas, "Cairo", trimmed(*chit.staff_name), 26, 400);
   canvas.y += canvas.end_gap;
