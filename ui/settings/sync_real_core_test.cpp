@@ -83,12 +83,17 @@ struct Replay {
   enum Mode : int { unreachable, applying, refusing };
   std::shared_ptr<std::atomic<int>> mode = std::make_shared<std::atomic<int>>(applying);
   std::shared_ptr<velto::testing::ReplayStandIn> service = std::make_shared<velto::testing::ReplayStandIn>();
+  // The replay requests answered while applying: counted where they are answered, so that a drain
+  // of the core's own, between the test's switch and its next step, is counted with the rest.
+  std::shared_ptr<std::atomic<int>> applying_requests = std::make_shared<std::atomic<int>>(0);
 
   explicit Replay(velto::testing::FakeCloud& cloud) {
     cloud.script("GET", "/health", velto::testing::Reply{.status = 200, .body = "{}"});
-    cloud.script("POST", "/sync/replay", [mode = mode, service = service](const velto::testing::Request& r) {
+    cloud.script("POST", "/sync/replay", [mode = mode, service = service,
+                                          count = applying_requests](const velto::testing::Request& r) {
       switch (mode->load()) {
         case applying:
+          ++*count;
           return service->handle(r);
         case refusing:
           return velto::testing::Reply{.status = 403, .body = R"({"error":"forbidden","detail":"no"})"};
@@ -110,13 +115,6 @@ QStringList ops(const QList<core_bridge::OutboxItemView>& items) {
   return out;
 }
 
-int replays(velto::testing::FakeCloud& cloud) {
-  const auto requests = cloud.requests();
-  return static_cast<int>(std::count_if(requests.begin(), requests.end(), [](const velto::testing::Request& r) {
-    return r.method == "POST" && r.path == "/sync/replay";
-  }));
-}
-
 TEST(SyncRealCore, AQueuedSaleWaitsAndOnePushSendsIt) {
   RealCore real;
   ASSERT_TRUE(real.start().valid());
@@ -136,12 +134,14 @@ TEST(SyncRealCore, AQueuedSaleWaitsAndOnePushSendsIt) {
   EXPECT_TRUE(sync.stuck().isEmpty());
   EXPECT_FALSE(sync.all_clear());
 
+  // Nothing is answered while unreachable, so the count starts from nought before the switch; the
+  // core's own retry may then come before the push, and the two together still send it once.
+  replay.applying_requests->store(0);
   replay.mode->store(Replay::applying);
-  real.cloud().clear_log();
   sync.syncNow();
   ASSERT_TRUE(settle_until([&] { return !sync.pushing() && sync.all_clear(); }))
       << "left: " << ops(sync.outbox()).join(',').toStdString();
-  EXPECT_EQ(replays(real.cloud()), 1);
+  EXPECT_EQ(replay.applying_requests->load(), 1);
   EXPECT_EQ(replay.service->applied().size(), 2u);  // the opening, then the sale
 }
 

@@ -15,6 +15,9 @@ Flickable {
     property string actionLabel
     property bool actionBusy: false
     signal action()
+    // Unless it is given a height (or fills an area), it is as tall as what it shows: a state only
+    // centred or given a width is drawn whole, never clipped to nothing.
+    implicitHeight: column.implicitHeight + 48
     contentHeight: Math.max(height, column.implicitHeight + 48)
     contentWidth: width
     boundsBehavior: Flickable.StopAtBounds

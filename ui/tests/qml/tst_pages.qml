@@ -38,6 +38,23 @@ Item {
             Item { id: chrome; objectName: "chrome-button" }
         }
     }
+    // An empty state placed as screens place it: only centred and given a width, or filling an area.
+    Component {
+        id: centredStateC
+        Item {
+            anchors.fill: parent
+            property alias state: state
+            EmptyState { id: state; anchors.centerIn: parent; width: 320; glyph: "checkCircle"; title: "All calm"; message: "No table needs you now." }
+        }
+    }
+    Component {
+        id: filledStateC
+        Item {
+            width: 400; height: 500
+            property alias state: state
+            EmptyState { id: state; anchors.fill: parent; title: "Nothing here" }
+        }
+    }
     Component {
         id: pullC
         VeltoRefresh {
@@ -69,6 +86,18 @@ Item {
             return null
         }
 
+        // A state with no height of its own is as tall as what it shows (it scrolls and clips, so a
+        // height of nought would draw nothing); one given an area keeps the area.
+        function test_an_empty_state_shows_whole_where_it_is_only_centred() {
+            const centred = createTemporaryObject(centredStateC, root)
+            const badge = find(centred.state, "empty-badge")
+            verify(centred.state.height > badge.height + 40, "height " + centred.state.height)
+            compare(centred.state.height, centred.state.implicitHeight)
+            const top = badge.mapToItem(centred.state, 0, 0).y
+            verify(top >= 0 && top + badge.height <= centred.state.height)
+            const filled = createTemporaryObject(filledStateC, root)
+            compare(filled.state.height, 500)
+        }
         function test_scaffold_without_title_has_no_header() {
             const s = createTemporaryObject(scaffoldC, root)
             verify(!find(s, "velto.page.header").visible)
