@@ -22,12 +22,12 @@ namespace {
 //    and the deal cuts the sale names on it.
 // 2. A deal whose named cuts come to less than its discount (a service may record a deal's lines
 //    without their cuts) takes the rest off its own lines, pro rata to their weights.
-// 3. The goods the sale charged, its subtotal (after every deal, comp and reward) less its bill
-//    discount, are spread over the weights the way a refund's amount is spread over its lines
-//    (allocate_refund_amount: by weight, toward zero, never above a line's weight).
-// So a line carries its share of the bill discount and of its deals, a sale without either keeps
-// each line at its value, and the lines never come to more than the goods were charged. Tax and
-// service charge added on top of the goods, and the delivery fee, are no line's.
+// 3. What the sale charged, its total less its delivery fee, is spread over the weights as a
+//    refund's amount is spread over its lines: weight x charged / the weights' sum, toward zero.
+// So a line carries its share of the bill discount and of its deals, and of the tax and service
+// charge added on top of the goods; a sale with none of them keeps each line at its value; the
+// lines never come to more than the sale charged, so a sale given back line by line gives back
+// what was paid, less the odd minor units the rounding leaves to an amount refund.
 std::vector<std::int64_t> paid_per_line(const api::OrderFull& order) {
   constexpr i128 kMax = std::numeric_limits<std::int64_t>::max();
   std::vector<std::int64_t> weights(order.items.size(), 0);
@@ -64,9 +64,12 @@ std::vector<std::int64_t> paid_per_line(const api::OrderFull& order) {
       for (std::size_t k = 0; k < at.size(); ++k) weights[at[k]] = std::max<std::int64_t>(weights[at[k]] - cuts[k], 0);
     }
   }
-  const std::int64_t goods =
-      static_cast<std::int64_t>(std::clamp<i128>(i128{order.subtotal} - std::max(order.discount_amount, 0), 0, kMax));
-  return allocate_refund_amount(goods, weights);
+  i128 sum = 0;
+  for (std::int64_t w : weights) sum += w;
+  if (sum == 0) return weights;
+  const i128 charged = std::max<i128>(i128{order.total_amount} - std::max(order.delivery_fee, 0), 0);
+  for (std::int64_t& w : weights) w = static_cast<std::int64_t>(std::min<i128>(i128{w} * charged / sum, kMax));
+  return weights;
 }
 
 }  // namespace

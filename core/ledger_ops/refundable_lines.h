@@ -11,11 +11,12 @@
 // | refundable_quantity | the quantity less every refund line of it, in every refund of the view |
 // |                     | (ledger, service or queued), never below 0                             |
 // | unit_price          | what the guest paid for the line / max(quantity, 1), truncated toward  |
-// |                     | zero: the sale's subtotal less its bill discount, spread by            |
-// |                     | allocate_refund_amount over the lines' values (a combo head's:         |
-// |                     | combo_value) less their staff comps, reward cover and deal cuts (a     |
-// |                     | deal's discount its lines do not name taken off its lines pro rata);   |
-// |                     | so a line of a discounted sale refunds its share, never its list price |
+// |                     | zero: the sale's total less its delivery fee, spread (toward zero) over |
+// |                     | the lines' values (a combo head's: combo_value) less their staff comps, |
+// |                     | reward cover and deal cuts (a deal's discount its lines do not name    |
+// |                     | taken off its lines pro rata); so a line refunds its share of what the |
+// |                     | sale charged (discounts, deals, tax and service charge), never its list |
+// |                     | price                                                                  |
 //
 // order_for_refund loads the full order (orders::api_get_order: the terminal's copy, else the
 // service while online) and its refunds (order_refunds), each failure passed on unchanged, then

@@ -30,7 +30,7 @@ TEST(RefundableLinesTest, RowsPerLineWithWhatIsLeftToRefund) {
       line(4, "Latte", 3, 1000, R"(,"size_label":" L ")") + "," +
       line(5, "Water", 1, 100, R"(,"size_label":" ONE_SIZE ")") + "," + line(6, "Tea", 1, 90, R"(,"size_label":"  ")") +
       "," + line(7, "Cake", 0, 500) + "," + line(8, "Gift", -1, 500) + "," + line(9, "Empty combo", 1, 300, combo_kind) +
-      "]", R"(,"subtotal":2990)");
+      "]", R"(,"subtotal":2990,"tax_amount":0,"total_amount":2990)");
   OrderRefundsView refunds;
   refunds.refunds = {refund_of({{line_id(4), "", 1, 333, false}, {line_id(1), "", 1, 900, false}}),
                      refund_of({{line_id(4), "", 2, 666, false}}),
@@ -46,9 +46,9 @@ TEST(RefundableLinesTest, RowsPerLineWithWhatIsLeftToRefund) {
   EXPECT_EQ(rows[4].unit_price, 0);  // a combo head without parts is worth its parts: none
 }
 
-// A line gives back what the guest paid for it: its value less its deal cuts, less its share of
-// the bill discount, never its list price; the shares are cut toward zero, so the lines never come
-// to more than the sale charged for them.
+// A line gives back what the guest paid for it: its share of what the sale charged (after its
+// deals and discount, with any tax on top), never its list price; the shares are cut toward zero,
+// so the lines never come to more than the sale charged.
 TEST(RefundableLinesTest, ALineOfADiscountedSaleIsWorthWhatWasPaidForIt) {
   const auto pair_deal = [](int line_cut) {
     return R"(,"deals":[{"deal_rule_id":"66666666-6666-4666-8666-666666666666","discount":600,)"
@@ -80,8 +80,11 @@ TEST(RefundableLinesTest, ALineOfADiscountedSaleIsWorthWhatWasPaidForIt) {
       {"a share that does not come out even",
        "[" + line(1, "Tea", 1, 100) + "," + line(2, "Tea", 1, 100) + "," + line(3, "Tea", 1, 100) + "]",
        R"(,"subtotal":300,"discount_amount":10,"total_amount":290)", {96, 96, 96}},
-      // Tax added on top of the goods is no line's: an undiscounted line keeps its price.
+      // 14 % tax added on top of the goods: each line paid its price and its tax.
       {"tax on top", three_lines, R"(,"subtotal":37000,"discount_amount":0,"tax_amount":5180,"total_amount":42180)",
+       {5130, 9120, 18810}},
+      // The delivery fee is no line's.
+      {"a delivery fee", three_lines, R"(,"subtotal":37000,"discount_amount":0,"delivery_fee":1500,"total_amount":38500)",
        {4500, 8000, 16500}},
   };
   for (const Case& c : cases) {
@@ -110,6 +113,8 @@ class OrderForRefundTest : public test::LedgerOpsFixture {
 TEST_F(OrderForRefundTest, UnitsOfAQueuedRefundAreNoLongerRefundable) {
   json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
   order.set("subtotal", 1200);  // what the three lattes took
+  order.set("tax_amount", 0);
+  order.set("total_amount", 1200);
   order.set("items", api::test::parse_or_die(
                          "[" + line(1, "Latte", 3, 1200, R"(,"cost_missing":false,"addons":[],"optionals":[],)"
                                                          R"("name_translations":{})") + "]"));
@@ -133,6 +138,8 @@ TEST_F(OrderForRefundTest, UnitsOfAQueuedRefundAreNoLongerRefundable) {
 TEST_F(OrderForRefundTest, UnitsOfALedgerRefundAreNoLongerRefundableEither) {
   json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
   order.set("subtotal", 1200);  // what the three lattes took
+  order.set("tax_amount", 0);
+  order.set("total_amount", 1200);
   order.set("items", api::test::parse_or_die("[" + line(1, "Latte", 3, 1200) + "]"));
   put_order("local-1", "t1", json::to_string(order), std::string(kSoldOrder));
   put_refund("r1", kSoldOrder, "t1",
