@@ -403,8 +403,8 @@ TEST_F(DevCloudCore, ALineGivenBackFromADiscountedSalePaysWhatTheGuestPaidForIt)
     }
     EXPECT_TRUE(flush_outbox(*core).has_value());
     auto locked = core->store().store_lock();
-    auto id = locked.conn().query_optional<std::optional<std::string>>("SELECT server_id FROM ledger_orders WHERE okey=?1",
-                                                                       receipt->local_order_id);
+    auto id = locked.conn().query_optional<std::optional<std::string>>(
+        "SELECT server_id FROM ledger_orders WHERE okey=?1", receipt->local_order_id);
     return id && *id && **id ? ***id : std::string();
   };
   // The sale's lines as the refund sheet offers them: (menu item, unit) by line id.

@@ -82,7 +82,8 @@ std::vector<std::int64_t> allocate_refund_amount(std::int64_t amount, std::span<
   const bool spread = amount < sum && sum != 0;
   for (std::int64_t w : weights) {
     const std::int64_t weight = std::max<std::int64_t>(w, 0);
-    shares.push_back(spread ? static_cast<std::int64_t>(i128{weight} * std::max<std::int64_t>(amount, 0) / sum) : weight);
+    shares.push_back(spread ? static_cast<std::int64_t>(i128{weight} * std::max<std::int64_t>(amount, 0) / sum)
+                            : weight);
   }
   return shares;
 }

@@ -184,8 +184,8 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
         if (scene.refund_sheet) {
           // The sheet's header: the sale's total and, as it differs, what is left to refund.
           scripted.answer(kFormatMoney, arabic ? QStringLiteral("٦٠٫٠٠ ج.م") : QStringLiteral("EGP 60.00"));
-          scripted.answer_for(kFormatMoney, arabic ? QStringLiteral("٣٥٫٠٠ ج.م") : QStringLiteral("EGP 35.00"), qint64{3500},
-                              QString(), false);
+          const QString left = arabic ? QStringLiteral("٣٥٫٠٠ ج.م") : QStringLiteral("EGP 35.00");
+          scripted.answer_for(kFormatMoney, left, qint64{3500}, QString(), false);
         } else {
           scripted.forget(kFormatMoney);
         }

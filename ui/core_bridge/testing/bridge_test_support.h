@@ -58,8 +58,9 @@ struct FakeCoreLibrary {
   void forget(std::int32_t function) const { script_for(function, nullptr, -1); }
   // The reply of every later call of `function` whose arguments after the handle encode as `args`.
   void reply_for_args(std::int32_t function, const QByteArray& args, const QByteArray& b) const {
-    script_for_args(function, reinterpret_cast<const std::uint8_t*>(args.constData()), static_cast<std::int32_t>(args.size()),
-                    reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::int32_t>(b.size()));
+    script_for_args(function, reinterpret_cast<const std::uint8_t*>(args.constData()),
+                    static_cast<std::int32_t>(args.size()), reinterpret_cast<const std::uint8_t*>(b.constData()),
+                    static_cast<std::int32_t>(b.size()));
   }
   std::int64_t calls_of(std::int32_t function) const { return calls_of_fn(function); }
   // The function numbers called since the fake was reset, in order.

@@ -54,6 +54,7 @@ Item {
                 while (frame.overlays.topEntry)
                     frame.overlays.topEntry.remove(undefined)
             }
+            scripted.lateFor(fnListOrderRefunds, false)
             testClock.advance(600)
             frame = null
         }
@@ -75,14 +76,17 @@ Item {
         }
 
         function test_the_header_names_the_sale_and_the_amount_starts_at_nothing_data() {
-            return [{ tag: "nothing given back yet", remaining: 9000, left: false },
-                    { tag: "part given back", remaining: 4950, left: true }]
+            return [{ tag: "nothing given back yet", remaining: 9000, left: false, late: false },
+                    { tag: "part given back", remaining: 4950, left: true, late: false },
+                    // The sheet opened before the sale's refunds were read: what is left comes with them.
+                    { tag: "part given back, read after the sheet opened", remaining: 4950, left: true, late: true }]
         }
         function test_the_header_names_the_sale_and_the_amount_starts_at_nothing(data) {
             const given = data.left ? [{ id: "r1", amountMinor: 9000 - data.remaining, method: "cash", issuedByName: "Mona" }] : []
             scripted.replyTo(fnListOrderRefunds, scripted.orderRefunds({
                 orderId: "s1", orderStatus: "completed", orderTotalMinor: 9000,
                 refundedMinor: 9000 - data.remaining, refundableRemainingMinor: data.remaining, refunds: given }))
+            scripted.lateFor(fnListOrderRefunds, data.late)
             frame = createTemporaryObject(frameC, root)
             frame.model.shared = scripted.newSharedState()
             frame.model.teller = true
@@ -95,7 +99,7 @@ Item {
             let row = null
             tryVerify(() => (row = shown("orders-row-s1")) !== null, 5000, "the sale is listed")
             mouseClick(row, 40, 32)
-            if (data.left)
+            if (data.left && !data.late)
                 tryVerify(() => shown("sale-refunds") !== null, 5000, "the sale lists what was given back")
             let refund = null
             tryVerify(() => (refund = shown("sale-refund")) !== null && refund.enabled, 5000, "the sale offers a refund")
@@ -107,9 +111,14 @@ Item {
             const header = find(sheet, "refund-header")
             compare(header.title, Texts.tr("history.refund_sale"))
             const parts = [find(frame, "sale-header").title, "EGP 90.00"]
+            if (data.late) {
+                compare(header.subtitle, parts.join(" \u00B7 "), "nothing is said of what is left before it is known")
+                for (const call of scripted.pendingCalls())
+                    verify(scripted.releaseCall(call))
+            }
             if (data.left)
                 parts.push(Texts.tr("history.refund_left").replace("{amount}", "EGP 90.00"))
-            compare(header.subtitle, parts.join(" \u00B7 "))
+            tryCompare(header, "subtitle", parts.join(" \u00B7 "))
             verify(find(sheet, "refund-why-header").visible, "the reason has its header")
 
             const amount = find(sheet, "refund-amount")
