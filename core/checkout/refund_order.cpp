@@ -1,5 +1,9 @@
 #include "core/checkout/refund_order.h"
 
+#include <algorithm>
+#include <limits>
+#include <span>
+
 #include "api/models/field_writers.h"
 #include "api/models/queued_commands.h"
 #include "core/checkout/reason_words.h"
