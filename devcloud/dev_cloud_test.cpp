@@ -43,6 +43,7 @@
 #include "core/core_test_fixture.h"
 #include "core/checkout/refund_order.h"
 #include "core/feeds/kitchen_feed.h"
+#include "core/ledger_ops/order_act_context.h"
 #include "core/ledger_ops/refundable_lines.h"
 #include "core/loyalty/loyalty_lookup.h"
 #include "core/menu/combo_definitions.h"
@@ -461,6 +462,15 @@ TEST_F(DevCloudCore, ALineGivenBackFromADiscountedSalePaysWhatTheGuestPaidForIt)
       EXPECT_EQ(offer.second, c.paid);
     }
     ASSERT_FALSE(line.empty()) << "the sale offers its " << c.given_back;
+    // Her own sale of a moment ago: the teller voids it alone, and gives back what the line took.
+    const auto facts = ledger_ops::order_act_context(core->store(), sale, core->session().snapshot()->user_id,
+                                                     core->now_with_clock_skew());
+    const session::SaleFacts sale_facts{facts.own, facts.age_minutes, facts.key.value_or(sale)};
+    const auto decided = [&](const char* act, std::optional<std::int64_t> amount) {
+      return session::decide_order_act(core->session(), "en", act, amount, sale_facts).decision;
+    };
+    EXPECT_EQ(decided("orders.void", std::nullopt), "allow");
+    EXPECT_EQ(decided("refunds.create", c.paid), "allow");
     const std::int64_t before = refunds_queued();
     if (c.listed > c.paid) {
       auto over = give_back(sale, line, c.listed);
