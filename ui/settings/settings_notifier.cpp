@@ -117,7 +117,14 @@ SettingsNotifier::SettingsNotifier(core_bridge::CoreHandle core, frame::SharedSt
   if (config.ok()) config_ = config.value();
   brand_ = printer_brand_of(config_);
   connect(this, &SettingsNotifier::changed, this, &SettingsNotifier::refreshFigures);
+  watch_realtime();
   refreshFigures();
+}
+
+void SettingsNotifier::watch_realtime() {
+  disconnect(realtime_watch_);
+  if (shared_)
+    realtime_watch_ = connect(shared_->realtime_connected(), &frame::FlagNotifier::changed, this, &SettingsNotifier::refreshFigures);
 }
 
 QString SettingsNotifier::legal_host() const {
@@ -147,6 +154,7 @@ void SettingsNotifier::refreshFigures() {
   }
   QVariantMap next{{QStringLiteral("version"), text(api::version(scope_core()))},
                    {QStringLiteral("serverHost"), host},
+                   {QStringLiteral("server"), base.isEmpty() ? QStringLiteral("\u2014") : base},
                    {QStringLiteral("environment"), text(api::environment(scope_core()))},
                    {QStringLiteral("deviceCode"), text(api::device_code(scope_core()))},
                    {QStringLiteral("clockSkew"), skew.ok() ? skew.value() : 0},
@@ -200,6 +208,7 @@ SettingsNotifier::~SettingsNotifier() = default;
 void SettingsNotifier::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
   shared_ = shared;
+  watch_realtime();
   emit sharedChanged();
   reread_config();
   brand_ = printer_brand_of(config_);

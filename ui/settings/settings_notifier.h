@@ -134,7 +134,8 @@ class SettingsNotifier : public QObject {
   Q_PROPERTY(bool printerBound READ printer_is_bound NOTIFY changed)
   Q_PROPERTY(int paperDots READ paper_dots NOTIFY changed)
   // The status figures of the settings rows and the diagnostics sheet, read once per change of
-  // this notifier: {version, serverHost ("—" without an address), environment, deviceCode,
+  // this notifier: {version, server (the configured address) and serverHost (its host), each "—"
+  // without an address, environment, deviceCode,
   // clockSkew (minutes), realtime (connected and subscribed), lanActive, lanPeers, lanRunning, lanPort, lanLastError}.
   Q_PROPERTY(QVariantMap figures READ figures NOTIFY figuresChanged)
   // The host of the privacy and terms pages (a build setting).
@@ -236,6 +237,8 @@ class SettingsNotifier : public QObject {
   void write_then_reread(Write write);
   void report(const core_bridge::VeltoError& error) const;
   void read_profile();
+  // The figures follow the live stream: read again whenever the scope's stream comes or goes.
+  void watch_realtime();
   void finish_print(std::uint64_t print, const QString& state);
 
   core_bridge::CoreHandle core_;
@@ -262,6 +265,7 @@ class SettingsNotifier : public QObject {
   std::uint64_t prints_ = 0;  // the number of the last test print started
   std::uint64_t print_timer_ = 0;
   QVariantMap figures_;
+  QMetaObject::Connection realtime_watch_;
   std::uint64_t lan_tick_ = 0;
 };
 

@@ -207,7 +207,14 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
     }
     return presets;
   };
-  scripted.replyTo(kCurrentSession, scripted.session(QStringLiteral("Mona")));
+  // Mona takes money on the settings page and waits tables on her own page.
+  core_bridge::SessionSnapshot mona;
+  mona.user_id = QStringLiteral("u1");
+  mona.display_name = QStringLiteral("Mona");
+  mona.role = QStringLiteral("teller");
+  mona.currency_code = QStringLiteral("EGP");
+  core_bridge::SessionSnapshot waiter = mona;
+  waiter.role = QStringLiteral("waiter");
   core_bridge::TicketView bill;
   bill.id = QStringLiteral("b1");
   bill.ticket_ref = QStringLiteral("T-12");
@@ -218,6 +225,11 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
   ready.id = QStringLiteral("b2");
   ready.ticket_ref = QStringLiteral("T-14");
   ready.ready = true;
+  // The first bill's second round went to the kitchen.
+  core_bridge::TicketLineView first_round, second_round;
+  first_round.round_number = 1;
+  second_round.round_number = 2;
+  bill.items = {first_round, second_round};
   scripted.answer(kListOpenTickets, QList<core_bridge::TicketView>{bill, ready});
   scripted.replyTo(kRenderReceipt, ::velto::ui::testing::ok(QByteArray("receipt")));
 
@@ -236,6 +248,8 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
                           {"me-phone", "me", 390, 844, lan},
                           {"me-tablet", "me", 1280, 800, lan}};
   for (const Scene& scene : scenes) {
+    const bool me = QLatin1String(scene.screen) == QLatin1String("me");
+    scripted.answer(kCurrentSession, std::optional<core_bridge::SessionSnapshot>(me ? waiter : mona));
     scripted.replyTo(kDeviceConfig, scripted.deviceConfig(scene.config));
     scripted.replyTo(kLanActive, scripted.okBool(scene.lan_up));
     scripted.replyTo(kLanPeerCount, scripted.okU32(scene.lan_up ? 2 : 0));

@@ -29,6 +29,8 @@ using testing::ok;
 namespace fn = testing::fn;
 
 constexpr int kListOpenTickets = 172;
+constexpr int kListOutbox = 176;
+constexpr int kSyncNow = 288;
 
 constexpr const char* kHost = R"(
 import QtQuick
@@ -181,6 +183,52 @@ TEST_F(TabsInShell, AWaitersOwnBillsSayTheirAmountsAreSubtotals) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return caption->property("text").toString() == subtotal; }, 60000))
         << caption->property("text").toString().toStdString();
   }
+}
+
+// A pull on a waiter's own page asks the server first; only once it has answered are the bills and
+// the sync state read again, and the indicator stays until both are in.
+TEST_F(TabsInShell, APullOnTheMePageReadsTheBillsAgainAfterTheServersPull) {
+  core_bridge::TicketView bill;
+  bill.id = QStringLiteral("tk1");
+  bill.status = QStringLiteral("open");
+  bill.customer_name = QStringLiteral("Table 4");
+  bill.opened_by_name = QStringLiteral("Sara Adel");
+  bill.subtotal = 4500;
+  bill.opened_at = QStringLiteral("2026-12-29T09:30:00+02:00");
+  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill}));
+  fake.reply_to(kSyncNow, ok(core_bridge::SyncStatusView{}));
+  fake.reply_to(fn::app_route, ok(AppRoute::WaiterTickets));
+  host(false);
+  auto* model = find("role-shell")->property("model").value<RoleShellModel*>();
+  ASSERT_TRUE(model);
+  model->select(QStringLiteral("me"));
+  ASSERT_TRUE(wait_shown("me-bill-0"));
+  QQuickItem* refresh = find("me-refresh");
+  ASSERT_TRUE(refresh);
+
+  core_bridge::TicketView second = bill;
+  second.id = QStringLiteral("tk2");
+  second.customer_name = QStringLiteral("Table 9");
+  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill, second}));
+  fake.late(kSyncNow);
+  const auto pulled = [&] {
+    const auto log = fake.log();
+    for (int call : fake.pending())
+      if (log[call].function == kSyncNow) return call;
+    return -1;
+  };
+  const auto tickets = fake.calls_of(kListOpenTickets);
+  const auto outbox = fake.calls_of(kListOutbox);
+  QMetaObject::invokeMethod(refresh, "run");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pulled() >= 0; }, 60000));
+  EXPECT_TRUE(refresh->property("refreshing").toBool());
+  EXPECT_EQ(fake.calls_of(kListOpenTickets), tickets) << "nothing read before the server answered";
+  ASSERT_TRUE(fake.release(pulled()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !refresh->property("refreshing").toBool(); }, 60000));
+  EXPECT_GT(fake.calls_of(kListOpenTickets), tickets);
+  EXPECT_GT(fake.calls_of(kListOutbox), outbox) << "the sync state is read with the bills";
+  ASSERT_TRUE(wait_shown("me-bill-1"));
+  fake.late(kSyncNow, false);
 }
 
 }  // namespace tabs_in_shell_test

@@ -13,6 +13,11 @@ SheetFrame {
     readonly property var figures: settings ? settings.figures : ({})
     readonly property int skew: Math.abs(figures.clockSkew ?? 0)
     readonly property var warnings: settings ? settings.diagnostics.slice(0, 15) : []
+    readonly property bool lanActive: figures.lanActive === true
+
+    // The figures are the core's as the sheet opens (the notifier reads them again whenever it
+    // changes and whenever the live stream comes or goes).
+    Component.onCompleted: if (settings) settings.refreshFigures()
 
     NoticeBanner {
         objectName: "diagnostics-no-floor"
@@ -26,7 +31,7 @@ SheetFrame {
         width: parent.width
         spacing: 8
         VeltoSummaryLine { width: parent.width; label: root.t("settings.version"); value: VeltoFormat.ltr(root.figures.version ?? "") }
-        VeltoSummaryLine { width: parent.width; label: root.t("settings.server"); value: VeltoFormat.ltr(root.figures.serverHost ?? "\u2014") }
+        VeltoSummaryLine { objectName: "diagnostics-server"; width: parent.width; label: root.t("settings.server"); value: VeltoFormat.ltr(root.figures.server ?? "\u2014") }
         VeltoSummaryLine { width: parent.width; label: root.t("settings.environment"); value: root.figures.environment ?? "" }
         VeltoSummaryLine {
             objectName: "diagnostics-clock"
@@ -37,14 +42,19 @@ SheetFrame {
                                    : VeltoFormat.ltr(String(root.skew)) + " " + root.t("settings.minutes_off")
         }
         VeltoSummaryLine {
+            objectName: "diagnostics-realtime"
             width: parent.width
             label: root.t("settings.realtime")
+            tone: root.figures.realtime ? "success" : ""
             value: root.figures.realtime ? root.t("settings.realtime_on") : root.t("settings.realtime_off")
         }
         VeltoSummaryLine {
+            objectName: "diagnostics-lan"
             width: parent.width
             label: root.t("settings.lan")
-            value: root.figures.lanActive ? root.t("settings.lan_active") : root.t("settings.lan_offline")
+            tone: root.lanActive ? "success" : ""
+            value: root.lanActive ? VeltoFormat.ltr(String(root.figures.lanPeers ?? 0)) + " " + root.t("settings.lan_peers")
+                                  : root.t("settings.lan_offline")
         }
         VeltoSummaryLine {
             objectName: "diagnostics-routing"
@@ -58,15 +68,24 @@ SheetFrame {
         VeltoSummaryLine {
             objectName: "diagnostics-outbox"
             width: parent.width
-            label: root.t("sync.pending")
+            label: root.t("settings.pending")
             value: VeltoFormat.ltr(String(root.settings ? root.settings.pendingOutbox : 0))
         }
     }
 
-    Column {
+    // The screen's orientation: the choice, the flip while landscape is in force, the size from
+    // which the tablet layout applies.
+    VeltoCard {
+        objectName: "diagnostics-orientation-card"
         width: parent.width
-        spacing: 8
-        VeltoSectionHeader { width: parent.width; title: root.t("settings.orientation") }
+        spacing: 12
+        Text {
+            width: parent.width
+            text: root.t("settings.orientation")
+            textFormat: Text.PlainText
+            font: VeltoType.body
+            color: Theme.textSecondary
+        }
         VeltoSegmented {
             objectName: "diagnostics-orientation"
             width: parent.width
@@ -100,14 +119,19 @@ SheetFrame {
             }
         }
         Row {
+            width: parent.width
             spacing: 8
             Text {
+                width: parent.width - minus.width - box.width - plus.width - 3 * parent.spacing
                 text: root.t("settings.tablet_threshold")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 anchors.verticalCenter: parent.verticalCenter
                 font: VeltoType.body
                 color: Theme.text
             }
             VeltoButton {
+                id: minus
                 objectName: "threshold-minus"
                 size: "compact"
                 variant: "secondary"
@@ -116,6 +140,7 @@ SheetFrame {
                 onClicked: OrientationController.setTabletThresholdInches(Math.max(5.0, OrientationController.tabletThresholdInches - 0.5))
             }
             Item {
+                id: box
                 objectName: "threshold-box"
                 width: 56
                 height: 40
@@ -128,6 +153,7 @@ SheetFrame {
                 }
             }
             VeltoButton {
+                id: plus
                 objectName: "threshold-plus"
                 size: "compact"
                 variant: "secondary"

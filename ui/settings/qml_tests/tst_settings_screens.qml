@@ -29,6 +29,7 @@ Item {
     readonly property int fnKitchenRouting: 150
     readonly property int fnCurrentSession: 98
     readonly property int fnOwnOpenTill: 205
+    readonly property int fnRealtimeSubscribed: 141
 
     Component { id: signalSpy; SignalSpy {} }
     Component { id: shellC; VeltoShell { width: 900; height: 1400 } }
@@ -409,6 +410,32 @@ Item {
             const asked = signalSpy.createObject(sheet, { target: sheet, signalName: "reconfigure" })
             mouseClick(find(sheet, "device-reconfigure"))
             compare(asked.count, 1)
+        }
+
+        // The status lines as the sheet opens: the live stream and the LAN in the success tone while
+        // up (the LAN with its peers), the unsent count by its label; the orientation in its card.
+        function test_diagnostics_lines_read_as_the_sheet_opens() {
+            scripted.replyTo(fnPendingOutbox, scripted.okU32(4))
+            const settings = newSettings()
+            settings.load()
+            tryCompare(settings, "pendingOutbox", 4)
+            for (const [up, lan, lanTone, live, liveTone] of [
+                     [true, "\u20663\u2069 settings.lan_peers", "success", "settings.realtime_on", "success"],
+                     [false, "settings.lan_offline", "", "settings.realtime_off", ""]]) {
+                // Changed behind the notifier's back: the sheet reads them as it opens.
+                scripted.replyTo(fnLanActive, scripted.okBool(up))
+                scripted.replyTo(fnLanPeerCount, scripted.okU32(3))
+                scripted.replyTo(fnRealtimeSubscribed, scripted.okBool(up))
+                const sheet = createTemporaryObject(diagnosticsC, shell.page, { settings: settings })
+                compare(find(sheet, "diagnostics-lan").value, lan, String(up))
+                compare(find(sheet, "diagnostics-lan").tone, lanTone, String(up))
+                compare(find(sheet, "diagnostics-realtime").value, live, String(up))
+                compare(find(sheet, "diagnostics-realtime").tone, liveTone, String(up))
+                compare(find(sheet, "diagnostics-outbox").label, "settings.pending")
+                compare(find(sheet, "diagnostics-outbox").value, "\u20664\u2069")
+                verify(find(sheet, "diagnostics-orientation-card") !== null)
+                sheet.destroy()
+            }
         }
 
         function test_the_kitchen_routing_line_shows_a_known_mode_muted_when_off() {
