@@ -46,6 +46,16 @@ Item {
     Component { id: shareBarC; ShareBar { width: 300; label: "Cash"; value: "10" } }
     Component { id: hourBarsC; HourBars { width: 240; height: 128 } }
     Component { id: profileC; ProfileCard { width: 600 } }
+    // The scope's display choices as the section uses them: the sell layout and its setter.
+    Component {
+        id: choicesC
+        QtObject {
+            property QtObject sellLayout: QtObject {
+                property string layout: "standard"
+                function set(name) { layout = name }
+            }
+        }
+    }
     Component { id: preferenceC; Preference { label: "settings.theme"; Rectangle { width: 100; height: 40 } } }
 
     TestCase {
@@ -216,6 +226,28 @@ Item {
                 compare(label.x + label.width, rtl ? 600 : 600 * 0.45 - 12, code)
             }
             VeltoLocale.set("en")
+        }
+
+        // Two options, exactly one selected (its radio filled, reported checked); a tap chooses, and
+        // the fast layout brings its hint. The previews differ by their tiles.
+        function test_the_sell_layout_options_choose_and_show_the_hint() {
+            const choices = createTemporaryObject(choicesC, root)
+            const section = createTemporaryObject(sellLayoutC, shell.page, { choices: choices })
+            const standard = find(section, "sell-layout-standard"), fast = find(section, "sell-layout-fast")
+            compare(find(section, "sell-layout-body").text, "settings.sell_layout_body")
+            compare(find(standard, "sell-layout-grid").children.length - 1, 12)
+            compare(find(fast, "sell-layout-grid").children.length - 1, 6)
+            compare(standard.height, fast.height)
+            for (const [tap, chosen] of [[fast, "fast"], [standard, "standard"]]) {
+                mouseClick(tap)
+                compare(choices.sellLayout.layout, chosen)
+                compare(find(standard, "sell-layout-radio").filled, chosen === "standard")
+                compare(find(fast, "sell-layout-radio").filled, chosen === "fast")
+                compare(standard.Accessible.checked, chosen === "standard")
+                compare(fast.Accessible.checked, chosen === "fast")
+                compare(find(section, "sell-layout-hint").visible, chosen === "fast")
+            }
+            compare(fast.Accessible.name, "settings.sell_layout_fast")
         }
 
         // Who is signed in: the session's name and its first letter, the role and branch under it;
