@@ -276,14 +276,20 @@ void SettingsNotifier::write_then_reread(Write write) {
 }
 
 void SettingsNotifier::read_profile() {
-  QString name, role;
-  if (const auto session = api::current_session(scope_core()); session.ok() && session.value()) {
-    name = session.value()->display_name;
-    role = session.value()->role;
+  std::optional<core_bridge::SessionSnapshot> session;
+  if (const auto read = api::current_session(scope_core()); read.ok()) session = read.value();
+  std::optional<core_bridge::TillView> own;
+  if (!session || session->display_name.isEmpty()) {
+    if (const auto read = api::own_open_till(scope_core()); read.ok()) own = read.value();
   }
-  if (name.isEmpty()) {
-    if (const auto own = api::own_open_till(scope_core()); own.ok() && own.value()) name = own.value()->teller_name;
-  }
+  follow_shell(session, own);
+}
+
+void SettingsNotifier::follow_shell(const std::optional<core_bridge::SessionSnapshot>& session,
+                                    const std::optional<core_bridge::TillView>& own_till) {
+  QString name = session ? session->display_name : QString();
+  const QString role = session ? session->role : QString();
+  if (name.isEmpty() && own_till) name = own_till->teller_name;
   QVariantMap next{{QStringLiteral("name"), name}, {QStringLiteral("role"), role}};
   if (next == profile_) return;
   profile_ = std::move(next);

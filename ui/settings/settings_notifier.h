@@ -177,6 +177,10 @@ class SettingsNotifier : public QObject {
   QVariant qml_write_error() const { return write_error_ ? QVariant::fromValue(*write_error_) : QVariant(); }
   bool has_own_open_till() const { return own_till_; }
   void set_has_own_open_till(bool v);
+  // Who is signed in as the shell knows it (the ready scope passes on each change): the profile
+  // card follows a new session or own till at once, without waiting for the next load.
+  void follow_shell(const std::optional<core_bridge::SessionSnapshot>& session,
+                    const std::optional<core_bridge::TillView>& own_till);
   QString printer_address() const { return printer_address_of(config_); }
   bool printer_is_bound() const { return printer_bound(config_); }
   int paper_dots() const { return static_cast<int>(effective_paper_dots(config_)); }

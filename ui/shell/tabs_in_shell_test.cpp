@@ -185,6 +185,39 @@ TEST_F(TabsInShell, AWaitersOwnBillsSayTheirAmountsAreSubtotals) {
   }
 }
 
+// The profile card on the teller's Settings tab and the waiter's Me tab names who is signed in,
+// and follows the shell when another person's session takes over, without the tab being read again.
+class ProfileInShell : public TabsInShell, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProfileInShell, TheProfileCardNamesWhoIsSignedInAndFollowsTheShell) {
+  const bool teller = GetParam();
+  auto sara = testing::session_of(QStringLiteral("u1"), QStringLiteral("Sara Adel"));
+  sara.role = teller ? QStringLiteral("teller") : QStringLiteral("waiter");
+  fake.reply_to(fn::current_session, ok(std::optional<core_bridge::SessionSnapshot>(sara)));
+  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{}));
+  fake.reply_to(fn::app_route, ok(teller ? AppRoute::Order : AppRoute::WaiterTickets));
+  host(teller);
+  auto* model = find("role-shell")->property("model").value<RoleShellModel*>();
+  ASSERT_TRUE(model);
+  model->select(teller ? QStringLiteral("settings") : QStringLiteral("me"));
+  ASSERT_TRUE(wait_shown("profile-name"));
+  QQuickItem* name = find("profile-name");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return name->property("text").toString() == QStringLiteral("Sara Adel"); }, 60000))
+      << name->property("text").toString().toStdString();
+  EXPECT_EQ(find("profile-avatar")->property("person").toMap().value(QStringLiteral("initial")).toString(), QStringLiteral("S"));
+
+  auto omar = testing::session_of(QStringLiteral("u2"), QStringLiteral("Omar Nabil"));
+  omar.role = sara.role;
+  fake.reply_to(fn::current_session, ok(std::optional<core_bridge::SessionSnapshot>(omar)));
+  model->shell()->refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return name->property("text").toString() == QStringLiteral("Omar Nabil"); }, 60000))
+      << name->property("text").toString().toStdString();
+  EXPECT_EQ(find("profile-avatar")->property("person").toMap().value(QStringLiteral("initial")).toString(), QStringLiteral("O"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, ProfileInShell, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Settings" : "Me"; });
+
 // A pull on a waiter's own page asks the server first; only once it has answered are the bills and
 // the sync state read again, and the indicator stays until both are in.
 TEST_F(TabsInShell, APullOnTheMePageReadsTheBillsAgainAfterTheServersPull) {
