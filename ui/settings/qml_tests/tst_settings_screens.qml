@@ -30,12 +30,15 @@ Item {
     readonly property int fnCurrentSession: 98
     readonly property int fnOwnOpenTill: 205
     readonly property int fnRealtimeSubscribed: 141
+    readonly property int fnListOpenTickets: 172
 
     Component { id: signalSpy; SignalSpy {} }
     Component { id: shellC; VeltoShell { width: 900; height: 1400 } }
     Component { id: settingsC; SettingsNotifier {} }
     Component { id: syncC; SyncNotifier {} }
     Component { id: settingsScreenC; SettingsScreen { width: 900; height: 1400 } }
+    Component { id: meScreenC; MeScreen { width: 900; height: 1400 } }
+    Component { id: billsC; MeBillsNotifier {} }
     Component { id: printerC; PrinterSheet { width: 600; height: 1200 } }
     Component { id: deviceC; DeviceSheet { width: 600; height: 900 } }
     Component { id: diagnosticsC; DiagnosticsSheet { width: 600; height: 1400 } }
@@ -248,6 +251,49 @@ Item {
                 compare(find(section, "sell-layout-hint").visible, chosen === "fast")
             }
             compare(fast.Accessible.name, "settings.sell_layout_fast")
+        }
+
+        // A waiter's own bills: only those the signed-in name opened (letter case counts), titled by
+        // guest, label or id, with the highest round first in the detail; ready outranks queued. No
+        // bills: the figure 0, no caption, the empty state. A failed read keeps the bills shown.
+        function test_the_me_page_lists_the_waiters_own_bills() {
+            scripted.replyTo(fnCurrentSession, scripted.session("Sara Adel"))
+            scripted.replyTo(fnListOpenTickets, scripted.openTickets([
+                { id: "b1", customerName: "Nour", ticketRef: "T-1", openedByName: "Sara Adel", subtotal: 4500,
+                  items: [{ roundNumber: 1 }, { roundNumber: 3 }] },
+                { id: "b2", openedByName: "sara adel", subtotal: 100 },
+                { id: "b3", ticketRef: "T-3", openedByName: "Sara Adel", ready: true, unsynced: true, items: [{ roundNumber: 0 }] },
+                { id: "b4", openedByName: "Sara Adel", unsynced: true },
+                { id: "b5", openedByName: "Sara Adel" }]))
+            const settings = newSettings()
+            const sync = createTemporaryObject(syncC, root, { shared: shared })
+            const bills = createTemporaryObject(billsC, root, { shared: shared })
+            const page = createTemporaryObject(meScreenC, shell.page, { settings: settings, sync: sync, bills: bills, shared: shared })
+            tryCompare(bills, "count", 4)
+            tryVerify(() => find(page, "me-bill-3") !== null)
+            const rows = [0, 1, 2, 3].map(i => find(page, "me-bill-" + i))
+            compare(rows.map(r => r.title), ["Nour", "T-3", "b4", "b5"])
+            verify(rows[0].subtitle.indexOf("tables.round \u20663\u2069 \u00B7 ") === 0, rows[0].subtitle)
+            verify(rows[1].subtitle.indexOf("tables.round") < 0, rows[1].subtitle)
+            verify(rows[0].value.indexOf("EGP") >= 0, rows[0].value)
+            compare(rows[1].status.label, "notif.ready")
+            compare(rows[1].tone, "success")
+            compare(rows[2].status.label, "waiter.queued")
+            compare(rows[2].status.tone, "warning")
+            compare(rows[3].status, undefined)
+            verify(find(page, "me-bills-caption").visible)
+            verify(!find(page, "me-bills-empty").visible)
+            scripted.replyTo(fnListOpenTickets, scripted.failed(0, "no store"))
+            bills.load()
+            settle()
+            compare(bills.count, 4)
+
+            scripted.replyTo(fnListOpenTickets, scripted.openTickets([]))
+            bills.load()
+            tryCompare(bills, "count", 0)
+            compare(find(page, "me-bills-header").title, "me.my_bills \u00B7 \u20660\u2069")
+            verify(!find(page, "me-bills-caption").visible)
+            verify(find(page, "me-bills-empty").visible)
         }
 
         // Who is signed in: the session's name and its first letter, the role and branch under it;
