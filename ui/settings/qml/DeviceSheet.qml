@@ -62,7 +62,9 @@ SheetFrame {
             objectName: "device-lan-state"
             width: parent.width
             label: lanCard.running ? root.t("settings.lan_active") : root.t("settings.lan_offline")
-            value: lanCard.running ? VeltoFormat.ltr(String(root.figures.lanPeers ?? 0)) + " " + root.t("settings.lan_peers") : "\u2014"
+            // A count with its word, isolated as a whole so that it reads in the screen's direction
+            // (the line sets its values left to right).
+            value: lanCard.running ? VeltoFormat.isolate(VeltoFormat.ltr(String(root.figures.lanPeers ?? 0)) + " " + root.t("settings.lan_peers")) : "\u2014"
             tone: lanCard.running ? "success" : ""
         }
         VeltoSummaryLine {
@@ -81,7 +83,7 @@ SheetFrame {
                                          root.figures.lanBeacon ? root.t("settings.lan_disc_beacon") : "",
                                          (root.figures.lanManual ?? 0) > 0 ? root.t("settings.lan_disc_manual") : ""].filter(w => w !== "")
             label: root.t("settings.lan_discovery")
-            value: ways.length > 0 ? ways.join(" \u00B7 ") : root.t("settings.lan_discovery_none")
+            value: ways.length > 0 ? VeltoFormat.isolate(ways.join(" \u00B7 ")) : root.t("settings.lan_discovery_none")
             muted: ways.length === 0
         }
         VeltoSummaryLine {
