@@ -24,10 +24,21 @@ SheetFrame {
 
     Component.onDestruction: if (root.settings) root.settings.stopLanTicks()
 
+    // A refused sign-out (the own till is still open), until the next load.
+    NoticeBanner {
+        objectName: "device-error"
+        width: parent.width
+        visible: text !== ""
+        tone: "warning"
+        glyph: "exclamationmark.circle"
+        text: root.settings && root.settings.error !== undefined && Texts.revision >= 0 ? Texts.of(root.settings.error) : ""
+    }
+
     VeltoSectionHeader { width: parent.width; title: root.t("settings.device_code") }
     VeltoField {
         objectName: "device-code"
         width: parent.width
+        kind: "code"
         glyph: "tag"
         maxLength: 6
         hint: root.t("settings.device_code_hint")

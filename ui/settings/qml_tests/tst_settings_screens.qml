@@ -482,6 +482,18 @@ Item {
             }
         }
 
+        // A sign-out refused while the own till is open shows on the device sheet as a warning.
+        function test_the_device_sheet_shows_a_refused_sign_out() {
+            const settings = newSettings()
+            const sheet = createTemporaryObject(deviceC, shell.page, { settings: settings })
+            verify(!find(sheet, "device-error").visible)
+            settings.hasOwnOpenTill = true
+            settings.signOut()
+            tryCompare(find(sheet, "device-error"), "visible", true)
+            compare(find(sheet, "device-error").text, "settings.sign_out_shift_open")
+            settings.hasOwnOpenTill = false
+        }
+
         function test_the_device_sheet_asks_for_a_reconfiguration() {
             const settings = newSettings()
             const sheet = createTemporaryObject(deviceC, shell.page, { settings: settings })
