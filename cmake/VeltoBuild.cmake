@@ -8,8 +8,14 @@ endif()
 add_library(velto_options INTERFACE)
 target_compile_options(velto_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 if(VELTO_SANITIZE)
-  target_compile_options(velto_options INTERFACE -fsanitize=${VELTO_SANITIZE} -fno-omit-frame-pointer
-                         -fno-sanitize-recover=undefined)
+  # The code under test is instrumented; the tests' own sources (a test program marked with
+  # velto_test_program) are not: they are linked with the sanitizers' run time, so every call into
+  # the libraries they test, and every allocation, is still checked, but the test cases' macro
+  # expansions, about half the sanitizer build's compile time of a test file, are compiled plain.
+  set(velto_instrumented "$<NOT:$<BOOL:$<TARGET_PROPERTY:VELTO_TEST_PROGRAM>>>")
+  target_compile_options(velto_options INTERFACE
+                         "$<${velto_instrumented}:-fsanitize=${VELTO_SANITIZE};-fno-sanitize-recover=undefined>"
+                         -fno-omit-frame-pointer)
   target_link_options(velto_options INTERFACE -fsanitize=${VELTO_SANITIZE})
   # Of the undefined-behaviour checks, the null and alignment checks guard every pointer use: at
   # -O0 they take about a fifth of the sanitizer build's compile time and half its object size. A
@@ -17,9 +23,15 @@ if(VELTO_SANITIZE)
   # x86-64 loads unaligned data; the checks that guard money and counts (integer overflow, shifts,
   # bounds, conversions, enum and bool values, a missing return, a wrong dynamic type) stay.
   if(VELTO_SANITIZE MATCHES "undefined" AND VELTO_SANITIZE MATCHES "address")
-    target_compile_options(velto_options INTERFACE -fno-sanitize=null,alignment)
+    target_compile_options(velto_options INTERFACE "$<${velto_instrumented}:-fno-sanitize=null,alignment>")
   endif()
 endif()
+
+# velto_test_program(<target>...): the target's own sources are test code, compiled without the
+# sanitizers' instrumentation (above); the libraries it links keep theirs.
+function(velto_test_program)
+  set_target_properties(${ARGN} PROPERTIES VELTO_TEST_PROGRAM ON)
+endfunction()
 
 # LLVM's linker where it is installed (scripts/install-deps.sh installs it): the sanitizer build's
 # test programs are several hundred megabytes each, which GNU ld links in more than twice its time.
@@ -28,11 +40,15 @@ if(VELTO_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_link_options(-fuse-ld=lld)
 endif()
 
-# velto_add_tests(<name> SOURCES ... LIBS ...)
-# One test executable per library; every test suite becomes its own CTest test.
+# velto_add_tests(<name> [INSTRUMENTED] SOURCES ... LIBS ...)
+# One test executable per library; every test suite becomes its own CTest test. Its sources are test
+# code (velto_test_program) unless INSTRUMENTED says it compiles code under test of its own.
 function(velto_add_tests name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "INSTRUMENTED" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(NOT ARG_INSTRUMENTED)
+    velto_test_program(${name})
+  endif()
   # Every test suite runs in a process of its own, so start-up counts: a position-dependent test
   # executable needs none of the million relative relocations a PIE of this size makes the loader
   # apply at every start (about half of an empty run under the sanitizers).

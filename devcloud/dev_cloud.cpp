@@ -619,11 +619,12 @@ struct DevCloud::Impl {
       for (json::Maybe<DateTime>* t : {&o.confirmed_at, &o.preparing_at, &o.ready_at, &o.out_for_delivery_at}) moved_maybe(*t);
       if (auto r = once("delivery", o.id.to_string(), delivery_text(o)); !r) return r;
     }
-    // The branch's settings: its name, its tax policy and where it works its kitchen tickets (at
+    // The branch's settings: its name and the business's, its tax policy and where it works its kitchen tickets (at
     // the till: the one machine shows the kitchen board).
     json::Value settings{json::Object{}};
     settings.set("id", json::Value(org.branch.id.to_string()));
     settings.set("name", json::Value(org.branch.name));
+    settings.set("org_name", json::Value(org.org_name));
     settings.set("kitchen_routing_effective", json::Value(std::string(kRoutingMode)));
     settings.set("tax_policy", json::to_value(org.tax_policy));
     settings.set("loyalty", json::to_value(loyalty));

@@ -32,6 +32,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTest>
@@ -48,7 +49,9 @@
 #include "core/store/names.h"
 #include "devcloud/dev_cloud.h"
 #include "devcloud/terminal_driver.h"
+#include "testing/mono_png.h"
 #include "testing/printer_sink.h"
+#include "testing/raster_stream.h"
 #include "testing/temp_dir.h"
 
 namespace velto::devcloud::day {
@@ -171,6 +174,17 @@ class Walk {
     const QImage small = scaled.convertToFormat(QImage::Format_Indexed8, palette(scaled), Qt::ThresholdDither);
     EXPECT_TRUE(small.save(QStringLiteral("%1/%2-%3.png").arg(dir_).arg(++count_, 2, 10, QLatin1Char('0')).arg(QLatin1StringView(step)),
                            "PNG", 0));
+  }
+  // A printed job as the paper shows it, beside the steps' pictures (an ESC/POS raster job).
+  void paper(const char* name, const std::string& job) {
+    if (pictures_ == Pictures::none || dir_.isEmpty()) return;
+    const testing::PrintedBitmap printed = testing::read_escpos_stream(job);
+    EXPECT_EQ(printed.error, "") << name;
+    const std::string png = testing::mono_png({printed.bytes_per_row * 8, printed.rows, printed.bytes});
+    QFile file(QStringLiteral("%1/paper-%2.png").arg(dir_, QLatin1StringView(name)));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(png.data(), static_cast<qint64>(png.size())) ==
+                                                       static_cast<qint64>(png.size()))
+        << name;
   }
 
  private:
@@ -560,6 +574,9 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   // kick (ESC p), the card sale's receipt, the till report; every printed job starts with ESC @.
   const std::vector<std::string> jobs = printer.received();
   ASSERT_EQ(jobs.size(), 5u);
+  walk.paper("receipt-cash", jobs[1]);
+  walk.paper("receipt-card", jobs[3]);
+  walk.paper("till-report", jobs[4]);
   EXPECT_EQ(jobs[2].substr(0, 2), std::string("\x1bp")) << "the cash sale opened the drawer";
   for (std::size_t i : {0u, 1u, 3u, 4u}) {
     EXPECT_EQ(jobs[i].substr(0, 2), std::string("\x1b@")) << i;
@@ -817,6 +834,15 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   EXPECT_TRUE(t.property_of(QStringLiteral("done-detail"), "text").toString().startsWith(paid_with))
       << t.property_of(QStringLiteral("done-detail"), "text").toString().toStdString();
   walk.shot("bill-charged");
+  // At the printer after the two rounds' chits: the bill's receipt, then the drawer's kick for its
+  // cash leg (ESC p).
+  ASSERT_TRUE(jobs_at(printer, 5)) << "the split's receipt and the drawer's kick at the sink";
+  {
+    const std::vector<std::string> printed = printer.received();
+    EXPECT_EQ(printed[3].substr(0, 2), std::string("\x1b@")) << "the bill's receipt";
+    EXPECT_GT(printed[3].size(), 10000u) << "the receipt carries its raster";
+    EXPECT_EQ(printed[4].substr(0, 2), std::string("\x1bp")) << "the cash leg opened the drawer";
+  }
 
   // T1 cleaned from the done card: its "Cleared" is the settled bill's one ask (no prompt to clean
   // the table follows); the card closes, and the floor shows T1 free.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json/json.h"
 #include "core/checkout/checkout_test_fixture.h"
 
 namespace velto::checkout {
@@ -125,6 +126,26 @@ TEST(OrderBuilderTest, ASplitNamesEveryLegItTook) {
     in.payment_method_id = c.method;
     in.splits = c.legs;
     const auto order = build(cart, in);
+    ASSERT_TRUE(order) << order.error().display();
+    EXPECT_EQ(order->receipt.payment_label, c.label);
+    EXPECT_EQ(order->receipt.payments, c.rows) << c.label;
+  }
+
+  // In Arabic every leg is the method's Arabic label: nothing English reaches the paper.
+  std::vector<menu::CachedPaymentMethod> methods = payment_catalog();
+  methods[0].label_translations = json::parse(R"({"en":"Cash","ar":"نقدي"})").value();
+  methods[1].label_translations = json::parse(R"({"en":"Card","ar":"بطاقة"})").value();
+  SaleSettings arabic = sale_settings();
+  arabic.locale = "ar";
+  const Case in_arabic[] = {
+      {card, {{cash, 3000}, {card, 4500}}, "نقدي + بطاقة", {{"نقدي", 3000}, {"بطاقة", 4500}}},
+      {cash, {{card, 4500}, {cash, 3000}}, "بطاقة + نقدي", {{"بطاقة", 4500}, {"نقدي", 3000}}},
+  };
+  for (const Case& c : in_arabic) {
+    CheckoutInput in;
+    in.payment_method_id = c.method;
+    in.splits = c.legs;
+    const auto order = build_order_from_cart(cart, in, arabic, methods);
     ASSERT_TRUE(order) << order.error().display();
     EXPECT_EQ(order->receipt.payment_label, c.label);
     EXPECT_EQ(order->receipt.payments, c.rows) << c.label;

@@ -1,16 +1,20 @@
 #include "core/checkout/order_receipt.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/delivery/delivery_detail_view.h"
 #include "core/ledger_ops/local_receipt.h"
 #include "core/ledger_ops/order_detail_view.h"
+#include "core/menu/payment_methods.h"
 #include "core/orders/api_get_order.h"
 #include "core/orders/order_detail.h"
-#include "core/menu/payment_methods.h"
 #include "core/text/catalog.h"
+#include "rules/member.h"
+#include "rules/text.h"
 
 namespace velto::checkout {
 
@@ -42,11 +46,38 @@ void label_payments(store::Store& store, api::ReceiptView& view, const api::Orde
   for (std::size_t i = 1; i < labels.size(); ++i) view.payment_label.append(" + ").append(labels[i]);
 }
 
+// The number a sale was rung up under, as its reference writes it: the fourth field of a reference
+// of four ("ZAM-261229-495-0001" gives 1), at least four decimal digits, before any "~" suffix.
+std::optional<std::int64_t> rung_up_number(std::string_view ref) {
+  ref = ref.substr(0, ref.find('~'));
+  std::size_t dashes = 0;
+  for (char c : ref) dashes += c == '-' ? 1 : 0;
+  if (dashes != 3) return std::nullopt;
+  const std::string_view sequence = ref.substr(ref.rfind('-') + 1);
+  if (sequence.size() < 4 || sequence.size() > 18) return std::nullopt;
+  std::int64_t n = 0;
+  for (char c : sequence) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 }  // namespace
 
 api::ReceiptView receipt_view_of_order(const api::OrderFull& order, std::string_view locale) {
-  return delivery::receipt_view_from_order(order, locale, ledger_ops::order_display_lines(order, locale),
-                                           ledger_ops::order_deal_views(order, locale));
+  api::ReceiptView view = delivery::receipt_view_from_order(
+      order, locale, ledger_ops::order_display_lines(order, locale), ledger_ops::order_deal_views(order, locale));
+  // A reprint reads its reference in the form the sale's first paper had, the terminal's code and
+  // the number it was rung up under ("495-1"), also after the service numbered the sale anew (a
+  // sale sent on later, from offline, gets the service's next number): a display number the
+  // service gives stays as it is.
+  const bool given = order.display_number && !rules::trim_white_space(*order.display_number).empty();
+  if (!given && order.order_ref) {
+    if (const auto number = rung_up_number(*order.order_ref))
+      view.display_number = rules::display_number_from_order_ref(*order.order_ref, *number);
+  }
+  return view;
 }
 
 Result<api::ReceiptView> load_order_detail(store::Store& store, const session::SessionSlot& session,

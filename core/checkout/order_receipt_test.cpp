@@ -24,9 +24,11 @@ class OrderReceiptTest : public test::OrderActsFixture {
   void online() {
     core->session().update([](session::SessionState& s) { s.snapshot.online = true; });
   }
-  void serve_order(std::string path,
-                   std::string legs = R"([{"amount":1140,"is_cash":false,"method":"card"}])") {
+  void serve_order(std::string path, std::string legs = R"([{"amount":1140,"is_cash":false,"method":"card"}])",
+                   std::string_view fields = "{}") {
     json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
+    const json::Value extra = j(std::string(fields));
+    for (const auto& [key, value] : *extra.as_object()) order.set(key, value);
     order.set("items", j("[" + line(1, "Latte", 2, 600, test::kFullLine) + "]"));
     order.set("payment_legs", j(legs));
     order.set("loyalty_redemption_refused", "no balance");
@@ -112,6 +114,32 @@ TEST_F(OrderReceiptTest, ASplitSaleNamesEachLeg) {
     ASSERT_TRUE(view) << view.error().display();
     EXPECT_EQ(view->payment_label, c.label);
     EXPECT_EQ(view->payments, c.rows) << c.label;
+  }
+}
+
+// A reprint reads its reference in the one form of the sale's first paper, the terminal's code and
+// the number it was rung up under, whether the service kept that number or gave the sale its own
+// (a sale sent on from offline: rung up as 1, numbered 44 by the service).
+TEST_F(OrderReceiptTest, AReprintReadsItsReferenceInTheFormOfItsFirstPaper) {
+  online();
+  struct Case {
+    std::string id, fields, display;
+  } cases[] = {
+      {"33333333-3333-4333-8333-333333333333", R"({"order_ref":"ZAM-261229-495-0001","order_number":44})", "495-1"},
+      {"44444444-4444-4444-8444-444444444444", R"({"order_ref":"ZAM-261229-495-0001","order_number":1})", "495-1"},
+      {"55555555-5555-4555-8555-555555555555", R"({"order_ref":"ZAM-261229-495-0003~2","order_number":9})", "495-3~2"},
+      // The service's own display number stands; without a reference the code and the number.
+      {"66666666-6666-4666-8666-666666666666",
+       R"({"order_ref":"ZAM-261229-495-0001","order_number":44,"display_number":"A-44"})", "A-44"},
+      {"77777777-7777-4777-8777-777777777777", R"({"device_code":"495","order_number":44})", "495-44"},
+      // A reference of another shape is no sale number: the number alone.
+      {"88888888-8888-4888-8888-888888888888", R"({"order_ref":"DL-881","order_number":44})", "44"},
+  };
+  for (const Case& c : cases) {
+    serve_order("/orders/" + c.id, R"([{"amount":1140,"is_cash":true,"method":"cash"}])", c.fields);
+    auto view = detail(c.id);
+    ASSERT_TRUE(view) << view.error().display();
+    EXPECT_EQ(view->display_number, c.display) << c.fields;
   }
 }
 

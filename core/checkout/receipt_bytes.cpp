@@ -7,6 +7,7 @@
 
 #include "core/print/receipt_layout.h"
 #include "core/print/time_format.h"
+#include "core/session/branch_settings.h"
 #include "core/session/device_config.h"
 #include "core/store/store.h"
 #include "core/text/catalog.h"
@@ -47,6 +48,7 @@ std::string receipt_bytes(store::Store& store, std::string_view language, const 
   const TimeZone zone = print::branch_tz(store);
   const session::DeviceConfig config = session::device_config_load(store);
   print::ReceiptLabels labels = print::receipt_labels(language, receipt.tax_rate, zone);
+  if (config.branch_id) labels.business_name = session::business_name(store, *config.branch_id).value_or("");
   labels.shop_name = std::string(shop_name);
   labels.currency = std::string(currency);
   labels.footer = receipt_footer(store, language);

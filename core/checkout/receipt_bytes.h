@@ -19,7 +19,8 @@ namespace velto::checkout {
 std::string receipt_footer(store::Store& store, std::string_view language);
 
 // The receipt in `language`, in the branch's zone, with the organisation logo (blob "org_logo_png")
-// when one is stored and readable; `shop_name` blank prints the product name.
+// when one is stored and readable. The title is the business's name when the branch's settings
+// carry one, with `shop_name` (the branch) under it; else `shop_name`, and blank the product name.
 std::string receipt_bytes(store::Store& store, std::string_view language, const api::ReceiptView& receipt,
                           std::string_view shop_name, std::string_view currency, print::PrinterBrand brand);
 

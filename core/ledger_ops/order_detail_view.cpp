@@ -115,6 +115,9 @@ std::vector<api::ReceiptLineView> order_display_lines(const api::OrderFull& orde
         view.parts.push_back(std::move(p));
       }
       view.line_total_minor = combo_value(order.items, line);
+      // The receipt prints a combo as its quantity times its price: the recorded price, else its
+      // parts' value shared over the quantity (never 0.00 for a combo that cost something).
+      view.unit_price_minor = line.unit_price > 0 ? line.unit_price : view.line_total_minor / std::max<std::int64_t>(line.quantity, 1);
       out.push_back(std::move(view));
       continue;
     }

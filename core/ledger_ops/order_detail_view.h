@@ -95,7 +95,8 @@ Result<OrderDetailView> load_order_detail_view(store::Store& store, const sessio
 // - a "combo_part" line is not listed on its own: it shows inside its combo;
 // - a "combo" line: kind "combo", its name and quantity, its parts (the lines naming it by
 //   combo_line_id, in order: name, size shown, add-on and optional rows as above, note, quantity,
-//   surcharge or 0) and the amount combo_value;
+//   surcharge or 0), the amount combo_value and the unit price the line records, else (none
+//   recorded) that amount over the quantity (below 1 counting as 1), which the receipt prints;
 // - any other line: kind "item", name, size shown, note, quantity, unit price, add-on rows of
 //   unit price x quantity (below 2 counting as 1), optional rows of the field's price; the amount
 //   line_total + max(S - A, 0) + D, where S is the line's staff comp when above 0, A the sum of its

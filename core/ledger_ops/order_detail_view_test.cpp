@@ -120,6 +120,16 @@ TEST(OrderDisplayLinesTest, CombosHoldTheirPartsAndItemsShowTheirBadgesAndPriceB
   // The meal is one line: its parts inside it (200 + 0 + 3 x 100, and 300), not listed again.
   const api::ReceiptLineView& meal = lines[4];
   EXPECT_EQ(std::tuple(meal.kind, meal.name, meal.line_total_minor), std::tuple("combo", "Meal", 800));
+  // Printed as 1 x its price: the parts' value when the order records no price of its own.
+  EXPECT_EQ(meal.unit_price_minor, 800);
+  // Two combos at a recorded 46.50 each print as 2 x 46.50.
+  const std::string pair_of = R"(,"line_kind":"combo_part","combo_line_id":")" + line_id(1) + "\"";
+  const auto pair = order_display_lines(
+      full_order("[" + with_unit_price(line(1, "Meal", 2, 0, R"(,"line_kind":"combo")"), 4650) + "," +
+                 line(2, "Burger", 2, 9300, pair_of) + "]"),
+      "en");
+  ASSERT_EQ(pair.size(), 1u);
+  EXPECT_EQ(std::tuple(pair[0].line_total_minor, pair[0].unit_price_minor), std::tuple(9300, 4650));
   ASSERT_EQ(meal.parts.size(), 2u);
   EXPECT_EQ(std::tuple(meal.parts[0].name, meal.parts[0].qty, meal.parts[0].surcharge_minor),
             std::tuple("Burger", 3, 50));

@@ -132,8 +132,11 @@ MonoRaster layout_kitchen_chit(const KitchenSlip& chit, const ChitTexts& texts, 
   for (std::size_t i = 0; i < chit.items.size(); ++i) {
     const KitchenSlipItem& item = chit.items[i];
     if (i > 0) gap(8);
-    draw_row(canvas, std::to_string(printed_qty(item.qty)) + "\u00d7 " + name_with_size(item.name, item.size_label), "",
-             38, 700);
+    // The count and its sign read left to right in either language, as on the receipt.
+    draw_row(canvas,
+             ltr_isolated(std::to_string(printed_qty(item.qty)) + "\u00d7") + " " +
+                 name_with_size(item.name, item.size_label),
+             "", 38, 700);
     if (present(item.combo_label)) draw_text(canvas, "\u00bb " + trimmed(*item.combo_label), 26, 700, 16);
     for (const std::string& mod : item.modifiers)
       if (!blank(mod)) draw_text(canvas, "- " + trimmed(mod), 26, 400, 16);
@@ -151,8 +154,11 @@ MonoRaster layout_kitchen_chit(const KitchenSlip& chit, const ChitTexts& texts, 
     }
   }
   separator();
-  draw_centered(canvas, "Cairo",
-                present(chit.ticket_ref) ? trimmed(*chit.ticket_ref) + "  " + chit.printed_at : chit.printed_at, 26, 400);
+  // The ticket's code left to right, the time in its own direction ("11:40 AM" stays so on an
+  // Arabic chit, "11:40 ص" reads right to left).
+  const std::string time = chit.printed_at.empty() ? std::string() : first_strong_isolated(chit.printed_at);
+  draw_centered(canvas, "Cairo", present(chit.ticket_ref) ? ltr_isolated(trimmed(*chit.ticket_ref)) + "  " + time : time,
+                26, 400);
   if (present(chit.staff_name)) draw_centered(canvas, "Cairo", trimmed(*chit.staff_name), 26, 400);
   canvas.y += canvas.end_gap;
   return to_mono_raster(std::move(canvas.ink));

@@ -24,8 +24,6 @@ using i128 = __int128;
 constexpr std::string_view kMinus = "\u2212";
 constexpr float kSmallestBoxedSize = 24;
 
-std::string ltr(std::string_view text) { return ltr_isolated(text); }
-
 void rule(PrintCanvas& canvas) {
   canvas.y += canvas.scaled(4);
   fill_black(canvas.ink, canvas.margin, canvas.width - canvas.margin, canvas.y, 2);
@@ -78,12 +76,15 @@ void boxed_number(PrintCanvas& canvas, std::string_view text) {
   canvas.y += canvas.scaled(6);
 }
 
-std::string qty_prefix(std::int64_t q) { return std::to_string(q) + "\u00d7 "; }
+// The one quantity form of the receipt, on every line, part and combo of 2 or more: "3× " before
+// the title, the count and its sign kept left to right in either language.
+std::string qty_prefix(std::int64_t q) { return ltr_isolated(std::to_string(q) + "\u00d7") + " "; }
 
 void item_line(PrintCanvas& canvas, const api::ReceiptLineView& line, const ReceiptLabels& labels) {
   const std::string& cur = labels.currency;
   const std::int64_t q = line.qty < 2 ? 1 : line.qty;
   const std::string title = name_with_size(line.name, line.size_label);
+  const std::string head = q == 1 ? title : qty_prefix(q) + title;
   std::vector<AddonPrint> modifiers;
   modifiers.reserve(line.addons.size() + line.optionals.size());
   i128 b = 0;
@@ -96,18 +97,17 @@ void item_line(PrintCanvas& canvas, const api::ReceiptLineView& line, const Rece
   const std::int64_t c = total / q;
   const std::int64_t r = total % q;
   const bool priced = r == 0 && b >= 1 && i128{c} - b >= 0;
-  if (priced) {
-    draw_row(canvas, title, money_text_wide(i128{c} - b, cur), 29, 700);
-  } else {
-    draw_row(canvas, q == 1 ? title : qty_prefix(q) + title, money_text(total, cur), 29, 700);
-  }
+  // Priced: the unit price without add-ons beside the title; plain: the line total.
+  draw_row(canvas, head, priced ? money_text_wide(i128{c} - b, cur) : money_text(total, cur), 29, 700);
   if (line.reward_label) draw_text(canvas, "\u2605 " + *line.reward_label, 26, 700, 16);
   if (line.staff_label)
     draw_row(canvas, "  \u2605 " + *line.staff_label, "-" + money_text(line.staff_comp_minor, cur), 26, 700);
   for (const AddonPrint& mod : modifiers) draw_addon_line(canvas, mod, cur, 16, priced);
-  if (priced) {
+  // Of 2 or more, the priced line ends with its unit price with add-ons, in the same quantity form,
+  // and its total; of one, the head and its add-ons already add up to it.
+  if (priced && q >= 2) {
     canvas.y += canvas.scaled(2);
-    draw_row(canvas, std::to_string(q) + " \u00d7 " + money_text(c, cur), money_text(total, cur), 29, 700);
+    draw_row(canvas, ltr_isolated(std::to_string(q) + "\u00d7 " + money_text(c, cur)), money_text(total, cur), 29, 700);
   }
   if (line.note) draw_text(canvas, labels.notes + " " + *line.note, 26, 400, 16);
   canvas.y += canvas.scaled(6);
@@ -216,8 +216,6 @@ void qr_code(PrintCanvas& canvas) {
 
 }  // namespace
 
-std::string ltr_isolated(std::string_view text) { return "\u2066" + std::string(text) + "\u2069"; }
-
 ReceiptLabels receipt_labels(std::string_view language, double tax_rate, TimeZone zone) {
   auto t = [language](std::string_view key) { return text::catalog_lookup(language, key); };
   return ReceiptLabels{
@@ -262,8 +260,16 @@ void layout_receipt(PrintCanvas& canvas, const api::ReceiptView& r, const Receip
   if (r.is_voided) draw_centered(canvas, "Cairo", "*** " + labels.voided + " ***", 29, 700);
   if (logo && draw_logo(canvas, *logo, canvas.logo_max_w, canvas.logo_max_h)) canvas.y += canvas.scaled(8);
   rule(canvas);
-  draw_centered(canvas, "Cairo", has_non_blank(labels.shop_name) ? std::string_view(labels.shop_name) : "VELTO", 30,
-                700);
+  // The business's name heads the receipt, with the branch under it; without one the branch is
+  // the title, and without either the product's name.
+  if (has_non_blank(labels.business_name)) {
+    draw_centered(canvas, "Cairo", labels.business_name, 30, 700);
+    if (has_non_blank(labels.shop_name) && labels.shop_name != labels.business_name)
+      draw_centered(canvas, "Cairo", labels.shop_name, 26, 700);
+  } else {
+    draw_centered(canvas, "Cairo", has_non_blank(labels.shop_name) ? std::string_view(labels.shop_name) : "VELTO", 30,
+                  700);
+  }
   if (r.is_delivery && r.delivery_channel) {
     const std::string& heading = *r.delivery_channel == "in_mall" ? labels.in_mall : labels.delivery;
     draw_centered(canvas, "Cairo", "\u2014 " + heading + " \u2014", 26, 700);
@@ -275,19 +281,20 @@ void layout_receipt(PrintCanvas& canvas, const api::ReceiptView& r, const Receip
   boxed_number(canvas, receipt_order_number(r));
   draw_centered(canvas, "Cairo", format_time_in_tz(labels.zone, r.created_at, "%d/%m/%Y %I:%M %p", labels.language),
                 26, 700);
-  if (!r.display_number.empty()) draw_centered(canvas, "Cairo", labels.ref + " " + ltr(r.display_number), 26, 700);
+  if (!r.display_number.empty())
+    draw_centered(canvas, "Cairo", labels.ref + " " + ltr_isolated(r.display_number), 26, 700);
   rule(canvas);
 
   if (r.is_delivery) {
     if (r.customer_name) draw_row(canvas, labels.customer, *r.customer_name, 26, 700);
-    if (r.customer_phone) draw_row(canvas, labels.phone, ltr(*r.customer_phone), 26, 700);
+    if (r.customer_phone) draw_row(canvas, labels.phone, ltr_isolated(*r.customer_phone), 26, 700);
     if (r.delivery_address) {
       // The catalog's caption already ends in a colon; a second one would print "Address::".
       const bool has_colon = !labels.address.empty() && labels.address.back() == ':';
       draw_text(canvas, labels.address + (has_colon ? " " : ": ") + *r.delivery_address, 26, 400, 0);
     }
     if (r.delivery_zone) draw_row(canvas, labels.zone_caption, *r.delivery_zone, 26, 700);
-    if (r.delivery_ref) draw_row(canvas, labels.delivery_ref, ltr(*r.delivery_ref), 26, 700);
+    if (r.delivery_ref) draw_row(canvas, labels.delivery_ref, ltr_isolated(*r.delivery_ref), 26, 700);
     if (r.payment_hint) draw_row(canvas, labels.payment_hint, *r.payment_hint, 26, 700);
     if (r.delivery_notes) draw_text(canvas, labels.notes + " " + *r.delivery_notes, 26, 400, 0);
     rule(canvas);
@@ -307,7 +314,9 @@ void layout_receipt(PrintCanvas& canvas, const api::ReceiptView& r, const Receip
 
   draw_centered(canvas, "Cairo", r.payment_label, 29, 700);
   canvas.y += canvas.scaled(6);
-  draw_centered(canvas, "Cairo", labels.footer, 29, 700);
+  // The footer as the organisation wrote it, read in its own direction ("Thank you!" stays so on
+  // an Arabic receipt).
+  draw_centered(canvas, "Cairo", labels.footer.empty() ? labels.footer : first_strong_isolated(labels.footer), 29, 700);
   if (labels.show_stub) {
     canvas.y += canvas.scaled(20);
     draw_badge(canvas, static_cast<std::uint32_t>(std::max(canvas.scaled(480), 0)),

@@ -5,10 +5,17 @@
 // caption aligns to its box's right edge): voided banner, logo, rule, title, delivery heading,
 // rule, the order number in a box, date and time, display number, rule, delivery block, lines,
 // order note, rule, totals, rule, payment label, footer, badge and promotion (slogans, QR code,
-// web address). Sizes are in dots at 576 and scaled by the canvas. The boxed number is one line at
-// every width: at 64 when it fits, else at the first smaller size (in steps of 4, down to 24) that
-// does. References, phones and codes are isolated left to right (U+2066 .. U+2069), so a number
-// after an Arabic caption keeps its order.
+// web address). Sizes are in dots at 576 and scaled by the canvas. The title is the business's name
+// with the branch (the shop name) under it when the labels carry one, else the shop name, else
+// "VELTO". The boxed number is one line at every width: at 64 when it fits, else at the first
+// smaller size (in steps of 4, down to 24) that does. References, phones, codes and quantities are
+// isolated left to right (U+2066 .. U+2069), and every row's amount keeps its own direction
+// (text_draw), so a number after an Arabic caption keeps its order.
+//
+// One quantity form on the whole receipt: "3× " before the title of every line, combo and part of 2
+// or more. A line whose add-ons are priced shows its unit price without them beside the title, each
+// priced add-on, and, of 2 or more, the unit price with them and the line total ("2× 25.00" |
+// "50.00"); any other line shows its total beside the title.
 //
 // The layout prints the labels' resolved texts and looks nothing up itself. Money on paper is `money_text`;
 // amounts and quantities that are combined (unit x quantity, subtotal + deals) are computed wide
@@ -23,6 +30,7 @@
 #include "api/models/receipts.h"
 #include "base/time/zone.h"
 #include "core/print/print_canvas.h"
+#include "core/print/text_draw.h"
 
 namespace velto::print {
 
@@ -34,6 +42,7 @@ inline constexpr std::string_view kReceiptSloganAr =
 inline constexpr std::string_view kReceiptWebAddress = "velto.example/en";
 
 struct ReceiptLabels {
+  std::string business_name;  // the organisation's name: the title, the shop name under it
   std::string shop_name;
   std::string currency;
   // The resolved texts of the receipt's keys.
@@ -70,11 +79,6 @@ struct ReceiptLabels {
 // The labels with every key text looked up in `language` and both VAT captions at `tax_rate`; the
 // shop name, currency and footer empty, stub and promotion shown.
 ReceiptLabels receipt_labels(std::string_view language, double tax_rate, TimeZone zone);
-
-// An identifier (a reference, a phone, a code) kept left to right inside a line of either
-// direction: between U+2066 and U+2069, "495-5" after an Arabic caption stays "495-5" (without,
-// its digits take the caption's direction and it reads "5-495").
-std::string ltr_isolated(std::string_view text);
 
 // The boxed number: "#" and the order reference, else "#" and the order number, else the local
 // order id up to its first "-".

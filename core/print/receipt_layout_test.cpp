@@ -242,6 +242,41 @@ TEST(ReceiptLayout, AReferenceReadsLeftToRightAfterACaptionInEitherLanguage) {
   }
 }
 
+// One quantity form on the whole receipt. A line of 2 whose add-ons are priced heads its title with
+// "2× " as a plain line of 2 does (its caption side is the plain line's), and a line of one ends
+// with its add-ons: no "1 × 95.00" row under it (it is as tall as the same line unpriced).
+TEST(ReceiptLayout, EveryLineWritesItsQuantityInTheOneForm) {
+  const auto one_line = [](std::int64_t qty, std::int64_t total, std::int64_t addon_price) {
+    api::ReceiptView r = plain_receipt();
+    api::ReceiptLineView line{
+        .name = "Cappuccino", .qty = qty, .size_label = "Large", .line_total_minor = total, .kind = "item"};
+    line.addons = {mod("Syrup", addon_price)};
+    r.lines = {line};
+    return r;
+  };
+  for (const char* language : {"en", "ar"})
+    for (std::uint32_t width : {576u, 384u}) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
+      const bool rtl = std::string_view(language) == "ar";
+      // A line of one: 80.00 and a +15.00 add-on, 95.00 in all; the same line with a free add-on.
+      EXPECT_EQ(render(one_line(1, 9500, 1500), language, width).rows,
+                render(one_line(1, 9500, 0), language, width).rows);
+      // A line of 2 at 95.00 each: priced, and plain (its total does not divide).
+      const MonoPicture priced = picture(render(one_line(2, 19000, 1500), language, width));
+      const MonoPicture plain = picture(render(one_line(2, 19001, 1500), language, width));
+      const std::uint32_t m = new_print_canvas(width).margin;
+      const auto rules = testing::row_runs(testing::solid_rows(priced, m, width - m - 1));
+      ASSERT_GE(rules.size(), 3u);
+      const std::uint32_t top = rules[2].first + 2;
+      const std::uint32_t bottom = top + static_cast<std::uint32_t>(new_print_canvas(width).scaled(46));
+      std::uint32_t differ = 0;
+      for (std::uint32_t y = top; y < bottom; ++y)
+        for (std::uint32_t x = rtl ? width / 2 : 0; x < (rtl ? width : width / 2); ++x)
+          differ += testing::dot(priced, x, y) != testing::dot(plain, x, y) ? 1 : 0;
+      EXPECT_EQ(differ, 0u);
+    }
+}
+
 TEST(ReceiptLayout, WhatThePartsLeaveOutDrawsNothing) {
   const ReceiptLabels labels = labels_in("en");
   auto raster = [&](const api::ReceiptView& r, const ReceiptLabels& l = labels_in("en")) {

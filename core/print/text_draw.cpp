@@ -53,7 +53,18 @@ std::int32_t amount_x(const PrintCanvas& canvas, const TextBlock& block, float w
   return canvas.width - (canvas.margin + ink_left(block) + round_i32(w));
 }
 
+// A row's value as laid out: in a right-to-left document it keeps its own direction, so an amount
+// is not turned round by the document's ("EGP 20.00-" for "-20.00 EGP").
+std::string own_direction(const PrintCanvas& canvas, std::string_view value) {
+  if (!canvas.right_to_left || value.empty()) return std::string(value);
+  return first_strong_isolated(value);
+}
+
 }  // namespace
+
+std::string ltr_isolated(std::string_view text) { return "\u2066" + std::string(text) + "\u2069"; }
+
+std::string first_strong_isolated(std::string_view text) { return "\u2068" + std::string(text) + "\u2069"; }
 
 void draw_text(PrintCanvas& canvas, std::string_view text, float size, std::uint16_t weight, std::int32_t indent) {
   const std::int32_t ind = canvas.scaled(static_cast<float>(indent));
@@ -65,7 +76,7 @@ void draw_text(PrintCanvas& canvas, std::string_view text, float size, std::uint
 
 void draw_row(PrintCanvas& canvas, std::string_view left, std::string_view right, float size, std::uint16_t weight) {
   const std::int32_t area = canvas.width - 2 * canvas.margin;
-  const TextBlock right_block = layout_text(canvas, "Cairo", right, size, weight, area);
+  const TextBlock right_block = layout_text(canvas, "Cairo", own_direction(canvas, right), size, weight, area);
   const float rw = right_block.width();
   const float beside = static_cast<float>(area) - rw - static_cast<float>(canvas.scaled(12));
   const float least = static_cast<float>(canvas.scaled(40));
@@ -106,7 +117,8 @@ void draw_addon_line(PrintCanvas& canvas, const AddonPrint& addon, std::string_v
   }
   const std::int32_t ind = canvas.scaled(static_cast<float>(indent));
   const TextBlock price =
-      layout_text(canvas, "Cairo", "+" + money_text(addon.price_minor, currency), 26, 700, canvas.width - 2 * canvas.margin);
+      layout_text(canvas, "Cairo", own_direction(canvas, "+" + money_text(addon.price_minor, currency)), 26, 700,
+                  canvas.width - 2 * canvas.margin);
   const float pw = price.width();
   const std::int32_t name_wrap = canvas.width - (ceil_i32(pw) + ind + 2 * canvas.margin + canvas.scaled(12));
   const TextBlock name_block = layout_text(canvas, "Cairo", name, 26, 700, name_wrap);

@@ -22,7 +22,9 @@
 // On a canvas that reads right to left (an Arabic document) every paragraph is laid out right to
 // left, and each operation draws the mirror of the above: captions end at width - margin - indent,
 // amounts start at the left margin. draw_centered stays centred. Left to right, each paragraph
-// takes the direction of its first strong character.
+// takes the direction of its first strong character. The value of a row (and an add-on's price)
+// keeps its own direction there: "45.00 EGP" and "-5.00 EGP" read as written, an Arabic name
+// right to left.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +48,14 @@ void draw_text(PrintCanvas& canvas, std::string_view text, float size, std::uint
 void draw_row(PrintCanvas& canvas, std::string_view left, std::string_view right, float size, std::uint16_t weight);
 void draw_centered(PrintCanvas& canvas, std::string_view family, std::string_view text, float size,
                    std::uint16_t weight);
+
+// An identifier, a number or an amount kept left to right inside a line of either direction:
+// between U+2066 and U+2069, "495-5" after an Arabic caption stays "495-5" (without, its digits
+// take the caption's direction and it reads "5-495").
+std::string ltr_isolated(std::string_view text);
+// A text that takes the direction of its own first strong character inside a line of either
+// direction (U+2068 .. U+2069): a name, or a value that may be a name or an amount.
+std::string first_strong_isolated(std::string_view text);
 
 struct AddonPrint {
   std::string name;

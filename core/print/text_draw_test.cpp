@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace velto::print {
@@ -372,6 +374,52 @@ TEST(TextDraw, ARightToLeftPaperMirrorsRowsIndentsAndAddOns) {
       const auto [lo, hi] = ink_columns(priced);
       EXPECT_TRUE(rtl ? lo <= m + 2 && hi >= right_edge - ind - 3 : lo <= m + ind + 4 && hi >= right_edge - 2);
     }
+}
+
+// The characters of a laid-out line in the order they stand on paper, left to right; glyphs of
+// characters outside `alphabet` are skipped.
+std::string read_left_to_right(PrintCanvas& canvas, const TextBlock& block, std::string_view alphabet) {
+  std::map<std::pair<std::uint16_t, std::uint32_t>, char> chars;
+  const bool document = canvas.right_to_left;
+  canvas.right_to_left = false;
+  for (char c : alphabet) {
+    const TextBlock one = layout_text(canvas, "Cairo", std::string(1, c), 29, 700, 500);
+    if (!one.lines.empty() && !one.lines[0].glyphs.empty())
+      chars[{one.lines[0].glyphs[0].face, one.lines[0].glyphs[0].glyph}] = c;
+  }
+  canvas.right_to_left = document;
+  std::vector<PlacedGlyph> glyphs;
+  for (const TextLine& line : block.lines) glyphs.insert(glyphs.end(), line.glyphs.begin(), line.glyphs.end());
+  std::sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+  std::string read;
+  for (const PlacedGlyph& g : glyphs)
+    if (const auto it = chars.find({g.face, g.glyph}); it != chars.end()) read += it->second;
+  return read;
+}
+
+// In an Arabic document a row's amount keeps its own order: "-20.00 EGP" is not turned round into
+// "EGP 20.00-", whatever its sign. Left to right nothing changes.
+TEST(TextDraw, AnAmountReadsAsWrittenInARowOfEitherDirection) {
+  constexpr std::string_view alphabet = "0123456789.+-EGP";
+  for (std::uint32_t width : {576u, 384u})
+    for (bool rtl : {true, false})
+      for (std::string_view amount : {"45.00 EGP", "-20.00 EGP", "+5.00 EGP", "+0.00", "2 · 42.00 EGP"}) {
+        SCOPED_TRACE(::testing::Message() << width << (rtl ? " rtl " : " ltr ") << amount);
+        PrintCanvas probe = canvas_reading(width, rtl);
+        const std::string laid = rtl ? first_strong_isolated(amount) : std::string(amount);
+        const TextBlock block = layout_text(probe, "Cairo", laid, 29, 700, probe.width - 2 * probe.margin);
+        std::string expected;
+        for (char c : amount)
+          if (alphabet.find(c) != std::string_view::npos) expected += c;
+        EXPECT_EQ(read_left_to_right(probe, block, alphabet), expected);
+        // draw_row draws that very block on the amount side.
+        const PrintCanvas row = drawn(width, rtl, [&](PrintCanvas& c) { draw_row(c, "", amount, 29, 700); });
+        PrintCanvas placed = canvas_reading(width, rtl);
+        const std::int32_t x = rtl ? placed.margin - ink_left(block)
+                                   : placed.width - (placed.margin + ink_left(block) + round_i32(block.width()));
+        blit_text(placed, block, x, placed.y);
+        EXPECT_EQ(row.ink.bytes, placed.ink.bytes);
+      }
 }
 
 // A value too wide to leave its caption whole beside it goes on its own line under the caption,

@@ -2,6 +2,7 @@
 
 #include "core/session/session.h"
 #include "core/store/store.h"
+#include "rules/text.h"
 
 namespace velto::session {
 
@@ -24,6 +25,16 @@ std::int64_t old_bill_hours(store::Store& store, std::string_view branch_id) {
   const std::optional<std::int64_t> hours = v->as_i64();
   if (!hours || *hours < 1 || *hours > 168) return kDefault;
   return *hours;
+}
+
+std::optional<std::string> business_name(store::Store& store, std::string_view branch_id) {
+  const auto record = branch_settings_row(store, branch_id);
+  if (!record || !record->is_object()) return std::nullopt;
+  const json::Value* v = record->find("org_name");
+  if (v == nullptr || !v->is_string()) return std::nullopt;
+  const std::string_view name = rules::trim_white_space(*v->as_string());
+  if (name.empty()) return std::nullopt;
+  return std::string(name);
 }
 
 Result<BranchSettingsRead> read_branch_settings(store::Store& store, const SessionSlot& session,

@@ -49,6 +49,10 @@ std::optional<json::Value> branch_settings_row(store::Store& store, std::string_
 // integer in 1..168; else 3 (no record, a failed read, another value).
 std::int64_t old_bill_hours(store::Store& store, std::string_view branch_id);
 
+// The business's name the branch's settings carry ("org_name", a text with something besides white
+// space, trimmed); none without a record, without the member or with another value.
+std::optional<std::string> business_name(store::Store& store, std::string_view branch_id);
+
 Result<BranchSettingsRead> read_branch_settings(store::Store& store, const SessionSlot& session,
                                                 const BranchSettingsSection& section);
 

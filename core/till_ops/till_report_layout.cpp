@@ -26,10 +26,6 @@ constexpr std::string_view kMiddleDot = " \u00b7 ";
 constexpr std::string_view kStamp = "%d/%m/%Y %I:%M %p";
 constexpr std::string_view kClock = "%I:%M %p";
 
-// A reference or code kept left to right inside a line of either direction ("#D1-17" stays so
-// beside an Arabic caption).
-std::string ltr(std::string_view text) { return "\u2066" + std::string(text) + "\u2069"; }
-
 bool has_non_white(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
                      [](char c) { return !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'); });
@@ -109,7 +105,7 @@ void facts(Report& out, const till::TillReportView& v, const TillReportLabels& l
       value += "  #" + *v.device_code + "-" + std::to_string(*v.order_number_first) + " \u2026 #" + *v.device_code +
                "-" + std::to_string(*v.order_number_last);
     }
-    out.detail_row(out.text("till.z_device"), ltr(value));
+    out.detail_row(out.text("till.z_device"), print::ltr_isolated(value));
   }
   if (v.opened_while_another_open) out.centred_semibold("! " + out.text("till.flagged_badge"));
   if (v.verification == "unverified") out.centred_note(out.text("till.unverified_badge"));
@@ -178,7 +174,7 @@ void method_reconciliation(Report& out, const till::TillReportView& v) {
       out.detail_line("\u2713 " + out.text("till.reconcile_checked"), 16);
     } else if (r.status == "disagreed") {
       out.detail_line("\u2717 " + out.text("till.reconcile_disagree") + " " +
-                          (r.declared_amount ? out.money(*r.declared_amount) : std::string()),
+                          (r.declared_amount ? print::ltr_isolated(out.money(*r.declared_amount)) : std::string()),
                       16);
       if (r.note && has_non_white(*r.note)) out.detail_line(*r.note, 32);
     } else {
@@ -271,8 +267,8 @@ std::vector<TillReportRow> till_report_rows(const till::TillReportView& v, std::
   out.total_row(l.total_collected, out.money(v.total_payments));
   out.detail_row(l.transactions, wide_decimal(count));
   if (v.refunds_count > 0 || v.refunds != 0) {
-    out.figure_row(l.refunds + std::string(kMiddleDot) + wide_decimal(v.refunds_count), out.signed_money(-i128{v.refunds}),
-                   -i128{v.refunds});
+    out.figure_row(l.refunds + std::string(kMiddleDot) + print::ltr_isolated(wide_decimal(v.refunds_count)),
+                   out.signed_money(-i128{v.refunds}), -i128{v.refunds});
   }
 
   out.section_break();
@@ -307,7 +303,8 @@ std::vector<TillReportRow> till_report_rows(const till::TillReportView& v, std::
     out.section_break();
     out.heading(l.orders);
     for (const ledger_ops::OrderSummaryView& o : orders) {
-      out.detail_row(ltr(order_reference(o)) + "  " + out.time(o.created_at, kClock), out.money(o.total_amount));
+      out.detail_row(print::ltr_isolated(order_reference(o)) + "  " + out.time(o.created_at, kClock),
+                     out.money(o.total_amount));
       if (!o.payment_method.empty()) out.detail_line(o.payment_method, 16);
       if (o.status == "voided") out.detail_line(l.voided, 16);
     }
@@ -359,9 +356,12 @@ std::string till_report_bytes(store::Store& store, std::string_view language, co
   const TillReportLabels labels = till_report_labels(language, zone);
   const session::DeviceConfig config = session::device_config_load(store);
   const print::Paper paper = print::printer_paper(config.printer_transport, config.printer_paper_dots);
-  // Each order names its payment as people read it: the method's label, every leg of a split.
+  // Each payment method and each order names its payment as people read it, in the report's
+  // language: the method's label, every leg of a split.
   std::vector<ledger_ops::OrderSummaryView> named = orders;
   const auto methods = menu::cached_payment_methods(store);
+  for (till::TillReportPaymentLine& p : report.payments)
+    if (!p.method.empty()) p.method = menu::lookup_payment_method_label(methods, p.method, language);
   for (ledger_ops::OrderSummaryView& o : named) {
     if (o.payment_legs.size() < 2) {
       if (!o.payment_method.empty()) o.payment_method = menu::lookup_payment_method_label(methods, o.payment_method, language);

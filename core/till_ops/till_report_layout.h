@@ -118,7 +118,8 @@ print::MonoRaster render_till_report_raster(const till::TillReportView& report, 
 
 // The report as printer bytes at the terminal's paper (DeviceConfig printer_paper), in `language`
 // and the branch's zone, with its `generated_at` replaced by `now`; the orders print in the order
-// given.
+// given. Payment methods (of the payment lines and of each order) print as their labels in
+// `language` (menu::lookup_payment_method_label), so an Arabic report reads no English method.
 std::string till_report_bytes(store::Store& store, std::string_view language, const DateTime& now,
                               till::TillReportView report, std::string_view currency, print::PrinterBrand brand,
                               const std::vector<ledger_ops::OrderSummaryView>& orders);

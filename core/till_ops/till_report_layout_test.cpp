@@ -248,7 +248,7 @@ TEST(TillReportLayout, TheCashReconciliationAddsUpToTheExpectedCash) {
   const auto has = [&](const std::string& left, const std::string& right) {
     return std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.left == left && r.right == right; });
   };
-  EXPECT_TRUE(has("Refunds \u00b7 1", "\u221245.00 EGP"));
+  EXPECT_TRUE(has("Refunds \u00b7 \u20661\u2069", "\u221245.00 EGP"));
   EXPECT_TRUE(has("  Declared", "95.00 EGP"));
   EXPECT_TRUE(has("  Difference", "+5.00 EGP"));
   EXPECT_TRUE(has("  Difference", "+0.00 EGP"));

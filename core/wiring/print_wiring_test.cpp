@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "base/time/datetime.h"
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_lines.h"
@@ -151,6 +153,42 @@ TEST_F(PrintCallsTest, ReceiptBytesFollowTheTerminalsPaperAndOptions) {
   EXPECT_NE(render_receipt_bytes(*core, r, "Corner", "EGP", PrinterBrand::epson), stubless);
 }
 
+// The receipt is headed by the business's name where the branch's settings carry one, with the
+// branch under it; without one (no record, no name, a blank one) by the branch alone. In either
+// language.
+TEST_F(PrintCallsTest, TheReceiptIsHeadedByTheBusinessWhereTheSettingsNameIt) {
+  set("device_config", R"({"branch_id":"b-1"})");
+  const auto settings = [&](std::string_view data) {
+    auto locked = core->store().store_lock();
+    ASSERT_TRUE(
+        locked.conn().execute("INSERT OR REPLACE INTO sync_rows(type, id, branch_id, seq, data) "
+                              "VALUES ('branch_settings', 'b-1', 'b-1', 1, ?1)",
+                              data));
+  };
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    core->set_locale(language);
+    print::ReceiptLabels labels = print::receipt_labels(language, 0.14, print::branch_tz(core->store()));
+    labels.shop_name = "Zamalek";
+    labels.currency = "EGP";
+    labels.footer = receipt_footer(*core);
+    const print::MonoRaster branch_only = print::render_receipt_raster(small_receipt(), labels, std::nullopt, 576);
+    labels.business_name = "Nile Bean Caf\u00e9";
+    const print::MonoRaster headed = print::render_receipt_raster(small_receipt(), labels, std::nullopt, 576);
+    EXPECT_GT(headed.rows, branch_only.rows);
+    const auto printed = [&] {
+      return escpos_raster(render_receipt_bytes(*core, small_receipt(), "Zamalek", "EGP", PrinterBrand::epson), 576);
+    };
+    EXPECT_EQ(printed(), branch_only);
+    settings(R"({"id":"b-1","name":"Zamalek","org_name":"  Nile Bean Caf\u00e9 "})");
+    EXPECT_EQ(printed(), headed);
+    settings(R"({"id":"b-1","name":"Zamalek","org_name":"   "})");
+    EXPECT_EQ(printed(), branch_only);
+    settings(R"({"id":"b-1","name":"Zamalek","org_name":7})");
+    EXPECT_EQ(printed(), branch_only);
+  }
+}
+
 TEST_F(PrintCallsTest, PrinterBytesReachANetworkPrinterUnchanged) {
   testing::PrinterSink sink;
   const std::string receipt = render_receipt_bytes(*core, small_receipt(), "Corner", "EGP", PrinterBrand::epson);
@@ -174,6 +212,24 @@ TEST_F(PrintCallsTest, TillReportPrintsTheMomentOfPrintingNotTheViewsStamp) {
   v.generated_at = core->now_with_clock_skew().to_rfc3339();
   const auto labels = till_ops::till_report_labels("en", print::branch_tz(core->store()));
   EXPECT_EQ(escpos_raster(first, 576), till_ops::render_till_report_raster(v, "EGP", labels, {}, 576));
+  // The payment methods print as their labels in the report's language, in either language.
+  set("catalog:payment_methods",
+      R"([{"id":"00000000-0000-4000-8000-000000000001","name":"Cash","label_translations":{"en":"Cash","ar":"نقدي"}},)"
+      R"({"id":"00000000-0000-4000-8000-000000000002","name":"Card","label_translations":{"en":"Card","ar":"بطاقة"}}])");
+  v.payments = {{"cash", true, 1, 4500}, {"card", false, 1, 3000}};
+  for (const auto& [language, cash, card] : {std::tuple{"en", "Cash", "Card"}, std::tuple{"ar", "نقدي", "بطاقة"}}) {
+    SCOPED_TRACE(language);
+    core->set_locale(language);
+    till::TillReportView labelled = v;
+    labelled.payments[0].method = cash;
+    labelled.payments[1].method = card;
+    EXPECT_EQ(escpos_raster(render_till_report_bytes(*core, v, "EGP", PrinterBrand::epson, {}), 576),
+              till_ops::render_till_report_raster(labelled, "EGP",
+                                                  till_ops::till_report_labels(language, print::branch_tz(core->store())),
+                                                  {}, 576));
+  }
+  core->set_locale("en");
+  v.payments.clear();
   set("device_config", R"({"printer_transport":"bluetooth","printer_paper_dots":500})");
   const auto wide = testing::read_escpos_stream(render_till_report_bytes(*core, v, "EGP", PrinterBrand::epson, {}));
   EXPECT_EQ(wide.bytes_per_row, 63u);

@@ -37,14 +37,14 @@ void CheckoutModel::load_discounts(quint64 generation) {
   const std::optional<QString> cart_id = is_cart ? cart->cart_id : std::nullopt;
   auto current = [self, generation] { return self && self->generation_ == generation; };
   // Quiet reads: a failure leaves no list (or no cart discount, or the programme off), with no message.
-  if (kind_of(*target_) != TargetKind::online) {
-    when_done(api::loyalty_settings(core), [=](const cb::Reply<cb::LoyaltyProgrammeView>& programme) {
-      if (!current()) return;
-      self->loyalty_enabled_ = programme.ok() && programme.value().enabled;
-      self->loyalty_programme_name_ = programme.ok() ? programme.value().program_name.trimmed() : QString();
-      emit self->changed();
-    });
-  }
+  // The programme is read for every target: an online order takes no member at checkout, but its
+  // done card offers the points when the programme is on.
+  when_done(api::loyalty_settings(core), [=](const cb::Reply<cb::LoyaltyProgrammeView>& programme) {
+    if (!current()) return;
+    self->loyalty_enabled_ = programme.ok() && programme.value().enabled;
+    self->loyalty_programme_name_ = programme.ok() ? programme.value().program_name.trimmed() : QString();
+    emit self->changed();
+  });
   when_done(api::list_discounts(core), [=](const cb::Reply<QList<cb::DiscountView>>& list) {
     if (!current()) return;
     if (list.ok()) self->discounts_ = list.value();

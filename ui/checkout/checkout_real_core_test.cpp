@@ -361,6 +361,71 @@ TEST_F(CheckoutRealCore, AWalkInSaleByTheExactCashPrintsItsReceiptThenKicksTheDr
   EXPECT_NE(QByteArray::fromStdString(sink.received()[3]), QByteArray::fromHex("1b700019fa"));
 }
 
+// A walk-in sale split in two legs, cash first and then card first: the receipt prints, then the
+// cash leg opens the drawer; the receipt and the done card name both legs, each with its amount.
+// A split of card and wallet takes no cash and kicks nothing.
+TEST_F(CheckoutRealCore, AWalkInSplitWithACashLegKicksTheDrawerAfterItsReceipt) {
+  const auto items = cb::testing::wait(cb::api::list_menu_items(real.core()));
+  ASSERT_TRUE(items && items->ok() && !items->value().isEmpty());
+  const QByteArray kick = QByteArray::fromHex("1b700019fa");
+  const struct Case {
+    const char* what;
+    const char *first, *second;
+    bool kicks;
+  } cases[] = {{"cash first", "cash", "card", true}, {"card first", "card", "cash", true}, {"no cash", "card", "wallet", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto& item = items->value()[0];
+    auto added = cb::testing::wait(cb::api::cart_add(real.core(), std::nullopt, item.id, item.name, item.base_price_minor));
+    ASSERT_TRUE(added && added->ok());
+    velto::testing::PrinterSink sink;
+    auto m = model(std::make_shared<CorePrinter>(real.core(), static_cast<quint16>(sink.port())));
+    m->start(CartTarget{}, false, till_id);
+    ASSERT_TRUE(settle_until([&] { return m->loaded(); }));
+    const qint64 total = m->summary().total_minor;
+    ASSERT_GT(total, 1);
+    const QString first = method_id(*m, QString::fromLatin1(c.first)), second = method_id(*m, QString::fromLatin1(c.second));
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+    m->toggle_split();
+    for (const auto& [id, amount] : m->split_amounts())
+      if (id != first && id != second) m->set_split_amount(id, 0);
+    m->set_split_amount(first, total / 2);
+    m->set_split_amount(second, total - total / 2);
+    ASSERT_EQ(m->block(), ChargeBlock::none);
+    m->charge();
+    ASSERT_TRUE(settle_until([&] { return m->outcome() && m->print_state() != PrintState::printing; }))
+        << (m->error() ? m->error()->text_form().toStdString() : "");
+    EXPECT_EQ(m->print_state(), PrintState::printed);
+    const auto label = [&](const QString& id) {
+      for (const auto& p : m->payment_methods())
+        if (p.id == id) return p.label;
+      return QString();
+    };
+    const QString legs = label(first) + QStringLiteral(" + ") + label(second);
+    EXPECT_EQ(m->outcome()->payment_label, legs);
+    ASSERT_TRUE(m->outcome()->receipt);
+    const cb::ReceiptView& receipt = *m->outcome()->receipt;
+    EXPECT_EQ(receipt.payment_label, legs);
+    ASSERT_EQ(receipt.payments.size(), 2);
+    EXPECT_EQ(receipt.payments[0].label, label(first));
+    EXPECT_EQ(receipt.payments[0].amount_minor, total / 2);
+    EXPECT_EQ(receipt.payments[1].label, label(second));
+    EXPECT_EQ(receipt.payments[1].amount_minor, total - total / 2);
+
+    const std::size_t jobs = c.kicks ? 2u : 1u;
+    ASSERT_TRUE(sink.wait_for_closed(jobs));
+    const auto rendered = cb::testing::wait(cb::api::render_receipt(real.core(), receipt, QString(), m->currency(),
+                                                                     kPrintWidthChars, cb::CoreEnums::PrinterBrand::Epson));
+    ASSERT_TRUE(rendered && rendered->ok());
+    // The kick, when it comes, follows the receipt on the same printer (the print counts as printed
+    // only once both were sent); nothing else is sent.
+    const auto received = sink.received();
+    ASSERT_EQ(received.size(), jobs);
+    EXPECT_EQ(QByteArray::fromStdString(received[0]), rendered->value());
+    if (c.kicks) EXPECT_EQ(QByteArray::fromStdString(received[1]), kick);
+  }
+}
+
 // A fired bill settled in two legs, cash first and then card first: the drawer opens for the cash
 // leg after the receipt (the kick alone when the settlement is queued without one), and the
 // receipt and the done card name both legs in the order they were paid.

@@ -351,15 +351,15 @@ void ReceiptPreview::print(const QVariant& receipt) {
   if (receipt.canConvert<cb::ReceiptView>()) (void)print_receipt(receipt.value<cb::ReceiptView>());
 }
 
-QFuture<PrintState> ReceiptPreview::print_receipt(const cb::ReceiptView& receipt) {
+QFuture<PrintState> ReceiptPreview::print_receipt(const cb::ReceiptView& receipt, bool say) {
   if (printing_ || timers_ == nullptr) return QtFuture::makeReadyFuture(PrintState::idle);
   printing_ = true;
   emit changed();
   auto alive = alive_;
   QPointer<ReceiptPreview> self(this);
   return print_receipt_view(core_, printer_, *timers_, receipt, false)
-      .then(QtFuture::Launch::Sync, [alive, self](PrintState state) {
-        say_receipt_print(state);
+      .then(QtFuture::Launch::Sync, [alive, self, say](PrintState state) {
+        if (say) say_receipt_print(state);
         if (*alive && self) {
           self->printing_ = false;
           emit self->changed();

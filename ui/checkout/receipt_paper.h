@@ -119,7 +119,8 @@ class ReceiptPreview : public QObject {
   ~ReceiptPreview() override;
   // A receiptView; nothing while a print runs.
   Q_INVOKABLE void print(const QVariant& receipt);
-  QFuture<PrintState> print_receipt(const core_bridge::ReceiptView& receipt);
+  // `say` false: the caller words the result itself (no toast here).
+  QFuture<PrintState> print_receipt(const core_bridge::ReceiptView& receipt, bool say = true);
   bool printing() const { return printing_; }
   const QString& logo_path() const { return logo_path_; }
   const QString& branch_name() const { return branch_name_; }

@@ -58,6 +58,52 @@ FloorTableStateView as_free(const FloorTableStateView& t) {
   return free;
 }
 
+// The chips a table's glyph offers, in the order they are tried.
+QList<GlyphChip> glyph_chips_of(GlyphState state, const TableItem& item, const QString& waited) {
+  const QString neutral = QStringLiteral("neutral");
+  const GlyphChip wait{waited, QStringLiteral("clock"), item.wait_tone};
+  const GlyphChip amount{ltr(group_amount(item.amount_minor)), QString(), neutral, true, true};
+  const QString held = item.held_name.trimmed();
+  QList<GlyphChip> chips;
+  switch (state) {
+    case GlyphState::free: chips << GlyphChip{QString::number(item.seats), QStringLiteral("users"), neutral}; break;
+    case GlyphState::seated:
+      if (!waited.isEmpty()) chips << wait;
+      if (!held.isEmpty()) chips << GlyphChip{held, QString(), neutral};
+      break;
+    case GlyphState::bill:
+    case GlyphState::ready:
+      if (item.amount_minor >= 1) chips << amount;
+      if (!waited.isEmpty()) chips << wait;
+      break;
+    case GlyphState::needsClearing:
+      chips << GlyphChip{Texts::instance()->tr(item.status_key), QString(), QStringLiteral("danger")};
+      break;
+    case GlyphState::reserved:
+      if (!item.booking_text.isEmpty()) chips << GlyphChip{item.booking_text, QString(), QStringLiteral("warning")};
+      break;
+    case GlyphState::held:
+      if (!held.isEmpty()) chips << GlyphChip{held, QString(), neutral};
+      break;
+  }
+  return chips;
+}
+
+// What a screen reader says of a table: its label, status word, guest's name, a reserved table's
+// booking, the time seated, the bill's amount (from 1) and a free table's seats, ", " between.
+QString spoken_label(GlyphState state, const TableItem& item, const TicketView* bill, const QString& waited,
+                     const QString& status_word, const QString& seats_word) {
+  QStringList parts{item.label, status_word};
+  QString guest = bill && bill->customer_name ? bill->customer_name->trimmed() : QString();
+  if (guest.isEmpty()) guest = item.held_name.trimmed();
+  if (!guest.isEmpty()) parts << guest;
+  if (state == GlyphState::reserved && !item.booking_text.isEmpty()) parts << item.booking_text;
+  if (!waited.isEmpty()) parts << waited;
+  if (item.amount_minor >= 1) parts << group_amount(item.amount_minor);
+  if (state == GlyphState::free) parts << QString::number(item.seats) + u' ' + seats_word;
+  return parts.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 // --- the rows ---
@@ -75,7 +121,7 @@ QHash<int, QByteArray> FloorTablesModel::roleNames() const {
           {HeightRole, "planHeight"},  {RotationRole, "turn"}, {ActionsRole, "actions"},
           {QuickActionRole, "quickAction"}, {ListDetailRole, "listDetail"},
           {WorkDetailRole, "workDetail"}, {GlyphStateRole, "glyphState"}, {BookingTextRole, "bookingText"},
-          {MoveTargetRole, "moveTarget"}};
+          {MoveTargetRole, "moveTarget"}, {GlyphChipsRole, "glyphChips"}, {SpokenRole, "spokenLabel"}};
 }
 
 QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
@@ -118,6 +164,8 @@ QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
     case GlyphStateRole: return t.glyph_state;
     case BookingTextRole: return t.booking_text;
     case MoveTargetRole: return t.move_target;
+    case GlyphChipsRole: return t.glyph_chips;
+    case SpokenRole: return t.spoken;
     default: return {};
   }
 }
@@ -313,6 +361,9 @@ TableItem FloorController::item_of(const FloorRow& row) const {
     }
     item.booking_text = booking.join(QStringLiteral(" \u00b7 "));
   }
+  item.glyph_chips = chips_variant(glyph_chips_of(glyph_state_of(t, bill, now_), item, since));
+  item.spoken = spoken_label(glyph_state_of(t, bill, now_), item, bill, since, tr(item.status_key),
+                             tr(QStringLiteral("tables.seats")));
   item.selected = picker_ ? !pick_current_.isEmpty() && t.id == pick_current_ : !phone_ && t.id == selected_;
   item.rotation = t.rotation;
   return item;

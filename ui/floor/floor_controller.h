@@ -63,6 +63,10 @@ struct TableItem {
   // table the party being moved can go to.
   QString glyph_state, booking_text;
   bool move_target = false;
+  // The chips the glyph offers, most useful first (as many as fit are drawn), and what a screen
+  // reader says of the table.
+  QVariantList glyph_chips;
+  QString spoken;
   int seats = 0, covers = 0;  // covers 0: none known
   qint64 amount_minor = 0;
   bool has_ticket = false, ready = false, offline = false, locked = false, held = false, accepts = true,
@@ -82,7 +86,7 @@ class FloorTablesModel : public frame::KeyedListModel {
     WaitToneRole, ServerRole, TicketIdRole, HeldNameRole, GuestNameRole, SeatsRole, CoversRole, AmountRole,
     HasTicketRole, ReadyRole, OfflineRole, LockedRole, HeldRole, AcceptsRole, SelectedRole, MovingRole, XRole, YRole,
     WidthRole, HeightRole, RotationRole, ActionsRole, QuickActionRole, ListDetailRole,
-    WorkDetailRole, GlyphStateRole, BookingTextRole, MoveTargetRole,
+    WorkDetailRole, GlyphStateRole, BookingTextRole, MoveTargetRole, GlyphChipsRole, SpokenRole,
   };
   using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -92,6 +96,8 @@ class FloorTablesModel : public frame::KeyedListModel {
   Q_INVOKABLE int indexOf(const QString& table_id) const;
   // How many rows have that urgency (a list group's count).
   Q_INVOKABLE int countOf(const QString& urgency) const;
+  // The urgency of the row at `row` ("" past the end): the list's first group.
+  Q_INVOKABLE QString urgencyAt(int row) const { return row >= 0 && row < rows_.size() ? rows_[row].urgency : QString(); }
 
  protected:
   qsizetype size() const override { return rows_.size(); }

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+#include "design_system/format.h"
 #include "frame/instant.h"
 #include "order/order_test_support.h"
 
@@ -22,6 +23,7 @@ constexpr int cancel_transfer = 29;
 constexpr int fulfill_transfer = 135;
 constexpr int no_show_booking = 197;
 constexpr int seat_booking = 256;
+constexpr int format_time = 134;
 }  // namespace more
 
 const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
@@ -359,6 +361,38 @@ TEST_F(FloorControllerTest, SectionsFiltersAndTheBillActs) {
   EXPECT_EQ(bill.count(), 1);
 }
 
+// A bill page left with its table's actions selects that table; a bill settled meanwhile (gone
+// from the open tickets), or one whose table left the layout, selects nothing.
+TEST_F(FloorControllerTest, ABillsTableActionsSelectItsTableOnlyWhileBillAndTableStand) {
+  floor_is({table_at("T1", "seated"), table_at("T2", "seated")});
+  TicketView on_t1 = ticket_of("k1", QStringLiteral("T1"));
+  TicketView elsewhere = ticket_of("k9", QStringLiteral("T9"));  // a table not on this layout
+  scripted.answer(fn::list_open_tickets, QList<TicketView>{on_t1, elsewhere});
+  start();
+  order->load_open_tickets();
+  settle();
+  floor->showTableOf("k1");
+  EXPECT_EQ(floor->selected_table_id(), "T1");
+  floor->closeDetail();
+  floor->showTableOf("k9");
+  EXPECT_EQ(floor->selected_table_id(), "");
+  scripted.answer(fn::list_open_tickets, QList<TicketView>{});
+  order->load_open_tickets();
+  settle();
+  floor->showTableOf("k1");
+  EXPECT_EQ(floor->selected_table_id(), "") << "settled meanwhile: nothing opens";
+  // On a phone the table's sheet is asked for instead.
+  scripted.answer(fn::list_open_tickets, QList<TicketView>{on_t1});
+  floor.reset();
+  start(true);
+  order->load_open_tickets();
+  settle();
+  QSignalSpy sheet(floor.get(), &FloorController::sheetRequested);
+  floor->showTableOf("k1");
+  ASSERT_EQ(sheet.count(), 1);
+  EXPECT_EQ(sheet[0][0].toString(), "T1");
+}
+
 // Every state a table can be in, as the inspector, the list and the move mode show it: the glyph
 // state, the status pill's tone, the controls in order, the list's quick act (a teller's), and in
 // move mode from S whether the table takes the party.
@@ -373,6 +407,8 @@ TEST_F(FloorControllerTest, EachTableStateHasItsPillControlsQuickActAndMoveRole)
   booked.booking_status = QStringLiteral("confirmed");
   booked.held_from = QStringLiteral("2026-03-01T09:50:00Z");
   booked.guest_name = QStringLiteral("Nour");
+  booked.starts_at = QStringLiteral("2026-03-01T10:15:00Z");
+  scripted.answer(more::format_time, QStringLiteral("10:15"));
   FloorTableStateView held = table_at("H", "held");
   floor_is({table_at("F"), seated, bill, ready, dirty, booked, held});
   TicketView on_b = ticket_of(QStringLiteral("tk-b"), QStringLiteral("B"));
@@ -427,6 +463,17 @@ TEST_F(FloorControllerTest, EachTableStateHasItsPillControlsQuickActAndMoveRole)
   EXPECT_FALSE(floor->detailOf("R").value("controls").toList().first().toMap().value("amount").toBool())
       << "a bill of nothing: no amount on Charge";
   EXPECT_TRUE(floor->detailOf("V").value("detailLine").toString().contains("Nour"));
+  // A booking due: its guest and time on the glyph's chip, in the inspector's line and in what a
+  // screen reader says; a bill's amount as its first chip.
+  const QString booking = QStringLiteral("Nour · ") + ltr(u"10:15");
+  const TableItem& v = floor->plan()->rows()[floor->plan()->indexOf("V")];
+  EXPECT_EQ(v.booking_text, booking);
+  EXPECT_EQ(v.glyph_chips.first().toMap().value("text").toString(), booking);
+  EXPECT_EQ(v.spoken, "V, tables.reserved, " + booking);
+  EXPECT_TRUE(floor->detailOf("V").value("detailLine").toString().contains(ltr(u"10:15")));
+  const TableItem& b = floor->plan()->rows()[floor->plan()->indexOf("B")];
+  EXPECT_EQ(b.glyph_chips.first().toMap().value("text").toString(), ltr(u"40.00"));
+  EXPECT_TRUE(b.glyph_chips.first().toMap().value("strong").toBool());
 
   // A waiter's floor: no charge, "Add round" first and primary.
   floor->set_teller(false);

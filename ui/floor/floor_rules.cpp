@@ -360,6 +360,13 @@ QString glyph_state_name(GlyphState state) {
   return QStringLiteral("free");
 }
 
+std::optional<GlyphState> glyph_state_from_name(const QString& name) {
+  for (GlyphState s : {GlyphState::free, GlyphState::seated, GlyphState::bill, GlyphState::ready,
+                       GlyphState::needsClearing, GlyphState::reserved, GlyphState::held})
+    if (glyph_state_name(s) == name) return s;
+  return std::nullopt;
+}
+
 GlyphState glyph_state_of(const FloorTableStateView& table, const TicketView* ticket, Instant now) {
   switch (urgency_of(table, ticket, now)) {
     case FloorUrgency::needsClearing: return GlyphState::needsClearing;
@@ -452,6 +459,90 @@ QString status_word_key(const FloorTableStateView& table, bool has_order, Instan
   if (table_is_reserved(table, now)) return QStringLiteral("tables.reserved");
   if (table.status == u"held") return QStringLiteral("tables.held_res");
   return QStringLiteral("tables.free");
+}
+
+// --- the glyph ---
+
+double glyph_size(double base, double scale, double low, double high) { return std::clamp(base * scale, low, high); }
+
+double chip_width_estimate(const QString& text, double font, bool with_glyph) {
+  qsizetype chars = 0;
+  for (const QChar c : text)
+    if (c.unicode() < 0x2066 || c.unicode() > 0x2069) ++chars;
+  return static_cast<double>(chars) * font * 0.56 + 12 + (with_glyph ? font + 3 : 0);
+}
+
+GlyphContent glyph_content(GlyphState state, double width, double height, bool round, double scale,
+                           const QList<GlyphChip>& offered, bool covers_known) {
+  GlyphContent c;
+  c.label_size = glyph_size(18, scale, 14, 26);
+  c.chip_font = glyph_size(12, scale, 11, 14);
+  c.chip_height = c.chip_font + 9;
+  c.icon_size = glyph_size(14, scale, 12, 18);
+  c.gap = std::clamp(scale * 2, 2.0, 4.0);
+  c.corner = glyph_size(10, scale, 6, 16);
+  c.badge = glyph_size(22, scale, 18, 26);
+  c.inset_x = round ? width / 2 * 0.2929 : 0;
+  c.inset_y = round ? height / 2 * 0.2929 : 0;
+  const double box_height = (round ? 0.8 * height : height) - 6;
+  c.box_width = std::max(0.0, (round ? 0.86 * width : width) - 8);
+  c.box_height = std::max(0.0, box_height);
+  c.label_width = std::max(0.0, (round ? 0.7071 * width : width) - 8);
+  double room = box_height - 1.15 * c.label_size;
+  const double icon_row = c.gap + c.icon_size;
+  const bool icon_first =
+      state == GlyphState::needsClearing || state == GlyphState::reserved || state == GlyphState::held;
+  if (icon_first && room >= icon_row) {
+    c.icon = true;
+    room -= icon_row;
+  }
+  for (const GlyphChip& chip : offered) {
+    if (room < c.gap + c.chip_height) continue;
+    if (chip_width_estimate(chip.text, c.chip_font, !chip.glyph.isEmpty()) > c.box_width) continue;
+    c.chips.append(chip);
+    room -= c.gap + c.chip_height;
+  }
+  if ((state == GlyphState::seated || state == GlyphState::bill) && !covers_known && room >= icon_row) c.icon = true;
+  return c;
+}
+
+QVariantList chips_variant(const QList<GlyphChip>& chips) {
+  QVariantList out;
+  for (const GlyphChip& c : chips)
+    out.append(QVariantMap{{QStringLiteral("text"), c.text},
+                           {QStringLiteral("glyph"), c.glyph},
+                           {QStringLiteral("tone"), c.tone},
+                           {QStringLiteral("strong"), c.strong},
+                           {QStringLiteral("mono"), c.mono}});
+  return out;
+}
+
+QList<GlyphChip> chips_of(const QVariantList& chips) {
+  QList<GlyphChip> out;
+  for (const QVariant& v : chips) {
+    const QVariantMap m = v.toMap();
+    GlyphChip c;
+    c.text = m.value(QStringLiteral("text")).toString();
+    c.glyph = m.value(QStringLiteral("glyph")).toString();
+    if (const QString tone = m.value(QStringLiteral("tone")).toString(); !tone.isEmpty()) c.tone = tone;
+    c.strong = m.value(QStringLiteral("strong")).toBool();
+    c.mono = m.value(QStringLiteral("mono")).toBool();
+    out.append(c);
+  }
+  return out;
+}
+
+QVariantMap FloorRules::glyphContent(const QString& state, const QVariantList& chips, double width, double height,
+                                     bool round, double scale, bool coversKnown) const {
+  const GlyphContent c = glyph_content(glyph_state_from_name(state).value_or(GlyphState::free), width, height, round,
+                                       scale, chips_of(chips), coversKnown);
+  return {{QStringLiteral("labelSize"), c.label_size}, {QStringLiteral("chipFont"), c.chip_font},
+          {QStringLiteral("chipHeight"), c.chip_height}, {QStringLiteral("iconSize"), c.icon_size},
+          {QStringLiteral("gap"), c.gap},               {QStringLiteral("corner"), c.corner},
+          {QStringLiteral("badge"), c.badge},           {QStringLiteral("boxWidth"), c.box_width},
+          {QStringLiteral("boxHeight"), c.box_height},  {QStringLiteral("labelWidth"), c.label_width},
+          {QStringLiteral("insetX"), c.inset_x},        {QStringLiteral("insetY"), c.inset_y},
+          {QStringLiteral("icon"), c.icon},             {QStringLiteral("chips"), chips_variant(c.chips)}};
 }
 
 }  // namespace velto::ui::floor

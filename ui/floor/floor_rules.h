@@ -43,10 +43,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -163,6 +167,7 @@ QString status_word_key(const core_bridge::FloorTableStateView& table, bool has_
 // with status "held" is `held`.
 enum class GlyphState { free, seated, bill, ready, needsClearing, reserved, held };
 QString glyph_state_name(GlyphState state);
+std::optional<GlyphState> glyph_state_from_name(const QString& name);
 GlyphState glyph_state_of(const core_bridge::FloorTableStateView& table, const core_bridge::TicketView* ticket,
                           Instant now);
 // The inspector's status pill of a glyph state.
@@ -192,5 +197,53 @@ QList<InspectorControl> inspector_controls(GlyphState state, bool has_arrivals, 
 QStringList inspector_detail_parts(const core_bridge::FloorTableStateView& table, const core_bridge::TicketView* ticket,
                                    GlyphState state, int pending_covers, const QString& guests_word,
                                    const QString& seats_word, const QString& booking_time);
+
+// --- the glyph ---
+// One chip a table's glyph offers: its text, optional glyph, tone ("neutral", "accent", "success",
+// "warning", "danger"), strong (the bill's amount) and mono (number type).
+struct GlyphChip {
+  QString text, glyph, tone = QStringLiteral("neutral");
+  bool strong = false, mono = false;
+  bool operator==(const GlyphChip&) const = default;
+};
+// A size of the glyph at the plan's scale: base × scale within low..high.
+double glyph_size(double base, double scale, double low, double high);
+// A chip's estimated width at font size `font`: its characters (the direction isolates U+2066 to
+// U+2069 not counted) × font × 0.56 + 12, and font + 3 more with a glyph.
+double chip_width_estimate(const QString& text, double font, bool with_glyph);
+// What a glyph of `width` × `height` on-screen pixels draws inside its table:
+// - sizes: label L 18, chip font F 12, icon G 14 (each × scale within 14..26, 11..14, 12..18), chip
+//   height F + 9, gap S 2 × scale within 2..4; corner radius 10 × scale within 6..16; badge D 22 ×
+//   scale within 18..26, pulled in on a round table by half its size × 0.2929 on each axis;
+// - the content box: (round ? 0.86 W : W) − 8 by (round ? 0.8 H : H) − 6; the label at most
+//   (round ? 0.7071 W : W) − 8 wide;
+// - the room under the label (box height − 1.15 L): a table to clear, reserved or held takes its
+//   icon row first (S + G) when it fits; then each chip in order that fits both the room (S + chip
+//   height) and the box's width, a chip that does not fit dropped and the later ones still tried;
+//   a seated table or one with a bill shows its icon only when it still fits after the chips and
+//   no guest count is known; a free table or food ready never shows it.
+struct GlyphContent {
+  double label_size = 0, chip_font = 0, chip_height = 0, icon_size = 0, gap = 0, corner = 0, badge = 0;
+  double box_width = 0, box_height = 0, label_width = 0, inset_x = 0, inset_y = 0;
+  bool icon = false;
+  QList<GlyphChip> chips;
+};
+GlyphContent glyph_content(GlyphState state, double width, double height, bool round, double scale,
+                           const QList<GlyphChip>& offered, bool covers_known);
+QVariantList chips_variant(const QList<GlyphChip>& chips);
+QList<GlyphChip> chips_of(const QVariantList& chips);
+
+// The floor's rules for QML.
+class FloorRules : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+ public:
+  using QObject::QObject;
+  // glyph_content as QML reads it: {labelSize, chipFont, chipHeight, iconSize, gap, corner, badge,
+  // boxWidth, boxHeight, labelWidth, insetX, insetY, icon, chips}.
+  Q_INVOKABLE QVariantMap glyphContent(const QString& state, const QVariantList& chips, double width, double height,
+                                       bool round, double scale, bool coversKnown) const;
+};
 
 }  // namespace velto::ui::floor

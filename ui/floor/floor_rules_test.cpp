@@ -290,5 +290,70 @@ TEST(FloorRulesTest, MoveRulesAndStatusWords) {
   EXPECT_EQ(status_word_key(table("T"), false, kTen), "tables.free");
 }
 
+TEST(FloorRulesTest, TheGlyphFitsItsSizesBoxAndChips) {
+  // A round table 100 × 100 at scale 1.
+  const GlyphContent round = glyph_content(GlyphState::free, 100, 100, true, 1, {}, false);
+  EXPECT_DOUBLE_EQ(round.box_width, 78);
+  EXPECT_DOUBLE_EQ(round.box_height, 74);
+  EXPECT_NEAR(round.label_width, 62.71, 1e-9);
+  EXPECT_NEAR(round.inset_x, 14.645, 1e-9);
+  EXPECT_NEAR(round.inset_y, 14.645, 1e-9);
+  // Sizes follow the scale within their bounds; a rectangle's corners are not pulled in.
+  const struct {
+    double scale, label, font, icon, gap, corner, badge;
+  } sizes[] = {{1, 18, 12, 14, 2, 10, 22}, {0.5, 14, 11, 12, 2, 6, 18}, {2, 26, 14, 18, 4, 16, 26}};
+  for (const auto& c : sizes) {
+    const GlyphContent g = glyph_content(GlyphState::free, 100, 80, false, c.scale, {}, false);
+    EXPECT_DOUBLE_EQ(g.label_size, c.label) << c.scale;
+    EXPECT_DOUBLE_EQ(g.chip_font, c.font) << c.scale;
+    EXPECT_DOUBLE_EQ(g.chip_height, c.font + 9) << c.scale;
+    EXPECT_DOUBLE_EQ(g.icon_size, c.icon) << c.scale;
+    EXPECT_DOUBLE_EQ(g.gap, c.gap) << c.scale;
+    EXPECT_DOUBLE_EQ(g.corner, c.corner) << c.scale;
+    EXPECT_DOUBLE_EQ(g.badge, c.badge) << c.scale;
+    EXPECT_EQ(g.inset_x, 0);
+  }
+  // Twelve characters at 12: 92.64, with a glyph 107.64; the direction isolates are not counted.
+  EXPECT_NEAR(chip_width_estimate(QStringLiteral("123456789012"), 12, false), 92.64, 1e-9);
+  EXPECT_NEAR(chip_width_estimate(QStringLiteral("123456789012"), 12, true), 107.64, 1e-9);
+  EXPECT_NEAR(chip_width_estimate(QStringLiteral("\u2066123456789012\u2069"), 12, false), 92.64, 1e-9);
+  // A chip too wide for the box is dropped and the next one still tried.
+  const GlyphChip wide{QStringLiteral("123456789012"), QString(), QStringLiteral("neutral")};
+  const GlyphChip wait{QStringLiteral("50m"), QStringLiteral("clock"), QStringLiteral("warning")};
+  const GlyphContent narrow = glyph_content(GlyphState::bill, 90, 90, false, 1, {wide, wait}, true);
+  ASSERT_EQ(narrow.chips.size(), 1);
+  EXPECT_EQ(narrow.chips.first(), wait);
+  EXPECT_EQ(glyph_content(GlyphState::bill, 120, 90, false, 1, {wide, wait}, true).chips.size(), 2);
+}
+
+TEST(FloorRulesTest, TheGlyphsIconRowByStateAndRoom) {
+  const GlyphChip chip{QStringLiteral("50m"), QStringLiteral("clock"), QStringLiteral("neutral")};
+  // Room under the label at 90 high, scale 1: 84 − 20.7 = 63.3; an icon row takes 16, a chip 23.
+  const struct {
+    GlyphState state;
+    double height;
+    QList<GlyphChip> chips;
+    bool covers;
+    bool icon;
+    qsizetype shown;
+  } cases[] = {
+      {GlyphState::needsClearing, 90, {chip}, false, true, 1},
+      {GlyphState::reserved, 90, {}, false, true, 0},  // no booking chip, the icon still shows
+      {GlyphState::held, 40, {chip}, false, false, 0},  // no room: neither
+      {GlyphState::held, 50, {chip}, false, true, 0},   // room for the icon, then none for the chip
+      {GlyphState::seated, 90, {chip}, false, true, 1},
+      {GlyphState::seated, 90, {chip}, true, false, 1},   // guests known: the badge says it
+      {GlyphState::bill, 90, {chip, chip}, false, true, 2},
+      {GlyphState::bill, 62, {chip, chip}, false, false, 1},  // the chip took the room
+      {GlyphState::ready, 90, {chip}, false, false, 1},
+      {GlyphState::free, 90, {chip}, false, false, 1},
+  };
+  for (const auto& c : cases) {
+    const GlyphContent g = glyph_content(c.state, 90, c.height, false, 1, c.chips, c.covers);
+    EXPECT_EQ(g.icon, c.icon) << glyph_state_name(c.state).toStdString() << " " << c.height;
+    EXPECT_EQ(g.chips.size(), c.shown) << glyph_state_name(c.state).toStdString() << " " << c.height;
+  }
+}
+
 }  // namespace
 }  // namespace velto::ui::floor

@@ -1,6 +1,7 @@
 // The Floor tab as staff see it, compared pixel for pixel with the committed references in
 // ui/testdata/floor/: the tablet's plan with every table state and the worklist, the detail pane of a
-// seated table with a two-round bill, move mode, the tablet held upright (the pane below), the phone's list; each light
+// seated table with a two-round bill, move mode, the tablet held upright (the pane below), the list
+// beside the worklist, the phone's list, plan and a table's sheet with its two-round bill; each light
 // and dark, English and Arabic, with the catalog's texts, on the scripted core at a fixed clock.
 // VELTO_WRITE_FLOOR_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ struct Scene {
   const char* select;   // a table shown in the detail pane
   const char* move;     // a table whose party is being moved
   bool picker;          // the table picker stands over the floor
+  const char* sheet = "";  // a table whose sheet stands over the phone's floor
 };
 
 core_bridge::FloorTableStateView table(const char* id, double x, double y, const char* status = "free",
@@ -68,7 +70,7 @@ core_bridge::FloorLayoutView layout(bool ar) {
   auto t1 = table("T1", 40, 40, "seated");
   t1.seated_at = QStringLiteral("2026-03-01T09:10:00Z");  // 50 minutes: a warning
   auto t2 = table("T2", 180, 40, "seated", "circle");
-  auto t3 = table("T3", 320, 40, "dirty");
+  auto t3 = table("T3", 320, 40, "dirty", "rect", 4, 150, 90);  // wide enough for its status word
   auto t4 = table("T4", 40, 200, "free", "rect", 6, 160, 90);
   auto t5 = table("T5", 260, 200);
   t5.booking_id = QStringLiteral("bk");
@@ -86,9 +88,10 @@ core_bridge::FloorLayoutView layout(bool ar) {
   patio.id = QStringLiteral("patio");
   patio.name = ar ? QStringLiteral("التراس") : QStringLiteral("Patio");
   l.sections = {main, patio};
+  auto t7 = table("T7", 510, 40, "held");
   auto p1 = table("P1", 40, 40);
   p1.section_id = QStringLiteral("patio");
-  l.tables = {t1, t2, t3, t4, t5, t6, p1};
+  l.tables = {t1, t2, t3, t4, t5, t6, t7, p1};
   return l;
 }
 
@@ -102,7 +105,10 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
                           {"floor-move", 1280, 800, "", "", "T1", false},
                           {"floor-upright", 800, 1280, "", "", "", false},
                           {"floor-list-phone", 390, 844, "", "", "", false},
-                          {"floor-picker", 1280, 800, "", "", "", true}};
+                          {"floor-picker", 1280, 800, "", "", "", true},
+                          {"floor-list-tablet", 1280, 800, "list", "", "", false},
+                          {"floor-plan-phone", 390, 844, "plan", "", "", false},
+                          {"floor-sheet-phone", 390, 844, "", "", "", false, "T1"}};
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -167,7 +173,11 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
         for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
         auto* floor = screen->property("controller").value<FloorController*>();
         ASSERT_TRUE(floor && floor->has_tables()) << scene.name;
+        if (*scene.view) floor->set_view(QString::fromLatin1(scene.view));
         if (*scene.select) floor->select_table(QString::fromLatin1(scene.select));
+        if (*scene.sheet)
+          QMetaObject::invokeMethod(screen, "showTableSheet", Q_ARG(QVariant, QString::fromLatin1(scene.sheet)),
+                                    Q_ARG(QVariant, false));
         if (*scene.move) floor->perform(QStringLiteral("move"), QString::fromLatin1(scene.move));
         if (scene.picker) QMetaObject::invokeMethod(screen, "showPicker", Q_ARG(QVariant, QStringLiteral("w1")));
         for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();

@@ -174,6 +174,51 @@ void FloorHalo::paint(QPainter* painter) {
   painter->drawPath(table_shape_path(around, circle_, radius_ + spread_));
 }
 
+// --- shadow ---
+
+FloorShadow::FloorShadow(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+void FloorShadow::touch() {
+  emit changed();
+  update();
+}
+#define VELTO_SETTER(Class, name, type, member) \
+  void Class::name(type v) {                      \
+    if (member == v) return;                      \
+    member = v;                                   \
+    touch();                                      \
+  }
+VELTO_SETTER(FloorShadow, set_color, const QColor&, color_)
+VELTO_SETTER(FloorShadow, set_radius, double, radius_)
+VELTO_SETTER(FloorShadow, set_circle, bool, circle_)
+VELTO_SETTER(FloorShadow, set_occupied, bool, occupied_)
+VELTO_SETTER(FloorShadow, set_scale, double, scale_)
+#undef VELTO_SETTER
+
+void FloorShadow::paint(QPainter* painter) {
+  const double e = extent();
+  const QSizeF table(width() - 2 * e, height() - 2 * e);
+  if (table.width() <= 0 || table.height() <= 0) return;
+  const double corner = circle_ ? std::min(table.width(), table.height()) / 2 : radius_;
+  const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6")
+                          .arg(table.width())
+                          .arg(table.height())
+                          .arg(corner)
+                          .arg(k())
+                          .arg(occupied_)
+                          .arg(color_.name(QColor::HexRgb));
+  if (key != key_) {
+    // The kit's shadow blur, tinted with the ink.
+    image_ = render_shadow(table, corner, false, {Shadow{occupied_ ? 0.10 : 0.05, 0, 2 * k(), 8 * k()}}, e, 1.0);
+    QPainter tint(&image_);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(image_.rect(), QColor(color_.red(), color_.green(), color_.blue()));
+    key_ = key;
+    ++blurs_;
+  }
+  painter->drawImage(QPointF(0, 0), image_);
+}
+
 // --- grid ---
 
 FloorGrid::FloorGrid(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <algorithm>
+
 namespace velto::ui::floor {
 
 // The outline of a table in `rect`: the inscribed oval of a round one, else the rectangle with
@@ -122,6 +124,43 @@ class FloorHalo : public QQuickPaintedItem {
   bool circle_ = false;
   QImage glow_;
   QString glow_key_;
+  int blurs_ = 0;
+};
+
+// The table's shadow: one, in `color` at 10 % under an occupied table and 5 % under a free one,
+// 2k below it and blurred 8k (k the plan's scale within 0.6..1.4); blurred once per size, corner,
+// colour and strength and kept. Stands `extent` beyond the table on every side.
+class FloorShadow : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+  Q_PROPERTY(double radius MEMBER radius_ WRITE set_radius NOTIFY changed)
+  Q_PROPERTY(bool circle MEMBER circle_ WRITE set_circle NOTIFY changed)
+  Q_PROPERTY(bool occupied MEMBER occupied_ WRITE set_occupied NOTIFY changed)
+  Q_PROPERTY(double planScale MEMBER scale_ WRITE set_scale NOTIFY changed)
+  Q_PROPERTY(double extent READ extent NOTIFY changed)
+ public:
+  explicit FloorShadow(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+  double k() const { return std::clamp(scale_, 0.6, 1.4); }
+  double extent() const { return 2 * k() + 2.5 * 8 * k(); }
+  int blurs() const { return blurs_; }
+  void set_color(const QColor& v);
+  void set_radius(double v);
+  void set_circle(bool v);
+  void set_occupied(bool v);
+  void set_scale(double v);
+
+ signals:
+  void changed();
+
+ private:
+  void touch();
+  QColor color_;
+  double radius_ = 8, scale_ = 1;
+  bool circle_ = false, occupied_ = false;
+  QImage image_;
+  QString key_;
   int blurs_ = 0;
 };
 

@@ -1,5 +1,5 @@
 // The table's painted layers: no chairs (and no 0 / 0) for a table with no size, the halo's glow
-// blurred once and kept while only its opacity moves.
+// blurred once and kept while only its opacity moves, the shadow below the table and kept.
 #include "floor/table_painters.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +58,29 @@ TEST(TablePaintersTest, TheGlowIsBlurredOnceAndKept) {
   halo.set_mode("ring");  // a ring alone blurs nothing
   painted(halo);
   EXPECT_EQ(halo.blurs(), 2);
+}
+
+// The shadow falls below the table (offset down, not up), darker under an occupied table, and is
+// blurred again only when what it shows changes.
+TEST(TablePaintersTest, TheShadowFallsBelowTheTableAndIsKept) {
+  FloorShadow shadow;
+  shadow.set_color(QColor("#10181c"));
+  shadow.set_scale(1);
+  const double e = shadow.extent();
+  shadow.setSize(QSizeF(100 + 2 * e, 80 + 2 * e));
+  const QImage free = painted(shadow);
+  ASSERT_FALSE(blank(free));
+  // Just outside the table, the shade below it is stronger than the shade above it.
+  const int mid = static_cast<int>(free.width() / 2);
+  const int above = qAlpha(free.pixel(mid, static_cast<int>(e) - 3));
+  const int below = qAlpha(free.pixel(mid, static_cast<int>(e + 80) + 3));
+  EXPECT_GT(below, above);
+  painted(shadow);
+  EXPECT_EQ(shadow.blurs(), 1);
+  shadow.set_occupied(true);
+  const QImage occupied = painted(shadow);
+  EXPECT_EQ(shadow.blurs(), 2);
+  EXPECT_GT(qAlpha(occupied.pixel(mid, static_cast<int>(e + 80) + 3)), below);
 }
 
 }  // namespace

@@ -76,6 +76,10 @@ TEST(SaleRowsTest, SearchMatchesNumbersNamesAndTheStartOfTheTotal) {
   OrderSummaryView teller = sale(QStringLiteral("teller"), 9, 999);
   teller.teller_name = QStringLiteral("Mona");
   add(teller);
+  // Rung up as card, split card and cash: found by either leg.
+  OrderSummaryView split = sale(QStringLiteral("split"), 10, 999);
+  split.payment_legs = {QStringLiteral("Card"), QStringLiteral("Cash")};
+  add(split);
   const QList<int> sorted = newest_first(rows);
 
   struct Case {
@@ -88,8 +92,9 @@ TEST(SaleRowsTest, SearchMatchesNumbersNamesAndTheStartOfTheTotal) {
       {"12", {"n12", "n112", "n120", "dA12", "name", "m1250", "m12000"}},
       {"  MONA ", {"teller"}},
       {"a12", {"dA12"}},
-      {"card", {"n12", "n112", "n120", "n7", "dA12", "name", "m1250", "m12000", "m120000", "teller"}},
-      {"", {"n12", "n112", "n120", "n7", "dA12", "name", "m1250", "m12000", "m120000", "teller"}},
+      {"card", {"n12", "n112", "n120", "n7", "dA12", "name", "m1250", "m12000", "m120000", "teller", "split"}},
+      {"cash", {"split"}},
+      {"", {"n12", "n112", "n120", "n7", "dA12", "name", "m1250", "m12000", "m120000", "teller", "split"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <functional>
 
@@ -245,6 +246,40 @@ TEST(HistoryRealCore, ASplitSaleNamesEachLegWhereverItsPaymentIsShown) {
     ASSERT_TRUE(settle_history_until([&] { return !history.detail_loading(); }));
     EXPECT_TRUE(panel.meta().contains(legs)) << panel.meta().toStdString();
   }
+
+  // A table's bill settled in the same two legs, cash first: its row names both as well.
+  QStringList before;
+  for (const auto& r : history.rows()->rows()) before.append(r.sale.id);
+  const auto& item = (*items)[0];
+  ASSERT_TRUE(await_reply(api::cart_add(core, std::nullopt, item.id, item.name, item.base_price_minor), &error))
+      << error.toStdString();
+  // The service is away from here on: the bill's commands wait in the outbox (a replay the fake
+  // service refused would drop the bill before it is read).
+  velto::testing::Reply away;
+  away.status = 503;
+  real.cloud().set_reply("POST", "/sync/replay", away);
+  ASSERT_TRUE(await_reply(api::fire_ticket(core, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                           std::nullopt),
+                          &error))
+      << error.toStdString();
+  const auto bills = await_reply(api::list_open_tickets(core), &error);
+  ASSERT_TRUE(bills && bills->size() == 1) << error.toStdString();
+  const qint64 total = item.base_price_minor;
+  QList<core_bridge::CheckoutSplit> legs{{cash->id, total / 2}, {card->id, total - total / 2}};
+  ASSERT_TRUE(await_reply(api::settle_ticket(core, (*bills)[0].id, till->id, card->id, std::nullopt, std::nullopt,
+                                             std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, legs,
+                                             false, std::nullopt, std::nullopt),
+                          &error))
+      << error.toStdString();
+  history.load();
+  ASSERT_TRUE(settle_history_until([&] { return !history.loading() && history.rows()->rowCount() == 3; }));
+  const SalesModel* rows = history.rows();
+  const int role = rows->roleNames().key("paymentLabel", -1);
+  int settled = -1;
+  for (int i = 0; i < rows->rowCount(); ++i)
+    if (!before.contains(rows->rows()[i].sale.id)) settled = i;
+  ASSERT_GE(settled, 0);
+  EXPECT_EQ(rows->data(rows->index(settled), role).toString(), cash->label + QStringLiteral(" + ") + card->label);
 }
 #else
 TEST(HistoryRealCore, ASplitSaleNamesEachLegWhereverItsPaymentIsShown) { GTEST_SKIP() << "the core library is not built here"; }

@@ -1,8 +1,12 @@
 #include "history/sale_panel.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QStringList>
 
+#include <utility>
+
+#include "checkout/chit_printing.h"
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/texts.h"
@@ -336,6 +340,57 @@ bool SalePanel::loyaltyOpen() const {
   if (state_ == QLatin1String("voided") || state_ == QLatin1String("failed")) return false;
   const QString now = frame::system_utc_now().toString(Qt::ISODateWithMs);
   return panel_value(api::loyalty_award_window_open(core(), sale_->created_at, now)).value_or(false);
+}
+
+void SalePanel::resolve_receipt(std::function<void(std::optional<ReceiptView>)> then) {
+  if (!sale_ || !history_) return then(std::nullopt);
+  if (history_->receipt()) return then(history_->receipt());
+  const QString id = sale_->id;
+  api::order_receipt_view(core(), id).then(
+      QtFuture::Launch::Sync, [self = QPointer<SalePanel>(this), id, then = std::move(then)](const Reply<ReceiptView>& r) {
+        if (!self || !self->history_ || !self->sale_ || self->sale_->id != id) return then(std::nullopt);
+        if (!r.ok()) {
+          if (const core_bridge::VeltoError* error = r.error()) self->history_->surfaceError(*error);
+          return then(std::nullopt);
+        }
+        then(r.value());
+      });
+}
+
+void SalePanel::reprint(checkout::ReceiptPreview* preview) {
+  if (reprinting_ || !preview || !sale_) return;
+  reprinting_ = true;
+  emit changed();
+  const QPointer<SalePanel> self(this);
+  const QPointer<checkout::ReceiptPreview> printer(preview);
+  const auto done = [self](std::optional<checkout::PrintState> state) {
+    if (!self) return;
+    self->reprinting_ = false;
+    emit self->changed();
+    if (!state || !self->history_) return;
+    const auto say = [&](const char* key, const char* tone) {
+      self->history_->showToast(self->tr_(QLatin1String(key)), QLatin1String(tone),
+                                QLatin1String(*state == checkout::PrintState::printed ? "checkmark.circle"
+                                                                                       : "exclamationmark.triangle"));
+    };
+    switch (*state) {
+      case checkout::PrintState::printed: return say("receipt.printed", "success");
+      case checkout::PrintState::noPrinter: return say("receipt.no_printer", "warning");
+      case checkout::PrintState::failed: return say("receipt.print_failed", "danger");
+      case checkout::PrintState::idle:
+      case checkout::PrintState::printing: return;
+    }
+  };
+  resolve_receipt([printer, done](std::optional<ReceiptView> receipt) {
+    if (!receipt || !printer) return done(std::nullopt);
+    printer->print_receipt(*receipt, false).then(QtFuture::Launch::Sync, [done](checkout::PrintState state) { done(state); });
+  });
+}
+
+void SalePanel::preview() {
+  resolve_receipt([self = QPointer<SalePanel>(this)](std::optional<ReceiptView> receipt) {
+    if (self && receipt) emit self->previewReady(QVariant::fromValue(*receipt));
+  });
 }
 
 checkout::LoyaltyAwardSheet* SalePanel::newLoyaltyAward(QObject* owner) {

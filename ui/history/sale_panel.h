@@ -9,7 +9,12 @@
 // total, "history.tip" when above 0. The core says whether the tax was inclusive.
 //
 // The refund and the void are always shown; a void is blocked for a voided, queued or failed sale,
-// a refund by the same and by a sale refunded in full. The reprint and the preview are the page's.
+// a refund by the same and by a sale refunded in full.
+//
+// The reprint and the preview take the receipt held with the detail, else ask the core for it
+// (`order_receipt_view`; a refusal goes to the history's error toast and nothing is printed or
+// shown). A reprint never opens the drawer; its outcome is a toast; a tap while one runs does
+// nothing.
 //
 // The customer of the sale is read with the rest (`order_customer`, an error counting as none); the
 // row shows with a customer, or without one to a user who may attach one ("customers.attach").
@@ -23,9 +28,11 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 #include "checkout/loyalty_award.h"
+#include "checkout/receipt_paper.h"
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
 #include "frame/keyed_rows.h"
@@ -128,6 +135,8 @@ class SalePanel : public QObject {
   Q_PROPERTY(QString customerValue READ customer_value NOTIFY changed)
   // The customer's phone, else its hint; "" without either.
   Q_PROPERTY(QString customerSubtitle READ customer_subtitle NOTIFY changed)
+  // True while a reprint finds or prints its receipt.
+  Q_PROPERTY(bool reprinting READ reprinting NOTIFY changed)
 
  public:
   explicit SalePanel(QObject* parent = nullptr);
@@ -163,6 +172,12 @@ class SalePanel : public QObject {
   // A customerView to attach to the shown sale, or undefined to detach.
   Q_INVOKABLE void setCustomer(const QVariant& customer);
 
+  bool reprinting() const { return reprinting_; }
+  // Prints the shown sale's receipt again through `preview`, the drawer shut (see above).
+  Q_INVOKABLE void reprint(velto::ui::checkout::ReceiptPreview* preview);
+  // Finds the shown sale's receipt for the preview: `previewReady` with it, nothing when none.
+  Q_INVOKABLE void preview();
+
   // Reads everything again (after a change of language).
   Q_INVOKABLE void rebuild();
   // A form for the shown sale's refund or void sheet, owned by `owner` (the sheet): a manager's PIN
@@ -185,9 +200,12 @@ class SalePanel : public QObject {
  signals:
   void changed();
   void historyChanged();
+  void previewReady(const QVariant& receipt);
 
  private:
   core_bridge::CoreHandle core() const;
+  // The held receipt, else the core's; none (the refusal toasted) when the core has none.
+  void resolve_receipt(std::function<void(std::optional<core_bridge::ReceiptView>)> then);
   AskManager asker(ManagerPrompts* prompts) const;
   QString tr_(const QString& key) const;
 
@@ -199,6 +217,7 @@ class SalePanel : public QObject {
   std::optional<core_bridge::CustomerView> customer_;
   bool can_attach_ = false;
   bool loading_ = false;
+  bool reprinting_ = false;
   QString void_block_, refund_block_;
   QString refunds_summary_;
   qint64 refunds_summary_amount_ = 0;

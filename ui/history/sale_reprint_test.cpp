@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "checkout/checkout_test_support.h"
 #include "checkout/receipt_paper.h"
@@ -155,10 +156,10 @@ TEST_F(SaleReprint, EachFailedOutcomeShowsItsToast) {
   struct Case {
     const char* name;
     bool bound, accepts;
-    const char* toast;
+    const char *toast, *tone;
   };
-  const Case cases[] = {{"no printer", false, true, "receipt.no_printer"},
-                        {"the transport refuses", true, false, "receipt.print_failed"}};
+  const Case cases[] = {{"no printer", false, true, "receipt.no_printer", "warning"},
+                        {"the transport refuses", true, false, "receipt.print_failed", "danger"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FeedbackLog log;
@@ -168,6 +169,8 @@ TEST_F(SaleReprint, EachFailedOutcomeShowsItsToast) {
     tap(reprint());
     ASSERT_EQ(log.toasts().size(), 1);
     EXPECT_EQ(log.toasts().last().message, QString::fromLatin1(c.toast));
+    EXPECT_EQ(log.toasts().last().tone, QString::fromLatin1(c.tone));
+    EXPECT_EQ(log.toasts().last().glyph, std::optional<QString>(QStringLiteral("exclamationmark.triangle")));
     EXPECT_FALSE(preview->printing()) << "the button is free again";
   }
 }

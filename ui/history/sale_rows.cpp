@@ -122,6 +122,10 @@ SaleRow sale_row(const OrderSummaryView& sale) {
                                              std::optional<QString>(sale.payment_method)}) {
     if (word && !word->isEmpty()) row.words.append(word->toLower());
   }
+  // A split is found by each of its legs.
+  for (const QString& leg : sale.payment_legs) {
+    if (!leg.isEmpty() && !row.words.contains(leg.toLower())) row.words.append(leg.toLower());
+  }
   row.money = (sale.total_minor < 0 ? QStringLiteral("\u2212") : QString()) + group_amount(sale.total_minor);
   row.at_ms = parse_ms(sale.created_at);
   return row;

@@ -160,7 +160,8 @@ QHash<int, QByteArray> DeliveryOrdersModel::roleNames() const {
 
 QString DeliveryOrdersModel::ready_label(const DeliveryOrderView& order) const {
   const auto labelled = [this](const char* key, const QString& at) {
-    return tr_key(QString::fromLatin1(key)) + u' ' + ltr(clock_label(at));
+    // A first-strong isolate: an Arabic clock ("11:45 \u0635") reads from the right like its words.
+    return tr_key(QString::fromLatin1(key)) + u' ' + isolate(clock_label(at));
   };
   if (order.ready_at) return labelled("queue.ready_at", *order.ready_at);
   if (order.expected_ready_at) return labelled("queue.ready_by", *order.expected_ready_at);
@@ -295,7 +296,9 @@ void IncomingNotifier::loadDeliveryOrders() { read_delivery({}); }
 
 void IncomingNotifier::reloadAfterSale() {
   read_delivery([self = QPointer<IncomingNotifier>(this)] {
-    if (self && self->shared_) self->shared_->ticks()->drawer()->bump();
+    if (!self) return;
+    if (self->shared_) self->shared_->ticks()->drawer()->bump();
+    emit self->saleReread();
   });
 }
 

@@ -176,8 +176,9 @@ class IncomingNotifier : public QObject {
   Q_INVOKABLE void setSegment(const QString& segment);
   Q_INVOKABLE void loadOpenTickets();
   Q_INVOKABLE void loadDeliveryOrders();
-  // After a sale from an online order: the orders read again, then the shell's till re-read (the
-  // drawer tick), so the till's figures count the sale.
+  // After a sale from an online order: the orders read again, then the till's figures re-read
+  // (the drawer tick), so they count the sale; `saleReread` tells the read has ended, whatever
+  // became of it (the shell refreshes then).
   Q_INVOKABLE void reloadAfterSale();
   Q_INVOKABLE void loadFloorLabels();
   // The order to "confirmed"; then, when `ready_in` (minutes, below 0 for none) is past the
@@ -205,6 +206,8 @@ class IncomingNotifier : public QObject {
   void cancelEnded(const QString& orderId, bool closed);
   // The details of one order (`readOrder`): a deliveryOrderView, or undefined with the failure.
   void orderRead(const QString& orderId, const QVariant& order, const QVariant& failure);
+  // The read after a sale (`reloadAfterSale`) has ended.
+  void saleReread();
 
  private:
   void run_step(const QString& order_id, const QString& target, int ready_in, bool accept);

@@ -3,8 +3,9 @@
 // catalog's texts: the bills loading, empty, failed and listed (two panes on a tablet, one on a
 // phone); the board waiting, failed, all clear, and with tickets aged 4, 5 and 10 minutes and a
 // ready one under the offline and refused banners (on a tablet, at 900 and 820, and on a phone); the
-// online orders stale, failed, busy, and in two panes with the ready-in chips and a notice; the
-// decline and cancel sheets with and without their banner; an order's details in a sheet.
+// online orders stale, failed, busy, listed with their times, and in two panes with the ready-in
+// chips and a notice; the decline and cancel sheets with and without their banner; an order's
+// details in a sheet.
 // VELTO_WRITE_QUEUE_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <functional>
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include "queue/kds_notifier.h"
 #include "scripted_core.h"
 #include "screen_references.h"
+#include "core_forms.h"
 #include "ui_test_support.h"
 
 namespace velto::ui::queue {
@@ -370,7 +372,8 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
   const auto received = online_order("a1", "received", "Mona Fathy", "2026-03-01T11:50:00Z", 18500);
   scripted.answer(kDelivery, QList<core_bridge::DeliveryOrderView>{received, preparing, ready});
   scripted.answer(kTickets, QList<TicketView>{});
-  scripted.answer(kFormatTime, QStringLiteral("11:50"));
+  ASSERT_TRUE(::velto::ui::testing::core_clock_text_form(QStringLiteral("11:50 AM"), false)) << "the core's form";
+  scripted.answer(kFormatTime, QStringLiteral("11:50 AM"));
   // A wide tablet has room for the time column; a phone puts the time in the card's second line.
   for (const int width : {1920, 390}) {
     SCOPED_TRACE(width);
@@ -396,9 +399,9 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
     const QString all = texts.join(u'|');
     if (width > 600) {
       EXPECT_TRUE(texts.contains(QStringLiteral("TIME"), Qt::CaseInsensitive)) << all.toStdString();
-      EXPECT_TRUE(texts.contains(QStringLiteral("11:50")) || texts.contains(QStringLiteral("\u206611:50\u2069"))) << all.toStdString();
+      EXPECT_TRUE(texts.contains(QStringLiteral("11:50 AM")) || texts.contains(QStringLiteral("\u206611:50 AM\u2069"))) << all.toStdString();
     } else {
-      EXPECT_TRUE(all.contains(QStringLiteral("Cash \u00B7 11:50")) || all.contains(QStringLiteral("Cash \u00B7 \u206611:50\u2069")))
+      EXPECT_TRUE(all.contains(QStringLiteral("Cash \u00B7 11:50 AM")) || all.contains(QStringLiteral("Cash \u00B7 \u206611:50 AM\u2069")))
           << all.toStdString();
     }
     const auto line = [&](const char* id) {
@@ -409,11 +412,22 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
       return QString();
     };
     EXPECT_FALSE(line("a1").contains(QStringLiteral("Ready"))) << line("a1").toStdString();
-    EXPECT_TRUE(line("a2").endsWith(QStringLiteral(" \u00B7 Ready by \u206611:50\u2069"))) << line("a2").toStdString();
-    EXPECT_TRUE(line("a3").endsWith(QStringLiteral(" \u00B7 Ready at \u206611:50\u2069"))) << line("a3").toStdString();
+    EXPECT_TRUE(line("a2").endsWith(QStringLiteral(" \u00B7 Ready by \u206811:50 AM\u2069"))) << line("a2").toStdString();
+    EXPECT_TRUE(line("a3").endsWith(QStringLiteral(" \u00B7 Ready at \u206811:50 AM\u2069"))) << line("a3").toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("Ready at"))) << all.toStdString();
     EXPECT_EQ(scripted.last(kFormatTime).arg(QStringLiteral("style")).toInt(),
               static_cast<int>(core_bridge::CoreEnums::TimeStyle::Time));
+    if (width > 600) continue;
+    // In Arabic the clock ("11:50 ص") stands in a first-strong isolate, so it reads from the
+    // right like the words around it (a left-to-right one showed "ص 11:50" read backwards).
+    VeltoLocale::instance()->set(QStringLiteral("ar"));
+    scripted.answer(kFormatTime, QStringLiteral("11:50 \u0635"));
+    incoming->loadDeliveryOrders();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line("a3").contains(QStringLiteral("\u0635")); }));
+    const QString ready = Texts::instance()->tr(QStringLiteral("queue.ready_at"));
+    EXPECT_TRUE(line("a3").endsWith(QStringLiteral(" \u00B7 ") + ready + QStringLiteral(" \u206811:50 \u0635\u2069")))
+        << line("a3").toStdString();
+    VeltoLocale::instance()->set(QStringLiteral("en"));
   }
   Texts::instance()->set_provider({});
 }
@@ -430,7 +444,7 @@ TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
   struct OnlineScene {
     const char* name;
     int width, height;
-    const char* state;  // stale, failed, busy, pane; decline, cancel (+ "-banner"), details
+    const char* state;  // stale, failed, busy, pane, list; decline, cancel (+ "-banner"), details
   };
   const OnlineScene scenes[] = {
       {"online-stale-tablet", 1280, 800, "stale"},         {"online-error-tablet", 1280, 800, "failed"},
@@ -438,6 +452,11 @@ TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
       {"online-decline-tablet", 1280, 800, "decline"},     {"online-decline-banner-phone", 390, 844, "decline-banner"},
       {"online-cancel-tablet", 1280, 800, "cancel"},       {"online-cancel-banner-phone", 390, 844, "cancel-banner"},
       {"online-details-phone", 390, 844, "details"},
+      // The list as it stands: when each order was placed and when it was ready or is due (cut
+      // by the columns' fixed widths on a tablet beside the pane and on a phone; whole on a wide
+      // screen).
+      {"online-list-tablet", 1280, 800, "list"},           {"online-list-phone", 390, 844, "list"},
+      {"online-list-wide", 1920, 1080, "list"},
   };
   core_bridge::DeliverySettingsView settings;
   settings.in_mall_enabled = true;
@@ -462,7 +481,7 @@ TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
         scripted.answer(kSettings, settings);
         scripted.answer(kDelivery, orders);
         scripted.answer(kTickets, QList<TicketView>{});
-        scripted.answer(kFormatTime, QLatin1StringView(lang) == QLatin1StringView("ar") ? QStringLiteral("١١:٤٥") : QStringLiteral("11:45"));
+        scripted.answer(kFormatTime, QLatin1StringView(lang) == QLatin1StringView("ar") ? QStringLiteral("11:45 \u0635") : QStringLiteral("11:45 AM"));
         if (state == QLatin1String("failed")) scripted.fail(kDelivery, VeltoError::internal(QStringLiteral("disk")));
         scripted.late(kSetStatus, state == QLatin1String("busy"));
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);

@@ -259,5 +259,32 @@ TEST_F(FloorThroughTheShell, TheListOffersOneQuickActNoneOnAFreeTableAndNoAmount
   EXPECT_EQ(fake.calls_of(ofn::seat_table), seats) << "nobody is seated before the guests are counted";
 }
 
+// On a phone the table's sheet stands in for the inspector: its History and Void bill close it and
+// open their own sheets.
+TEST_F(FloorThroughTheShell, APhonesTableSheetOpensTheHistoryAndTheVoid) {
+  QQuickItem* floor = open_floor(390, 844);
+  ASSERT_TRUE(floor);
+  tap(QStringLiteral("floor-row-T1"));
+  ASSERT_TRUE(wait_for(QStringLiteral("floor-table-sheet")));
+  const qint64 reads = fake.calls_of(291);
+  tap(QStringLiteral("floor-detail-history"));
+  ASSERT_TRUE(wait_for(QStringLiteral("table-history-sheet")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(291) > reads; }));
+  EXPECT_EQ(fake.last(291).args.value(0).toString(), QStringLiteral("T1"));
+  EXPECT_TRUE(gone(QStringLiteral("floor-table-sheet")));
+  tap(QStringLiteral("history-close"));
+  ASSERT_TRUE(gone(QStringLiteral("table-history-sheet")));
+
+  tap(QStringLiteral("floor-row-T1"));
+  ASSERT_TRUE(wait_for(QStringLiteral("floor-table-sheet")));
+  tap(QStringLiteral("floor-detail-voidBill"));
+  QQuickItem* sheet = wait_for(QStringLiteral("waiter-void-sheet"));
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->property("ticketRef").toString(), QStringLiteral("A-17"));
+  tap(QStringLiteral("void-confirm"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(ofn::void_ticket) == 1; }));
+  EXPECT_EQ(fake.last(ofn::void_ticket).args.value(0).toString(), QStringLiteral("tk-1"));
+}
+
 }  // namespace floor_routes_test
 }  // namespace velto::ui::shell

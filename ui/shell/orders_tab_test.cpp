@@ -9,9 +9,11 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "checkout/receipt_paper.h"
+#include "design_system/toasts.h"
 #include "feedback_log.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
@@ -24,6 +26,8 @@ namespace cb = core_bridge;
 using testing::ok;
 namespace fn = testing::fn;
 
+constexpr int loyalty_award_window_open = 187;
+constexpr int loyalty_settings = 191;
 constexpr int list_order_refunds = 174;
 constexpr int list_till_orders = 178;
 constexpr int order_detail = 201;
@@ -61,13 +65,7 @@ class ShellOrdersTab : public testing::ShellCoreTest {
   void SetUp() override {
     ShellCoreTest::SetUp();
     fake.reply_to(fn::own_open_till, ok(std::optional<cb::TillView>(testing::till_of("t1"))));
-    cb::OrderSummaryView sale;
-    sale.id = QStringLiteral("s1");
-    sale.order_number = 41;
-    sale.total_minor = 9000;
-    sale.status = QStringLiteral("completed");
-    sale.created_at = QStringLiteral("2026-03-01T12:00:00Z");
-    fake.answer(list_till_orders, QList<cb::OrderSummaryView>{sale});
+    list_sale(sale_of(QStringLiteral("completed"), false));
     fake.answer(sale_tax_inclusive, false);
     fake.answer(order_detail, cb::OrderDetailView{});
     fake.answer(order_receipt_view, cb::ReceiptView{});
@@ -80,8 +78,46 @@ class ShellOrdersTab : public testing::ShellCoreTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ShellCoreTest::TearDown();
   }
-  // The shell's orders tab with sale s1 selected.
+  static cb::OrderSummaryView sale_of(const QString& status, bool queued) {
+    cb::OrderSummaryView sale;
+    sale.id = QStringLiteral("s1");
+    sale.order_number = 41;
+    sale.total_minor = 9000;
+    sale.status = status;
+    sale.unsynced = queued;
+    sale.created_at = QStringLiteral("2026-03-01T12:00:00Z");
+    return sale;
+  }
+  void list_sale(const cb::OrderSummaryView& sale) { fake.answer(list_till_orders, QList<cb::OrderSummaryView>{sale}); }
+  // The sale panel's control `name` while it shows, else none.
+  QQuickItem* control(const QString& name) {
+    QQuickItem* pane = find_item(window->contentItem(), QStringLiteral("orders-sale"));
+    return pane ? find_item(pane, name) : nullptr;
+  }
+  void tap(QQuickItem* item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+  }
+  QQuickItem* receipt_sheet() { return find_item(window->contentItem(), QStringLiteral("receipt-sheet")); }
+
+  // The shell's orders tab (started on the first call) with sale s1, as listed now, selected; the
+  // panel's refund button once the panel shows.
   QQuickItem* open_sale() {
+    if (!host && !start_shell()) return nullptr;
+    QQuickItem* orders = find_item(window->contentItem(), QStringLiteral("screen-orders"));
+    auto* history = orders ? orders->property("history").value<QObject*>() : nullptr;
+    EXPECT_TRUE(history);
+    if (!history) return nullptr;
+    QMetaObject::invokeMethod(history, "clearSelection");
+    const int listed = fake.calls_of(list_till_orders);
+    QMetaObject::invokeMethod(history, "load");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(list_till_orders) > listed && history->property("loading") == false; }));
+    QMetaObject::invokeMethod(history, "select", Q_ARG(QString, QStringLiteral("s1")));
+    QQuickItem* shown = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (shown = control(QStringLiteral("sale-refund"))); }));
+    return shown;
+  }
+  bool start_shell() {
     ReadyScope::Config config;
     config.core = core;
     config.timers = &timers;
@@ -93,31 +129,20 @@ class ShellOrdersTab : public testing::ShellCoreTest {
     host.reset(component.createWithInitialProperties({{QStringLiteral("container"), QVariant::fromValue(scope.container())}}));
     if (!host) {
       ADD_FAILURE() << component.errorString().toStdString();
-      return nullptr;
+      return false;
     }
     window = qobject_cast<QQuickWindow*>(host.get());
     QQuickItem* shell = nullptr;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (shell = find_item(window->contentItem(), QStringLiteral("role-shell"))); }));
-    if (!shell) return nullptr;
+    if (!shell) return false;
     QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(QVariant, QStringLiteral("orders")));
     QQuickItem* orders = nullptr;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (orders = find_item(window->contentItem(), QStringLiteral("screen-orders"))); }));
-    if (!orders) return nullptr;
+    if (!orders) return false;
     // The preview the shell made stays while the tab shows, whatever the collector does.
     engine.collectGarbage();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    auto* history = orders->property("history").value<QObject*>();
-    EXPECT_TRUE(history);
-    if (!history) return nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(list_till_orders) > 0 && history->property("loading") == false; }));
-    QMetaObject::invokeMethod(history, "select", Q_ARG(QString, QStringLiteral("s1")));
-    QQuickItem* reprint = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-      QQuickItem* pane = find_item(window->contentItem(), QStringLiteral("orders-sale"));
-      reprint = pane ? find_item(pane, QStringLiteral("sale-reprint")) : nullptr;
-      return reprint && reprint->isEnabled();
-    }));
-    return reprint;
+    return true;
   }
 
   frame::ManualTimerSource timers;
@@ -128,7 +153,8 @@ class ShellOrdersTab : public testing::ShellCoreTest {
 };
 
 TEST_F(ShellOrdersTab, TheSalePanelOffersTheReprintAndItsLongPressPreviewsTheReceipt) {
-  QQuickItem* reprint = open_sale();
+  ASSERT_TRUE(open_sale());
+  QQuickItem* reprint = control(QStringLiteral("sale-reprint"));
   ASSERT_TRUE(reprint) << "the shell hands the orders tab the scope's receipt printing";
   EXPECT_TRUE(QTest::qWaitFor([&] { return reprint->height() >= 44; }));
 
@@ -141,6 +167,86 @@ TEST_F(ShellOrdersTab, TheSalePanelOffersTheReprintAndItsLongPressPreviewsTheRec
 
   QMetaObject::invokeMethod(reprint, "longPressed");
   EXPECT_TRUE(QTest::qWaitFor([&] { return find_item(window->contentItem(), QStringLiteral("receipt-sheet")) != nullptr; }));
+}
+
+// The acts of the receipt row by the sale's state: a queued sale is not reprinted but previewed, a
+// failed one neither; "Add points" shows while the core's award window is open, never for a voided
+// or failed sale.
+TEST_F(ShellOrdersTab, TheReceiptRowFollowsTheSalesStateAndTheAwardWindow) {
+  cb::LoyaltyProgrammeView programme;
+  programme.enabled = true;
+  fake.answer(loyalty_settings, programme);
+  const struct Case {
+    const char* what;
+    const char* status;
+    bool queued, window_open;
+    bool reprint, preview, points;
+  } cases[] = {
+      {"a synced sale", "completed", false, true, true, true, true},
+      {"its window closed", "completed", false, false, true, true, false},
+      {"a queued sale", "completed", true, true, false, true, true},
+      {"a voided sale", "voided", false, true, true, true, false},
+      {"a failed sale", "failed", false, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list_sale(sale_of(QString::fromLatin1(c.status), c.queued));
+    fake.answer(loyalty_award_window_open, c.window_open);
+    ASSERT_TRUE(open_sale());
+    QQuickItem* points = nullptr;
+    if (c.points) EXPECT_TRUE(QTest::qWaitFor([&] { return (points = control(QStringLiteral("sale-add-points"))); }));
+    EXPECT_EQ(control(QStringLiteral("sale-reprint")) != nullptr, c.reprint);
+    EXPECT_EQ(control(QStringLiteral("sale-preview")) != nullptr, c.preview);
+    EXPECT_EQ(control(QStringLiteral("sale-add-points")) != nullptr, c.points);
+    EXPECT_EQ(control(QStringLiteral("sale-receipt-row")) != nullptr, c.preview || c.points);
+    if (points) {
+      EXPECT_GT(fake.calls_of(loyalty_award_window_open), 0) << "the core decides the window";
+      tap(points);
+      QQuickItem* sheet = nullptr;
+      EXPECT_TRUE(QTest::qWaitFor([&] { return (sheet = find_item(window->contentItem(), QStringLiteral("loyalty-award-sheet"))); }));
+      if (sheet) QTest::keyClick(window, Qt::Key_Escape);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !find_item(window->contentItem(), QStringLiteral("loyalty-award-sheet")); }));
+    }
+  }
+}
+
+// A sale whose receipt was not read with its detail (the read failed) is still previewed and
+// reprinted: the panel asks the core for it then; a refusal is the error's toast, nothing shows or
+// prints, and the buttons are free again.
+TEST_F(ShellOrdersTab, WithoutAHeldReceiptThePreviewAndTheReprintAskTheCore) {
+  fake.fail(order_receipt_view, cb::VeltoError::offline(QStringLiteral("no route")));
+  ASSERT_TRUE(open_sale());
+  QQuickItem* preview = control(QStringLiteral("sale-preview"));
+  QQuickItem* reprint = control(QStringLiteral("sale-reprint"));
+  ASSERT_TRUE(preview && reprint);
+  EXPECT_TRUE(preview->isEnabled() && reprint->isEnabled());
+
+  ::velto::ui::testing::FeedbackLog log;
+  // The refusal's toasts: the offline error's text, in the danger tone.
+  const auto refusals = [&] {
+    return std::count_if(log.toasts().begin(), log.toasts().end(), [](const ToastData& t) {
+      return t.message == QStringLiteral("err.offline_no_setup") && t.tone == QStringLiteral("danger");
+    });
+  };
+  const int asked = fake.calls_of(order_receipt_view);
+  tap(preview);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refusals() == 1; }));
+  EXPECT_EQ(fake.calls_of(order_receipt_view), asked + 1);
+  EXPECT_FALSE(receipt_sheet());
+  // The toast goes before the next tap, which it would cover.
+  if (const auto& shown = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(shown->id);
+  tap(reprint);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refusals() == 2; }));
+  EXPECT_EQ(log.toasts().last().message, QStringLiteral("err.offline_no_setup")) << "the refusal, not a print's outcome";
+  EXPECT_EQ(fake.calls_of(order_receipt_view), asked + 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return reprint->property("busy") == false; }));
+
+  cb::ReceiptView receipt;
+  receipt.order_number = 41;
+  fake.answer(order_receipt_view, receipt);
+  if (const auto& shown = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(shown->id);
+  tap(preview);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return receipt_sheet() != nullptr; }));
 }
 
 }  // namespace orders_tab_test

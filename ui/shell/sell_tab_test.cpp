@@ -330,16 +330,47 @@ TEST_F(SellTab, ThePhonesBarShowsWithItemsAndOpensTheTillWhenOneIsMissing) {
       << "the open-till page";
 }
 
-// The tablet's cart: the open-till notice in the footer opens the open-till page.
+// The tablet's cart: the open-till notice in the footer opens the open-till page, whose float is
+// in the session's own currency.
 TEST_F(SellTab, TheCartsNoTillNoticeOpensTheOpenTillPage) {
+  cb::SessionSnapshot session = testing::session_of(QStringLiteral("u1"));
+  session.currency_code = QStringLiteral("SAR");
+  fake.answer(fn::current_session, std::optional<cb::SessionSnapshot>(session));
   fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
   fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
   start();
   ASSERT_TRUE(wait_for([&] { return showing(item("sell-no-till")); }));
   EXPECT_FALSE(item("cart-cta")->isEnabled());
   EXPECT_FALSE(showing(item("cart-reason"))) << "the notice says it, once";
+  const auto reconciles = fake.calls_of(fn::refresh_till);
   tap(item("sell-no-till"));
   EXPECT_TRUE(wait_for([&] { return showing(item("open-till-page")); }));
+  EXPECT_EQ(fake.calls_of(fn::refresh_till), reconciles + 1) << "the till reconciled before the page";
+  QQuickItem* amount = find_item(item("open-till-page"), QStringLiteral("open-till-amount"));
+  ASSERT_TRUE(amount);
+  EXPECT_TRUE(wait_for([&] { return amount->property("currency").toString() == QStringLiteral("SAR"); }))
+      << amount->property("currency").toString().toStdString();
+}
+
+// The notice's tap when the server knows the person's till is open on this device after all: the
+// reconcile brings it in, no page opens and the toast says the till was already open.
+TEST_F(SellTab, TheNoTillNoticeOfATillOpenAfterAllShowsTheToastAndNoPage) {
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  start();
+  ASSERT_TRUE(wait_for([&] { return showing(item("sell-no-till")); }));
+  // The reconcile answers with the till; the shell reads it as its own then.
+  fake.answer(fn::own_open_till, std::optional<cb::TillView>(testing::till_of(QStringLiteral("t1"))));
+  fake.late(fn::refresh_till);
+  tap(item("sell-no-till"));
+  tap(item("sell-no-till"));
+  ASSERT_TRUE(wait_for([&] { return !fake.pending().isEmpty(); }));
+  EXPECT_EQ(fake.pending().size(), 1) << "one reconcile for two taps";
+  fake.late(fn::refresh_till, false);
+  for (int call : fake.pending()) fake.release(call);
+  EXPECT_TRUE(wait_for([&] { return toasts().contains(QStringLiteral("till.already_open")); })) << toasts().join(u'|').toStdString();
+  settle();
+  EXPECT_FALSE(showing(item("open-till-page")));
 }
 
 // Two quick taps on an item that needs its sheet: the guard holds over the sheet's reads, so one

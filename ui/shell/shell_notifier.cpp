@@ -125,4 +125,11 @@ QFuture<void> ShellNotifier::reconcile_till() {
   return finished;
 }
 
+void ShellNotifier::reconcileTillThen(const QJSValue& done) {
+  QPointer<ShellNotifier> self(this);
+  reconcile_till().then(this, [self, done]() mutable {
+    if (self && done.isCallable()) done.call();
+  });
+}
+
 }  // namespace velto::ui::shell

@@ -20,6 +20,7 @@
 //   - GUI thread only.
 #pragma once
 
+#include <QJSValue>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -105,6 +106,9 @@ class ShellNotifier : public QObject, public till::TillShell {
   Q_INVOKABLE bool can(const QString& capability) const { return can_ && can_(capability); }
   // Asks the core to refresh the open till from the server, then re-reads.
   Q_INVOKABLE void reconcileTill() { reconcile_till(); }
+  // The same, then `done` (a function) is called once the shell state was read again; not at all
+  // when this is gone by then.
+  Q_INVOKABLE void reconcileTillThen(const QJSValue& done);
   // The same; the future finishes after the re-read (at once on the answer when this is gone).
   QFuture<void> reconcile_till() override;
   std::optional<core_bridge::TillView> own_till() const override { return state_.own_open_till; }

@@ -11,6 +11,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <QQuickWindow>
+
 #include <functional>
 #include <memory>
 
@@ -20,6 +22,7 @@
 #include "shell/role_shell_model.h"
 #include "shell/shell_test_support.h"
 #include "screen_references.h"
+#include "till/till_test_support.h"
 
 namespace velto::ui::shell {
 namespace tabs_in_shell_test {
@@ -31,6 +34,10 @@ namespace fn = testing::fn;
 constexpr int kListOpenTickets = 172;
 constexpr int kListOutbox = 176;
 constexpr int kSyncNow = 288;
+constexpr int kListDeliveryOrders = 165;
+constexpr int kFormatStamp = 133;
+constexpr int kFormatTime = 134;
+constexpr int kOpenBillsNotice = 198;
 
 constexpr const char* kHost = R"(
 import QtQuick
@@ -53,22 +60,36 @@ QQuickItem* shown(QQuickItem* at, const QString& name) {
 
 class TabsInShell : public testing::ShellCoreTest {
  protected:
-  // The host over a started scope; `teller`: the person takes money (every capability).
-  void host(bool teller) {
+  // The host over a started scope; `teller`: the person takes money (every capability). With a
+  // `window` size the program's frame (a window of that size) hosts the route host instead.
+  void host(bool teller, QSize window = {}) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     component = std::make_unique<QQmlComponent>(&engine);
-    component->setData(kHost, QUrl::fromLocalFile(QStringLiteral("/tabs_in_shell_test.qml")));
+    component->setData(window.isEmpty() ? kHost : testing::kRouteHostWindow,
+                       QUrl::fromLocalFile(QStringLiteral("/tabs_in_shell_test.qml")));
     ReadyScope::Config config;
     config.core = core;
     config.timers = &timers;
     config.capabilities = [teller](const core_bridge::CoreHandle&) -> CapabilityTest {
       return [teller](const QString&) { return teller; };
     };
+    config.armer = [this](const core_bridge::CoreHandle&, frame::SharedState&) {
+      return ArmerHandle{nullptr, [this] { ++rearms; }};
+    };
     scope.start_with(config);
     root.reset(component->createWithInitialProperties({{QStringLiteral("container"), QVariant::fromValue(scope.container())}}));
     ASSERT_TRUE(root) << component->errorString().toStdString();
+    if (auto* w = qobject_cast<QQuickWindow*>(root.get())) w->resize(window);
   }
-  QQuickItem* find(const char* name) { return shown(qobject_cast<QQuickItem*>(root.get()), QString::fromLatin1(name)); }
+  QQuickItem* top() {
+    if (auto* w = qobject_cast<QQuickWindow*>(root.get())) return w->contentItem();
+    return qobject_cast<QQuickItem*>(root.get());
+  }
+  QQuickItem* find(const char* name) { return shown(top(), QString::fromLatin1(name)); }
+  RoleShellModel* shell_model() {
+    QQuickItem* shell = find("role-shell");
+    return shell ? shell->property("model").value<RoleShellModel*>() : nullptr;
+  }
   bool wait_shown(const char* name) {
     return QTest::qWaitFor([&] { return find(name) != nullptr; }, 60000);
   }
@@ -79,6 +100,7 @@ class TabsInShell : public testing::ShellCoreTest {
   }
 
   frame::ManualTimerSource timers;
+  int rearms = 0;
   ReadyScope scope;
   QQmlEngine engine;
   std::unique_ptr<QQmlComponent> component;
@@ -262,6 +284,190 @@ TEST_F(TabsInShell, APullOnTheMePageReadsTheBillsAgainAfterTheServersPull) {
   EXPECT_GT(fake.calls_of(kListOutbox), outbox) << "the sync state is read with the bills";
   ASSERT_TRUE(wait_shown("me-bill-1"));
   fake.late(kSyncNow, false);
+}
+
+// A locked teller who may still open a till here: the core's words beside a lock in the neutral
+// tone, and the opening form under them.
+TEST_F(TabsInShell, ALockedTellerWhoMayOpenHereSeesTheLockAndTheForm) {
+  core_bridge::TillLockView lock;
+  lock.locked = true;
+  lock.can_open = true;
+  lock.reason = QStringLiteral("no_till");
+  lock.teller_mode = true;
+  lock.title = QStringLiteral("Open your till to sell");
+  lock.body = QStringLiteral("Sell and Charge stay locked until a till is open.");
+  fake.reply_to(fn::till_lock, ok(lock));
+  fake.reply_to(fn::app_route, ok(AppRoute::OpenTill));
+  host(true);
+  ASSERT_TRUE(wait_shown("open-till-lock"));
+  EXPECT_EQ(find("till-lock-title")->property("text").toString(), lock.title);
+  EXPECT_EQ(find("till-lock-message")->property("text").toString(), lock.body);
+  EXPECT_EQ(find("till-lock-glyph")->property("name").toString(), QStringLiteral("lock"));
+  EXPECT_TRUE(find("open-till-form"));
+  EXPECT_TRUE(find("open-till-switch")) << "the form's own switch of teller";
+  EXPECT_EQ(find("open-till-switch-only"), nullptr);
+}
+
+// The open-bills banner of the till tab, on the open-till form and on the drawer home: the core's
+// words for the notice's time (the stamp the core gave, formatted by the core), the old bill
+// counted, the warning tone; never the raw stamp.
+TEST_F(TabsInShell, TheTillTabsOpenBillsBannerWordsTheCoresTimeAndWarnsOfAnOldBill) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
+  const core_bridge::OpenBillsNoticeView notice = till::testing::open_bills_notice_fixture();
+  fake.answer(kOpenBillsNotice, std::optional<core_bridge::OpenBillsNoticeView>(notice));
+  fake.answer(kFormatStamp, till::testing::open_bills_since_text(false));
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own ? "drawer home" : "open-till form");
+    fake.reply_to(fn::own_open_till,
+                  ok(own ? std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1"))) : std::nullopt));
+    fake.reply_to(fn::app_route, ok(own ? AppRoute::Order : AppRoute::OpenTill));
+    host(true);
+    RoleShellModel* model = shell_model();
+    ASSERT_TRUE(model);
+    model->select(QStringLiteral("till"));
+    const char* name = own ? "till-open-bills" : "open-till-open-bills";
+    ASSERT_TRUE(wait_shown(name));
+    QQuickItem* banner = find(name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !banner->property("text").toString().isEmpty(); }, 60000));
+    const QString text = banner->property("text").toString();
+    EXPECT_EQ(text, QStringLiteral("\u20662\u2069 bills left open since \u2068Dec 29 \u00B7 09:30 AM\u2069 \u00B7 "
+                                   "\u20661\u2069 older than \u20664\u2069h"))
+        << text.toStdString();
+    EXPECT_EQ(banner->property("tone").toString(), QStringLiteral("warning"));
+    bool asked = false;
+    for (const auto& call : fake.log())
+      if (call.function == kFormatStamp && call.args.value(0).toString() == *notice.since) asked = true;
+    EXPECT_TRUE(asked) << "the notice's own time, formatted by the core";
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The queue's online orders in the program's shell: when each was placed (the time column on a
+// wide screen, the card's second line on a phone) and, in the channel line, when a ready order
+// was ready or by when one in the making is due; every time the core's own clock text.
+TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
+  const auto order = [](const char* id, const char* status, const char* customer, const char* created) {
+    core_bridge::DeliveryOrderView o;
+    o.id = QString::fromLatin1(id);
+    o.status = QString::fromLatin1(status);
+    o.customer_name = QString::fromLatin1(customer);
+    o.created_at = QString::fromLatin1(created);
+    o.channel = QStringLiteral("in_mall");
+    o.total_minor = 9000;
+    o.payment_label = QStringLiteral("Cash");
+    return o;
+  };
+  auto received = order("a1", "received", "Mona", "2026-12-30T11:50:00+02:00");
+  auto preparing = order("a2", "preparing", "Karim", "2026-12-30T11:20:00+02:00");
+  preparing.expected_ready_at = QStringLiteral("2026-12-30T11:45:00+02:00");
+  auto ready = order("a3", "ready", "Hana", "2026-12-30T11:05:00+02:00");
+  ready.ready_at = QStringLiteral("2026-12-30T11:25:00+02:00");
+  ready.expected_ready_at = QStringLiteral("2026-12-30T11:30:00+02:00");
+  for (const auto& o : {received, preparing, ready}) {
+    ASSERT_TRUE(till::testing::core_stamp_form(o.created_at)) << "fixtures speak the core's stamps";
+  }
+  fake.answer(kListDeliveryOrders, QList<core_bridge::DeliveryOrderView>{received, preparing, ready});
+  ASSERT_TRUE(::velto::ui::testing::core_clock_text_form(QStringLiteral("11:50 AM"), false));
+  fake.answer(kFormatTime, QStringLiteral("11:50 AM"));
+  for (const QSize size : {QSize(1920, 1080), QSize(390, 844)}) {
+    SCOPED_TRACE(size.width());
+    fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
+    host(true, size);
+    RoleShellModel* model = shell_model();
+    ASSERT_TRUE(model);
+    model->setProperty("queueSegment", QStringLiteral("online"));
+    model->select(QStringLiteral("queue"));
+    ASSERT_TRUE(wait_shown("queue-online-table"));
+    QQuickItem* table = find("queue-online-table");
+    const auto texts = [&] {
+      QStringList out;
+      const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        if (!at->isVisible()) return;
+        const QString t = at->property("text").toString();
+        if (!t.isEmpty()) out.append(t);
+        for (QQuickItem* child : at->childItems()) walk(child);
+      };
+      walk(table);
+      return out;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts().join(u'|').contains(QStringLiteral("Karim")); }, 60000));
+    const QString all = texts().join(u'|');
+    const QString clock = QStringLiteral("\u206611:50 AM\u2069");
+    const QString ready_clock = QStringLiteral("\u206811:50 AM\u2069");
+    if (size.width() > 600) {
+      EXPECT_TRUE(texts().contains(QStringLiteral("Time"), Qt::CaseInsensitive)) << all.toStdString();
+      EXPECT_TRUE(texts().contains(clock) || texts().contains(QStringLiteral("11:50 AM"))) << all.toStdString();
+      EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash \u00B7 Ready by ") + ready_clock)) << all.toStdString();
+      EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash \u00B7 Ready at ") + ready_clock)) << all.toStdString();
+      EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash|"))) << "no ready part before accepting";
+    } else {
+      EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash \u00B7 Ready at ") + ready_clock + QStringLiteral(" \u00B7 ")))
+          << "the phone's second line: the channel line, then the time: " << all.toStdString();
+    }
+    // Each order's placing time and its ready time (the ready one's, else the due one's) went to
+    // the core's clock, never a due time once the order is ready.
+    QStringList asked;
+    for (const auto& call : fake.log())
+      if (call.function == kFormatTime) asked.append(call.args.value(0).toString());
+    for (const auto& at : {received.created_at, preparing.created_at, ready.created_at, *preparing.expected_ready_at, *ready.ready_at})
+      EXPECT_TRUE(asked.contains(at)) << at.toStdString();
+    EXPECT_FALSE(asked.contains(*ready.expected_ready_at));
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// A sale from an online order: the orders are read again and then the shell refreshed (its state
+// read again and the live stream re-armed); a charge sheet left without a sale does neither.
+TEST_F(TabsInShell, ASaleFromAnOnlineOrderReadsTheOrdersThenRefreshesTheShell) {
+  fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
+  fake.answer(kListDeliveryOrders, QList<core_bridge::DeliveryOrderView>{});
+  host(true, QSize(1280, 800));
+  RoleShellModel* model = shell_model();
+  ASSERT_TRUE(model);
+  model->setProperty("queueSegment", QStringLiteral("online"));
+  model->select(QStringLiteral("queue"));
+  ASSERT_TRUE(wait_shown("queue-online"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(kListDeliveryOrders) > 0; }, 60000));
+  QQuickItem* queue = find("screen-queue");
+  QQuickItem* segment = find("queue-online");
+  ASSERT_TRUE(queue && segment);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+
+  struct Case {
+    const char* name;
+    QVariant outcome;
+    int reads;
+  } cases[] = {{"left unsold", QVariant(), 0},
+               {"a sale", QVariantMap{{QStringLiteral("orderId"), QStringLiteral("o-1")}}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    segment->setProperty("charging", true);
+    const auto reads = fake.calls_of(kListDeliveryOrders);
+    const auto route_reads = fake.calls_of(fn::app_route);
+    const int armed = rearms;
+    // The orders' read waits, so the order of the steps shows.
+    fake.late(kListDeliveryOrders);
+    QMetaObject::invokeMethod(queue, "chargeEnded", Q_ARG(QVariant, c.outcome));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(fake.calls_of(kListDeliveryOrders), reads + c.reads);
+    EXPECT_EQ(rearms, armed) << "nothing refreshed before the orders were read";
+    EXPECT_EQ(segment->property("charging").toBool(), c.reads > 0) << "the next charge waits for the read";
+    fake.late(kListDeliveryOrders, false);
+    for (int call : fake.pending()) fake.release(call);
+    if (c.reads > 0) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return rearms == armed + 1; }, 60000));
+      EXPECT_GT(fake.calls_of(fn::app_route), route_reads) << "the shell's state read again";
+    } else {
+      for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+      EXPECT_EQ(rearms, armed);
+    }
+    EXPECT_FALSE(segment->property("charging").toBool());
+  }
 }
 
 }  // namespace tabs_in_shell_test

@@ -189,14 +189,16 @@ TEST_F(TillTabTest, WithoutAnOwnTillTheOpenTillFormShowsItsNotices) {
 TEST_F(TillTabTest, TheOpenBillsBannerWordsTheTimeAndWarnsOfOldBills) {
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
-  fake.answer(tf::format_stamp, QStringLiteral("Tue 09:30"));
+  const QString since = till::testing::open_bills_since_text(false);
+  ASSERT_TRUE(::velto::ui::testing::core_day_stamp_text_form(since, false)) << "the core's form";
+  fake.answer(tf::format_stamp, since);
   struct Case {
     const char* name;
     bool since, oldest;
     qint64 old;
     const char* time;
-  } cases[] = {{"since and old", true, true, 1, "Tue 09:30"},
-               {"oldest only", false, true, 0, "Tue 09:30"},
+  } cases[] = {{"since and old", true, true, 1, "Dec 29 \u00B7 09:30 AM"},
+               {"oldest only", false, true, 0, "Dec 29 \u00B7 09:30 AM"},
                {"no time", false, false, 2, "\u2014"}};
   for (const bool has : {false, true}) {
     for (const auto& c : cases) {
@@ -364,7 +366,7 @@ TEST_F(TillTabTest, TheForceCloseAsksWithThePanelsTitleAndGivesItAsTheReason) {
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
   own_till(false);
-  fake.answer(tf::format_stamp, QStringLiteral("Tue 07:45"));
+  fake.answer(tf::format_stamp, QStringLiteral("Dec 29 \u00B7 07:45 AM"));
   core_bridge::TillElsewhereView there;
   there.till_id = QStringLiteral("t-far");
   there.device_code = QStringLiteral("T2-12");
@@ -376,7 +378,7 @@ TEST_F(TillTabTest, TheForceCloseAsksWithThePanelsTitleAndGivesItAsTheReason) {
   const QString body = shown("till-elsewhere-body")->property("text").toString();
   EXPECT_TRUE(body.contains(QStringLiteral("T2-12"))) << body.toStdString();
   EXPECT_FALSE(body.contains(QStringLiteral("\u00B7"))) << "a code alone, without a label";
-  EXPECT_TRUE(shown("till-elsewhere-since")->property("text").toString().contains(QStringLiteral("Tue 07:45")));
+  EXPECT_TRUE(shown("till-elsewhere-since")->property("text").toString().contains(QStringLiteral("Dec 29 \u00B7 07:45 AM")));
   QQuickItem* panel = shown("open-till-elsewhere");
   const auto confirm_of = [&]() -> QQuickItem* {
     QQuickItem* primary = shown("modal-primary");
@@ -641,6 +643,65 @@ TEST_F(TillTabTest, TheManagerBannerShowsWhileActsWaitAndOpensTheirPage) {
   EXPECT_TRUE(has_row(page));
 }
 
+// The waste page's stock card: what the record takes out of stock, its cost as unsigned money in
+// the session's currency when the core counts one, and the note when some ingredients have no
+// cost.
+TEST_F(TillTabTest, TheWastePreviewShowsItsCostInTheSessionsCurrencyAndSaysWhenItIsPartial) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
+  own_till(false);
+  core_bridge::SessionSnapshot session = testing::session_of("u1");
+  session.currency_code = QStringLiteral("SAR");
+  fake.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
+  fake.answer(tf::can_record_waste, true);
+  core_bridge::WasteItemView latte;
+  latte.id = QStringLiteral("i1");
+  latte.name = QStringLiteral("Latte");
+  fake.answer(tf::waste_items, QList<core_bridge::WasteItemView>{latte});
+  fake.answer(tf::waste_reasons, QList<core_bridge::WasteReasonView>{{QStringLiteral("spoiled"), QStringLiteral("Spoiled")}});
+  fake.answer(tf::format_money, QStringLiteral("SAR 21.50"));
+  struct Case {
+    const char* name;
+    std::optional<qint64> cost;
+    bool partial;
+  } cases[] = {{"costed", 2150, false}, {"partly costed", 2150, true}, {"no cost", std::nullopt, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core_bridge::WastePreviewView preview;
+    preview.lines = {core_bridge::WasteLineView{QStringLiteral("Milk"), 0.25, QStringLiteral("l")}};
+    preview.value_minor = c.cost;
+    preview.value_partial = c.partial;
+    preview.decision.decision = QStringLiteral("allow");
+    fake.answer(tf::preview_waste, preview);
+    show();
+    QQuickItem* link = shown("till-open-waste");
+    ASSERT_TRUE(link);
+    QMetaObject::invokeMethod(link, "tapped");
+    QObject* stack = root->property("stack").value<QObject*>();
+    ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+    QObject* waste = stack->property("currentItem").value<QObject*>()->property("model").value<QObject*>();
+    ASSERT_TRUE(waste);
+    EXPECT_EQ(shown("waste-preview"), nullptr) << "nothing picked: no stock card";
+    QMetaObject::invokeMethod(waste, "pick", Q_ARG(int, 0));
+    waste->setProperty("quantity", QStringLiteral("2"));
+    ASSERT_TRUE(wait_for([&] { return shown("waste-preview") != nullptr; }));
+    QQuickItem* cost = shown("waste-cost");
+    EXPECT_EQ(cost != nullptr, c.cost.has_value());
+    if (cost) {
+      EXPECT_EQ(cost->property("text").toString(), QStringLiteral("SAR 21.50"));
+      const auto asked = fake.last(tf::format_money);
+      EXPECT_EQ(asked.arg(QStringLiteral("amount_minor")).toLongLong(), 2150);
+      EXPECT_EQ(asked.arg(QStringLiteral("currency_code")).toString(), QStringLiteral("SAR"));
+      EXPECT_FALSE(asked.arg(QStringLiteral("plus_sign")).toBool()) << "without a sign";
+    }
+    QQuickItem* partial = shown("waste-value-partial");
+    EXPECT_EQ(partial != nullptr, c.partial);
+    if (partial) EXPECT_EQ(partial->property("text").toString(), QStringLiteral("Some ingredients have no cost"));
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // The tab's pages in both themes and languages at both sizes, matched with their references: the
 // open-till form (plain, a reason asked, open elsewhere, locked, open bills, the sync strip running
 // and stale), the drawer home (figures, hidden, offline), the pay-out's confirm and the punch sheet.
@@ -811,7 +872,7 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
          there.device_code = QStringLiteral("T2-12");
          there.opened_at = QStringLiteral("2026-12-29T07:45:00+02:00");
          fake.answer(tf::check_till_elsewhere, std::optional<core_bridge::TillElsewhereView>(there));
-         fake.answer(tf::format_stamp, ar ? QStringLiteral("٢٩ ديسمبر ٠٧:٤٥ ص") : QStringLiteral("29 Dec 07:45 AM"));
+         fake.answer(tf::format_stamp, ar ? QStringLiteral("29 ديسمبر \u00B7 07:45 ص") : QStringLiteral("Dec 29 \u00B7 07:45 AM"));
        },
        {}},
       {"open-locked",
@@ -832,7 +893,7 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
          own_till(false);
          fake.answer(tf::open_bills_notice,
                      std::optional<core_bridge::OpenBillsNoticeView>(till::testing::open_bills_notice_fixture()));
-         fake.answer(tf::format_stamp, ar ? QStringLiteral("٢٩ ديسمبر ٠٩:٣٠ ص") : QStringLiteral("29 Dec 09:30 AM"));
+         fake.answer(tf::format_stamp, till::testing::open_bills_since_text(ar));
        },
        {}},
       {"open-sync-running",

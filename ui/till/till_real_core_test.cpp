@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <functional>
@@ -189,8 +191,40 @@ TEST(TillRealCore, TheOpenBillsFixtureHasTheFieldsAndTimesTheCoreWrites) {
   EXPECT_GE(fixture.open_bills_count, 1);
 }
 
+// The scripted tests' answers for the core's words of a time, against the core's own: a stamp of
+// another day of this year as `format_stamp` words it and a clock as `format_time` does, in
+// English and in Arabic (ASCII digits in both). The fixture's `since` (Dec 29) and the clocks the
+// queue's tests script have those forms.
+TEST(TillRealCore, TheScriptedTimeTextsHaveTheFormsTheCoreWordsTimesIn) {
+  RealCore real;
+  ASSERT_TRUE(real.start().valid());
+  const core_bridge::CoreHandle core = real.core();
+  // A day of this year other than today, at 09:30 in the branch's zone (Cairo, +02:00 in winter).
+  const QDate today = QDateTime::currentDateTimeUtc().toOffsetFromUtc(2 * 3600).date();
+  const QDate day(today.year(), 1, today.month() == 1 && today.day() == 15 ? 16 : 15);
+  const QString stamp = day.toString(Qt::ISODate) + QStringLiteral("T09:30:00+02:00");
+  ASSERT_TRUE(testing::core_stamp_form(stamp));
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "ar" : "en");
+    ASSERT_TRUE(core_bridge::api::set_locale(core, arabic ? QStringLiteral("ar") : QStringLiteral("en")).ok());
+    const auto worded = core_bridge::api::format_stamp(core, stamp);
+    ASSERT_TRUE(worded.ok());
+    EXPECT_TRUE(::velto::ui::testing::core_day_stamp_text_form(worded.value(), arabic)) << worded.value().toStdString();
+    EXPECT_TRUE(::velto::ui::testing::core_day_stamp_text_form(testing::open_bills_since_text(arabic), arabic));
+    const auto clock = core_bridge::api::format_time(core, stamp, core_bridge::CoreEnums::TimeStyle::Time);
+    ASSERT_TRUE(clock.ok());
+    EXPECT_TRUE(::velto::ui::testing::core_clock_text_form(clock.value(), arabic)) << clock.value().toStdString();
+    EXPECT_EQ(clock.value(), arabic ? QStringLiteral("09:30 \u0635") : QStringLiteral("09:30 AM"));
+    EXPECT_TRUE(::velto::ui::testing::core_clock_text_form(arabic ? QStringLiteral("11:45 \u0635") : QStringLiteral("11:45 AM"), arabic));
+    // Forms the scripted tests once used, which the core never writes.
+    EXPECT_FALSE(::velto::ui::testing::core_day_stamp_text_form(QStringLiteral("29 Dec 09:30 AM"), false));
+    EXPECT_FALSE(::velto::ui::testing::core_clock_text_form(QStringLiteral("\u0661\u0661:\u0664\u0665"), true));
+  }
+}
+
 #else
 TEST(TillRealCore, TheOpenBillsFixtureHasTheFieldsAndTimesTheCoreWrites) { GTEST_SKIP() << "the core library is not built here"; }
+TEST(TillRealCore, TheScriptedTimeTextsHaveTheFormsTheCoreWordsTimesIn) { GTEST_SKIP() << "the core library is not built here"; }
 TEST(TillRealCore, OpenWithTheSuggestionPayOutAndInAndTheLedgerAndReportCountThem) {
   GTEST_SKIP() << "the core library is not built here";
 }

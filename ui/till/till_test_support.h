@@ -5,7 +5,6 @@
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
-#include <QRegularExpression>
 #include <QString>
 
 #include <deque>
@@ -15,17 +14,12 @@
 
 #include "checkout/chit_printing.h"
 #include "core_bridge/gen/stubs.h"
+#include "core_forms.h"
 #include "till/till_shell.h"
 
 namespace velto::ui::till::testing {
 
-// The RFC 3339 form the core writes its times in: date, "T", the time to the second, a fraction
-// of 3, 6 or 9 digits, "Z" or an offset.
-inline bool core_stamp_form(const QString& at) {
-  static const QRegularExpression form(
-      QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d{3}|\.\d{6}|\.\d{9})?(Z|[+-]\d{2}:\d{2})$)"));
-  return form.match(at).hasMatch();
-}
+using ::velto::ui::testing::core_stamp_form;
 
 // The open-bills notice as the core answers it: two bills, one older than the branch's four hours,
 // the oldest opened at 05:10 and the notice counting since 09:30 (both at +02:00).
@@ -39,6 +33,13 @@ inline core_bridge::OpenBillsNoticeView open_bills_notice_fixture() {
   n.seated_tables_count = 1;
   n.since = QStringLiteral("2026-12-29T09:30:00+02:00");
   return n;
+}
+
+// The core's words for the notice's `since` on another day than today (Africa/Cairo), in either
+// language: the texts the scripted `format_stamp` answers with.
+inline QString open_bills_since_text(bool arabic) {
+  return arabic ? QStringLiteral("29 \u062F\u064A\u0633\u0645\u0628\u0631 \u00B7 09:30 \u0635")
+                : QStringLiteral("Dec 29 \u00B7 09:30 AM");
 }
 
 class FakeShell : public QObject, public TillShell {

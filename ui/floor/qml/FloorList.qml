@@ -18,29 +18,38 @@ ListView {
 
     model: floor ? floor.list : null
     clip: true
-    spacing: 8
+    spacing: 0
+    bottomMargin: 24
     section.property: "urgency"
     readonly property var groupGlyphs: ({ needsClearing: "sparkle", foodReady: "checkCircle", seated: "users",
                                           reserved: "calendar", free: "hollow" })
+    readonly property var groupWords: ({ needsClearing: "tables.needs_clearing", foodReady: "ticket.status.ready",
+                                         seated: "tables.seated", reserved: "tables.reserved", free: "tables.free" })
+    // A group: 24 above it but the first, its word, glyph and count, 12 below; its rows make one card.
     section.delegate: Item {
         id: group
         required property string section
         objectName: "floor-group-" + section
         readonly property int count: list.floor && list.floor.revision >= 0 ? list.floor.list.countOf(section) : 0
+        readonly property bool first: list.floor && list.floor.revision >= 0 && list.floor.list.urgencyAt(0) === section
         width: list.width
-        height: 36
+        height: (first ? 0 : 24) + 20 + 12
+        TextMetrics {
+            id: caption
+            font: VeltoType.with(VeltoType.label, 0, 0, 0.8)
+            text: Texts.revision >= 0 ? Texts.tr(list.groupWords[group.section] || "tables.free").toUpperCase() : ""
+        }
         Row {
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 4
+            y: group.first ? 0 : 24
+            height: 20
             width: parent.width
             spacing: 8
             LayoutMirroring.enabled: VeltoLocale.rtl
             LayoutMirroring.childrenInherit: true
             VeltoSectionHeader {
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, parent.width - countText.width - 8)
-                title: Texts.revision >= 0 ? Texts.tr({ needsClearing: "tables.needs_clearing", foodReady: "ticket.status.ready",
-                                                       seated: "tables.seated", reserved: "tables.reserved" }[group.section] || "tables.free") : ""
+                width: Math.min(24 + Math.ceil(caption.advanceWidth) + 2, parent.width - countText.width - 8)
+                title: Texts.revision >= 0 ? Texts.tr(list.groupWords[group.section] || "tables.free") : ""
                 glyph: list.groupGlyphs[group.section] || ""
             }
             Text {
@@ -48,17 +57,17 @@ ListView {
                 objectName: "floor-group-count-" + group.section
                 anchors.verticalCenter: parent.verticalCenter
                 text: VeltoFormat.ltr(String(group.count))
-                font: VeltoType.label
+                font: VeltoType.num
                 color: Theme.textMuted
             }
         }
     }
-    delegate: Rectangle {
+    delegate: Item {
         id: row
         objectName: "floor-row-" + tableId
         required property string tableId
         required property string label
-        required property string statusKey
+        required property string urgency
         required property string tone
         required property string seatedText
         required property string waitTone
@@ -72,14 +81,45 @@ ListView {
         required property string listDetail
         // The bill's amount, from 1 (a bill of nothing shows none).
         readonly property bool showsAmount: hasTicket && amountMinor >= 1
+        // Where the row stands in its group's card: the card's rounded top on the first, its
+        // rounded bottom on the last, a hairline between rows.
+        readonly property bool firstInGroup: ListView.previousSection !== ListView.section
+        readonly property bool lastInGroup: ListView.nextSection !== ListView.section
         width: list.width
         height: 64
-        radius: 12
-        color: Theme.surface
-        border.color: selected || moving ? Theme.text : Theme.border
-        border.width: selected || moving ? 2 : 1
+        Item {
+            anchors.fill: parent
+            clip: true
+            Rectangle {
+                y: row.firstInGroup ? 0 : -16
+                width: parent.width
+                height: parent.height + (row.firstInGroup ? 0 : 16) + (row.lastInGroup ? 0 : 16)
+                radius: 12
+                color: Theme.surface
+                border.color: Theme.border
+                border.width: 1
+            }
+        }
+        VeltoHairline {
+            subtle: true
+            visible: !row.lastInGroup
+            anchors.bottom: parent.bottom
+            x: 16
+            width: parent.width - 32
+        }
+        Rectangle {
+            objectName: "floor-row-selected-" + row.tableId
+            visible: row.selected || row.moving
+            anchors.fill: parent
+            anchors.margins: 2
+            radius: 10
+            color: "transparent"
+            border.color: Theme.text
+            border.width: 2
+        }
         Accessible.role: Accessible.Button
-        Accessible.name: label + " · " + (Texts.revision >= 0 ? Texts.tr(statusKey) : "")
+        // Its label and its group's word.
+        Accessible.name: label + " · " + (Texts.revision >= 0 ? Texts.tr(list.groupWords[urgency] || "tables.free") : "")
         opacity: accepts ? 1 : 0.5
         Rectangle {
             width: 6; radius: 3

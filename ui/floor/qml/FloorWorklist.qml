@@ -16,8 +16,11 @@ Item {
     signal open(string tableId)
     signal act(string action, string tableId)
 
+    // The header stands over a list only: with none to list the calm state says so alone.
     Row {
         id: title
+        objectName: "floor-worklist-header"
+        visible: work.floor && work.floor.worklist.count > 0
         width: parent.width
         spacing: 8
         LayoutMirroring.enabled: VeltoLocale.rtl

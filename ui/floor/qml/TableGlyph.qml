@@ -3,14 +3,16 @@ import Velto.DesignSystem
 import Velto.Floor
 import "FloorTone.js" as Tone
 
-// One table of the plan: its chairs, shape tinted in its state's colour, outline (hatched when it
-// needs clearing), the state's icon, label, chips with the most useful facts (seats; the time
-// seated; the bill's amount from 1; the status word of a table to clear; a booking's name and time;
-// a held order's name), corner badges (guests, food ready, not yet sent) and the halo of selection,
-// moves, the tables a moved party can go to and ready food. A held table has the warning's look; a
-// table a moved party cannot go to stands at 32 %. Its spoken label is its label and state.
+// One table of the plan: its shadow, chairs, shape tinted in its state's colour, outline (hatched
+// when it needs clearing), the state's icon row, label and as many chips as its box holds (seats;
+// the time seated in its wait's tone; the bill's amount from 1; the status word of a table to clear;
+// a booking's name and time; a held order's name), corner badges (guests, food ready, not yet sent)
+// and the halo (a ring for the selected table and the party being moved, a glow for the tables that
+// party can go to, a breathing glow for food ready). Sizes follow the plan's scale (FloorRules). A
+// table the moved party cannot go to stands at 32 % and is announced as not enabled; what a screen
+// reader says is the table's label, state and facts.
 Item {
-    id: glyph
+    id: tg
     objectName: "table-" + tableId
     required property string tableId
     required property string label
@@ -34,6 +36,8 @@ Item {
     required property bool moveTarget
     required property bool hasTicket
     required property var amountMinor
+    required property var glyphChips
+    required property string spokenLabel
     required property real planWidth
     required property real planHeight
     property real scale_: 1
@@ -41,174 +45,228 @@ Item {
     signal tapped()
 
     readonly property bool round: shape === "circle"
-    // A held table looks as a booking does; the rest by their urgency.
-    readonly property string shownTone: glyphState === "held" ? "warning" : tone
-    readonly property color stateColor: Tone.color(Theme, shownTone, false)
-    readonly property real corner: round ? Math.min(width, height) / 2 : Math.min(12, Math.min(width, height) / 4)
-    readonly property string amountText: hasTicket && amountMinor >= 1 ? VeltoFormat.ltr(VeltoFormat.groupAmount(amountMinor)) : ""
-    // The chips by state, the most useful first: [{text, tone, strong}].
-    readonly property var chips: {
-        const out = []
-        const wait = { text: seatedText, tone: waitTone, strong: false }
-        switch (glyphState) {
-        case "seated":
-            if (seatedText !== "") out.push(wait)
-            if (heldName.trim() !== "") out.push({ text: heldName.trim(), tone: "neutral", strong: false })
-            break
-        case "bill":
-        case "ready":
-            if (amountText !== "") out.push({ text: amountText, tone: "neutral", strong: true })
-            if (seatedText !== "") out.push(wait)
-            break
-        case "needsClearing":
-            out.push({ text: Texts.revision >= 0 ? Texts.tr(statusKey) : "", tone: "danger", strong: false })
-            break
-        case "reserved":
-            if (bookingText !== "") out.push({ text: bookingText, tone: "warning", strong: false })
-            break
-        case "held":
-            if (heldName.trim() !== "") out.push({ text: heldName.trim(), tone: "neutral", strong: false })
-            break
-        default:
-            out.push({ text: Texts.revision >= 0 ? VeltoFormat.ltr(String(seats)) + " " + seatsWord : "", tone: "neutral", strong: false })
-        }
-        return out
-    }
-    // As many chips as the table's height takes below its label.
-    readonly property int chipRoom: Math.max(0, Math.floor((height - 40) / 18))
-    readonly property string stateIcon: ({ needsClearing: "sparkle", reserved: "calendar", held: "lock" })[glyphState] || ""
-    readonly property string haloMode: selected || moving ? "ring" : (ready ? "ready" : (moveTarget ? "ring" : ""))
+    readonly property bool refused: !accepts
+    // The state's colour, and its fill over the surface.
+    readonly property color stateColor: ({ free: Theme.textMuted, seated: Theme.info, bill: Theme.info, ready: Theme.success,
+                                           needsClearing: Theme.danger, reserved: Theme.warning, held: Theme.warning })[glyphState]
+                                        || Theme.textMuted
+    readonly property real fillShare: ({ seated: 0.10, bill: 0.22, ready: 0.16, needsClearing: 0.08, reserved: 0.10,
+                                         held: 0.10 })[glyphState] || 0
+    // What fits inside the table at this size: the sizes, the chips kept, whether the icon row shows.
+    readonly property var content: FloorRules.glyphContent(glyphState, glyphChips || [], width, height, round, scale_, covers > 0)
+    readonly property real corner: round ? Math.min(width, height) / 2 : content.corner
+    readonly property string stateIcon: ({ needsClearing: "sparkle", reserved: "calendar", held: "lock",
+                                           seated: "users", bill: "users" })[glyphState] || ""
+    // What surrounds the table: a table the moved party can go to glows with a thin ring (over
+    // anything else), food ready breathes, the selected table and the party's own have a ring.
+    readonly property string haloMode: moveTarget ? "target" : (glyphState === "ready" ? "ready" : (selected || moving ? "ring" : ""))
+    // The party's own table in the info colour, a selected one in ink, else success.
+    readonly property color haloColor: moving ? Theme.info : (selected ? Theme.text : Theme.success)
+    readonly property real badge: content.badge
 
     opacity: accepts ? 1 : 0.32
     Behavior on opacity { enabled: !Motion.reduced; NumberAnimation { duration: 220 } }
 
     FloorHalo {
         id: halo
-        objectName: "halo-" + glyph.tableId
+        objectName: "halo-" + tg.tableId
         x: -extent
         y: -extent
-        width: glyph.width + 2 * extent
-        height: glyph.height + 2 * extent
+        width: tg.width + 2 * extent
+        height: tg.height + 2 * extent
         visible: mode !== ""
-        mode: glyph.haloMode
-        color: glyph.selected || glyph.moving ? Theme.text : (glyph.haloMode === "ready" ? Theme.success : Theme.primary)
-        spread: Math.max(4, 6 * glyph.scale_)
-        radius: glyph.corner
-        circle: glyph.round
-        strokeWidth: 2
+        mode: tg.haloMode
+        color: tg.haloColor
+        spread: 5 * Math.min(1.4, Math.max(0.8, tg.scale_))
+        radius: tg.corner
+        circle: tg.round
+        strokeWidth: 3 * Math.min(1.3, Math.max(0.8, tg.scale_))
         SequentialAnimation on opacity {
-            running: glyph.ready && !Motion.reduced
+            running: tg.ready && !Motion.reduced
             loops: 4
             NumberAnimation { from: 1; to: 0.35; duration: 700 }
             NumberAnimation { from: 0.35; to: 1; duration: 700 }
         }
     }
     FloorChairs {
-        objectName: "chairs-" + glyph.tableId
+        objectName: "chairs-" + tg.tableId
         x: -extent
         y: -extent
-        width: glyph.width + 2 * extent
-        height: glyph.height + 2 * extent
-        shape: glyph.shape
-        seats: glyph.seats
-        tableWidth: glyph.planWidth
-        tableHeight: glyph.planHeight
-        scale: glyph.scale_
-        color: Theme.alpha(glyph.stateColor, 0.55)
+        width: tg.width + 2 * extent
+        height: tg.height + 2 * extent
+        shape: tg.shape
+        seats: tg.seats
+        tableWidth: tg.planWidth
+        tableHeight: tg.planHeight
+        scale: tg.scale_
+        color: Theme.alpha(tg.stateColor, 0.55)
+    }
+    FloorShadow {
+        x: -extent
+        y: -extent
+        width: tg.width + 2 * extent
+        height: tg.height + 2 * extent
+        color: Theme.text
+        radius: tg.corner
+        circle: tg.round
+        occupied: tg.glyphState !== "free"
+        planScale: tg.scale_
     }
     Rectangle {
+        objectName: "table-box-" + tg.tableId
         anchors.fill: parent
-        radius: glyph.corner
-        color: Tone.color(Theme, glyph.shownTone, true)
+        radius: tg.corner
+        color: Qt.tint(Theme.surface, Theme.alpha(tg.stateColor, tg.fillShare))
+        Behavior on color { enabled: !Motion.reduced; ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
     }
+    // The outline: thicker for food ready, thinnest in the line colour for a free table.
     FloorRing {
         anchors.fill: parent
-        color: glyph.stateColor
-        strokeWidth: Math.min(4, Math.max(2, 2 * glyph.scale_))
-        circle: glyph.round
-        radius: glyph.corner
-        dashed: glyph.urgency === "reserved"
-        hatched: glyph.urgency === "needsClearing"
+        color: tg.glyphState === "free" ? Theme.border : tg.stateColor
+        strokeWidth: (tg.glyphState === "ready" ? 3 : (tg.glyphState === "free" ? 1.5 : 2)) * Math.min(1.4, Math.max(1, tg.scale_))
+        circle: tg.round
+        radius: tg.corner
+        dashed: tg.urgency === "reserved"
+        hatched: tg.urgency === "needsClearing"
     }
     Column {
         anchors.centerIn: parent
-        width: parent.width - 12
-        spacing: 2
+        width: tg.content.boxWidth
+        spacing: tg.content.gap
         VeltoGlyphIcon {
-            objectName: "table-icon-" + glyph.tableId
-            visible: glyph.stateIcon !== "" && glyph.height >= 72
+            objectName: "table-icon-" + tg.tableId
+            visible: tg.content.icon && tg.stateIcon !== ""
             anchors.horizontalCenter: parent.horizontalCenter
-            glyph: glyph.stateIcon; size: 14; width: 14; height: 14
-            glyphColor: glyph.stateColor
+            glyph: tg.stateIcon
+            size: tg.content.iconSize; width: size; height: size
+            glyphColor: tg.stateColor
         }
+        // Cut, never ellipsed: a label is short and its end matters as much as its start.
         Text {
-            width: parent.width
+            objectName: "table-label-" + tg.tableId
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, tg.content.labelWidth)
             horizontalAlignment: Text.AlignHCenter
-            text: glyph.label
-            elide: Text.ElideRight
+            text: tg.label
+            clip: true
             color: Theme.text
-            font: VeltoType.title
+            font.family: VeltoType.title.family
+            font.pixelSize: tg.content.labelSize
+            font.weight: Font.ExtraBold
+            lineHeight: 1.1
         }
         Repeater {
-            model: glyph.height >= 56 ? Math.min(glyph.chips.length, Math.max(1, glyph.chipRoom)) : 0
-            delegate: Text {
+            model: tg.content.chips
+            delegate: Rectangle {
+                id: chip
+                required property var modelData
                 required property int index
-                readonly property var chip: glyph.chips[index] || ({ text: "", tone: "neutral", strong: false })
-                objectName: index === 0 ? "table-chip-" + glyph.tableId : "table-chip-" + glyph.tableId + "-" + index
-                width: parent.width
-                visible: text !== ""
-                horizontalAlignment: Text.AlignHCenter
-                text: chip.text
-                elide: Text.ElideRight
-                color: chip.tone === "neutral" ? (chip.strong ? Theme.text : Theme.textSecondary) : Tone.color(Theme, chip.tone, false)
-                font: chip.strong ? VeltoType.numMd : VeltoType.labelSm
+                readonly property bool neutral: modelData.tone === "neutral"
+                readonly property color ink: neutral ? (modelData.strong ? Theme.text : Theme.textMuted)
+                                                     : Tone.color(Theme, modelData.tone, false)
+                objectName: index === 0 ? "table-chip-" + tg.tableId : "table-chip-" + tg.tableId + "-" + index
+                anchors.horizontalCenter: parent.horizontalCenter
+                height: tg.content.chipHeight
+                width: Math.min(tg.content.boxWidth, chipRow.implicitWidth + tg.content.chipFont)
+                radius: height / 2
+                color: neutral ? Theme.alpha(Theme.surface, modelData.strong ? 1 : 0.85) : Tone.color(Theme, modelData.tone, true)
+                readonly property string text: modelData.text
+                readonly property string tone: modelData.tone
+                Row {
+                    id: chipRow
+                    anchors.centerIn: parent
+                    spacing: 3
+                    LayoutMirroring.enabled: VeltoLocale.rtl
+                    VeltoGlyphIcon {
+                        visible: chip.modelData.glyph !== ""
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: chip.modelData.glyph || "users"
+                        size: tg.content.chipFont; width: size; height: size
+                        glyphColor: chip.ink
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, tg.content.boxWidth - tg.content.chipFont
+                                        - (chip.modelData.glyph !== "" ? tg.content.chipFont + 3 : 0))
+                        text: chip.modelData.text
+                        elide: Text.ElideRight
+                        color: chip.ink
+                        font.family: chip.modelData.mono ? VeltoType.numMd.family : VeltoType.labelSm.family
+                        font.pixelSize: tg.content.chipFont
+                        font.weight: chip.modelData.strong || !chip.neutral ? Font.Bold : Font.DemiBold
+                        lineHeight: 1
+                    }
+                }
             }
         }
     }
-    // Guests, top right; not yet sent, bottom left.
+    // The badges stand over the corners (pulled in to a round table's outline) and keep their
+    // sides in either reading direction: guests top right, food ready top left, not yet sent
+    // bottom left.
     Rectangle {
-        visible: glyph.covers > 0 && glyph.width >= 56
-        width: 22; height: 22; radius: 11
-        x: glyph.width - (glyph.round ? glyph.width * 0.1464 : 0) - 10
-        y: (glyph.round ? glyph.height * 0.1464 : 0) - 12
+        objectName: "table-covers-" + tg.tableId
+        visible: tg.covers > 0 && tg.width >= 56
+                 && (tg.glyphState === "seated" || tg.glyphState === "bill" || tg.glyphState === "ready")
+        width: tg.badge; height: width; radius: width / 2
+        x: tg.width - tg.content.insetX - 0.45 * tg.badge
+        y: tg.content.insetY - 0.55 * tg.badge
         color: Theme.surface
-        border.color: glyph.stateColor
+        border.color: tg.stateColor
         border.width: 1.5
         Text {
             anchors.centerIn: parent
-            text: VeltoFormat.ltr(String(glyph.covers))
-            font: VeltoType.labelSm
+            text: VeltoFormat.ltr(String(tg.covers))
+            font.family: VeltoType.numMd.family
+            font.pixelSize: 0.52 * tg.badge
+            font.weight: Font.Bold
+            lineHeight: 1
             color: Theme.text
         }
     }
-    // Food ready, top left.
     Rectangle {
-        objectName: "table-ready-" + glyph.tableId
-        visible: glyph.glyphState === "ready"
-        width: 22; height: 22; radius: 11
-        x: (glyph.round ? glyph.width * 0.1464 : 0) - 12
-        y: (glyph.round ? glyph.height * 0.1464 : 0) - 12
+        objectName: "table-ready-" + tg.tableId
+        visible: tg.glyphState === "ready"
+        width: tg.badge; height: width; radius: width / 2
+        x: tg.content.insetX - 0.55 * tg.badge
+        y: tg.content.insetY - 0.55 * tg.badge
         color: Theme.success
         border.color: Theme.surface
         border.width: 1.5
         VeltoGlyphIcon {
             anchors.centerIn: parent
-            glyph: "check"; size: 13; width: 13; height: 13
+            glyph: "check"; size: 0.6 * tg.badge; width: size; height: size
             glyphColor: Theme.surface
         }
     }
     Rectangle {
-        objectName: "table-offline-" + glyph.tableId
-        visible: glyph.offline
-        width: 22; height: 22; radius: 11
-        x: (glyph.round ? glyph.width * 0.1464 : 0) - 12
-        y: glyph.height - (glyph.round ? glyph.height * 0.1464 : 0) - 10
+        objectName: "table-offline-" + tg.tableId
+        visible: tg.offline
+        width: tg.badge; height: width; radius: width / 2
+        x: tg.content.insetX - 0.55 * tg.badge
+        y: tg.height - tg.content.insetY - 0.45 * tg.badge
         color: Theme.warningSoft
         border.color: Theme.warning
         border.width: 1.5
-        VeltoIcon { anchors.centerIn: parent; name: "wifi.slash"; size: 13; color: Theme.warning }
+        VeltoGlyphIcon {
+            anchors.centerIn: parent
+            glyph: "wifiOff"; size: 0.58 * tg.badge; width: size; height: size
+            glyphColor: Theme.warning
+        }
     }
-    TapHandler { onTapped: glyph.tapped() }
-    Accessible.role: Accessible.Button
-    Accessible.name: Texts.revision >= 0 ? glyph.label + " · " + Texts.tr(glyph.statusKey) : glyph.label
+    TapHandler {
+        onTapped: {
+            Haptics.selection()
+            tg.tapped()
+        }
+    }
+    // What a screen reader says: a button, selected when selected, not enabled for a table the
+    // moved party cannot go to (the glyph itself still takes the tap, which says why).
+    Item {
+        objectName: "table-spoken-" + tg.tableId
+        anchors.fill: parent
+        enabled: !tg.refused
+        Accessible.role: Accessible.Button
+        Accessible.name: tg.spokenLabel
+        Accessible.selected: tg.selected
+    }
 }

@@ -109,8 +109,18 @@ Item {
             return log.length ? log[log.length - 1] : null
         }
         // A tap, then the animations it started run out (the test's animation clock is manual).
+        // A tap, once the item has come to rest: a pane just shown lays its rows out again when its
+        // table's facts arrive, and a press made before that lands where a row used to be.
         function tap(item, x, y) {
             verify(item, "an item to tap")
+            let last = null
+            let still = 0
+            tryVerify(() => {
+                const at = item.mapToItem(null, 0, 0)
+                still = last !== null && at.x === last.x && at.y === last.y ? still + 1 : 0
+                last = at
+                return still >= 3
+            }, 5000, "at rest: " + item.objectName)
             if (x === undefined)
                 mouseClick(item)
             else

@@ -18,7 +18,8 @@ Item {
     // reprint without them.
     property ReceiptPreview preview: null
     property SharedState shared: null
-    readonly property bool canReprint: preview !== null && history !== null && history.receipt !== undefined
+    // The receipt the preview sheet shows: the held one, else the core's (the panel finds it).
+    property var previewReceipt: undefined
     readonly property alias panel: sp
     signal closeRequested()
     // The form of the sheet last opened (the sheets read it when made).
@@ -55,15 +56,24 @@ Item {
             pickHandler: (customer) => sp.setCustomer(customer)
         }
     }
-    // The receipt as it would print, with its own print button.
+    // The receipt as it would print, with its own print button, once the panel has found it.
     function openPreview() {
-        if (!root.canReprint || root.shared === null)
-            return null
-        return Overlays.showVeltoSheet(root, receiptC, { size: "hug", maxWidth: 420 })
+        if (root.preview === null || root.shared === null)
+            return
+        sp.preview()
+    }
+    Connections {
+        target: sp
+        function onPreviewReady(receipt) {
+            if (root.preview === null || root.shared === null)
+                return
+            root.previewReceipt = receipt
+            Overlays.showVeltoSheet(root, receiptC, { size: "large" })
+        }
     }
     Component {
         id: receiptC
-        ReceiptSheet { receipt: root.history.receipt; preview: root.preview; shared: root.shared }
+        ReceiptSheet { receipt: root.previewReceipt; preview: root.preview; shared: root.shared }
     }
     // Points for the shown sale afterwards.
     function openLoyalty() {
@@ -308,14 +318,13 @@ Item {
                 objectName: "sale-reprint"
                 width: firstRow.each
                 visible: firstRow.reprintShown
-                variant: "outline"
+                variant: "secondary"
                 glyph: root.width < 480 ? "" : "printer"
                 label: root.tr("history.reprint")
                 hasLongPress: true
-                busy: root.preview !== null && root.preview.printing
-                enabled: root.canReprint
-                onClicked: root.preview.print(root.history.receipt)
-                onLongPressed: root.openPreview()
+                busy: sp.reprinting || (root.preview !== null && root.preview.printing)
+                onClicked: sp.reprint(root.preview)
+                onLongPressed: if (!busy) root.openPreview()
             }
             VeltoButton {
                 objectName: "sale-preview"
@@ -324,7 +333,6 @@ Item {
                 variant: "ghost"
                 glyph: root.width < 480 ? "" : "receipt"
                 label: root.tr("history.preview_receipt")
-                enabled: root.canReprint
                 onClicked: root.openPreview()
             }
             VeltoButton {

@@ -34,8 +34,13 @@ VeltoPageScaffold {
     property Component openTillPage: null
     // The kitchen chit previews' sends (the scope's charge desk's); none: no previews open.
     property ChitPreview chitPreview: null
+    // What opens that page, given this screen (the shell's: the till reconciled first, no page when
+    // it is open after all); none: the page is pushed at once.
+    property var openTillOpener: null
     function openTill() {
-        if (openTillPage !== null)
+        if (typeof openTillOpener === "function")
+            openTillOpener(screen)
+        else if (openTillPage !== null)
             VeltoPages.push(screen, openTillPage)
     }
     // The charge runs (fast-sell keeps the cart locked meanwhile).

@@ -8,7 +8,8 @@ import Velto.Queue
 // details stand in a pane beside the table, with its footer: the notice, the ready-in chips,
 // the primary act, decline or cancel. Elsewhere a row tap opens the details in a sheet (with the
 // charge bar when charging is next), and a phone has the accepting chips under the list.
-// Charging is a signal the shell routes; one charge at a time until `chargeEnded`.
+// Charging is a signal the shell routes; one charge at a time until `chargeEnded` (after a sale,
+// until the orders were read again).
 Item {
     id: segment
     objectName: "queue-online"
@@ -82,10 +83,19 @@ Item {
         incoming.clearError()
         charge({ kind: "online", order: row.order })
     }
+    // After a sale the orders are read again (the screen then refreshes the shell); the next charge
+    // waits for the read.
     function chargeEnded(outcome) {
-        charging = false
-        if (outcome !== undefined && outcome !== null && outcome !== false)
-            incoming.reloadAfterSale()
+        if (outcome === undefined || outcome === null || outcome === false) {
+            charging = false
+            return
+        }
+        charging = true
+        incoming.reloadAfterSale()
+    }
+    Connections {
+        target: segment.incoming
+        function onSaleReread() { segment.charging = false }
     }
 
     function firstRead() { incoming.loadDeliveryOrders() }

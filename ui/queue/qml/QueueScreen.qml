@@ -24,6 +24,9 @@ VeltoPageScaffold {
     // The pull from the server the shell hands down: a function given a `done` function, called
     // once the pull has ended; none: a pull only reads the screen again.
     property var pull: null
+    // The shell's state: refreshed once the online orders were read again after a sale (its
+    // `refresh` re-reads the route, session, lock and own till and re-arms the live stream).
+    property var shellState: null
     signal openBill(string ticketId)
     // {kind: "bill", ticket, tableLabel}: the shell opens the charge flow and answers chargeEnded.
     signal charge(var target)
@@ -56,6 +59,13 @@ VeltoPageScaffold {
     function chargeEnded(outcome) {
         if (body.item && body.item.chargeEnded)
             body.item.chargeEnded(outcome)
+    }
+    Connections {
+        target: screen.incoming
+        function onSaleReread() {
+            if (screen.shellState && screen.shellState.refresh)
+                screen.shellState.refresh()
+        }
     }
 
     title: tr("queue.title")

@@ -119,6 +119,25 @@ Item {
         if (!shell.startCharge({ kind: "cart", tableId: tableId }, answer, undefined, undefined, from) && running)
             sell.chargeEnded(undefined)
     }
+    // The open-till page of a sell screen: the person's till reconciled with the server first; when
+    // that finds it open on this device, the shell's toast says so instead of a page. One at a time.
+    property bool openingTill: false
+    function openTillFrom(from, page) {
+        const state = model.shell
+        if (openingTill || !state)
+            return
+        openingTill = true
+        state.reconcileTillThen(() => {
+            openingTill = false
+            if (!from || !from.visible)
+                return
+            if (state.hasOwnOpenTill) {
+                if (model.shared)
+                    model.shared.ticks.tillAlreadyOpen.bump()
+            } else
+                VeltoPages.push(from, page)
+        })
+    }
     function openPrinterSettings() {
         Overlays.showVeltoSheet(shell, printerSheetC, { size: "large" })
     }
@@ -285,6 +304,7 @@ Item {
             chitPreview: shell.chargeDesk ? shell.chargeDesk.chitPreview() : null
             headerStrip: Component { TillSyncStrip { sync: tillSync; inHeader: true } }
             openTillPage: Component { OpenTillPage { shared: shell.model.shared; shellState: shell.model.shell; sync: tillSync } }
+            openTillOpener: (from) => shell.openTillFrom(from, openTillPage)
             onChargeRequested: (tableId, from) => shell.startCartCharge(sell, tableId, from, outcome => {
                 sell.chargeEnded(outcome)
                 clearPrompt.afterCartCharge(outcome, tableId)
@@ -335,6 +355,7 @@ Item {
             id: queue
             shared: shell.model.shared
             ownTill: shell.model.hasOwnOpenTill
+            shellState: shell.model.shell
             segment: shell.model.queueSegment
             showsKitchen: shell.container && shell.container.kitchenRouting ? shell.container.kitchenRouting.tillShowsKitchen : false
             pull: (done) => shell.model.pullFromServer(done)

@@ -1,0 +1,154 @@
+// A teller's sale for a customer, on one terminal as staff work it (the driver of
+// devcloud/terminal_driver.h over the stand-in in this process, a printer sink on 127.0.0.1, the
+// real UI program over the real libvelto_core.so, offscreen): an espresso's kitchen chit looked at
+// on paper before it is sent, the customer added in the charge sheet, the card sale's order naming
+// her at the service, and the points added from the done card landing on the member's balance.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include "devcloud/dev_cloud.h"
+#include "devcloud/terminal_day.h"
+#include "devcloud/terminal_driver.h"
+#include "testing/printed_warnings.h"
+#include "testing/temp_dir.h"
+
+namespace velto::devcloud {
+namespace {
+
+using namespace day;
+
+// The seed's espressos' category; its member Laila Hassan (120 points) and her phone.
+const QString kEspressoCategory = QStringLiteral("category-adac7ea8-3863-5e0d-abe9-3b8e9250a46b");
+const QString kMemberPhone = QStringLiteral("01001234567");
+constexpr int kMemberPoints = 120;
+
+// A finger held on the shown item `name` until `appears` shows, then lifted.
+bool long_press(Terminal& t, const QString& name, const QString& appears) {
+  if (!t.wait(name)) return false;
+  QQuickItem* item = t.find(name);
+  const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+  QTest::mousePress(&t.view(), Qt::LeftButton, {}, at);
+  const bool held = t.wait(appears);
+  QTest::mouseRelease(&t.view(), Qt::LeftButton, {}, at);
+  return held;
+}
+
+TEST(TerminalPoints, AChitPreviewedThenSentAndACustomersCardSaleWhosePointsReachTheMember) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  testing::TempDir dir;
+  const QString home = QString::fromStdString(dir.path().string());
+  QDir().mkpath(home + QStringLiteral("/data"));
+  auto log = std::make_shared<Log>();
+  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
+                                  .state_file = dir.file("devcloud.db"),
+                                  .log = [log](const std::string& line) { log->add(line); }});
+  ASSERT_TRUE(started.has_value()) << started.error().display();
+  std::unique_ptr<DevCloud> cloud = std::move(*started);
+  testing::PrinterSink printer;
+  Terminal t(home, cloud->base_url(), kEnglishLight.preferences);
+  // The steps' pictures, written under VELTO_WALKTHROUGH_DIR when it is set.
+  Walk walk(t, kEnglishLight, "points");
+
+  // Enrolled, the teller signed in, the terminal pointed at the printer.
+  ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
+  ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
+  ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
+  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-settings")));
+  (void)t.settled();
+  ASSERT_TRUE(t.tap(QStringLiteral("row-printer")));
+  ASSERT_TRUE(t.fill(QStringLiteral("printer-host"), QStringLiteral("127.0.0.1:%1").arg(printer.port())));
+  QTest::keyClick(&t.view(), Qt::Key_Return);
+  ASSERT_TRUE(t.tap(QStringLiteral("printer-test")));
+  ASSERT_TRUE(jobs_at(printer, 1)) << "the test print at the sink";
+  ASSERT_TRUE(t.tap(QStringLiteral("sheet-close")));
+  ASSERT_TRUE(t.gone(QStringLiteral("printer-sheet")));
+
+  // An espresso; its line's kitchen sheet shows the chit on paper, and its send reaches the printer.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(t.tap(kEspressoCategory));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  const QString line = t.wait_prefixed(QStringLiteral("line-edit-"));
+  ASSERT_FALSE(line.isEmpty());
+  ASSERT_TRUE(long_press(t, line, QStringLiteral("row-kitchen-sheet")));
+  ASSERT_TRUE(t.tap(QStringLiteral("row-kitchen-preview")));
+  ASSERT_TRUE(t.wait(QStringLiteral("chit-sheet")));
+  EXPECT_TRUE(t.wait(QStringLiteral("chit-line-0"))) << "the chit's lines on the paper";
+  QStringList chit;
+  for (int i = 0; i < 12; ++i) chit << shown_texts(t, ("chit-line-" + std::to_string(i)).c_str());
+  EXPECT_TRUE(chit.join(u'\n').contains(QStringLiteral("Espresso"))) << chit.join(u'\n').toStdString();
+  walk.shot("chit-preview");
+  ASSERT_TRUE(t.tap(QStringLiteral("preview-print")));
+  EXPECT_TRUE(jobs_at(printer, 2)) << "the previewed chit at the sink";
+  ASSERT_TRUE(t.tap(QStringLiteral("preview-done")));
+  ASSERT_TRUE(t.gone(QStringLiteral("chit-sheet")));
+
+  // Charged by card for Omar, added in the charge sheet's customer search.
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-customer")));
+  ASSERT_TRUE(t.fill(QStringLiteral("customer-search"), QStringLiteral("01007654321")));
+  ASSERT_TRUE(t.tap(QStringLiteral("customer-add")));
+  ASSERT_TRUE(t.fill(QStringLiteral("customer-name"), QStringLiteral("Omar Said")));
+  ASSERT_TRUE(t.tap(QStringLiteral("customer-save")));
+  ASSERT_TRUE(t.gone(QStringLiteral("customer-sheet")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("charge-customer"),
+                           [](QQuickItem* row) { return row->property("value").toString() == QStringLiteral("Omar Said"); }));
+  walk.shot("charge-customer");
+  ASSERT_TRUE(t.tap(kCard));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  // A touch holds the card open (it would close itself 6 s after the receipt printed).
+  ASSERT_TRUE(t.tap(QStringLiteral("done-detail")));
+  EXPECT_EQ(receipt_printed(t), "");
+  ASSERT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); })) << "the sale reached the service";
+  walk.shot("done-card");
+
+  // The order as the service keeps it (its row back in the store) names the customer.
+  const std::string store = store_file(home);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return query(store, "SELECT json_extract(raw, '$.customer_name') FROM ledger_orders WHERE srv_seq > 0") ==
+               std::vector<std::vector<std::string>>{{"Omar Said"}};
+      },
+      kWaitMs))
+      << [&] {
+           std::string out;
+           for (const auto& row : query(store, "SELECT origin, srv_seq, raw FROM ledger_orders")) out += " " + row[0] + " " + row[1] + " " + row[2];
+           return out;
+         }();
+
+  // Points from the done card for Laila, the programme's member, found by her phone: the
+  // service adds this sale's 4 points (a point a 10.00) to her 120.
+  ASSERT_TRUE(t.tap(QStringLiteral("done-add-points")));
+  ASSERT_TRUE(t.wait(QStringLiteral("loyalty-award-input")));
+  ASSERT_TRUE(t.tap(QStringLiteral("loyalty-switch")));
+  ASSERT_TRUE(t.fill(QStringLiteral("loyalty-phone"), kMemberPhone));
+  ASSERT_TRUE(t.tap(QStringLiteral("loyalty-look-up")));
+  ASSERT_TRUE(t.wait(QStringLiteral("loyalty-award-result")));
+  const int earned = static_cast<int>(kEspressoMinor / 1000);
+  EXPECT_EQ(t.property_of(QStringLiteral("loyalty-award-headline"), "text").toString().toStdString(), "Points added");
+  const QString detail = t.property_of(QStringLiteral("loyalty-award-detail"), "text").toString();
+  EXPECT_TRUE(detail.contains(QStringLiteral("Laila Hassan")) && detail.contains(QString::number(kMemberPoints + earned)))
+      << detail.toStdString();
+  walk.shot("points-added");
+  ASSERT_TRUE(t.tap(QStringLiteral("loyalty-award-done")));
+  ASSERT_TRUE(t.gone(QStringLiteral("loyalty-award-sheet")));
+  EXPECT_TRUE(t.wait(QStringLiteral("done-card"))) << "the card stays under the sheet";
+
+  EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request served";
+  const QStringList printed = warnings.all();
+  EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();
+}
+
+}  // namespace
+}  // namespace velto::devcloud
