@@ -31,8 +31,10 @@ Item {
     readonly property real paneWidth: Queue.paneWidth(available)
     property string selectedId: ""
     // The shown order's row in the (sorted) model: the selected one while listed, else the first.
+    // Counted over the rows' values made so far: the model's count moves before its Repeater has
+    // made the row, and a row named before it is made would leave the pane empty.
     readonly property int shownRow: {
-        const rows = incoming.orders.count
+        const rows = Math.min(incoming.orders.count, tableRows.count)
         for (let i = 0; i < rows; ++i) {
             if (tableRows.itemAt(i) && tableRows.itemAt(i).orderId === selectedId)
                 return i

@@ -106,6 +106,15 @@ Item {
             }
         }
 
+        // The queue tab opened after the orders were read: the segment made over a list that is
+        // already full shows its first order in the pane, with nothing printed.
+        function test_the_pane_shows_an_order_read_before_the_segment_was_made() {
+            const first = segment({})
+            const again = createTemporaryObject(onlineC, shell.page, { incoming: first.incoming, screenWidth: 1280 })
+            tryVerify(() => find(again, "pane-o1") !== null)
+            verify(find(again, "foot-o1") !== null)
+        }
+
         function test_ready_in_chips_then_accept_sends_the_minutes_beyond_the_default() {
             const s = segment({})
             tryVerify(() => find(s, "queue-ready-55") !== null)
