@@ -6,6 +6,7 @@
 
 #include "design_system/colors.h"
 #include "design_system/format.h"
+#include "design_system/glyphs.h"
 #include "design_system/icon_names.h"
 #include "design_system/input.h"
 #include "design_system/responsive.h"
@@ -82,7 +83,10 @@ QString Controls::minorToText(const QVariant& minor) const {
 }
 
 QString Icons::glyphFor(const QString& name) const {
-  const auto g = glyph_for_icon(name);
+  auto g = glyph_for_icon(name);
+  // A built-in glyph named as the kit names it ("checkCircle") where no icon of the font has that
+  // name: drawn, not left out as an unknown name.
+  if (!g && !icon_font_code_point(name, false)) g = glyph_from_name(name);
   return g ? QString::fromLatin1(glyph_name(*g)) : QString();
 }
 

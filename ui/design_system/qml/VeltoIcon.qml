@@ -2,7 +2,7 @@ import QtQuick
 import Velto.DesignSystem
 
 // An icon by name: a built-in glyph through the alias table, else the icon font (after the
-// right-to-left swap), else nothing at all (0 by 0).
+// right-to-left swap), else a built-in glyph by its own name, else nothing at all (0 by 0).
 Item {
     id: root
     property string name

@@ -288,6 +288,11 @@ Item {
             compare(Icons.fontCharFor("chevron.right", true), Icons.fontCharFor("chevron.left", false))
             compare(Icons.glyphFor("nonsense"), "")
             compare(Icons.fontCharFor("nonsense", false), "")
+            // The kit's own glyph names are drawn too (the empty states' badges name them so), and a
+            // name the font has stays the font's.
+            compare(Icons.glyphFor("checkCircle"), "checkCircle")
+            compare(Icons.fontCharFor("checkCircle", false), "")
+            compare(Icons.glyphFor("check"), Icons.fontCharFor("check", false) !== "" ? "" : "check")
         }
 
         function test_money_text_formats_in_the_language() {
