@@ -6,7 +6,7 @@
 //
 // Logs one line per request on standard error; runs until SIGINT or SIGTERM. With --printer-port
 // it also listens there as a network printer and writes each job that ends as a PNG picture
-// (job-<n>.png) into the --prints folder. Exit 2 for wrong arguments, 1 when it cannot start
+// (job-<n>.png, numbered on after the jobs the folder already holds) into the --prints folder. Exit 2 for wrong arguments, 1 when it cannot start
 // (the message names the seed file or the port).
 #include <csignal>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "devcloud/dev_cloud.h"
@@ -49,6 +50,21 @@ void write_job(const std::filesystem::path& dir, std::size_t n, const std::strin
   velto::testing::MonoPicture picture{printed.bytes_per_row * 8, printed.rows, printed.bytes};
   std::ofstream(dir / (name + ".png"), std::ios::binary) << velto::testing::mono_png(picture);
   std::fprintf(stderr, "printer: job %zu -> %s\n", n, (dir / (name + ".png")).c_str());
+}
+
+// The highest n of the job-<n> files `dir` holds (0 with none): a second run numbers on from the
+// first's jobs instead of writing over them.
+std::size_t jobs_in(const std::filesystem::path& dir) {
+  std::size_t highest = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string stem = entry.path().stem().string();
+    if (stem.rfind("job-", 0) != 0 || stem.size() == 4) continue;
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(stem.c_str() + 4, &end, 10);
+    if (end != nullptr && *end == '\0' && n > highest) highest = static_cast<std::size_t>(n);
+  }
+  return highest;
 }
 
 }  // namespace
@@ -95,16 +111,23 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, on_signal);
   std::fprintf(stderr, "velto_devcloud: listening on %s%s\n", (*cloud)->base_url().c_str(),
                printer ? (", printer on 127.0.0.1:" + std::to_string(*printer_port)).c_str() : "");
+  const std::size_t before = printer ? jobs_in(prints) : 0;
   std::size_t written = 0;
   while (!g_stop) {
     // A job is whole once its connection ended; the sink keeps every one in order.
     if (printer && printer->wait_for_closed(written + 1, std::chrono::milliseconds(200))) {
       const auto jobs = printer->received();
-      write_job(prints, written + 1, jobs.at(written));
+      write_job(prints, before + written + 1, jobs.at(written));
       ++written;
     } else if (!printer) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+  }
+  // The jobs that ended while the stop came are written too.
+  while (printer && printer->wait_for_closed(written + 1, std::chrono::milliseconds(0))) {
+    const auto jobs = printer->received();
+    write_job(prints, before + written + 1, jobs.at(written));
+    ++written;
   }
   std::fprintf(stderr, "velto_devcloud: stopped\n");
   return 0;
