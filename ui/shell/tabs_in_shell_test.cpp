@@ -423,6 +423,23 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
 
 // A sale from an online order: the orders are read again and then the shell refreshed (its state
 // read again and the live stream re-armed); a charge sheet left without a sale does neither.
+// The online orders' amounts, in the list and the pane, are in the session's currency, as the
+// shell hands it to the queue.
+TEST_F(TabsInShell, TheOnlineOrdersShowTheirAmountsInTheSessionsCurrency) {
+  fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
+  host(true, QSize(1280, 800));
+  RoleShellModel* model = shell_model();
+  ASSERT_TRUE(model);
+  model->setProperty("queueSegment", QStringLiteral("online"));
+  model->select(QStringLiteral("queue"));
+  ASSERT_TRUE(wait_shown("queue-online"));
+  QQuickItem* queue = find("screen-queue");
+  QQuickItem* segment = find("queue-online");
+  ASSERT_TRUE(queue && segment);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return segment->property("currency").toString() == QStringLiteral("EGP"); }, 60000))
+      << "the segment's currency: " << segment->property("currency").toString().toStdString();
+}
+
 TEST_F(TabsInShell, ASaleFromAnOnlineOrderReadsTheOrdersThenRefreshesTheShell) {
   fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
   fake.answer(kListDeliveryOrders, QList<core_bridge::DeliveryOrderView>{});

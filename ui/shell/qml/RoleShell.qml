@@ -357,6 +357,7 @@ Item {
             ownTill: shell.model.hasOwnOpenTill
             shellState: shell.model.shell
             segment: shell.model.queueSegment
+            currency: shell.model.shared && shell.model.shared.facts ? shell.model.shared.facts.currency : ""
             showsKitchen: shell.container && shell.container.kitchenRouting ? shell.container.kitchenRouting.tillShowsKitchen : false
             pull: (done) => shell.model.pullFromServer(done)
             onOpenBill: (ticketId) => shell.openBill(ticketId)
