@@ -337,6 +337,33 @@ Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(
   return text_pairs(std::move(rows));
 }
 
+Result<BlockedByDead> outbox_blocked_by_dead_count(Store& store) {
+  // The same two halves as outbox_blocked_by_dead, counted in the indexes: the items after a
+  // till's first dead opening as a range of (till_id, status, seq), no row read; then the
+  // dependants of dead items that the first half did not count (each one seek for a dead opening
+  // before it). The closing items are few: each is looked up by type and checked alone.
+  auto locked = store.store_lock();
+  auto n = locked.conn().query_one<std::int64_t, std::int64_t>(
+      "SELECT "
+      "(SELECT COUNT(*) FROM (SELECT till_id, MIN(seq) AS first FROM outbox INDEXED BY outbox_status_seq "
+      "WHERE status='dead' AND op_type IN ('open_till','open_shift') AND till_id IS NOT NULL GROUP BY till_id) e "
+      "CROSS JOIN outbox b INDEXED BY outbox_till_seq "
+      "ON b.till_id=e.till_id AND b.status IN ('pending','inflight') AND b.seq>e.first) "
+      "+ (SELECT COUNT(*) FROM outbox d INDEXED BY outbox_status_seq CROSS JOIN outbox b INDEXED BY outbox_depends "
+      "ON b.depends_on_seq=d.seq WHERE d.status='dead' AND b.status IN ('pending','inflight') "
+      "AND NOT (b.till_id IS NOT NULL AND EXISTS(SELECT 1 FROM outbox e INDEXED BY outbox_till_seq "
+      "WHERE e.till_id=b.till_id AND e.status='dead' AND e.seq<b.seq AND e.op_type IN ('open_till','open_shift')))), "
+      "EXISTS(SELECT 1 FROM outbox b INDEXED BY outbox_open_type WHERE b.status IN ('pending','inflight','dead') "
+      "AND b.status IN ('pending','inflight') AND b.op_type IN ('close_till','close_shift') "
+      "AND ((b.depends_on_seq IS NOT NULL AND EXISTS(SELECT 1 FROM outbox d WHERE d.seq=b.depends_on_seq "
+      "AND d.status='dead')) "
+      "OR (b.till_id IS NOT NULL AND EXISTS(SELECT 1 FROM outbox e INDEXED BY outbox_till_seq "
+      "WHERE e.till_id=b.till_id AND e.status='dead' AND e.seq<b.seq AND e.op_type IN ('open_till','open_shift')))))");
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
+  const auto& [held, closes] = *n;
+  return BlockedByDead{cut_count(held), closes != 0};
+}
+
 namespace {
 
 Result<std::uint32_t> count_on(sqlite::Connection& conn, std::string_view sql, const auto&... args) {
