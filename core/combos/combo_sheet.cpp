@@ -8,6 +8,7 @@
 #include "base/wide_int.h"
 #include "core/combos/combo_texts.h"
 #include "core/menu/size_label.h"
+#include "core/recipe/modifier_groups.h"
 #include "core/recipe/rule_inputs.h"
 #include "rules/configured_item.h"
 #include "rules/text.h"
@@ -104,6 +105,20 @@ std::string combo_violation_text(const rules::ComboViolation& violation, const m
     }
   }
   return violation_text(locale, violation, slot_name, item_name(items, violation.item_id));
+}
+
+void prepare_combo_details(const ComboMenu& menu) {
+  for (const menu::ComboDef& definition : menu.combos) {
+    const ChoiceCandidates candidates_of(definition, menu.menu.items);
+    for (const menu::ComboSlotDef& slot : definition.slots) {
+      for (const rules::ComboChoice& choice : slot.choices) {
+        for (const menu::MenuItemView* item : candidates_of.of(choice)) {
+          (void)recipe::menu_rule_inputs(menu.menu, *item);
+          (void)recipe::menu_modifier_groups(menu.menu, *item);
+        }
+      }
+    }
+  }
 }
 
 std::vector<ComboSizeOption> combo_size_options(const rules::ItemView& item, const rules::ComboChoice& choice,
