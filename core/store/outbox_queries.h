@@ -13,7 +13,7 @@
 // discarded goes on.
 //
 // Every statement is served by an index of the base schema (outbox_status_seq, outbox_due,
-// outbox_till_seq; outbox_open_type for the lists and counts by type): its cost follows the open
+// outbox_till_seq; outbox_open_by_type for the lists and counts by type): its cost follows the open
 // items, not the acknowledged history.
 #pragma once
 

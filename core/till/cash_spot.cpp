@@ -177,6 +177,9 @@ Result<SpotLook> record_cash_spot_look(const SpotEnv& env, const TillView& till,
   request.set("printed", false);
   request.set("viewed_at", viewed_at);
 
+  // The till's looks are read in the look's own transaction: a failure to read them takes the
+  // look back with its approval, never leaving a look recorded behind a failed answer.
+  std::vector<SpotViewLineView> listed;
   auto recorded = store::write_in_store_tx(env.store, [&](const store::StoreLock& locked,
                                                           std::vector<std::string>& views) -> Result<void> {
     if (auto gate = take_approval(locked.conn(), env.session, env.locale, approval); !gate) return gate;
@@ -185,14 +188,15 @@ Result<SpotLook> record_cash_spot_look(const SpotEnv& env, const TillView& till,
         !r) {
       return r;
     }
+    auto lines = list_spot_views(ledger::LedgerConn{locked.conn(), locked.clock()}, till.id);
+    if (!lines) return fail(std::move(lines.error()));
+    listed = std::move(*lines);
     views.push_back(std::string(store::view::outbox));
     views.push_back(std::string(store::view::tills));
     return {};
   });
   if (!recorded) return fail(std::move(recorded.error()));
-  auto listed = list_spot_views_locked(env.store, till.id);
-  if (!listed) return fail(std::move(listed.error()));
-  return SpotLook{id, std::move(*listed)};
+  return SpotLook{id, std::move(listed)};
 }
 
 Result<SpotViewLineView> record_cash_spot_print(const SpotEnv& env, std::string_view view_id) {
