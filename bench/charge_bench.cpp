@@ -138,7 +138,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 [[gnu::noinline]] std::string charge_once(Core& core, const checkout::CheckoutInput& input) {
   auto receipt = checkout::create_order_from_cart(context_of(core), std::nullopt, input);
   must(receipt.has_value(), "charge");
-  return std::move(receipt->local_order_id);
+  return std::move(receipt->receipt.local_order_id);
 }
 
 void BM_charge(benchmark::State& state) {

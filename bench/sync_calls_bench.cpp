@@ -10,8 +10,10 @@
 // report what a dead command holds back.
 //
 // Rows that measure a first read make it with the timer paused between calls: `combo_detail/first`
-// drops the menu and builds it again before each call (as the worker does once a catalog arrives),
-// so the call builds the candidates' add-on groups; `last_item_config/no_menu` drops the menu, so
+// drops the menu and makes it again before each call as a catalog refresh does on its own thread
+// (the menu, then the combo sheets' groups); `combo_detail/first_unprepared` builds the menu alone,
+// as a screen's read does after a change of locale, so the call builds the candidates' add-on
+// groups; `last_item_config/no_menu` drops the menu, so
 // the call builds it; `waste_items/typed` asks a different search each call, as the waste sheet's
 // field does key by key.
 #include <benchmark/benchmark.h>
@@ -186,6 +188,13 @@ const std::string& item(std::size_t n) {
   return ids[n % ids.size()];
 }
 
+// The menu made again as a catalog refresh makes it, on its own thread before any screen asks.
+void refresh_menu(Core& core, std::uint64_t) {
+  velto::menu::invalidate_catalog_view(core.menu());
+  must(velto::prepare_menu_for_screens(core).has_value(), "menu");
+}
+
+// The menu made again by a screen's read (after a change of locale or pulled catalog rows).
 void rebuild_menu(Core& core, std::uint64_t) {
   velto::menu::invalidate_catalog_view(core.menu());
   must(velto::load_menu_items(core).has_value(), "menu");
@@ -219,7 +228,8 @@ std::vector<Row> rows() {
       {"lan_advert", d, [](C c, N) { keep(api::lan_advert(c)); }, {}},
       // The menu's sheets.
       {"combo_detail", d, [](C c, N) { keep(api::combo_detail(c, combo0())); }, {}},
-      {"combo_detail/first", d, [](C c, N) { keep(api::combo_detail(c, combo0())); }, rebuild_menu, 30},
+      {"combo_detail/first", d, [](C c, N) { keep(api::combo_detail(c, combo0())); }, refresh_menu, 30},
+      {"combo_detail/first_unprepared", d, [](C c, N) { keep(api::combo_detail(c, combo0())); }, rebuild_menu, 30},
       {"combo_new_draft", d, [](C c, N) { keep(api::combo_new_draft(c, combo0())); }, {}},
       {"combo_one_tap_draft", d, [](C c, N) { keep(api::combo_one_tap_draft(c, combo0())); }, {}},
       {"meal_offer", d, [](C c, N n) { keep(api::meal_offer(c, item(10 * n))); }, {}},

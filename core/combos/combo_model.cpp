@@ -88,6 +88,27 @@ std::vector<const menu::MenuItemView*> choice_candidates(const rules::ComboChoic
   return out;
 }
 
+ComboCandidates::ComboCandidates(const menu::ComboDef& definition, std::span<const menu::MenuItemView> items)
+    : items_(items) {
+  for (const menu::ComboSlotDef& slot : definition.slots) {
+    for (const rules::ComboChoice& c : slot.choices) {
+      if (c.menu_item_id) by_id_.try_emplace(*c.menu_item_id);
+    }
+  }
+  if (by_id_.empty()) return;
+  for (const menu::MenuItemView& item : items) {
+    if (!item.is_active || is_combo_item(item)) continue;
+    auto named = by_id_.find(item.id);
+    if (named != by_id_.end()) named->second.push_back(&item);
+  }
+}
+
+std::vector<const menu::MenuItemView*> ComboCandidates::of(const rules::ComboChoice& choice) const {
+  if (!choice.menu_item_id) return choice_candidates(choice, items_);
+  auto named = by_id_.find(*choice.menu_item_id);
+  return named != by_id_.end() ? named->second : std::vector<const menu::MenuItemView*>{};
+}
+
 std::optional<ComboUnavailable> combo_unavailable_reason(const ComboModel& model,
                                                          std::span<const menu::MenuItemView> items,
                                                          const SellContext& context) {
@@ -156,13 +177,14 @@ std::expected<PricedPicks, rules::ComboViolation> price_combo_picks(const menu::
 std::vector<ComboPickInput> default_combo_picks(const menu::ComboDef& definition, const menu::SharedMenu& menu,
                                                 std::optional<std::string_view> skip_slot, bool take_first) {
   std::vector<ComboPickInput> out;
+  const ComboCandidates candidates_of(definition, menu.items);
   for (const menu::ComboSlotDef& slot : definition.slots) {
     if (slot.min <= 0 || (skip_slot && slot.id == *skip_slot)) continue;
     const rules::ComboSlot rslot = rules_slot(slot);
     std::vector<const menu::MenuItemView*> candidates;
     std::unordered_set<std::string_view> seen;
     for (const rules::ComboChoice& choice : slot.choices) {
-      for (const menu::MenuItemView* item : choice_candidates(choice, menu.items)) {
+      for (const menu::MenuItemView* item : candidates_of.of(choice)) {
         if (seen.contains(item->id)) continue;
         const rules::ComboChoice* matching = rules::find_slot_choice(rslot, item->id, rules::view_of(item->category_id));
         if (matching == nullptr) continue;

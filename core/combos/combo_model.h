@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/combos/sell_context.h"
@@ -89,6 +90,19 @@ ComboModel build_combo_model(const menu::ComboDef& definition, const menu::MenuI
 // (no item id) those of its category; nothing without either.
 std::vector<const menu::MenuItemView*> choice_candidates(const rules::ComboChoice& choice,
                                                          std::span<const menu::MenuItemView> items);
+
+// choice_candidates of every choice of one combo: the choices that name an item read from one pass
+// over `items` made here (a scan per choice compares every item's id with the named one), the
+// others scanned when asked. Holds pointers into `items`, which must outlive it.
+class ComboCandidates {
+ public:
+  ComboCandidates(const menu::ComboDef& definition, std::span<const menu::MenuItemView> items);
+  std::vector<const menu::MenuItemView*> of(const rules::ComboChoice& choice) const;
+
+ private:
+  std::span<const menu::MenuItemView> items_;
+  std::unordered_map<std::string_view, std::vector<const menu::MenuItemView*>> by_id_;
+};
 
 // The first of: inactive; the context's `pos` off; outside every applying window; a slot with
 // min above 0 none of whose choices has a candidate. None: the combo can be sold.

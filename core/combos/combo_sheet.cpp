@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "base/wide_int.h"
 #include "core/combos/combo_texts.h"
 #include "core/menu/size_label.h"
+#include "core/recipe/modifier_groups.h"
 #include "core/recipe/rule_inputs.h"
 #include "rules/configured_item.h"
 #include "rules/text.h"
@@ -63,35 +63,6 @@ void apply_violation(ComboQuoteView& quote, const rules::ComboViolation& violati
   quote.message = combo_violation_text(violation, definition, items, locale);
 }
 
-// choice_candidates of every choice of a combo, those that name an item read from one pass over
-// the menu (a scan per choice compared every item's id with the named one), the others scanned.
-class ChoiceCandidates {
- public:
-  ChoiceCandidates(const menu::ComboDef& definition, std::span<const menu::MenuItemView> items) : items_(items) {
-    for (const menu::ComboSlotDef& slot : definition.slots) {
-      for (const rules::ComboChoice& c : slot.choices) {
-        if (c.menu_item_id) by_id_.try_emplace(*c.menu_item_id);
-      }
-    }
-    if (by_id_.empty()) return;
-    for (const menu::MenuItemView& item : items) {
-      if (!item.is_active || item.kind == "combo") continue;
-      auto named = by_id_.find(item.id);
-      if (named != by_id_.end()) named->second.push_back(&item);
-    }
-  }
-
-  std::vector<const menu::MenuItemView*> of(const rules::ComboChoice& choice) const {
-    if (!choice.menu_item_id) return choice_candidates(choice, items_);
-    auto named = by_id_.find(*choice.menu_item_id);
-    return named != by_id_.end() ? named->second : std::vector<const menu::MenuItemView*>{};
-  }
-
- private:
-  std::span<const menu::MenuItemView> items_;
-  std::unordered_map<std::string_view, std::vector<const menu::MenuItemView*>> by_id_;
-};
-
 }  // namespace
 
 std::string combo_violation_text(const rules::ComboViolation& violation, const menu::ComboDef& definition,
@@ -104,6 +75,20 @@ std::string combo_violation_text(const rules::ComboViolation& violation, const m
     }
   }
   return violation_text(locale, violation, slot_name, item_name(items, violation.item_id));
+}
+
+void prepare_combo_details(const ComboMenu& menu) {
+  for (const menu::ComboDef& definition : menu.combos) {
+    const ComboCandidates candidates_of(definition, menu.menu.items);
+    for (const menu::ComboSlotDef& slot : definition.slots) {
+      for (const rules::ComboChoice& choice : slot.choices) {
+        for (const menu::MenuItemView* item : candidates_of.of(choice)) {
+          (void)recipe::menu_rule_inputs(menu.menu, *item);
+          (void)recipe::menu_modifier_groups(menu.menu, *item);
+        }
+      }
+    }
+  }
 }
 
 std::vector<ComboSizeOption> combo_size_options(const rules::ItemView& item, const rules::ComboChoice& choice,
@@ -145,7 +130,7 @@ std::optional<ComboDetail> combo_detail(const ComboMenu& menu, std::string_view 
   if (reason) {
     detail.reason = text_of_reason(*reason, locale);
   }
-  const ChoiceCandidates candidates_of(found->definition, menu.menu.items);
+  const ComboCandidates candidates_of(found->definition, menu.menu.items);
   for (std::size_t s = 0; s < found->definition.slots.size(); ++s) {
     const menu::ComboSlotDef& slot = found->definition.slots[s];
     const rules::ComboSlot& rslot = model.rules.slots[s];

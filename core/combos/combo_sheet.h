@@ -109,6 +109,12 @@ std::vector<ComboSizeOption> combo_size_options(const rules::ItemView& item, con
 
 std::optional<ComboDetail> combo_detail(const ComboMenu& menu, std::string_view combo_id, const SellContext& context,
                                         std::string_view locale);
+// Makes what combo_detail reads from the menu once per menu and item: the rule inputs and add-on
+// groups of every item that a combo's choice can offer, and with them the menu's add-on look-up.
+// The catalog refresh calls it on its own thread once the new menu is built, so that the first
+// combo sheet the till opens finds them made. Thread-safe; the answers of combo_detail are the
+// same with or without it.
+void prepare_combo_details(const ComboMenu& menu);
 std::optional<ComboDraft> combo_new_draft(const ComboMenu& menu, std::string_view combo_id);
 std::optional<ComboDraft> combo_one_tap_draft(const ComboMenu& menu, std::string_view combo_id,
                                               const SellContext& context, std::string_view locale);

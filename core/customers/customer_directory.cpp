@@ -132,7 +132,7 @@ CustomerViewContext customer_view_context_of_rows(store::Store& store, const ses
     if (id == nullptr) continue;
     auto open = locked.conn().query_one<bool>(
         "SELECT EXISTS(SELECT 1 FROM outbox WHERE entity_type=?1 AND entity_id=?2 AND "
-        "status IN ('pending','inflight','dead') AND op_type=?3)",
+        "status IN ('pending','inflight','dead') AND status<>'acked' AND op_type=?3)",
         kCustomerRowType, *id, store::op::create_customer);
     if (!open) return context;
     if (*open) context.pending_ids.insert(*id);

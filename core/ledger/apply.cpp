@@ -30,7 +30,7 @@ bool at_or_after(const DateTime& a, const DateTime& b) {
 // A till is held by its own items and by every open item of the till (its orders, cash, closes).
 Result<bool> till_has_open_items(LedgerConn db, std::string_view till_id) {
   auto r = db.conn.query_optional<std::int64_t>(
-      "SELECT 1 FROM outbox WHERE till_id=?1 AND status IN ('pending','inflight','dead') LIMIT 1", till_id);
+      "SELECT 1 FROM outbox WHERE till_id=?1 AND status IN ('pending','inflight','dead') AND status<>'acked' LIMIT 1", till_id);
   if (!r) return fail(sqlite::to_velto_error(r.error()));
   return r->has_value();
 }

@@ -20,7 +20,7 @@ namespace {
 // The till's open outbox work (its own items, those of its rows, and refunds queued in any till of
 // its orders, which the refund's figures read) and its rows the feed has not confirmed yet.
 constexpr const char* kPendingSql =
-    "SELECT (SELECT COUNT(*) FROM outbox WHERE status IN ('pending','inflight','dead') AND (till_id=?1\n"
+    "SELECT (SELECT COUNT(*) FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' AND (till_id=?1\n"
     "    OR (entity_type='till' AND entity_id=?1)\n"
     "    OR (entity_type='order' AND entity_id IN (SELECT okey FROM ledger_orders WHERE till_id=?1))\n"
     "    OR (entity_type='cash_movement' AND entity_id IN (SELECT ckey FROM ledger_cash WHERE till_id=?1))\n"
@@ -68,7 +68,7 @@ constexpr std::array<OrphanTable, 3> kOrphans = {{
 // An open refund item of any till that names the order by its key or its server id.
 constexpr const char* kOrderRefundQueuedSql =
     "SELECT EXISTS(SELECT 1 FROM ledger_refunds r JOIN outbox b ON b.entity_type='refund' AND b.entity_id=r.rkey\n"
-    "    AND b.status IN ('pending','inflight','dead')\n"
+    "    AND b.status IN ('pending','inflight','dead') AND b.status<>'acked'\n"
     "  WHERE r.order_id IN (SELECT okey FROM ledger_orders WHERE okey=?1\n"
     "                       UNION ALL SELECT server_id FROM ledger_orders WHERE okey=?1 AND server_id IS NOT NULL))";
 

@@ -233,7 +233,7 @@ Result<std::int64_t> read_sync_cursor(LedgerConn db, std::string_view scope) {
 
 Result<std::int64_t> till_open_op_counts(LedgerConn db, std::string_view till_id) {
   return sqlite::to_result(db.conn.query_one<std::int64_t>(
-      "SELECT (SELECT COUNT(*) FROM outbox WHERE till_id=?1 AND status IN ('pending','inflight','dead')\n"
+      "SELECT (SELECT COUNT(*) FROM outbox WHERE till_id=?1 AND status IN ('pending','inflight','dead') AND status<>'acked'\n"
       "  AND op_type IN ('create_order','void_order','refund_order','cash_movement','spot_report_view','settle_open_ticket','close_till','close_shift'))",
       till_id));
 }

@@ -27,7 +27,7 @@ std::string newest_open_command(std::string_view okey) {
   return "(SELECT x.status FROM outbox x WHERE x.seq=(SELECT max(y.seq) FROM outbox y WHERE y.entity_type='order'"
          " AND y.entity_id=" +
          std::string(okey) +
-         " AND y.op_type IN ('create_order','settle_open_ticket') AND y.status IN ('pending','inflight','dead')))";
+         " AND y.op_type IN ('create_order','settle_open_ticket') AND y.status IN ('pending','inflight','dead') AND y.status<>'acked'))";
 }
 
 const std::string& one_order_state_sql() {

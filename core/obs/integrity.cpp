@@ -63,7 +63,7 @@ Result<json::Value> read_live_outbox_json(sqlite::Connection& conn) {
                              std::string, std::int64_t, std::optional<std::string>, std::optional<std::int64_t>,
                              std::optional<std::string>>(
       "SELECT seq, id, op_type, idempotency_key, payload, event_at, status, attempts, last_error, depends_on_seq, till_id\n"
-      "           FROM outbox WHERE status IN ('pending','inflight','dead') ORDER BY seq");
+      "           FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' ORDER BY seq");
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   json::Array items;
   for (auto& [seq, id, op_type, key, payload, event_at, status, attempts, last_error, depends_on, till_id] : *rows) {

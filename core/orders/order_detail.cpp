@@ -101,14 +101,14 @@ Result<Reads> read_sources(sqlite::Connection& conn, std::string_view order_id) 
 
   auto voids = conn.query_all<std::string, std::string>(
       "SELECT payload, event_at FROM outbox WHERE entity_type='order' AND entity_id IN (?1, ?2, ?3)\n"
-      "    AND op_type='void_order' AND status IN ('pending','inflight','dead') ORDER BY seq",
+      "    AND op_type='void_order' AND status IN ('pending','inflight','dead') AND status<>'acked' ORDER BY seq",
       order_id, okey, server_id);
   if (!voids) return fail(sqlite::to_velto_error(voids.error()));
   for (auto& [payload, event_at] : *voids) out.intent.voids.emplace_back(std::move(payload), std::move(event_at));
 
   auto refunds = conn.query_all<std::int64_t, std::int64_t>(
       "SELECT r.amount, EXISTS(SELECT 1 FROM outbox o WHERE o.entity_type='refund' AND o.entity_id=r.rkey\n"
-      "    AND o.status IN ('pending','inflight','dead')) FROM ledger_refunds r WHERE r.order_id IN (?1, ?2, ?3)",
+      "    AND o.status IN ('pending','inflight','dead') AND o.status<>'acked') FROM ledger_refunds r WHERE r.order_id IN (?1, ?2, ?3)",
       order_id, okey, server_id);
   if (!refunds) return fail(sqlite::to_velto_error(refunds.error()));
   for (const auto& [amount, queued] : *refunds) {

@@ -60,7 +60,7 @@ Result<std::string> wipe_store_for_reconfigure(store::Store& store, std::string_
       }
     }
     auto unsent = conn.query_one<std::int64_t>(
-        "SELECT count(*) FROM outbox WHERE status IN ('pending','inflight','dead')");
+        "SELECT count(*) FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked'");
     if (!unsent) return fail(sqlite::to_velto_error(unsent.error()));
     if (*unsent > 0) {
       (void)tx->rollback();

@@ -23,7 +23,7 @@ namespace {
 Result<bool> drink_item_open(sqlite::Connection& conn, std::string_view id) {
   auto n = conn.query_one<std::int64_t>(
       "SELECT COUNT(*) FROM outbox WHERE entity_type='record_staff_drink' AND entity_id=?1 "
-      "AND status IN ('pending','inflight','dead')",
+      "AND status IN ('pending','inflight','dead') AND status<>'acked'",
       id);
   if (!n) return fail(sqlite::to_velto_error(n.error()));
   return *n > 0;
@@ -98,7 +98,7 @@ Result<std::vector<StaffDrinkDayView>> staff_drinks_today(const StaffEnv& env) {
   {
     auto locked = env.cart.store.store_lock();
     auto rows = locked.conn().query_all<std::string, std::int64_t>(
-        "SELECT d.raw, EXISTS(SELECT 1 FROM outbox o WHERE o.status IN ('pending','inflight','dead') AND "
+        "SELECT d.raw, EXISTS(SELECT 1 FROM outbox o WHERE o.status IN ('pending','inflight','dead') AND o.status<>'acked' AND "
         "((o.entity_type='record_staff_drink' AND o.entity_id=d.id) OR "
         "(o.entity_type='order' AND o.entity_id=json_extract(CASE WHEN json_valid(d.raw) THEN d.raw END,'$.order_id')))) "
         "FROM ledger_staff_drinks d WHERE d.branch_id=?1 AND d.business_date=?2",

@@ -65,7 +65,7 @@ Result<std::vector<std::pair<std::string, std::string>>> text_pairs(
 
 Result<std::vector<OutboxEntry>> outbox_list_open(Store& store) {
   static const std::string sql =
-      select_items(" FROM outbox WHERE status IN ('pending','inflight','dead') ORDER BY seq ASC");
+      select_items(" FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' ORDER BY seq ASC");
   return list(store, sql);
 }
 
@@ -76,13 +76,13 @@ Result<std::vector<OutboxEntry>> outbox_list_pending(Store& store) {
 
 Result<std::vector<OutboxEntry>> outbox_list_open_for_till(Store& store, std::string_view till_id) {
   static const std::string sql =
-      select_items(" FROM outbox WHERE status IN ('pending','inflight','dead') AND till_id=?1 ORDER BY seq ASC");
+      select_items(" FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' AND till_id=?1 ORDER BY seq ASC");
   return list(store, sql, till_id);
 }
 
 Result<std::vector<OutboxEntry>> outbox_list_open_of_types(Store& store, std::span<const std::string> op_types) {
   if (op_types.empty()) return std::vector<OutboxEntry>{};
-  std::string sql = select_items(" FROM outbox WHERE status IN ('pending','inflight','dead') AND op_type IN (");
+  std::string sql = select_items(" FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' AND op_type IN (");
   for (std::size_t i = 0; i < op_types.size(); ++i) sql += i == 0 ? "?" : ",?";
   sql += ") ORDER BY seq ASC";
 
@@ -225,7 +225,7 @@ Result<std::optional<OutboxEntry>> outbox_queued_item(Store& store, std::string_
 
 Result<std::optional<std::int64_t>> outbox_open_seq_of(const StoreLock& locked, std::string_view id) {
   auto r = locked.conn().query_optional<std::int64_t>(
-      "SELECT seq FROM outbox WHERE id=?1 AND status IN ('pending','inflight','dead')", id);
+      "SELECT seq FROM outbox WHERE id=?1 AND status IN ('pending','inflight','dead') AND status<>'acked'", id);
   if (!r) return fail(sqlite::to_velto_error(r.error()));
   return *r;
 }
@@ -260,7 +260,7 @@ Result<std::uint32_t> outbox_dead_count(Store& store) {
 Result<std::vector<std::pair<std::string, std::string>>> outbox_open_entities(Store& store) {
   auto locked = store.store_lock();
   auto rows = locked.conn().query_all<std::string, std::string>(
-      "SELECT entity_type, entity_id FROM outbox WHERE status IN ('pending','inflight','dead') "
+      "SELECT entity_type, entity_id FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' "
       "AND entity_type IS NOT NULL AND entity_id IS NOT NULL");
   return text_pairs(std::move(rows));
 }
@@ -274,12 +274,12 @@ Result<OpenCounts> outbox_open_counts_of(Store& store, const std::optional<std::
     for (std::string_view t : *op_types) names.emplace_back(std::string(t));
     return locked.conn().query_one<std::int64_t, std::int64_t>(
         "SELECT COALESCE(SUM(status<>'dead'), 0), COALESCE(SUM(status='dead'), 0) FROM outbox "
-        "WHERE status IN ('pending','inflight','dead') AND op_type IN (SELECT value FROM json_each(?1))",
+        "WHERE status IN ('pending','inflight','dead') AND status<>'acked' AND op_type IN (SELECT value FROM json_each(?1))",
         json::to_string(json::Value(std::move(names))));
   }()
                     : locked.conn().query_one<std::int64_t, std::int64_t>(
                           "SELECT COALESCE(SUM(status<>'dead'), 0), COALESCE(SUM(status='dead'), 0) FROM outbox "
-                          "WHERE status IN ('pending','inflight','dead')");
+                          "WHERE status IN ('pending','inflight','dead') AND status<>'acked'");
   if (!n) return fail(sqlite::to_velto_error(n.error()));
   const auto& [queued, dead] = *n;
   return OpenCounts{cut_count(queued), cut_count(dead)};
@@ -298,17 +298,17 @@ Result<std::vector<OpenTypeCount>> outbox_open_counts_by_type(Store& store) {
     for (bool first = true;; first = false) {
       auto next =
           first ? conn.query_one<std::optional<std::string>>(
-                      "SELECT MIN(op_type) FROM outbox WHERE status IN ('pending','inflight','dead') AND status=?1",
+                      "SELECT MIN(op_type) FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' AND status=?1",
                       status)
                 : conn.query_one<std::optional<std::string>>(
-                      "SELECT MIN(op_type) FROM outbox WHERE status IN ('pending','inflight','dead') AND status=?1 "
+                      "SELECT MIN(op_type) FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' AND status=?1 "
                       "AND op_type>?2",
                       status, *type);
       if (!next) return fail(sqlite::to_velto_error(next.error()));
       type = std::move(*next);
       if (!type) break;
       auto n = conn.query_one<std::int64_t>(
-          "SELECT COUNT(*) FROM outbox WHERE status IN ('pending','inflight','dead') AND status=?1 AND op_type=?2",
+          "SELECT COUNT(*) FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' AND status=?1 AND op_type=?2",
           status, *type);
       if (!n) return fail(sqlite::to_velto_error(n.error()));
       out.push_back(OpenTypeCount{std::string(status), *type, cut_count(*n)});
@@ -335,6 +335,33 @@ Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(
       "ON b.till_id=e.till_id AND b.status IN ('pending','inflight') AND b.seq>e.first) "
       "ORDER BY o.seq ASC");
   return text_pairs(std::move(rows));
+}
+
+Result<BlockedByDead> outbox_blocked_by_dead_count(Store& store) {
+  // The same two halves as outbox_blocked_by_dead, counted in the indexes: the items after a
+  // till's first dead opening as a range of (till_id, status, seq), no row read; then the
+  // dependants of dead items that the first half did not count (each one seek for a dead opening
+  // before it). The closing items are few: each is looked up by type and checked alone.
+  auto locked = store.store_lock();
+  auto n = locked.conn().query_one<std::int64_t, std::int64_t>(
+      "SELECT "
+      "(SELECT COUNT(*) FROM (SELECT till_id, MIN(seq) AS first FROM outbox INDEXED BY outbox_status_seq "
+      "WHERE status='dead' AND op_type IN ('open_till','open_shift') AND till_id IS NOT NULL GROUP BY till_id) e "
+      "CROSS JOIN outbox b INDEXED BY outbox_till_seq "
+      "ON b.till_id=e.till_id AND b.status IN ('pending','inflight') AND b.seq>e.first) "
+      "+ (SELECT COUNT(*) FROM outbox d INDEXED BY outbox_status_seq CROSS JOIN outbox b INDEXED BY outbox_depends "
+      "ON b.depends_on_seq=d.seq WHERE d.status='dead' AND b.status IN ('pending','inflight') "
+      "AND NOT (b.till_id IS NOT NULL AND EXISTS(SELECT 1 FROM outbox e INDEXED BY outbox_till_seq "
+      "WHERE e.till_id=b.till_id AND e.status='dead' AND e.seq<b.seq AND e.op_type IN ('open_till','open_shift')))), "
+      "EXISTS(SELECT 1 FROM outbox b INDEXED BY outbox_open_by_type WHERE b.status IN ('pending','inflight','dead') AND b.status<>'acked' "
+      "AND b.status IN ('pending','inflight') AND b.op_type IN ('close_till','close_shift') "
+      "AND ((b.depends_on_seq IS NOT NULL AND EXISTS(SELECT 1 FROM outbox d WHERE d.seq=b.depends_on_seq "
+      "AND d.status='dead')) "
+      "OR (b.till_id IS NOT NULL AND EXISTS(SELECT 1 FROM outbox e INDEXED BY outbox_till_seq "
+      "WHERE e.till_id=b.till_id AND e.status='dead' AND e.seq<b.seq AND e.op_type IN ('open_till','open_shift')))))");
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
+  const auto& [held, closes] = *n;
+  return BlockedByDead{cut_count(held), closes != 0};
 }
 
 namespace {
@@ -409,7 +436,7 @@ Result<std::vector<std::pair<std::string, std::string>>> outbox_pending_payloads
   if (op_types.empty()) return out;
   // The open-items term first, so that the open items' type index serves it (dead ones left out after).
   std::string sql =
-      "SELECT op_type, payload FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'dead' "
+      "SELECT op_type, payload FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' AND status<>'dead' "
       "AND op_type IN (";
   for (std::size_t i = 0; i < op_types.size(); ++i) sql += i == 0 ? "?" : ",?";
   sql += ") ORDER BY seq ASC";
@@ -431,7 +458,7 @@ Result<std::vector<std::pair<std::string, std::string>>> outbox_pending_payloads
 
 Result<std::optional<std::string>> outbox_open_payload_of(const StoreLock& locked, std::string_view id) {
   auto r = locked.conn().query_optional<std::string>(
-      "SELECT payload FROM outbox WHERE id=?1 AND status IN ('pending','inflight','dead')", id);
+      "SELECT payload FROM outbox WHERE id=?1 AND status IN ('pending','inflight','dead') AND status<>'acked'", id);
   if (!r) return fail(sqlite::to_velto_error(r.error()));
   return std::move(*r);
 }

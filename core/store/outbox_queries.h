@@ -13,7 +13,7 @@
 // discarded goes on.
 //
 // Every statement is served by an index of the base schema (outbox_status_seq, outbox_due,
-// outbox_till_seq; outbox_open_type for the lists and counts by type): its cost follows the open
+// outbox_till_seq; outbox_open_by_type for the lists and counts by type): its cost follows the open
 // items, not the acknowledged history.
 #pragma once
 
@@ -104,6 +104,15 @@ Result<std::vector<OpenTypeCount>> outbox_open_counts_by_type(Store& store);
 // (id, op_type) of every pending or inflight item held back by a dead item: its dependency is
 // dead, or an earlier item of its till is a dead opening of the till.
 Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(Store& store);
+// How many items outbox_blocked_by_dead lists, and whether one of them closes a till or a shift,
+// counted without listing them: the status views ask this on the UI's thread, where a few dead
+// openings can hold back a thousand items.
+struct BlockedByDead {
+  std::uint32_t count = 0;
+  bool closes = false;  // a held-back item is a "close_till" or "close_shift"
+  bool operator==(const BlockedByDead&) const = default;
+};
+Result<BlockedByDead> outbox_blocked_by_dead_count(Store& store);
 // Whether the drain must hold `entry` back (see the file comment). The dependency's status and
 // the till's count are two reads, not one snapshot.
 Result<bool> outbox_till_blockers_before(Store& store, const OutboxEntry& entry);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "testing/manual_clock.h"
 
 namespace velto::store {
@@ -34,6 +36,15 @@ class OutboxQueriesTest : public ::testing::Test {
     EXPECT_TRUE(locked.conn().execute("UPDATE outbox SET status=?2, next_attempt_at=?3 WHERE seq=?1", seq, status,
                                       next_attempt_at));
     return seq;
+  }
+  // outbox_blocked_by_dead_count answers what the list says: its length, and whether a listed
+  // item closes a till or a shift.
+  void expect_count_as_listed() {
+    const Pairs listed = outbox_blocked_by_dead(*store).value();
+    const bool closes = std::ranges::any_of(
+        listed, [](const auto& item) { return item.second == "close_till" || item.second == "close_shift"; });
+    EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(),
+              (BlockedByDead{static_cast<std::uint32_t>(listed.size()), closes}));
   }
   OutboxEntry entry(std::int64_t seq) {
     const auto open = outbox_list_open(*store).value();
@@ -169,6 +180,45 @@ TEST_F(OutboxQueriesTest, BlockedByDeadListsWhatADeadItemHoldsBack) {
                                                            {"close", "close_till"},
                                                            {"dependent", "void_order"},
                                                            {"no-till", "bump_kitchen"}}));
+  EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), (BlockedByDead{4, true}));
+}
+
+// The count and the close flag follow the list however an item is held: by its till's dead
+// opening, by its dead dependency, or both at once (counted once); a dead or discarded closing
+// holds nothing and is not held; a closing held only by its dependency still counts as a closing.
+TEST_F(OutboxQueriesTest, BlockedByDeadCountAnswersAsTheListDoes) {
+  expect_count_as_listed();  // an empty queue
+  const std::int64_t open = add("open", "open_till", "pending");
+  const std::int64_t sale = add("sale", "create_order", "pending");
+  add("void", "void_order", "pending", "T1", sale);
+  add("close", "close_till", "pending");
+  const std::int64_t shift = add("shift", "open_shift", "pending", "T2");
+  add("shift-close", "close_shift", "inflight", "T2", shift);
+  add("other", "create_order", "pending", "T3");
+  expect_count_as_listed();
+  EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), BlockedByDead{});  // none dead: nothing held
+
+  ASSERT_TRUE(outbox_mark_dead(*store, sale, "refused"));  // holds its void alone
+  expect_count_as_listed();
+  EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), (BlockedByDead{1, false}));
+
+  ASSERT_TRUE(outbox_mark_dead(*store, shift, "refused"));  // T2's closing, by its till and its dependency
+  expect_count_as_listed();
+  EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), (BlockedByDead{2, true}));
+
+  ASSERT_TRUE(outbox_mark_dead(*store, open, "refused"));  // T1's void now held both ways, and its close
+  expect_count_as_listed();
+  EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), (BlockedByDead{3, true}));
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status='dead' WHERE op_type IN ('close_till','close_shift')"));
+  }
+  expect_count_as_listed();
+  EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), (BlockedByDead{1, false}));
+  // A closing of no till held by its dead dependency alone.
+  add("loose-close", "close_till", "pending", std::nullopt, sale);
+  expect_count_as_listed();
+  EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), (BlockedByDead{2, true}));
 }
 
 // The same answer whichever way an item is held: once when held both ways, nothing before a till's
@@ -182,10 +232,12 @@ TEST_F(OutboxQueriesTest, BlockedByDeadFindsEachHeldItemOnceAndNothingWithoutADe
   const std::int64_t reopen = add("reopen", "open_till", "pending", "T4");
   add("elsewhere", "create_order", "pending", "T5");
   EXPECT_EQ(outbox_blocked_by_dead(*store).value(), Pairs{});
+  expect_count_as_listed();
 
   ASSERT_TRUE(outbox_mark_dead(*store, shift, "refused"));
   ASSERT_TRUE(outbox_mark_dead(*store, reopen, "refused"));  // a later dead opening adds nothing
   EXPECT_EQ(outbox_blocked_by_dead(*store).value(), (Pairs{{"sale", "create_order"}, {"held-twice", "void_order"}}));
+  expect_count_as_listed();
 
   {
     auto locked = store->store_lock();
@@ -193,6 +245,7 @@ TEST_F(OutboxQueriesTest, BlockedByDeadFindsEachHeldItemOnceAndNothingWithoutADe
   }
   EXPECT_EQ(outbox_blocked_by_dead(*store).value(),
             (Pairs{{"after-early", "void_order"}, {"sale", "create_order"}, {"held-twice", "void_order"}}));
+  expect_count_as_listed();
 }
 
 TEST_F(OutboxQueriesTest, TillSalesPendingCountsSalesOnlyBeforeTheGivenItem) {

@@ -134,15 +134,19 @@ constexpr std::string_view kOutboxColumnAdditions[] = {
     "ALTER TABLE outbox ADD COLUMN refused_cap TEXT",
 };
 
-// outbox_open_type holds the open items by type, for what a ticket, a refund or the reconfigure
+// outbox_open_by_type holds the open items by type, for what a ticket, a refund or the reconfigure
 // gate asks of a busy queue ("status IN (...) AND op_type IN (...)", counts grouped by type). Only
 // open items are in it, so it follows the queue, not its history; a statement uses it only when
-// it carries the index's status term exactly: "status IN ('pending','inflight','dead')".
+// it carries the index's status term exactly: "status<>'acked'" (beside its own status terms).
+// The term is one comparison: every write that changes an item's status evaluates it twice, and
+// the IN list of three statuses the first form of this index (outbox_open_type) had made SQLite
+// build a temporary table for each of those writes, a quarter of the drain's work.
 constexpr std::string_view kSecondBatch = R"sql(
 CREATE INDEX IF NOT EXISTS outbox_till_seq ON outbox(till_id, status, seq);
 CREATE INDEX IF NOT EXISTS outbox_entity ON outbox(entity_type, entity_id, status);
 CREATE INDEX IF NOT EXISTS outbox_depends ON outbox(depends_on_seq) WHERE depends_on_seq IS NOT NULL;
-CREATE INDEX IF NOT EXISTS outbox_open_type ON outbox(status, op_type) WHERE status IN ('pending','inflight','dead');
+DROP INDEX IF EXISTS outbox_open_type;
+CREATE INDEX IF NOT EXISTS outbox_open_by_type ON outbox(status, op_type) WHERE status<>'acked';
 CREATE TABLE IF NOT EXISTS sync_rows (
   type TEXT NOT NULL,
   id TEXT NOT NULL,

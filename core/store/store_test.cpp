@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
@@ -108,6 +110,43 @@ TEST(StoreOpenTest, OpeningAStoreThatIsSetUpWritesNothing) {
   EXPECT_EQ(wal_bytes(), 0u);
   EXPECT_EQ(count(*again, "PRAGMA auto_vacuum"), 2);
   EXPECT_EQ(count(*again, "PRAGMA synchronous"), 1);
+}
+
+// The open items' type index is kept under a condition of one comparison: a change of an item's
+// status evaluates it for the old row and the new, and the IN list of three statuses an earlier
+// build's index had made each such write build a temporary table. That index, found in a file,
+// gives way to the current one.
+TEST(StoreOpenTest, AStatusWriteBuildsNoTemporaryTableAndAnEarlierTypeIndexIsReplaced) {
+  TempDir dir;
+  ManualClock clock;
+  const std::string path = dir.file("velto.db");
+  const auto index_names = [](Store& store) {
+    auto locked = store.store_lock();
+    return locked.conn()
+        .query_all<std::string>("SELECT name FROM sqlite_master WHERE type='index' AND name GLOB 'outbox_open_*' "
+                                "ORDER BY name")
+        .value();
+  };
+  const auto temporary_tables_of_a_status_write = [](Store& store) {
+    auto locked = store.store_lock();
+    const auto program =
+        locked.conn().query_all<std::int64_t, std::string>("EXPLAIN UPDATE outbox SET status='acked' WHERE seq=1").value();
+    return std::ranges::count_if(program, [](const auto& op) { return std::get<1>(op) == "OpenEphemeral"; });
+  };
+  {
+    auto store = open_ok(path, clock);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(temporary_tables_of_a_status_write(*store), 0);
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().exec("DROP INDEX outbox_open_by_type; CREATE INDEX outbox_open_type ON outbox(status, "
+                                   "op_type) WHERE status IN ('pending','inflight','dead')"));
+  }
+  {
+    auto earlier = open_ok(path, clock);
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(index_names(*earlier), std::vector<std::string>{"outbox_open_by_type"});
+    EXPECT_EQ(temporary_tables_of_a_status_write(*earlier), 0);
+  }
 }
 
 TEST(StoreOpenTest, UnopenablePathFailsWithTheDatabaseText) {

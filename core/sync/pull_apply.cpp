@@ -306,7 +306,7 @@ class PageWriter {
         if (!data->as_object() || !data->as_object()->find("customer_id")) continue;
         auto open = conn_.query_one<std::int64_t>(
             "SELECT EXISTS(SELECT 1 FROM outbox WHERE (id=?1 OR id LIKE ?1 || ':%') "
-            "AND status IN ('pending','inflight','dead'))",
+            "AND status IN ('pending','inflight','dead') AND status<>'acked')",
             "ticket-customer:" + ticket);
         if (!open) return fail(db_error(open.error()));
         auto value = json::parse(entry.second);

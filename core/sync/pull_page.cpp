@@ -13,7 +13,7 @@ namespace velto::sync {
 namespace {
 
 // A row an open outbox item names, for the NOT EXISTS of every prune statement.
-constexpr std::string_view kHeldClause = " AND x.status IN ('pending','inflight','dead'))";
+constexpr std::string_view kHeldClause = " AND x.status IN ('pending','inflight','dead') AND x.status<>'acked')";
 
 // The prune statements in the order they run: the synced rows, then the ledger's orders, cash
 // movements, refunds and tills, each scoped to the branch (cash and refunds through their till).

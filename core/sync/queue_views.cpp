@@ -3,7 +3,6 @@
 #include <unordered_set>
 
 #include "core/obs/event_log.h"
-#include "core/store/names.h"
 #include "core/store/outbox_queries.h"
 #include "core/sync/sync_status.h"
 
@@ -13,11 +12,9 @@ TillOpenSyncView sync_on_till_open_status(const SyncStatusBoard& status, store::
   return status.with_till_open_sync([&store](const TillOpenSyncRecord& r) {
     TillOpenSyncView v{r.state, r.till_id, r.started_at, r.finished_at, r.reason, r.count};
     if (auto n = store::outbox_pending_count(store)) v.pending = *n;
-    if (auto blocked = store::outbox_blocked_by_dead(store)) {
-      v.blocked = static_cast<std::uint32_t>(blocked->size());
-      for (const auto& [id, op_type] : *blocked) {
-        if (op_type == store::op::close_till || op_type == store::op::close_shift) v.blocked_close = true;
-      }
+    if (auto blocked = store::outbox_blocked_by_dead_count(store)) {
+      v.blocked = blocked->count;
+      v.blocked_close = blocked->closes;
     }
     return v;
   });

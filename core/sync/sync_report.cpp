@@ -6,7 +6,6 @@
 #include "core/store/op_views.h"
 #include "core/store/outbox_queries.h"
 #include "core/text/decimal_int.h"
-#include "core/store/names.h"
 
 namespace velto::sync {
 
@@ -130,7 +129,7 @@ SyncStatusView sync_status_report(const SyncReportContext& cx) {
     const auto session = cx.session.snapshot();
     out.online = session && session->online;
     const std::string branch = session && session->branch_id ? *session->branch_id : std::string();
-    auto blocked = store::outbox_blocked_by_dead(cx.store);
+    auto blocked = store::outbox_blocked_by_dead_count(cx.store);
     out.activity = word.empty() ? "idle" : word;
     if (auto next = kv_or_none(cx.store, "sync:next:" + branch)) out.next_cursor = text::parse_decimal_i64(*next);
     out.pending_count = store::outbox_pending_count(cx.store).value_or(0);
@@ -142,9 +141,8 @@ SyncStatusView sync_status_report(const SyncReportContext& cx) {
     out.assets = asset_status(cx.board, cx.store, branch);
     out.auth_paused = out.online && cx.session.auth_paused();
     if (blocked) {
-      out.blocked_count = static_cast<std::uint32_t>(blocked->size());
-      out.close_blocked = std::ranges::any_of(
-          *blocked, [](const auto& item) { return item.second == store::op::close_shift || item.second == store::op::close_till; });
+      out.blocked_count = blocked->count;
+      out.close_blocked = blocked->closes;
     }
     out.catalog_freshness = catalog_stream_freshness(cx.store, branch);
     out.freshness = overall_freshness(branch_verdict_of(cx, branch, out.last_full_at.has_value()), out.catalog_freshness);

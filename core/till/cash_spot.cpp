@@ -1,5 +1,6 @@
 #include "core/till/cash_spot.h"
 
+#include <optional>
 #include <utility>
 
 #include "api/models/field_writers.h"
@@ -177,6 +178,9 @@ Result<SpotLook> record_cash_spot_look(const SpotEnv& env, const TillView& till,
   request.set("printed", false);
   request.set("viewed_at", viewed_at);
 
+  // The till's looks are read in the look's own transaction: a failure to read them takes the
+  // look back with its approval, never leaving a look recorded behind a failed answer.
+  std::vector<SpotViewLineView> listed;
   auto recorded = store::write_in_store_tx(env.store, [&](const store::StoreLock& locked,
                                                           std::vector<std::string>& views) -> Result<void> {
     if (auto gate = take_approval(locked.conn(), env.session, env.locale, approval); !gate) return gate;
@@ -185,19 +189,21 @@ Result<SpotLook> record_cash_spot_look(const SpotEnv& env, const TillView& till,
         !r) {
       return r;
     }
+    auto lines = list_spot_views(ledger::LedgerConn{locked.conn(), locked.clock()}, till.id);
+    if (!lines) return fail(std::move(lines.error()));
+    listed = std::move(*lines);
     views.push_back(std::string(store::view::outbox));
     views.push_back(std::string(store::view::tills));
     return {};
   });
   if (!recorded) return fail(std::move(recorded.error()));
-  auto listed = list_spot_views_locked(env.store, till.id);
-  if (!listed) return fail(std::move(listed.error()));
-  return SpotLook{id, std::move(*listed)};
+  return SpotLook{id, std::move(listed)};
 }
 
 Result<SpotViewLineView> record_cash_spot_print(const SpotEnv& env, std::string_view view_id) {
   const auto snapshot = env.session.snapshot();
   std::string till_id;
+  std::optional<SpotViewLineView> printed;
   auto recorded = store::write_in_store_tx(env.store, [&](const store::StoreLock& locked,
                                                           std::vector<std::string>& views) -> Result<void> {
     auto raw = ledger::ledger_read_spot_view(ledger::LedgerConn{locked.conn(), locked.clock()}, view_id);
@@ -245,17 +251,20 @@ Result<SpotViewLineView> record_cash_spot_print(const SpotEnv& env, std::string_
         !r) {
       return r;
     }
+    // Read back in the print's own transaction, as the look is: a failed read takes the print back.
+    auto lines = list_spot_views(ledger::LedgerConn{locked.conn(), locked.clock()}, till_id);
+    if (!lines) return fail(std::move(lines.error()));
+    printed.reset();
+    for (SpotViewLineView& line : *lines) {
+      if (line.id == view_id) printed = std::move(line);
+    }
+    if (!printed) return fail(VeltoError::internal("spot view vanished"));
     views.push_back(std::string(store::view::outbox));
     views.push_back(std::string(store::view::tills));
     return {};
   });
   if (!recorded) return fail(std::move(recorded.error()));
-  auto listed = list_spot_views_locked(env.store, till_id);
-  if (!listed) return fail(std::move(listed.error()));
-  for (SpotViewLineView& line : *listed) {
-    if (line.id == view_id) return std::move(line);
-  }
-  return fail(VeltoError::internal("spot view vanished"));
+  return std::move(*printed);
 }
 
 }  // namespace velto::till

@@ -157,6 +157,26 @@ TEST_F(CashSpotTest, AStoreFailureAtAnyPointLeavesTheLookWholeOrAbsentWithItsApp
   }
 }
 
+// The same for a print of the look: its item queued and the call answered, or neither.
+TEST_F(CashSpotTest, AStoreFailureAtAnyPointLeavesThePrintWholeOrAbsent) {
+  const api::ApprovalView a = approve();
+  const auto look = record_cash_spot_look(env(), till, a);
+  ASSERT_TRUE(look);
+  for (std::uint32_t budget = 0;; ++budget) {
+    SCOPED_TRACE(budget);
+    core->store().arm_fault(store::StoreFaultMode::interrupt, 0, budget);
+    const bool printed = record_cash_spot_print(env(), look->view_id).has_value();
+    test::release_core(core);
+    core = test::make_test_core(clock, sleeper, {.db_path = dir.file("t.db")}).value();
+    blind();
+    auto locked = core->store().store_lock();
+    const auto prints =
+        locked.conn().query_one<std::int64_t>("SELECT count(*) FROM outbox WHERE id LIKE '%:print%'").value();
+    EXPECT_EQ(prints, printed ? 1 : 0);
+    if (printed || budget > 400) break;
+  }
+}
+
 TEST_F(CashSpotTest, AHoldersLookIsQueuedBehindTheOpenAndPendingUntilAcknowledged) {
   store::NewOutboxEntry open{.id = std::string(kTillId), .op_type = "open_till", .idempotency_key = "o",
                              .payload = "{}", .event_at = "2026-12-18T08:00:00Z"};

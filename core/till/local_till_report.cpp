@@ -32,7 +32,7 @@ constexpr std::string_view kOrdersSql =
 // The orders whose create command is still open: read once, through the index of the open items,
 // rather than looked up for every order of the till.
 constexpr std::string_view kOpenCreatesSql =
-    "SELECT entity_id FROM outbox WHERE status IN ('pending','inflight','dead') AND op_type='create_order'\n"
+    "SELECT entity_id FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' AND op_type='create_order'\n"
     "AND +entity_type='order' AND entity_id IS NOT NULL";
 
 // The payment legs of the orders whose keys are given (a JSON array).

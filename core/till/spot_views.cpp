@@ -11,7 +11,7 @@ namespace velto::till {
 Result<std::vector<SpotViewLineView>> list_spot_views(ledger::LedgerConn db, std::string_view till_id) {
   auto rows = db.conn.query_all<std::string, bool>(
       "SELECT v.raw, EXISTS(SELECT 1 FROM outbox x WHERE x.entity_type='spot_report_view' AND x.entity_id=v.id"
-      " AND x.status IN ('pending','inflight','dead')) FROM ledger_spot_views v WHERE v.till_id=?1",
+      " AND x.status IN ('pending','inflight','dead') AND x.status<>'acked') FROM ledger_spot_views v WHERE v.till_id=?1",
       till_id);
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
 

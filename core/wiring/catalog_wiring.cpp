@@ -24,12 +24,13 @@ sync::CatalogRefreshContext catalog_refresh_context(Core& core) {
 
 // A refresh that stored the catalog fetches the branch profile too (time zone, code, footer, logo,
 // and the open till's order-number base), as a completed sign-in does. The new menu is built here,
-// on the refresh's own thread, so that the screens' first calls after it find it made.
+// on the refresh's own thread, with the combo sheets' groups, so that the screens' first calls
+// after it find them made.
 Result<void> refresh_catalog(Core& core, bool force) {
   auto refreshed = sync::refresh_catalog_task(catalog_refresh_context(core), force);
   if (refreshed) {
     fetch_branch_profile(core);
-    (void)load_menu_items(core);
+    (void)prepare_menu_for_screens(core);
   }
   return refreshed;
 }

@@ -2,6 +2,7 @@
 
 #include "core/assets/asset_store.h"
 #include "core/combos/combo_model.h"
+#include "core/combos/combo_sheet.h"
 #include "core/combos/sellable_menu_items.h"
 #include "core/core.h"
 #include "core/menu/menu_image_refs.h"
@@ -34,6 +35,14 @@ menu::MenuSources menu_sources(Core& core) {
 
 Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core) {
   return menu::load_menu_items(core.menu(), core.current_locale(), menu_sources(core));
+}
+
+Result<void> prepare_menu_for_screens(Core& core) {
+  auto menu = load_menu_items(core);
+  if (!menu) return std::unexpected(std::move(menu.error()));
+  const menu::SharedMenu& shared = **menu;
+  combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
+  return {};
 }
 
 combos::SellContext load_sell_context(Core& core, std::span<const menu::ComboDef> combos) {

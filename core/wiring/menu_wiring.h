@@ -28,6 +28,10 @@ class Core;
 menu::MenuSources menu_sources(Core& core);
 
 Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core);
+// load_menu_items, then what the screens' first reads would otherwise make on the UI's thread:
+// the combo sheets' rule inputs and add-on groups (combos::prepare_combo_details). For a thread
+// other than the UI's, once a new catalog is stored; fails as load_menu_items does.
+Result<void> prepare_menu_for_screens(Core& core);
 // The sale's context now: the clock with the server skew in the branch zone, the signed-in
 // branch (none when signed out or without one), the catalog's channel flags.
 combos::SellContext load_sell_context(Core& core, std::span<const menu::ComboDef> combos);

@@ -169,6 +169,33 @@ TEST_F(CatalogListsTest, AComboSheetShowsThePulledMenusGroupsNeverTheOldOnes) {
   }
 }
 
+// A refresh makes the combo sheets' groups before any sheet asks; the sheets then read as they do
+// from a menu that has kept nothing, on the first read and on later ones, for every combo.
+TEST_F(CatalogListsTest, ACombosSheetReadsTheSameFromAPreparedMenu) {
+  const auto catalog = testing::generate_catalog({.items = 24, .modifier_groups = 24, .combos = 3, .categories = 4,
+                                                  .addons = 12, .deals = 0, .discounts = 0, .first_grouped_item = 6,
+                                                  .options_are_addons = true});
+  ASSERT_TRUE(core->store().kv_set_batch(catalog.entries()));
+  menu::invalidate_catalog_view(core->menu());
+  ASSERT_TRUE(prepare_menu_for_screens(*core));
+  const auto menu = load_menu_items(*core).value();
+  EXPECT_EQ(load_menu_items(*core).value(), menu);  // the slot's own menu was prepared, not a copy
+  const auto context = load_sell_context(*core, *menu);
+  const menu::SharedMenu copy = *menu;
+  std::size_t choices = 0;
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    const auto first = combos::combo_detail({*menu, menu->combos, menu->meal_refs}, testing::combo_id(c), context, "en");
+    const auto again = combos::combo_detail({*menu, menu->combos, menu->meal_refs}, testing::combo_id(c), context, "en");
+    const auto fresh = combos::combo_detail({copy, copy.combos, copy.meal_refs}, testing::combo_id(c), context, "en");
+    ASSERT_TRUE(first && fresh);
+    EXPECT_EQ(*first, *fresh);
+    EXPECT_EQ(again, first);
+    for (const auto& slot : first->slots) choices += slot.choices.size();
+  }
+  EXPECT_GT(choices, 3u);
+}
+
 // An item's groups built the long way: fresh rule inputs and a view of every add-on of the menu.
 std::vector<recipe::ModifierGroupView> whole_list_groups(const menu::SharedMenu& m, const menu::MenuItemView& item) {
   const rules::ItemContext inputs = recipe::build_rule_inputs(m, item, m.addons);

@@ -462,8 +462,8 @@ CREATE INDEX outbox_depends ON outbox(depends_on_seq) WHERE depends_on_seq IS NO
 CREATE INDEX outbox_due ON outbox(status, next_attempt_at, seq)
 -- index outbox_entity ON outbox
 CREATE INDEX outbox_entity ON outbox(entity_type, entity_id, status)
--- index outbox_open_type ON outbox
-CREATE INDEX outbox_open_type ON outbox(status, op_type) WHERE status IN ('pending','inflight','dead')
+-- index outbox_open_by_type ON outbox
+CREATE INDEX outbox_open_by_type ON outbox(status, op_type) WHERE status<>'acked'
 -- index outbox_status_seq ON outbox
 CREATE INDEX outbox_status_seq ON outbox(status, seq)
 -- index outbox_till_seq ON outbox
