@@ -30,10 +30,15 @@ Item {
     readonly property bool twoPanes: Queue.twoPanes(available, tablet)
     readonly property real paneWidth: Queue.paneWidth(available)
     property string selectedId: ""
+    // Moves on once the rows' values have been made or taken away: what names a row by its index
+    // (the shown row, the pane) reads again then, so that an order gone from the list (charged,
+    // cancelled) leaves no pane of an item that no longer holds it.
+    property int rowsMade: 0
     // The shown order's row in the (sorted) model: the selected one while listed, else the first.
     // Counted over the rows' values made so far: the model's count moves before its Repeater has
     // made the row, and a row named before it is made would leave the pane empty.
     readonly property int shownRow: {
+        rowsMade
         const rows = Math.min(incoming.orders.count, tableRows.count)
         for (let i = 0; i < rows; ++i) {
             if (tableRows.itemAt(i) && tableRows.itemAt(i).orderId === selectedId)
@@ -41,6 +46,7 @@ Item {
         }
         return rows > 0 ? 0 : -1
     }
+    function noteRowsMade() { rowsMade++ }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     // The row's act; `readyIn` (minutes) only from the pane's chips, else the first choice.
     function primary(row, readyIn) {
@@ -129,8 +135,8 @@ Item {
         Repeater {
             // The orders' notices (a conflict), each dismissed by a tap; in two panes the shown
             // order's stands in its footer instead.
-            model: Object.keys(segment.incoming.notices).filter(id => !segment.twoPanes || segment.shownRow < 0
-                                                                || tableRows.itemAt(segment.shownRow).orderId !== id)
+            model: segment.rowsMade >= 0 ? Object.keys(segment.incoming.notices).filter(id => !segment.twoPanes || segment.shownRow < 0
+                                                                || tableRows.itemAt(segment.shownRow).orderId !== id) : []
             NoticeBanner {
                 required property string modelData
                 objectName: "queue-notice-" + modelData
@@ -199,6 +205,9 @@ Item {
     Repeater {
         id: tableRows
         model: segment.incoming.orders
+        // After the Repeater has settled its rows (it adds and takes them in steps).
+        onItemAdded: Qt.callLater(segment.noteRowsMade)
+        onItemRemoved: Qt.callLater(segment.noteRowsMade)
         Item {
             required property string orderId
             required property var order
@@ -221,11 +230,11 @@ Item {
         height: segment.height - 24
         Repeater {
             // Keyed by the order: another order builds a fresh pane and footer (no chosen minutes).
-            model: segment.twoPanes && segment.shownRow >= 0 ? [tableRows.itemAt(segment.shownRow).orderId] : []
+            model: segment.rowsMade >= 0 && segment.twoPanes && segment.shownRow >= 0 ? [tableRows.itemAt(segment.shownRow).orderId] : []
             VeltoCard {
                 id: paneCard
                 required property string modelData
-                readonly property var row: tableRows.itemAt(segment.shownRow)
+                readonly property var row: segment.rowsMade >= 0 ? tableRows.itemAt(segment.shownRow) : null
                 objectName: "pane-" + modelData
                 width: pane.width
                 height: Math.min(pane.height, implicitHeight)

@@ -115,6 +115,21 @@ Item {
             verify(find(again, "foot-o1") !== null)
         }
 
+        // The shown order gone from the list (charged, cancelled): the pane shows the next one whole,
+        // not an empty card of the row that went.
+        function test_the_pane_moves_to_the_next_order_when_the_shown_one_goes() {
+            const s = segment({})
+            tryVerify(() => find(s, "pane-o1") !== null)
+            scripted.replyTo(fnDelivery, scripted.deliveryOrders([
+                { id: "o2", status: "confirmed", customerName: "Omar", totalMinor: 2000, lineCount: 1,
+                  createdAt: "2026-03-01T09:00:00Z" }]))
+            s.incoming.loadDeliveryOrders()
+            tryCompare(s.incoming.orders, "count", 1)
+            tryVerify(() => find(s, "pane-o2") !== null)
+            verify(find(s, "pane-o1") === null)
+            verify(find(s, "foot-o2") !== null)
+        }
+
         function test_ready_in_chips_then_accept_sends_the_minutes_beyond_the_default() {
             const s = segment({})
             tryVerify(() => find(s, "queue-ready-55") !== null)
