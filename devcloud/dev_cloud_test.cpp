@@ -34,12 +34,17 @@
 #include "base/json/json.h"
 #include "base/time/datetime.h"
 #include "base/time/zone.h"
+#include "core/cart/add_item.h"
+#include "core/cart/cart_deals.h"
 #include "core/cart/combo_line.h"
 #include "core/cart/discount_acts.h"
 #include "core/combos/combo_sheet.h"
 #include "core/combos/meal_offer.h"
 #include "core/core_test_fixture.h"
+#include "core/checkout/refund_order.h"
 #include "core/feeds/kitchen_feed.h"
+#include "core/ledger_ops/order_act_context.h"
+#include "core/ledger_ops/refundable_lines.h"
 #include "core/loyalty/loyalty_lookup.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/deal_definitions.h"
@@ -56,6 +61,7 @@
 #include "core/wiring/attendance_wiring.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
+#include "core/wiring/charge_wiring.h"
 #include "core/wiring/delivery_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
 #include "core/wiring/floor_wiring.h"
@@ -366,6 +372,121 @@ TEST_F(DevCloudCore, TheTellerVoidsHerFreshSalesAndRefundsUpToFiftyAlone) {
     const session::ActDecisionView decided =
         session::decide_order_act(core->session(), "en", c.capability, c.amount, c.sale);
     EXPECT_EQ(decided.decision, c.decision) << c.what << ": " << decided.reason;
+  }
+}
+
+// A line given back from a sale with a deal or a bill discount pays what the guest paid for it,
+// through the core against the stand-in (which records a deal's lines without their cuts): a
+// hibiscus of the 3-for-100.00 deal 33.33, not its 40.00; the espresso of a sale 10 % off 40.50,
+// not its 45.00; the espresso beside the deal keeps its price. More than the picked line took is
+// refused with nothing queued; what it took goes back and is queued as the line's share.
+TEST_F(DevCloudCore, ALineGivenBackFromADiscountedSalePaysWhatTheGuestPaidForIt) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  const std::string espresso = "d684ee2a-c550-5d76-8476-18f9409ef91d";
+  const std::string hibiscus = "634aff11-db39-59e0-929a-a9fd3fe59d81";
+  const std::string three_for_100 = "ccba959b-eb0d-55b5-8fc4-2d072684797c";
+  const std::string cash = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
+  const cart::CartEnv env = cart_env(*core);
+
+  // The cart charged in cash and delivered: the sale's id at the service.
+  auto sell = [&]() -> std::string {
+    checkout::CheckoutInput in;
+    in.payment_method_id = cash;
+    in.tendered_minor = 100000;
+    auto receipt = charge(*core, std::nullopt, in);
+    if (!receipt) {
+      ADD_FAILURE() << receipt.error().display();
+      return {};
+    }
+    EXPECT_TRUE(flush_outbox(*core).has_value());
+    auto locked = core->store().store_lock();
+    auto id = locked.conn().query_optional<std::optional<std::string>>(
+        "SELECT server_id FROM ledger_orders WHERE okey=?1", receipt->local_order_id);
+    return id && *id && **id ? ***id : std::string();
+  };
+  // The sale's lines as the refund sheet offers them: (menu item, unit) by line id.
+  auto offered = [&](const std::string& sale) {
+    std::map<std::string, std::pair<std::string, std::int64_t>> out;
+    auto lines = ledger_ops::order_for_refund(core->store(), core->session(), core->net(), sale, "en");
+    EXPECT_TRUE(lines.has_value()) << lines.error().display();
+    if (!lines) return out;
+    for (const auto& l : *lines) out[l.order_item_id] = {l.item_name, l.unit_price};
+    return out;
+  };
+  auto give_back = [&](const std::string& sale, const std::string& line, std::int64_t amount) {
+    const checkout::RefundOrderInput in{sale, amount, "cash", "customer", std::nullopt, {{line, 1}}, std::nullopt};
+    return checkout::refund_order(core->store(), core->session(), core->net(), in, core->now_with_clock_skew(),
+                                  core->clock_skew()->load(), "en");
+  };
+  auto refunds_queued = [&] {
+    auto locked = core->store().store_lock();
+    return locked.conn()
+        .query_optional<std::int64_t>("SELECT COUNT(*) FROM outbox WHERE op_type = 'refund_order'")
+        .value()
+        .value_or(-1);
+  };
+
+  const struct {
+    const char* what;
+    std::vector<std::string> items;
+    bool deal, ten_percent;
+    const char* given_back;
+    std::int64_t paid, listed;
+  } cases[] = {
+      {"a hibiscus of the deal", {hibiscus, hibiscus, hibiscus, espresso}, true, false, "Hibiscus", 3333, 4000},
+      {"the espresso beside the deal", {hibiscus, hibiscus, hibiscus, espresso}, true, false, "Espresso", 4500, 4500},
+      {"the espresso of a sale 10 % off", {espresso, espresso}, false, true, "Espresso", 4050, 4500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& item : c.items) ASSERT_TRUE(cart::add_item_to_cart(env, "", item, "", 0));
+    if (c.deal) {
+      ASSERT_TRUE(cart::apply_deal_to_cart(env, "", three_for_100));
+    }
+    if (c.ten_percent) {
+      // The teller gives 5 % alone: Karim approves the 10 %.
+      auto approved = cart::approve_discount(env, "5678", "", "manual_percent", std::nullopt, std::nullopt, 1000);
+      ASSERT_TRUE(approved.has_value()) << approved.error().display();
+      ASSERT_TRUE(cart::apply_discount(env, "", "manual_percent", std::nullopt, std::nullopt, 1000, *approved));
+    }
+    const std::string sale = sell();
+    ASSERT_FALSE(sale.empty()) << "the sale reached the service";
+    std::string line;
+    for (const auto& [id, offer] : offered(sale)) {
+      if (offer.first != c.given_back) continue;
+      line = id;
+      EXPECT_EQ(offer.second, c.paid);
+    }
+    ASSERT_FALSE(line.empty()) << "the sale offers its " << c.given_back;
+    // Her own sale of a moment ago: the teller voids it alone, and gives back what the line took.
+    const auto facts = ledger_ops::order_act_context(core->store(), sale, core->session().snapshot()->user_id,
+                                                     core->now_with_clock_skew());
+    const session::SaleFacts sale_facts{facts.own, facts.age_minutes, facts.key.value_or(sale)};
+    const auto decided = [&](const char* act, std::optional<std::int64_t> amount) {
+      return session::decide_order_act(core->session(), "en", act, amount, sale_facts).decision;
+    };
+    EXPECT_EQ(decided("orders.void", std::nullopt), "allow");
+    EXPECT_EQ(decided("refunds.create", c.paid), "allow");
+    const std::int64_t before = refunds_queued();
+    if (c.listed > c.paid) {
+      auto over = give_back(sale, line, c.listed);
+      ASSERT_FALSE(over.has_value()) << "its list price is more than it took";
+      EXPECT_EQ(over.error().display(), "invalid: amount: That is more than is left to refund.");
+      EXPECT_EQ(refunds_queued(), before);
+    }
+    auto given = give_back(sale, line, c.paid);
+    ASSERT_TRUE(given.has_value()) << given.error().display();
+    EXPECT_EQ(refunds_queued(), before + 1);
+    auto locked = core->store().store_lock();
+    auto share = locked.conn().query_optional<std::int64_t>(
+        "SELECT json_extract(payload, '$.request.lines[0].amount') FROM outbox WHERE op_type = 'refund_order' "
+        "ORDER BY seq DESC LIMIT 1");
+    ASSERT_TRUE(share.has_value() && share->has_value());
+    EXPECT_EQ(**share, c.paid) << "the line's share as queued";
   }
 }
 

@@ -1,5 +1,9 @@
 #include "core/checkout/refund_order.h"
 
+#include <algorithm>
+#include <limits>
+#include <span>
+
 #include "api/models/field_writers.h"
 #include "api/models/queued_commands.h"
 #include "core/checkout/reason_words.h"
@@ -121,20 +125,6 @@ Uuid refund_client_ref(std::string_view order_id, std::int64_t amount, std::stri
   name.append(order_id).append(":").append(std::to_string(amount)).append(":").append(method).append(":");
   name.append(issued_at);
   return Uuid::v5(oid, name);
-}
-
-std::vector<std::int64_t> allocate_refund_amount(std::int64_t amount, std::span<const std::int64_t> weights) {
-  __int128 sum = 0;
-  for (std::int64_t w : weights) sum += std::max<std::int64_t>(w, 0);
-  std::vector<std::int64_t> shares;
-  shares.reserve(weights.size());
-  const bool spread = amount < sum && sum != 0;
-  for (std::int64_t w : weights) {
-    const std::int64_t weight = std::max<std::int64_t>(w, 0);
-    shares.push_back(spread ? static_cast<std::int64_t>(static_cast<__int128>(weight) * std::max<std::int64_t>(amount, 0) / sum)
-                            : weight);
-  }
-  return shares;
 }
 
 Result<void> refund_order(store::Store& store, const session::SessionSlot& session, const net::NetState& net,

@@ -50,7 +50,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +57,7 @@
 #include "api/models/order_requests.h"
 #include "base/error.h"
 #include "base/time/datetime.h"
+#include "core/ledger_ops/refundable_lines.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
 
@@ -88,10 +88,8 @@ struct RefundOrderInput {
 Uuid refund_client_ref(std::string_view order_id, std::int64_t amount, std::string_view method,
                        std::string_view issued_at);
 
-// Each line's share of `amount`: a line weighs max(0, its weight); when the amount is below the
-// weights' sum and the sum is not 0, weight * max(0, amount) / sum (toward zero); otherwise the
-// whole weight. Pure; 128-bit intermediates.
-std::vector<std::int64_t> allocate_refund_amount(std::int64_t amount, std::span<const std::int64_t> weights);
+// Each line's share of a refund's amount (ledger_ops/refundable_lines.h).
+using ledger_ops::allocate_refund_amount;
 
 // `now` is the clock plus the server skew. With picks above 0 the sale is loaded (its lines
 // and what is still refundable) through ledger_ops::order_for_refund: on this terminal's copy, else

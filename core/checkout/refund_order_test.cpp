@@ -223,8 +223,9 @@ TEST_F(RefundOrderTest, PickedLinesShareTheAmount) {
   });
   core->session().update([](session::SessionState& s) { s.snapshot.online = true; });
 
-  // The picked cake took 400: its refund gives back no more than that.
-  auto cake = input(std::string(kRefundedSale), 401);
+  // The sale took 1,140 (tax on top) for lines listed at 1,000: the cake paid 456 of it, and its
+  // refund gives back no more than that.
+  auto cake = input(std::string(kRefundedSale), 457);
   cake.picks = {{line_id(2), 1}};
   EXPECT_EQ(refund(cake).error().display(), "invalid: amount: That is more than is left to refund.");
   EXPECT_EQ(refunds(), 0);

@@ -17,31 +17,76 @@ namespace velto::ledger_ops {
 namespace {
 
 // What the guest paid for each refundable line (by position in the order's items; parts and lines
-// of no quantity hold 0): its value less its deal cuts, staff comp and reward cover, less its share
-// of the sale's discount (split pro rata over those values). A sale without a discount or deal
-// keeps each line at its value.
+// of no quantity hold 0).
+// 1. A line weighs its value (a combo head's: combo_value) less the staff comp and reward cover
+//    and the deal cuts the sale names on it.
+// 2. A deal whose named cuts come to less than its discount (a service may record a deal's lines
+//    without their cuts) takes the rest off its own lines, pro rata to their weights.
+// 3. What the sale charged, its total less its delivery fee, is spread over the weights as a
+//    refund's amount is spread over its lines: weight x charged / the weights' sum, toward zero.
+// So a line carries its share of the bill discount and of its deals, and of the tax and service
+// charge added on top of the goods; a sale with none of them keeps each line at its value; the
+// lines never come to more than the sale charged, so a sale given back line by line gives back
+// what was paid, less the odd minor units the rounding leaves to an amount refund.
 std::vector<std::int64_t> paid_per_line(const api::OrderFull& order) {
+  constexpr i128 kMax = std::numeric_limits<std::int64_t>::max();
   std::vector<std::int64_t> weights(order.items.size(), 0);
+  std::vector<bool> refundable(order.items.size(), false);
   for (std::size_t i = 0; i < order.items.size(); ++i) {
     const api::OrderItemFull& line = order.items[i];
     if (line.quantity <= 0 || line.line_kind == "combo_part") continue;
+    refundable[i] = true;
     i128 value = line.line_kind == "combo" ? combo_value(order.items, line) : line.line_total;
     value -= line.staff_comp_minor.value_or(0);
     value -= line.reward_covered.value_or(0);
     if (order.deals) {
       for (const api::OrderDeal& deal : *order.deals)
         for (const api::OrderDealLine& cut : deal.lines)
-          if (cut.order_item_id == line.id) value -= cut.discount;
+          if (cut.order_item_id == line.id) value -= std::max<std::int32_t>(cut.discount, 0);
     }
-    weights[i] = static_cast<std::int64_t>(std::clamp<i128>(value, 0, std::numeric_limits<std::int64_t>::max()));
+    weights[i] = static_cast<std::int64_t>(std::clamp<i128>(value, 0, kMax));
   }
-  if (order.discount_amount <= 0 || std::ranges::all_of(weights, [](std::int64_t w) { return w == 0; })) return weights;
-  const std::vector<std::int64_t> discount = rules::split_pro_rata(order.discount_amount, weights);
-  for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = std::max<std::int64_t>(weights[i] - discount[i], 0);
+  if (order.deals) {
+    for (const api::OrderDeal& deal : *order.deals) {
+      i128 named = 0;
+      std::vector<std::size_t> at;
+      for (const api::OrderDealLine& cut : deal.lines) {
+        named += std::max<std::int32_t>(cut.discount, 0);
+        for (std::size_t i = 0; i < order.items.size(); ++i)
+          if (refundable[i] && order.items[i].id == cut.order_item_id && std::ranges::find(at, i) == at.end())
+            at.push_back(i);
+      }
+      const i128 rest = i128{deal.discount} - named;
+      if (rest <= 0 || at.empty()) continue;
+      std::vector<std::int64_t> of;
+      for (std::size_t i : at) of.push_back(weights[i]);
+      const std::vector<std::int64_t> cuts = rules::split_pro_rata(static_cast<std::int64_t>(rest), of);
+      for (std::size_t k = 0; k < at.size(); ++k) weights[at[k]] = std::max<std::int64_t>(weights[at[k]] - cuts[k], 0);
+    }
+  }
+  i128 sum = 0;
+  for (std::int64_t w : weights) sum += w;
+  if (sum == 0) return weights;
+  const i128 charged = std::max<i128>(i128{order.total_amount} - std::max(order.delivery_fee, 0), 0);
+  for (std::int64_t& w : weights) w = static_cast<std::int64_t>(std::min<i128>(i128{w} * charged / sum, kMax));
   return weights;
 }
 
 }  // namespace
+
+std::vector<std::int64_t> allocate_refund_amount(std::int64_t amount, std::span<const std::int64_t> weights) {
+  i128 sum = 0;
+  for (std::int64_t w : weights) sum += std::max<std::int64_t>(w, 0);
+  std::vector<std::int64_t> shares;
+  shares.reserve(weights.size());
+  const bool spread = amount < sum && sum != 0;
+  for (std::int64_t w : weights) {
+    const std::int64_t weight = std::max<std::int64_t>(w, 0);
+    shares.push_back(spread ? static_cast<std::int64_t>(i128{weight} * std::max<std::int64_t>(amount, 0) / sum)
+                            : weight);
+  }
+  return shares;
+}
 
 std::vector<RefundableLineView> refundable_lines_of_order(const api::OrderFull& order, const OrderRefundsView& refunds,
                                                           std::string_view locale) {

@@ -11,10 +11,12 @@
 // | refundable_quantity | the quantity less every refund line of it, in every refund of the view |
 // |                     | (ledger, service or queued), never below 0                             |
 // | unit_price          | what the guest paid for the line / max(quantity, 1), truncated toward  |
-// |                     | zero: the line's value (a combo head's: combo_value) less its deal     |
-// |                     | cuts, staff comp and reward cover, less its share of the sale's        |
-// |                     | discount (rules::split_pro_rata over those values); so a line of a     |
-// |                     | discounted sale refunds its share, never its list price                |
+// |                     | zero: the sale's total less its delivery fee, spread (toward zero) over |
+// |                     | the lines' values (a combo head's: combo_value) less their staff comps, |
+// |                     | reward cover and deal cuts (a deal's discount its lines do not name    |
+// |                     | taken off its lines pro rata); so a line refunds its share of what the |
+// |                     | sale charged (discounts, deals, tax and service charge), never its list |
+// |                     | price                                                                  |
 //
 // order_for_refund loads the full order (orders::api_get_order: the terminal's copy, else the
 // service while online) and its refunds (order_refunds), each failure passed on unchanged, then
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +48,11 @@ struct RefundableLineView {
 
   bool operator==(const RefundableLineView&) const = default;
 };
+
+// Each line's share of a refund's `amount`: a line weighs max(0, its weight); when the amount is
+// below the weights' sum and the sum is not 0, weight * max(0, amount) / sum (toward zero);
+// otherwise the whole weight. Pure; 128-bit intermediates.
+std::vector<std::int64_t> allocate_refund_amount(std::int64_t amount, std::span<const std::int64_t> weights);
 
 std::vector<RefundableLineView> refundable_lines_of_order(const api::OrderFull& order, const OrderRefundsView& refunds,
                                                           std::string_view locale);

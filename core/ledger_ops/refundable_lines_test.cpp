@@ -30,7 +30,7 @@ TEST(RefundableLinesTest, RowsPerLineWithWhatIsLeftToRefund) {
       line(4, "Latte", 3, 1000, R"(,"size_label":" L ")") + "," +
       line(5, "Water", 1, 100, R"(,"size_label":" ONE_SIZE ")") + "," + line(6, "Tea", 1, 90, R"(,"size_label":"  ")") +
       "," + line(7, "Cake", 0, 500) + "," + line(8, "Gift", -1, 500) + "," + line(9, "Empty combo", 1, 300, combo_kind) +
-      "]");
+      "]", R"(,"subtotal":2990,"tax_amount":0,"total_amount":2990)");
   OrderRefundsView refunds;
   refunds.refunds = {refund_of({{line_id(4), "", 1, 333, false}, {line_id(1), "", 1, 900, false}}),
                      refund_of({{line_id(4), "", 2, 666, false}}),
@@ -46,28 +46,49 @@ TEST(RefundableLinesTest, RowsPerLineWithWhatIsLeftToRefund) {
   EXPECT_EQ(rows[4].unit_price, 0);  // a combo head without parts is worth its parts: none
 }
 
-// A line gives back what the guest paid for it: its value less its own deal cut and its share of
-// the bill discount, never its list price.
+// A line gives back what the guest paid for it: its share of what the sale charged (after its
+// deals and discount, with any tax on top), never its list price; the shares are cut toward zero,
+// so the lines never come to more than the sale charged.
 TEST(RefundableLinesTest, ALineOfADiscountedSaleIsWorthWhatWasPaidForIt) {
-  const std::string deal = R"(,"deals":[{"deal_rule_id":"66666666-6666-4666-8666-666666666666","discount":600,)"
-                           R"("id":"77777777-7777-4777-8777-777777777777","lines":[{"discount":600,"order_item_id":")" +
-                           line_id(2) + R"(","units":1}],"name":"Pair","name_translations":null,"times":1}])";
+  const auto pair_deal = [](int line_cut) {
+    return R"(,"deals":[{"deal_rule_id":"66666666-6666-4666-8666-666666666666","discount":600,)"
+           R"("id":"77777777-7777-4777-8777-777777777777","lines":[{"discount":)" +
+           std::to_string(line_cut) + R"(,"order_item_id":")" + line_id(2) +
+           R"(","units":2}],"name":"Pair","name_translations":null,"times":1}])";
+  };
+  const std::string three_lines = "[" + line(1, "Espresso", 1, 4500) + "," + line(2, "Cake", 2, 16000) + "," +
+                                  line(3, "Sandwich", 1, 16500) + "]";
   struct Case {
-    std::string what, extra;
+    std::string what, items, extra;
     std::vector<std::int64_t> units;
   } cases[] = {
+      {"no discount, no deal", three_lines, R"(,"subtotal":37000,"discount_amount":0,"total_amount":37000)",
+       {4500, 8000, 16500}},
       // 370.00 less 10 % = 333.00: the espresso (45.00) paid 40.50, the two cakes (80.00) 72.00 each.
-      {"an order discount", R"(,"subtotal":37000,"discount_amount":3700,"total_amount":33300)", {4050, 7200, 14850}},
+      {"an order discount", three_lines, R"(,"subtotal":37000,"discount_amount":3700,"total_amount":33300)",
+       {4050, 7200, 14850}},
       // The pair deal took 6.00 off the cakes: 160.00 - 6.00 = 154.00 for two, 77.00 each.
-      {"a deal's cut", R"(,"subtotal":36400,"discount_amount":0,"total_amount":36400)" + deal, {4500, 7700, 16500}},
+      {"a deal's cut", three_lines, R"(,"subtotal":36400,"discount_amount":0,"total_amount":36400)" + pair_deal(600),
+       {4500, 7700, 16500}},
+      // The same deal recorded with its line but not the line's cut: the cakes still carry it.
+      {"a deal's cut the sale does not name per line", three_lines,
+       R"(,"subtotal":36400,"discount_amount":0,"total_amount":36400)" + pair_deal(0), {4500, 7700, 16500}},
       // Both: the 364.00 after the deal less 10 %: 327.60 spread over 45.00, 154.00 and 165.00.
-      {"a deal and an order discount", R"(,"subtotal":36400,"discount_amount":3640,"total_amount":32760)" + deal,
-       {4050, 6930, 14850}},
+      {"a deal and an order discount", three_lines,
+       R"(,"subtotal":36400,"discount_amount":3640,"total_amount":32760)" + pair_deal(600), {4050, 6930, 14850}},
+      // 3.00 less 0.10 over three lines of 1.00: 0.9667 each, cut to 0.96 (0.02 stays unspread).
+      {"a share that does not come out even",
+       "[" + line(1, "Tea", 1, 100) + "," + line(2, "Tea", 1, 100) + "," + line(3, "Tea", 1, 100) + "]",
+       R"(,"subtotal":300,"discount_amount":10,"total_amount":290)", {96, 96, 96}},
+      // 14 % tax added on top of the goods: each line paid its price and its tax.
+      {"tax on top", three_lines, R"(,"subtotal":37000,"discount_amount":0,"tax_amount":5180,"total_amount":42180)",
+       {5130, 9120, 18810}},
+      // The delivery fee is no line's.
+      {"a delivery fee", three_lines, R"(,"subtotal":37000,"discount_amount":0,"delivery_fee":1500,"total_amount":38500)",
+       {4500, 8000, 16500}},
   };
   for (const Case& c : cases) {
-    const auto order = full_order("[" + line(1, "Espresso", 1, 4500) + "," + line(2, "Cake", 2, 16000) + "," +
-                                      line(3, "Sandwich", 1, 16500) + "]",
-                                  c.extra);
+    const auto order = full_order(c.items, c.extra);
     const auto rows = refundable_lines_of_order(order, {}, "en");
     ASSERT_EQ(rows.size(), 3u) << c.what;
     std::vector<std::int64_t> units;
@@ -91,6 +112,9 @@ class OrderForRefundTest : public test::LedgerOpsFixture {
 
 TEST_F(OrderForRefundTest, UnitsOfAQueuedRefundAreNoLongerRefundable) {
   json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
+  order.set("subtotal", 1200);  // what the three lattes took
+  order.set("tax_amount", 0);
+  order.set("total_amount", 1200);
   order.set("items", api::test::parse_or_die(
                          "[" + line(1, "Latte", 3, 1200, R"(,"cost_missing":false,"addons":[],"optionals":[],)"
                                                          R"("name_translations":{})") + "]"));
@@ -113,6 +137,9 @@ TEST_F(OrderForRefundTest, UnitsOfAQueuedRefundAreNoLongerRefundable) {
 
 TEST_F(OrderForRefundTest, UnitsOfALedgerRefundAreNoLongerRefundableEither) {
   json::Value order = api::test::parse_or_die(api::test::kMinimalOrder);
+  order.set("subtotal", 1200);  // what the three lattes took
+  order.set("tax_amount", 0);
+  order.set("total_amount", 1200);
   order.set("items", api::test::parse_or_die("[" + line(1, "Latte", 3, 1200) + "]"));
   put_order("local-1", "t1", json::to_string(order), std::string(kSoldOrder));
   put_refund("r1", kSoldOrder, "t1",

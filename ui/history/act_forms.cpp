@@ -132,6 +132,12 @@ RefundForm::RefundForm(core_bridge::CoreHandle core, OrderSummaryView sale,
             });
 }
 
+void RefundForm::take_refunds(const std::optional<core_bridge::OrderRefundsView>& refunds) {
+  if (remaining_ || busy_ || !refunds || refunds->order_id != sale_.id) return;
+  remaining_ = refunds->refundable_remaining_minor;
+  emit changed();
+}
+
 void RefundForm::setAmount(qint64 amount) {
   amount_ = amount;
   error_.reset();
@@ -174,7 +180,7 @@ void RefundForm::pick(const QString& line_id, int quantity) {
     qint64 sum = 0;
     for (const auto& p : picks_) {
       for (const auto& line : *lines_) {
-        // The line's unit is what the guest paid for it (its share of the sale's discounts).
+        // The line's unit is what the guest paid for it (its share of what the sale charged).
         if (line.order_item_id == p.order_item_id) sum += line.unit_amount_minor * static_cast<qint64>(p.quantity);
       }
     }

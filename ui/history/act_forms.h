@@ -15,7 +15,8 @@
 // prompt is dismissed; then sends the act with the approval, if any. A void always puts the stock
 // back. The cap is the sale's remaining refundable amount when the history holds its refunds, else
 // its total. The amount starts at 0; picking lines sets it to the sum of unit x quantity (the unit
-// is what the guest paid for the line, the core's share of the sale's discounts), capped.
+// is what the guest paid for the line, its share of what the sale charged, as the core gives it),
+// capped.
 //
 // A failed act keeps the sheet open with its entries and the error's words; a second confirm while
 // one is under way does nothing. Once the act was sent, closing the sheet (during the call or
@@ -112,6 +113,10 @@ class RefundForm : public ActForm {
   RefundForm(core_bridge::CoreHandle core, core_bridge::OrderSummaryView sale,
              const std::optional<core_bridge::OrderRefundsView>& refunds, frame::SharedState* shared, AskManager ask,
              QObject* parent = nullptr);
+
+  // The sale's refunds as the history read them after the sheet opened: what is left to refund,
+  // when the sheet did not know it yet (a refund under way keeps what it was sent with).
+  void take_refunds(const std::optional<core_bridge::OrderRefundsView>& refunds);
 
   qint64 amount_minor() const { return amount_; }
   void setAmount(qint64 amount);

@@ -163,6 +163,26 @@ TEST_F(ActFormsTest, PicksSetTheAmountCappedByWhatIsLeft) {
   }
 }
 
+// The sale's refunds read only after the sheet opened: what is left is taken then and caps the
+// amount; another sale's refunds, or a read once it is known, change nothing.
+TEST_F(ActFormsTest, RefundsReadAfterTheSheetOpenedCapItFromThen) {
+  RefundForm form(core, sale, std::nullopt, nullptr, asker(true));
+  settle();
+  EXPECT_FALSE(form.qml_remaining().isValid());
+  EXPECT_EQ(form.cap(), 5000);
+  auto elsewhere = refunds(1000);
+  elsewhere->order_id = QStringLiteral("o2");
+  form.take_refunds(elsewhere);
+  EXPECT_FALSE(form.qml_remaining().isValid());
+  form.take_refunds(refunds(3000));
+  EXPECT_EQ(form.qml_remaining(), QVariant(qint64{3000}));
+  form.take_refunds(refunds(1000));
+  EXPECT_EQ(form.cap(), 3000);
+  form.pick(QStringLiteral("l1"), 2);
+  form.pick(QStringLiteral("l2"), 1);
+  EXPECT_EQ(form.amount_minor(), 3000);
+}
+
 TEST_F(ActFormsTest, TheDecisionsThreeAnswers) {
   struct Case {
     const char* name;

@@ -112,8 +112,10 @@ struct Scene {
   bool refund_sheet = false;  // the sale's refund sheet opened over the panel
 };
 
-// The item under `from` that opens the refund and void sheets (the sale panel's view).
+// The shown item under `from` that opens the refund and void sheets (the sale panel's view; on a
+// phone the panel pushed as its own page, not the one kept beside the list).
 QQuickItem* sheet_opener(QQuickItem* from) {
+  if (!from->isVisible()) return nullptr;
   if (from->metaObject()->indexOfMethod("openSheet(QVariant)") >= 0) return from;
   for (QQuickItem* child : from->childItems())
     if (QQuickItem* hit = sheet_opener(child)) return hit;
@@ -179,8 +181,14 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
           refunds.refunds = {refund};
         }
         scripted.answer(kListOrderRefunds, refunds);
-        if (scene.refund_sheet) scripted.answer(kFormatMoney, arabic ? QStringLiteral("٦٠٫٠٠ ج.م") : QStringLiteral("EGP 60.00"));
-        else scripted.forget(kFormatMoney);
+        if (scene.refund_sheet) {
+          // The sheet's header: the sale's total and, as it differs, what is left to refund.
+          scripted.answer(kFormatMoney, arabic ? QStringLiteral("٦٠٫٠٠ ج.م") : QStringLiteral("EGP 60.00"));
+          const QString left = arabic ? QStringLiteral("٣٥٫٠٠ ج.م") : QStringLiteral("EGP 35.00");
+          scripted.answer_for(kFormatMoney, left, qint64{3500}, QString(), false);
+        } else {
+          scripted.forget(kFormatMoney);
+        }
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
         frame::SharedState shared;
         shared.set_core(core);

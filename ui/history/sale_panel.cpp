@@ -181,7 +181,12 @@ AskManager SalePanel::asker(ManagerPrompts* prompts) const {
 
 RefundForm* SalePanel::newRefundForm(ManagerPrompts* prompts, QObject* owner) {
   if (!sale_ || !history_) return nullptr;
-  return new RefundForm(core(), *sale_, history_->refunds(), history_->shared(), asker(prompts), owner ? owner : this);
+  auto* form =
+      new RefundForm(core(), *sale_, history_->refunds(), history_->shared(), asker(prompts), owner ? owner : this);
+  // The sale's refunds may come after the sheet opened: what is left is then read as they come.
+  connect(history_, &HistoryNotifier::changed, form,
+          [form, history = history_] { form->take_refunds(history->refunds()); });
+  return form;
 }
 
 VoidForm* SalePanel::newVoidForm(ManagerPrompts* prompts, QObject* owner) {

@@ -117,7 +117,14 @@ SettingsNotifier::SettingsNotifier(core_bridge::CoreHandle core, frame::SharedSt
   if (config.ok()) config_ = config.value();
   brand_ = printer_brand_of(config_);
   connect(this, &SettingsNotifier::changed, this, &SettingsNotifier::refreshFigures);
+  watch_realtime();
   refreshFigures();
+}
+
+void SettingsNotifier::watch_realtime() {
+  disconnect(realtime_watch_);
+  if (shared_)
+    realtime_watch_ = connect(shared_->realtime_connected(), &frame::FlagNotifier::changed, this, &SettingsNotifier::refreshFigures);
 }
 
 QString SettingsNotifier::legal_host() const {
@@ -147,6 +154,7 @@ void SettingsNotifier::refreshFigures() {
   }
   QVariantMap next{{QStringLiteral("version"), text(api::version(scope_core()))},
                    {QStringLiteral("serverHost"), host},
+                   {QStringLiteral("server"), base.isEmpty() ? QStringLiteral("\u2014") : base},
                    {QStringLiteral("environment"), text(api::environment(scope_core()))},
                    {QStringLiteral("deviceCode"), text(api::device_code(scope_core()))},
                    {QStringLiteral("clockSkew"), skew.ok() ? skew.value() : 0},
@@ -200,6 +208,7 @@ SettingsNotifier::~SettingsNotifier() = default;
 void SettingsNotifier::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
   shared_ = shared;
+  watch_realtime();
   emit sharedChanged();
   reread_config();
   brand_ = printer_brand_of(config_);
@@ -267,14 +276,20 @@ void SettingsNotifier::write_then_reread(Write write) {
 }
 
 void SettingsNotifier::read_profile() {
-  QString name, role;
-  if (const auto session = api::current_session(scope_core()); session.ok() && session.value()) {
-    name = session.value()->display_name;
-    role = session.value()->role;
+  std::optional<core_bridge::SessionSnapshot> session;
+  if (const auto read = api::current_session(scope_core()); read.ok()) session = read.value();
+  std::optional<core_bridge::TillView> own;
+  if (!session || session->display_name.isEmpty()) {
+    if (const auto read = api::own_open_till(scope_core()); read.ok()) own = read.value();
   }
-  if (name.isEmpty()) {
-    if (const auto own = api::own_open_till(scope_core()); own.ok() && own.value()) name = own.value()->teller_name;
-  }
+  follow_shell(session, own);
+}
+
+void SettingsNotifier::follow_shell(const std::optional<core_bridge::SessionSnapshot>& session,
+                                    const std::optional<core_bridge::TillView>& own_till) {
+  QString name = session ? session->display_name : QString();
+  const QString role = session ? session->role : QString();
+  if (name.isEmpty() && own_till) name = own_till->teller_name;
   QVariantMap next{{QStringLiteral("name"), name}, {QStringLiteral("role"), role}};
   if (next == profile_) return;
   profile_ = std::move(next);

@@ -134,7 +134,8 @@ class SettingsNotifier : public QObject {
   Q_PROPERTY(bool printerBound READ printer_is_bound NOTIFY changed)
   Q_PROPERTY(int paperDots READ paper_dots NOTIFY changed)
   // The status figures of the settings rows and the diagnostics sheet, read once per change of
-  // this notifier: {version, serverHost ("—" without an address), environment, deviceCode,
+  // this notifier: {version, server (the configured address) and serverHost (its host), each "—"
+  // without an address, environment, deviceCode,
   // clockSkew (minutes), realtime (connected and subscribed), lanActive, lanPeers, lanRunning, lanPort, lanLastError}.
   Q_PROPERTY(QVariantMap figures READ figures NOTIFY figuresChanged)
   // The host of the privacy and terms pages (a build setting).
@@ -176,6 +177,10 @@ class SettingsNotifier : public QObject {
   QVariant qml_write_error() const { return write_error_ ? QVariant::fromValue(*write_error_) : QVariant(); }
   bool has_own_open_till() const { return own_till_; }
   void set_has_own_open_till(bool v);
+  // Who is signed in as the shell knows it (the ready scope passes on each change): the profile
+  // card follows a new session or own till at once, without waiting for the next load.
+  void follow_shell(const std::optional<core_bridge::SessionSnapshot>& session,
+                    const std::optional<core_bridge::TillView>& own_till);
   QString printer_address() const { return printer_address_of(config_); }
   bool printer_is_bound() const { return printer_bound(config_); }
   int paper_dots() const { return static_cast<int>(effective_paper_dots(config_)); }
@@ -236,6 +241,8 @@ class SettingsNotifier : public QObject {
   void write_then_reread(Write write);
   void report(const core_bridge::VeltoError& error) const;
   void read_profile();
+  // The figures follow the live stream: read again whenever the scope's stream comes or goes.
+  void watch_realtime();
   void finish_print(std::uint64_t print, const QString& state);
 
   core_bridge::CoreHandle core_;
@@ -262,6 +269,7 @@ class SettingsNotifier : public QObject {
   std::uint64_t prints_ = 0;  // the number of the last test print started
   std::uint64_t print_timer_ = 0;
   QVariantMap figures_;
+  QMetaObject::Connection realtime_watch_;
   std::uint64_t lan_tick_ = 0;
 };
 

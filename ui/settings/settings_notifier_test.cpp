@@ -19,6 +19,8 @@ using core_bridge::VeltoError;
 using ::velto::ui::testing::ok;
 
 namespace fn {
+constexpr int base_url = 17;
+constexpr int is_realtime_subscribed = 141;
 constexpr int current_session = 98;
 constexpr int device_config = 119;
 constexpr int lan_stop = 158;
@@ -315,6 +317,26 @@ TEST_F(SettingsNotifierTest, SignOutIsRefusedWithAnOwnTillAndAFailedLogoutAnswer
       EXPECT_FALSE(settings->error());
     }
   }
+}
+
+// The diagnostics figures: the whole configured address beside its host; the live stream's line
+// follows the stream as it drops and comes back, and whether the core is subscribed is asked only
+// while the stream is connected.
+TEST_F(SettingsNotifierTest, TheFiguresFollowTheLiveStreamAndKeepTheWholeServerAddress) {
+  scripted.answer(fn::base_url, QStringLiteral("https://pos.example.com/api"));
+  scripted.answer(fn::is_realtime_subscribed, true);
+  shared.realtime_connected()->set(true);
+  auto settings = make();
+  EXPECT_EQ(settings->figures().value(QStringLiteral("server")).toString(), QStringLiteral("https://pos.example.com/api"));
+  EXPECT_EQ(settings->figures().value(QStringLiteral("serverHost")).toString(), QStringLiteral("pos.example.com"));
+  EXPECT_TRUE(settings->figures().value(QStringLiteral("realtime")).toBool());
+  const auto asked = scripted.calls_of(fn::is_realtime_subscribed);
+  shared.realtime_connected()->set(false);
+  EXPECT_FALSE(settings->figures().value(QStringLiteral("realtime")).toBool());
+  EXPECT_EQ(scripted.calls_of(fn::is_realtime_subscribed), asked);
+  shared.realtime_connected()->set(true);
+  EXPECT_TRUE(settings->figures().value(QStringLiteral("realtime")).toBool());
+  EXPECT_EQ(scripted.calls_of(fn::is_realtime_subscribed), asked + 1);
 }
 
 }  // namespace settings_state_test

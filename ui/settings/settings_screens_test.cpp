@@ -2,7 +2,8 @@
 // in ui/testdata/settings/: the settings page, the sync screen with stuck, held and waiting
 // commands, the printer sheet on the network and on Bluetooth (also after a test print that
 // reached the printer and one that did not), the device sheet with the LAN up and down, the sales
-// figures and a waiter's own page; on a tablet (1280x800) and a phone (390x844), light and dark,
+// figures, a waiter's own page, the diagnostics sheet at its top and at its warnings, and the legal
+// sheet; on a tablet (1280x800) and a phone (390x844), light and dark,
 // English and Arabic, with the catalog's texts, on the scripted core. VELTO_WRITE_SETTINGS_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ Window {
         Loader {
             anchors.fill: parent
             sourceComponent: ({ settings: settingsC, sync: syncC, printer: printerC, device: deviceC, metrics: metricsC,
-                                me: meC })[window.scene]
+                                me: meC, diagnostics: diagnosticsC, legal: legalC })[window.scene]
         }
     }
     Component { id: settingsC; SettingsScreen { settings: window.settings; sync: syncN; shared: window.shared; canMetrics: true } }
@@ -66,6 +67,22 @@ Window {
         Rectangle {
             color: Theme.surface
             DeviceSheet { anchors.fill: parent; settings: window.settings }
+        }
+    }
+    // The diagnostics and legal sheets over the settings the tab has loaded.
+    Component {
+        id: diagnosticsC
+        Rectangle {
+            color: Theme.surface
+            Component.onCompleted: window.settings.load()
+            DiagnosticsSheet { anchors.fill: parent; settings: window.settings }
+        }
+    }
+    Component {
+        id: legalC
+        Rectangle {
+            color: Theme.surface
+            LegalSheet { anchors.fill: parent; settings: window.settings }
         }
     }
 }
@@ -89,6 +106,11 @@ constexpr int kLanStatus = 157;
 constexpr int kPosMetrics = 212;
 constexpr int kPosMetricsPresets = 213;
 constexpr int kRenderReceipt = 243;
+constexpr int kRecentLogs = 220;
+constexpr int kPendingOutbox = 208;
+constexpr int kKitchenRouting = 150;
+constexpr int kRealtimeSubscribed = 141;
+constexpr int kEnvironment = 126;
 
 // What a scene's test print ends in: none (no print), or the printer's answer.
 enum class Print { none, reached, refused };
@@ -207,7 +229,14 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
     }
     return presets;
   };
-  scripted.replyTo(kCurrentSession, scripted.session(QStringLiteral("Mona")));
+  // Mona takes money on the settings page and waits tables on her own page.
+  core_bridge::SessionSnapshot mona;
+  mona.user_id = QStringLiteral("u1");
+  mona.display_name = QStringLiteral("Mona");
+  mona.role = QStringLiteral("teller");
+  mona.currency_code = QStringLiteral("EGP");
+  core_bridge::SessionSnapshot waiter = mona;
+  waiter.role = QStringLiteral("waiter");
   core_bridge::TicketView bill;
   bill.id = QStringLiteral("b1");
   bill.ticket_ref = QStringLiteral("T-12");
@@ -218,8 +247,14 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
   ready.id = QStringLiteral("b2");
   ready.ticket_ref = QStringLiteral("T-14");
   ready.ready = true;
+  // The first bill's second round went to the kitchen.
+  core_bridge::TicketLineView first_round, second_round;
+  first_round.round_number = 1;
+  second_round.round_number = 2;
+  bill.items = {first_round, second_round};
   scripted.answer(kListOpenTickets, QList<core_bridge::TicketView>{bill, ready});
   scripted.replyTo(kRenderReceipt, ::velto::ui::testing::ok(QByteArray("receipt")));
+  scripted.answer(kEnvironment, QStringLiteral("production"));
 
   const Scene scenes[] = {{"settings-tablet", "settings", 1280, 800, lan},
                           {"settings-phone", "settings", 390, 844, lan},
@@ -234,8 +269,13 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
                           {"metrics-tablet", "metrics", 1280, 800, lan},
                           {"metrics-end-phone", "metrics", 390, 844, lan, Print::none, false, true},
                           {"me-phone", "me", 390, 844, lan},
-                          {"me-tablet", "me", 1280, 800, lan}};
+                          {"me-tablet", "me", 1280, 800, lan},
+                          {"diagnostics-tablet", "diagnostics", 1280, 800, lan, Print::none, true},
+                          {"diagnostics-end-phone", "diagnostics", 390, 844, lan, Print::none, false, true},
+                          {"legal-phone", "legal", 390, 844, lan}};
   for (const Scene& scene : scenes) {
+    const bool me = QLatin1String(scene.screen) == QLatin1String("me");
+    scripted.answer(kCurrentSession, std::optional<core_bridge::SessionSnapshot>(me ? waiter : mona));
     scripted.replyTo(kDeviceConfig, scripted.deviceConfig(scene.config));
     scripted.replyTo(kLanActive, scripted.okBool(scene.lan_up));
     scripted.replyTo(kLanPeerCount, scripted.okU32(scene.lan_up ? 2 : 0));
@@ -251,6 +291,24 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
         const bool arabic = QLatin1String(lang) == QLatin1String("ar");
         scripted.answer(kPosMetricsPresets, presets_in(arabic));
         scripted.answer(kPosMetrics, day_figures(arabic));
+        // The diagnostics sheet's own figures: three commands unsent, the live stream subscribed,
+        // both kitchen routes, and the log's newest entries as the core words them in the screen's
+        // language (the other scenes keep the defaults).
+        const bool diagnostics = QLatin1String(scene.screen) == QLatin1String("diagnostics");
+        for (const int f : {kPendingOutbox, kKitchenRouting, kRealtimeSubscribed, kRecentLogs}) scripted.forget(f);
+        const auto entry = [arabic](const char* at, const char* level, const char* en, const char* ar) {
+          return core_bridge::DiagLogView{QString::fromLatin1(at), QString::fromLatin1(level), QString::fromUtf8(arabic ? ar : en)};
+        };
+        if (diagnostics) {
+          scripted.replyTo(kPendingOutbox, scripted.okU32(3));
+          scripted.replyTo(kKitchenRouting, scripted.okOptText(QStringLiteral("both")));
+          scripted.replyTo(kRealtimeSubscribed, scripted.okBool(true));
+          scripted.answer(kRecentLogs, QList<core_bridge::DiagLogView>{
+                                         entry("2026-03-01T09:38:12Z", "error", "The printer at 192.168.1.50 did not answer",
+                                               "الطابعة على 192.168.1.50 لم تستجب"),
+                                         entry("2026-03-01T09:12:40Z", "warn", "The server answered slowly; the pull was tried again",
+                                               "تأخر رد الخادم؛ أُعيدت محاولة السحب")});
+        }
         Theme::instance()->setChoice(QString::fromLatin1(theme));
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
         QQmlEngine engine;
@@ -278,16 +336,28 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
           clock.advance(100);
           QCoreApplication::processEvents();
         }
-        if (scene.scrolled) {
+        // Laid out first (a grab polishes the scene as a frame would), so the end is the content's.
+        const auto scroll_to_end = [&root, window] {
+          (void)window->grabWindow();
           for (QQuickItem* item : root->findChildren<QQuickItem*>()) {
             if (!item->inherits("QQuickFlickable")) continue;
             const qreal end = item->property("contentHeight").toReal() - item->height();
-            if (end > 0) item->setProperty("contentY", end);
+            if (end > 0 && !qFuzzyCompare(item->property("contentY").toReal(), end)) item->setProperty("contentY", end);
           }
-        }
+        };
+        if (scene.scrolled) scroll_to_end();
         if (made || scene.scrolled) {
           if (made) made->testPrint();
           for (int i = 0; i < 10; ++i) {
+            clock.advance(100);
+            QCoreApplication::processEvents();
+          }
+        }
+        // A page whose content grew after the first scroll (wrapped lines, answers that came in)
+        // is scrolled to its new end.
+        if (scene.scrolled) {
+          scroll_to_end();
+          for (int i = 0; i < 5; ++i) {
             clock.advance(100);
             QCoreApplication::processEvents();
           }

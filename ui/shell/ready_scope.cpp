@@ -41,8 +41,12 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
     settings_->set_printer(std::move(printer.settings));
     receipt_printer_ = std::move(printer.receipts);
   }
-  connect(shell_, &ShellNotifier::changed, settings_, [this] { settings_->set_has_own_open_till(shell_->has_own_open_till()); });
-  settings_->set_has_own_open_till(shell_->has_own_open_till());
+  const auto follow_shell = [this] {
+    settings_->set_has_own_open_till(shell_->has_own_open_till());
+    settings_->follow_shell(shell_->state().session, shell_->state().own_open_till);
+  };
+  connect(shell_, &ShellNotifier::changed, settings_, follow_shell);
+  follow_shell();
   sync_ = new settings::SyncNotifier(core_, state_, [self] { if (self) self->shell_->refresh(); }, this);
   const auto own_till_id = [this] {
     const auto& till = shell_->state().own_open_till;

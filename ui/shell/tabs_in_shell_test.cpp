@@ -32,6 +32,8 @@ using testing::ok;
 namespace fn = testing::fn;
 
 constexpr int kListOpenTickets = 172;
+constexpr int kListOutbox = 176;
+constexpr int kSyncNow = 288;
 constexpr int kListDeliveryOrders = 165;
 constexpr int kFormatStamp = 133;
 constexpr int kFormatTime = 134;
@@ -203,6 +205,85 @@ TEST_F(TabsInShell, AWaitersOwnBillsSayTheirAmountsAreSubtotals) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return caption->property("text").toString() == subtotal; }, 60000))
         << caption->property("text").toString().toStdString();
   }
+}
+
+// The profile card on the teller's Settings tab and the waiter's Me tab names who is signed in,
+// and follows the shell when another person's session takes over, without the tab being read again.
+class ProfileInShell : public TabsInShell, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProfileInShell, TheProfileCardNamesWhoIsSignedInAndFollowsTheShell) {
+  const bool teller = GetParam();
+  auto sara = testing::session_of(QStringLiteral("u1"), QStringLiteral("Sara Adel"));
+  sara.role = teller ? QStringLiteral("teller") : QStringLiteral("waiter");
+  fake.reply_to(fn::current_session, ok(std::optional<core_bridge::SessionSnapshot>(sara)));
+  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{}));
+  fake.reply_to(fn::app_route, ok(teller ? AppRoute::Order : AppRoute::WaiterTickets));
+  host(teller);
+  auto* model = find("role-shell")->property("model").value<RoleShellModel*>();
+  ASSERT_TRUE(model);
+  model->select(teller ? QStringLiteral("settings") : QStringLiteral("me"));
+  ASSERT_TRUE(wait_shown("profile-name"));
+  QQuickItem* name = find("profile-name");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return name->property("text").toString() == QStringLiteral("Sara Adel"); }, 60000))
+      << name->property("text").toString().toStdString();
+  EXPECT_EQ(find("profile-avatar")->property("person").toMap().value(QStringLiteral("initial")).toString(), QStringLiteral("S"));
+
+  auto omar = testing::session_of(QStringLiteral("u2"), QStringLiteral("Omar Nabil"));
+  omar.role = sara.role;
+  fake.reply_to(fn::current_session, ok(std::optional<core_bridge::SessionSnapshot>(omar)));
+  model->shell()->refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return name->property("text").toString() == QStringLiteral("Omar Nabil"); }, 60000))
+      << name->property("text").toString().toStdString();
+  EXPECT_EQ(find("profile-avatar")->property("person").toMap().value(QStringLiteral("initial")).toString(), QStringLiteral("O"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, ProfileInShell, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Settings" : "Me"; });
+
+// A pull on a waiter's own page asks the server first; only once it has answered are the bills and
+// the sync state read again, and the indicator stays until both are in.
+TEST_F(TabsInShell, APullOnTheMePageReadsTheBillsAgainAfterTheServersPull) {
+  core_bridge::TicketView bill;
+  bill.id = QStringLiteral("tk1");
+  bill.status = QStringLiteral("open");
+  bill.customer_name = QStringLiteral("Table 4");
+  bill.opened_by_name = QStringLiteral("Sara Adel");
+  bill.subtotal = 4500;
+  bill.opened_at = QStringLiteral("2026-12-29T09:30:00+02:00");
+  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill}));
+  fake.reply_to(kSyncNow, ok(core_bridge::SyncStatusView{}));
+  fake.reply_to(fn::app_route, ok(AppRoute::WaiterTickets));
+  host(false);
+  auto* model = find("role-shell")->property("model").value<RoleShellModel*>();
+  ASSERT_TRUE(model);
+  model->select(QStringLiteral("me"));
+  ASSERT_TRUE(wait_shown("me-bill-0"));
+  QQuickItem* refresh = find("me-refresh");
+  ASSERT_TRUE(refresh);
+
+  core_bridge::TicketView second = bill;
+  second.id = QStringLiteral("tk2");
+  second.customer_name = QStringLiteral("Table 9");
+  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill, second}));
+  fake.late(kSyncNow);
+  const auto pulled = [&] {
+    const auto log = fake.log();
+    for (int call : fake.pending())
+      if (log[call].function == kSyncNow) return call;
+    return -1;
+  };
+  const auto tickets = fake.calls_of(kListOpenTickets);
+  const auto outbox = fake.calls_of(kListOutbox);
+  QMetaObject::invokeMethod(refresh, "run");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pulled() >= 0; }, 60000));
+  EXPECT_TRUE(refresh->property("refreshing").toBool());
+  EXPECT_EQ(fake.calls_of(kListOpenTickets), tickets) << "nothing read before the server answered";
+  ASSERT_TRUE(fake.release(pulled()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !refresh->property("refreshing").toBool(); }, 60000));
+  EXPECT_GT(fake.calls_of(kListOpenTickets), tickets);
+  EXPECT_GT(fake.calls_of(kListOutbox), outbox) << "the sync state is read with the bills";
+  ASSERT_TRUE(wait_shown("me-bill-1"));
+  fake.late(kSyncNow, false);
 }
 
 // A locked teller who may still open a till here: the core's words beside a lock in the neutral

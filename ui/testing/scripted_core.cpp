@@ -678,6 +678,12 @@ QByteArray ScriptedCore::orderRefunds(const QVariantMap& m) const {
   return ok(refunds);
 }
 
+QByteArray ScriptedCore::refundableLines(const QVariantList& lines) const {
+  QList<core_bridge::RefundableLineView> list;
+  for (const QVariant& v : lines) list.append(record_of<core_bridge::RefundableLineView>(v.toMap()));
+  return ok(list);
+}
+
 QByteArray ScriptedCore::actDecision(const QString& decision, const QString& reason) const {
   core_bridge::ActDecisionView d;
   d.decision = decision;

@@ -12,6 +12,8 @@
 // |-----------------------------------|-------------------------------------------------------------|
 // | reply_to(f, bytes) / answer(f, v) | every later call of f: that value                           |
 // | fail(f, error)                    | every later call of f: that VeltoError (any kind)           |
+// | answer_for(f, v, args...)         | every later call of f with those arguments: v, ahead of the |
+// |                                   | two above                                                   |
 // | late(f)                           | port calls of f wait, pending, until `release(call)`        |
 // | release(call[, bytes])            | a pending call answers now (its script, or `bytes`), in any |
 // |                                   | order among the pending                                     |
@@ -101,6 +103,14 @@ class ScriptedCore : public QObject {
   }
   void fail(int function, const core_bridge::VeltoError& error) const { reply_to(function, failure(error)); }
   void forget(int function) const { library_.forget(function); }
+  // Every later call of `function` with these arguments (after the handle, as its stub puts them)
+  // answers `value`, ahead of the function's script.
+  template <class T, class... Args>
+  void answer_for(int function, const T& value, const Args&... args) const {
+    core_bridge::WireWriter w;
+    (core_bridge::put(w, args), ...);
+    library_.reply_for_args(function, w.take(), ok(value));
+  }
   // The reply of every call without a script of its own (until scripted again).
   void reply(const QByteArray& reply) const { library_.reply(reply); }
   // The port calls of `function` wait until released (false: later ones answer at once again).
@@ -147,6 +157,7 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray okUnit() const { return ok(); }
   Q_INVOKABLE QByteArray okU32(int value) const;
   Q_INVOKABLE QByteArray okBool(bool value) const;
+  Q_INVOKABLE QByteArray okText(const QString& text) const { return ok(text); }
   // A VeltoError of kind (CoreErrors) with its detail.
   Q_INVOKABLE QByteArray failed(int kind, const QString& detail) const;
   // A refusal of the service: the HTTP status with its English detail (a 409 is a conflict).
@@ -253,6 +264,9 @@ class ScriptedCore : public QObject {
   // A sale's refunds: its fields and `refunds` ({amountMinor, method, issuedByName, queued})
   // (list_order_refunds).
   Q_INVOKABLE QByteArray orderRefunds(const QVariantMap& refunds) const;
+  // The lines of a sale that can still be refunded, by RefundableLineView's QML names
+  // (refundable_lines).
+  Q_INVOKABLE QByteArray refundableLines(const QVariantList& lines) const;
   // A decision on an act: "allow", "needs_approval" or "deny", with its reason (decide_order_act).
   Q_INVOKABLE QByteArray actDecision(const QString& decision, const QString& reason) const;
   // Discount presets by DiscountView's QML names (list_discounts); a cart's discount {kind,

@@ -36,6 +36,7 @@ struct FakeCoreLibrary {
     script = reinterpret_cast<FakeCoreScript>(dlsym(dl, "fake_core_script"));
     stats_of = reinterpret_cast<FakeCoreStatsOf>(dlsym(dl, "fake_core_stats"));
     script_for = reinterpret_cast<FakeCoreScriptFor>(dlsym(dl, "fake_core_script_for"));
+    script_for_args = reinterpret_cast<FakeCoreScriptForArgs>(dlsym(dl, "fake_core_script_for_args"));
     calls_of_fn = reinterpret_cast<FakeCoreCallsOf>(dlsym(dl, "fake_core_calls_of"));
     call_log = reinterpret_cast<FakeCoreCallLog>(dlsym(dl, "fake_core_call_log"));
     reinterpret_cast<FakeCoreReset>(dlsym(dl, "fake_core_reset"))();
@@ -55,6 +56,12 @@ struct FakeCoreLibrary {
                b.isEmpty() ? -1 : static_cast<std::int32_t>(b.size()));
   }
   void forget(std::int32_t function) const { script_for(function, nullptr, -1); }
+  // The reply of every later call of `function` whose arguments after the handle encode as `args`.
+  void reply_for_args(std::int32_t function, const QByteArray& args, const QByteArray& b) const {
+    script_for_args(function, reinterpret_cast<const std::uint8_t*>(args.constData()),
+                    static_cast<std::int32_t>(args.size()), reinterpret_cast<const std::uint8_t*>(b.constData()),
+                    static_cast<std::int32_t>(b.size()));
+  }
   std::int64_t calls_of(std::int32_t function) const { return calls_of_fn(function); }
   // The function numbers called since the fake was reset, in order.
   QList<std::int32_t> calls() const {
@@ -65,6 +72,7 @@ struct FakeCoreLibrary {
   void* dl;
   FakeCoreScript script;
   FakeCoreScriptFor script_for;
+  FakeCoreScriptForArgs script_for_args;
   FakeCoreCallsOf calls_of_fn;
   FakeCoreCallLog call_log;
   FakeCoreStatsOf stats_of;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/include/velto_core.h"
@@ -23,6 +24,8 @@ std::mutex mutex;
 bool scripted = false;
 std::vector<std::uint8_t> script;
 std::map<std::int32_t, std::vector<std::uint8_t>> scripts_for;
+// Replies of one function to the calls with given arguments (after the handle), ahead of its own script.
+std::map<std::pair<std::int32_t, std::vector<std::uint8_t>>, std::vector<std::uint8_t>> scripts_for_args;
 // Every call since the reset, in order: its function, its port (-1 for a sync call) and its arguments.
 struct Call {
   std::int32_t function;
@@ -56,10 +59,16 @@ std::vector<std::uint8_t> answer(std::int32_t function, std::int64_t port, const
   call_log.push_back(Call{function, port, std::vector<std::uint8_t>(args, args + std::max(len, 0))});
   stats.last_args_len = len;
   std::memcpy(stats.last_args, args, static_cast<std::size_t>(std::clamp(len, 0, 512)));
+  std::size_t after_handle = 0;
   if (takes_handle(function) && len >= 8) {
     std::uint64_t h = 0;
     std::memcpy(&h, args, 8);
     if (h == kHandle) --stats.references;
+    after_handle = 8;
+  }
+  if (!scripts_for_args.empty() && len >= 0) {
+    const std::vector<std::uint8_t> key(args + after_handle, args + len);
+    if (auto own = scripts_for_args.find({function, key}); own != scripts_for_args.end()) return own->second;
   }
   if (auto own = scripts_for.find(function); own != scripts_for.end()) return own->second;
   if (scripted) return script;
@@ -147,6 +156,17 @@ VELTO_EXPORT void fake_core_script_for(std::int32_t function, const std::uint8_t
     return;
   }
   scripts_for[function].assign(reply, reply + len);
+}
+
+VELTO_EXPORT void fake_core_script_for_args(std::int32_t function, const std::uint8_t* args, std::int32_t args_len,
+                                            const std::uint8_t* reply, std::int32_t len) {
+  std::lock_guard lock(mutex);
+  std::pair<std::int32_t, std::vector<std::uint8_t>> key{function, {args, args + std::max(args_len, 0)}};
+  if (len < 0) {
+    scripts_for_args.erase(key);
+    return;
+  }
+  scripts_for_args[std::move(key)].assign(reply, reply + len);
 }
 
 VELTO_EXPORT std::int64_t fake_core_calls_of(std::int32_t function) {
@@ -247,6 +267,7 @@ VELTO_EXPORT void fake_core_reset(void) {
   scripted = false;
   script.clear();
   scripts_for.clear();
+  scripts_for_args.clear();
   call_log.clear();
   stats = FakeCoreStats{};
 }

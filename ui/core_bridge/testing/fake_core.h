@@ -33,6 +33,10 @@ typedef void (*FakeCoreScript)(const std::uint8_t* reply, std::int32_t len);
 // The replies of one function (until scripted again), ahead of the script of every call; a
 // negative length removes it.
 typedef void (*FakeCoreScriptFor)(std::int32_t function, const std::uint8_t* reply, std::int32_t len);
+// The reply of every call to `function` whose argument bytes after the handle are `args`, ahead of
+// the function's own script; a negative length removes it.
+typedef void (*FakeCoreScriptForArgs)(std::int32_t function, const std::uint8_t* args, std::int32_t args_len,
+                                      const std::uint8_t* reply, std::int32_t len);
 // How often a function was called since the last reset.
 typedef std::int64_t (*FakeCoreCallsOf)(std::int32_t function);
 // The function numbers called since the reset, in order: copies at most `capacity` of them and

@@ -24,10 +24,21 @@ SheetFrame {
 
     Component.onDestruction: if (root.settings) root.settings.stopLanTicks()
 
+    // A refused sign-out (the own till is still open), until the next load.
+    NoticeBanner {
+        objectName: "device-error"
+        width: parent.width
+        visible: text !== ""
+        tone: "warning"
+        glyph: "exclamationmark.circle"
+        text: root.settings && root.settings.error !== undefined && Texts.revision >= 0 ? Texts.of(root.settings.error) : ""
+    }
+
     VeltoSectionHeader { width: parent.width; title: root.t("settings.device_code") }
     VeltoField {
         objectName: "device-code"
         width: parent.width
+        kind: "code"
         glyph: "tag"
         maxLength: 6
         hint: root.t("settings.device_code_hint")
@@ -62,7 +73,9 @@ SheetFrame {
             objectName: "device-lan-state"
             width: parent.width
             label: lanCard.running ? root.t("settings.lan_active") : root.t("settings.lan_offline")
-            value: lanCard.running ? VeltoFormat.ltr(String(root.figures.lanPeers ?? 0)) + " " + root.t("settings.lan_peers") : "\u2014"
+            // A count with its word, isolated as a whole so that it reads in the screen's direction
+            // (the line sets its values left to right).
+            value: lanCard.running ? VeltoFormat.isolate(VeltoFormat.ltr(String(root.figures.lanPeers ?? 0)) + " " + root.t("settings.lan_peers")) : "\u2014"
             tone: lanCard.running ? "success" : ""
         }
         VeltoSummaryLine {
@@ -81,7 +94,7 @@ SheetFrame {
                                          root.figures.lanBeacon ? root.t("settings.lan_disc_beacon") : "",
                                          (root.figures.lanManual ?? 0) > 0 ? root.t("settings.lan_disc_manual") : ""].filter(w => w !== "")
             label: root.t("settings.lan_discovery")
-            value: ways.length > 0 ? ways.join(" \u00B7 ") : root.t("settings.lan_discovery_none")
+            value: ways.length > 0 ? VeltoFormat.isolate(ways.join(" \u00B7 ")) : root.t("settings.lan_discovery_none")
             muted: ways.length === 0
         }
         VeltoSummaryLine {

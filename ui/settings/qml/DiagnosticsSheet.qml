@@ -13,6 +13,11 @@ SheetFrame {
     readonly property var figures: settings ? settings.figures : ({})
     readonly property int skew: Math.abs(figures.clockSkew ?? 0)
     readonly property var warnings: settings ? settings.diagnostics.slice(0, 15) : []
+    readonly property bool lanActive: figures.lanActive === true
+
+    // The figures are the core's as the sheet opens (the notifier reads them again whenever it
+    // changes and whenever the live stream comes or goes).
+    Component.onCompleted: if (settings) settings.refreshFigures()
 
     NoticeBanner {
         objectName: "diagnostics-no-floor"
@@ -25,28 +30,35 @@ SheetFrame {
     VeltoCard {
         width: parent.width
         spacing: 8
-        VeltoSummaryLine { width: parent.width; label: root.t("settings.version"); value: VeltoFormat.ltr(root.figures.version ?? "") }
-        VeltoSummaryLine { width: parent.width; label: root.t("settings.server"); value: VeltoFormat.ltr(root.figures.serverHost ?? "\u2014") }
-        VeltoSummaryLine { width: parent.width; label: root.t("settings.environment"); value: root.figures.environment ?? "" }
-        VeltoSummaryLine {
+        StatusLine { width: parent.width; figure: true; label: root.t("settings.version"); value: VeltoFormat.ltr(root.figures.version ?? "") }
+        StatusLine { objectName: "diagnostics-server"; width: parent.width; figure: true; label: root.t("settings.server"); value: VeltoFormat.ltr(root.figures.server ?? "\u2014") }
+        StatusLine { width: parent.width; figure: true; label: root.t("settings.environment"); value: VeltoFormat.ltr(root.figures.environment ?? "") }
+        StatusLine {
             objectName: "diagnostics-clock"
             width: parent.width
             label: root.t("settings.clock")
             tone: root.skew >= 5 ? "warning" : ""
+            // Counts with their words are isolated as a whole, so that they read in the screen's
+            // direction.
             value: root.skew === 0 ? root.t("settings.clock_ok")
-                                   : VeltoFormat.ltr(String(root.skew)) + " " + root.t("settings.minutes_off")
+                                   : VeltoFormat.isolate(VeltoFormat.ltr(String(root.skew)) + " " + root.t("settings.minutes_off"))
         }
-        VeltoSummaryLine {
+        StatusLine {
+            objectName: "diagnostics-realtime"
             width: parent.width
             label: root.t("settings.realtime")
+            tone: root.figures.realtime ? "success" : ""
             value: root.figures.realtime ? root.t("settings.realtime_on") : root.t("settings.realtime_off")
         }
-        VeltoSummaryLine {
+        StatusLine {
+            objectName: "diagnostics-lan"
             width: parent.width
             label: root.t("settings.lan")
-            value: root.figures.lanActive ? root.t("settings.lan_active") : root.t("settings.lan_offline")
+            tone: root.lanActive ? "success" : ""
+            value: root.lanActive ? VeltoFormat.isolate(VeltoFormat.ltr(String(root.figures.lanPeers ?? 0)) + " " + root.t("settings.lan_peers"))
+                                  : root.t("settings.lan_offline")
         }
-        VeltoSummaryLine {
+        StatusLine {
             objectName: "diagnostics-routing"
             readonly property var mode: root.settings ? root.settings.kitchenRouting : undefined
             visible: mode !== undefined
@@ -55,18 +67,28 @@ SheetFrame {
             value: mode !== undefined ? root.t("settings.routing_" + mode) : ""
             muted: mode === "off"
         }
-        VeltoSummaryLine {
+        StatusLine {
             objectName: "diagnostics-outbox"
             width: parent.width
-            label: root.t("sync.pending")
+            figure: true
+            label: root.t("settings.pending")
             value: VeltoFormat.ltr(String(root.settings ? root.settings.pendingOutbox : 0))
         }
     }
 
-    Column {
+    // The screen's orientation: the choice, the flip while landscape is in force, the size from
+    // which the tablet layout applies.
+    VeltoCard {
+        objectName: "diagnostics-orientation-card"
         width: parent.width
-        spacing: 8
-        VeltoSectionHeader { width: parent.width; title: root.t("settings.orientation") }
+        spacing: 12
+        Text {
+            width: parent.width
+            text: root.t("settings.orientation")
+            textFormat: Text.PlainText
+            font: VeltoType.body
+            color: Theme.textSecondary
+        }
         VeltoSegmented {
             objectName: "diagnostics-orientation"
             width: parent.width
@@ -100,14 +122,19 @@ SheetFrame {
             }
         }
         Row {
+            width: parent.width
             spacing: 8
             Text {
+                width: parent.width - minus.width - box.width - plus.width - 3 * parent.spacing
                 text: root.t("settings.tablet_threshold")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 anchors.verticalCenter: parent.verticalCenter
                 font: VeltoType.body
                 color: Theme.text
             }
             VeltoButton {
+                id: minus
                 objectName: "threshold-minus"
                 size: "compact"
                 variant: "secondary"
@@ -116,6 +143,7 @@ SheetFrame {
                 onClicked: OrientationController.setTabletThresholdInches(Math.max(5.0, OrientationController.tabletThresholdInches - 0.5))
             }
             Item {
+                id: box
                 objectName: "threshold-box"
                 width: 56
                 height: 40
@@ -128,6 +156,7 @@ SheetFrame {
                 }
             }
             VeltoButton {
+                id: plus
                 objectName: "threshold-plus"
                 size: "compact"
                 variant: "secondary"
@@ -170,7 +199,8 @@ SheetFrame {
                     Text {
                         width: parent.width
                         visible: text !== ""
-                        text: modelData.at ? VeltoFormat.ltr(modelData.at) : ""
+                        // The core's stamp as the core words it for screens.
+                        text: modelData.at ? VeltoFormat.ltr(root.settings ? root.settings.formatStamp(modelData.at) : modelData.at) : ""
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignLeft
                         font: VeltoType.num
@@ -178,6 +208,47 @@ SheetFrame {
                     }
                 }
             }
+        }
+    }
+
+    // One status line: the label at the leading side, the value at the trailing side in the
+    // figure style for numbers, addresses and names (`figure`), else in the body's, heavier; a long
+    // value wraps rather than squeezing its label.
+    component StatusLine: Item {
+        id: line
+        property string label
+        property string value
+        property string tone
+        property bool muted: false
+        property bool figure: false
+        readonly property color valueColor: muted ? Theme.textMuted
+                                                  : tone !== "" ? Theme.tones[tone] ?? Theme.tones.neutral : Theme.text
+        implicitHeight: Math.max(36, labelText.implicitHeight, valueText.implicitHeight + 8)
+        Text {
+            id: labelText
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - valueText.width - 16
+            text: line.label
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: VeltoType.body
+            color: Theme.textSecondary
+        }
+        Text {
+            id: valueText
+            objectName: "status-value"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, parent.width * 0.6)
+            text: line.value
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignRight
+            font.family: line.figure ? VeltoType.money.family : VeltoType.body.family
+            font.pixelSize: line.figure ? VeltoType.money.pixelSize : VeltoType.body.pixelSize
+            font.weight: line.figure ? VeltoType.money.weight : Font.DemiBold
+            color: line.valueColor
         }
     }
 }

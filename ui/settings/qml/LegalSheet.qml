@@ -28,6 +28,7 @@ SheetFrame {
                 VeltoListRow {
                     objectName: "legal-row-" + index
                     width: parent.width
+                    glyph: "note"
                     title: root.t(modelData.key)
                     subtitle: VeltoFormat.ltr(root.host + modelData.path)
                     tappable: true

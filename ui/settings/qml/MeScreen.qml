@@ -82,6 +82,7 @@ VeltoPageScaffold {
                     spacing: 8
                     // The amounts are the bills' subtotals (before service and tax), and say so.
                     VeltoSectionHeader {
+                        objectName: "me-bills-header"
                         width: parent.width
                         title: root.t("me.my_bills") + " \u00B7 " + VeltoFormat.ltr(String(root.bills ? root.bills.count : 0))
                         action: Component {
@@ -99,6 +100,7 @@ VeltoPageScaffold {
                         width: parent.width
                         flush: true
                         EmptyState {
+                            objectName: "me-bills-empty"
                             visible: !root.bills || root.bills.count === 0
                             width: parent.width
                             glyph: "receipt"

@@ -29,12 +29,16 @@ Item {
     readonly property int fnKitchenRouting: 150
     readonly property int fnCurrentSession: 98
     readonly property int fnOwnOpenTill: 205
+    readonly property int fnRealtimeSubscribed: 141
+    readonly property int fnListOpenTickets: 172
 
     Component { id: signalSpy; SignalSpy {} }
     Component { id: shellC; VeltoShell { width: 900; height: 1400 } }
     Component { id: settingsC; SettingsNotifier {} }
     Component { id: syncC; SyncNotifier {} }
     Component { id: settingsScreenC; SettingsScreen { width: 900; height: 1400 } }
+    Component { id: meScreenC; MeScreen { width: 900; height: 1400 } }
+    Component { id: billsC; MeBillsNotifier {} }
     Component { id: printerC; PrinterSheet { width: 600; height: 1200 } }
     Component { id: deviceC; DeviceSheet { width: 600; height: 900 } }
     Component { id: diagnosticsC; DiagnosticsSheet { width: 600; height: 1400 } }
@@ -45,6 +49,16 @@ Item {
     Component { id: shareBarC; ShareBar { width: 300; label: "Cash"; value: "10" } }
     Component { id: hourBarsC; HourBars { width: 240; height: 128 } }
     Component { id: profileC; ProfileCard { width: 600 } }
+    // The scope's display choices as the section uses them: the sell layout and its setter.
+    Component {
+        id: choicesC
+        QtObject {
+            property QtObject sellLayout: QtObject {
+                property string layout: "standard"
+                function set(name) { layout = name }
+            }
+        }
+    }
     Component { id: preferenceC; Preference { label: "settings.theme"; Rectangle { width: 100; height: 40 } } }
 
     TestCase {
@@ -215,6 +229,71 @@ Item {
                 compare(label.x + label.width, rtl ? 600 : 600 * 0.45 - 12, code)
             }
             VeltoLocale.set("en")
+        }
+
+        // Two options, exactly one selected (its radio filled, reported checked); a tap chooses, and
+        // the fast layout brings its hint. The previews differ by their tiles.
+        function test_the_sell_layout_options_choose_and_show_the_hint() {
+            const choices = createTemporaryObject(choicesC, root)
+            const section = createTemporaryObject(sellLayoutC, shell.page, { choices: choices })
+            const standard = find(section, "sell-layout-standard"), fast = find(section, "sell-layout-fast")
+            compare(find(section, "sell-layout-body").text, "settings.sell_layout_body")
+            compare(find(standard, "sell-layout-grid").children.length - 1, 12)
+            compare(find(fast, "sell-layout-grid").children.length - 1, 6)
+            compare(standard.height, fast.height)
+            for (const [tap, chosen] of [[fast, "fast"], [standard, "standard"]]) {
+                mouseClick(tap)
+                compare(choices.sellLayout.layout, chosen)
+                compare(find(standard, "sell-layout-radio").filled, chosen === "standard")
+                compare(find(fast, "sell-layout-radio").filled, chosen === "fast")
+                compare(standard.Accessible.checked, chosen === "standard")
+                compare(fast.Accessible.checked, chosen === "fast")
+                compare(find(section, "sell-layout-hint").visible, chosen === "fast")
+            }
+            compare(fast.Accessible.name, "settings.sell_layout_fast")
+        }
+
+        // A waiter's own bills: only those the signed-in name opened (letter case counts), titled by
+        // guest, label or id, with the highest round first in the detail; ready outranks queued. No
+        // bills: the figure 0, no caption, the empty state. A failed read keeps the bills shown.
+        function test_the_me_page_lists_the_waiters_own_bills() {
+            scripted.replyTo(fnCurrentSession, scripted.session("Sara Adel"))
+            scripted.replyTo(fnListOpenTickets, scripted.openTickets([
+                { id: "b1", customerName: "Nour", ticketRef: "T-1", openedByName: "Sara Adel", subtotal: 4500,
+                  items: [{ roundNumber: 1 }, { roundNumber: 3 }] },
+                { id: "b2", openedByName: "sara adel", subtotal: 100 },
+                { id: "b3", ticketRef: "T-3", openedByName: "Sara Adel", ready: true, unsynced: true, items: [{ roundNumber: 0 }] },
+                { id: "b4", openedByName: "Sara Adel", unsynced: true },
+                { id: "b5", openedByName: "Sara Adel" }]))
+            const settings = newSettings()
+            const sync = createTemporaryObject(syncC, root, { shared: shared })
+            const bills = createTemporaryObject(billsC, root, { shared: shared })
+            const page = createTemporaryObject(meScreenC, shell.page, { settings: settings, sync: sync, bills: bills, shared: shared })
+            tryCompare(bills, "count", 4)
+            tryVerify(() => find(page, "me-bill-3") !== null)
+            const rows = [0, 1, 2, 3].map(i => find(page, "me-bill-" + i))
+            compare(rows.map(r => r.title), ["Nour", "T-3", "b4", "b5"])
+            verify(rows[0].subtitle.indexOf("tables.round \u20663\u2069 \u00B7 ") === 0, rows[0].subtitle)
+            verify(rows[1].subtitle.indexOf("tables.round") < 0, rows[1].subtitle)
+            verify(rows[0].value.indexOf("EGP") >= 0, rows[0].value)
+            compare(rows[1].status.label, "notif.ready")
+            compare(rows[1].tone, "success")
+            compare(rows[2].status.label, "waiter.queued")
+            compare(rows[2].status.tone, "warning")
+            compare(rows[3].status, undefined)
+            verify(find(page, "me-bills-caption").visible)
+            verify(!find(page, "me-bills-empty").visible)
+            scripted.replyTo(fnListOpenTickets, scripted.failed(0, "no store"))
+            bills.load()
+            settle()
+            compare(bills.count, 4)
+
+            scripted.replyTo(fnListOpenTickets, scripted.openTickets([]))
+            bills.load()
+            tryCompare(bills, "count", 0)
+            compare(find(page, "me-bills-header").title, "me.my_bills \u00B7 \u20660\u2069")
+            verify(!find(page, "me-bills-caption").visible)
+            verify(find(page, "me-bills-empty").visible)
         }
 
         // Who is signed in: the session's name and its first letter, the role and branch under it;
@@ -403,12 +482,50 @@ Item {
             }
         }
 
+        // A sign-out refused while the own till is open shows on the device sheet as a warning.
+        function test_the_device_sheet_shows_a_refused_sign_out() {
+            const settings = newSettings()
+            const sheet = createTemporaryObject(deviceC, shell.page, { settings: settings })
+            verify(!find(sheet, "device-error").visible)
+            settings.hasOwnOpenTill = true
+            settings.signOut()
+            tryCompare(find(sheet, "device-error"), "visible", true)
+            compare(find(sheet, "device-error").text, "settings.sign_out_shift_open")
+            settings.hasOwnOpenTill = false
+        }
+
         function test_the_device_sheet_asks_for_a_reconfiguration() {
             const settings = newSettings()
             const sheet = createTemporaryObject(deviceC, shell.page, { settings: settings })
             const asked = signalSpy.createObject(sheet, { target: sheet, signalName: "reconfigure" })
             mouseClick(find(sheet, "device-reconfigure"))
             compare(asked.count, 1)
+        }
+
+        // The status lines as the sheet opens: the live stream and the LAN in the success tone while
+        // up (the LAN with its peers), the unsent count by its label; the orientation in its card.
+        function test_diagnostics_lines_read_as_the_sheet_opens() {
+            scripted.replyTo(fnPendingOutbox, scripted.okU32(4))
+            const settings = newSettings()
+            settings.load()
+            tryCompare(settings, "pendingOutbox", 4)
+            for (const [up, lan, lanTone, live, liveTone] of [
+                     [true, "\u2068\u20663\u2069 settings.lan_peers\u2069", "success", "settings.realtime_on", "success"],
+                     [false, "settings.lan_offline", "", "settings.realtime_off", ""]]) {
+                // Changed behind the notifier's back: the sheet reads them as it opens.
+                scripted.replyTo(fnLanActive, scripted.okBool(up))
+                scripted.replyTo(fnLanPeerCount, scripted.okU32(3))
+                scripted.replyTo(fnRealtimeSubscribed, scripted.okBool(up))
+                const sheet = createTemporaryObject(diagnosticsC, shell.page, { settings: settings })
+                compare(find(sheet, "diagnostics-lan").value, lan, String(up))
+                compare(find(sheet, "diagnostics-lan").tone, lanTone, String(up))
+                compare(find(sheet, "diagnostics-realtime").value, live, String(up))
+                compare(find(sheet, "diagnostics-realtime").tone, liveTone, String(up))
+                compare(find(sheet, "diagnostics-outbox").label, "settings.pending")
+                compare(find(sheet, "diagnostics-outbox").value, "\u20664\u2069")
+                verify(find(sheet, "diagnostics-orientation-card") !== null)
+                sheet.destroy()
+            }
         }
 
         function test_the_kitchen_routing_line_shows_a_known_mode_muted_when_off() {
