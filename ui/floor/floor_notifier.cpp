@@ -17,13 +17,13 @@ namespace api = core_bridge::api;
 using core_bridge::Reply;
 using core_bridge::Unit;
 using core_bridge::VeltoError;
+using order::failure_of;
 using order::finish;
 using order::Join;
-using order::failure_of;
 using order::when;
 
 namespace {
-std::optional<QString> table_of(const QList<core_bridge::TicketView>& tickets, const QString& ticket_id) {
+std::optional<QString> table_of_ticket(const QList<core_bridge::TicketView>& tickets, const QString& ticket_id) {
   for (const core_bridge::TicketView& t : tickets) {
     if (t.id == ticket_id) return t.table_id;
   }
@@ -97,9 +97,9 @@ void FloorNotifier::swap_tables(const QString& first, const QString& second, std
        [this, first, second, done = std::move(done)](Reply<Unit> r) {
          const std::optional<VeltoError> error = failure_of(r);
          if (error) {
-           order_->show_toast(order_->tr(QStringLiteral("tables.move_failed")) + QStringLiteral(" · ") +
-                                  order_->error_text(*error),
-                              QStringLiteral("xmark.circle"), QStringLiteral("danger"));
+           order_->show_toast(
+               order_->tr(QStringLiteral("tables.move_failed")) + QStringLiteral(" · ") + order_->error_text(*error),
+               QStringLiteral("xmark.circle"), QStringLiteral("danger"));
          } else {
            facts()->swap_pending_covers(first, second);
          }
@@ -124,14 +124,15 @@ void FloorNotifier::mirror_if_last(const std::optional<QString>& table_id, const
   for (const core_bridge::TicketView& t : facts()->open_tickets()) {
     if (t.id != ticket_id && t.table_id == table_id) return finish(done);
   }
-  when(api::mirror_table_status(order_->core(), *table_id, status), this, [this, done = std::move(done)](Reply<Unit> r) {
-    if (auto error = failure_of(r)) order_->report(*error);
-    finish(done);
-  });
+  when(api::mirror_table_status(order_->core(), *table_id, status), this,
+       [this, done = std::move(done)](Reply<Unit> r) {
+         if (auto error = failure_of(r)) order_->report(*error);
+         finish(done);
+       });
 }
 
 void FloorNotifier::after_bill_charged(const QString& ticket_id, Done done) {
-  mirror_if_last(table_of(facts()->open_tickets(), ticket_id), ticket_id, QStringLiteral("dirty"),
+  mirror_if_last(table_of_ticket(facts()->open_tickets(), ticket_id), ticket_id, QStringLiteral("dirty"),
                  [this, done = std::move(done)] {
                    Join all(while_alive([this, done] {
                      emit order_->shellRefreshRequested();
@@ -145,7 +146,7 @@ void FloorNotifier::after_bill_charged(const QString& ticket_id, Done done) {
 }
 
 void FloorNotifier::void_ticket(const QString& ticket_id, const std::optional<QString>& reason, Done done) {
-  const std::optional<QString> table = table_of(facts()->open_tickets(), ticket_id);
+  const std::optional<QString> table = table_of_ticket(facts()->open_tickets(), ticket_id);
   when(api::void_ticket(order_->core(), ticket_id, reason), this,
        [this, ticket_id, table, done = std::move(done)](Reply<bool> r) {
          if (auto error = failure_of(r)) {

@@ -17,9 +17,9 @@ using namespace ::velto::ui::order::testing;
 using core_bridge::VeltoError;
 using order::CartNotifier;
 
-const QSet<int> kReloads{fn::list_drafts,       fn::floor_layout,        fn::list_transfer_queue,
-                         fn::list_arrivals,     fn::list_open_tickets,   fn::cart_clear,
-                         fn::cart_lines,        fn::mirror_table_status, fn::list_till_orders};
+const QSet<int> kReloads{fn::list_drafts,   fn::floor_layout,        fn::list_transfer_queue,
+                         fn::list_arrivals, fn::list_open_tickets,   fn::cart_clear,
+                         fn::cart_lines,    fn::mirror_table_status, fn::list_till_orders};
 
 QStringList sorted(QStringList l) {
   l.sort();
@@ -37,7 +37,7 @@ class FloorNotifierTest : public OrderTest {
 TEST_F(FloorNotifierTest, EachActRereadsWhatItMayHaveChanged) {
   struct Case {
     const char* name;
-    int call;       // the act's core call
+    int call;  // the act's core call
     bool refused;
     std::function<void(FloorNotifier&)> act;
     QStringList reads;  // sorted
@@ -60,18 +60,31 @@ TEST_F(FloorNotifierTest, EachActRereadsWhatItMayHaveChanged) {
        sorted(tickets_floor + QStringList{QStringLiteral("list_drafts")})},
       {"void (takeaway)", fn::void_ticket, false,
        [](FloorNotifier& o) { o.void_ticket(QStringLiteral("away"), std::nullopt); }, tickets_floor},
-      {"void refused", fn::void_ticket, true,
-       [](FloorNotifier& o) { o.void_ticket(QStringLiteral("away"), std::nullopt); }, {}},
-      {"void a line", fn::void_ticket_line, false,
+      {"void refused",
+       fn::void_ticket,
+       true,
+       [](FloorNotifier& o) { o.void_ticket(QStringLiteral("away"), std::nullopt); },
+       {}},
+      {"void a line",
+       fn::void_ticket_line,
+       false,
        [](FloorNotifier& o) { o.void_ticket_line(QStringLiteral("away"), QStringLiteral("l1"), std::nullopt); },
        {QStringLiteral("list_open_tickets")}},
-      {"void a line refused", fn::void_ticket_line, true,
-       [](FloorNotifier& o) { o.void_ticket_line(QStringLiteral("away"), QStringLiteral("l1"), std::nullopt); }, {}},
-      {"bill customer", fn::set_ticket_customer, false,
+      {"void a line refused",
+       fn::void_ticket_line,
+       true,
+       [](FloorNotifier& o) { o.void_ticket_line(QStringLiteral("away"), QStringLiteral("l1"), std::nullopt); },
+       {}},
+      {"bill customer",
+       fn::set_ticket_customer,
+       false,
        [](FloorNotifier& o) { o.set_bill_customer(QStringLiteral("away"), QStringLiteral("c1")); },
        {QStringLiteral("list_open_tickets")}},
-      {"bill customer refused", fn::set_ticket_customer, true,
-       [](FloorNotifier& o) { o.set_bill_customer(QStringLiteral("away"), QStringLiteral("c1")); }, {}},
+      {"bill customer refused",
+       fn::set_ticket_customer,
+       true,
+       [](FloorNotifier& o) { o.set_bill_customer(QStringLiteral("away"), QStringLiteral("c1")); },
+       {}},
       {"bill charged (takeaway)", 0, false, [](FloorNotifier& o) { o.after_bill_charged(QStringLiteral("away")); },
        sorted(tickets_floor + QStringList{QStringLiteral("list_till_orders")})},
   };
@@ -120,9 +133,9 @@ TEST_F(FloorNotifierTest, ATablesStatusIsMirroredOnlyWhenNoOtherBillStaysOnIt) {
       {"charge the only bill", true, QStringLiteral("c"), QStringLiteral("dirty")},
       {"charge a takeaway bill", true, QStringLiteral("away"), std::nullopt},
   };
-  scripted.answer(fn::list_open_tickets,
-                  QList<core_bridge::TicketView>{ticket_of("a", QStringLiteral("t1")), ticket_of("b", QStringLiteral("t1")),
-                                                 ticket_of("c", QStringLiteral("t2")), ticket_of("away", std::nullopt)});
+  scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{
+                                             ticket_of("a", QStringLiteral("t1")), ticket_of("b", QStringLiteral("t1")),
+                                             ticket_of("c", QStringLiteral("t2")), ticket_of("away", std::nullopt)});
   scripted.answer(fn::void_ticket, true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
