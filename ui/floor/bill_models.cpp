@@ -4,6 +4,7 @@
 #include "design_system/format.h"
 #include "design_system/texts.h"
 #include "floor/bill_rules.h"
+#include "floor/floor_notifier.h"
 #include "order/order_calls.h"
 
 namespace velto::ui::floor {
@@ -85,7 +86,7 @@ void BillWatch::watch(order::OrderNotifier* order, std::function<void()> redraw)
   links_.append(connect(Texts::instance(), &Texts::revisionChanged, this, [this] { redraw_(); }));
   if (frame::SharedState* shared = order->shared()) {
     links_.append(connect(shared->ticks()->ticket(), &frame::TickNotifier::changed, this, [this] {
-      if (order_) order_->load_open_tickets();
+      if (order_) order_->facts()->load_open_tickets();
     }));
   }
   timers_ = order->timers();
@@ -121,7 +122,7 @@ void BillModel::set_ticket_id(const QString& id) {
 }
 
 bool BillModel::loading() const {
-  return !ticket_ && order() && order()->open_tickets().isEmpty() && order()->is_loading_catalog();
+  return !ticket_ && order() && order()->facts()->open_tickets().isEmpty() && order()->is_loading_catalog();
 }
 
 QString BillModel::title() const {
@@ -137,14 +138,14 @@ void BillModel::read() {
   const bool had = ticket_.has_value();
   ticket_.reset();
   if (order::OrderNotifier* o = order()) {
-    for (const auto& t : o->open_tickets()) {
+    for (const auto& t : o->facts()->open_tickets()) {
       if (t.id == ticket_id_) {
         ticket_ = t;
         break;
       }
     }
   }
-  label_ = ticket_ && order() ? table_label_of(order()->floor_layout(), ticket_->table_id) : std::nullopt;
+  label_ = ticket_ && order() ? table_label_of(order()->facts()->floor_layout(), ticket_->table_id) : std::nullopt;
   subtitle_.clear();
   rounds_.clear();
   totals_.clear();
@@ -193,7 +194,7 @@ void BillModel::start() {
   order::OrderNotifier* o = order();
   if (!o) return;
   o->ensure_init([o = QPointer<order::OrderNotifier>(o)] {
-    if (o) o->load_open_tickets();
+    if (o) o->facts()->load_open_tickets();
   });
 }
 
@@ -209,21 +210,21 @@ void BillModel::charged(const QVariant& outcome) {
   // Settled here: the ticket leaves the open ones because of this charge, which is no news to
   // warn of ("bill.gone" is for a bill settled or voided elsewhere).
   gone_said_ = true;
-  order()->after_bill_charged(ticket_id_, [self = QPointer<BillModel>(this)] {
+  FloorNotifier::of(order())->after_bill_charged(ticket_id_, [self = QPointer<BillModel>(this)] {
     if (self) emit self->closeRequested();
   });
 }
 
 void BillModel::voidBill(const QVariant& reason) {
   if (!order()) return;
-  order()->void_ticket(ticket_id_, text_of(reason), [self = QPointer<BillModel>(this)] {
+  FloorNotifier::of(order())->void_ticket(ticket_id_, text_of(reason), [self = QPointer<BillModel>(this)] {
     if (self) emit self->closeRequested();
   });
 }
 
 void BillModel::voidLine(const QString& line_id, const QVariant& reason) {
   if (!order()) return;
-  order()->void_ticket_line(ticket_id_, line_id, text_of(reason));
+  FloorNotifier::of(order())->void_ticket_line(ticket_id_, line_id, text_of(reason));
 }
 
 void BillModel::beginTakeawayRound() {
@@ -249,7 +250,7 @@ void BillModel::endTakeawayRound() {
 }
 
 void BillModel::setCustomer(const QVariant& customer_id) {
-  if (order()) order()->set_bill_customer(ticket_id_, text_of(customer_id));
+  if (order()) FloorNotifier::of(order())->set_bill_customer(ticket_id_, text_of(customer_id));
 }
 
 QVariant BillModel::voidReasonFor(const QString& reason_key, const QString& note) const {
@@ -279,16 +280,16 @@ void BillsModel::start() {
   order::OrderNotifier* o = order();
   if (!o) return;
   o->ensure_init([o = QPointer<order::OrderNotifier>(o)] {
-    if (o) o->load_open_tickets();
+    if (o) o->facts()->load_open_tickets();
   });
 }
 
 void BillsModel::reload() {
-  if (order()) order()->load_open_tickets();
+  if (order()) order()->facts()->load_open_tickets();
 }
 
 QVariantMap BillsModel::row_of(const cb::TicketView& t) const {
-  const std::optional<QString> label = table_label_of(order()->floor_layout(), t.table_id);
+  const std::optional<QString> label = table_label_of(order()->facts()->floor_layout(), t.table_id);
   QStringList detail;
   const QString since = elapsed_since(t.opened_at, order()->now_utc());
   if (!since.isEmpty()) detail.append(since);
@@ -309,7 +310,7 @@ void BillsModel::read() {
   mine_.clear();
   others_.clear();
   if (order()) {
-    const BillGroups groups = bill_groups(order()->open_tickets(), order()->display_name());
+    const BillGroups groups = bill_groups(order()->facts()->open_tickets(), order()->display_name());
     for (const auto& t : groups.mine) mine_.append(row_of(t));
     for (const auto& t : groups.others) others_.append(row_of(t));
   }
@@ -448,7 +449,7 @@ void TableClearPrompt::afterCartCharge(const QVariant& outcome, const QVariant& 
   const std::optional<QString> card_table = text_of(outcome.toMap().value(QStringLiteral("tableId")));
   if (card_table && !card_table->isEmpty()) return;
   // The floor's label names the table; a table not on the loaded floor is asked generically.
-  const std::optional<QString> label = order_ ? table_label_of(order_->floor_layout(), *table) : std::nullopt;
+  const std::optional<QString> label = order_ ? table_label_of(order_->facts()->floor_layout(), *table) : std::nullopt;
   offer(*table, label ? QVariant(*label) : QVariant());
 }
 
@@ -457,7 +458,7 @@ void TableClearPrompt::answer(bool clear_now) {
   const QString table = *std::exchange(table_, std::nullopt);
   label_.reset();
   emit changed();
-  if (clear_now && order_) order_->clear_table(table);
+  if (clear_now && order_) FloorNotifier::of(order_)->clear_table(table);
 }
 
 }  // namespace velto::ui::floor

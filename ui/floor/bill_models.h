@@ -1,9 +1,11 @@
 // The bill pages' models over the scope's order notifier: one open bill (BillModel), the waiter's
 // open bills (BillsModel), a table's history (TableHistoryModel) and the one clear-table prompt of
-// the signed-in frame (TableClearPrompt). They keep no copy of a ticket: each change of the order
-// notifier's state is read again, so a reload of the open tickets redraws the page.
+// the signed-in frame (TableClearPrompt). They keep no copy of a ticket: the open tickets are the
+// scope's facts, read again on each change of the order notifier's state, so a reload of the open
+// tickets redraws the page. The acts on bills and tables go through the scope's `FloorNotifier`;
+// the walk-in cart's are the order notifier's.
 //
-// | model             | reads                                   | acts (through OrderNotifier)        |
+// | model             | reads                                   | acts                                |
 // |-------------------|-----------------------------------------|-------------------------------------|
 // | BillModel         | the ticket of `ticketId` in the tickets | void_ticket, void_ticket_line,      |
 // |                   | it is gone: `gone` once, "bill.gone"    | after_bill_charged, the walk-in     |

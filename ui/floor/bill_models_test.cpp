@@ -52,12 +52,12 @@ class BillModelsTest : public order::testing::OrderTest {
     scripted.answer(fn::list_arrivals, QList<cb::BookingView>{});
     scripted.reply_to(fn::mirror_table_status, ::velto::ui::testing::ok());
     scripted.reply_to(fn::clear_table, ::velto::ui::testing::ok());
-    order->load_floor();
+    order->facts()->load_floor();
     settle();
   }
   void show_tickets(const QList<cb::TicketView>& tickets) {
     scripted.answer(fn::list_open_tickets, tickets);
-    order->load_open_tickets();
+    order->facts()->load_open_tickets();
     settle();
   }
   cb::TicketView table_bill() const {

@@ -110,8 +110,8 @@ TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOneAndItsVoidFreesTheTable
   BillModel bill;
   bill.set_order(&order);
   bill.set_ticket_id(fired->value().ticket_id);
-  order.load_floor();
-  order.load_open_tickets();
+  order.facts()->load_floor();
+  order.facts()->load_open_tickets();
   ASSERT_TRUE(settle_until([&] { return bill.found() && bill.has_table_label(); })) << "the bill is open on T2";
   EXPECT_EQ(bill.title(), QStringLiteral("T2"));
   ASSERT_EQ(bill.rounds().size(), 1);

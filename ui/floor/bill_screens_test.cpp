@@ -236,10 +236,10 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
         order.set_timers(&timers);
         order.set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(12, 10), Qt::UTC); });
         order.ensure_init();
-        order.load_floor();
-        order.load_open_tickets();
+        order.facts()->load_floor();
+        order.facts()->load_open_tickets();
         // The loads hop through the core's threads: wait until they answered.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return order.floor_layout().has_value() && !order.open_tickets().isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return order.facts()->floor_layout().has_value() && !order.facts()->open_tickets().isEmpty(); }, 10000));
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);

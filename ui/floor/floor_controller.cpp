@@ -194,14 +194,20 @@ FloorController::FloorController(QObject* parent)
 
 void FloorController::set_order(order::OrderNotifier* order) {
   if (order_ == order) return;
-  for (auto* link : {&order_link_, &floor_tick_link_, &ticket_tick_link_}) disconnect(*link);
+  for (auto* link : {&order_link_, &facts_link_, &floor_tick_link_, &ticket_tick_link_}) disconnect(*link);
   if (order_ && clock_timer_) order_->timers()->cancel(clock_timer_);
   clock_timer_ = 0;
   order_ = order;
   emit orderChanged();
   if (!order_) return;
   // Built again when the floor or its bills changed, not on every other change of the order state.
-  order_link_ = connect(order_, &order::OrderNotifier::floorChanged, this, [this] { rebuild(); });
+  // The facts in force are the order notifier's: followed anew when its shared state changes.
+  const auto follow_facts = [this] {
+    disconnect(facts_link_);
+    facts_link_ = connect(order_->facts(), &frame::ScopeFacts::floorChanged, this, [this] { rebuild(); });
+  };
+  follow_facts();
+  order_link_ = connect(order_, &order::OrderNotifier::sharedChanged, this, follow_facts);
   if (frame::SharedState* shared = order_->shared()) {
     floor_tick_link_ = connect(shared->ticks()->floor(), &frame::TickNotifier::changed, this, [this] { on_floor_tick(); });
     ticket_tick_link_ =
@@ -266,17 +272,17 @@ void FloorController::select_table(const QString& id) {
 }
 
 bool FloorController::has_tables() const {
-  return order_ && order_->floor_layout() && !order_->floor_layout()->tables.isEmpty();
+  return order_ && order_->facts()->floor_layout() && !order_->facts()->floor_layout()->tables.isEmpty();
 }
 
-int FloorController::arrivals_count() const { return order_ ? static_cast<int>(order_->arrivals().size()) : 0; }
-int FloorController::waitlist_count() const { return order_ ? static_cast<int>(order_->transfer_queue().size()) : 0; }
+int FloorController::arrivals_count() const { return order_ ? static_cast<int>(order_->facts()->arrivals().size()) : 0; }
+int FloorController::waitlist_count() const { return order_ ? static_cast<int>(order_->facts()->transfer_queue().size()) : 0; }
 
 QString FloorController::tr(const QString& key) const { return Texts::instance()->tr(key); }
 
 QVariant FloorController::ticketOf(const QString& ticket_id) const {
   if (order_)
-    for (const TicketView& t : order_->open_tickets())
+    for (const TicketView& t : order_->facts()->open_tickets())
       if (t.id == ticket_id) return QVariant::fromValue(t);
   return {};
 }
@@ -286,8 +292,8 @@ void FloorController::toast(const QString& key, const QString& glyph, const QStr
 }
 
 const FloorTableStateView* FloorController::table_of(const QString& id) const {
-  if (!order_ || !order_->floor_layout()) return nullptr;
-  for (const FloorTableStateView& t : order_->floor_layout()->tables)
+  if (!order_ || !order_->facts()->floor_layout()) return nullptr;
+  for (const FloorTableStateView& t : order_->facts()->floor_layout()->tables)
     if (t.id == id) return &t;
   return nullptr;
 }
@@ -323,7 +329,7 @@ TableItem FloorController::item_of(const FloorRow& row) const {
     item.covers = bill->guest_count.value_or(0);
   }
   if (item.covers <= 0) item.covers = t.party_size.value_or(0);
-  if (item.covers <= 0 && order_) item.covers = order_->pending_covers().value(t.id, 0);
+  if (item.covers <= 0 && order_) item.covers = order_->facts()->pending_covers().value(t.id, 0);
   if (!is_occupied(row.urgency)) item.covers = 0;
   item.held = t.held_order_id.has_value();
   item.locked = t.claimed_elsewhere;
@@ -372,8 +378,8 @@ TableItem FloorController::item_of(const FloorRow& row) const {
 void FloorController::rebuild() {
   if (!order_) return;
   now_ = frame::instant_of(order_->now_utc());
-  live_ = live_tickets_by_table(order_->open_tickets());
-  const auto& layout = order_->floor_layout();
+  live_ = live_tickets_by_table(order_->facts()->open_tickets());
+  const auto& layout = order_->facts()->floor_layout();
   const QList<core_bridge::FloorSectionInfo> sections = layout ? layout->sections : QList<core_bridge::FloorSectionInfo>{};
   const QList<FloorTableStateView> tables = layout ? layout->tables : QList<FloorTableStateView>{};
   QSet<QString> section_ids;
@@ -521,11 +527,11 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
   for (auto it = names.begin(); it != names.end(); ++it)
     map.insert(QString::fromLatin1(it.value()), one.data(one.index(0), it.key()));
   QString section_name;
-  if (order_ && order_->floor_layout())
-    for (const auto& s : order_->floor_layout()->sections)
+  if (order_ && order_->facts()->floor_layout())
+    for (const auto& s : order_->facts()->floor_layout()->sections)
       if (table->section_id == s.id) section_name = s.name;
   map.insert(QStringLiteral("sectionName"), section_name);
-  map.insert(QStringLiteral("pendingCovers"), order_ ? order_->pending_covers().value(table->id, 0) : 0);
+  map.insert(QStringLiteral("pendingCovers"), order_ ? order_->facts()->pending_covers().value(table->id, 0) : 0);
   map.insert(QStringLiteral("defaultCovers"), std::clamp(table->seats, 1, 20));
   map.insert(QStringLiteral("walkIn"), walk_in);
 
@@ -547,7 +553,7 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
     const auto f = api::format_time(order_->core(), *row.table.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
     if (f.ok()) booking_time = ltr(f.value());
   }
-  QStringList detail = inspector_detail_parts(row.table, bill, state, order_ ? order_->pending_covers().value(table->id, 0) : 0,
+  QStringList detail = inspector_detail_parts(row.table, bill, state, order_ ? order_->facts()->pending_covers().value(table->id, 0) : 0,
                                               tr(QStringLiteral("tables.guests")), tr(QStringLiteral("tables.seats")),
                                               booking_time);
   if (bill && bill->ticket_ref && !bill->ticket_ref->isEmpty()) detail.last() = ltr(detail.last());
@@ -571,7 +577,7 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
   map.insert(QStringLiteral("rounds"), rounds);
   const bool can_charge = bill != nullptr && teller_;
   QVariantList controls;
-  for (const InspectorControl& c : inspector_controls(state, order_ && !order_->arrivals().isEmpty(), can_charge, teller_)) {
+  for (const InspectorControl& c : inspector_controls(state, order_ && !order_->facts()->arrivals().isEmpty(), can_charge, teller_)) {
     controls.append(QVariantMap{{QStringLiteral("action"), c.action},
                                 {QStringLiteral("name"), c.take_order ? QStringLiteral("seatAndOrder") : c.action},
                                 {QStringLiteral("key"), c.key},
@@ -588,7 +594,7 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
 QVariantList FloorController::arrivals() const {
   QVariantList out;
   if (!order_) return out;
-  for (const auto& b : order_->arrivals()) {
+  for (const auto& b : order_->facts()->arrivals()) {
     QString time;
     if (!b.starts_at.isEmpty()) {
       const auto f = api::format_time(order_->core(), b.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
@@ -607,7 +613,7 @@ QVariantList FloorController::arrivals() const {
 QVariantList FloorController::waitlist() const {
   QVariantList out;
   if (!order_) return out;
-  for (const auto& t : order_->transfer_queue()) {
+  for (const auto& t : order_->facts()->transfer_queue()) {
     QString detail;
     if (t.target_table_label) detail = *t.target_table_label;
     else if (t.target_section_name) detail = tr(QStringLiteral("tables.wish_any")) + u' ' + *t.target_section_name;
@@ -658,9 +664,9 @@ void FloorController::tap(const QString& table_id) {
 void FloorController::with_live_bill(const QString& table_id, std::function<void(const TicketView&)> then) {
   if (const TicketView* bill = live_on(table_id)) return then(*bill);
   QPointer<FloorController> self(this);
-  order_->load_open_tickets([self, table_id, then] {
+  order_->facts()->load_open_tickets([self, table_id, then] {
     if (!self) return;
-    const auto live = live_tickets_by_table(self->order_->open_tickets());
+    const auto live = live_tickets_by_table(self->order_->facts()->open_tickets());
     const auto it = live.constFind(table_id);
     if (it == live.constEnd()) {
       self->toast(QStringLiteral("floor.no_bill_yet"), QStringLiteral("doc.text"), QStringLiteral("neutral"));
@@ -680,7 +686,7 @@ void FloorController::perform(const QString& action_text, const QString& table_i
   switch (*action) {
     case FloorAction::seat: {
       if (walk_in_ == table_id) walk_in_.clear();
-      order_->seat_table(table_id, covers > 0 ? covers : table.seats, [self, table_id, take_order] {
+      acts()->seat_table(table_id, covers > 0 ? covers : table.seats, [self, table_id, take_order] {
         if (self && take_order) emit self->orderRequested(table_id);
       });
       return;
@@ -704,16 +710,16 @@ void FloorController::perform(const QString& action_text, const QString& table_i
     case FloorAction::unseat:
       emit unseatAsked(table_id, tr(QStringLiteral("floor.unseat")) + QStringLiteral(" · ") + table.label);
       return;
-    case FloorAction::cleared: order_->clear_table(table_id); return;
+    case FloorAction::cleared: acts()->clear_table(table_id); return;
     case FloorAction::seatBooking:
       if (table.booking_id && table_is_reserved(table, now_)) {
         const int party = table.booking_party_size.value_or(0);
-        if (party > 0) order_->set_pending_covers(table_id, party);
+        if (party > 0) order_->facts()->set_pending_covers(table_id, party);
         when(api::seat_booking(order_->core(), *table.booking_id, table_id), this, [self](Reply<Unit> r) {
           if (!self || !self->order_) return;
           if (auto error = failure_of(r)) self->order_->fail(*error);
           else self->toast(QStringLiteral("tables.booking_seated"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
-          self->order_->load_floor();
+          self->order_->facts()->load_floor();
         });
       } else {
         emit arrivalsRequested(table_id, table.label);
@@ -739,18 +745,18 @@ void FloorController::perform(const QString& action_text, const QString& table_i
 }
 
 void FloorController::confirmUnseat(const QString& table_id) {
-  if (order_) order_->unseat_table(table_id);
+  if (order_) acts()->unseat_table(table_id);
 }
 
 void FloorController::voidTicket(const QString& ticket_id, const QVariant& reason) {
   if (!order_ || ticket_id.isEmpty()) return;
   const QString text = reason.isValid() && !reason.isNull() ? reason.toString() : QString();
-  order_->void_ticket(ticket_id, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+  acts()->void_ticket(ticket_id, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
 }
 
 void FloorController::showTableOf(const QString& ticket_id) {
   if (!order_) return;
-  for (const TicketView& t : order_->open_tickets()) {
+  for (const TicketView& t : order_->facts()->open_tickets()) {
     if (t.id != ticket_id || !t.table_id) continue;
     if (table_of(*t.table_id)) tap(*t.table_id);
     return;
@@ -760,10 +766,10 @@ void FloorController::showTableOf(const QString& ticket_id) {
 void FloorController::seatArrival(const QString& booking_id, const QString& table_id) {
   if (!order_) return;
   std::optional<QString> at;
-  for (const auto& b : order_->arrivals()) {
+  for (const auto& b : order_->facts()->arrivals()) {
     if (b.id != booking_id) continue;
     if (!table_id.isEmpty()) {
-      if (b.party_size > 0) order_->set_pending_covers(table_id, b.party_size);
+      if (b.party_size > 0) order_->facts()->set_pending_covers(table_id, b.party_size);
       at = table_id;
     } else if (!b.table_ids.isEmpty()) {
       at = b.table_ids.first();
@@ -775,7 +781,7 @@ void FloorController::seatArrival(const QString& booking_id, const QString& tabl
     if (!self || !self->order_) return;
     if (auto error = failure_of(r)) self->order_->fail(*error);
     else self->toast(QStringLiteral("tables.booking_seated"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
-    self->order_->load_floor();
+    self->order_->facts()->load_floor();
   });
 }
 
@@ -786,14 +792,14 @@ void FloorController::noShow(const QString& booking_id) {
     if (!self || !self->order_) return;
     if (auto error = failure_of(r)) self->order_->fail(*error);
     else self->toast(QStringLiteral("tables.booking_no_show"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
-    self->order_->load_floor();
+    self->order_->facts()->load_floor();
   });
 }
 
 void FloorController::fulfill(const QString& transfer_id, const QString& table_id) {
   if (!order_) return;
   QString target = table_id;
-  for (const auto& t : order_->transfer_queue())
+  for (const auto& t : order_->facts()->transfer_queue())
     if (t.id == transfer_id && t.target_table_id) target = *t.target_table_id;
   if (target.isEmpty()) {
     emit pickRequested(transfer_id);
@@ -804,7 +810,7 @@ void FloorController::fulfill(const QString& transfer_id, const QString& table_i
     if (!self || !self->order_) return;
     if (auto error = failure_of(r)) self->order_->fail(*error);
     else self->toast(QStringLiteral("tables.moved"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
-    self->order_->load_floor();
+    self->order_->facts()->load_floor();
   });
 }
 
@@ -812,12 +818,12 @@ void FloorController::cancelTransfer(const QString& transfer_id) {
   if (!order_) return;
   QPointer<FloorController> self(this);
   when(api::cancel_transfer(order_->core(), transfer_id), this, [self](Reply<Unit>) {
-    if (self && self->order_) self->order_->load_floor();
+    if (self && self->order_) self->order_->facts()->load_floor();
   });
 }
 
 void FloorController::afterCharged(const QString& ticket_id) {
-  if (order_) order_->after_bill_charged(ticket_id);
+  if (order_) acts()->after_bill_charged(ticket_id);
 }
 
 // --- moves ---
@@ -841,7 +847,7 @@ void FloorController::move_party(const QString& source_id, const QString& target
       if (done) done(false);
       return;
     }
-    self->order_->swap_tables(source_id, target_id, [self, source_id, target_id, target_free, done](bool moved) {
+    self->acts()->swap_tables(source_id, target_id, [self, source_id, target_id, target_free, done](bool moved) {
       if (self && moved && self->order_) {
         const Undo back{source_id, target_id, target_free};
         self->order_->show_toast(self->tr(QStringLiteral("tables.moved")), QStringLiteral("checkmark.circle"),
@@ -884,10 +890,10 @@ void FloorController::undo(const Undo& back) {
       self->toast(*refusal, QStringLiteral("xmark.circle"), QStringLiteral("warning"));
       return;
     }
-    self->order_->swap_tables(back.target, back.source);
+    self->acts()->swap_tables(back.target, back.source);
   });
-  order_->load_floor(fresh.part());
-  order_->load_open_tickets(fresh.part());
+  order_->facts()->load_floor(fresh.part());
+  order_->facts()->load_open_tickets(fresh.part());
   fresh.seal();
 }
 
@@ -903,7 +909,7 @@ void FloorController::run_sync() {
   }
   syncing_ = true;
   QPointer<FloorController> self(this);
-  order_->sync_floor([self] {
+  order_->facts()->sync_floor([self] {
     if (self) self->end_sync();
   });
 }
@@ -918,8 +924,8 @@ void FloorController::end_sync() {
   Join local([self] {
     if (self) self->end_sync();
   });
-  order_->load_floor(local.part());
-  order_->load_open_tickets(local.part());
+  order_->facts()->load_floor(local.part());
+  order_->facts()->load_open_tickets(local.part());
   local.seal();
 }
 
@@ -928,7 +934,7 @@ void FloorController::on_floor_tick() {
 }
 
 void FloorController::on_ticket_tick() {
-  if (order_ && !picker_) order_->load_open_tickets();
+  if (order_ && !picker_) order_->facts()->load_open_tickets();
 }
 
 }  // namespace velto::ui::floor

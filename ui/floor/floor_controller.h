@@ -1,9 +1,10 @@
 // The Floor tab's choices and what it shows: the section, plan or list, the urgency filter, the
-// selected table, the walk-in table and a party being moved, over the order notifier's floor,
-// open tickets, arrivals and transfers. QML lays out and binds; every act goes through here.
+// selected table, the walk-in table and a party being moved, over the scope's floor, open tickets,
+// arrivals and transfers (the order notifier's facts). QML lays out and binds; every act goes
+// through here, to the scope's `FloorNotifier`.
 //
 // Time: one `now` per build; a 60 s tick on the frame's timer source moves it (and loads nothing).
-// Ticks: the floor tick runs the order notifier's `sync_floor`, one at a time: a tick while one
+// Ticks: the floor tick runs the facts' `sync_floor`, one at a time: a tick while one
 // runs brings one local re-read (floor and open tickets) after it, never a second pull. The ticket
 // tick re-reads the open tickets. The first set-up syncs the floor once the notifier started.
 //
@@ -45,6 +46,7 @@
 
 #include <optional>
 
+#include "floor/floor_notifier.h"
 #include "floor/floor_rules.h"
 #include "frame/keyed_rows.h"
 #include "order/order_notifier.h"
@@ -259,6 +261,8 @@ class FloorController : public QObject {
     QString source, target;
     bool source_was_free = false;  // the move went to a free table: the source was left free
   };
+  // The acts on tables and bills of the order notifier's scope.
+  FloorNotifier* acts() const { return FloorNotifier::of(order_); }
   const core_bridge::FloorTableStateView* table_of(const QString& id) const;
   const core_bridge::TicketView* live_on(const QString& table_id) const;
   TableItem item_of(const FloorRow& row) const;
@@ -270,7 +274,7 @@ class FloorController : public QObject {
   void toast(const QString& key, const QString& glyph, const QString& tone) const;
 
   QPointer<order::OrderNotifier> order_;
-  QMetaObject::Connection order_link_, floor_tick_link_, ticket_tick_link_;
+  QMetaObject::Connection order_link_, facts_link_, floor_tick_link_, ticket_tick_link_;
   bool teller_ = false;
   bool phone_ = false;
   Instant now_ = 0;

@@ -99,7 +99,7 @@ TEST_F(FloorControllerTest, SeatingTwoAndOrderingHandsTheTableOver) {
   for (int call : pending_of(fn::seat_table)) scripted.release(call, ok());
   settle();
   EXPECT_EQ(scripted.last(fn::seat_table).arg("party_size").toInt(), 2);
-  EXPECT_EQ(order->pending_covers().value("T2"), 2);
+  EXPECT_EQ(order->facts()->pending_covers().value("T2"), 2);
   ASSERT_EQ(opened.count(), 1);
   EXPECT_EQ(opened[0][0].toString(), "T2");
 
@@ -293,7 +293,7 @@ TEST_F(FloorControllerTest, ArrivalsNoShowsAndTheWaitlist) {
   floor->seatArrival("bk", "T2");
   settle();
   EXPECT_EQ(scripted.last(more::seat_booking).args, QVariantList({"bk", "T2"}));
-  EXPECT_EQ(order->pending_covers().value("T2"), 3);
+  EXPECT_EQ(order->facts()->pending_covers().value("T2"), 3);
 
   floor->noShow("bk");
   settle();
@@ -369,7 +369,7 @@ TEST_F(FloorControllerTest, ABillsTableActionsSelectItsTableOnlyWhileBillAndTabl
   TicketView elsewhere = ticket_of("k9", QStringLiteral("T9"));  // a table not on this layout
   scripted.answer(fn::list_open_tickets, QList<TicketView>{on_t1, elsewhere});
   start();
-  order->load_open_tickets();
+  order->facts()->load_open_tickets();
   settle();
   floor->showTableOf("k1");
   EXPECT_EQ(floor->selected_table_id(), "T1");
@@ -377,7 +377,7 @@ TEST_F(FloorControllerTest, ABillsTableActionsSelectItsTableOnlyWhileBillAndTabl
   floor->showTableOf("k9");
   EXPECT_EQ(floor->selected_table_id(), "");
   scripted.answer(fn::list_open_tickets, QList<TicketView>{});
-  order->load_open_tickets();
+  order->facts()->load_open_tickets();
   settle();
   floor->showTableOf("k1");
   EXPECT_EQ(floor->selected_table_id(), "") << "settled meanwhile: nothing opens";
@@ -385,7 +385,7 @@ TEST_F(FloorControllerTest, ABillsTableActionsSelectItsTableOnlyWhileBillAndTabl
   scripted.answer(fn::list_open_tickets, QList<TicketView>{on_t1});
   floor.reset();
   start(true);
-  order->load_open_tickets();
+  order->facts()->load_open_tickets();
   settle();
   QSignalSpy sheet(floor.get(), &FloorController::sheetRequested);
   floor->showTableOf("k1");
@@ -422,7 +422,7 @@ TEST_F(FloorControllerTest, EachTableStateHasItsPillControlsQuickActAndMoveRole)
   floor->set_teller(true);
   floor->set_order(order.get());
   settle();
-  order->load_open_tickets();
+  order->facts()->load_open_tickets();
   settle();
 
   struct Case {
@@ -496,7 +496,7 @@ TEST_F(FloorControllerTest, EachTableStateHasItsPillControlsQuickActAndMoveRole)
   core_bridge::BookingView arrival;
   arrival.id = QStringLiteral("bk2");
   scripted.answer(fn::list_arrivals, QList<core_bridge::BookingView>{arrival});
-  order->load_floor();
+  order->facts()->load_floor();
   settle();
   QStringList free_controls;
   for (const QVariant& v : floor->detailOf("F").value("controls").toList()) free_controls << v.toMap().value("name").toString();

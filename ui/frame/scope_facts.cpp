@@ -3,11 +3,13 @@
 #include <QFuture>
 #include <QList>
 
+#include <memory>
 #include <utility>
 
 #include "core_bridge/gen/records.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/reply.h"
+#include "core_bridge/wire.h"
 #include "frame/providers.h"
 
 namespace velto::ui::frame {
@@ -137,6 +139,74 @@ void ScopeFacts::load_till_stats(Done done) {
       finish(done);
     });
   });
+}
+
+// --- the floor and its open bills ---
+
+void ScopeFacts::load_floor(Done done) {
+  const core_bridge::CoreHandle c = core();
+  when(api::floor_layout(c), this, [this, c, done = std::move(done)](Reply<core_bridge::FloorLayoutView> floor) {
+    if (auto error = failure_of(floor)) report(*error);
+    when(api::list_transfer_queue(c), this,
+         [this, c, done, floor](Reply<QList<core_bridge::TransferQueueView>> transfers) {
+           if (auto error = failure_of(transfers)) report(*error);
+           when(api::list_arrivals(c), this,
+                [this, done, floor, transfers](Reply<QList<core_bridge::BookingView>> arrivals) {
+                  if (auto error = failure_of(arrivals)) report(*error);
+                  if (floor.ok()) floor_ = floor.value();
+                  if (transfers.ok()) transfers_ = transfers.value();
+                  if (arrivals.ok()) arrivals_ = arrivals.value();
+                  emit floorChanged();
+                  finish(done);
+                });
+         });
+  });
+}
+
+void ScopeFacts::load_open_tickets(Done done) {
+  when(api::list_open_tickets(core()), this, [this, done = std::move(done)](Reply<QList<core_bridge::TicketView>> r) {
+    if (auto error = failure_of(r)) {
+      report(*error);
+    } else {
+      tickets_ = r.value();
+      emit floorChanged();
+    }
+    finish(done);
+  });
+}
+
+void ScopeFacts::sync_floor(Done done) {
+  when(api::refresh_floor(core()), this, [this, done = std::move(done)](Reply<core_bridge::Unit> pulled) {
+    if (auto error = failure_of(pulled)) report(*error);
+    // Both reads end before `done`, in whichever order they answer.
+    auto open = std::make_shared<int>(2);
+    const auto part = [open, done] {
+      if (--*open == 0) finish(done);
+    };
+    load_floor(part);
+    load_open_tickets(part);
+  });
+}
+
+void ScopeFacts::set_pending_covers(const QString& table_id, int covers) {
+  covers_.insert(table_id, covers);
+  emit floorChanged();
+}
+
+void ScopeFacts::drop_pending_covers(const std::optional<QString>& table_id) {
+  if (!table_id || !covers_.contains(*table_id)) return;
+  covers_.remove(*table_id);
+  emit floorChanged();
+}
+
+void ScopeFacts::swap_pending_covers(const QString& first, const QString& second) {
+  const std::optional<int> a = covers_.contains(first) ? std::optional<int>(covers_.value(first)) : std::nullopt;
+  const std::optional<int> b = covers_.contains(second) ? std::optional<int>(covers_.value(second)) : std::nullopt;
+  covers_.remove(first);
+  covers_.remove(second);
+  if (a) covers_.insert(second, *a);
+  if (b) covers_.insert(first, *b);
+  emit floorChanged();
 }
 
 }  // namespace velto::ui::frame

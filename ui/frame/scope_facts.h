@@ -1,8 +1,11 @@
 // The facts of the ready scope every screen family reads: who is signed in (the session's user,
 // whether they take no money, the currency, the display name, whether dine-in needs a table), the
 // connectivity counters (online, waiting and failed sends, sending paused for a new sign-in, the
-// clock skew) and the teller's till figures. One per `SharedState` (`facts`); a notifier made
-// without a shared state keeps one of its own over its core.
+// clock skew), the teller's till figures, and the floor with its open bills (the floor's layout, its
+// arrivals and transfers, the open tickets, the guest counts typed while seating). One per
+// `SharedState` (`facts`); a notifier made without a shared state keeps one of its own over its core.
+// The floor family acts on tables and bills and sets what its acts changed; the sell screen, the
+// shell and the floor screens read them here.
 //
 // | read                  | core calls                                      | on failure           |
 // |-----------------------|-------------------------------------------------|----------------------|
@@ -11,13 +14,20 @@
 // | sync_from_status      | sync_status, clock_skew_minutes (sync)          | nothing changes      |
 // | load_till_stats       | till_figures_visible (sync), list_till_orders,  | reported, kept       |
 // |                       | till_stats_checked; a waiter reads none         |                      |
+// | load_floor            | floor_layout, list_transfer_queue, list_arrivals| reported, each kept  |
+// | load_open_tickets     | list_open_tickets                               | reported, kept       |
+// | sync_floor            | refresh_floor, then load_floor and              | reported, read anyway|
+// |                       | load_open_tickets together                      |                      |
 //
 // The sell family runs `sync_from_status` on every connectivity pulse. Paused sending anew moves the
 // re-sign-in request; the terminal back online asks a teller's till to be reconciled (the shell routes
 // `tillReconcileRequested`). Failed reads go to the connectivity watch. GUI thread only; a reply that
-// arrives after the object is gone is dropped.
+// arrives after the object is gone is dropped. The floor's facts tell their changes as `floorChanged`
+// (not `changed`).
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -29,6 +39,7 @@
 #include <utility>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/records.h"
 #include "core_bridge/velto_error.h"
 
 namespace velto::ui::frame {
@@ -94,8 +105,31 @@ class ScopeFacts : public QObject {
   // for this user to see).
   void load_till_stats(Done done = {});
 
+  // --- the floor and its open bills ---
+  const std::optional<core_bridge::FloorLayoutView>& floor_layout() const { return floor_; }
+  // Whether the floor has a section or a table.
+  bool has_floor() const { return floor_ && (!floor_->sections.isEmpty() || !floor_->tables.isEmpty()); }
+  const QList<core_bridge::BookingView>& arrivals() const { return arrivals_; }
+  const QList<core_bridge::TransferQueueView>& transfer_queue() const { return transfers_; }
+  const QList<core_bridge::TicketView>& open_tickets() const { return tickets_; }
+  // The guest counts typed while seating (table id to count), until the table is cleared or
+  // unseated or its cart first fires.
+  const QHash<QString, int>& pending_covers() const { return covers_; }
+  // The floor, its transfers and its arrivals read again (each part that failed keeps its value).
+  void load_floor(Done done = {});
+  void load_open_tickets(Done done = {});
+  // The floor pulled from the server, then the floor and the open tickets read again together.
+  void sync_floor(Done done = {});
+  void set_pending_covers(const QString& table_id, int covers);
+  // Drops the table's count (nothing for none, or a table without one).
+  void drop_pending_covers(const std::optional<QString>& table_id);
+  // The two tables' counts trade places (a party moved or swapped).
+  void swap_pending_covers(const QString& first, const QString& second);
+
  signals:
   void changed();
+  // The floor, its arrivals or transfers, the open tickets or the guest counts changed.
+  void floorChanged();
   // The shell asks the core to reconcile the open till (the terminal came back online).
   void tillReconcileRequested();
 
@@ -116,6 +150,11 @@ class ScopeFacts : public QObject {
   int clock_skew_ = 0;
   qint64 till_sales_ = 0;
   qint64 till_orders_ = 0;
+  std::optional<core_bridge::FloorLayoutView> floor_;
+  QList<core_bridge::BookingView> arrivals_;
+  QList<core_bridge::TransferQueueView> transfers_;
+  QList<core_bridge::TicketView> tickets_;
+  QHash<QString, int> covers_;
 };
 
 }  // namespace velto::ui::frame

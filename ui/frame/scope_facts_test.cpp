@@ -1,11 +1,13 @@
 // The scope's facts on the scripted core: the sync status copied in (the re-sign-in request and the
-// till reconcile only on their edges, an unreadable status changing nothing), and the till figures
-// read for a teller only.
+// till reconcile only on their edges, an unreadable status changing nothing), the till figures
+// read for a teller only, and the floor's reads each keeping what failed.
 #include "frame/scope_facts.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QList>
 #include <QSignalSpy>
 
 #include <optional>
@@ -24,7 +26,12 @@ namespace fn {
 constexpr int can = 23;
 constexpr int clock_skew_minutes = 83;
 constexpr int current_session = 98;
+constexpr int floor_layout = 128;
+constexpr int list_arrivals = 161;
+constexpr int list_open_tickets = 172;
 constexpr int list_till_orders = 178;
+constexpr int list_transfer_queue = 182;
+constexpr int refresh_floor = 231;
 constexpr int sync_status = 290;
 constexpr int till_figures_visible = 299;
 constexpr int till_stats_checked = 306;
@@ -134,6 +141,72 @@ TEST_F(ScopeFactsTest, TheTillFiguresAreReadForATellerOnly) {
     EXPECT_EQ(facts->till_sales_minor(), waiter ? 0 : 12500);
     EXPECT_EQ(facts->till_order_count(), waiter ? 0 : 4);
   }
+}
+
+TEST_F(ScopeFactsTest, TheFloorsReadsEachKeepWhatFailedAndTheSyncReadsAnyway) {
+  ScopeFacts* facts = shared.facts();
+  QSignalSpy changed(facts, &ScopeFacts::floorChanged);
+  core_bridge::FloorLayoutView layout;
+  core_bridge::FloorTableStateView table;
+  table.id = QStringLiteral("t1");
+  layout.tables = {table};
+  core_bridge::TransferQueueView transfer;
+  transfer.id = QStringLiteral("tr1");
+  core_bridge::BookingView booking;
+  booking.id = QStringLiteral("b1");
+  core_bridge::TicketView ticket;
+  ticket.id = QStringLiteral("k1");
+  scripted.answer(fn::floor_layout, layout);
+  scripted.answer(fn::list_transfer_queue, QList<core_bridge::TransferQueueView>{transfer});
+  scripted.answer(fn::list_arrivals, QList<core_bridge::BookingView>{booking});
+  scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{ticket});
+  EXPECT_FALSE(facts->has_floor());
+  bool done = false;
+  facts->load_floor([&] { done = true; });
+  settle();
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(facts->has_floor());
+  EXPECT_EQ(facts->transfer_queue().size(), 1);
+  EXPECT_EQ(facts->arrivals().size(), 1);
+  EXPECT_EQ(changed.size(), 1);
+
+  // The layout unreadable, the pull refused: the old layout stays, the lists that answered change,
+  // and the open tickets are read too.
+  scripted.fail(fn::floor_layout, core_bridge::VeltoError::transient(QStringLiteral("timeout")));
+  scripted.fail(fn::refresh_floor, core_bridge::VeltoError::offline(QStringLiteral("no link")));
+  scripted.answer(fn::list_transfer_queue, QList<core_bridge::TransferQueueView>{});
+  int synced = 0;
+  facts->sync_floor([&] { ++synced; });
+  settle();
+  EXPECT_EQ(synced, 1);
+  ASSERT_TRUE(facts->floor_layout().has_value());
+  EXPECT_EQ(facts->floor_layout()->tables.size(), 1);
+  EXPECT_TRUE(facts->transfer_queue().isEmpty());
+  EXPECT_EQ(facts->open_tickets().size(), 1);
+  EXPECT_EQ(calls_of(fn::list_open_tickets), 1);
+
+  // Unreadable tickets keep the last ones.
+  scripted.fail(fn::list_open_tickets, core_bridge::VeltoError::transient(QStringLiteral("timeout")));
+  facts->load_open_tickets();
+  settle();
+  EXPECT_EQ(facts->open_tickets().size(), 1);
+}
+
+TEST_F(ScopeFactsTest, GuestCountsTradePlacesAndDropOnlyWhatIsThere) {
+  ScopeFacts* facts = shared.facts();
+  QSignalSpy changed(facts, &ScopeFacts::floorChanged);
+  facts->set_pending_covers(QStringLiteral("t1"), 3);
+  facts->swap_pending_covers(QStringLiteral("t1"), QStringLiteral("t2"));
+  EXPECT_EQ(facts->pending_covers(), (QHash<QString, int>{{QStringLiteral("t2"), 3}}));
+  facts->set_pending_covers(QStringLiteral("t1"), 5);
+  facts->swap_pending_covers(QStringLiteral("t1"), QStringLiteral("t2"));
+  EXPECT_EQ(facts->pending_covers(), (QHash<QString, int>{{QStringLiteral("t1"), 3}, {QStringLiteral("t2"), 5}}));
+  const qsizetype before = changed.size();
+  facts->drop_pending_covers(std::nullopt);
+  facts->drop_pending_covers(QStringLiteral("t9"));
+  EXPECT_EQ(changed.size(), before) << "nothing dropped, nothing told";
+  facts->drop_pending_covers(QStringLiteral("t1"));
+  EXPECT_EQ(facts->pending_covers(), (QHash<QString, int>{{QStringLiteral("t2"), 5}}));
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ bool CartNotes::alive() const { return cart_ && !cart_->disposed(); }
 checkout::ChitContext CartNotes::context() const {
   checkout::ChitContext c;
   c.table_id = cart_->table_id();
-  c.table_label = cart_table_label(c.table_id, order_->floor_layout(), cart_->meta());
-  const auto ticket = cart_ticket(order_->open_tickets(), cart_->active_ticket_id(), c.table_id);
+  c.table_label = cart_table_label(c.table_id, order_->facts()->floor_layout(), cart_->meta());
+  const auto ticket = cart_ticket(order_->facts()->open_tickets(), cart_->active_ticket_id(), c.table_id);
   if (ticket) c.ticket_ref = ticket->ticket_ref;
   c.dine_in = order_->dine_in()->of(c.table_id)->value();
   return c;
@@ -183,7 +183,7 @@ void CartNotes::previewLine(const QString& line_key) {
   const auto brand = brand_of(order_->core());
   if (!brand) return order_->show_toast(order_->tr(QStringLiteral("err.generic")), QStringLiteral("xmark.circle"), QStringLiteral("danger"));
   const checkout::ChitContext c = context();
-  const auto ticket = cart_ticket(order_->open_tickets(), cart_->active_ticket_id(), c.table_id);
+  const auto ticket = cart_ticket(order_->facts()->open_tickets(), cart_->active_ticket_id(), c.table_id);
   const QVariant ticket_id = ticket ? QVariant(ticket->id) : QVariant();
   when(api::cart_line_chit(order_->core(), c.table_id, line_key, c.table_label, c.ticket_ref, c.dine_in,
                            checkout::kPrintWidthChars, *brand),
@@ -199,7 +199,7 @@ void CartNotes::previewWhole() {
   const auto brand = brand_of(order_->core());
   if (!brand) return order_->show_toast(order_->tr(QStringLiteral("err.generic")), QStringLiteral("xmark.circle"), QStringLiteral("danger"));
   const checkout::ChitContext c = context();
-  const auto ticket = cart_ticket(order_->open_tickets(), cart_->active_ticket_id(), c.table_id);
+  const auto ticket = cart_ticket(order_->facts()->open_tickets(), cart_->active_ticket_id(), c.table_id);
   const QVariant ticket_id = ticket ? QVariant(ticket->id) : QVariant();
   when(api::cart_kitchen_chit(order_->core(), c.table_id, c.table_label, c.ticket_ref, c.dine_in,
                               checkout::kPrintWidthChars, *brand),

@@ -576,7 +576,7 @@ void CartNotifier::holdOnTable(const QVariant& table_id, const QVariant& table_l
 }
 
 QVariant CartNotifier::tableLabel() const {
-  const std::optional<QString> label = cart_table_label(table_id_, order_->floor_layout(), meta_);
+  const std::optional<QString> label = cart_table_label(table_id_, order_->facts()->floor_layout(), meta_);
   return label ? QVariant(*label) : QVariant();
 }
 
@@ -585,8 +585,8 @@ void CartNotifier::fire_or_add_round(std::function<void(bool)> done) {
     if (done) done(fired);
   };
   if (busy_ || lines_->rowCount() == 0) return answer(false);
-  const std::optional<core_bridge::TicketView> ticket = cart_ticket(order_->open_tickets(), active_ticket_, table_id_);
-  const std::optional<QString> label = cart_table_label(table_id_, order_->floor_layout(), meta_);
+  const std::optional<core_bridge::TicketView> ticket = cart_ticket(order_->facts()->open_tickets(), active_ticket_, table_id_);
+  const std::optional<QString> label = cart_table_label(table_id_, order_->facts()->floor_layout(), meta_);
   const Lines fired = lines_->rows();
   busy_ = true;
   emit changed();
@@ -629,7 +629,7 @@ void CartNotifier::fire_now(const Lines& fired, const QList<core_bridge::ChitPri
       answer(true);
     });
     load(both.part());
-    order_->load_open_tickets(both.part());
+    order_->facts()->load_open_tickets(both.part());
     both.seal();
   };
   const core_bridge::CoreHandle core = order_->core();
@@ -645,8 +645,8 @@ void CartNotifier::fire_now(const Lines& fired, const QList<core_bridge::ChitPri
   if (!guest) guest = meta_.guest_name;
   std::optional<qint32> covers = meta_.covers;
   if (table_id_) {
-    const std::optional<int> on_table = cart_guests(std::nullopt, table_id_, order_->floor_layout(),
-                                                    order_->pending_covers(), core_bridge::CartMeta{});
+    const std::optional<int> on_table = cart_guests(std::nullopt, table_id_, order_->facts()->floor_layout(),
+                                                    order_->facts()->pending_covers(), core_bridge::CartMeta{});
     if (on_table) covers = *on_table;
   }
   when(api::fire_ticket(core, table_id_, guest, std::nullopt, covers, meta_.booking_id, meta_.customer_id), this,
@@ -654,7 +654,7 @@ void CartNotifier::fire_now(const Lines& fired, const QList<core_bridge::ChitPri
          const std::optional<VeltoError> error = failure_of(r);
          if (!error) {
            // The guests typed while seating now live on the ticket.
-           order_->drop_pending_covers(table_id_);
+           order_->facts()->drop_pending_covers(table_id_);
            QString text = order_->tr(QStringLiteral("waiter.fired"));
            if (r.value().queued) text += QStringLiteral(" · ") + order_->tr(QStringLiteral("waiter.queued"));
            order_->show_toast(text, QStringLiteral("checkmark.circle"), QStringLiteral("success"));
@@ -729,7 +729,7 @@ void CartNotifier::park_now(const std::optional<QString>& target, std::function<
            if (!order) return done(false);
            Join both([done, taken] { done(!taken); });
            order->load_drafts(both.part());
-           order->load_floor(both.part());
+           order->facts()->load_floor(both.part());
            both.seal();
          });
        });

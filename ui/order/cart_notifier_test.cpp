@@ -427,7 +427,7 @@ TEST_F(CartNotifierTest, FiringMakesANewBillOrAFurtherRoundAndTakesTheTypedGuest
     order->carts()->rebuild();
     scripted.answer(fn::list_open_tickets, c.on_ticket ? QList<core_bridge::TicketView>{ticket_of("bill", t1)}
                                                        : QList<core_bridge::TicketView>{});
-    order->load_open_tickets();
+    order->facts()->load_open_tickets();
     CartMeta meta;
     meta.name = QStringLiteral("Nour");
     meta.booking_id = QStringLiteral("b1");
@@ -435,8 +435,8 @@ TEST_F(CartNotifierTest, FiringMakesANewBillOrAFurtherRoundAndTakesTheTypedGuest
     meta.covers = 2;
     scripted.answer(fn::cart_meta, meta);
     CartNotifier* cart = loaded_cart(c.table, {line_of("k1", "latte")});
-    order->set_pending_covers(t1, 3);
-    order->set_pending_covers(QStringLiteral("t2"), 5);
+    order->facts()->set_pending_covers(t1, 3);
+    order->facts()->set_pending_covers(QStringLiteral("t2"), 5);
     if (c.refused) {
       scripted.fail(c.call, VeltoError::validation(QStringLiteral("table_id"), QStringLiteral("table is not in this branch")));
     } else {
@@ -457,8 +457,8 @@ TEST_F(CartNotifierTest, FiringMakesANewBillOrAFurtherRoundAndTakesTheTypedGuest
     ASSERT_FALSE(toasts().isEmpty());
     EXPECT_EQ(toasts().first(), c.toast);
     // The guests typed for the table go with its first fire only; another table keeps its own.
-    EXPECT_EQ(order->pending_covers().contains(t1), c.refused || c.on_ticket);
-    EXPECT_EQ(order->pending_covers().value(QStringLiteral("t2")), 5);
+    EXPECT_EQ(order->facts()->pending_covers().contains(t1), c.refused || c.on_ticket);
+    EXPECT_EQ(order->facts()->pending_covers().value(QStringLiteral("t2")), 5);
     EXPECT_EQ(cart->fired_seq(), c.refused ? 0 : 1);
     scripted.forget(c.call);
   }

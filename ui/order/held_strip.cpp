@@ -189,7 +189,7 @@ QList<HeldTab> HeldTabsModel::made() const {
     t.id = cart_->meta().draft_id.value_or(kLiveTabId);
     t.started_at = cart_->meta().started_at.value_or(QString());
     t.item_count = cart_->totals().item_count;
-    t.title = held_chip_title(cart_->name(), cart_table_label(cart_->table_id(), order_->floor_layout(), cart_->meta()));
+    t.title = held_chip_title(cart_->name(), cart_table_label(cart_->table_id(), order_->facts()->floor_layout(), cart_->meta()));
     t.is_live = true;
     t.can_rename = true;
     out.append(t);
@@ -318,9 +318,9 @@ void HeldTabsModel::assignTable(const QString& id, const QVariant& tableId, cons
 
 QVariantList HeldTabsModel::tableChoices(const QVariant& currentTableId) const {
   QVariantList out;
-  if (!order_ || !order_->floor_layout()) return out;
+  if (!order_ || !order_->facts()->floor_layout()) return out;
   const std::optional<QString> current = text_of(currentTableId);
-  for (const auto& t : order_->floor_layout()->tables) {
+  for (const auto& t : order_->facts()->floor_layout()->tables) {
     out.append(QVariantMap{{QStringLiteral("id"), t.id},
                            {QStringLiteral("label"), t.label},
                            {QStringLiteral("free"), t.status == QLatin1String("free") || (current && *current == t.id)}});

@@ -150,7 +150,7 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
 void OrderNotifier::follow_floor_ticks() {
   disconnect(floor_tick_link_);
   floor_tick_link_ = connect(shared_->ticks()->floor(), &frame::TickNotifier::changed, this, [this] {
-    if (identity_) load_floor();
+    if (identity_) facts()->load_floor();
   });
   // A price, an item or an option group changed on the server (a pull, a server event, "Sync
   // now"): the grid and the tiles' sheet answers follow on the next read.
@@ -178,7 +178,9 @@ OrderNotifier::OrderNotifier(QObject* parent)
 void OrderNotifier::follow_facts() {
   disconnect(facts_link_);
   disconnect(reconcile_link_);
+  disconnect(facts_floor_link_);
   facts_link_ = connect(facts(), &frame::ScopeFacts::changed, this, &OrderNotifier::changed);
+  facts_floor_link_ = connect(facts(), &frame::ScopeFacts::floorChanged, this, &OrderNotifier::changed);
   reconcile_link_ =
       connect(facts(), &frame::ScopeFacts::tillReconcileRequested, this, &OrderNotifier::tillReconcileRequested);
 }
@@ -299,7 +301,7 @@ void OrderNotifier::countFor(CartNotifier* cart) {
 
 QVariantMap OrderNotifier::ctaFor(CartNotifier* cart, bool has_own_till) const {
   if (cart == nullptr) return {};
-  const bool on_ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id()).has_value();
+  const bool on_ticket = cart_ticket(facts()->open_tickets(), cart->active_ticket_id(), cart->table_id()).has_value();
   const SellCta cta =
       sell_cta_for(is_waiter(), cart->table_id(), on_ticket, require_table_for_orders(), has_own_till, cart->totals());
   return {{QStringLiteral("isFire"), cta.is_fire},
@@ -317,9 +319,9 @@ QVariantMap OrderNotifier::headerFor(CartNotifier* cart, bool wide) const {
   in.is_waiter = is_waiter();
   in.wide = wide;
   in.dine_in = dine_in_->of(cart->table_id())->value();
-  in.ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id());
-  in.table_label = cart_table_label(cart->table_id(), floor_, cart->meta());
-  in.guests = cart_guests(in.ticket, cart->table_id(), floor_, covers_, cart->meta());
+  in.ticket = cart_ticket(facts()->open_tickets(), cart->active_ticket_id(), cart->table_id());
+  in.table_label = cart_table_label(cart->table_id(), facts()->floor_layout(), cart->meta());
+  in.guests = cart_guests(in.ticket, cart->table_id(), facts()->floor_layout(), facts()->pending_covers(), cart->meta());
   in.cart_name = cart->name();
   // The kit's texts, as the screen's own words beside it.
   const auto [subtitle, title] = order_header_for(in, [](const QString& key) { return Texts::instance()->tr(key); });
@@ -336,15 +338,15 @@ QString OrderNotifier::cartTitleFor(CartNotifier* cart) const {
   if (cart == nullptr) return {};
   OrderHeaderInput in;
   in.is_waiter = is_waiter();
-  in.ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id());
-  in.table_label = cart_table_label(cart->table_id(), floor_, cart->meta());
+  in.ticket = cart_ticket(facts()->open_tickets(), cart->active_ticket_id(), cart->table_id());
+  in.table_label = cart_table_label(cart->table_id(), facts()->floor_layout(), cart->meta());
   in.cart_name = cart->name();
   return cart_sheet_title(in, [](const QString& key) { return Texts::instance()->tr(key); });
 }
 
 QVariantMap OrderNotifier::billOf(CartNotifier* cart) const {
   if (cart == nullptr) return {{QStringLiteral("present"), false}};
-  const std::optional<core_bridge::TicketView> ticket = cart_ticket(tickets_, cart->active_ticket_id(), cart->table_id());
+  const std::optional<core_bridge::TicketView> ticket = cart_ticket(facts()->open_tickets(), cart->active_ticket_id(), cart->table_id());
   if (!ticket) return {{QStringLiteral("present"), false}};
   QVariantList rounds;
   bool started = false;
@@ -479,19 +481,19 @@ void OrderNotifier::init(Done done) {
     fetch_catalog_if_empty([this, done] {
       Join second([this, done] {
         facts()->refresh_connectivity(while_alive(this, [this, done] {
-          sync_floor();
+          facts()->sync_floor();
           finish(done);
         }));
       });
       load_drafts(second.part());
-      load_floor(second.part());
+      facts()->load_floor(while_alive(this, second.part()));
       second.seal();
     });
   });
   if (!is_waiter()) emit tillReconcileRequested();
   load_catalog(first.part());
   if (!is_waiter()) facts()->load_till_stats(while_alive(this, first.part()));
-  load_open_tickets(first.part());
+  facts()->load_open_tickets(while_alive(this, first.part()));
   first.seal();
 }
 
@@ -572,7 +574,7 @@ void OrderNotifier::refresh_server_data(Done done) {
         end();
       });
       load_drafts(both.part());
-      load_floor(both.part());
+      facts()->load_floor(while_alive(this, both.part()));
       both.seal();
     });
   });
@@ -590,216 +592,13 @@ void OrderNotifier::load_drafts(Done done) {
   });
 }
 
-void OrderNotifier::load_floor(Done done) {
-  when(api::floor_layout(core_), this, [this, done = std::move(done)](Reply<core_bridge::FloorLayoutView> floor) {
-    if (auto error = failure_of(floor)) report(*error);
-    when(api::list_transfer_queue(core_), this,
-         [this, done, floor](Reply<QList<core_bridge::TransferQueueView>> transfers) {
-           if (auto error = failure_of(transfers)) report(*error);
-           when(api::list_arrivals(core_), this,
-                [this, done, floor, transfers](Reply<QList<core_bridge::BookingView>> arrivals) {
-                  if (auto error = failure_of(arrivals)) report(*error);
-                  if (floor.ok()) floor_ = floor.value();
-                  if (transfers.ok()) transfers_ = transfers.value();
-                  if (arrivals.ok()) arrivals_ = arrivals.value();
-                  emit floorChanged();
-                  emit changed();
-                  finish(done);
-                });
-         });
-  });
-}
-
-void OrderNotifier::sync_floor(Done done) {
-  when(api::refresh_floor(core_), this, [this, done = std::move(done)](Reply<Unit> pulled) {
-    if (auto error = failure_of(pulled)) report(*error);
-    Join both(done);
-    load_floor(both.part());
-    load_open_tickets(both.part());
-    both.seal();
-  });
-}
-
-void OrderNotifier::load_open_tickets(Done done) {
-  when(api::list_open_tickets(core_), this, [this, done = std::move(done)](Reply<QList<core_bridge::TicketView>> r) {
-    if (auto error = failure_of(r)) {
-      report(*error);
-    } else {
-      tickets_ = r.value();
-      emit floorChanged();
-      emit changed();
-    }
-    finish(done);
-  });
-}
-
-// --- tables and bills ---
-
-void OrderNotifier::set_pending_covers(const QString& table_id, int covers) {
-  covers_.insert(table_id, covers);
-  emit floorChanged();
-  emit changed();
-}
-
-void OrderNotifier::drop_pending_covers(const std::optional<QString>& table_id) {
-  if (!table_id || !covers_.contains(*table_id)) return;
-  covers_.remove(*table_id);
-  emit floorChanged();
-  emit changed();
-}
-
-void OrderNotifier::seat_table(const QString& table_id, int covers, Done done) {
-  when(api::seat_table(core_, table_id, covers), this, [this, table_id, covers, done = std::move(done)](Reply<Unit> r) {
-    if (auto error = failure_of(r)) {
-      fail(*error);
-      return load_floor(done);
-    }
-    if (covers >= 1) set_pending_covers(table_id, covers);
-    load_floor([this, done] {
-      emit shellRefreshRequested();
-      finish(done);
-    });
-  });
-}
-
-void OrderNotifier::clear_table(const QString& table_id, Done done) {
-  when(api::clear_table(core_, table_id), this, [this, table_id, done = std::move(done)](Reply<Unit> r) {
-    const std::optional<VeltoError> error = failure_of(r);
-    if (error) fail(*error);
-    load_floor([this, table_id, done, cleared = !error] {
-      if (cleared) {
-        drop_pending_covers(table_id);
-        show_toast(tr(QStringLiteral("tables.cleared")), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
-      }
-      finish(done);
-    });
-  });
-}
-
-void OrderNotifier::unseat_table(const QString& table_id, Done done) {
-  when(api::unseat_table(core_, table_id), this, [this, table_id, done = std::move(done)](Reply<Unit> r) {
-    if (auto error = failure_of(r)) {
-      // The party is still seated: its cart and guest count stay; the floor shows the core's state.
-      fail(*error);
-      return load_floor(done);
-    }
-    cart_of(table_id)->clear([this, table_id, done] {
-      drop_pending_covers(table_id);
-      load_floor([this, done] {
-        emit shellRefreshRequested();
-        finish(done);
-      });
-    });
-  });
-}
-
-void OrderNotifier::swap_tables(const QString& first, const QString& second, std::function<void(bool)> done) {
-  when(api::swap_floor_tables(core_, first, second), this,
-       [this, first, second, done = std::move(done)](Reply<Unit> r) {
-         const std::optional<VeltoError> error = failure_of(r);
-         if (error) {
-           show_toast(tr(QStringLiteral("tables.move_failed")) + QStringLiteral(" · ") + error_text(*error),
-                      QStringLiteral("xmark.circle"), QStringLiteral("danger"));
-         } else {
-           const std::optional<int> a = covers_.contains(first) ? std::optional<int>(covers_.value(first)) : std::nullopt;
-           const std::optional<int> b =
-               covers_.contains(second) ? std::optional<int>(covers_.value(second)) : std::nullopt;
-           covers_.remove(first);
-           covers_.remove(second);
-           if (a) covers_.insert(second, *a);
-           if (b) covers_.insert(first, *b);
-           emit floorChanged();
-           emit changed();
-         }
-         Join all([this, done, moved = !error] {
-           if (moved) {
-             show_toast(tr(QStringLiteral("tables.moved")), QStringLiteral("checkmark.circle"),
-                        QStringLiteral("success"));
-           }
-           if (done) done(moved);
-         });
-         load_drafts(all.part());
-         load_floor(all.part());
-         load_open_tickets(all.part());
-         all.seal();
-       });
-}
-
-// Mirrors `status` for the table unless another open ticket than `ticket_id` still sits on it.
-void OrderNotifier::mirror_if_last(const std::optional<QString>& table_id, const QString& ticket_id,
-                                   const QString& status, Done done) {
-  if (!table_id) return finish(done);
-  for (const core_bridge::TicketView& t : tickets_) {
-    if (t.id != ticket_id && t.table_id == table_id) return finish(done);
-  }
-  when(api::mirror_table_status(core_, *table_id, status), this, [this, done = std::move(done)](Reply<Unit> r) {
-    if (auto error = failure_of(r)) report(*error);
-    finish(done);
-  });
-}
-
-static std::optional<QString> table_of(const QList<core_bridge::TicketView>& tickets, const QString& ticket_id) {
-  for (const core_bridge::TicketView& t : tickets) {
-    if (t.id == ticket_id) return t.table_id;
-  }
-  return std::nullopt;
-}
-
 void OrderNotifier::after_sale(Done done) {
   Join all(std::move(done));
   facts()->load_till_stats(while_alive(this, all.part()));
   load_drafts(all.part());
-  load_floor(all.part());
+  facts()->load_floor(while_alive(this, all.part()));
   all.seal();
 }
-
-void OrderNotifier::after_bill_charged(const QString& ticket_id, Done done) {
-  mirror_if_last(table_of(tickets_, ticket_id), ticket_id, QStringLiteral("dirty"), [this, done = std::move(done)] {
-    Join all([this, done] {
-      emit shellRefreshRequested();
-      finish(done);
-    });
-    load_open_tickets(all.part());
-    load_floor(all.part());
-    facts()->load_till_stats(while_alive(this, all.part()));
-    all.seal();
-  });
-}
-
-void OrderNotifier::void_ticket(const QString& ticket_id, const std::optional<QString>& reason, Done done) {
-  const std::optional<QString> table = table_of(tickets_, ticket_id);
-  when(api::void_ticket(core_, ticket_id, reason), this, [this, ticket_id, table, done = std::move(done)](Reply<bool> r) {
-    if (auto error = failure_of(r)) {
-      fail(*error);
-      return finish(done);
-    }
-    mirror_if_last(table, ticket_id, QStringLiteral("free"), [this, done] {
-      load_open_tickets([this, done] { load_floor(done); });
-    });
-  });
-}
-
-void OrderNotifier::void_ticket_line(const QString& ticket_id, const QString& line_id,
-                                     const std::optional<QString>& reason, Done done) {
-  when(api::void_ticket_line(core_, ticket_id, line_id, reason), this, [this, done = std::move(done)](Reply<bool> r) {
-    if (auto error = failure_of(r)) {
-      fail(*error);
-      return finish(done);
-    }
-    load_open_tickets(done);
-  });
-}
-
-void OrderNotifier::set_bill_customer(const QString& ticket_id, const std::optional<QString>& customer_id, Done done) {
-  const Reply<Unit> r = api::set_ticket_customer(core_, ticket_id, customer_id);
-  if (auto error = failure_of(r)) {
-    fail(*error);
-    return finish(done);
-  }
-  load_open_tickets(std::move(done));
-}
-
-// --- item services ---
 
 void OrderNotifier::load_item_addons(const QString& item_id, std::function<void(QList<core_bridge::ItemAddonView>)> done) {
   when(api::list_item_addons(core_, item_id), this, [this, done = std::move(done)](Reply<QList<core_bridge::ItemAddonView>> r) {
@@ -965,7 +764,7 @@ void OrderNotifier::resume(const QString& draft_id, const std::optional<QString>
            cart_of(from_table_id)->load(all.part());
            if (switched.table_id != from_table_id) cart_of(switched.table_id)->load(all.part());
            load_drafts(all.part());
-           load_floor(all.part());
+           facts()->load_floor(while_alive(this, all.part()));
            all.seal();
          });
   };
@@ -981,7 +780,7 @@ void OrderNotifier::discard_draft(const QString& draft_id, const ApprovalAsker& 
                       if (auto error = failure_of(r)) fail(*error);
                       Join both(done);
                       load_drafts(both.part());
-                      load_floor(both.part());
+                      facts()->load_floor(while_alive(this, both.part()));
                       both.seal();
                     });
                   });
@@ -1014,7 +813,7 @@ void OrderNotifier::assign_draft_table(const QString& draft_id, const std::optio
            if (done) done(true);
          });
          load_drafts(both.part());
-         load_floor(both.part());
+         facts()->load_floor(while_alive(this, both.part()));
          both.seal();
        });
 }

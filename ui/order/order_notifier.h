@@ -1,20 +1,21 @@
 // What taking an order needs beyond one cart, for the signed-in user of one ready scope: the menu,
-// the held orders, the floor with its arrivals and transfers, the open tickets (bills); the acts on
-// held orders, tables and bills; the item services of the item and combo sheets; and the carts
-// themselves (`carts()`, one per context). The session, the connectivity counters and the till
-// figures are the scope's facts (`frame::ScopeFacts`, the shared state's `facts`), which this
-// notifier reads and starts reading; their changes are told as this notifier's `changed` too.
-// Everything is read from the core; nothing here prices, totals or decides a permission.
+// the held orders and the acts on them, the item services of the item and combo sheets, the kitchen
+// chits, and the carts themselves (`carts()`, one per context). The session, the connectivity
+// counters, the till figures, the floor and the open tickets (bills) are the scope's facts
+// (`frame::ScopeFacts`, the shared state's `facts`), which this notifier reads and starts reading;
+// their changes are told as this notifier's `changed` too. The acts on tables and bills are the
+// floor family's (`floor::FloorNotifier`). Everything is read from the core; nothing here prices,
+// totals or decides a permission.
 //
 // Start-up: `ensure_init` reads the session's identity; for the same user again it does nothing,
 // for another user it rebuilds every cart first, then runs `init`:
 //   1. the facts' session and clock skew read, the catalog marked loading;
 //   2. together: (teller only) the till reconcile request, the catalog, (teller only) the facts'
-//      till figures, the open tickets;
+//      till figures, the facts' open tickets;
 //   3. an empty catalog with a session: one server pull, one reload;
-//   4. together: the held orders and the floor;
+//   4. together: the held orders and the facts' floor;
 //   5. the facts' connectivity counters;
-//   6. the floor pulled from the server and re-read, not awaited.
+//   6. the facts' floor pulled from the server and re-read, not awaited.
 // After a sale (`after_sale`, the sell screen's charge ended with an outcome) the till figures, the
 // held orders and the floor are read again together.
 // Once started up, every language change reads the catalog again (its names are the core's, in the
@@ -29,15 +30,6 @@
 // Acts and what each re-reads afterwards:
 // | act                  | core call          | re-reads                                       |
 // |----------------------|--------------------|------------------------------------------------|
-// | seat_table           | seat_table         | floor (also after a refusal)                   |
-// | clear_table          | clear_table        | floor (also after a refusal)                   |
-// | unseat_table         | unseat_table       | the table's cart (emptied) and floor; after a  |
-// |                      |                    | refusal the floor only, the cart kept          |
-// | swap_tables          | swap_floor_tables  | held orders, floor, tickets (also on refusal)  |
-// | void_ticket          | void_ticket        | tickets, then floor; none after a refusal      |
-// | void_ticket_line     | void_ticket_line   | tickets; none after a refusal                  |
-// | set_bill_customer    | set_ticket_customer| tickets; none after a refusal                  |
-// | after_bill_charged   | -                  | tickets, floor, till figures                   |
 // | after_sale           | -                  | till figures, held orders, floor               |
 // | resume_draft         | switch_to_draft    | the cart left, the order's cart, held orders,  |
 // |                      |                    | floor; after a refusal the held orders only    |
@@ -50,9 +42,6 @@
 // share it; a further act asked meanwhile starts nothing and ends when the running one ends. An act
 // on a held order is first put to the core (`decide_draft_act`): allowed, allowed with a manager's
 // approval (when an approval asker is given), or refused with the core's reason ("lock").
-// A table's status is mirrored ("free" after a void, "dirty" after a charge) only when no other
-// open ticket is left on it. Guest counts typed while seating live in `pending_covers` until the
-// table is cleared or unseated (successfully) or its cart first fires; a swap carries them along.
 //
 // The shell's own steps (its re-read, the till reconcile) are signals the shell routes. GUI thread
 // only; a reply that arrives after the notifier is gone is dropped.
@@ -217,7 +206,7 @@ class OrderNotifier : public QObject {
   bool require_table_for_orders() const { return facts()->require_table_for_orders(); }
   bool is_loading_catalog() const { return loading_catalog_; }
   bool is_syncing_data() const { return syncing_data_; }
-  bool has_floor() const { return floor_ && (!floor_->sections.isEmpty() || !floor_->tables.isEmpty()); }
+  bool has_floor() const { return facts()->has_floor(); }
   bool sync_auth_paused() const { return facts()->sync_auth_paused(); }
   int clock_skew_minutes() const { return facts()->clock_skew_minutes(); }
   const QList<core_bridge::CategoryView>& categories() const { return categories_; }
@@ -230,22 +219,12 @@ class OrderNotifier : public QObject {
   Q_INVOKABLE QVariantMap categoryStyle(const QString& name, bool dark);
   const core_bridge::MenuItemView* menu_item(const QString& id) const;
   const QList<core_bridge::DraftView>& drafts() const { return drafts_; }
-  const QList<core_bridge::TicketView>& open_tickets() const { return tickets_; }
-  const QList<core_bridge::BookingView>& arrivals() const { return arrivals_; }
-  const std::optional<core_bridge::FloorLayoutView>& floor_layout() const { return floor_; }
-  const QList<core_bridge::TransferQueueView>& transfer_queue() const { return transfers_; }
-  const QHash<QString, int>& pending_covers() const { return covers_; }
 
   // --- start-up and loaders (each `done` runs once the step finished, failed or not) ---
   void ensure_init(Done done = {});
   void init(Done done = {});
   void load_catalog(Done done = {});
   void load_drafts(Done done = {});
-  void load_floor(Done done = {});
-  void sync_floor(Done done = {});
-  void load_open_tickets(Done done = {});
-  void load_till_stats(Done done = {}) { facts()->load_till_stats(std::move(done)); }
-  void refresh_connectivity(Done done = {}) { facts()->refresh_connectivity(std::move(done)); }
   // After a sale: the till figures, the held orders and the floor read again, together (the cart
   // reads itself).
   void after_sale(Done done = {});
@@ -258,19 +237,6 @@ class OrderNotifier : public QObject {
   // nothing starts (and `done` runs at once).
   void refresh_server_data(Done done = {});
   Q_INVOKABLE void refreshServerData() { refresh_server_data(); }
-
-  // --- acts on tables and bills ---
-  void seat_table(const QString& table_id, int covers, Done done = {});
-  void set_pending_covers(const QString& table_id, int covers);
-  void drop_pending_covers(const std::optional<QString>& table_id);
-  void clear_table(const QString& table_id, Done done = {});
-  void unseat_table(const QString& table_id, Done done = {});
-  void swap_tables(const QString& first, const QString& second, std::function<void(bool)> done = {});
-  void after_bill_charged(const QString& ticket_id, Done done = {});
-  void void_ticket(const QString& ticket_id, const std::optional<QString>& reason, Done done = {});
-  void void_ticket_line(const QString& ticket_id, const QString& line_id, const std::optional<QString>& reason,
-                        Done done = {});
-  void set_bill_customer(const QString& ticket_id, const std::optional<QString>& customer_id, Done done = {});
 
   // --- held orders ---
   // The answer of an approval asker: the approval given, or none when it was not.
@@ -376,8 +342,8 @@ class OrderNotifier : public QObject {
   // ("2× Soup"), minor, voided}]}]}; each run of lines of one round number is a round.
   Q_INVOKABLE QVariantMap billOf(velto::ui::order::CartNotifier* cart) const;
   Q_INVOKABLE void ensureInit() { ensure_init(); }
-  // The floor read again (after a settled bill's done card closed).
-  Q_INVOKABLE void reloadFloor() { load_floor(); }
+  // The facts' floor read again (after a settled bill's done card closed).
+  Q_INVOKABLE void reloadFloor() { facts()->load_floor(); }
   // The customer of an order's customer row, read now: the customerView, or undefined without an id
   // or when the core knows none or fails to read it.
   Q_INVOKABLE QVariant customerOf(const QVariant& customer_id) const;
@@ -397,9 +363,6 @@ class OrderNotifier : public QObject {
 
  signals:
   void changed();
-  // The floor, its arrivals and transfers, the open tickets or the guest counts changed (before
-  // `changed`, which follows every change).
-  void floorChanged();
   void syncingDataChanged();
   void sharedChanged();
   // The shell re-reads its state (a table seated, cleared, a bill charged ...).
@@ -426,8 +389,6 @@ class OrderNotifier : public QObject {
   void resume(const QString& draft_id, const std::optional<QString>& from_table_id,
               const std::optional<core_bridge::ApprovalView>& approval, bool park_in_hand,
               std::function<void(std::optional<Resumed>)> done);
-  void mirror_if_last(const std::optional<QString>& table_id, const QString& ticket_id, const QString& status,
-                      Done done);
 
   core_bridge::CoreHandle core_;
   StaffDrinkPreviews* staff_previews_ = nullptr;
@@ -449,9 +410,9 @@ class OrderNotifier : public QObject {
 
   frame::ScopeFacts* own_facts_;  // the facts without a shared state
   QMetaObject::Connection facts_link_;
+  QMetaObject::Connection facts_floor_link_;
   QMetaObject::Connection reconcile_link_;
   std::optional<QString> identity_;  // the user last initialised for; none: nobody yet
-  QHash<QString, int> covers_;
   bool held_running_ = false;
   QList<Done> held_waiting_;
   QList<core_bridge::CategoryView> categories_;
@@ -464,10 +425,6 @@ class OrderNotifier : public QObject {
   bool syncing_data_ = false;
   quint64 catalog_reads_ = 0;  // the number of the last catalog read started
   QList<core_bridge::DraftView> drafts_;
-  QList<core_bridge::TicketView> tickets_;
-  QList<core_bridge::BookingView> arrivals_;
-  std::optional<core_bridge::FloorLayoutView> floor_;
-  QList<core_bridge::TransferQueueView> transfers_;
 };
 
 }  // namespace velto::ui::order

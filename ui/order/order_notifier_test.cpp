@@ -1,6 +1,5 @@
-// The order notifier on the scripted core: start-up once per user, what each act re-reads, the
-// table status mirrors with several bills on a table, an unseat the core refused, guest counts
-// through seat, swap and clear, the item services' one warning and the menu refreshed by hand.
+// The order notifier on the scripted core: start-up once per user, what each act on held orders
+// re-reads, the item services' one warning and the menu refreshed by hand.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -43,7 +42,7 @@ TEST(OrderRulesTest, TimeLabels) {
   for (const Case& c : cases) EXPECT_EQ(looks_like_time_label(QString::fromUtf8(c.text)), c.time) << c.text;
 }
 
-TEST_F(OrderNotifierTest, EachActRereadsWhatItMayHaveChanged) {
+TEST_F(OrderNotifierTest, EachHeldOrderActRereadsWhatItMayHaveChanged) {
   struct Case {
     const char* name;
     int call;       // the act's core call
@@ -51,39 +50,8 @@ TEST_F(OrderNotifierTest, EachActRereadsWhatItMayHaveChanged) {
     std::function<void(OrderNotifier&)> act;
     QStringList reads;  // sorted
   };
-  const QStringList tickets_floor = sorted(kFloor + QStringList{QStringLiteral("list_open_tickets")});
   const QStringList drafts_floor = sorted(kFloor + QStringList{QStringLiteral("list_drafts")});
   const QList<Case> cases = {
-      {"seat", fn::seat_table, false, [](OrderNotifier& o) { o.seat_table(QStringLiteral("t1"), 2); }, kFloor},
-      {"seat refused", fn::seat_table, true, [](OrderNotifier& o) { o.seat_table(QStringLiteral("t1"), 2); }, kFloor},
-      {"clear", fn::clear_table, false, [](OrderNotifier& o) { o.clear_table(QStringLiteral("t1")); }, kFloor},
-      {"clear refused", fn::clear_table, true, [](OrderNotifier& o) { o.clear_table(QStringLiteral("t1")); }, kFloor},
-      {"unseat", fn::unseat_table, false, [](OrderNotifier& o) { o.unseat_table(QStringLiteral("t1")); },
-       sorted(kFloor + QStringList{QStringLiteral("cart_clear"), QStringLiteral("cart_lines")})},
-      {"unseat refused", fn::unseat_table, true, [](OrderNotifier& o) { o.unseat_table(QStringLiteral("t1")); },
-       kFloor},
-      {"swap", fn::swap_floor_tables, false,
-       [](OrderNotifier& o) { o.swap_tables(QStringLiteral("t1"), QStringLiteral("t2")); },
-       sorted(tickets_floor + QStringList{QStringLiteral("list_drafts")})},
-      {"swap refused", fn::swap_floor_tables, true,
-       [](OrderNotifier& o) { o.swap_tables(QStringLiteral("t1"), QStringLiteral("t2")); },
-       sorted(tickets_floor + QStringList{QStringLiteral("list_drafts")})},
-      {"void (takeaway)", fn::void_ticket, false,
-       [](OrderNotifier& o) { o.void_ticket(QStringLiteral("away"), std::nullopt); }, tickets_floor},
-      {"void refused", fn::void_ticket, true,
-       [](OrderNotifier& o) { o.void_ticket(QStringLiteral("away"), std::nullopt); }, {}},
-      {"void a line", fn::void_ticket_line, false,
-       [](OrderNotifier& o) { o.void_ticket_line(QStringLiteral("away"), QStringLiteral("l1"), std::nullopt); },
-       {QStringLiteral("list_open_tickets")}},
-      {"void a line refused", fn::void_ticket_line, true,
-       [](OrderNotifier& o) { o.void_ticket_line(QStringLiteral("away"), QStringLiteral("l1"), std::nullopt); }, {}},
-      {"bill customer", fn::set_ticket_customer, false,
-       [](OrderNotifier& o) { o.set_bill_customer(QStringLiteral("away"), QStringLiteral("c1")); },
-       {QStringLiteral("list_open_tickets")}},
-      {"bill customer refused", fn::set_ticket_customer, true,
-       [](OrderNotifier& o) { o.set_bill_customer(QStringLiteral("away"), QStringLiteral("c1")); }, {}},
-      {"bill charged (takeaway)", 0, false, [](OrderNotifier& o) { o.after_bill_charged(QStringLiteral("away")); },
-       sorted(tickets_floor + QStringList{QStringLiteral("list_till_orders")})},
       {"after a sale", 0, false, [](OrderNotifier& o) { o.after_sale(); },
        sorted(drafts_floor + QStringList{QStringLiteral("list_till_orders")})},
       {"discard a held order", fn::discard_draft, false,
@@ -106,8 +74,6 @@ TEST_F(OrderNotifierTest, EachActRereadsWhatItMayHaveChanged) {
   allow.decision = QStringLiteral("allow");
   scripted.answer(fn::decide_draft_act, allow);
   scripted.answer(fn::till_figures_visible, true);
-  scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{ticket_of("away", std::nullopt)});
-  order->load_open_tickets();
   order->cart_of(QStringLiteral("t1"));
   settle();
   for (const Case& c : cases) {
@@ -115,8 +81,6 @@ TEST_F(OrderNotifierTest, EachActRereadsWhatItMayHaveChanged) {
     if (c.call != 0) {
       if (c.refused) {
         scripted.fail(c.call, VeltoError::validation(QString(), QStringLiteral("table is not in this branch")));
-      } else if (c.call == fn::void_ticket || c.call == fn::void_ticket_line) {
-        scripted.answer(c.call, true);
       } else {
         scripted.forget(c.call);
       }
@@ -129,108 +93,11 @@ TEST_F(OrderNotifierTest, EachActRereadsWhatItMayHaveChanged) {
     EXPECT_EQ(sorted(calls_since(from, kReloads)), c.reads);
     if (c.refused) {
       ASSERT_FALSE(scripted.feedback()->toasts().isEmpty());
-      // A held order that cannot go onto the table warns; every other refusal is a danger.
+      // A held order that cannot go onto the table warns; a refused discard is a danger.
       EXPECT_EQ(scripted.feedback()->toasts().last().tone,
                 c.call == fn::assign_draft_table ? QStringLiteral("warning") : QStringLiteral("danger"));
     }
   }
-}
-
-TEST_F(OrderNotifierTest, ATablesStatusIsMirroredOnlyWhenNoOtherBillStaysOnIt) {
-  struct Case {
-    const char* name;
-    bool charged;  // else voided
-    QString ticket;
-    std::optional<QString> mirrored;  // the status sent for t1, none when nothing is sent
-  };
-  const Case cases[] = {
-      {"void one of two bills", false, QStringLiteral("a"), std::nullopt},
-      {"void the other of two", false, QStringLiteral("b"), std::nullopt},
-      {"void the only bill", false, QStringLiteral("c"), QStringLiteral("free")},
-      {"void a takeaway bill", false, QStringLiteral("away"), std::nullopt},
-      {"charge one of two bills", true, QStringLiteral("a"), std::nullopt},
-      {"charge the only bill", true, QStringLiteral("c"), QStringLiteral("dirty")},
-      {"charge a takeaway bill", true, QStringLiteral("away"), std::nullopt},
-  };
-  scripted.answer(fn::list_open_tickets,
-                  QList<core_bridge::TicketView>{ticket_of("a", QStringLiteral("t1")), ticket_of("b", QStringLiteral("t1")),
-                                                 ticket_of("c", QStringLiteral("t2")), ticket_of("away", std::nullopt)});
-  scripted.answer(fn::void_ticket, true);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    order->load_open_tickets();
-    settle();
-    const int from = next_index();
-    if (c.charged) {
-      order->after_bill_charged(c.ticket);
-    } else {
-      order->void_ticket(c.ticket, std::nullopt);
-    }
-    settle();
-    const QStringList mirrors = calls_since(from, {fn::mirror_table_status});
-    ASSERT_EQ(mirrors.size(), c.mirrored ? 1 : 0);
-    if (c.mirrored) {
-      const auto call = scripted.last(fn::mirror_table_status);
-      EXPECT_EQ(call.arg(QStringLiteral("table_id")).toString(), QStringLiteral("t2"));
-      EXPECT_EQ(call.arg(QStringLiteral("status")).toString(), *c.mirrored);
-    }
-  }
-}
-
-TEST_F(OrderNotifierTest, AnUnseatTheCoreRefusedKeepsTheTablesCartAndGuestCount) {
-  for (const bool refused : {true, false}) {
-    SCOPED_TRACE(refused ? "refused" : "unseated");
-    order->carts()->rebuild();
-    CartNotifier* t1 = loaded_cart(QStringLiteral("t1"), {line_of("k1", "latte")});
-    CartNotifier* t2 = order->cart_of(QStringLiteral("t2"));
-    settle();
-    order->set_pending_covers(QStringLiteral("t1"), 4);
-    order->set_pending_covers(QStringLiteral("t2"), 2);
-    if (refused) {
-      scripted.fail(fn::unseat_table, VeltoError::transient(QStringLiteral("timeout")));
-    } else {
-      scripted.forget(fn::unseat_table);
-    }
-    const int from = next_index();
-    // After the clear the core's cart is empty.
-    scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{});
-    order->unseat_table(QStringLiteral("t1"));
-    settle();
-    EXPECT_EQ(calls_since(from, {fn::cart_clear}).size(), refused ? 0 : 1);
-    EXPECT_EQ(keys_of(*t1), refused ? QStringList{QStringLiteral("k1")} : QStringList{});
-    EXPECT_EQ(order->pending_covers().contains(QStringLiteral("t1")), refused);
-    // The other table is never touched.
-    EXPECT_EQ(order->pending_covers().value(QStringLiteral("t2")), 2);
-    EXPECT_EQ(keys_of(*t2), QStringList{QStringLiteral("k1")});
-  }
-}
-
-TEST_F(OrderNotifierTest, GuestCountsFollowSeatSwapAndClear) {
-  order->seat_table(QStringLiteral("t1"), 3);
-  order->seat_table(QStringLiteral("t2"), 0);  // no count typed
-  settle();
-  EXPECT_EQ(order->pending_covers(), (QHash<QString, int>{{QStringLiteral("t1"), 3}}));
-  scripted.fail(fn::seat_table, VeltoError::validation(QString(), QStringLiteral("table is not in this branch")));
-  order->seat_table(QStringLiteral("t3"), 5);
-  settle();
-  EXPECT_FALSE(order->pending_covers().contains(QStringLiteral("t3")));
-  // Only the first had a count: after the swap only the second has it; a refused swap moves none.
-  scripted.fail(fn::swap_floor_tables, VeltoError::transient(QStringLiteral("timeout")));
-  order->swap_tables(QStringLiteral("t1"), QStringLiteral("t2"));
-  settle();
-  EXPECT_EQ(order->pending_covers(), (QHash<QString, int>{{QStringLiteral("t1"), 3}}));
-  scripted.forget(fn::swap_floor_tables);
-  order->swap_tables(QStringLiteral("t1"), QStringLiteral("t2"));
-  settle();
-  EXPECT_EQ(order->pending_covers(), (QHash<QString, int>{{QStringLiteral("t2"), 3}}));
-  scripted.fail(fn::clear_table, VeltoError::transient(QStringLiteral("timeout")));
-  order->clear_table(QStringLiteral("t2"));
-  settle();
-  EXPECT_EQ(order->pending_covers().value(QStringLiteral("t2")), 3);
-  scripted.forget(fn::clear_table);
-  order->clear_table(QStringLiteral("t2"));
-  settle();
-  EXPECT_TRUE(order->pending_covers().isEmpty());
 }
 
 TEST_F(OrderNotifierTest, StartUpRunsOncePerUserAndAWaiterSkipsTheTill) {
@@ -582,9 +449,9 @@ TEST_F(OrderNotifierTest, TheReauthRequestRisesOnlyWhenSendingBecomesPaused) {
   status.auth_paused = true;
   scripted.answer(fn::sync_status, status);
   scripted.answer(fn::refresh_connectivity, true);
-  order->refresh_connectivity();
+  order->facts()->refresh_connectivity();
   settle();
-  order->refresh_connectivity();
+  order->facts()->refresh_connectivity();
   settle();
   EXPECT_EQ(shared.reauth_request()->value(), 1);
   EXPECT_TRUE(order->sync_auth_paused());

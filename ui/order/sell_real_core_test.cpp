@@ -143,7 +143,7 @@ TEST(SellRealCore, AParkedCartIsAHeldOrderAndAFiredTableCartAnOpenTicketOfRoundO
   EXPECT_EQ(ticket.table_id, table_id);
   ASSERT_EQ(ticket.items.size(), 1);
   EXPECT_EQ(ticket.items[0].round_number, 1);
-  EXPECT_EQ(order.open_tickets().size(), 1);
+  EXPECT_EQ(order.facts()->open_tickets().size(), 1);
   EXPECT_EQ(table->lines()->rowCount(), 0);
 }
 #else

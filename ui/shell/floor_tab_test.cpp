@@ -35,13 +35,13 @@ TEST_F(FloorTabTest, TheFloorTabShowsOnlyWithAFloorPlan) {
     EXPECT_FALSE(model.bar_tabs().contains("floor"));
 
     scripted.answer(fn::floor_layout, with_plan);
-    order->load_floor();
+    order->facts()->load_floor();
     settle();
     EXPECT_TRUE(model.bar_tabs().contains("floor"));
     if (!teller) EXPECT_EQ(model.active_tab(), "floor");
 
     scripted.answer(fn::floor_layout, core_bridge::FloorLayoutView{});
-    order->load_floor();
+    order->facts()->load_floor();
     settle();
     EXPECT_FALSE(model.bar_tabs().contains("floor"));
     model.set_order(nullptr);
