@@ -17,18 +17,6 @@ using namespace ::velto::ui::order::testing;
 using core_bridge::VeltoError;
 using order::CartNotifier;
 
-const QSet<int> kReloads{fn::list_drafts,   fn::floor_layout,        fn::list_transfer_queue,
-                         fn::list_arrivals, fn::list_open_tickets,   fn::cart_clear,
-                         fn::cart_lines,    fn::mirror_table_status, fn::list_till_orders};
-
-QStringList sorted(QStringList l) {
-  l.sort();
-  return l;
-}
-
-const QStringList kFloor{QStringLiteral("floor_layout"), QStringLiteral("list_arrivals"),
-                         QStringLiteral("list_transfer_queue")};
-
 class FloorNotifierTest : public OrderTest {
  protected:
   FloorNotifier* acts() const { return FloorNotifier::of(order.get()); }

@@ -23,19 +23,18 @@ QPainterPath table_shape_path(const QRectF& rect, bool circle, double radius) {
 
 // --- chairs ---
 
-FloorChairs::FloorChairs(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
-
+// A property's setter: nothing when the value is the same, else the value, its signal and a repaint.
 #define VELTO_SETTER(Class, name, type, member) \
   void Class::name(type v) {                      \
     if (member == v) return;                      \
     member = v;                                   \
-    touch();                                      \
+    emit changed();                               \
+    update();                                     \
   }
 
-void FloorChairs::touch() {
-  emit changed();
-  update();
-}
+FloorChairs::FloorChairs(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+
 VELTO_SETTER(FloorChairs, set_shape, const QString&, shape_)
 VELTO_SETTER(FloorChairs, set_seats, int, seats_)
 VELTO_SETTER(FloorChairs, set_table_width, double, table_width_)
@@ -73,14 +72,6 @@ void FloorChairs::paint(QPainter* painter) {
 
 FloorRing::FloorRing(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-#undef VELTO_SETTER
-#define VELTO_SETTER(Class, name, type, member) \
-  void Class::name(type v) {                      \
-    if (member == v) return;                      \
-    member = v;                                   \
-    emit changed();                               \
-    update();                                     \
-  }
 VELTO_SETTER(FloorRing, set_color, const QColor&, color_)
 VELTO_SETTER(FloorRing, set_stroke, double, stroke_)
 VELTO_SETTER(FloorRing, set_dashed, bool, dashed_)
@@ -117,24 +108,12 @@ void FloorRing::paint(QPainter* painter) {
 
 FloorHalo::FloorHalo(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-void FloorHalo::touch() {
-  emit changed();
-  update();
-}
-#undef VELTO_SETTER
-#define VELTO_SETTER(Class, name, type, member) \
-  void Class::name(type v) {                      \
-    if (member == v) return;                      \
-    member = v;                                   \
-    touch();                                      \
-  }
 VELTO_SETTER(FloorHalo, set_mode, const QString&, mode_)
 VELTO_SETTER(FloorHalo, set_color, const QColor&, color_)
 VELTO_SETTER(FloorHalo, set_spread, double, spread_)
 VELTO_SETTER(FloorHalo, set_radius, double, radius_)
 VELTO_SETTER(FloorHalo, set_circle, bool, circle_)
 VELTO_SETTER(FloorHalo, set_stroke, double, stroke_)
-#undef VELTO_SETTER
 
 void FloorHalo::paint(QPainter* painter) {
   if (mode_.isEmpty()) return;
@@ -178,22 +157,11 @@ void FloorHalo::paint(QPainter* painter) {
 
 FloorShadow::FloorShadow(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-void FloorShadow::touch() {
-  emit changed();
-  update();
-}
-#define VELTO_SETTER(Class, name, type, member) \
-  void Class::name(type v) {                      \
-    if (member == v) return;                      \
-    member = v;                                   \
-    touch();                                      \
-  }
 VELTO_SETTER(FloorShadow, set_color, const QColor&, color_)
 VELTO_SETTER(FloorShadow, set_radius, double, radius_)
 VELTO_SETTER(FloorShadow, set_circle, bool, circle_)
 VELTO_SETTER(FloorShadow, set_occupied, bool, occupied_)
 VELTO_SETTER(FloorShadow, set_scale, double, scale_)
-#undef VELTO_SETTER
 
 void FloorShadow::paint(QPainter* painter) {
   const double e = extent();
@@ -223,18 +191,10 @@ void FloorShadow::paint(QPainter* painter) {
 
 FloorGrid::FloorGrid(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-#define VELTO_SETTER(Class, name, type, member) \
-  void Class::name(type v) {                      \
-    if (member == v) return;                      \
-    member = v;                                   \
-    emit changed();                               \
-    update();                                     \
-  }
 VELTO_SETTER(FloorGrid, set_step, double, step_)
 VELTO_SETTER(FloorGrid, set_origin_x, double, origin_x_)
 VELTO_SETTER(FloorGrid, set_origin_y, double, origin_y_)
 VELTO_SETTER(FloorGrid, set_color, const QColor&, color_)
-#undef VELTO_SETTER
 
 void FloorGrid::paint(QPainter* painter) {
   if (!(step_ >= 8)) return;
@@ -245,5 +205,7 @@ void FloorGrid::paint(QPainter* painter) {
   for (double x = x0; x < width(); x += step_)
     for (double y = y0; y < height(); y += step_) painter->drawEllipse(QPointF(x, y), 1.1, 1.1);
 }
+
+#undef VELTO_SETTER
 
 }  // namespace velto::ui::floor

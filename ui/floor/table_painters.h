@@ -52,7 +52,6 @@ class FloorChairs : public QQuickPaintedItem {
   void changed();
 
  private:
-  void touch();
   QString shape_;
   int seats_ = 0;
   double table_width_ = 0, table_height_ = 0, scale_ = 1;
@@ -117,7 +116,6 @@ class FloorHalo : public QQuickPaintedItem {
   void changed();
 
  private:
-  void touch();
   QString mode_;
   QColor color_;
   double spread_ = 6, radius_ = 8, stroke_ = 2;
@@ -155,7 +153,6 @@ class FloorShadow : public QQuickPaintedItem {
   void changed();
 
  private:
-  void touch();
   QColor color_;
   double radius_ = 8, scale_ = 1;
   bool circle_ = false, occupied_ = false;

@@ -16,18 +16,6 @@ namespace {
 
 using core_bridge::VeltoError;
 
-const QSet<int> kReloads{fn::list_drafts,       fn::floor_layout,        fn::list_transfer_queue,
-                         fn::list_arrivals,     fn::list_open_tickets,   fn::cart_clear,
-                         fn::cart_lines,        fn::mirror_table_status, fn::list_till_orders};
-
-QStringList sorted(QStringList l) {
-  l.sort();
-  return l;
-}
-
-const QStringList kFloor{QStringLiteral("floor_layout"), QStringLiteral("list_arrivals"),
-                         QStringLiteral("list_transfer_queue")};
-
 class OrderNotifierTest : public OrderTest {};
 
 TEST(OrderRulesTest, TimeLabels) {

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QStringList>
 
 #include <memory>
 
@@ -78,6 +79,19 @@ constexpr int void_ticket_line = 318;
 }  // namespace fn
 
 using ::velto::ui::testing::ok;
+
+// What an act on the floor or the bills reads again after it answers.
+inline const QSet<int> kReloads{fn::list_drafts,   fn::floor_layout,      fn::list_transfer_queue,
+                                fn::list_arrivals, fn::list_open_tickets, fn::cart_clear,
+                                fn::cart_lines,    fn::mirror_table_status, fn::list_till_orders};
+// The floor's own reads, by name.
+inline const QStringList kFloor{QStringLiteral("floor_layout"), QStringLiteral("list_arrivals"),
+                                QStringLiteral("list_transfer_queue")};
+
+inline QStringList sorted(QStringList l) {
+  l.sort();
+  return l;
+}
 
 inline core_bridge::SessionSnapshot session_of(const QString& user) {
   core_bridge::SessionSnapshot s;

@@ -93,6 +93,24 @@ class TabsInShell : public testing::ShellCoreTest {
   bool wait_shown(const char* name) {
     return QTest::qWaitFor([&] { return find(name) != nullptr; }, 60000);
   }
+  // A teller's till locked with the core's `title` and `body`, on the open-till form through the
+  // shell: those words beside `glyph`.
+  void show_lock(bool can_open, const char* reason, const QString& title, const QString& body, const char* glyph) {
+    core_bridge::TillLockView lock;
+    lock.locked = true;
+    lock.can_open = can_open;
+    lock.reason = QString::fromLatin1(reason);
+    lock.teller_mode = true;
+    lock.title = title;
+    lock.body = body;
+    fake.reply_to(fn::till_lock, ok(lock));
+    fake.reply_to(fn::app_route, ok(AppRoute::OpenTill));
+    host(true);
+    ASSERT_TRUE(wait_shown("open-till-lock"));
+    EXPECT_EQ(find("till-lock-title")->property("text").toString(), title);
+    EXPECT_EQ(find("till-lock-message")->property("text").toString(), body);
+    EXPECT_EQ(find("till-lock-glyph")->property("name").toString(), QString::fromLatin1(glyph));
+  }
   void TearDown() override {
     root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -108,20 +126,9 @@ class TabsInShell : public testing::ShellCoreTest {
 };
 
 TEST_F(TabsInShell, ALockedTellerWhoMayNotOpenHereReadsTheCoresWordsAndSwitchesTeller) {
-  core_bridge::TillLockView lock;
-  lock.locked = true;
-  lock.can_open = false;
-  lock.reason = QStringLiteral("not_permitted");
-  lock.teller_mode = true;
-  lock.title = QStringLiteral("You can't open a till here");
-  lock.body = QStringLiteral("Ask a manager for the right to open a till.");
-  fake.reply_to(fn::till_lock, ok(lock));
-  fake.reply_to(fn::app_route, ok(AppRoute::OpenTill));
-  host(true);
-  ASSERT_TRUE(wait_shown("open-till-lock"));
-  EXPECT_EQ(find("till-lock-title")->property("text").toString(), lock.title);
-  EXPECT_EQ(find("till-lock-message")->property("text").toString(), lock.body);
-  EXPECT_EQ(find("till-lock-glyph")->property("name").toString(), QStringLiteral("exclamationmark.triangle"));
+  ASSERT_NO_FATAL_FAILURE(show_lock(false, "not_permitted", QStringLiteral("You can't open a till here"),
+                                    QStringLiteral("Ask a manager for the right to open a till."),
+                                    "exclamationmark.triangle"));
   EXPECT_EQ(find("open-till-form"), nullptr) << "no opening for a teller who may not open here";
   QQuickItem* sw = find("open-till-switch-only-button");
   ASSERT_TRUE(sw);
@@ -289,20 +296,8 @@ TEST_F(TabsInShell, APullOnTheMePageReadsTheBillsAgainAfterTheServersPull) {
 // A locked teller who may still open a till here: the core's words beside a lock in the neutral
 // tone, and the opening form under them.
 TEST_F(TabsInShell, ALockedTellerWhoMayOpenHereSeesTheLockAndTheForm) {
-  core_bridge::TillLockView lock;
-  lock.locked = true;
-  lock.can_open = true;
-  lock.reason = QStringLiteral("no_till");
-  lock.teller_mode = true;
-  lock.title = QStringLiteral("Open your till to sell");
-  lock.body = QStringLiteral("Sell and Charge stay locked until a till is open.");
-  fake.reply_to(fn::till_lock, ok(lock));
-  fake.reply_to(fn::app_route, ok(AppRoute::OpenTill));
-  host(true);
-  ASSERT_TRUE(wait_shown("open-till-lock"));
-  EXPECT_EQ(find("till-lock-title")->property("text").toString(), lock.title);
-  EXPECT_EQ(find("till-lock-message")->property("text").toString(), lock.body);
-  EXPECT_EQ(find("till-lock-glyph")->property("name").toString(), QStringLiteral("lock"));
+  ASSERT_NO_FATAL_FAILURE(show_lock(true, "no_till", QStringLiteral("Open your till to sell"),
+                                    QStringLiteral("Sell and Charge stay locked until a till is open."), "lock"));
   EXPECT_TRUE(find("open-till-form"));
   EXPECT_TRUE(find("open-till-switch")) << "the form's own switch of teller";
   EXPECT_EQ(find("open-till-switch-only"), nullptr);
