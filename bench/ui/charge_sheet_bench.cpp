@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "checkout/charge_sheet.h"
-#include "checkout/checkout_model.h"
+#include "checkout/checkout_notifier.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
@@ -46,7 +46,7 @@ namespace cb = velto::ui::core_bridge;
 namespace api = velto::ui::core_bridge::api;
 using velto::ui::checkout::CartTarget;
 using velto::ui::checkout::ChargeSheet;
-using velto::ui::checkout::CheckoutModel;
+using velto::ui::checkout::CheckoutNotifier;
 using namespace velto::bench_ui;
 
 constexpr int kLines = 40;
@@ -164,17 +164,17 @@ struct ScriptedScene {
 // A checkout of the walk-in cart and its sheet in the dialog, loaded, cash chosen.
 struct Sheet {
   velto::ui::frame::ManualTimerSource timers;
-  std::unique_ptr<CheckoutModel> model;
+  std::unique_ptr<CheckoutNotifier> model;
   std::unique_ptr<ChargeSheet> sheet;
   std::unique_ptr<QObject> root;
   QQuickWindow* window = nullptr;
   QString error;
   // `engine`: the program's one engine (kept across sheets, as the app keeps its own).
   Sheet(QQmlEngine& engine, const cb::CoreHandle& core, const QString& till_id) {
-    CheckoutModel::Deps deps;
+    CheckoutNotifier::Deps deps;
     deps.core = core;
     deps.timers = &timers;
-    model = std::make_unique<CheckoutModel>(std::move(deps));
+    model = std::make_unique<CheckoutNotifier>(std::move(deps));
     QQmlComponent component(&engine);
     component.setData(kSheet, QUrl(QStringLiteral("qrc:/bench/charge.qml")));
     root.reset(component.create());
@@ -277,10 +277,10 @@ void BM_ChargeTapToLoadedSheet(benchmark::State& state) {
     state.PauseTiming();
     s.root->setProperty("sheet", QVariant::fromValue<QObject*>(nullptr));
     s.sheet.reset();
-    CheckoutModel::Deps deps;
+    CheckoutNotifier::Deps deps;
     deps.core = scene.real.core();
     deps.timers = &s.timers;
-    s.model = std::make_unique<CheckoutModel>(std::move(deps));
+    s.model = std::make_unique<CheckoutNotifier>(std::move(deps));
     settle([&] { return find_any_item(s.window->contentItem(), QStringLiteral("charge-sheet")) == nullptr; }, kWaitMs);
     state.ResumeTiming();
     s.model->start(CartTarget{}, false, scene.till_id);
@@ -330,10 +330,10 @@ void BM_LoadedSheetFirstFrameAlone(benchmark::State& state) {
     state.PauseTiming();
     s.root->setProperty("sheet", QVariant::fromValue<QObject*>(nullptr));
     s.sheet.reset();
-    CheckoutModel::Deps deps;
+    CheckoutNotifier::Deps deps;
     deps.core = scene.real.core();
     deps.timers = &s.timers;
-    s.model = std::make_unique<CheckoutModel>(std::move(deps));
+    s.model = std::make_unique<CheckoutNotifier>(std::move(deps));
     s.model->start(CartTarget{}, false, scene.till_id);
     settle([&] { return s.model->loaded(); }, kWaitMs);
     settle([&] { return find_any_item(s.window->contentItem(), QStringLiteral("charge-sheet")) == nullptr; }, kWaitMs);

@@ -25,7 +25,7 @@
 
 #include "frame/start_up.h"
 #include "shell/outbox_notifier.h"
-#include "shell/role_shell_model.h"
+#include "shell/role_shell_notifier.h"
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
@@ -60,7 +60,7 @@ Window {
         anchors.fill: parent
         RoleShell {
             anchors.fill: parent
-            model: RoleShellModel { teller: true }
+            model: RoleShellNotifier { teller: true }
             outbox: OutboxNotifier {}
             personName: "Sara Adel"
         }

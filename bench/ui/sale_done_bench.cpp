@@ -50,7 +50,7 @@ namespace api = velto::ui::core_bridge::api;
 using velto::ui::checkout::ChargeDesk;
 using velto::ui::checkout::ChargeFlow;
 using velto::ui::checkout::ChargeSheet;
-using velto::ui::checkout::CheckoutModel;
+using velto::ui::checkout::CheckoutNotifier;
 using velto::ui::checkout::DoneSale;
 using namespace velto::bench_ui;
 
@@ -162,7 +162,7 @@ struct Flow {
   std::unique_ptr<QQuickWindow> window;
   QString error;
   explicit Flow(Scene& scene) {
-    CheckoutModel::Deps deps;
+    CheckoutNotifier::Deps deps;
     deps.core = scene.real.core();
     deps.shared = &shared;
     deps.timers = &timers;

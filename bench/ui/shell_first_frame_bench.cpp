@@ -24,7 +24,7 @@
 #include "demo_bills_model.h"
 #include "frame/start_up.h"
 #include "shell/outbox_notifier.h"
-#include "shell/role_shell_model.h"
+#include "shell/role_shell_notifier.h"
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
@@ -64,7 +64,7 @@ import QtQuick
 import Velto.Shell
 RoleShell {
     anchors.fill: parent
-    model: RoleShellModel { teller: true }
+    model: RoleShellNotifier { teller: true }
     outbox: OutboxNotifier {}
     personName: "Sara Adel"
 }

@@ -35,7 +35,7 @@
 #include "real_core.h"
 #include "scripted_core.h"
 #include "shell/shell_notifier.h"
-#include "till/cash_movements_model.h"
+#include "till/cash_movements_notifier.h"
 #include "ui_test_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
@@ -102,7 +102,7 @@ Window {
     color: Theme.ground
     property var shared: null
     property var rows: []
-    CashMovementsModel { id: cash; shared: win.shared }
+    CashMovementsNotifier { id: cash; shared: win.shared }
     property alias cash: cash
     VeltoShell {
         anchors.fill: parent
@@ -332,7 +332,7 @@ Window {
     id: win
     width: 1280; height: 800; visible: true
     color: Theme.ground
-    property CashMovementsModel cash: null
+    property CashMovementsNotifier cash: null
     VeltoShell {
         anchors.fill: parent
         CashMovementsScreen { objectName: "screen-cash"; anchors.fill: parent; cash: win.cash; currency: "EGP" }
@@ -341,7 +341,7 @@ Window {
 
 void BM_CashPageAloneFirstFrame(benchmark::State& state) {
   Scripted core;
-  velto::ui::till::CashMovementsModel cash(core.core, core.shared.get(), nullptr);
+  velto::ui::till::CashMovementsNotifier cash(core.core, core.shared.get(), nullptr);
   settle([&] { return cash.movements()->rowCount() == kMovements; });
   if (cash.movements()->rowCount() != kMovements) {
     state.SkipWithError("the movements were not read");

@@ -39,7 +39,7 @@
 #include "frame_timing.h"
 #include "scripted_core.h"
 #include "till/report_tables.h"
-#include "till/till_report_model.h"
+#include "till/till_report_notifier.h"
 #include "till/till_test_support.h"
 #include "ui_test_support.h"
 
@@ -247,7 +247,7 @@ void scroll(benchmark::State& state, const char* qml, bool sheet) {
     // The report loaded, its orders opened and all 500 listed.
     settle([&] { return find_any(scene.root.get(), QStringLiteral("sheet")) != nullptr; });
     QQuickItem* page = find_any(scene.root.get(), QStringLiteral("sheet"));
-    auto* model = page ? qobject_cast<velto::ui::till::TillReportModel*>(page->property("model").value<QObject*>()) : nullptr;
+    auto* model = page ? qobject_cast<velto::ui::till::TillReportNotifier*>(page->property("model").value<QObject*>()) : nullptr;
     if (model) {
       settle([&] { return model->report().isValid(); });
       model->toggleExpanded();

@@ -28,7 +28,7 @@
 #include "design_system/toasts.h"
 #include "screen_references.h"
 #include "shell/outbox_notifier.h"
-#include "shell/role_shell_model.h"
+#include "shell/role_shell_notifier.h"
 
 namespace velto::ui::auth::auth_screens_test {
 
@@ -208,7 +208,7 @@ Window {
     property var shared: null
     visible: true
     AuthNotifier { id: authNotifier; shared: window.shared }
-    RoleShellModel { id: shellModel }
+    RoleShellNotifier { id: shellModel }
     VeltoShell {
         id: veltoShell
         anchors.fill: parent
@@ -299,7 +299,7 @@ TEST_F(ScreensTest, TheSignInScreensAndSheetsMatchTheirReferences) {
          f.reply_to(fn::current_session, ok(std::optional<core_bridge::SessionSnapshot>(person(n.person))));
        },
        [](QObject* root, AuthNotifier&, const Names& n) {
-         auto* model = root->property("shellModel").value<shell::RoleShellModel*>();
+         auto* model = root->property("shellModel").value<shell::RoleShellNotifier*>();
          ASSERT_NE(model, nullptr);
          model->set_teller(true);
          QObject* shell = root->property("screenItem").value<QObject*>();

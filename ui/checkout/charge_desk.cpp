@@ -40,7 +40,7 @@ QVariant outcome_map(const std::optional<ChargeOutcome>& outcome) {
                      {QStringLiteral("totalMinor"), outcome->total_minor}};
 }
 
-ChargeDesk::ChargeDesk(CheckoutModel::Deps deps, ChargeFlow::Reads reads, QObject* parent)
+ChargeDesk::ChargeDesk(CheckoutNotifier::Deps deps, ChargeFlow::Reads reads, QObject* parent)
     : QObject(parent), deps_(deps), flow_(std::move(deps), std::move(reads)) {}
 
 ChitPreview* ChargeDesk::chitPreview() {

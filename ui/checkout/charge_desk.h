@@ -34,7 +34,7 @@ class ChargeDesk : public QObject {
   QML_UNCREATABLE("made by the ready scope")
   Q_PROPERTY(velto::ui::checkout::DoneSale* done READ done NOTIFY doneReady)
  public:
-  ChargeDesk(CheckoutModel::Deps deps, ChargeFlow::Reads reads, QObject* parent = nullptr);
+  ChargeDesk(CheckoutNotifier::Deps deps, ChargeFlow::Reads reads, QObject* parent = nullptr);
   ~ChargeDesk() override;
 
   // The sheet of the new checkout, or null for a target that is not one.
@@ -59,7 +59,7 @@ class ChargeDesk : public QObject {
  private:
   void show_done(const ChargeOutcome& outcome);
 
-  CheckoutModel::Deps deps_;
+  CheckoutNotifier::Deps deps_;
   ChargeFlow flow_;
   ChargeSheet* sheet_ = nullptr;
   // The last done card's sale stays (ended) until the next one: a leaving card binds to it.

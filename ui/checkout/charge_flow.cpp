@@ -18,14 +18,14 @@ QSize charge_dialog_size(QSize screen, int keyboard_height) {
   return {std::max(0, width), std::max(0, height)};
 }
 
-ChargeFlow::ChargeFlow(CheckoutModel::Deps deps, Reads reads, QObject* parent)
+ChargeFlow::ChargeFlow(CheckoutNotifier::Deps deps, Reads reads, QObject* parent)
     : QObject(parent), deps_(std::move(deps)), reads_(std::move(reads)) {}
 
 ChargeFlow::~ChargeFlow() = default;
 
-CheckoutModel* ChargeFlow::open(const ChargeTarget& target) {
+CheckoutNotifier* ChargeFlow::open(const ChargeTarget& target) {
   if (model_) closed();
-  model_ = std::make_shared<CheckoutModel>(deps_);
+  model_ = std::make_shared<CheckoutNotifier>(deps_);
   const auto* cart = std::get_if<CartTarget>(&target);
   const bool dine_in = cart != nullptr && reads_.dine_in && reads_.dine_in(cart->cart_id);
   model_->start(target, dine_in, reads_.own_till ? reads_.own_till() : std::nullopt);
@@ -37,7 +37,7 @@ void ChargeFlow::own_till_changed(const std::optional<QString>& till_id) {
 }
 
 QFuture<std::optional<ChargeOutcome>> ChargeFlow::closed() {
-  std::shared_ptr<CheckoutModel> model = std::move(model_);
+  std::shared_ptr<CheckoutNotifier> model = std::move(model_);
   if (!model) return QtFuture::makeReadyFuture(std::optional<ChargeOutcome>());
   // The model lives in this continuation until its charge has settled.
   return model->settled_outcome().then(QtFuture::Launch::Sync,

@@ -1,10 +1,10 @@
-// ChargeFlow: one charge from the sheet's opening to its sale. It makes one CheckoutModel for the
+// ChargeFlow: one charge from the sheet's opening to its sale. It makes one CheckoutNotifier for the
 // flow, starts it on the target (the cart's dine-in choice and the shell's own open till read at
 // that moment) and keeps it until the sheet has closed and any charge still running has settled,
 // so a sheet closed while the core records the sale still hands its outcome on.
 //
 //   ChargeFlow flow(deps);
-//   CheckoutModel* model = flow.open(CartTarget{});   // the sheet binds to it
+//   CheckoutNotifier* model = flow.open(CartTarget{});   // the sheet binds to it
 //   ... the sheet closes ...
 //   flow.closed().then([](std::optional<ChargeOutcome> sale) { ... });  // none: walked away
 //
@@ -21,7 +21,7 @@
 #include <memory>
 #include <optional>
 
-#include "checkout/checkout_model.h"
+#include "checkout/checkout_notifier.h"
 
 namespace velto::ui::checkout {
 
@@ -42,23 +42,23 @@ class ChargeFlow : public QObject {
     // The cart's dine-in choice now (the cart's id; none: the walk-in cart).
     std::function<bool(const std::optional<QString>& cart_id)> dine_in;
   };
-  ChargeFlow(CheckoutModel::Deps deps, Reads reads, QObject* parent = nullptr);
+  ChargeFlow(CheckoutNotifier::Deps deps, Reads reads, QObject* parent = nullptr);
   ~ChargeFlow() override;
 
   // Starts the flow's checkout of `target` (a flow already open is closed first, its model kept
   // until its own charge settled).
-  CheckoutModel* open(const ChargeTarget& target);
+  CheckoutNotifier* open(const ChargeTarget& target);
   // The sheet has closed: after the charge settled, its outcome (none when nothing was charged);
   // the model is let go then.
   QFuture<std::optional<ChargeOutcome>> closed();
   // The shell's own open till changed (opened or closed while the sheet is up).
   void own_till_changed(const std::optional<QString>& till_id);
-  CheckoutModel* model() const { return model_.get(); }
+  CheckoutNotifier* model() const { return model_.get(); }
 
  private:
-  CheckoutModel::Deps deps_;
+  CheckoutNotifier::Deps deps_;
   Reads reads_;
-  std::shared_ptr<CheckoutModel> model_;
+  std::shared_ptr<CheckoutNotifier> model_;
 };
 
 }  // namespace velto::ui::checkout

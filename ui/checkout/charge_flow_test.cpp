@@ -54,7 +54,7 @@ class Flow : public CheckoutTest {
     scripted.answer(kCheckout, receipt);
     // Made once the core has started: the flow's models call the handle it is given.
     flow = std::make_unique<ChargeFlow>(
-        CheckoutModel::Deps{core, nullptr, &timers, nullptr, {}, {}, {}},
+        CheckoutNotifier::Deps{core, nullptr, &timers, nullptr, {}, {}, {}},
         ChargeFlow::Reads{[] { return std::optional<QString>(QStringLiteral("till-1")); },
                           [](const std::optional<QString>& cart) { return cart.has_value(); }});
   }
@@ -63,10 +63,10 @@ class Flow : public CheckoutTest {
 
 TEST_F(Flow, ASheetClosedWhileTheChargeRunsStillHandsOnTheSale) {
   scripted.late(kCheckout);
-  CheckoutModel* model = flow->open(CartTarget{QStringLiteral("t1"), std::nullopt});
+  CheckoutNotifier* model = flow->open(CartTarget{QStringLiteral("t1"), std::nullopt});
   settle();
   EXPECT_TRUE(model->dine_in());  // the cart's choice, read at the opening
-  QPointer<CheckoutModel> kept(model);
+  QPointer<CheckoutNotifier> kept(model);
   ASSERT_TRUE(model->can_charge_exact()) << charge_block_name(model->block()).toStdString();
   model->charge_exact();
   settle();
@@ -85,7 +85,7 @@ TEST_F(Flow, ASheetClosedWhileTheChargeRunsStillHandsOnTheSale) {
 
 TEST_F(Flow, ATillOpenedWhileTheSheetIsUpLiftsTheNoTillBlock) {
   flow->own_till_changed(QStringLiteral("ignored"));  // no flow open: nothing to tell
-  CheckoutModel* model = flow->open(CartTarget{});
+  CheckoutNotifier* model = flow->open(CartTarget{});
   settle();
   flow->own_till_changed(std::nullopt);
   EXPECT_EQ(model->block(), ChargeBlock::noTill);
@@ -98,7 +98,7 @@ TEST_F(Flow, ATillOpenedWhileTheSheetIsUpLiftsTheNoTillBlock) {
 }
 
 TEST_F(Flow, ASheetClosedWithoutAChargeGivesNothingAtOnce) {
-  QPointer<CheckoutModel> kept(flow->open(CartTarget{}));
+  QPointer<CheckoutNotifier> kept(flow->open(CartTarget{}));
   settle();
   EXPECT_FALSE(kept->dine_in());
   const auto sale = flow->closed();

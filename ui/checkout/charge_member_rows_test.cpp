@@ -138,12 +138,12 @@ class ChargeMemberRows : public CheckoutTest {
     CheckoutTest::TearDown();
   }
   void open() {
-    CheckoutModel::Deps deps;
+    CheckoutNotifier::Deps deps;
     deps.core = core;
     deps.shared = &shared;
     deps.timers = &timers;
     deps.printer = printer;
-    model = std::make_unique<CheckoutModel>(std::move(deps));
+    model = std::make_unique<CheckoutNotifier>(std::move(deps));
     model->start(CartTarget{}, false, QStringLiteral("till-1"));
     sheet = std::make_unique<ChargeSheet>(model.get());
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -186,7 +186,7 @@ class ChargeMemberRows : public CheckoutTest {
 
   frame::SharedState shared;
   QQmlEngine engine;
-  std::unique_ptr<CheckoutModel> model;
+  std::unique_ptr<CheckoutNotifier> model;
   std::unique_ptr<ChargeSheet> sheet;
   std::unique_ptr<QQuickWindow> window;
 };

@@ -132,7 +132,7 @@ class ChargeRunnerTest : public CheckoutTest {
     CheckoutTest::TearDown();
   }
   void show(bool phone = false, bool panel = false, QSize size = QSize(1000, 800), bool handed = false) {
-    CheckoutModel::Deps deps;
+    CheckoutNotifier::Deps deps;
     deps.core = core;
     deps.shared = &shared;
     deps.timers = &timers;

@@ -191,7 +191,7 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
           Theme::instance()->setChoice(QString::fromLatin1(theme));
           VeltoLocale::instance()->set(QString::fromLatin1(lang));
-          CheckoutModel::Deps deps;
+          CheckoutNotifier::Deps deps;
           deps.core = core;
           frame::SharedState shared;
           deps.shared = &shared;
@@ -221,7 +221,7 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
             scripted.answer(28, true);
             scripted.answer(19, std::optional<cb::TicketBillView>(without));
           }
-          CheckoutModel model(std::move(deps));
+          CheckoutNotifier model(std::move(deps));
           if (waived) {
             model.start(BillTarget{ticket, QStringLiteral("T4")}, false, QStringLiteral("till-1"));
           } else {
@@ -358,14 +358,14 @@ TEST_F(ChargeScreens, TheChargeBarMatchesItsReferencesInEveryBlockState) {
 
           Theme::instance()->setChoice(QString::fromLatin1(theme));
           VeltoLocale::instance()->set(QString::fromLatin1(lang));
-          CheckoutModel::Deps deps;
+          CheckoutNotifier::Deps deps;
           deps.core = core;
           frame::SharedState shared;
           deps.shared = &shared;
           deps.timers = &timers;
           deps.printer = printer;
           deps.now_utc = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
-          CheckoutModel model(std::move(deps));
+          CheckoutNotifier model(std::move(deps));
           model.start(CartTarget{}, false,
                       name == QLatin1StringView("no-till") ? std::nullopt : std::optional<QString>(QStringLiteral("till-1")));
           if (loading) {

@@ -129,10 +129,10 @@ QString ChargeSheet::method_hint() const {
   return method ? method->label : QString();
 }
 
-ChargeSheet::ChargeSheet(CheckoutModel* model, QObject* parent) : QObject(parent), model_(model), hold_(this) {
+ChargeSheet::ChargeSheet(CheckoutNotifier* model, QObject* parent) : QObject(parent), model_(model), hold_(this) {
   if (!model_) return;
-  connect(model_, &CheckoutModel::changed, this, &ChargeSheet::changed);
-  connect(model_, &CheckoutModel::tenderChanged, this, &ChargeSheet::changed);
+  connect(model_, &CheckoutNotifier::changed, this, &ChargeSheet::changed);
+  connect(model_, &CheckoutNotifier::tenderChanged, this, &ChargeSheet::changed);
 }
 
 void ChargeSheet::viewedBy(QObject* view) { hold_.viewed_by(view); }
@@ -265,7 +265,7 @@ void ChargeSheet::gated(const std::function<void()>& go) {
     return;
   }
   if (decision && decision->decision == QLatin1String("needs_approval")) {
-    QPointer<CheckoutModel> m = model_;
+    QPointer<CheckoutNotifier> m = model_;
     ApprovalPrompt* prompt = ask_manager_with(
         model_->core(),
         [m](const core_bridge::CoreHandle&, const QString& pin) {
@@ -487,12 +487,12 @@ void ChargeSheet::bindCapture(LoyaltyCapture* capture) {
   if (!model_ || !capture) return;
   capture->set_core(model_->core());
   capture->set_busy(model_->loyalty_busy());
-  QPointer<CheckoutModel> m = model_;
+  QPointer<CheckoutNotifier> m = model_;
   QPointer<ChargeSheet> self(this);
   capture->set_resolver([m](const std::optional<QString>& token, const std::optional<QString>& phone) {
     return m ? m->scan_loyalty(phone, token) : QtFuture::makeReadyFuture(false);
   });
-  connect(model_, &CheckoutModel::changed, capture, [capture, m] {
+  connect(model_, &CheckoutNotifier::changed, capture, [capture, m] {
     if (m) capture->set_busy(m->loyalty_busy());
   });
   connect(capture, &LoyaltyCapture::resolved, this, [self](bool attached) {

@@ -1,4 +1,4 @@
-// ChargeSheet: what the charge sheet and the done card bind to, over one CheckoutModel (not
+// ChargeSheet: what the charge sheet and the done card bind to, over one CheckoutNotifier (not
 // owned; the flow keeps it). Amounts are minor units; typed amounts go through `text_to_minor`.
 // The method tiles, the quick tenders and the split legs are plain lists for the Repeaters.
 //
@@ -23,7 +23,7 @@
 
 #include "checkout/approval_sheet.h"
 #include "checkout/cart_discount_sheet.h"
-#include "checkout/checkout_model.h"
+#include "checkout/checkout_notifier.h"
 #include "checkout/loyalty_award.h"
 #include "checkout/loyalty_capture.h"
 #include "checkout/view_hold.h"
@@ -122,7 +122,7 @@ class ChargeSheet : public QObject {
   // The done card's "Add points": whether the sale can take points now.
   Q_PROPERTY(bool canAddPoints READ can_add_points NOTIFY changed)
  public:
-  explicit ChargeSheet(CheckoutModel* model, QObject* parent = nullptr);
+  explicit ChargeSheet(CheckoutNotifier* model, QObject* parent = nullptr);
 
   // A view reading this sheet keeps it once its desk lets it go (`ViewHold`).
   Q_INVOKABLE void viewedBy(QObject* view);
@@ -165,7 +165,7 @@ class ChargeSheet : public QObject {
   // "Add points" opens it, with the member attached at checkout awarding at once.
   Q_INVOKABLE velto::ui::checkout::LoyaltyAwardSheet* newAwardSheet(QObject* owner);
 
-  CheckoutModel* model() const { return model_; }
+  CheckoutNotifier* model() const { return model_; }
   QString target_kind() const;
   bool loaded() const { return model_ && model_->loaded(); }
   bool totals_failed() const { return model_ && model_->totals_failed(); }
@@ -249,7 +249,7 @@ class ChargeSheet : public QObject {
   // shows its reason, "needs_approval" asks a manager first (a dismissal charges nothing).
   void gated(const std::function<void()>& go);
 
-  QPointer<CheckoutModel> model_;
+  QPointer<CheckoutNotifier> model_;
   ViewHold hold_;
 };
 

@@ -116,13 +116,13 @@ class ChargeSheetTest : public CheckoutTest {
     CheckoutTest::TearDown();
   }
   void open(const ChargeTarget& target) {
-    CheckoutModel::Deps deps;
+    CheckoutNotifier::Deps deps;
     deps.core = core;
     deps.shared = &shared;
     deps.timers = &timers;
     deps.printer = printer;
     deps.now_utc = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
-    model = std::make_unique<CheckoutModel>(std::move(deps));
+    model = std::make_unique<CheckoutNotifier>(std::move(deps));
     model->start(target, false, QStringLiteral("till-1"));
     sheet = std::make_unique<ChargeSheet>(model.get());
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -175,7 +175,7 @@ class ChargeSheetTest : public CheckoutTest {
 
   frame::SharedState shared;
   QQmlEngine engine;
-  std::unique_ptr<CheckoutModel> model;
+  std::unique_ptr<CheckoutNotifier> model;
   std::unique_ptr<ChargeSheet> sheet;
   std::unique_ptr<QQuickWindow> window;
 };
@@ -508,7 +508,7 @@ TEST(ChargeSheetTexts, TheHerosDetailLine) {
 // The desk the shell opens: a cart map names its table (none for the walk-in cart), the outcome
 // comes after the sheet closed and the charge settled, none when the sheet closed unused.
 TEST_F(ChargeSheetTest, TheDeskOpensTheCartAndAnswersItsOutcomeOnceClosed) {
-  CheckoutModel::Deps deps;
+  CheckoutNotifier::Deps deps;
   deps.core = core;
   deps.shared = &shared;
   deps.timers = &timers;
@@ -550,7 +550,7 @@ TEST_F(ChargeSheetTest, ADeskTornDownUnderAnOpenSheetLeavesItsViewQuiet) {
   for (const bool failed : {true, false}) {
     SCOPED_TRACE(failed ? "with a failure" : "loaded");
     if (failed) scripted.fail(f::cart_totals, cb::VeltoError::offline(QStringLiteral("no route")));
-    CheckoutModel::Deps deps;
+    CheckoutNotifier::Deps deps;
     deps.core = core;
     deps.shared = &shared;
     deps.timers = &timers;

@@ -1,6 +1,6 @@
-// CheckoutModel's discounts: the cart's (in the core's cart) and the bill's (chosen here, sent
-// with the settlement). See checkout_model.h.
-#include "checkout/checkout_model.h"
+// CheckoutNotifier's discounts: the cart's (in the core's cart) and the bill's (chosen here, sent
+// with the settlement). See checkout_notifier.h.
+#include "checkout/checkout_notifier.h"
 #include <QPromise>
 
 #include "core_bridge/gen/stubs.h"
@@ -22,15 +22,15 @@ void when_done(QFuture<cb::Reply<T>> future, F done) {
 
 }  // namespace
 
-CheckoutModel::BillDiscountArgs CheckoutModel::bill_discount_args() const {
+CheckoutNotifier::BillDiscountArgs CheckoutNotifier::bill_discount_args() const {
   if (!target_ || kind_of(*target_) != TargetKind::bill) return {};
   if (bill_discount_) return {bill_discount_->id, bill_discount_->dtype, bill_discount_->value};
   if (bill_discount_cleared_) return {std::nullopt, QStringLiteral("none"), std::nullopt};
   return {};
 }
 
-void CheckoutModel::load_discounts(quint64 generation) {
-  QPointer<CheckoutModel> self(this);
+void CheckoutNotifier::load_discounts(quint64 generation) {
+  QPointer<CheckoutNotifier> self(this);
   const cb::CoreHandle core = deps_.core;
   const auto* cart = std::get_if<CartTarget>(&*target_);
   const bool is_cart = cart != nullptr;
@@ -62,7 +62,7 @@ void CheckoutModel::load_discounts(quint64 generation) {
   });
 }
 
-std::optional<cb::DiscountView> CheckoutModel::picked_discount() const {
+std::optional<cb::DiscountView> CheckoutNotifier::picked_discount() const {
   if (!target_) return std::nullopt;
   switch (kind_of(*target_)) {
     case TargetKind::bill:
@@ -79,12 +79,12 @@ std::optional<cb::DiscountView> CheckoutModel::picked_discount() const {
   return std::nullopt;
 }
 
-QFuture<void> CheckoutModel::reload_cart_discount() {
+QFuture<void> CheckoutNotifier::reload_cart_discount() {
   const auto* cart = target_ ? std::get_if<CartTarget>(&*target_) : nullptr;
   // Only a cart's discount lives in the core's cart: an online order or a bill has none to read,
   // and the walk-in cart's figures must never land on another target.
   if (cart == nullptr) return QtFuture::makeReadyFuture();
-  QPointer<CheckoutModel> self(this);
+  QPointer<CheckoutNotifier> self(this);
   const cb::CoreHandle core = deps_.core;
   const std::optional<QString> cart_id = cart->cart_id;
   const quint64 generation = generation_;
@@ -118,7 +118,7 @@ QFuture<void> CheckoutModel::reload_cart_discount() {
   return out;
 }
 
-void CheckoutModel::set_bill_discount(const std::optional<cb::DiscountView>& preset) {
+void CheckoutNotifier::set_bill_discount(const std::optional<cb::DiscountView>& preset) {
   if (!target_ || kind_of(*target_) != TargetKind::bill) return;
   bill_discount_ = preset;
   bill_discount_cleared_ = !preset.has_value();
@@ -130,7 +130,7 @@ void CheckoutModel::set_bill_discount(const std::optional<cb::DiscountView>& pre
   emit changed();
 }
 
-std::optional<cb::ActDecisionView> CheckoutModel::bill_discount_decision() const {
+std::optional<cb::ActDecisionView> CheckoutNotifier::bill_discount_decision() const {
   const auto* bill = target_ ? std::get_if<BillTarget>(&*target_) : nullptr;
   if (bill == nullptr) return std::nullopt;
   const BillDiscountArgs d = bill_discount_args();
@@ -139,7 +139,7 @@ std::optional<cb::ActDecisionView> CheckoutModel::bill_discount_decision() const
   return decision.value();
 }
 
-QFuture<cb::Reply<cb::ApprovalView>> CheckoutModel::approve_bill_discount(const QString& pin) const {
+QFuture<cb::Reply<cb::ApprovalView>> CheckoutNotifier::approve_bill_discount(const QString& pin) const {
   const auto* bill = target_ ? std::get_if<BillTarget>(&*target_) : nullptr;
   if (bill == nullptr) {
     return QtFuture::makeReadyFuture(cb::Reply<cb::ApprovalView>::failed(
@@ -149,13 +149,13 @@ QFuture<cb::Reply<cb::ApprovalView>> CheckoutModel::approve_bill_discount(const 
   return api::approve_bill_discount(deps_.core, pin, bill->ticket.id, d.id, d.kind, d.value);
 }
 
-void CheckoutModel::set_bill_discount_approval(const cb::ApprovalView& approval) {
+void CheckoutNotifier::set_bill_discount_approval(const cb::ApprovalView& approval) {
   if (!target_ || kind_of(*target_) != TargetKind::bill) return;
   bill_discount_approval_ = approval;
   emit changed();
 }
 
-void CheckoutModel::show_discount_refusal(const QString& reason) {
+void CheckoutNotifier::show_discount_refusal(const QString& reason) {
   error_ = cb::UiText::of_literal(reason);
   emit changed();
 }

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 
 #include "checkout/charge_sheet.h"
-#include "checkout/checkout_model.h"
+#include "checkout/checkout_notifier.h"
 #include "checkout/checkout_test_support.h"
 
 namespace velto::ui::checkout::checkout_discounts_test {
@@ -103,14 +103,14 @@ class Discounts : public CheckoutTest {
     scripted.answer(f::settle_ticket, std::optional<QString>());
     scripted.fail(f::order_receipt_view, cb::VeltoError::offline(QStringLiteral("down")));
   }
-  std::unique_ptr<CheckoutModel> loaded(const ChargeTarget& target) {
-    CheckoutModel::Deps deps;
+  std::unique_ptr<CheckoutNotifier> loaded(const ChargeTarget& target) {
+    CheckoutNotifier::Deps deps;
     deps.core = core;
     deps.shared = &shared;
     deps.timers = &timers;
     deps.printer = printer;
     deps.now_utc = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
-    auto model = std::make_unique<CheckoutModel>(std::move(deps), nullptr);
+    auto model = std::make_unique<CheckoutNotifier>(std::move(deps), nullptr);
     model->start(target, false, QStringLiteral("till-1"));
     settle();
     EXPECT_TRUE(model->loaded());

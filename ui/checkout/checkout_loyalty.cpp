@@ -1,7 +1,7 @@
-// CheckoutModel's loyalty member and rewards. See checkout_model.h.
+// CheckoutNotifier's loyalty member and rewards. See checkout_notifier.h.
 #include <QPromise>
 
-#include "checkout/checkout_model.h"
+#include "checkout/checkout_notifier.h"
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
 
@@ -10,12 +10,12 @@ namespace velto::ui::checkout {
 namespace api = core_bridge::api;
 namespace cb = core_bridge;
 
-QFuture<bool> CheckoutModel::scan_loyalty(const std::optional<QString>& phone, const std::optional<QString>& token) {
+QFuture<bool> CheckoutNotifier::scan_loyalty(const std::optional<QString>& phone, const std::optional<QString>& token) {
   if (loyalty_busy_ || !target_) return QtFuture::makeReadyFuture(false);
   return attach_member(api::loyalty_lookup(deps_.core, token, phone));
 }
 
-QFuture<bool> CheckoutModel::use_customer_loyalty() {
+QFuture<bool> CheckoutNotifier::use_customer_loyalty() {
   if (loyalty_busy_ || !customer_ || !customer_->member_id || customer_->member_id->isEmpty()) {
     return QtFuture::makeReadyFuture(false);
   }
@@ -23,7 +23,7 @@ QFuture<bool> CheckoutModel::use_customer_loyalty() {
 }
 
 // Only called when no look-up runs (the callers check before they ask the core).
-QFuture<bool> CheckoutModel::attach_member(QFuture<cb::Reply<cb::LoyaltyScanView>> lookup) {
+QFuture<bool> CheckoutNotifier::attach_member(QFuture<cb::Reply<cb::LoyaltyScanView>> lookup) {
   const quint64 generation = generation_;
   loyalty_busy_ = true;
   loyalty_error_.reset();
@@ -31,7 +31,7 @@ QFuture<bool> CheckoutModel::attach_member(QFuture<cb::Reply<cb::LoyaltyScanView
   auto promise = std::make_shared<QPromise<bool>>();
   promise->start();
   QFuture<bool> out = promise->future();
-  QPointer<CheckoutModel> self(this);
+  QPointer<CheckoutNotifier> self(this);
   const auto alive = alive_;
   lookup.then(QtFuture::Launch::Sync, [self, alive, generation, promise](QFuture<cb::Reply<cb::LoyaltyScanView>> f) {
     auto answer = [&promise](bool attached) {
@@ -71,7 +71,7 @@ QFuture<bool> CheckoutModel::attach_member(QFuture<cb::Reply<cb::LoyaltyScanView
   return out;
 }
 
-void CheckoutModel::clear_loyalty() {
+void CheckoutNotifier::clear_loyalty() {
   loyalty_scan_.reset();
   reward_picks_.clear();
   loyalty_error_.reset();
@@ -84,7 +84,7 @@ void CheckoutModel::clear_loyalty() {
   emit changed();
 }
 
-void CheckoutModel::toggle_reward(int line_index) {
+void CheckoutNotifier::toggle_reward(int line_index) {
   if (!loyalty_scan_ || line_index < 0) return;
   const QList<cb::RewardPick> present = reward_board_ ? reward_board_->picks : reward_picks_;
   const auto next = api::toggle_reward(deps_.core, reward_lines_, *loyalty_scan_, present, quint32(line_index));
@@ -96,7 +96,7 @@ void CheckoutModel::toggle_reward(int line_index) {
   emit changed();
 }
 
-void CheckoutModel::recompute_rewards() {
+void CheckoutNotifier::recompute_rewards() {
   if (!loyalty_scan_) {
     reward_board_.reset();
     redemptions_.clear();

@@ -2,7 +2,7 @@
 // older checkout dropped, one look-up at a time, and rewards that price the cart and go with it.
 #include <QPointer>
 
-#include "checkout/checkout_model.h"
+#include "checkout/checkout_notifier.h"
 #include "checkout/checkout_test_support.h"
 
 namespace velto::ui::checkout::checkout_loyalty_test {
@@ -73,11 +73,11 @@ class Loyalty : public CheckoutTest {
     scripted.answer(f::reward_redemptions, QList<cb::CheckoutRedemption>{});
     scripted.answer(f::checkout, cb::ReceiptView{});
   }
-  std::unique_ptr<CheckoutModel> loaded() {
-    CheckoutModel::Deps deps;
+  std::unique_ptr<CheckoutNotifier> loaded() {
+    CheckoutNotifier::Deps deps;
     deps.core = core;
     deps.shared = &shared;
-    auto model = std::make_unique<CheckoutModel>(std::move(deps), nullptr);
+    auto model = std::make_unique<CheckoutNotifier>(std::move(deps), nullptr);
     model->start(CartTarget{}, false, QStringLiteral("till-1"));
     settle();
     EXPECT_TRUE(model->loaded());

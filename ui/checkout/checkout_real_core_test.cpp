@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "checkout/cart_discount_sheet.h"
-#include "checkout/checkout_model.h"
+#include "checkout/checkout_notifier.h"
 #include "checkout/customer_sheet.h"
 #include "checkout/done_sale.h"
 #include "checkout/receipt_paper.h"
@@ -100,14 +100,14 @@ class CheckoutRealCore : public ::testing::Test {
       return done();
     });
   }
-  std::unique_ptr<CheckoutModel> model(std::shared_ptr<ReceiptPrinter> printer = nullptr) {
-    CheckoutModel::Deps deps;
+  std::unique_ptr<CheckoutNotifier> model(std::shared_ptr<ReceiptPrinter> printer = nullptr) {
+    CheckoutNotifier::Deps deps;
     deps.core = real.core();
     deps.timers = &timers;
     deps.printer = std::move(printer);
-    return std::make_unique<CheckoutModel>(std::move(deps), nullptr);
+    return std::make_unique<CheckoutNotifier>(std::move(deps), nullptr);
   }
-  QString method_id(const CheckoutModel& m, const QString& name) const {
+  QString method_id(const CheckoutNotifier& m, const QString& name) const {
     for (const auto& p : m.payment_methods()) {
       if (p.label.compare(name, Qt::CaseInsensitive) == 0) return p.id;
     }
@@ -115,7 +115,7 @@ class CheckoutRealCore : public ::testing::Test {
   }
   // A loaded checkout of an open bill of `total` (its breakdown fixes the total; nothing is added
   // on top).
-  std::unique_ptr<CheckoutModel> bill_of(qint64 total) {
+  std::unique_ptr<CheckoutNotifier> bill_of(qint64 total) {
     cb::TicketView t;
     t.id = QStringLiteral("bill-arith");
     t.subtotal = total;

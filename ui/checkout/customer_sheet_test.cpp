@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 
 #include "checkout/charge_sheet.h"
-#include "checkout/checkout_model.h"
+#include "checkout/checkout_notifier.h"
 #include "checkout/checkout_test_support.h"
 
 namespace velto::ui::checkout::customer_sheet_test {
@@ -167,7 +167,7 @@ TEST_F(CustomerSheetTest, APickWithoutAHandlerAttachesToTheSaleAndForABillTellsT
   scripted.answer(f::search_customers, people(3));
   scripted.reply_to(set_ticket_customer, ok());
   scripted.answer(f::customer_by_id, std::optional<cb::CustomerView>());
-  CheckoutModel model({core, nullptr, &timers, printer, {}, {}, {}});
+  CheckoutNotifier model({core, nullptr, &timers, printer, {}, {}, {}});
   cb::TicketView ticket;
   ticket.id = QStringLiteral("t1");
   model.start(BillTarget{ticket, std::nullopt}, false, std::nullopt);
@@ -194,7 +194,7 @@ TEST_F(CustomerSheetTest, APickWithoutAHandlerAttachesToTheSaleAndForABillTellsT
 // search with its phone, the other targets with nothing.
 TEST_F(CustomerSheetTest, TheCustomerRowFollowsTheRightAndSeedsAnOnlineOrdersPhone) {
   scripted.answer(f::customer_by_id, std::optional<cb::CustomerView>());
-  CheckoutModel model({core, nullptr, &timers, printer, {}, {}, {}});
+  CheckoutNotifier model({core, nullptr, &timers, printer, {}, {}, {}});
   ChargeSheet charge(&model);
   cb::DeliveryOrderView order;
   order.id = QStringLiteral("d1");

@@ -22,7 +22,7 @@
 #include <memory>
 #include <optional>
 
-#include "checkout/checkout_model.h"
+#include "checkout/checkout_notifier.h"
 #include "checkout/chit_printing.h"
 #include "checkout/loyalty_award.h"
 #include "checkout/view_hold.h"

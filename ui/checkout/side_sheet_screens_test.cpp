@@ -258,12 +258,12 @@ TEST_F(SideSheetScreens, TheSheetsMatchTheirReferences) {
 
           frame::SharedState shared;
           shared.set_core(core);
-          CheckoutModel::Deps deps;
+          CheckoutNotifier::Deps deps;
           deps.core = core;
           deps.shared = &shared;
           deps.timers = &timers;
           deps.printer = printer;
-          CheckoutModel model(std::move(deps));
+          CheckoutNotifier model(std::move(deps));
           // A table's bill, with the second preset picked for it.
           cb::TicketView bill;
           bill.id = QStringLiteral("t1");

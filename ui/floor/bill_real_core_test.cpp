@@ -11,7 +11,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/toasts.h"
-#include "floor/bill_models.h"
+#include "floor/bill_notifiers.h"
 #include "frame/providers.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH
@@ -35,10 +35,10 @@ TEST(BillRealCore, ARefusedVoidSpeaksTheScreensLanguage) {
         << real.last_error().toStdString();
     frame::SharedState shared;
     order::OrderNotifier order(real.core(), &shared);
-    BillModel bill;
+    BillNotifier bill;
     bill.set_order(&order);
     bill.set_ticket_id(QStringLiteral("6d000000-0000-4000-8000-000000000001"));
-    QSignalSpy closed(&bill, &BillModel::closeRequested);
+    QSignalSpy closed(&bill, &BillNotifier::closeRequested);
     const auto before = AppToastNotifier::instance()->current();
     bill.voidBill(QStringLiteral("Mistake"));
     ASSERT_TRUE(settle_until([&] { return closed.count() == 1; })) << language;
@@ -107,7 +107,7 @@ TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOneAndItsVoidFreesTheTable
 
   frame::SharedState shared;
   order::OrderNotifier order(real.core(), &shared);
-  BillModel bill;
+  BillNotifier bill;
   bill.set_order(&order);
   bill.set_ticket_id(fired->value().ticket_id);
   order.facts()->load_floor();
@@ -119,7 +119,7 @@ TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOneAndItsVoidFreesTheTable
   EXPECT_EQ(round.value(QStringLiteral("number")).toInt(), 1);
   EXPECT_EQ(round.value(QStringLiteral("lines")).toList().size(), 2);
 
-  QSignalSpy closed(&bill, &BillModel::closeRequested);
+  QSignalSpy closed(&bill, &BillNotifier::closeRequested);
   bill.voidBill(QStringLiteral("Mistake"));
   ASSERT_TRUE(settle_until([&] { return closed.count() == 1; })) << "the void was answered";
   const auto toast = AppToastNotifier::instance()->current();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "order/order_test_support.h"
-#include "shell/role_shell_model.h"
+#include "shell/role_shell_notifier.h"
 
 namespace velto::ui::shell {
 namespace {
@@ -27,7 +27,7 @@ TEST_F(FloorTabTest, TheFloorTabShowsOnlyWithAFloorPlan) {
   for (const bool teller : {false, true}) {
     SCOPED_TRACE(teller);
     scripted.answer(fn::floor_layout, core_bridge::FloorLayoutView{});
-    RoleShellModel model;
+    RoleShellNotifier model;
     model.set_teller(teller);
     model.set_order(order.get());  // starts the notifier, which reads the (empty) plan
     settle();

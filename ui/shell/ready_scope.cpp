@@ -67,7 +67,7 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   dine_in_ = order_->dine_in();
   kitchen_routing_ = new frame::KitchenRoutingModeNotifier(core_, *state_, this);
   order_->set_printer(receipt_printer_);
-  checkout::CheckoutModel::Deps charge_deps;
+  checkout::CheckoutNotifier::Deps charge_deps;
   charge_deps.core = core_;
   charge_deps.shared = state_;
   charge_deps.timers = timers;
@@ -109,14 +109,14 @@ QString ScopeContainer::channel_name() const {
   return text.ok() ? text.value() : QStringLiteral("notif.channel");
 }
 
-void ScopeContainer::attachAlerts(RoleShellModel* shell) {
+void ScopeContainer::attachAlerts(RoleShellNotifier* shell) {
   disconnect(alerts_link_);
   disconnect(alerts_gone_link_);
   notifications_ = NotificationsHandle{};
   if (shell == nullptr || !notifications_factory_) return;
-  QPointer<RoleShellModel> shown(shell);
+  QPointer<RoleShellNotifier> shown(shell);
   notifications_ = notifications_factory_(channel_name(), [shown] { if (shown) shown->viewIncoming(); });
-  alerts_link_ = connect(shell, &RoleShellModel::notificationRequested, this,
+  alerts_link_ = connect(shell, &RoleShellNotifier::notificationRequested, this,
                          [this](const QString&, const QString& body, const QString& tag) {
                            if (notifications_.post) notifications_.post(body, tag);
                          });

@@ -45,12 +45,12 @@
 #include "order/order_notifier.h"
 #include "shell/chrome_notifier.h"
 #include "shell/outbox_notifier.h"
-#include "shell/role_shell_model.h"
+#include "shell/role_shell_notifier.h"
 #include "shell/roles.h"
 #include "shell/shell_notifier.h"
 #include "settings/me_bills_notifier.h"
 #include "settings/settings_notifier.h"
-#include "till/till_report_model.h"
+#include "till/till_report_notifier.h"
 #include "settings/sync_notifier.h"
 
 namespace velto::ui::shell {
@@ -152,7 +152,7 @@ class ScopeContainer : public QObject {
   // body under the tag), a tap opens its incoming view, and every language change renames the
   // channel to "notif.channel" in the new language. Made anew for each shell (replacing the
   // one before) and dropped when the shell goes; nothing without a factory.
-  Q_INVOKABLE void attachAlerts(velto::ui::shell::RoleShellModel* shell);
+  Q_INVOKABLE void attachAlerts(velto::ui::shell::RoleShellNotifier* shell);
   bool has_notifications() const { return static_cast<bool>(notifications_.service); }
 
  signals:

@@ -199,7 +199,7 @@ TEST_F(ShellRouteHost, TheShownShellsAlertsReachTheDesktopAndItsLanguageTheCoreA
   ASSERT_TRUE(host) << component.errorString().toStdString();
   QQuickItem* shell = find_item(host.get(), "role-shell");
   ASSERT_NE(shell, nullptr);
-  auto* model = shell->property("model").value<RoleShellModel*>();
+  auto* model = shell->property("model").value<RoleShellNotifier*>();
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(desk.made, QStringList{QStringLiteral("Velto alerts")});
 

@@ -17,7 +17,7 @@
 #include "design_system/texts.h"
 #include "design_system/theme.h"
 #include "design_system/toasts.h"
-#include "shell/role_shell_model.h"
+#include "shell/role_shell_notifier.h"
 #include "screen_references.h"
 
 namespace velto::ui::shell {
@@ -39,7 +39,7 @@ Window {
         RoleShell {
             id: roleShell
             anchors.fill: parent
-            model: RoleShellModel { id: shellModel }
+            model: RoleShellNotifier { id: shellModel }
             outbox: outboxNotifier
         }
     }
@@ -79,7 +79,7 @@ TEST(ShellScreens, TheRoleShellsMatchTheirReferences) {
         ASSERT_TRUE(root) << component.errorString().toStdString();
         auto* window = qobject_cast<QQuickWindow*>(root.get());
         window->resize(scene.width, scene.height);
-        auto* model = root->property("model").value<RoleShellModel*>();
+        auto* model = root->property("model").value<RoleShellNotifier*>();
         auto* outbox = root->property("outbox").value<OutboxNotifier*>();
         QObject* shell = root->property("shell").value<QObject*>();
         model->set_teller(scene.teller);

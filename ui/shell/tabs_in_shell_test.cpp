@@ -19,7 +19,7 @@
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
-#include "shell/role_shell_model.h"
+#include "shell/role_shell_notifier.h"
 #include "shell/shell_test_support.h"
 #include "screen_references.h"
 #include "till/till_test_support.h"
@@ -86,9 +86,9 @@ class TabsInShell : public testing::ShellCoreTest {
     return qobject_cast<QQuickItem*>(root.get());
   }
   QQuickItem* find(const char* name) { return shown(top(), QString::fromLatin1(name)); }
-  RoleShellModel* shell_model() {
+  RoleShellNotifier* shell_model() {
     QQuickItem* shell = find("role-shell");
-    return shell ? shell->property("model").value<RoleShellModel*>() : nullptr;
+    return shell ? shell->property("model").value<RoleShellNotifier*>() : nullptr;
   }
   bool wait_shown(const char* name) {
     return QTest::qWaitFor([&] { return find(name) != nullptr; }, 60000);
@@ -158,7 +158,7 @@ TEST_F(TabsInShell, AWaitersOwnBillsShowTheirAmountInTheSessionsCurrency) {
   host(false);
   QQuickItem* shell = find("role-shell");
   ASSERT_TRUE(shell);
-  auto* model = shell->property("model").value<RoleShellModel*>();
+  auto* model = shell->property("model").value<RoleShellNotifier*>();
   ASSERT_TRUE(model);
   model->select(QStringLiteral("me"));
   ASSERT_TRUE(wait_shown("me-bill-0"));
@@ -195,7 +195,7 @@ TEST_F(TabsInShell, AWaitersOwnBillsSayTheirAmountsAreSubtotals) {
   fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill}));
   fake.reply_to(fn::app_route, ok(AppRoute::WaiterTickets));
   host(false);
-  auto* model = find("role-shell")->property("model").value<RoleShellModel*>();
+  auto* model = find("role-shell")->property("model").value<RoleShellNotifier*>();
   ASSERT_TRUE(model);
   model->select(QStringLiteral("me"));
   ASSERT_TRUE(wait_shown("me-bill-0"));
@@ -226,7 +226,7 @@ TEST_P(ProfileInShell, TheProfileCardNamesWhoIsSignedInAndFollowsTheShell) {
   fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{}));
   fake.reply_to(fn::app_route, ok(teller ? AppRoute::Order : AppRoute::WaiterTickets));
   host(teller);
-  auto* model = find("role-shell")->property("model").value<RoleShellModel*>();
+  auto* model = find("role-shell")->property("model").value<RoleShellNotifier*>();
   ASSERT_TRUE(model);
   model->select(teller ? QStringLiteral("settings") : QStringLiteral("me"));
   ASSERT_TRUE(wait_shown("profile-name"));
@@ -261,7 +261,7 @@ TEST_F(TabsInShell, APullOnTheMePageReadsTheBillsAgainAfterTheServersPull) {
   fake.reply_to(kSyncNow, ok(core_bridge::SyncStatusView{}));
   fake.reply_to(fn::app_route, ok(AppRoute::WaiterTickets));
   host(false);
-  auto* model = find("role-shell")->property("model").value<RoleShellModel*>();
+  auto* model = find("role-shell")->property("model").value<RoleShellNotifier*>();
   ASSERT_TRUE(model);
   model->select(QStringLiteral("me"));
   ASSERT_TRUE(wait_shown("me-bill-0"));
@@ -318,7 +318,7 @@ TEST_F(TabsInShell, TheTillTabsOpenBillsBannerWordsTheCoresTimeAndWarnsOfAnOldBi
                   ok(own ? std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1"))) : std::nullopt));
     fake.reply_to(fn::app_route, ok(own ? AppRoute::Order : AppRoute::OpenTill));
     host(true);
-    RoleShellModel* model = shell_model();
+    RoleShellNotifier* model = shell_model();
     ASSERT_TRUE(model);
     model->select(QStringLiteral("till"));
     const char* name = own ? "till-open-bills" : "open-till-open-bills";
@@ -372,7 +372,7 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
     SCOPED_TRACE(size.width());
     fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
     host(true, size);
-    RoleShellModel* model = shell_model();
+    RoleShellNotifier* model = shell_model();
     ASSERT_TRUE(model);
     model->setProperty("queueSegment", QStringLiteral("online"));
     model->select(QStringLiteral("queue"));
@@ -423,7 +423,7 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
 TEST_F(TabsInShell, TheOnlineOrdersShowTheirAmountsInTheSessionsCurrency) {
   fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
   host(true, QSize(1280, 800));
-  RoleShellModel* model = shell_model();
+  RoleShellNotifier* model = shell_model();
   ASSERT_TRUE(model);
   model->setProperty("queueSegment", QStringLiteral("online"));
   model->select(QStringLiteral("queue"));
@@ -439,7 +439,7 @@ TEST_F(TabsInShell, ASaleFromAnOnlineOrderReadsTheOrdersThenRefreshesTheShell) {
   fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
   fake.answer(kListDeliveryOrders, QList<core_bridge::DeliveryOrderView>{});
   host(true, QSize(1280, 800));
-  RoleShellModel* model = shell_model();
+  RoleShellNotifier* model = shell_model();
   ASSERT_TRUE(model);
   model->setProperty("queueSegment", QStringLiteral("online"));
   model->select(QStringLiteral("queue"));

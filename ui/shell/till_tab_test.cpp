@@ -28,7 +28,7 @@
 #include "shell/shell_notifier.h"
 #include "shell/shell_test_support.h"
 #include "screen_references.h"
-#include "till/till_model.h"
+#include "till/till_notifier.h"
 #include "till/till_test_support.h"
 #include "ui_test_support.h"
 
@@ -149,7 +149,7 @@ class TillTabTest : public testing::ShellCoreTest {
     tab()->setProperty("shared", QVariant::fromValue(&shared));
     settle();
   }
-  till::TillModel* model() { return tab()->property("model").value<till::TillModel*>(); }
+  till::TillNotifier* model() { return tab()->property("model").value<till::TillNotifier*>(); }
   void TearDown() override {
     root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

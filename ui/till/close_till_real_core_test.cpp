@@ -10,9 +10,9 @@
 #include "design_system/toasts.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
-#include "till/close_till_model.h"
-#include "till/till_history_model.h"
-#include "till/till_report_model.h"
+#include "till/close_till_notifier.h"
+#include "till/till_history_notifier.h"
+#include "till/till_report_notifier.h"
 #include "till/till_test_support.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH
@@ -108,7 +108,7 @@ TEST(CloseTillRealCore, AShortCloseWithADisputedCardPrintsItsZReportAndListsShor
   ASSERT_TRUE(shell.own_till());
   const QString till_id = shell.own_till()->id;
 
-  CloseTillModel close(core, &shared, &shell);
+  CloseTillNotifier close(core, &shared, &shell);
   ASSERT_TRUE(settle_until([&] { return close.has_report() && !close.methods_to_check().isEmpty(); }));
   ASSERT_FALSE(close.blind());
   const qint64 expected = close.report()->expected_cash_minor;
@@ -133,7 +133,7 @@ TEST(CloseTillRealCore, AShortCloseWithADisputedCardPrintsItsZReportAndListsShor
   velto::testing::PrinterSink sink;
   frame::ManualTimerSource timers;
   TillPrinting printing(std::make_shared<SinkPrinter>(core, static_cast<quint16>(sink.port())), &timers);
-  TillReportModel z;
+  TillReportNotifier z;
   z.set_shared(&shared);
   z.set_printing(&printing);
   z.set_till_id(till_id);
@@ -164,7 +164,7 @@ TEST(CloseTillRealCore, AShortCloseWithADisputedCardPrintsItsZReportAndListsShor
   // Past tills: the closed till with the cash counted and, from the ledger's expected cash at the
   // close, its difference, before the service has answered: one minor unit short.
   shell.refresh();
-  TillHistoryModel history(core, &shared, &shell);
+  TillHistoryNotifier history(core, &shared, &shell);
   history.set_printing(&printing);
   ASSERT_TRUE(settle_until([&] { return history.loaded(); }));
   QVariantMap row;

@@ -27,7 +27,7 @@
 #include "history/manager_prompt.h"
 #include "screen_references.h"
 #include "scripted_core.h"
-#include "till/close_till_model.h"
+#include "till/close_till_notifier.h"
 #include "till/till_test_support.h"
 
 namespace velto::ui::till {
@@ -193,7 +193,7 @@ class CloseTillScreenTest : public ::testing::Test {
     return find(qobject_cast<QQuickWindow*>(root.get())->contentItem(), name);
   }
   QQuickItem* item(const char* name) { return item(QString::fromLatin1(name)); }
-  CloseTillModel* model() { return screen()->property("model").value<CloseTillModel*>(); }
+  CloseTillNotifier* model() { return screen()->property("model").value<CloseTillNotifier*>(); }
   void click(const char* name) {
     QQuickItem* button = item(name);
     ASSERT_TRUE(button) << name;

@@ -13,11 +13,11 @@
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
-#include "till/cash_movements_model.h"
-#include "till/open_till_model.h"
-#include "till/till_model.h"
+#include "till/cash_movements_notifier.h"
+#include "till/open_till_notifier.h"
+#include "till/till_notifier.h"
 #include "till/till_test_support.h"
-#include "till/waste_model.h"
+#include "till/waste_notifier.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH
 #include "real_core.h"
@@ -53,7 +53,7 @@ TEST(TillRealCore, OpenWithTheSuggestionPayOutAndInAndTheLedgerAndReportCountThe
   frame::SharedState shared;
   shared.set_core(core);
   testing::FakeShell shell(core);
-  OpenTillModel opening(core, &shared, &shell);
+  OpenTillNotifier opening(core, &shared, &shell);
   ASSERT_TRUE(settle_until([&] { return opening.suggested_minor() == 5000; })) << opening.suggested_minor();
   EXPECT_EQ(opening.opening_minor(), 5000);
   EXPECT_FALSE(opening.reason_required());
@@ -61,7 +61,7 @@ TEST(TillRealCore, OpenWithTheSuggestionPayOutAndInAndTheLedgerAndReportCountThe
   ASSERT_TRUE(settle_until([&] { return shell.own_till().has_value(); }))
       << (opening.error() ? opening.error()->text_form().toStdString() : "");
 
-  CashMovementsModel cash(core, &shared, &shell);
+  CashMovementsNotifier cash(core, &shared, &shell);
   std::optional<bool> out, in;
   cash.set_amount(1250);
   cash.set_note(QStringLiteral("milk"));
@@ -77,7 +77,7 @@ TEST(TillRealCore, OpenWithTheSuggestionPayOutAndInAndTheLedgerAndReportCountThe
   ASSERT_EQ(cash.movements()->rowCount(), 2);
   EXPECT_EQ(cash.net_minor(), -750);
 
-  TillModel till(core, &shared, &shell);
+  TillNotifier till(core, &shared, &shell);
   ASSERT_TRUE(settle_until([&] { return till.passes() >= 1; }));
   ASSERT_TRUE(till.has_till());
   EXPECT_EQ(till.movements()->rowCount(), 2);
@@ -99,7 +99,7 @@ TEST(TillRealCore, WasteOfACatalogItemIsRecorded) {
   ASSERT_TRUE(settle_until([&] { return opened.isFinished(); }));
   ASSERT_TRUE(opened.result().ok());
 
-  WasteModel waste(core);
+  WasteNotifier waste(core);
   ASSERT_FALSE(waste.matches().isEmpty());
   ASSERT_FALSE(waste.reasons().isEmpty());
   waste.pick(0);
@@ -107,7 +107,7 @@ TEST(TillRealCore, WasteOfACatalogItemIsRecorded) {
   waste.set_reason(waste.reasons().first().toMap().value(QStringLiteral("code")).toString());
   ASSERT_TRUE(waste.can_record());
   bool asked = false;
-  QObject::connect(&waste, &WasteModel::approvalNeeded, [&] { asked = true; });
+  QObject::connect(&waste, &WasteNotifier::approvalNeeded, [&] { asked = true; });
   waste.record();
   ASSERT_TRUE(settle_until([&] { return !waste.busy() || asked; }));
   EXPECT_FALSE(asked);
@@ -137,7 +137,7 @@ TEST(TillRealCore, TheTillsRefusalsAreShownInTheScreensLanguage) {
 
     frame::SharedState shared;
     shared.set_core(core);
-    CashMovementsModel cash(core, &shared, nullptr);
+    CashMovementsNotifier cash(core, &shared, nullptr);
     std::optional<bool> done;
     cash.set_amount(1250);
     cash.set_note(QStringLiteral("milk"));

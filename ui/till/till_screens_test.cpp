@@ -30,10 +30,10 @@
 #include "screen_references.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
-#include "till/cash_movements_model.h"
-#include "till/manager_actions_model.h"
-#include "till/till_history_model.h"
-#include "till/till_report_model.h"
+#include "till/cash_movements_notifier.h"
+#include "till/manager_actions_notifier.h"
+#include "till/till_history_notifier.h"
+#include "till/till_report_notifier.h"
 #include "till/till_test_support.h"
 
 namespace velto::ui::till {
@@ -408,7 +408,7 @@ TEST_F(TillScreensTest, TheTablesNameEachMethodAndOfflineFollowsTheSession) {
   unseen.method = QStringLiteral("Voucher");
   report.reconciliation_lines = {disputed, unseen};
   show_report(report);
-  auto* model = qobject_cast<TillReportModel*>(item("sheet")->property("model").value<QObject*>());
+  auto* model = qobject_cast<TillReportNotifier*>(item("sheet")->property("model").value<QObject*>());
   ASSERT_TRUE(model);
 
   const auto& payments = model->payment_rows()->rows();
@@ -667,7 +667,7 @@ TEST_F(TillScreensTest, ManagerActionsListPickAndSignOffWithOnePin) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     scripted.answer(fn::pending_manager_actions, acts({"a", "b"}, c.online));
-    ManagerActionsModel review(core, &shared);
+    ManagerActionsNotifier review(core, &shared);
     load(kReview, {{QStringLiteral("review"), QVariant::fromValue(&review)}});
     ASSERT_TRUE(shown("review-act-a"));
     EXPECT_TRUE(shown("review-act-b"));
@@ -705,7 +705,7 @@ TEST_F(TillScreensTest, ManagerActionsListPickAndSignOffWithOnePin) {
   }
   // Nothing waiting: the cleared state, no button.
   scripted.answer(fn::pending_manager_actions, core_bridge::ManagerActionsView{});
-  ManagerActionsModel review(core, &shared);
+  ManagerActionsNotifier review(core, &shared);
   load(kReview, {{QStringLiteral("review"), QVariant::fromValue(&review)}});
   EXPECT_TRUE(shown("review-cleared"));
   EXPECT_FALSE(shown("review-authorize"));
@@ -785,10 +785,10 @@ TEST_F(TillScreensTest, TheReportPastTillsAndManagerActionsMatchTheirReferences)
                     {QStringLiteral("shellState"), QVariant::fromValue<QObject*>(shell.get())},
                     {QStringLiteral("printing"), QVariant::fromValue(printing.get())}});
   };
-  std::unique_ptr<ManagerActionsModel> review;
+  std::unique_ptr<ManagerActionsNotifier> review;
   const auto showReview = [&](const core_bridge::ManagerActionsView& v, bool partial, bool ar) {
     scripted.answer(fn::pending_manager_actions, v);
-    review = std::make_unique<ManagerActionsModel>(core, &shared);
+    review = std::make_unique<ManagerActionsNotifier>(core, &shared);
     load(kReview, {{QStringLiteral("review"), QVariant::fromValue(review.get())}});
     if (partial) {
       core_bridge::BatchAuthorizeView answer;
@@ -945,7 +945,7 @@ TEST_F(TillScreensTest, PastTillsStatesAndTheReportsPrintsMatchTheirReferences) 
 // With 300 movements the cash page makes only the rows in view; the last is made once scrolled to.
 TEST_F(TillScreensTest, TheCashPageMakesOnlyTheRowsInView) {
   scripted.answer(fn::list_cash_movements, cash_movements(300, false));
-  CashMovementsModel cash(core, &shared, nullptr);
+  CashMovementsNotifier cash(core, &shared, nullptr);
   ASSERT_TRUE(wait_for([&] { return cash.movements()->rowCount() == 300; }));
   load(kCash, {{QStringLiteral("cash"), QVariant::fromValue(&cash)}, {QStringLiteral("currency"), QStringLiteral("EGP")}});
   const std::function<int(QQuickItem*)> rows_under = [&](QQuickItem* at) {
@@ -968,7 +968,7 @@ TEST_F(TillScreensTest, TheCashPageMakesOnlyTheRowsInView) {
 // English and an Arabic screen (in Arabic the title stood mid-row, against the count).
 TEST_F(TillScreensTest, TheLedgersTitleStandsAtTheStartSide) {
   scripted.answer(fn::list_cash_movements, cash_movements(4, false));
-  CashMovementsModel cash(core, &shared, nullptr);
+  CashMovementsNotifier cash(core, &shared, nullptr);
   ASSERT_TRUE(wait_for([&] { return cash.movements()->rowCount() == 4; }));
   for (const char* lang : {"en", "ar"}) {
     SCOPED_TRACE(lang);
@@ -1000,7 +1000,7 @@ TEST_F(TillScreensTest, TheLedgersTitleStandsAtTheStartSide) {
 TEST_F(TillScreensTest, TheFirstTapAfterARecordTakes) {
   scripted.answer(fn::list_cash_movements, cash_movements(0, false));
   scripted.answer(fn::record_cash_movement, core_bridge::CashMovementView{});
-  CashMovementsModel cash(core, &shared, nullptr);
+  CashMovementsNotifier cash(core, &shared, nullptr);
   ASSERT_TRUE(wait_for([&] { return !cash.loading(); }));
   load(kCash, {{QStringLiteral("cash"), QVariant::fromValue(&cash)}, {QStringLiteral("currency"), QStringLiteral("EGP")}});
   auto* window = qobject_cast<QQuickWindow*>(root.get());
@@ -1029,14 +1029,14 @@ TEST_F(TillScreensTest, TheFirstTapAfterARecordTakes) {
 
 // The cash page: the entry above the ledger of the till's movements, and the ledger's empty state.
 TEST_F(TillScreensTest, TheCashPageMatchesItsReferences) {
-  std::unique_ptr<CashMovementsModel> cash;
+  std::unique_ptr<CashMovementsNotifier> cash;
   const auto showCash = [&](int count, bool ar) {
     scripted.answer(fn::list_cash_movements, cash_movements(count, ar));
     scripted.answer(fn::format_money, QStringLiteral("\u2212128.37"));
     // The core's word for a pay-out (the scripted core gives one answer to every text).
     scripted.answer(fn::tr, ar ? QStringLiteral("صرف") : QStringLiteral("Pay out"));
     root.reset();
-    cash = std::make_unique<CashMovementsModel>(core, &shared, nullptr);
+    cash = std::make_unique<CashMovementsNotifier>(core, &shared, nullptr);
     ASSERT_TRUE(wait_for([&] { return !cash->loading() && cash->movements()->rowCount() == count; }));
     load(kCash, {{QStringLiteral("cash"), QVariant::fromValue(cash.get())},
                  {QStringLiteral("currency"), QStringLiteral("EGP")}});

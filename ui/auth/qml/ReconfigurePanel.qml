@@ -21,7 +21,7 @@ Column {
     padding: 20
     spacing: 14
 
-    ReconfigureModel {
+    ReconfigureNotifier {
         id: reconf
         onStarted: Overlays.close(panel, undefined)
     }

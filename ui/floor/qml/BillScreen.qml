@@ -22,7 +22,7 @@ VeltoPageScaffold {
     signal chargeRequested(var target)
     // A table's bill was charged: the frame's one clear-table prompt is offered it.
 
-    readonly property BillModel bill: billModel
+    readonly property BillNotifier bill: billModel
     readonly property bool phoneLayout: VeltoLayout.isPhone(width, height)
     readonly property bool twoColumns: billModel.twoColumns(width, phoneLayout)
     property bool charging: false
@@ -34,7 +34,7 @@ VeltoPageScaffold {
     subtitle: billModel.subtitle
     color: Theme.ground
 
-    BillModel {
+    BillNotifier {
         id: billModel
         order: screen.orderNotifier
         ticketId: screen.ticketId

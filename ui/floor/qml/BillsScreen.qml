@@ -17,7 +17,7 @@ VeltoPageScaffold {
     // The pull from the server the shell hands down: a function given a `done` function, called
     // once the pull has ended; none: a pull only reads the bills again.
     property var pull: null
-    readonly property BillsModel bills: billsModel
+    readonly property BillsNotifier bills: billsModel
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
 
     contentWidth: "reading"
@@ -25,7 +25,7 @@ VeltoPageScaffold {
     title: tr("bills.title")
     color: Theme.ground
 
-    BillsModel { id: billsModel; order: screen.orderNotifier }
+    BillsNotifier { id: billsModel; order: screen.orderNotifier }
     function afterFirstFrame() { billsModel.start() }
     // A pull: the server first (through the shell), then the open bills read again.
     function refresh() {

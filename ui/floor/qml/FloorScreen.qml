@@ -290,7 +290,7 @@ VeltoPageScaffold {
             })
     }
     // Only the reasons' wording: the void itself goes through the floor.
-    BillModel { id: voidReasons }
+    BillNotifier { id: voidReasons }
     Component {
         id: voidSheet
         WaiterVoidSheet {

@@ -11,7 +11,7 @@ Item {
     required property OrderNotifier order
     required property string tableId
     property string tableLabel: ""
-    readonly property TableHistoryModel history: historyModel
+    readonly property TableHistoryNotifier history: historyModel
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     function errorGlyph(key) {
         return key === "tables.history_offline" ? "wifi.slash"
@@ -22,7 +22,7 @@ Item {
     width: parent ? parent.width : 600
     height: parent ? parent.height : 700
 
-    TableHistoryModel {
+    TableHistoryNotifier {
         id: historyModel
         order: sheet.order
         tableId: sheet.tableId

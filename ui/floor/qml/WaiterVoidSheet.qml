@@ -8,7 +8,7 @@ import Velto.Floor
 Column {
     id: sheet
     objectName: "waiter-void-sheet"
-    required property BillModel model
+    required property BillNotifier model
     property string ticketRef: ""
     // The line voided ("2× Soup"); empty for the whole bill.
     property string subject: ""

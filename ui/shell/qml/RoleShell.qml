@@ -17,7 +17,7 @@ import Velto.Shell
 Item {
     id: shell
     objectName: "role-shell"
-    required property RoleShellModel model
+    required property RoleShellNotifier model
     required property OutboxNotifier outbox
     // The scope's notifiers the settings screens show (none: those screens stand empty).
     property ScopeContainer container: null
@@ -292,7 +292,7 @@ Item {
         }
     }
     // The till-open sync, one model for the sell header's strip and the till tab's.
-    TillSyncModel { id: tillSync; shared: shell.model.shared; shell: shell.model.shell }
+    TillSyncNotifier { id: tillSync; shared: shell.model.shared; shell: shell.model.shell }
     Component {
         id: sellPage
         SellScreen {

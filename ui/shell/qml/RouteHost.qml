@@ -49,7 +49,7 @@ Item {
     Component {
         id: roleShell
         RoleShell {
-            model: RoleShellModel {
+            model: RoleShellNotifier {
                 shell: host.container.shell
                 shared: host.container.state
                 outbox: host.container.outbox

@@ -24,7 +24,7 @@ Item {
             OutboxNotifier { id: outboxNotifier }
             RoleShell {
                 anchors.fill: parent
-                model: RoleShellModel { id: shellModel }
+                model: RoleShellNotifier { id: shellModel }
                 outbox: outboxNotifier
             }
         }

@@ -22,7 +22,7 @@ Item {
             RoleShell {
                 id: roleShell
                 anchors.fill: parent
-                model: RoleShellModel { id: shellModel }
+                model: RoleShellNotifier { id: shellModel }
                 outbox: outboxNotifier
             }
         }

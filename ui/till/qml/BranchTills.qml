@@ -7,7 +7,7 @@ import Velto.Till
 Column {
     id: card
     objectName: "branch-tills"
-    property TillModel till: null
+    property TillNotifier till: null
     readonly property int total: till !== null ? till.branchTills.count : 0
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     visible: total > 0

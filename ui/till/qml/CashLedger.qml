@@ -9,7 +9,7 @@ import Velto.Till
 Column {
     id: ledger
     objectName: "cash-ledger"
-    property CashMovementsModel cash: null
+    property CashMovementsNotifier cash: null
     property string title: ""
     property int limit: 0
     property bool figuresVisible: true

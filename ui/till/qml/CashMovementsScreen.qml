@@ -9,7 +9,7 @@ import Velto.Till
 VeltoPageScaffold {
     id: page
     objectName: "screen-cash"
-    property CashMovementsModel cash: null
+    property CashMovementsNotifier cash: null
     property string currency: ""
     property bool figuresVisible: true
     property bool advances: false

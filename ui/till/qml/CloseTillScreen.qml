@@ -51,7 +51,7 @@ VeltoPageScaffold {
     contentWidth: "full"
     canPop: true
 
-    CloseTillModel { id: close; shared: page.shared; shell: page.shellState }
+    CloseTillNotifier { id: close; shared: page.shared; shell: page.shellState }
     CashSpotFlow { id: spotFlow; shared: page.shared }
 
     // The PIN sheet for the manager's unlock.

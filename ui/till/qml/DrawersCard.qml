@@ -9,7 +9,7 @@ import Velto.Till
 Column {
     id: card
     objectName: "drawers-card"
-    property TillModel till: null
+    property TillNotifier till: null
     property string currency: ""
     // The report sheet's shared state and printer.
     property SharedState shared: null

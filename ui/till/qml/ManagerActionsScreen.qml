@@ -10,7 +10,7 @@ import Velto.Till
 VeltoPageScaffold {
     id: page
     objectName: "screen-manager-actions"
-    property ManagerActionsModel review: null
+    property ManagerActionsNotifier review: null
     holdBody: true
     contentWidth: "form"
     canPop: true

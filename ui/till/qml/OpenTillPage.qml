@@ -10,7 +10,7 @@ VeltoPageScaffold {
     objectName: "open-till-page"
     property SharedState shared: null
     property var shellState: null
-    property TillSyncModel sync: null
+    property TillSyncNotifier sync: null
     property string currency: ""
     holdBody: true
     contentWidth: "form"

@@ -11,7 +11,7 @@ Column {
     objectName: "open-till"
     property var shared: null
     property var shell: null
-    property TillSyncModel sync: null
+    property TillSyncNotifier sync: null
     property string currency: ""
     // The host's items under the form (the till tab's banner, waste row, drawers).
     default property alias extra: extraColumn.data
@@ -20,7 +20,7 @@ Column {
     spacing: 24
     visible: !hasOwnTill
 
-    OpenTillModel { id: opening; shared: form.shared; shell: form.shell }
+    OpenTillNotifier { id: opening; shared: form.shared; shell: form.shell }
 
     readonly property var lock: shell !== null && shell.tillLock !== undefined ? shell.tillLock : undefined
     readonly property bool locked: shell !== null && shell.tillLocked

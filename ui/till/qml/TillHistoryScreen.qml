@@ -30,7 +30,7 @@ VeltoPageScaffold {
     contentWidth: "reading"
     canPop: true
 
-    TillHistoryModel {
+    TillHistoryNotifier {
         id: history
         shared: page.shared
         shell: page.shellState

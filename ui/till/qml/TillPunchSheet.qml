@@ -11,7 +11,7 @@ Column {
     spacing: 12
     padding: 20
 
-    PunchModel {
+    PunchNotifier {
         id: punch
         shared: sheet.shared
         onPunched: (message) => Overlays.close(sheet, message)

@@ -51,7 +51,7 @@ Item {
     width: parent ? parent.width : 720
     height: parent ? parent.height : 800
 
-    TillReportModel {
+    TillReportNotifier {
         id: report
         shared: sheet.shared
         printing: sheet.printing

@@ -23,7 +23,7 @@ VeltoPageScaffold {
     // the report sheets opened from here and from the pages pushed from here pull with it.
     property var pull: null
     // The till-open sync model shared with the sell header (none: one of its own).
-    property TillSyncModel sync: ownSync
+    property TillSyncNotifier sync: ownSync
     readonly property bool live: shared !== null && shellState !== null
     readonly property bool hasOwnTill: live && shellState.hasOwnOpenTill
     readonly property var figures: till.figures
@@ -57,10 +57,10 @@ VeltoPageScaffold {
     ]
     contentWidth: hasOwnTill ? "full" : "form"
 
-    TillModel { id: till; shared: screen.live ? screen.shared : null; shell: screen.shellState; printing: screen.printing }
-    CashMovementsModel { id: cashMovements; shared: screen.hasOwnTill ? screen.shared : null; shell: screen.shellState }
-    ManagerActionsModel { id: review; shared: screen.live ? screen.shared : null }
-    TillSyncModel { id: ownSync; shared: screen.live ? screen.shared : null; shell: screen.shellState }
+    TillNotifier { id: till; shared: screen.live ? screen.shared : null; shell: screen.shellState; printing: screen.printing }
+    CashMovementsNotifier { id: cashMovements; shared: screen.hasOwnTill ? screen.shared : null; shell: screen.shellState }
+    ManagerActionsNotifier { id: review; shared: screen.live ? screen.shared : null }
+    TillSyncNotifier { id: ownSync; shared: screen.live ? screen.shared : null; shell: screen.shellState }
     readonly property alias model: till
     readonly property alias cashModel: cashMovements
     readonly property Component cashPageComponent: cashPage

@@ -8,7 +8,7 @@ import Velto.Till
 Item {
     id: strip
     objectName: "till-sync-strip"
-    property TillSyncModel sync: null
+    property TillSyncNotifier sync: null
     property bool inHeader: false
     readonly property bool shown: sync !== null && sync.hasStatus && (!inHeader || sync.showsInHeader)
     visible: shown

@@ -18,7 +18,7 @@ VeltoPageScaffold {
     title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
     subtitle: Texts.revision >= 0 ? Texts.tr("waste.subtitle") : ""
 
-    WasteModel { id: waste; shared: page.shared }
+    WasteNotifier { id: waste; shared: page.shared }
     readonly property alias model: waste
 
     NoticeBanner {

@@ -1,0 +1,464 @@
+#include "floor/bill_notifiers.h"
+
+#include "core_bridge/gen/stubs.h"
+#include "design_system/format.h"
+#include "design_system/texts.h"
+#include "floor/bill_rules.h"
+#include "floor/floor_notifier.h"
+#include "order/order_calls.h"
+
+namespace velto::ui::floor {
+
+namespace cb = core_bridge;
+namespace api = core_bridge::api;
+using order::Done;
+using order::failure_of;
+using order::when;
+
+namespace {
+constexpr std::chrono::milliseconds kMinute{60'000};
+
+QString text(const QString& key) { return Texts::instance()->tr(key); }
+QString language() { return VeltoLocale::instance()->code(); }
+
+std::optional<QString> text_of(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  return value.toString();
+}
+
+// The time since `opened_at` in the language in force; empty when it does not read.
+QString elapsed_since(const QString& opened_at, const QDateTime& now) {
+  const auto at = frame::parse_instant(opened_at);
+  if (!at) return {};
+  return elapsed(frame::date_time_of(*at).secsTo(now), language());
+}
+
+QVariantMap status_of(const cb::TicketView& t) {
+  if (t.ready) {
+    return {{QStringLiteral("label"), text(QStringLiteral("bill.ready"))},
+            {QStringLiteral("tone"), QStringLiteral("success")},
+            {QStringLiteral("glyph"), QStringLiteral("checkCircle")}};
+  }
+  if (is_queued(t)) {
+    return {{QStringLiteral("label"), text(QStringLiteral("bill.queued"))},
+            {QStringLiteral("tone"), QStringLiteral("warning")},
+            {QStringLiteral("glyph"), QStringLiteral("wifiOff")}};
+  }
+  return {};
+}
+// Who a bill is for, as its row says it: the linked customer's name (and "Member" for a loyalty
+// member), else the bill's guest name; with `no_repeat` (a bill without a table, titled by that
+// name) a guest name is not said again, nor a customer's name equal to it.
+std::optional<QString> bill_customer_label(const cb::CoreHandle& core, const cb::TicketView& t, bool no_repeat) {
+  const QString guest = t.customer_name ? t.customer_name->trimmed() : QString();
+  if (t.customer_id && !t.customer_id->isEmpty()) {
+    const auto found = api::customer_by_id(core, *t.customer_id);
+    if (found.ok() && found.value()) {
+      const cb::CustomerView& c = *found.value();
+      const bool member = c.member_id && !c.member_id->isEmpty();
+      const QString name = c.name.trimmed();
+      if (no_repeat && name == guest) return member ? std::optional<QString>(text(QStringLiteral("customers.member"))) : std::nullopt;
+      if (name.isEmpty()) return member ? std::optional<QString>(text(QStringLiteral("customers.member"))) : std::nullopt;
+      return member ? name + QStringLiteral(" \u00b7 ") + text(QStringLiteral("customers.member")) : name;
+    }
+  }
+  if (no_repeat || guest.isEmpty()) return std::nullopt;
+  return guest;
+}
+
+}  // namespace
+
+// --- BillWatch ---
+
+BillWatch::~BillWatch() {
+  if (timers_ && timer_ != 0) timers_->cancel(timer_);
+}
+
+void BillWatch::watch(order::OrderNotifier* order, std::function<void()> redraw) {
+  for (const auto& link : links_) QObject::disconnect(link);
+  links_.clear();
+  if (timers_ && timer_ != 0) timers_->cancel(timer_);
+  timer_ = 0;
+  order_ = order;
+  redraw_ = std::move(redraw);
+  if (!order) return;
+  links_.append(connect(order, &order::OrderNotifier::changed, this, [this] { redraw_(); }));
+  links_.append(connect(Texts::instance(), &Texts::revisionChanged, this, [this] { redraw_(); }));
+  if (frame::SharedState* shared = order->shared()) {
+    links_.append(connect(shared->ticks()->ticket(), &frame::TickNotifier::changed, this, [this] {
+      if (order_) order_->facts()->load_open_tickets();
+    }));
+  }
+  timers_ = order->timers();
+  arm();
+}
+
+void BillWatch::arm() {
+  if (!timers_) return;
+  timer_ = timers_->start(this, kMinute, [this] {
+    timer_ = 0;
+    if (redraw_) redraw_();
+    arm();
+  });
+}
+
+// --- BillNotifier ---
+
+BillNotifier::BillNotifier(QObject* parent) : QObject(parent) {}
+
+void BillNotifier::set_order(order::OrderNotifier* order) {
+  if (order == this->order()) return;
+  watch_.watch(order, [this] { read(); });
+  emit orderChanged();
+  read();
+}
+
+void BillNotifier::set_ticket_id(const QString& id) {
+  if (id == ticket_id_) return;
+  ticket_id_ = id;
+  gone_said_ = false;
+  emit orderChanged();
+  read();
+}
+
+bool BillNotifier::loading() const {
+  return !ticket_ && order() && order()->facts()->open_tickets().isEmpty() && order()->is_loading_catalog();
+}
+
+QString BillNotifier::title() const {
+  if (!ticket_) return text(QStringLiteral("bill.title"));
+  return bill_title(*ticket_, label_);
+}
+
+bool BillNotifier::queued() const { return ticket_ && is_queued(*ticket_); }
+
+qint64 BillNotifier::amount_minor() const { return ticket_ ? bill_amount(*ticket_) : 0; }
+
+void BillNotifier::read() {
+  const bool had = ticket_.has_value();
+  ticket_.reset();
+  if (order::OrderNotifier* o = order()) {
+    for (const auto& t : o->facts()->open_tickets()) {
+      if (t.id == ticket_id_) {
+        ticket_ = t;
+        break;
+      }
+    }
+  }
+  label_ = ticket_ && order() ? table_label_of(order()->facts()->floor_layout(), ticket_->table_id) : std::nullopt;
+  subtitle_.clear();
+  rounds_.clear();
+  totals_.clear();
+  included_tax_.clear();
+  if (ticket_) {
+    subtitle_ = bill_subtitle(*ticket_, label_,
+                              {text(QStringLiteral("tables.guests")), elapsed_since(ticket_->opened_at, order()->now_utc())});
+    for (const BillRound& r : bill_rounds(ticket_->items)) {
+      QVariantList lines;
+      for (const BillLine& l : r.lines) {
+        lines.append(QVariantMap{{QStringLiteral("id"), l.id},
+                                 {QStringLiteral("title"), l.title},
+                                 {QStringLiteral("detail"), l.detail},
+                                 {QStringLiteral("minor"), l.minor},
+                                 {QStringLiteral("voided"), l.voided}});
+      }
+      QString fired;
+      if (!r.fired_at.isEmpty()) {
+        const auto f = api::format_time(order()->core(), r.fired_at, cb::CoreEnums::TimeStyle::Time);
+        if (f.ok()) fired = f.value();
+      }
+      rounds_.append(QVariantMap{{QStringLiteral("number"), r.number},
+                                 {QStringLiteral("firedAt"), fired},
+                                 {QStringLiteral("lines"), lines}});
+    }
+    for (const TotalsRow& row : bill_totals(*ticket_)) {
+      totals_.append(QVariantMap{{QStringLiteral("key"), row.key},
+                                 {QStringLiteral("minor"), row.minor},
+                                 {QStringLiteral("total"), row.total},
+                                 {QStringLiteral("suffix"), row.suffix}});
+    }
+    if (ticket_->bill && ticket_->bill->tax_inclusive && ticket_->bill->tax > 0) {
+      included_tax_ = text(QStringLiteral("charge.vat_included")) + bill_rate_text(ticket_->bill) + u' ' +
+                      money(ticket_->bill->tax, currency(), language());
+    }
+  }
+  emit changed();
+  if (had && !ticket_ && !gone_said_) {
+    gone_said_ = true;
+    if (order()) order()->show_toast(text(QStringLiteral("bill.gone")), QStringLiteral("xmark.circle"), QStringLiteral("warning"));
+    emit gone();
+  }
+}
+
+void BillNotifier::start() {
+  order::OrderNotifier* o = order();
+  if (!o) return;
+  o->ensure_init([o = QPointer<order::OrderNotifier>(o)] {
+    if (o) o->facts()->load_open_tickets();
+  });
+}
+
+QVariantMap BillNotifier::chargeTarget() const {
+  if (!ticket_) return {};
+  return {{QStringLiteral("kind"), QStringLiteral("bill")},
+          {QStringLiteral("ticket"), QVariant::fromValue(*ticket_)},
+          {QStringLiteral("tableLabel"), label_.value_or(title())}};
+}
+
+void BillNotifier::charged(const QVariant& outcome) {
+  if (!outcome.isValid() || outcome.isNull() || !order() || !ticket_) return;
+  // Settled here: the ticket leaves the open ones because of this charge, which is no news to
+  // warn of ("bill.gone" is for a bill settled or voided elsewhere).
+  gone_said_ = true;
+  FloorNotifier::of(order())->after_bill_charged(ticket_id_, [self = QPointer<BillNotifier>(this)] {
+    if (self) emit self->closeRequested();
+  });
+}
+
+void BillNotifier::voidBill(const QVariant& reason) {
+  if (!order()) return;
+  FloorNotifier::of(order())->void_ticket(ticket_id_, text_of(reason), [self = QPointer<BillNotifier>(this)] {
+    if (self) emit self->closeRequested();
+  });
+}
+
+void BillNotifier::voidLine(const QString& line_id, const QVariant& reason) {
+  if (!order()) return;
+  FloorNotifier::of(order())->void_ticket_line(ticket_id_, line_id, text_of(reason));
+}
+
+void BillNotifier::beginTakeawayRound() {
+  if (!order()) return;
+  QPointer<order::CartNotifier> cart = order()->cart_of(std::nullopt);
+  // The lines as the core holds them now, not as last drawn: a sale typed on the walk-in cart
+  // elsewhere in this frame must not go out as this bill's round.
+  cart->load([self = QPointer<BillNotifier>(this), cart, ticket = ticket_id_] {
+    if (!self || !cart || cart->disposed() || !self->order() || self->ticket_id_ != ticket) return;
+    const bool holds_lines = cart->lines()->rowCount() > 0;
+    if (holds_lines && cart->active_ticket_id() != ticket) {
+      self->order()->show_toast(text(QStringLiteral("bill.walk_in_busy")), QStringLiteral("xmark.circle"),
+                                QStringLiteral("warning"));
+      return;
+    }
+    cart->select_ticket(ticket);
+    emit self->takeawayRoundReady();
+  });
+}
+
+void BillNotifier::endTakeawayRound() {
+  if (order()) order()->cart_of(std::nullopt)->select_ticket(std::nullopt);
+}
+
+void BillNotifier::setCustomer(const QVariant& customer_id) {
+  if (order()) FloorNotifier::of(order())->set_bill_customer(ticket_id_, text_of(customer_id));
+}
+
+QVariant BillNotifier::voidReasonFor(const QString& reason_key, const QString& note) const {
+  const std::optional<QString> reason = void_reason(reason_key.isEmpty() ? QString() : text(reason_key), note);
+  return reason ? QVariant(*reason) : QVariant();
+}
+
+// --- BillsNotifier ---
+
+BillsNotifier::BillsNotifier(QObject* parent) : QObject(parent) {}
+
+void BillsNotifier::set_order(order::OrderNotifier* order) {
+  if (order == this->order()) return;
+  watch_.watch(order, [this] { read(); });
+  emit orderChanged();
+  read();
+}
+
+QVariant BillsNotifier::rowAt(int index) const {
+  if (index < 0) return {};
+  if (index < mine_.size()) return mine_.at(index);
+  index -= static_cast<int>(mine_.size());
+  return index < others_.size() ? others_.at(index) : QVariant();
+}
+
+void BillsNotifier::start() {
+  order::OrderNotifier* o = order();
+  if (!o) return;
+  o->ensure_init([o = QPointer<order::OrderNotifier>(o)] {
+    if (o) o->facts()->load_open_tickets();
+  });
+}
+
+void BillsNotifier::reload() {
+  if (order()) order()->facts()->load_open_tickets();
+}
+
+QVariantMap BillsNotifier::row_of(const cb::TicketView& t) const {
+  const std::optional<QString> label = table_label_of(order()->facts()->floor_layout(), t.table_id);
+  QStringList detail;
+  const QString since = elapsed_since(t.opened_at, order()->now_utc());
+  if (!since.isEmpty()) detail.append(since);
+  if (const int round = last_round(t.items); round > 0) detail.append(text(QStringLiteral("tables.round")) + u' ' + QString::number(round));
+  if (t.opened_by_name && !t.opened_by_name->trimmed().isEmpty()) detail.append(t.opened_by_name->trimmed());
+  if (const auto who = bill_customer_label(order()->core(), t, !label)) detail.append(*who);
+  const qint64 amount = bill_amount(t);
+  const QVariantMap status = status_of(t);
+  return {{QStringLiteral("id"), t.id},
+          {QStringLiteral("title"), bill_title(t, label)},
+          {QStringLiteral("detail"), detail.join(QStringLiteral(" · "))},
+          {QStringLiteral("minor"), amount >= 1 ? QVariant(amount) : QVariant()},
+          {QStringLiteral("status"), status.isEmpty() ? QVariant() : QVariant(status)},
+          {QStringLiteral("tone"), status.value(QStringLiteral("tone")).toString()}};
+}
+
+void BillsNotifier::read() {
+  mine_.clear();
+  others_.clear();
+  if (order()) {
+    const BillGroups groups = bill_groups(order()->facts()->open_tickets(), order()->display_name());
+    for (const auto& t : groups.mine) mine_.append(row_of(t));
+    for (const auto& t : groups.others) others_.append(row_of(t));
+  }
+  emit changed();
+}
+
+void BillsNotifier::startNewBill(const QString& name, const QVariant& customer_id) {
+  if (!order()) return;
+  order::CartNotifier* cart = order()->cart_of(std::nullopt);
+  cart->select_ticket(std::nullopt);
+  const QString trimmed = name.trimmed();
+  const std::optional<QString> customer = text_of(customer_id);
+  cart->update_meta([trimmed, customer](cb::CartMeta meta) {
+    order::CartMetaEdit edit;
+    edit.name = std::optional<QString>(trimmed);
+    edit.guest_name = trimmed.isEmpty() ? std::optional<QString>() : std::optional<QString>(trimmed);
+    edit.customer_id = customer;
+    return order::cart_meta_with(meta, edit);
+  });
+}
+
+// --- TableHistoryNotifier ---
+
+TableHistoryNotifier::TableHistoryNotifier(QObject* parent) : QObject(parent) {}
+
+void TableHistoryNotifier::set_order(order::OrderNotifier* order) {
+  if (order == order_) return;
+  order_ = order;
+  emit changed();
+}
+
+void TableHistoryNotifier::set_table_id(const QString& id) {
+  if (id == table_id_) return;
+  table_id_ = id;
+  emit changed();
+}
+
+void TableHistoryNotifier::load() {
+  if (!order_) return;
+  const int generation = ++generation_;
+  when(api::table_history(order_->core(), table_id_), this, [this, generation](cb::Reply<cb::TableHistoryView> r) {
+    if (generation != generation_) return;
+    loading_ = false;
+    if (auto error = failure_of(r)) {
+      error_ = history_error_key(*error);
+    } else {
+      history_ = r.value();
+    }
+    emit changed();
+  });
+}
+
+void TableHistoryNotifier::retry() {
+  if (!can_retry()) return;
+  error_.clear();
+  loading_ = true;
+  emit changed();
+  load();
+}
+
+QVariantList TableHistoryNotifier::figures() const {
+  if (!history_) return {};
+  const cb::TableHistoryView& h = *history_;
+  const QString currency = order_ ? order_->currency() : QString();
+  const auto figure = [](const char* key, const QString& value) {
+    return QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)}, {QStringLiteral("value"), value}};
+  };
+  return {figure("tables.takings", money(h.total_minor, currency, language())),
+          figure("tables.avg_bill", money(h.average_bill_minor, currency, language())),
+          figure("tables.covers", QString::number(h.covers)),
+          figure("tables.avg_time", seated_for(h.average_minutes, text(QStringLiteral("common.hours_short")),
+                                               text(QStringLiteral("common.minutes_short")))),
+          figure("tables.turns", turns_text(h.turns_per_day_x100))};
+}
+
+QVariantList TableHistoryNotifier::sittings() const {
+  if (!history_ || !order_) return {};
+  QVariantList out;
+  const auto when_text = [this](const QString& stamp, cb::CoreEnums::TimeStyle style) {
+    const auto r = api::format_time(order_->core(), stamp, style);
+    return r.ok() ? r.value() : QString();
+  };
+  for (const cb::TableSittingView& s : history_->sittings) {
+    const QString name = s.customer_name ? s.customer_name->trimmed() : QString();
+    const QString title = !name.isEmpty() ? name : !s.display_ref.isEmpty() ? s.display_ref : text(QStringLiteral("tables.sittings"));
+    QStringList detail;
+    QString when = when_text(s.seated_at, cb::CoreEnums::TimeStyle::DateTime);
+    if (s.closed_at) when += u'\u2013' + when_text(*s.closed_at, cb::CoreEnums::TimeStyle::Time);
+    detail.append(when);
+    detail.append(seated_for(s.minutes, text(QStringLiteral("common.hours_short")), text(QStringLiteral("common.minutes_short"))));
+    if (!name.isEmpty() && !s.display_ref.isEmpty()) detail.append(s.display_ref);
+    if (s.guest_count && *s.guest_count > 0) detail.append(QStringLiteral("%1 %2").arg(*s.guest_count).arg(text(QStringLiteral("tables.guests"))));
+    QVariantMap row{{QStringLiteral("title"), title}, {QStringLiteral("detail"), detail.join(QStringLiteral(" · "))}};
+    if (s.total_amount) {
+      row.insert(QStringLiteral("minor"), *s.total_amount);
+    } else if (s.status == u"open") {
+      row.insert(QStringLiteral("tag"), QStringLiteral("tables.still_open"));
+      row.insert(QStringLiteral("tagTone"), QStringLiteral("accent"));
+    } else {
+      row.insert(QStringLiteral("tag"), QStringLiteral("history.voided"));
+      row.insert(QStringLiteral("tagTone"), QStringLiteral("neutral"));
+    }
+    out.append(row);
+  }
+  return out;
+}
+
+// --- TableClearPrompt ---
+
+void TableClearPrompt::set_order(order::OrderNotifier* order) {
+  if (order == order_) return;
+  order_ = order;
+  emit changed();
+}
+
+QString TableClearPrompt::title() const {
+  if (label_ && !label_->isEmpty()) return text(QStringLiteral("tables.clear_ask")) + u' ' + *label_;
+  return text(QStringLiteral("tables.clear_ask_generic"));
+}
+
+void TableClearPrompt::offer(const QString& table_id, const QVariant& table_label) {
+  if (table_id.isEmpty()) return;
+  std::optional<QString> label = text_of(table_label);
+  if (label) label = label->trimmed();
+  if (table_ == table_id && label_ == label) return;  // this very clear is asked already
+  table_ = table_id;
+  label_ = label;
+  emit changed();
+  emit promptRequested();
+}
+
+void TableClearPrompt::afterCartCharge(const QVariant& outcome, const QVariant& table_id) {
+  if (!outcome.isValid() || outcome.isNull()) return;
+  const std::optional<QString> table = text_of(table_id);
+  if (!table || table->isEmpty()) return;
+  const std::optional<QString> card_table = text_of(outcome.toMap().value(QStringLiteral("tableId")));
+  if (card_table && !card_table->isEmpty()) return;
+  // The floor's label names the table; a table not on the loaded floor is asked generically.
+  const std::optional<QString> label = order_ ? table_label_of(order_->facts()->floor_layout(), *table) : std::nullopt;
+  offer(*table, label ? QVariant(*label) : QVariant());
+}
+
+void TableClearPrompt::answer(bool clear_now) {
+  if (!table_) return;
+  const QString table = *std::exchange(table_, std::nullopt);
+  label_.reset();
+  emit changed();
+  if (clear_now && order_) FloorNotifier::of(order_)->clear_table(table);
+}
+
+}  // namespace velto::ui::floor

@@ -1,0 +1,281 @@
+// The bill pages' models over the scope's order notifier: one open bill (BillNotifier), the waiter's
+// open bills (BillsNotifier), a table's history (TableHistoryNotifier) and the one clear-table prompt of
+// the signed-in frame (TableClearPrompt). They keep no copy of a ticket: the open tickets are the
+// scope's facts, read again on each change of the order notifier's state, so a reload of the open
+// tickets redraws the page. The acts on bills and tables go through the scope's `FloorNotifier`;
+// the walk-in cart's are the order notifier's.
+//
+// | model             | reads                                   | acts                                |
+// |-------------------|-----------------------------------------|-------------------------------------|
+// | BillNotifier         | the ticket of `ticketId` in the tickets | void_ticket, void_ticket_line,      |
+// |                   | it is gone: `gone` once, "bill.gone"    | after_bill_charged, the walk-in     |
+// |                   |                                         | cart's selected ticket              |
+// | BillsNotifier        | the live tickets: mine, then the others | a new takeaway bill on the walk-in  |
+// | TableHistoryNotifier | table_history (291)                     | retry, only after an offline error  |
+// | TableClearPrompt  | the pending clear offered to it         | clear_table, or nothing (later)     |
+//
+// Both the bill models re-read the open tickets on the scope's ticket tick and re-draw their
+// elapsed times on a 60-second timer of the frame's timer source. GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "core_bridge/gen/records.h"
+#include "floor/bill_rules.h"
+#include "order/order_notifier.h"
+
+namespace velto::ui::floor {
+
+// The 60-second redraw and the ticket tick's reload, shared by the bill models.
+class BillWatch : public QObject {
+  Q_OBJECT
+ public:
+  explicit BillWatch(QObject* parent = nullptr) : QObject(parent) {}
+  ~BillWatch() override;
+  // Watches `order` (none: stops); `redraw` runs on its changes, the minute and the language.
+  void watch(order::OrderNotifier* order, std::function<void()> redraw);
+  order::OrderNotifier* order() const { return order_; }
+
+ private:
+  void arm();
+  QPointer<order::OrderNotifier> order_;
+  QPointer<frame::TimerSource> timers_;
+  std::uint64_t timer_ = 0;
+  std::function<void()> redraw_;
+  QList<QMetaObject::Connection> links_;
+};
+
+class BillNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY orderChanged)
+  Q_PROPERTY(QString ticketId READ ticket_id WRITE set_ticket_id NOTIFY orderChanged)
+  Q_PROPERTY(bool found READ found NOTIFY changed)
+  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  Q_PROPERTY(bool ready READ ready NOTIFY changed)
+  Q_PROPERTY(bool queued READ queued NOTIFY changed)
+  Q_PROPERTY(bool hasTable READ has_table NOTIFY changed)
+  Q_PROPERTY(bool hasTableLabel READ has_table_label NOTIFY changed)
+  Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
+  Q_PROPERTY(QVariant tableId READ qml_table_id NOTIFY changed)
+  Q_PROPERTY(QString tableLabel READ table_label NOTIFY changed)
+  Q_PROPERTY(QString ticketRef READ ticket_ref NOTIFY changed)
+  // The bill's customer's id (undefined: none).
+  Q_PROPERTY(QVariant customerId READ qml_customer_id NOTIFY changed)
+  Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  // [{number, firedAt (formatted, empty: none), lines: [{id, title, detail, minor, voided}]}]
+  Q_PROPERTY(QVariantList rounds READ rounds NOTIFY changed)
+  // [{key, minor, total, suffix}]
+  Q_PROPERTY(QVariantList totals READ totals NOTIFY changed)
+  // The tax-inclusive note under the total (empty: none).
+  Q_PROPERTY(QString includedTax READ included_tax NOTIFY changed)
+  Q_PROPERTY(qint64 amountMinor READ amount_minor NOTIFY changed)
+ public:
+  explicit BillNotifier(QObject* parent = nullptr);
+
+  order::OrderNotifier* order() const { return watch_.order(); }
+  void set_order(order::OrderNotifier* order);
+  const QString& ticket_id() const { return ticket_id_; }
+  void set_ticket_id(const QString& id);
+  const std::optional<core_bridge::TicketView>& ticket() const { return ticket_; }
+
+  bool found() const { return ticket_.has_value(); }
+  bool loading() const;
+  QString title() const;
+  const QString& subtitle() const { return subtitle_; }
+  bool ready() const { return ticket_ && ticket_->ready; }
+  bool queued() const;
+  bool has_table() const { return ticket_ && ticket_->table_id; }
+  bool has_table_label() const { return label_.has_value(); }
+  bool has_floor() const { return order() && order()->has_floor(); }
+  QVariant qml_table_id() const { return has_table() ? QVariant(*ticket_->table_id) : QVariant(); }
+  QString table_label() const { return label_.value_or(QString()); }
+  QString ticket_ref() const { return ticket_ ? ticket_->ticket_ref.value_or(QString()) : QString(); }
+  QVariant qml_customer_id() const {
+    return ticket_ && ticket_->customer_id && !ticket_->customer_id->isEmpty() ? QVariant(*ticket_->customer_id) : QVariant();
+  }
+  QString currency() const { return order() ? order()->currency() : QString(); }
+  const QVariantList& rounds() const { return rounds_; }
+  const QVariantList& totals() const { return totals_; }
+  const QString& included_tax() const { return included_tax_; }
+  qint64 amount_minor() const;
+
+  // After the first frame: the session, then the open tickets.
+  Q_INVOKABLE void start();
+  // The charge flow's target: {kind: "bill", ticket, tableLabel (the label, else the title)}.
+  Q_INVOKABLE QVariantMap chargeTarget() const;
+  // A charge ended: with an outcome the bill is settled (its table marked dirty, the lists read
+  // again) and the page asks to close; without one nothing. The table's clear is the done card's
+  // (its outcome carries the bill's table): no prompt is asked for here.
+  Q_INVOKABLE void charged(const QVariant& outcome);
+  // The void sheet's answer (a text or none) sent for the bill; `closeRequested` after it, failed
+  // or not (a failure shows its toast).
+  Q_INVOKABLE void voidBill(const QVariant& reason);
+  Q_INVOKABLE void voidLine(const QString& line_id, const QVariant& reason);
+  // A takeaway bill's further round: the walk-in cart, read afresh, adds to this ticket until
+  // `endTakeawayRound`, and `takeawayRoundReady` opens its sell screen. A walk-in cart holding lines
+  // of another sale is never joined to this bill: "bill.walk_in_busy", and nothing is selected.
+  Q_INVOKABLE void beginTakeawayRound();
+  Q_INVOKABLE void endTakeawayRound();
+  Q_INVOKABLE void setCustomer(const QVariant& customer_id);
+  // The void sheet's answer: the chosen reason's text (empty key: none) in the language in force
+  // and the note, joined; undefined when both are empty.
+  Q_INVOKABLE bool twoColumns(double width, bool phone) const { return bill_two_columns(width, phone); }
+  Q_INVOKABLE QVariant voidReasonFor(const QString& reason_key, const QString& note) const;
+
+ signals:
+  void orderChanged();
+  void changed();
+  // The ticket left the open tickets (settled or voided here or elsewhere).
+  void gone();
+  void closeRequested();
+  void takeawayRoundReady();
+
+ private:
+  void read();
+
+  BillWatch watch_;
+  QString ticket_id_;
+  std::optional<core_bridge::TicketView> ticket_;
+  std::optional<QString> label_;
+  QString subtitle_;
+  QVariantList rounds_;
+  QVariantList totals_;
+  QString included_tax_;
+  bool gone_said_ = false;
+};
+
+class BillsNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY orderChanged)
+  // Rows [{id, title, detail, minor, status ({label, tone, glyph}, or undefined), tone}].
+  Q_PROPERTY(QVariantList mine READ mine NOTIFY changed)
+  Q_PROPERTY(QVariantList others READ others NOTIFY changed)
+  // The lists' lengths, and one row by its place in mine then others: a list row reads its own
+  // row, not a copy of the whole list.
+  Q_PROPERTY(int mineCount READ mine_count NOTIFY changed)
+  Q_PROPERTY(int othersCount READ others_count NOTIFY changed)
+  Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
+  Q_PROPERTY(QString currency READ currency NOTIFY changed)
+ public:
+  explicit BillsNotifier(QObject* parent = nullptr);
+  order::OrderNotifier* order() const { return watch_.order(); }
+  void set_order(order::OrderNotifier* order);
+  const QVariantList& mine() const { return mine_; }
+  const QVariantList& others() const { return others_; }
+  int mine_count() const { return static_cast<int>(mine_.size()); }
+  int others_count() const { return static_cast<int>(others_.size()); }
+  // The row at `index` of mine followed by others; undefined outside them.
+  Q_INVOKABLE QVariant rowAt(int index) const;
+  bool has_floor() const { return order() && order()->has_floor(); }
+  QString currency() const { return order() ? order()->currency() : QString(); }
+
+  Q_INVOKABLE void start();
+  Q_INVOKABLE void reload();
+  // A new takeaway bill: the walk-in cart on no ticket, named by the trimmed text, with the customer.
+  Q_INVOKABLE void startNewBill(const QString& name, const QVariant& customer_id);
+
+ signals:
+  void orderChanged();
+  void changed();
+
+ private:
+  void read();
+  QVariantMap row_of(const core_bridge::TicketView& ticket) const;
+
+  BillWatch watch_;
+  QVariantList mine_;
+  QVariantList others_;
+};
+
+class TableHistoryNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY changed)
+  Q_PROPERTY(QString tableId READ table_id WRITE set_table_id NOTIFY changed)
+  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  // The error's text key (empty: none); `canRetry` only for the offline one.
+  Q_PROPERTY(QString errorKey READ error_key NOTIFY changed)
+  Q_PROPERTY(bool canRetry READ can_retry NOTIFY changed)
+  Q_PROPERTY(bool empty READ empty NOTIFY changed)
+  // [{label key, value}] in the card order.
+  Q_PROPERTY(QVariantList figures READ figures NOTIFY changed)
+  // [{title, detail, minor (or undefined), tag key, tagTone}]
+  Q_PROPERTY(QVariantList sittings READ sittings NOTIFY changed)
+ public:
+  explicit TableHistoryNotifier(QObject* parent = nullptr);
+  order::OrderNotifier* order() const { return order_; }
+  void set_order(order::OrderNotifier* order);
+  const QString& table_id() const { return table_id_; }
+  void set_table_id(const QString& id);
+  bool loading() const { return loading_; }
+  const QString& error_key() const { return error_; }
+  bool can_retry() const { return error_ == u"tables.history_offline"; }
+  bool empty() const { return history_ && history_->sittings.isEmpty(); }
+  QVariantList figures() const;
+  QVariantList sittings() const;
+
+  Q_INVOKABLE void load();
+  Q_INVOKABLE void retry();
+
+ signals:
+  void changed();
+
+ private:
+  QPointer<order::OrderNotifier> order_;
+  QString table_id_;
+  bool loading_ = true;
+  QString error_;
+  std::optional<core_bridge::TableHistoryView> history_;
+  int generation_ = 0;
+};
+
+// The one listener of pending table clears in the signed-in frame: whichever screen settles a
+// table's sale offers the clear here, and one prompt opens per pending value. An equal value
+// offered again while it is pending opens nothing; once answered, the next sale prompts again.
+class TableClearPrompt : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY changed)
+  Q_PROPERTY(bool pending READ pending NOTIFY changed)
+  Q_PROPERTY(QString tableId READ table_id NOTIFY changed)
+  // "tables.clear_ask <label>", or "tables.clear_ask_generic" without a label.
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+ public:
+  explicit TableClearPrompt(QObject* parent = nullptr) : QObject(parent) {}
+  order::OrderNotifier* order() const { return order_; }
+  void set_order(order::OrderNotifier* order);
+  bool pending() const { return table_.has_value(); }
+  QString table_id() const { return table_.value_or(QString()); }
+  QString title() const;
+
+  // A table's sale settled: prompts unless this very value is pending already.
+  Q_INVOKABLE void offer(const QString& table_id, const QVariant& table_label);
+  // A cart's charge ended with `outcome` (none: nothing was charged) for the cart of `table_id`
+  // (none: the walk-in cart). A table's sale is offered here unless its outcome names a table:
+  // then the done card asks with its own Cleared, and one ask is enough.
+  Q_INVOKABLE void afterCartCharge(const QVariant& outcome, const QVariant& table_id);
+  // The prompt's answer: true clears the table now; false (later, or dismissed) only forgets it.
+  Q_INVOKABLE void answer(bool clear_now);
+
+ signals:
+  void changed();
+  void promptRequested();
+
+ private:
+  QPointer<order::OrderNotifier> order_;
+  std::optional<QString> table_;
+  std::optional<QString> label_;
+};
+
+}  // namespace velto::ui::floor

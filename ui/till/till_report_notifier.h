@@ -1,0 +1,219 @@
+// One till report on screen (the live till, a Z report after a close, a past till, a cash spot): the
+// report and the till's orders, their reloads, and the prints of the report or of one order.
+//
+// The state belongs to a request, (the identity of the opener's `initial` report, the till id): the
+// sheets of one request share one state, and it goes when the last of them goes. Two equal-valued
+// `initial` reports are two requests. A state with an `initial` report makes no call until `reload`.
+//
+// | act            | calls                                                                     |
+// |----------------|---------------------------------------------------------------------------|
+// | load           | till_report (no till id) or till_report_for; forbidden: figuresHidden     |
+// | load orders    | list_till_orders (no till id) or list_orders_for_till                     |
+// | reload         | load, and the orders too while they are shown                             |
+// | retry          | load when no report; the orders when shown and none                       |
+// | printReport    | a report needed; the orders first when shown and not loaded (a failed     |
+// |                | load: `failed`, nothing sent); render_till_report with the orders exactly |
+// |                | when shown, else none; one job under the receipt's 15 s limit             |
+// | printOrder     | render_order_receipt of the order, under the same limit                  |
+// Both prints share one print state, and one print runs at a time. Of overlapping loads of one kind
+// the newer one stays, whichever answers last. GUI thread only.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "checkout/chit_printing.h"
+#include "checkout/receipt_paper.h"
+#include "core_bridge/call.h"
+#include "core_bridge/gen/records.h"
+#include "core_bridge/ui_text.h"
+#include "frame/providers.h"
+#include "frame/timer_source.h"
+#include "till/report_tables.h"
+
+namespace velto::ui::till {
+
+// The terminal's printer and the timers its jobs are limited on, as the scope hands them down.
+class TillPrinting : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the ready scope")
+ public:
+  TillPrinting(std::shared_ptr<checkout::ReceiptPrinter> printer, frame::TimerSource* timers, QObject* parent = nullptr)
+      : QObject(parent), printer_(std::move(printer)), timers_(timers) {}
+  const std::shared_ptr<checkout::ReceiptPrinter>& printer() const { return printer_; }
+  frame::TimerSource* timers() const { return timers_; }
+  // A receipt sheet's printing on this printer (owned by the caller's engine).
+  Q_INVOKABLE velto::ui::checkout::ReceiptPreview* receiptPreview(velto::ui::frame::SharedState* shared);
+
+ private:
+  std::shared_ptr<checkout::ReceiptPrinter> printer_;
+  QPointer<frame::TimerSource> timers_;
+};
+
+struct TillReportRequest {
+  const void* initial = nullptr;  // the identity of the opener's report
+  std::optional<QString> till_id;
+  bool operator==(const TillReportRequest&) const = default;
+};
+
+// The state of one request.
+class TillReportState : public QObject {
+  Q_OBJECT
+ public:
+  TillReportState(core_bridge::CoreHandle core, TillReportRequest request,
+                  std::shared_ptr<const core_bridge::TillReportView> initial);
+
+  const std::optional<core_bridge::TillReportView>& report() const { return report_; }
+  const std::optional<QList<core_bridge::OrderSummaryView>>& orders() const { return orders_; }
+  bool expanded() const { return expanded_; }
+  checkout::PrintState print() const { return print_; }
+  bool figures_hidden() const { return figures_hidden_; }
+  const std::optional<core_bridge::UiText>& load_error() const { return load_error_; }
+  const std::optional<core_bridge::UiText>& orders_error() const { return orders_error_; }
+  bool loading() const { return loading_; }
+  bool orders_loading() const { return orders_loading_; }
+  const TillReportRequest& request() const { return request_; }
+
+  void load(std::function<void()> done = {});
+  void load_orders(std::function<void()> done = {});
+  void reload(std::function<void()> done = {});
+  void retry();
+  void toggle_expanded();
+  // `on_printed` runs once the report was printed.
+  void print_report(TillPrinting* printing, std::function<void()> on_printed = {});
+  void print_order(TillPrinting* printing, const QString& order_id);
+
+ signals:
+  void changed();
+
+ private:
+  void set_print(checkout::PrintState state);
+  void send(TillPrinting* printing, checkout::PrintRender render, std::function<void()> on_printed);
+  void when_printed(QFuture<checkout::PrintState> job, std::function<void()> on_printed);
+
+  core_bridge::CoreHandle core_;
+  TillReportRequest request_;
+  std::shared_ptr<const core_bridge::TillReportView> initial_;  // keeps the identity alive
+  std::optional<core_bridge::TillReportView> report_;
+  std::optional<QList<core_bridge::OrderSummaryView>> orders_;
+  bool expanded_ = false;
+  checkout::PrintState print_ = checkout::PrintState::idle;
+  bool figures_hidden_ = false;
+  std::optional<core_bridge::UiText> load_error_;
+  std::optional<core_bridge::UiText> orders_error_;
+  bool loading_ = false;
+  bool orders_loading_ = false;
+  int report_generation_ = 0;
+  int orders_generation_ = 0;
+};
+
+// The states of the requests shown now: one per request while one holder keeps it.
+class TillReportStates {
+ public:
+  static std::shared_ptr<TillReportState> acquire(const core_bridge::CoreHandle& core,
+                                                  std::shared_ptr<const core_bridge::TillReportView> initial,
+                                                  const std::optional<QString>& till_id);
+};
+
+// One sheet's hold on its request's state, for QML.
+class TillReportNotifier : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  Q_PROPERTY(velto::ui::till::TillPrinting* printing READ printing WRITE set_printing NOTIFY sharedChanged)
+  // The opener's report (a tillReportView), or undefined; read when the state is first needed.
+  Q_PROPERTY(QVariant initial READ initial WRITE set_initial NOTIFY sharedChanged)
+  // The till's id; "" means the till open on this device.
+  Q_PROPERTY(QString tillId READ till_id WRITE set_till_id NOTIFY sharedChanged)
+  Q_PROPERTY(QVariant report READ report NOTIFY changed)
+  Q_PROPERTY(QVariantList orders READ orders NOTIFY changed)
+  Q_PROPERTY(bool ordersLoaded READ orders_loaded NOTIFY changed)
+  Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
+  // "idle", "printing", "printed", "failed", "noPrinter".
+  Q_PROPERTY(QString print READ print NOTIFY changed)
+  Q_PROPERTY(bool figuresHidden READ figures_hidden NOTIFY changed)
+  Q_PROPERTY(QVariant loadError READ load_error NOTIFY changed)
+  Q_PROPERTY(QVariant ordersError READ orders_error NOTIFY changed)
+  Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  // The session is offline (the report's own `synced` says only whose figures these are).
+  Q_PROPERTY(bool offline READ offline NOTIFY changed)
+  // The report's tables for the data table (report_tables.h), kept in step with the report.
+  Q_PROPERTY(QObject* paymentRows READ payment_rows CONSTANT)
+  Q_PROPERTY(QObject* checkRows READ check_rows CONSTANT)
+  Q_PROPERTY(QObject* cashRows READ cash_rows CONSTANT)
+
+ public:
+  explicit TillReportNotifier(QObject* parent = nullptr);
+  ~TillReportNotifier() override;
+
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
+  TillPrinting* printing() const { return printing_; }
+  void set_printing(TillPrinting* printing);
+  QVariant initial() const { return initial_value_; }
+  void set_initial(const QVariant& initial);
+  QString till_id() const { return till_id_; }
+  void set_till_id(const QString& till_id);
+
+  QVariant report() const;
+  QVariantList orders() const;
+  bool orders_loaded() const { return state_ && state_->orders().has_value(); }
+  bool expanded() const { return state_ && state_->expanded(); }
+  QString print() const { return checkout::print_state_name(state_ ? state_->print() : checkout::PrintState::idle); }
+  bool figures_hidden() const { return state_ && state_->figures_hidden(); }
+  QVariant load_error() const;
+  QVariant orders_error() const;
+  QString currency() const;
+  bool offline() const;
+  ReportTableRows* payment_rows() const { return payment_rows_; }
+  ReportTableRows* check_rows() const { return check_rows_; }
+  ReportTableRows* cash_rows() const { return cash_rows_; }
+  TillReportState* state() const { return state_.get(); }
+
+  // Takes the request's state (once shared, printing and the request are set); a component
+  // finished calls it.
+  Q_INVOKABLE void start();
+  Q_INVOKABLE void reload();
+  Q_INVOKABLE void retry();
+  Q_INVOKABLE void toggleExpanded();
+  Q_INVOKABLE void printReport();
+  Q_INVOKABLE void printOrder(const QString& order_id);
+  Q_INVOKABLE QString money(qint64 minor, bool plus = false) const;
+  Q_INVOKABLE QString stamp(const QString& at) const;
+  Q_INVOKABLE QString methodLabel(const QString& method) const;
+  // The tables' texts again (after a change of language).
+  Q_INVOKABLE void refreshTexts();
+  // A sale's receipt for its preview: receiptReady with the receipt; a refusal shows nothing.
+  Q_INVOKABLE void previewOrder(const QString& order_id);
+
+ signals:
+  void sharedChanged();
+  void changed();
+  // A report print ended printed while this sheet was shown.
+  void printed();
+  // The receipt (a receiptView) of a sale whose preview was asked for.
+  void receiptReady(const QVariant& receipt);
+
+ private:
+  core_bridge::CoreHandle core() const { return shared_ ? shared_->core() : core_bridge::CoreHandle(); }
+
+  QPointer<frame::SharedState> shared_;
+  QPointer<TillPrinting> printing_;
+  QVariant initial_value_;
+  QString till_id_;
+  std::shared_ptr<TillReportState> state_;
+  ReportTableRows* payment_rows_;
+  ReportTableRows* check_rows_;
+  ReportTableRows* cash_rows_;
+};
+
+}  // namespace velto::ui::till
