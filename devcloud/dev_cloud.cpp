@@ -1456,6 +1456,22 @@ struct DevCloud::Impl {
     return std::nullopt;
   }
 
+  // A bill left its table, settled ("dirty": it waits to be bussed) or voided ("free"): the table
+  // follows once no other open bill sits on it, as the terminal's own cache already shows it.
+  void table_after_bill(Command& c, const api::OpenTicketView& bill, std::string_view status) {
+    if (!bill.table_id.has_value()) return;
+    const std::string table_id = bill.table_id.value().to_string();
+    for (const api::OpenTicketView& other : open_tickets_on(table_id)) {
+      if (other.id != bill.id) return;
+    }
+    std::optional<tables::TableWire> table = table_version(table_id);
+    if (!table || table->status == status) return;
+    table->status = std::string(status);
+    table->seated_at.reset();
+    table->party_size.reset();
+    c.rows.push_back({"floor_table", table_id, json::to_json(*table)});
+  }
+
   // The open bills on a table.
   std::vector<api::OpenTicketView> open_tickets_on(const std::string& table_id) {
     std::vector<api::OpenTicketView> out;
@@ -1638,6 +1654,7 @@ struct DevCloud::Impl {
       t.void_note = voided->note;
       if (voided->reason.has_value()) t.void_reason = std::string(json::enum_word(voided->reason.value()));
       put_ticket(c, t);
+      table_after_bill(c, t, "free");
       // The kitchen stops on its rounds.
       for (api::KitchenTicketView& k : kitchen_rows()) {
         if (k.source_id != t.id || k.status == "voided") continue;
@@ -1654,6 +1671,7 @@ struct DevCloud::Impl {
     t.settled_at = settled->settled_at.has_value() ? settled->settled_at.value() : c.now;
     t.order_id = order;
     put_ticket(c, t);
+    table_after_bill(c, t, "dirty");
     // The feed hands the sale back as recorded, after the bill (the number it takes is set below).
     c.rows.push_back({"order", order.to_string(),
                       json::to_json(settled_order_record(t, *settled, order, person(c.text("teller_id")), t.settled_at.value()))});

@@ -1236,6 +1236,67 @@ TEST(DevCloud, EveryOperationTheCoreReplaysIsHandledAndAnUnknownOneIsRefused) {
   EXPECT_EQ(s.running.cloud->applied_commands(), applied) << "a refused command is not recorded";
 }
 
+// A bill that leaves its table takes the table along once no other open bill sits there: settled,
+// the table waits to be bussed ("dirty"); voided, it is free again. Without it the pull handed back
+// the table seated after the terminal had shown it dirty or free. A bill voided beside another open
+// one leaves the table seated.
+TEST(DevCloud, ATableFollowsItsLastBillSettledDirtyVoidedFree) {
+  SignedIn s;
+  const json::Value floor = seed_value("floor.json");
+  const json::Array& tables = *floor.find("tables")->as_array();
+  const std::string t1 = text_of(tables[0], "id"), t2 = text_of(tables[1], "id");
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  const std::string till = text_of(seed_value("till.json"), "id");
+  std::int64_t next =
+      *json::from_json<json::Value>(send("POST", s.base + "/sync/pull", "{}", s.bearer).body).value().find("next")->as_i64();
+  // The status the pull hands out for a table since the last look ("" when the table did not change).
+  auto status_since = [&](const std::string& table) {
+    auto page = json::from_json<json::Value>(
+                    send("POST", s.base + "/sync/pull?since=" + std::to_string(next), "{}", s.bearer).body)
+                    .value();
+    next = *page.find("next")->as_i64();
+    std::string status;
+    for (const json::Value& change : *page.find("changes")->as_array()) {
+      if (text_of(change, "type") == "floor_table" && text_of(change, "id") == table) status = text_of(*change.find("data"), "status");
+    }
+    return status;
+  };
+  int key = 0;
+  auto open_bill = [&](const std::string& table) {
+    EXPECT_EQ(s.replay(R"({"op":")" + std::string(store::op::hold_table) + R"(","table_id":")" + table +
+                       R"(","teller_id":"t","request":{"party_size":2,"seated_at":"2026-01-01T19:00:00Z"}})")
+                  .status,
+              200);
+    const http::Response fired = s.replay(
+        R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+        R"(","request":{"branch_id":")" + s.branch + R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000001)" +
+        std::to_string(10 + ++key) +
+        R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
+        table + R"("}})");
+    EXPECT_EQ(fired.status, 200) << fired.body;
+    return text_of(json::from_json<json::Value>(fired.body).value(), "id");
+  };
+  auto void_bill = [&](const std::string& bill) {
+    const http::Response r = s.replay(R"({"op":")" + std::string(store::op::void_open_ticket) + R"(","ticket_id":")" +
+                                      bill + R"(","teller_id":")" + teller + R"(","request":{"reason":"wrong_order"}})");
+    EXPECT_EQ(r.status, 200) << r.body;
+  };
+
+  const std::string first = open_bill(t1), second = open_bill(t1);
+  EXPECT_EQ(status_since(t1), "seated");
+  void_bill(first);
+  EXPECT_EQ(status_since(t1), "") << "another bill still sits on the table";
+  const http::Response settled =
+      s.replay(R"({"op":")" + std::string(store::op::settle_open_ticket) + R"(","ticket_id":")" + second +
+               R"(","teller_id":")" + teller + R"(","request":{"payment_method":"Cash","till_id":")" + till + R"("}})");
+  ASSERT_EQ(settled.status, 200) << settled.body;
+  EXPECT_FALSE(json::from_json<json::Value>(settled.body).value().find("order_number") == nullptr);
+  EXPECT_EQ(status_since(t1), "dirty");
+
+  void_bill(open_bill(t2));
+  EXPECT_EQ(status_since(t2), "free");
+}
+
 // A party moved to a free table takes its seated time and size along and leaves the first table
 // free; its bill and the bill's kitchen ticket still at work name the new table. A swap of two
 // seated tables trades them; two empty tables are refused.

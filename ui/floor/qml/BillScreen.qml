@@ -416,7 +416,6 @@ VeltoPageScaffold {
             minor: billModel.amountMinor
             currency: billModel.currency
             enabled: screen.hasOwnTill
-            busy: screen.charging
             notice: screen.tr("waiter.need_shift")
             onTapped: screen.charge()
         }

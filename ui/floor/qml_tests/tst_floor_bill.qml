@@ -196,6 +196,8 @@ Item {
             verify(target !== null)
             compare(target.kind, "bill")
             compare(target.tableLabel, "T2")
+            // The charge sheet shows the charge's progress; the bar under it spins nothing meanwhile.
+            verify(!find(screen, "bill-charge").busy)
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
             screen.chargeEnded({ orderId: "o1", tableId: "tb2" })
             tryCompare(page.stack, "depth", 1)
