@@ -6,6 +6,7 @@
 #include "core/checkout/reason_words.h"
 #include "core/ledger/overlay.h"
 #include "core/ledger/rows.h"
+#include "core/ledger_ops/order_act_context.h"
 #include "core/ledger_ops/order_refunds.h"
 #include "core/session/approval_use.h"
 #include "core/store/names.h"
@@ -58,7 +59,14 @@ Result<void> void_order(store::Store& store, const session::SessionSlot& session
   }();
   if (!sale) return fail(std::move(sale.error()));
 
-  const session::ApprovedAct act{rules::CapabilityRequest{.capability = std::string(kVoidCapability)},
+  // Weighed with what the ledger knows of the sale (whose it is, how old), as the screen's own
+  // decision was: a teller's own recent sale needs no manager.
+  const auto actor = session.snapshot();
+  const ledger_ops::OrderActContext facts =
+      ledger_ops::order_act_context(store, input.order_id, actor ? actor->user_id : std::string(), now);
+  const session::ApprovedAct act{rules::CapabilityRequest{.capability = std::string(kVoidCapability),
+                                                          .age_minutes = facts.age_minutes,
+                                                          .own = facts.own},
                                  "void:" + input.order_id, session::order_target(sale->value_or(input.order_id))};
   auto kept = session::gate_act(session, store, act, input.approval, kVoidResource, locale);
   if (!kept) return fail(std::move(kept.error()));

@@ -145,6 +145,43 @@ TEST_F(VoidOrderTest, RefusalsWriteNothing) {
   }
 }
 
+// A right limited to one's own sales of the last 30 minutes is weighed with the sale's own facts,
+// as the screen weighs it before it asks anyone: the teller's own fresh sale is voided alone (it was
+// refused as though it were someone else's), another teller's or an older one needs a manager.
+TEST_F(VoidOrderTest, ALimitedRightVoidsTheTellersOwnRecentSaleAlone) {
+  const struct {
+    const char* what;
+    const char* fields;
+    std::string error;  // empty: voided
+  } cases[] = {
+      {"another teller's", R"("teller_id":"0f0f0f0f-0000-4000-8000-0000000000aa","created_at":"2024-07-15T08:50:00Z")",
+       "forbidden: orders/This isn't your sale \u2014 a manager must approve."},
+      {"her own, an hour old", R"("teller_id":"%t","created_at":"2024-07-15T08:00:00Z")",
+       "forbidden: orders/This is over your limit \u2014 a manager must approve."},
+      {"her own, 10 minutes old", R"("teller_id":"%t","created_at":"2024-07-15T08:50:00Z")", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    core->session().update([](session::SessionState& state) {
+      state.authz->ask_manager = {"orders.void"};
+      state.authz->limits["orders.void"] = api::Limits{.max_age_minutes = 30, .own = true};
+    });
+    std::string fields = c.fields;
+    if (const auto at = fields.find("%t"); at != std::string::npos) fields.replace(at, 2, test::kTeller);
+    sale("L1", fields);
+    auto r = void_it("L1");
+    if (c.error.empty()) {
+      ASSERT_TRUE(r) << r.error().display();
+      EXPECT_EQ(*order_row("L1").find("status"), json::Value("voided"));
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().display(), c.error);
+      EXPECT_EQ(written(), 0);
+    }
+    SetUp();
+  }
+}
+
 // A manager's approval travels with the void and is spent on it: it lets the same void through
 // again, never another order's.
 TEST_F(VoidOrderTest, AnApprovalIsSpentOnItsVoidOnly) {
