@@ -1,7 +1,7 @@
 // The outbox drain: 10,000 queued commands over 40 tills (openings, sales waiting for them, cash
 // movements, refunds, voids, closes) drained to FakeCloud's replay stand-in on 127.0.0.1, in one
 // pass. Beside it the floor of any durable drain: a bare http::Client loop POSTing the same
-// bodies to the same stand-in, each answer followed by one bare IMMEDIATE transaction that marks
+// bodies with the same headers to the same stand-in, each answer followed by one bare IMMEDIATE transaction that marks
 // its outbox row acked; and that POST loop alone (the drain's store time per item is the drain
 // less the POST loop, over 10,000).
 //
@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/service_client.h"
 #include "base/http/client.h"
 #include "base/json/json.h"
 #include "bench/bench_core.h"
@@ -39,6 +40,7 @@
 #include "core/core.h"
 #include "core/ledger/fold.h"
 #include "core/menu/payment_methods.h"
+#include "core/net/net_state.h"
 #include "core/store/outbox_queries.h"
 #include "core/sync/outbox_drain.h"
 #include "core/sync/replay_body.h"
@@ -121,14 +123,12 @@ enum class Answers : std::uint8_t { marked, folded };
 // The floor's timed work, a function of its own so that callgrind can count it alone
 // (--toggle-collect=*post_each_body*).
 [[gnu::noinline]] void post_each_body(Run& run, const velto::http::Client& client, const std::string& url,
-                                      const std::vector<Sent>& sent, std::size_t mark, Answers answers,
+                                      const velto::http::HeaderList& headers, const std::vector<Sent>& sent,
+                                      std::size_t mark, Answers answers,
                                       const std::vector<velto::menu::CachedPaymentMethod>& methods) {
   std::vector<std::pair<const Sent*, std::optional<velto::json::Value>>> answered;
   for (std::size_t i = 0; i < sent.size(); ++i) {
-    auto r = client.send({.method = "POST",
-                          .url = url,
-                          .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer tok"}},
-                          .body = sent[i].body});
+    auto r = client.send({.method = "POST", .url = url, .headers = headers, .body = sent[i].body});
     must(r && r->status == 200, "POST");
     if (mark == 0) continue;
     std::optional<velto::json::Value> answer;
@@ -166,8 +166,12 @@ void post_loop(benchmark::State& state, std::size_t mark, Answers answers = Answ
     velto::http::Client client;
     const std::string url = run->cloud.base_url() + "/sync/replay";
     const auto methods = velto::menu::cached_payment_methods(run->core->store());
+    // The headers the drain's requests carry: the terminal's identity, the token, the body's type.
+    velto::http::HeaderList headers = run->core->net().http_client()->identity_headers();
+    headers.emplace_back("Authorization", "Bearer tok");
+    headers.emplace_back("Content-Type", "application/json");
     state.ResumeTiming();
-    post_each_body(*run, client, url, sent, mark, answers, methods);
+    post_each_body(*run, client, url, headers, sent, mark, answers, methods);
     state.PauseTiming();
     run.reset();
     state.ResumeTiming();
