@@ -434,8 +434,13 @@ class OutboxDrain::Pass {
   Result<BatchEnd> send_batch();
   // Turns the outcome of one sent item into its next state; whether the item holds its till back.
   Result<bool> take_outcome(std::size_t at, ReplayOutcome result, ReplaySlots slots, BatchEnd& end);
+  // Each view once: a pass of 10,000 answers names a handful of views 40,000 times.
   void note_views(std::vector<std::string> names) {
-    views_.names.insert(views_.names.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+    for (std::string& name : names) {
+      if (std::find(views_.names.begin(), views_.names.end(), name) == views_.names.end()) {
+        views_.names.push_back(std::move(name));
+      }
+    }
   }
   void hold_till(std::vector<std::string>& held_tills, const std::string& till) {
     held_tills.push_back(till);
