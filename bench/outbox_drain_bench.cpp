@@ -1,12 +1,18 @@
 // The outbox drain: 10,000 queued commands over 40 tills (openings, sales waiting for them, cash
 // movements, refunds, voids, closes) drained to FakeCloud's replay stand-in on 127.0.0.1, in one
 // pass. Beside it the floor of any durable drain: a bare http::Client loop POSTing the same
-// bodies to the same stand-in, each answer followed by one bare IMMEDIATE transaction that marks
+// bodies with the same headers to the same stand-in, each answer followed by one bare IMMEDIATE transaction that marks
 // its outbox row acked; and that POST loop alone (the drain's store time per item is the drain
 // less the POST loop, over 10,000).
 //
 // The same floor with the drain's own shape: one transaction marks each 32 answers acked (the
 // drain commits a batch of up to 32 answers together).
+//
+// That batched floor with the ledger's part of each answer: the answer read, and in the batch's
+// transaction folded into the ledger (ledger::fold_acked_op: the sale's record merged with the
+// answer and written acknowledged, its legs and details) beside the item's acked mark. What the
+// drain does beyond this is its own: the inflight marks committed before the requests, the gates,
+// the bodies built, the ids and order numbers the answers leave.
 //
 // The empty drain: a pass over an outbox of 1,000 and of 100,000 acknowledged items with nothing
 // due (its housekeeping and the due list); flat.
@@ -21,14 +27,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "api/service_client.h"
 #include "base/http/client.h"
 #include "base/json/json.h"
 #include "bench/bench_core.h"
 #include "bench/bench_store.h"
 #include "core/core.h"
+#include "core/ledger/fold.h"
+#include "core/menu/payment_methods.h"
+#include "core/net/net_state.h"
 #include "core/store/outbox_queries.h"
 #include "core/sync/outbox_drain.h"
 #include "core/sync/replay_body.h"
@@ -82,46 +94,63 @@ void BM_drain_10000(benchmark::State& state) {
 }
 BENCHMARK(BM_drain_10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// The bodies the drain sends, built beforehand (building them is the drain's work, not the floor's).
-std::vector<std::pair<std::int64_t, std::string>> bodies(Run& run) {
+// The bodies the drain sends, built beforehand (building them is the drain's work, not the floor's),
+// each beside its item.
+struct Sent {
+  velto::store::OutboxEntry item;
+  std::string body;
+};
+
+std::vector<Sent> bodies(Run& run) {
   velto::store::Store& store = run.core->store();
   const velto::sync::ReplayBodyEnv env{store, 0, "D1", "K7Q",
                                        velto::DateTime::from_unix_millis(velto::SystemClock::instance().now_unix_millis())};
-  std::vector<std::pair<std::int64_t, std::string>> out;
-  const auto due = velto::store::outbox_due_for_user(store, INT64_MAX, std::nullopt).value();
-  for (const auto& e : due) {
+  std::vector<Sent> out;
+  auto due = velto::store::outbox_due_for_user(store, INT64_MAX, std::nullopt).value();
+  for (auto& e : due) {
     auto built = velto::sync::build_replay_body(env, e);
     if (!built) std::fprintf(stderr, "%s: %s\n", e.op_type.c_str(), built.error().c_str());
     must(built.has_value(), "replay body");
-    out.emplace_back(e.seq, velto::json::to_string(built->body));
+    std::string body = velto::json::to_string(built->body);
+    out.push_back(Sent{std::move(e), std::move(body)});
   }
   return out;
 }
 
+// What the floor does with each answer besides its acked mark.
+enum class Answers : std::uint8_t { marked, folded };
+
 // The floor's timed work, a function of its own so that callgrind can count it alone
 // (--toggle-collect=*post_each_body*).
 [[gnu::noinline]] void post_each_body(Run& run, const velto::http::Client& client, const std::string& url,
-                                      const std::vector<std::pair<std::int64_t, std::string>>& sent,
-                                      std::size_t mark) {
-  std::vector<std::int64_t> answered;
+                                      const velto::http::HeaderList& headers, const std::vector<Sent>& sent,
+                                      std::size_t mark, Answers answers,
+                                      const std::vector<velto::menu::CachedPaymentMethod>& methods) {
+  std::vector<std::pair<const Sent*, std::optional<velto::json::Value>>> answered;
   for (std::size_t i = 0; i < sent.size(); ++i) {
-    const auto& [seq, body] = sent[i];
-    auto r = client.send({.method = "POST",
-                          .url = url,
-                          .headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer tok"}},
-                          .body = body});
+    auto r = client.send({.method = "POST", .url = url, .headers = headers, .body = sent[i].body});
     must(r && r->status == 200, "POST");
     if (mark == 0) continue;
-    answered.push_back(seq);
+    std::optional<velto::json::Value> answer;
+    if (answers == Answers::folded) {
+      auto parsed = velto::json::parse(r->body);
+      must(parsed.has_value(), "answer");
+      answer = std::move(*parsed);
+    }
+    answered.emplace_back(&sent[i], std::move(answer));
     if (answered.size() < mark && i + 1 < sent.size()) continue;
     auto locked = run.core->store().store_lock();
     auto& conn = locked.conn();
     must(conn.execute("BEGIN IMMEDIATE").has_value(), "begin");
-    for (const std::int64_t at : answered) {
+    for (const auto& [s, answer] : answered) {
       must(conn.execute("UPDATE outbox SET status='acked', synced_at=?1 WHERE seq=?2",
-                        locked.clock().now_unix_millis(), at)
+                        locked.clock().now_unix_millis(), s->item.seq)
                .has_value(),
            "mark");
+      if (answers == Answers::folded) {
+        const velto::ledger::LedgerConn db{conn, locked.clock()};
+        must(velto::ledger::fold_acked_op(db, s->item, answer, methods).has_value(), "fold");
+      }
     }
     must(conn.execute("COMMIT").has_value(), "commit");
     answered.clear();
@@ -129,15 +158,20 @@ std::vector<std::pair<std::int64_t, std::string>> bodies(Run& run) {
 }
 
 // Each POST, and one commit of the acknowledgements after each `mark` answers (none with 0).
-void post_loop(benchmark::State& state, std::size_t mark) {
+void post_loop(benchmark::State& state, std::size_t mark, Answers answers = Answers::marked) {
   for (auto _ : state) {
     state.PauseTiming();
     auto run = std::make_unique<Run>();
     const auto sent = bodies(*run);
     velto::http::Client client;
     const std::string url = run->cloud.base_url() + "/sync/replay";
+    const auto methods = velto::menu::cached_payment_methods(run->core->store());
+    // The headers the drain's requests carry: the terminal's identity, the token, the body's type.
+    velto::http::HeaderList headers = run->core->net().http_client()->identity_headers();
+    headers.emplace_back("Authorization", "Bearer tok");
+    headers.emplace_back("Content-Type", "application/json");
     state.ResumeTiming();
-    post_each_body(*run, client, url, sent, mark);
+    post_each_body(*run, client, url, headers, sent, mark, answers, methods);
     state.PauseTiming();
     run.reset();
     state.ResumeTiming();
@@ -151,6 +185,9 @@ BENCHMARK(BM_post_and_mark_floor)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 void BM_post_and_mark_batched_floor(benchmark::State& state) { post_loop(state, 32); }
 BENCHMARK(BM_post_and_mark_batched_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_post_fold_and_mark_batched_floor(benchmark::State& state) { post_loop(state, 32, Answers::folded); }
+BENCHMARK(BM_post_fold_and_mark_batched_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_post_loop(benchmark::State& state) { post_loop(state, 0); }
 BENCHMARK(BM_post_loop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

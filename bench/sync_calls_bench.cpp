@@ -11,10 +11,11 @@
 //
 // Rows that measure a first read make it with the timer paused between calls: `combo_detail/first`
 // drops the menu and makes it again before each call as a catalog refresh does on its own thread
-// (the menu, then the combo sheets' groups); `combo_detail/first_unprepared` builds the menu alone,
-// as a screen's read does after a change of locale, so the call builds the candidates' add-on
-// groups; `last_item_config/no_menu` drops the menu, so
-// the call builds it; `waste_items/typed` asks a different search each call, as the waste sheet's
+// (the menu, then the combo sheets' groups); `combo_detail/first_unprepared` drops the menu and
+// has it built again by a screen's read (`list_menu_items`, off the UI's thread, as after a
+// change of locale or pulled catalog rows); `last_item_config/no_menu` drops the menu before a
+// call for an item never sold here, `last_item_config/no_menu_sold` before one for the item the
+// one seeded sale holds (that call builds the menu: its floor); `waste_items/typed` asks a different search each call, as the waste sheet's
 // field does key by key.
 #include <benchmark/benchmark.h>
 
@@ -122,6 +123,18 @@ std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, bool de
     shape.first_slot_choices = 50;
     must(core.store().kv_set_batch(velto::testing::generate_catalog(shape).entries()).has_value(), "catalog");
     must(velto::load_menu_items(core).has_value(), "menu");
+    // One sale made here, of the first item with the first add-on.
+    auto locked = core.store().store_lock();
+    must(locked.conn()
+             .execute("INSERT INTO ledger_orders(okey, branch_id, till_id, status, payment_method, created_at, "
+                      "device_code, raw, origin, local_updated_at) "
+                      "VALUES('sold-1', ?1, 'till-0', 'completed', 'cash', '2024-07-15T09:00:00+00:00', '', ?2, "
+                      "'local', 1)",
+                      kBranch,
+                      R"({"items":[{"menu_item_id":")" + velto::testing::item_id(0) +
+                          R"(","addons":[{"addon_item_id":")" + velto::testing::addon_id(0) + R"(","quantity":1}]}]})")
+             .has_value(),
+         "sale");
   }
   queue_day(core.store(), dead);
   return std::move(*c);
@@ -194,10 +207,11 @@ void refresh_menu(Core& core, std::uint64_t) {
   must(velto::prepare_menu_for_screens(core).has_value(), "menu");
 }
 
-// The menu made again by a screen's read (after a change of locale or pulled catalog rows).
+// The menu made again by a screen's read (after a change of locale or pulled catalog rows): the
+// sell grid's list, which the screens ask for off the UI's thread.
 void rebuild_menu(Core& core, std::uint64_t) {
   velto::menu::invalidate_catalog_view(core.menu());
-  must(velto::load_menu_items(core).has_value(), "menu");
+  must(api::list_menu_items(core).has_value(), "menu");
 }
 
 void drop_menu(Core& core, std::uint64_t) { velto::menu::invalidate_catalog_view(core.menu()); }
@@ -235,7 +249,8 @@ std::vector<Row> rows() {
       {"meal_offer", d, [](C c, N n) { keep(api::meal_offer(c, item(10 * n))); }, {}},
       {"meal_offer_for", d, [](C c, N n) { keep(api::meal_offer_for(c, item(10 * n), std::nullopt, {}, {})); }, {}},
       {"last_item_config", d, [](C c, N n) { keep(api::last_item_config(c, item(n))); }, {}},
-      {"last_item_config/no_menu", d, [](C c, N n) { keep(api::last_item_config(c, item(n))); }, drop_menu, 30},
+      {"last_item_config/no_menu", d, [](C c, N n) { keep(api::last_item_config(c, item(n + 1))); }, drop_menu, 30},
+      {"last_item_config/no_menu_sold", d, [](C c, N) { keep(api::last_item_config(c, item(0))); }, drop_menu, 30},
       {"category_style", d, [](C c, N) { keep(api::category_style(c, "Drinks", false)); }, {}},
       {"cart_applied_deals", d, [](C c, N) { keep(api::cart_applied_deals(c, std::nullopt)); }, {}},
       {"cart_deal_suggestions", d, [](C c, N) { keep(api::cart_deal_suggestions(c, std::nullopt)); }, {}},

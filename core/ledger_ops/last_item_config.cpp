@@ -97,10 +97,8 @@ const menu::MenuItemView* find_item(const menu::SharedMenu& menu, std::string_vi
 std::optional<LastItemConfig> last_item_config(store::Store& store, menu::MenuSlot& slot,
                                                const menu::MenuSources& sources, std::string_view item_id,
                                                std::string_view locale) {
-  auto menu = menu::load_menu_items(slot, locale, sources);
-  if (!menu || !*menu) return std::nullopt;
-  const menu::MenuItemView* item = find_item(**menu, item_id);
-  if (!item) return std::nullopt;
+  // The sale first: an item never sold here needs no menu, so a call that finds none built does
+  // not build it only to answer none.
   auto code = store.kv_get("device_code");
   const std::string device_code = code && *code ? **code : std::string();
 
@@ -120,6 +118,10 @@ std::optional<LastItemConfig> last_item_config(store::Store& store, menu::MenuSl
     }
   }
   if (!sold) return std::nullopt;
+  auto menu = menu::load_menu_items(slot, locale, sources);
+  if (!menu || !*menu) return std::nullopt;
+  const menu::MenuItemView* item = find_item(**menu, item_id);
+  if (!item) return std::nullopt;
 
   LastItemConfig config;
   std::vector<std::string> parts;

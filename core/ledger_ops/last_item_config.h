@@ -2,8 +2,7 @@
 // the sell screen's "repeat last" offer. Reads only; never fails: every failure gives none.
 //
 // last_item_config, in order:
-// 1. The menu (none when it does not load or has no item with exactly this id) and kv
-//    "device_code" ("" when absent or unreadable).
+// 1. kv "device_code" ("" when absent or unreadable).
 // 2. At most 50 orders, newest first (julianday(created_at), then local_updated_at): sold on this
 //    terminal (its code, when not empty) or made here (origin "local"), neither "voided" nor
 //    "cancelled", whose raw JSON holds the item id (instr: a "_" or "%" in an id is no wildcard).
@@ -15,7 +14,9 @@
 // 4. From it: "size_label" (a string); add-ons with a string "addon_item_id" and "quantity" when an
 //    integer of at least 1, else 1; optional fields from "optional_field_ids" when an array, else
 //    the "optional_field_id" strings of "optionals".
-// 5. Kept only what the item still offers: the size when not one-size and an active size of the
+// 5. The menu (none when it does not load or has no item with exactly this id), read only once a
+//    line was found: an item never sold here is answered without building a menu. Kept only what
+//    the item still offers: the size when not one-size and an active size of the
 //    item has exactly that label; an add-on active in the menu's add-on list with a name; an
 //    optional field active among the item's with a name.
 // 6. Summary parts: the size label, each add-on's name (" ×N" after it for N of 2 or more), each

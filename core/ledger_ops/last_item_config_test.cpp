@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/schema/migrate.h"
+#include "testing/generated_catalog.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
@@ -144,6 +145,30 @@ TEST_F(LastItemConfigTest, WhichOrdersCountAndInWhichOrder) {
                       "2026-12-18T10:00:00Z"},
                      {R"({"items":[{"menu_item_id":"latte")", "2026-12-18T11:00:00Z"}}),
             "Oat milk");
+}
+
+// With no menu built, the first read answers as every later one does; a read for an item never
+// sold here answers none without building a menu (a sync call the sell screen makes).
+TEST_F(LastItemConfigTest, TheFirstReadWithoutAMenuAnswersAsLaterOnesAndAnUnsoldItemBuildsNone) {
+  ASSERT_TRUE(store->kv_set_batch(velto::testing::generate_catalog({.items = 12, .modifier_groups = 0, .combos = 0,
+                                                                     .categories = 2, .addons = 6, .deals = 0,
+                                                                     .discounts = 0})
+                                      .entries()));
+  const std::string sold = velto::testing::item_id(3);
+  put({{R"({"items":[{"menu_item_id":")" + sold + R"(","addons":[{"addon_item_id":")" + velto::testing::addon_id(1) +
+        R"(","quantity":2}]}]})"}},
+      "");
+  const menu::MenuSources sources{.store = *store};
+  slot.invalidate();
+
+  EXPECT_EQ(last_item_config(*store, slot, sources, velto::testing::item_id(4), "en"), std::nullopt);
+  EXPECT_EQ(slot.current(), nullptr);  // nothing was built for it
+
+  const auto first = last_item_config(*store, slot, sources, sold, "en");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->addons, (std::vector<AddonSelection>{{velto::testing::addon_id(1), 2}}));
+  ASSERT_NE(slot.current(), nullptr);
+  EXPECT_EQ(last_item_config(*store, slot, sources, sold, "en"), first);
 }
 
 }  // namespace

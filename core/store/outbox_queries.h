@@ -12,7 +12,7 @@
 // dependency is pending, inflight or dead waits; one whose dependency was acked, purged or
 // discarded goes on.
 //
-// Every statement is served by an index of the base schema (outbox_status_seq, outbox_due,
+// Every statement is served by an index of the base schema (outbox_status_seq,
 // outbox_till_seq; outbox_open_by_type for the lists and counts by type): its cost follows the open
 // items, not the acknowledged history.
 #pragma once

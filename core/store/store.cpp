@@ -235,7 +235,10 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
 
   if (auto r = conn.exec(kBaseBatch); !r) return fail(sqlite::to_velto_error(r.error()));
   for (std::string_view alter : kOutboxColumnAdditions) (void)conn.exec(alter);
-  (void)conn.exec("CREATE INDEX IF NOT EXISTS outbox_due ON outbox(status, next_attempt_at, seq)");
+  // outbox_due (status, next_attempt_at, seq) served only the list of every due item, which the
+  // status index serves as well (its items come in seq order, no sort); each change of an item's
+  // status moved an entry in it too, twice for every command the drain sends.
+  (void)conn.exec("DROP INDEX IF EXISTS outbox_due");
   if (auto r = conn.exec(kSecondBatch); !r) return fail(sqlite::to_velto_error(r.error()));
 
   if (auto r = migrate_outbox_tills_v1(conn, clock); !r) return fail(std::move(r.error()));

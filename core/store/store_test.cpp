@@ -149,6 +149,32 @@ TEST(StoreOpenTest, AStatusWriteBuildsNoTemporaryTableAndAnEarlierTypeIndexIsRep
   }
 }
 
+// A change of an item's status moves its entry in every outbox index that holds the status; the
+// due list's own index (status, next attempt, seq) is gone, in a file that still has it too, and
+// the list is walked on the status index in seq order, with no sort.
+TEST(StoreOpenTest, TheDueListNeedsNoIndexOfItsOwn) {
+  TempDir dir;
+  ManualClock clock;
+  const std::string path = dir.file("velto.db");
+  {
+    auto store = open_ok(path, clock);
+    ASSERT_TRUE(store);
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().exec("CREATE INDEX outbox_due ON outbox(status, next_attempt_at, seq)"));
+  }
+  auto store = open_ok(path, clock);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_due'"), 0);
+  auto locked = store->store_lock();
+  const auto plan = locked.conn()
+                        .query_all<std::int64_t, std::int64_t, std::int64_t, std::string>(
+                            "EXPLAIN QUERY PLAN SELECT seq FROM outbox WHERE status='pending' AND next_attempt_at<=?1 "
+                            "ORDER BY seq ASC")
+                        .value();
+  ASSERT_EQ(plan.size(), 1u);
+  EXPECT_NE(std::get<3>(plan[0]).find("outbox_status_seq"), std::string::npos) << std::get<3>(plan[0]);
+}
+
 TEST(StoreOpenTest, UnopenablePathFailsWithTheDatabaseText) {
   TempDir dir;
   ManualClock clock;

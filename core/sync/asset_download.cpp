@@ -233,13 +233,19 @@ Result<void> run_asset_sync(AssetSyncContext& cx, const std::optional<api::Asset
     s.last_error.reset();
     s.running = true;
   });
+  // The menu's pictures follow the stored assets: a run that stored or deleted none leaves the
+  // menu as it is (the pull runs this after every pull, and a dropped menu is built again by the
+  // next screen's read, on whichever thread asks first).
+  const assets::AssetRefs before = assets::stored_assets(cx.store);
   auto outcome = sync_assets(cx, bundle);
   cx.board.with_asset_sync([&](AssetSyncState& s) {
     s.running = false;
     if (!outcome) s.last_error = outcome.error().display();
   });
-  if (cx.menu != nullptr) menu::invalidate_catalog_view(*cx.menu);
-  cx.store.publish_view_change("catalog");
+  if (assets::stored_assets(cx.store) != before) {
+    if (cx.menu != nullptr) menu::invalidate_catalog_view(*cx.menu);
+    cx.store.publish_view_change("catalog");
+  }
   return outcome;
 }
 

@@ -18,7 +18,8 @@
 // lacked out of the requests for an hour; each run that hears of such hashes replaces the map.
 //
 // One run at a time per core (the board's asset mutex); the progress and the last failure are in
-// the board's asset state; after every run the catalog view is dropped and "catalog" published.
+// the board's asset state; after a run that stored or deleted an asset (also one that then failed)
+// the catalog view is dropped and "catalog" published; a run that changed none leaves the menu.
 // Any failure ends the run (later phases do not run); the stop token ends it between requests.
 #pragma once
 
@@ -45,7 +46,7 @@ struct AssetSyncContext {
   store::Store& store;
   net::NetState& net;
   SyncStatusBoard& board;
-  menu::MenuSlot* menu = nullptr;  // its catalog view dropped after the run
+  menu::MenuSlot* menu = nullptr;  // its catalog view dropped after a run that changed the assets
   std::string branch_id;           // empty: nothing to do
   std::filesystem::path assets_dir;
   std::uint64_t max_bundle_bytes = kMaxBundleBytes;

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/assets/asset_refs.h"
 #include "core/assets/asset_store.h"
 #include "core/ledger/ledger_test_fixture.h"
+#include "core/menu/menu_slot.h"
+#include "core/menu/shared_menu.h"
+#include "core/store/change_broadcast.h"
 #include "testing/fake_cloud.h"
 #include "testing/test_data.h"
 
@@ -92,6 +96,44 @@ TEST_F(AssetDownloadTest, ABundleResumesAtTheLastGoodOffsetAndIsUnpackedOnceComp
   EXPECT_FALSE(fs::exists(part()));
   EXPECT_FALSE(kv("assets:bundle_partial:b1.tar"));
   EXPECT_FALSE(board.asset_sync().running);
+}
+
+// The menu's pictures follow the stored assets: a run that stores one drops the menu and says
+// "catalog"; a run that stores and deletes nothing (the pull runs one after every pull) keeps the
+// menu the screens read and says nothing.
+TEST_F(AssetDownloadTest, OnlyARunThatChangesTheStoredAssetsDropsTheMenu) {
+  const std::string bundle = padded_bundle(8192);
+  cloud.script("GET", "/bundles/b1.tar", range_server(bundle));
+  menu::MenuSlot slot;
+  const auto keep_menu = [&] {
+    menu::SharedMenu m;
+    m.locale = "en";
+    slot.store(std::make_shared<const menu::SharedMenu>(std::move(m)), slot.find("en").generation);
+  };
+  store::ChangeReceiver changes = store->store_subscribe_changes();
+  const auto said_catalog = [&] {
+    bool said = false;
+    for (auto r = changes.try_recv(); r.status == store::ChangeReceiver::Status::message; r = changes.try_recv()) {
+      said = said || std::find(r.message.begin(), r.message.end(), "catalog") != r.message.end();
+    }
+    return said;
+  };
+  const auto run_with_menu = [&] {
+    AssetSyncContext cx{.store = *store, .net = *net, .board = board, .menu = &slot,
+                        .branch_id = std::string(kAssetBranch), .assets_dir = folder, .chunk_bytes = chunk};
+    return run_asset_sync(cx, ref(bundle));
+  };
+
+  keep_menu();
+  ASSERT_TRUE(run_with_menu());
+  EXPECT_TRUE(stored_picture());
+  EXPECT_EQ(slot.current(), nullptr);
+  EXPECT_TRUE(said_catalog());
+
+  keep_menu();
+  ASSERT_TRUE(run_with_menu());
+  EXPECT_NE(slot.current(), nullptr);
+  EXPECT_FALSE(said_catalog());
 }
 
 TEST_F(AssetDownloadTest, AServerThatIgnoresRangeSendsTheWholeBundleAndOnlyTheBytesPastTheOffsetAreKept) {

@@ -219,11 +219,36 @@ Result<void> mark_ticket_customer_sent(const store::StoreLock& locked, const std
   return store::kv_set_on(locked.conn(), key, json::to_string(next), locked.store().now_stamp());
 }
 
+// The highest order number each till's acknowledged sales of one commit carried: the till's
+// order-number base is raised once per till and commit, not once per sale.
+class OrderBases {
+ public:
+  void note(const std::string& till_id, std::uint64_t n) {
+    for (auto& [till, most] : tills_) {
+      if (till == till_id) {
+        most = std::max(most, n);
+        return;
+      }
+    }
+    tills_.emplace_back(till_id, n);
+  }
+  Result<void> raise(const store::StoreLock& locked) const {
+    for (const auto& [till, most] : tills_) {
+      if (auto r = raise_order_number_base(locked, till, most); !r) return r;
+    }
+    return {};
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::uint64_t>> tills_;
+};
+
 // What an accepted answer leaves beside the item (the server's ids, the till's order-number
-// base, a close's result, a refused reward), written in the acknowledgement's transaction so
-// that an answer is kept whole or not at all. The text to log once committed, if any.
+// base, noted in `bases`, a close's result, a refused reward), written in the acknowledgement's
+// transaction so that an answer is kept whole or not at all. The text to log once committed, if any.
 Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, const store::OutboxEntry& item,
-                                               const ReplaySlots& slots, const std::optional<std::string>& server_id) {
+                                               const ReplaySlots& slots, const std::optional<std::string>& server_id,
+                                               OrderBases& bases) {
   using Note = std::optional<std::string>;
   if (!slots.answer) return Note{};  // an empty answer, or a 409 taken as done
   const json::Value& answer = *slots.answer;
@@ -252,9 +277,7 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
       return fail(std::move(r.error()));
     if (op == store::op::create_order && item.till_id) {
       if (const json::Value* n = answer.find("order_number")) {
-        if (auto u = n->as_u64()) {
-          if (auto r = raise_order_number_base(locked, *item.till_id, *u); !r) return fail(std::move(r.error()));
-        }
+        if (auto u = n->as_u64()) bases.note(*item.till_id, *u);
       }
     }
     return note_loyalty_refusal(locked, item.id, answer);
@@ -411,8 +434,13 @@ class OutboxDrain::Pass {
   Result<BatchEnd> send_batch();
   // Turns the outcome of one sent item into its next state; whether the item holds its till back.
   Result<bool> take_outcome(std::size_t at, ReplayOutcome result, ReplaySlots slots, BatchEnd& end);
+  // Each view once: a pass of 10,000 answers names a handful of views 40,000 times.
   void note_views(std::vector<std::string> names) {
-    views_.names.insert(views_.names.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+    for (std::string& name : names) {
+      if (std::find(views_.names.begin(), views_.names.end(), name) == views_.names.end()) {
+        views_.names.push_back(std::move(name));
+      }
+    }
   }
   void hold_till(std::vector<std::string>& held_tills, const std::string& till) {
     held_tills.push_back(till);
@@ -590,9 +618,10 @@ Result<void> OutboxDrain::Pass::commit_answers(Then then, std::span<const std::s
   auto tx = store::write_in_store_tx(
       store_, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::size_t> {
         const ledger::LedgerConn db{locked.conn(), locked.clock()};
+        OrderBases bases;
         for (const Answered& a : answered_) {
           const store::OutboxEntry& item = due_[a.at];
-          auto kept = keep_answer(locked, item, a.slots, a.server_id);
+          auto kept = keep_answer(locked, item, a.slots, a.server_id, bases);
           if (!kept) return fail(std::move(kept.error()));
           if (*kept) notes.push_back(std::move(**kept));
           if (auto r = store::outbox_mark_acked(locked, item.seq, a.server_id); !r) return fail(std::move(r.error()));
@@ -614,6 +643,7 @@ Result<void> OutboxDrain::Pass::commit_answers(Then then, std::span<const std::s
             }
           }
         }
+        if (auto r = bases.raise(locked); !r) return fail(std::move(r.error()));
         for (const std::size_t at : unsent) {
           if (auto r = store::outbox_unmark_inflight(locked, due_[at].seq); !r) return fail(std::move(r.error()));
         }

@@ -131,6 +131,83 @@ TEST_F(OutboxDrainTest, AckedSaleMapsItsIdRaisesTheOrderBaseAndRecordsTheSyncSeq
   EXPECT_EQ(sent[0].header("authorization"), "Bearer tok");
 }
 
+// The answers committed together raise each till's order-number base once, to the highest number
+// its sales were given, whatever order the answers came in; a till whose base is already higher
+// keeps it. A store failure at any use of the pass leaves every item and base as it was for the
+// next pass to finish alike: each sale acknowledged once, the same bases.
+TEST(OutboxDrainOrderBase, OneCommitRaisesEachTillsBaseToItsHighestAnswerAndAFailedPassLeavesItAsItWas) {
+  // Each sale's key (its body carries it), its till, and the order number its answer gives.
+  const std::string a1 = "00000000-0000-4000-8000-0000000000a1", a2 = "00000000-0000-4000-8000-0000000000a2",
+                    a3 = "00000000-0000-4000-8000-0000000000a3", b1 = "00000000-0000-4000-8000-0000000000b1";
+  const std::vector<std::pair<std::string, std::string>> sales = {{a1, "T"}, {a2, "T"}, {b1, "U"}, {a3, "T"}};
+  const std::map<std::string, int> numbers = {{a1, 5}, {a2, 9}, {b1, 3}, {a3, 7}};
+  // Each pass on a fresh core; with `fail_at`, a first pass meets a store failure at that use.
+  auto run = [&](std::optional<std::uint32_t> fail_at, std::map<std::string, int>& answered) {
+    FakeCloud cloud;
+    velto::testing::ManualClock clock;
+    velto::testing::ManualSleeper sleeper{clock};
+    auto core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+    session::SessionState state;
+    state.snapshot.user_id = "U1";
+    state.snapshot.online = true;
+    test::sign_in(*core, state);
+    core->net().set_token("tok");
+    core->scheduler().set_paused(true);
+    store::Store& store = core->store();
+    EXPECT_TRUE(store.kv_set("order_base:T", "8"));
+    EXPECT_TRUE(store.kv_set("order_base:U", "10"));
+    for (const auto& [id, till] : sales) {
+      store::NewOutboxEntry e;
+      e.id = e.idempotency_key = id;
+      e.op_type = "create_order";
+      e.payload = R"({"request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" + id +
+                  R"(","items":[],"payment_method":"cash","till_id":")" + kTill + R"("}})";
+      e.event_at = "2024-07-15T09:00:00+00:00";
+      e.user_id = "U1";
+      e.till_id = till;
+      EXPECT_TRUE(store::outbox_enqueue(store, e));
+    }
+    std::mutex answered_mutex;
+    cloud.script("POST", "/sync/replay", [&](const Request& r) {
+      for (const auto& [id, n] : numbers) {
+        if (r.body.find(id) == std::string::npos) continue;
+        std::lock_guard hold(answered_mutex);
+        ++answered[id];
+        return Reply{.body = R"({"id":"S-)" + id + R"(","order_number":)" + std::to_string(n) + "}"};
+      }
+      return Reply{.status = 400};
+    });
+    bool fired = false;
+    if (fail_at) {
+      const DrainValues values = velto::drain_values(*core);
+      store.arm_fault(store::StoreFaultMode::interrupt, *fail_at);
+      (void)core->outbox_drain().flush(values);
+      fired = store.fault_hook().fired;
+      store.arm_fault(store::StoreFaultMode::none, 0);
+    }
+    EXPECT_TRUE(velto::flush_outbox(*core));
+    EXPECT_EQ(store::outbox_pending_count(store).value(), 0u);
+    EXPECT_EQ(store.kv_get("order_base:T").value(), "9");
+    EXPECT_EQ(store.kv_get("order_base:U").value(), "10");
+    for (const auto& [id, till] : sales) EXPECT_EQ(store.id_map_get("order", id).value(), "S-" + id) << id;
+    velto::test::release_core(core);
+    return fired;
+  };
+  std::map<std::string, int> answered;
+  ASSERT_FALSE(run(std::nullopt, answered));
+  EXPECT_EQ(answered, (std::map<std::string, int>{{a1, 1}, {a2, 1}, {a3, 1}, {b1, 1}}));
+  std::uint32_t k = 0;
+  for (;; ++k) {
+    SCOPED_TRACE(k);
+    answered.clear();
+    if (!run(k, answered)) break;
+    // A sale whose answer was not committed goes again (the service answers a repeat as the first
+    // time); none is left unsent.
+    for (const auto& [id, n] : numbers) EXPECT_GE(answered[id], 1) << id;
+  }
+  EXPECT_GT(k, 5u);
+}
+
 TEST_F(OutboxDrainTest, AnswersWithoutTheNeededIdRetryAndDieInsteadOfStoppingEveryPass) {
   // An object without "id" is a transient failure: the item behind it of another till still goes.
   const auto sale = queue("s1", "create_order", sale_payload(), "A");

@@ -45,6 +45,23 @@ Result<void> prepare_menu_for_screens(Core& core) {
   return {};
 }
 
+namespace {
+
+// The menu for a list the screens read off the UI's thread: a read that builds it (after a change
+// of locale, or once the catalog was dropped) makes the combo sheets' groups too, there, so that
+// the first sheet opened on the UI's thread finds them made, as after a catalog refresh.
+Result<std::shared_ptr<const menu::SharedMenu>> load_menu_off_ui_thread(Core& core) {
+  const bool was_built = core.menu().find(core.current_locale()).menu != nullptr;
+  auto menu = load_menu_items(core);
+  if (menu && !was_built) {
+    const menu::SharedMenu& shared = **menu;
+    combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
+  }
+  return menu;
+}
+
+}  // namespace
+
 combos::SellContext load_sell_context(Core& core, std::span<const menu::ComboDef> combos) {
   return combos::load_sell_context(core.store(), core.now_with_clock_skew(), sale_branch(core), combos);
 }
@@ -54,13 +71,13 @@ combos::SellContext load_sell_context(Core& core, const menu::SharedMenu& menu) 
 }
 
 Result<std::vector<menu::CategoryView>> list_categories(Core& core) {
-  auto menu = load_menu_items(core);
+  auto menu = load_menu_off_ui_thread(core);
   if (!menu) return std::unexpected(std::move(menu.error()));
   return (*menu)->categories;
 }
 
 Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core) {
-  auto menu = load_menu_items(core);
+  auto menu = load_menu_off_ui_thread(core);
   if (!menu) return std::unexpected(std::move(menu.error()));
   const menu::SharedMenu& shared = **menu;
   if (!combos::has_combo_items(shared.items)) return shared.items;
@@ -70,7 +87,7 @@ Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core) {
 }
 
 Result<std::vector<menu::AddonItemView>> list_addon_items(Core& core) {
-  auto menu = load_menu_items(core);
+  auto menu = load_menu_off_ui_thread(core);
   if (!menu) return std::unexpected(std::move(menu.error()));
   return (*menu)->addons;
 }

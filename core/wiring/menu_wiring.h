@@ -6,7 +6,9 @@
 // may be offered now (combos::sellable_menu_items) in stored order. The discount list reads its own
 // entry at every call. Each fails exactly when the
 // menu cannot be built, with that error (list_item_addons also on an item the menu lacks). Any
-// thread may call them.
+// thread may call them. The screens call list_categories, list_menu_items and list_addon_items off
+// the UI's thread: one that builds the menu makes the combo sheets' groups with it (as
+// prepare_menu_for_screens), so that the first sheet opened on the UI's thread finds them made.
 #pragma once
 
 #include <memory>

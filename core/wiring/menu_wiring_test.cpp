@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "base/json/json.h"
 #include "core/combos/combo_sheet.h"
@@ -171,13 +172,22 @@ TEST_F(CatalogListsTest, AComboSheetShowsThePulledMenusGroupsNeverTheOldOnes) {
 
 // A refresh makes the combo sheets' groups before any sheet asks; the sheets then read as they do
 // from a menu that has kept nothing, on the first read and on later ones, for every combo.
-TEST_F(CatalogListsTest, ACombosSheetReadsTheSameFromAPreparedMenu) {
+// A combo's sheet reads the same from a menu whose sheets were made beforehand (by a catalog
+// refresh, or by the screen's list that built the menu off the UI's thread) as from a fresh copy,
+// on the first read and later ones.
+class PreparedMenuTest : public CatalogListsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PreparedMenuTest, ACombosSheetReadsTheSameFromAPreparedMenu) {
   const auto catalog = testing::generate_catalog({.items = 24, .modifier_groups = 24, .combos = 3, .categories = 4,
                                                   .addons = 12, .deals = 0, .discounts = 0, .first_grouped_item = 6,
                                                   .options_are_addons = true});
   ASSERT_TRUE(core->store().kv_set_batch(catalog.entries()));
   menu::invalidate_catalog_view(core->menu());
-  ASSERT_TRUE(prepare_menu_for_screens(*core));
+  if (GetParam() == 0) {
+    ASSERT_TRUE(prepare_menu_for_screens(*core));
+  } else {
+    ASSERT_TRUE(list_menu_items(*core));
+  }
   const auto menu = load_menu_items(*core).value();
   EXPECT_EQ(load_menu_items(*core).value(), menu);  // the slot's own menu was prepared, not a copy
   const auto context = load_sell_context(*core, *menu);
@@ -195,6 +205,11 @@ TEST_F(CatalogListsTest, ACombosSheetReadsTheSameFromAPreparedMenu) {
   }
   EXPECT_GT(choices, 3u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Made, PreparedMenuTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("ByTheRefresh") : std::string("ByTheScreensList");
+                         });
 
 // An item's groups built the long way: fresh rule inputs and a view of every add-on of the menu.
 std::vector<recipe::ModifierGroupView> whole_list_groups(const menu::SharedMenu& m, const menu::MenuItemView& item) {
