@@ -40,6 +40,7 @@
 #include "core/cart/discount_acts.h"
 #include "core/checkout/order_receipt.h"
 #include "core/checkout/refund_order.h"
+#include "core/checkout/void_order.h"
 #include "core/combos/combo_sheet.h"
 #include "core/combos/meal_offer.h"
 #include "core/core_test_fixture.h"
@@ -387,6 +388,47 @@ TEST_F(DevCloudCore, TheTellerVoidsHerFreshSalesAndRefundsUpToFiftyAlone) {
         session::decide_order_act(core->session(), "en", c.capability, c.amount, c.sale);
     EXPECT_EQ(decided.decision, c.decision) << c.what << ": " << decided.reason;
   }
+}
+
+// The void itself weighs what the sale panel weighed: the teller voids her sale of a moment ago
+// alone, nothing asked; the same sale 45 minutes on is refused without a manager and nothing is
+// queued.
+TEST_F(DevCloudCore, TheTellerVoidsHerSaleOfAMomentAgoAloneAndNotOnceItIsOld) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  const cart::CartEnv env = cart_env(*core);
+  auto sell = [&]() -> std::string {
+    EXPECT_TRUE(cart::add_item_to_cart(env, "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0));
+    checkout::CheckoutInput in;
+    in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
+    in.tendered_minor = 10000;
+    auto receipt = charge(*core, std::nullopt, in);
+    EXPECT_TRUE(receipt.has_value()) << receipt.error().display();
+    return receipt ? receipt->local_order_id : std::string();
+  };
+  auto void_it = [&](const std::string& sale) {
+    return checkout::void_order(core->store(), core->session(), {sale, "mistake", std::nullopt, std::nullopt},
+                                core->now_with_clock_skew(), core->clock_skew()->load(), "en");
+  };
+  auto voids_queued = [&] {
+    auto locked = core->store().store_lock();
+    return locked.conn().query_one<std::int64_t>("SELECT COUNT(*) FROM outbox WHERE op_type = 'void_order'").value();
+  };
+
+  const std::string fresh = sell();
+  auto voided = void_it(fresh);
+  EXPECT_TRUE(voided.has_value()) << voided.error().display();
+  EXPECT_EQ(voids_queued(), 1);
+
+  const std::string old = sell();
+  clock.advance(std::chrono::minutes(45));
+  auto refused = void_it(old);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, ErrorKind::forbidden);
+  EXPECT_EQ(voids_queued(), 1) << "nothing queued for the old sale";
 }
 
 // A line given back from a sale with a deal or a bill discount pays what the guest paid for it,

@@ -6,6 +6,7 @@
 #include "core/checkout/reason_words.h"
 #include "core/ledger/overlay.h"
 #include "core/ledger/rows.h"
+#include "core/ledger_ops/order_act_context.h"
 #include "core/ledger_ops/order_refunds.h"
 #include "core/session/approval_use.h"
 #include "core/store/names.h"
@@ -58,7 +59,13 @@ Result<void> void_order(store::Store& store, const session::SessionSlot& session
   }();
   if (!sale) return fail(std::move(sale.error()));
 
-  const session::ApprovedAct act{rules::CapabilityRequest{.capability = std::string(kVoidCapability)},
+  // Weighed as the sale panel weighs it: whether it is the user's own sale and how old it is.
+  const auto signed_in = session.snapshot();
+  const ledger_ops::OrderActContext facts =
+      ledger_ops::order_act_context(store, input.order_id, signed_in ? signed_in->user_id : std::string(), now);
+  const session::ApprovedAct act{rules::CapabilityRequest{.capability = std::string(kVoidCapability),
+                                                          .age_minutes = facts.age_minutes,
+                                                          .own = facts.own},
                                  "void:" + input.order_id, session::order_target(sale->value_or(input.order_id))};
   auto kept = session::gate_act(session, store, act, input.approval, kVoidResource, locale);
   if (!kept) return fail(std::move(kept.error()));
