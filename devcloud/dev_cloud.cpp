@@ -1287,7 +1287,7 @@ struct DevCloud::Impl {
   }
 
   // A sale: answered with the sale as recorded, lines and all (the terminal keeps it as the
-  // sale's detail), and fed back so (with the number it takes).
+  // sale's detail), and fed back so, under the number its terminal gave it (else one of its own).
   std::optional<Reply> apply_create_order(Command& c) {
     c.entity = Uuid::v4().to_string();
     auto sale = api::create_order_request_from_value(c.req());
