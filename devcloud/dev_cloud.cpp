@@ -1287,7 +1287,7 @@ struct DevCloud::Impl {
   }
 
   // A sale: answered with the sale as recorded, lines and all (the terminal keeps it as the
-  // sale's detail), and fed back so (with the number it takes).
+  // sale's detail), and fed back so, under the number its terminal gave it (else one of its own).
   std::optional<Reply> apply_create_order(Command& c) {
     c.entity = Uuid::v4().to_string();
     auto sale = api::create_order_request_from_value(c.req());
@@ -1727,8 +1727,15 @@ struct DevCloud::Impl {
     // A row that came out as it stood keeps its sequence; the command still takes one of its own.
     if (c.rows.empty() || *seq <= *before) seq = publish(std::nullopt, c.entity, "");
     if (!seq) return error_reply(500, "STATE", seq.error().display());
-    if (op == store::op::create_order || op == store::op::settle_open_ticket) c.out.set("order_number", json::Value(*seq));
-    if (op == store::op::create_order) {
+    // A sale keeps the number its terminal gave it, stamped with that terminal's device code (its
+    // receipt, its row and its till's range name it by that number); a sale sent without one, and
+    // a settled bill's sale, take the sequence of the command's row.
+    const bool numbered_here = op == store::op::create_order && c.request != nullptr &&
+                               c.request->find("order_number") != nullptr && c.request->find("order_number")->is_i64();
+    if ((op == store::op::create_order && !numbered_here) || op == store::op::settle_open_ticket) {
+      c.out.set("order_number", json::Value(*seq));
+    }
+    if (op == store::op::create_order && !numbered_here) {
       // The sale's row in the feed carries the number as well.
       auto numbered = state->execute("UPDATE feed SET data = ? WHERE seq = ? AND type = 'order'", json::to_json(c.out), *seq);
       if (!numbered) return error_reply(500, "STATE", "state: " + numbered.error().message);
@@ -2231,7 +2238,7 @@ struct DevCloud::Impl {
         o.delivered_at = now;
       }
       o.updated_at = now;
-      // The sale takes the number of its own row's sequence, as a replayed sale does.
+      // The sale, made here and not on a terminal, takes the number of its own row's sequence.
       auto next = state->query_one<std::int64_t>("SELECT COALESCE(MAX(seq), 0) + 2 FROM feed");
       if (!next) return error_reply(500, "STATE", "state: " + next.error().message);
       sale.order_number = *next;

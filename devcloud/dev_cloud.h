@@ -15,7 +15,8 @@
 //   serves: the seed's payment methods, discounts, add-ons, deals, floor and open till, each till a
 //   replayed command opened or closed, each sale (as its answer records it: its lines with their
 //   add-ons in their totals, a combo as a head line at 0 and a line for each pick, legs with the
-//   method's cash flag, deals, its number), each refund (with its cash flag, and the refunded sale
+//   method's cash flag, deals, its number: the one its terminal sent, else the sequence of its
+//   row), each refund (with its cash flag, and the refunded sale
 //   again, partly or wholly refunded) and each cash movement, under the terminal's own key; each
 //   table seated, released or cleared, and the tables'
 //   bills: a bill opened with its first round (under an id of the stand-in's own, which the answer

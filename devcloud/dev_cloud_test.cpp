@@ -38,18 +38,23 @@
 #include "core/cart/cart_deals.h"
 #include "core/cart/combo_line.h"
 #include "core/cart/discount_acts.h"
+#include "core/checkout/order_receipt.h"
+#include "core/checkout/refund_order.h"
+#include "core/checkout/void_order.h"
 #include "core/combos/combo_sheet.h"
 #include "core/combos/meal_offer.h"
 #include "core/core_test_fixture.h"
-#include "core/checkout/refund_order.h"
 #include "core/feeds/kitchen_feed.h"
 #include "core/ledger_ops/order_act_context.h"
+#include "core/ledger_ops/order_search.h"
+#include "core/ledger_ops/order_summaries.h"
 #include "core/ledger_ops/refundable_lines.h"
 #include "core/loyalty/loyalty_lookup.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/deal_definitions.h"
 #include "core/session/authz_snapshot_check.h"
 #include "core/session/capability_catalogue.h"
+#include "core/session/device_code.h"
 #include "core/session/device_config.h"
 #include "core/session/order_act.h"
 #include "core/store/names.h"
@@ -97,11 +102,21 @@ struct Running {
   std::vector<std::string> lines;
   std::unique_ptr<DevCloud> cloud;
 
+  int port = 0;  // 0: the system's choice at each start
+
   explicit Running(bool open_till = true) { restart(open_till); }
+  // From now on on the port it has, taken again as a fixed one: a later restart (the service back
+  // after an outage) binds the port its earlier run's connections leave lingering, and the
+  // terminal finds it where it was.
+  void keep_port() {
+    port = cloud->port();
+    restart();
+  }
   void restart(bool open_till = true) {
     cloud.reset();
     auto started = DevCloud::start({.seed_dir = kSeed,
                                     .state_file = dir.file("devcloud.db"),
+                                    .port = port,
                                     .open_till = open_till,
                                     .log = [this](const std::string& line) {
                                       std::lock_guard lock(mu);
@@ -375,6 +390,47 @@ TEST_F(DevCloudCore, TheTellerVoidsHerFreshSalesAndRefundsUpToFiftyAlone) {
   }
 }
 
+// The void itself weighs what the sale panel weighed: the teller voids her sale of a moment ago
+// alone, nothing asked; the same sale 45 minutes on is refused without a manager and nothing is
+// queued.
+TEST_F(DevCloudCore, TheTellerVoidsHerSaleOfAMomentAgoAloneAndNotOnceItIsOld) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  const cart::CartEnv env = cart_env(*core);
+  auto sell = [&]() -> std::string {
+    EXPECT_TRUE(cart::add_item_to_cart(env, "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0));
+    checkout::CheckoutInput in;
+    in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
+    in.tendered_minor = 10000;
+    auto receipt = charge(*core, std::nullopt, in);
+    EXPECT_TRUE(receipt.has_value()) << receipt.error().display();
+    return receipt ? receipt->local_order_id : std::string();
+  };
+  auto void_it = [&](const std::string& sale) {
+    return checkout::void_order(core->store(), core->session(), {sale, "mistake", std::nullopt, std::nullopt},
+                                core->now_with_clock_skew(), core->clock_skew()->load(), "en");
+  };
+  auto voids_queued = [&] {
+    auto locked = core->store().store_lock();
+    return locked.conn().query_one<std::int64_t>("SELECT COUNT(*) FROM outbox WHERE op_type = 'void_order'").value();
+  };
+
+  const std::string fresh = sell();
+  auto voided = void_it(fresh);
+  EXPECT_TRUE(voided.has_value()) << voided.error().display();
+  EXPECT_EQ(voids_queued(), 1);
+
+  const std::string old = sell();
+  clock.advance(std::chrono::minutes(45));
+  auto refused = void_it(old);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, ErrorKind::forbidden);
+  EXPECT_EQ(voids_queued(), 1) << "nothing queued for the old sale";
+}
+
 // A line given back from a sale with a deal or a bill discount pays what the guest paid for it,
 // through the core against the stand-in (which records a deal's lines without their cuts): a
 // hibiscus of the 3-for-100.00 deal 33.33, not its 40.00; the espresso of a sale 10 % off 40.50,
@@ -487,6 +543,114 @@ TEST_F(DevCloudCore, ALineGivenBackFromADiscountedSalePaysWhatTheGuestPaidForIt)
         "ORDER BY seq DESC LIMIT 1");
     ASSERT_TRUE(share.has_value() && share->has_value());
     EXPECT_EQ(**share, c.paid) << "the line's share as queued";
+  }
+}
+
+// One sale, one number: the service keeps the number the terminal gave a sale (its device code and
+// its count of the day), so once the sale is delivered and pulled back the till's list, the sale's
+// receipt (reprinted from the service's copy) and the till report's range name it as the receipt
+// printed at the counter did; the same for a sale made while the service was down, once it is
+// back. A sale another terminal of the branch made reads by that terminal's number in the
+// branch's list; a sale sent with no number takes one of the service's.
+TEST_F(DevCloudCore, ASaleKeepsItsTerminalsNumberInTheListTheReceiptAndTheTillsRangeOnceTheServiceHasIt) {
+  // The stand-in on a port it keeps across its outage below, and the terminal on it.
+  velto::test::release_core(core);
+  running.keep_port();
+  core = velto::test::make_test_core(clock, sleeper, {.base_url = running.cloud->base_url()}).value();
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  const std::string espresso = "d684ee2a-c550-5d76-8476-18f9409ef91d";
+  const cart::CartEnv env = cart_env(*core);
+  auto sell = [&]() -> std::optional<api::ReceiptView> {
+    if (!cart::add_item_to_cart(env, "", espresso, "", 0)) return std::nullopt;
+    checkout::CheckoutInput in;
+    in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";  // cash
+    in.tendered_minor = 10000;
+    auto receipt = charge(*core, std::nullopt, in);
+    if (!receipt) ADD_FAILURE() << receipt.error().display();
+    return receipt ? std::optional<api::ReceiptView>(*receipt) : std::nullopt;
+  };
+  // The service has the terminal's sales, and the terminal its copies of them.
+  auto delivered = [&] {
+    ASSERT_TRUE(flush_outbox(*core).has_value());
+    auto waiting = store::outbox_pending_count(core->store());
+    ASSERT_TRUE(waiting.has_value());
+    ASSERT_EQ(*waiting, 0u) << "every sale delivered";
+    ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  };
+
+  auto online = sell();
+  ASSERT_TRUE(online.has_value());
+  delivered();
+  // The service goes; a sale is made and kept; the service is back and has it.
+  running.cloud.reset();
+  auto offline = sell();
+  ASSERT_TRUE(offline.has_value());
+  running.restart();
+  clock.advance(std::chrono::minutes(10));  // past the wait of its failed try
+  delivered();
+
+  const std::string code = session::ensure_device_code(core->store());
+  ASSERT_EQ(code.size(), 3u);
+  auto rows = ledger_ops::till_orders_local(core->store(), [](std::string_view) {});
+  ASSERT_TRUE(rows.has_value()) << rows.error().display();
+  for (const auto& [what, receipt, number] : {std::tuple{"the sale made online", *online, 1}, std::tuple{"the sale made offline", *offline, 2}}) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(receipt.display_number, code + "-" + std::to_string(number)) << "as printed at the counter";
+    ASSERT_TRUE(receipt.order_ref.has_value());
+    const auto row = std::find_if(rows->begin(), rows->end(),
+                                  [&](const ledger_ops::OrderSummaryView& r) { return r.order_ref == receipt.order_ref; });
+    ASSERT_NE(row, rows->end()) << "the till lists it";
+    EXPECT_FALSE(row->unsynced);
+    EXPECT_NE(row->id, receipt.local_order_id) << "listed by the service's id, its copy pulled";
+    EXPECT_EQ(row->display_number, receipt.display_number) << "its row and its panel";
+    EXPECT_EQ(row->order_number, number);
+    auto reprint = checkout::load_order_detail(core->store(), core->session(), core->net(), row->id, "en");
+    ASSERT_TRUE(reprint.has_value()) << reprint.error().display();
+    EXPECT_EQ(reprint->display_number, receipt.display_number) << "its reprint";
+    EXPECT_EQ(reprint->order_ref, receipt.order_ref);
+    EXPECT_EQ(reprint->order_number, number);
+  }
+  auto report = till_report_local(*core);
+  ASSERT_TRUE(report.has_value()) << report.error().display();
+  EXPECT_EQ(report->device_code, code);
+  EXPECT_EQ(report->order_number_first, 1);
+  EXPECT_EQ(report->order_number_last, 2) << "the till's range spans the numbers its receipts bear";
+
+  // Another terminal of the branch, and a sale sent with no number at all.
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  const json::Value till = seed_value("till.json");
+  auto replay = [&](const std::string& key, const std::string& numbered) {
+    const http::Response sent = send(
+        "POST", running.cloud->base_url() + "/sync/replay",
+        R"({"op":"create_order","idempotency_key":")" + key + R"(","device_code":"K7Q","request":{"branch_id":")" +
+            branch + R"(","items":[{"menu_item_id":")" + espresso +
+            R"(","quantity":1,"unit_price":4500}],"payment_method":"cash","subtotal":4500,"tax_amount":0,"till_id":")" +
+            text_of(till, "id") + R"(","total_amount":4500)" + numbered + "}}",
+        bearer);
+    EXPECT_EQ(sent.status, 200) << sent.body;
+    return api::order_full_from_json(sent.body);
+  };
+  auto theirs = replay(Uuid::v4().to_string(), R"(,"device_code":"K7Q","order_number":5,"order_ref":"ZAM-261230-K7Q-0005")");
+  ASSERT_TRUE(theirs.has_value()) << theirs.error().display();
+  EXPECT_EQ(theirs->order_number, 5) << "the service answers with the number it was sent";
+  auto bare = replay(Uuid::v4().to_string(), "");
+  ASSERT_TRUE(bare.has_value()) << bare.error().display();
+  EXPECT_GT(bare->order_number, 5) << "one of the service's own";
+  auto page = ledger_ops::search_orders(core->store(), core->session(), core->net(), sleeper, {.page = 1});
+  ASSERT_TRUE(page.has_value()) << page.error().display();
+  std::map<std::string, std::string> listed;
+  for (const ledger_ops::OrderSummaryView& r : page->orders) listed[r.id] = r.display_number;
+  EXPECT_EQ(listed[theirs->id.to_string()], "K7Q-5");
+  EXPECT_EQ(listed[bare->id.to_string()], std::to_string(bare->order_number));
+  for (const auto& receipt : {*online, *offline}) {
+    const auto mine = std::find_if(rows->begin(), rows->end(),
+                                   [&](const ledger_ops::OrderSummaryView& r) { return r.order_ref == receipt.order_ref; });
+    ASSERT_NE(mine, rows->end());
+    EXPECT_EQ(listed[mine->id], receipt.display_number) << "the branch's list names this terminal's sale as its receipt";
   }
 }
 

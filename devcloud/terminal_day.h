@@ -451,6 +451,23 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
     EXPECT_EQ(number(rows->data(rows->index(row, 0), total_role)), total) << row;
   }
   walk.shot("orders");
+  // Each sale by the number its receipt printed, the terminal's device code and its count of the
+  // day, once the service has it too: in its row here, in its panel below, in the Z report's range.
+  const auto device_code = query(store_file(home), "SELECT v FROM kv WHERE k = 'device_code'");
+  ASSERT_EQ(device_code.size(), 1u);
+  const QString device = QString::fromStdString(device_code[0][0]);
+  const int number_role = rows->roleNames().key("number", -1);
+  ASSERT_NE(number_role, -1);
+  const auto numbers = [&] {
+    return QStringList{rows->data(rows->index(0, 0), number_role).toString(), rows->data(rows->index(1, 0), number_role).toString()};
+  };
+  const QStringList by_receipt{u'#' + device + QStringLiteral("-2"), u'#' + device + QStringLiteral("-1")};
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return numbers() == by_receipt && query(store_file(home), "SELECT okey FROM ledger_orders WHERE srv_seq = 0").empty();
+      },
+      kWaitMs))
+      << "the orders tab numbers them " << numbers().join(u' ').toStdString();
 
   // One espresso of the cash sale's line given back in cash, with a reason: the sale's lines are
   // offered once the stand-in has acknowledged it. Its 65.00 is above what the teller may
@@ -460,6 +477,8 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   const QString cash_sale_id = rows->data(rows->index(1, 0), sale_id_role).toString();
   ASSERT_TRUE(t.tap(QStringLiteral("orders-row-") + cash_sale_id));
   ASSERT_TRUE(t.wait(QStringLiteral("sale-lines"))) << "the sale panel lists the sale's lines";
+  EXPECT_TRUE(t.property_of(QStringLiteral("sale-header"), "title").toString().contains(u'#' + device + QStringLiteral("-1")))
+      << t.property_of(QStringLiteral("sale-header"), "title").toString().toStdString();
   ASSERT_TRUE(t.tap(QStringLiteral("sale-refund")));
   ASSERT_TRUE(t.wait(QStringLiteral("refund-sheet")));
   ASSERT_FALSE(t.wait_prefixed(QStringLiteral("refund-step-")).isEmpty()) << "the refund sheet offers the sale's lines";
@@ -553,6 +572,9 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   EXPECT_EQ(figure("r.totalPaymentsMinor"), kCashSaleMinor + kEspressoMinor);
   EXPECT_EQ(figure("r.refundsIssuedAmountMinor"), refund);
   EXPECT_EQ(figure("r.refundsIssuedCashMinor"), refund);
+  EXPECT_TRUE(t.wait_until(QStringLiteral("till-report-device"), [&](QQuickItem* d) {
+    return d->property("text").toString().contains(device + QStringLiteral("-1\u2026") + device + QStringLiteral("-2"));
+  })) << t.property_of(QStringLiteral("till-report-device"), "text").toString().toStdString();
   walk.shot("z-report");
   ASSERT_TRUE(t.tap(QStringLiteral("till-report-print")));
   EXPECT_TRUE(t.wait_until(QStringLiteral("till-report-sheet"), [](QQuickItem* s) {

@@ -4,6 +4,7 @@
 // downscaled (the README's walkthrough images). And a sale made while the service is down.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTest>
@@ -128,6 +129,91 @@ TEST(TerminalDayOffline, ASaleMadeWhileTheServiceIsDownWaitsAndPushNowDeliversIt
   }
   EXPECT_EQ(times, 1) << "the sale's key in the service's log";
   EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request the terminal made served";
+}
+
+// A card sale voided from its panel in the orders tab, then "Sync now": the void reaches the
+// service, comes back through the pull, and the sale is still listed voided, under its number.
+TEST(TerminalDayVoid, ASaleVoidedFromTheOrdersTabIsStillVoidedAfterSyncNow) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  testing::TempDir dir;
+  const QString home = QString::fromStdString(dir.path().string());
+  QDir().mkpath(home + QStringLiteral("/data"));
+  auto log = std::make_shared<Log>();
+  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
+                                  .state_file = dir.file("devcloud.db"),
+                                  .log = [log](const std::string& line) { log->add(line); }});
+  ASSERT_TRUE(started.has_value()) << started.error().display();
+  std::unique_ptr<DevCloud> cloud = std::move(*started);
+  Terminal t(home, cloud->base_url(), kEnglishLight.preferences);
+  Walk walk(t, kEnglishLight, "void");
+
+  ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
+  ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
+  ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-till")));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(t.wait(kEspresso));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
+  ASSERT_TRUE(t.tap(kCard));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); })) << "the sale reached the service";
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+
+  // Her sale of a moment ago: the teller voids it alone from its panel.
+  const std::string store = store_file(home);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return query(store, "SELECT okey FROM ledger_orders WHERE srv_seq = 0").empty(); }, kWaitMs))
+      << "the sale's version from the service";
+  ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+  const QString row = t.wait_prefixed(QStringLiteral("orders-row-"));
+  ASSERT_FALSE(row.isEmpty());
+  ASSERT_TRUE(t.tap(row));
+  ASSERT_TRUE(t.wait(QStringLiteral("sale-void")));
+  ASSERT_TRUE(t.tap(QStringLiteral("sale-void")));
+  ASSERT_TRUE(t.wait(QStringLiteral("void-sheet")));
+  ASSERT_TRUE(t.tap(QStringLiteral("void-reason-mistake")));
+  ASSERT_TRUE(t.tap(QStringLiteral("void-confirm")));
+  ASSERT_TRUE(t.gone(QStringLiteral("void-sheet")))
+      << t.property_of(QStringLiteral("void-error"), "text").toString().toStdString() << "; the service's log:\n" << [&] {
+           std::string lines;
+           for (const std::string& line : log->all()) lines += line + "\n";
+           return lines;
+         }();
+  auto* rows = qobject_cast<QAbstractItemModel*>(t.property_of(QStringLiteral("orders-list"), "model").value<QObject*>());
+  ASSERT_NE(rows, nullptr);
+  const int voided_role = rows->roleNames().key("voided", -1);
+  ASSERT_NE(voided_role, -1);
+  const auto listed_voided = [&] { return rows->rowCount() == 1 && rows->data(rows->index(0, 0), voided_role).toBool(); };
+  EXPECT_TRUE(QTest::qWaitFor(listed_voided, kWaitMs)) << "the row voided at once";
+
+  // "Sync now" in the settings' sync section; back in the orders tab the sale is still voided,
+  // as the service has it.
+  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
+  ASSERT_TRUE(t.wait(QStringLiteral("settings-sync")));
+  scroll_into_view(t.find(QStringLiteral("sync-push")));
+  ASSERT_TRUE(t.tap(QStringLiteral("sync-push")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("settings-sync"), [](QQuickItem* s) { return s->property("waitingCount") == QVariant(0); }));
+  const char* status_sql = "SELECT json_extract(raw, '$.status'), srv_seq > 1 FROM ledger_orders";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return query(store, status_sql) == std::vector<std::vector<std::string>>{{"voided", "1"}}; }, kWaitMs))
+      << "the sale as stored: " << (query(store, status_sql).empty() ? "-" : query(store, status_sql)[0][0]);
+  ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+  ASSERT_TRUE(t.wait(QStringLiteral("orders-list")));
+  rows = qobject_cast<QAbstractItemModel*>(t.property_of(QStringLiteral("orders-list"), "model").value<QObject*>());
+  ASSERT_NE(rows, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor(listed_voided, kWaitMs)) << "the sale still voided after Sync now";
+  const auto code = query(store, "SELECT v FROM kv WHERE k = 'device_code'");
+  ASSERT_EQ(code.size(), 1u);
+  EXPECT_EQ(rows->data(rows->index(0, 0), rows->roleNames().key("number", -1)).toString().toStdString(), "#" + code[0][0] + "-1");
+  walk.shot("voided-after-sync");
+  EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request served";
+  const QStringList printed = warnings.all();
+  EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TerminalDay,

@@ -49,9 +49,17 @@ bool shown(const QQuickItem* item) {
   return true;
 }
 
+// Whether `object_name` is what a step's NAME means: that name, or with a trailing "*" any name
+// that starts with the rest ("orders-row-*": the rows named by their sale's id).
+bool names(const QString& name, const QString& object_name) {
+  if (name.endsWith(QLatin1Char('*'))) return object_name.startsWith(QStringView(name).chopped(1));
+  return object_name == name;
+}
+
+// The first shown item the step's NAME names, the window's items taken depth first in their order.
 QQuickItem* find_shown(QQuickItem* item, const QString& name) {
   if (item == nullptr) return nullptr;
-  if (item->objectName() == name && shown(item)) return item;
+  if (names(name, item->objectName()) && shown(item)) return item;
   for (QQuickItem* child : item->childItems()) {
     if (QQuickItem* found = find_shown(child, name)) return found;
   }

@@ -1,7 +1,11 @@
 // A scripted run of velto, for its process tests: VELTO_DRIVE names a file of steps, which run one
 // after the other once the window drew its first frame, as a person would work the terminal:
 // wait for what the screen shows, tap it, type, take a picture of the window. Items are found by
-// their objectName anywhere in the window, including sheets and dialogs.
+// their objectName anywhere in the window, including sheets and dialogs. A NAME of wait, gone,
+// text and tap that ends in "*" means the first shown item whose objectName starts with the rest
+// (found depth first, in the items' order; for gone: until none is shown): "tap orders-row-*"
+// taps the first row of the orders list, whose rows are named by their sale's id. Without the "*"
+// a NAME is matched whole.
 //
 //   size W H             the window resized to W x H device-independent pixels
 //   wait NAME            until an item NAME is shown: visible, of some size, fully opaque

@@ -189,13 +189,13 @@ Result<void> refund_order(store::Store& store, const session::SessionSlot& sessi
 
   auto sale_key = ledger::find_ledger_order_key(store, input.order_id);
   if (!sale_key) return fail(std::move(sale_key.error()));
+  // Weighed as the sale panel weighs it: the amount, whether it is the user's own sale and how old.
   const ledger_ops::OrderActContext facts = ledger_ops::order_act_context(store, input.order_id, snapshot->user_id, now);
-  const session::ApprovedAct act{
-      rules::CapabilityRequest{.capability = std::string(kRefundCapability),
-                               .amount_minor = input.amount,
-                               .age_minutes = facts.age_minutes,
-                               .own = facts.own},
-      "refund:" + ref_text, session::order_target(sale_key->value_or(input.order_id))};
+  const session::ApprovedAct act{rules::CapabilityRequest{.capability = std::string(kRefundCapability),
+                                                          .amount_minor = input.amount,
+                                                          .age_minutes = facts.age_minutes,
+                                                          .own = facts.own},
+                                 "refund:" + ref_text, session::order_target(sale_key->value_or(input.order_id))};
   auto kept = session::gate_act(session, store, act, input.approval, kRefundResource, locale);
   if (!kept) return fail(std::move(kept.error()));
   if (*kept) command.approval = api::live_approval_to_value(json::Maybe<api::ApprovalView>(**kept));

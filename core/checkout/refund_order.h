@@ -4,11 +4,12 @@
 //
 // Guarantees:
 // - Nothing is written unless the signed-in user may refund the amount: session::gate_act of
-//   "refunds.create" with the amount (a manager's approval that fits when one is needed), else
-//   forbidden "refunds" with the reason in `locale`. Only an approval issued for this sale serves
-//   (session::order_target of its ledger key, else of the id as given). The approval that let the
-//   refund through is spent on "refund:" + the client reference in the same transaction: it cannot
-//   let a second refund through.
+//   "refunds.create" with the amount and, as the sale panel decides, whether the sale is the
+//   user's own and its age (ledger_ops::order_act_context; a manager's approval that fits when one
+//   is needed), else forbidden "refunds" with the reason in `locale`. Only an approval issued for
+//   this sale serves (session::order_target of its ledger key, else of the id as given). The
+//   approval that let the refund through is spent on "refund:" + the client reference in the same
+//   transaction: it cannot let a second refund through.
 // - The request names the sale by its server id. A sale this terminal holds is found by local key
 //   or server id (ledger_order_okey) and sends its row's server id; one charged here and not yet
 //   accepted by the service has none and is refused. A sale this terminal does not hold must be

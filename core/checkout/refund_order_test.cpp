@@ -166,6 +166,24 @@ TEST_F(RefundOrderTest, AVoidedSaleIsNotRefunded) {
   EXPECT_EQ(refunds(), 0);
 }
 
+// A right to refund one's own sales alone weighs whose sale it is, as the sale panel does: the
+// teller's own is refunded, a colleague's asks a manager and nothing is written.
+TEST_F(RefundOrderTest, ARightToRefundOwnSalesWeighsWhoseSaleItIs) {
+  grant({"refunds.create"});
+  core->session().update([](session::SessionState& state) { state.authz->limits["refunds.create"].own = true; });
+  constexpr std::string_view kColleaguesSale = "33333333-3333-4333-8333-333333333333";
+  sale("L1", R"("total_amount":1000,"teller_id":")" + std::string(test::kTeller) + R"(")");
+  name_sale("L1", kRefundedSale);
+  sale("L2", R"("total_amount":1000,"teller_id":"44444444-4444-4444-8444-444444444444")");
+  name_sale("L2", kColleaguesSale);
+  auto colleagues = refund(input("L2"));
+  ASSERT_FALSE(colleagues);
+  EXPECT_EQ(colleagues.error().kind, ErrorKind::forbidden);
+  EXPECT_EQ(written(), 0);
+  ASSERT_TRUE(refund(input("L1"))) << "her own sale";
+  EXPECT_EQ(refunds(), 1);
+}
+
 // The approval that let a refund through is spent on that refund: a second refund cannot use it,
 // and it covers no more than its amount.
 TEST_F(RefundOrderTest, AnApprovalLetsOneRefundThrough) {

@@ -59,11 +59,10 @@ Result<void> void_order(store::Store& store, const session::SessionSlot& session
   }();
   if (!sale) return fail(std::move(sale.error()));
 
-  // Weighed with what the ledger knows of the sale (whose it is, how old), as the screen's own
-  // decision was: a teller's own recent sale needs no manager.
-  const auto actor = session.snapshot();
+  // Weighed as the sale panel weighs it: whether it is the user's own sale and how old it is.
+  const auto signed_in = session.snapshot();
   const ledger_ops::OrderActContext facts =
-      ledger_ops::order_act_context(store, input.order_id, actor ? actor->user_id : std::string(), now);
+      ledger_ops::order_act_context(store, input.order_id, signed_in ? signed_in->user_id : std::string(), now);
   const session::ApprovedAct act{rules::CapabilityRequest{.capability = std::string(kVoidCapability),
                                                           .age_minutes = facts.age_minutes,
                                                           .own = facts.own},

@@ -3,7 +3,8 @@
 //
 // Guarantees:
 // - Nothing is written unless the signed-in user may void: session::gate_act of "orders.void"
-//   (the session's decision; a manager's approval that fits when one is needed), else forbidden
+//   with whether the sale is the user's own and its age, as the sale panel decides
+//   (ledger_ops::order_act_context; a manager's approval that fits when one is needed), else forbidden
 //   "orders" with the reason in `locale`. Only an approval issued for this sale serves
 //   (session::order_target of its ledger key, else of the id as given). An approval that let the
 //   void through is spent on "void:" + the order id in the same transaction

@@ -1,0 +1,94 @@
+// The drive's steps in this process, on a small window of its own: a NAME ending in "*" finds the
+// first shown item whose objectName starts with the rest, for wait, text, tap and gone; a NAME
+// without it is matched whole, never as a prefix.
+#include "drive.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velto::runner {
+namespace {
+
+// Rows named by an id, as the orders list names its rows: the first in the tree is hidden, so the
+// first shown one is "orders-row-a1"; a tap on a row writes its name into "picked-label".
+constexpr const char* kWindow = R"(
+import QtQuick
+Window {
+    width: 300; height: 300; visible: true
+    property string picked: ""
+    Column {
+        Repeater {
+            model: ["orders-row-z0", "orders-row-a1", "orders-row-b2"]
+            Rectangle {
+                objectName: modelData
+                visible: index !== 0
+                width: 300; height: 60
+                MouseArea { anchors.fill: parent; onClicked: picked = parent.objectName }
+            }
+        }
+        Text { objectName: "picked-label"; text: "tapped " + picked }
+    }
+}
+)";
+
+// `script` worked on a fresh window: the run's exit code (0 once the window closed after the last
+// step, 3 for a step that failed) and the row the window saw tapped.
+struct Driven {
+  int code = -1;
+  QString picked;
+};
+
+Driven run(const QByteArray& script) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("steps.txt"));
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return {};
+  out.write(script);
+  out.close();
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(kWindow, QUrl());
+  std::unique_ptr<QObject> made(component.create());
+  auto* window = qobject_cast<QQuickWindow*>(made.get());
+  if (window == nullptr) {
+    ADD_FAILURE() << component.errorString().toStdString();
+    return {};
+  }
+  QEventLoop loop;
+  QObject::connect(window, &QWindow::visibleChanged, &loop, [&](bool visible) {
+    if (!visible) loop.exit(0);
+  });
+  QTimer::singleShot(60000, &loop, [&] { loop.exit(-1); });
+  drive(*window, file);
+  Driven d;
+  d.code = loop.exec();  // a failed step's QCoreApplication::exit(3) ends this loop too
+  d.picked = window->property("picked").toString();
+  return d;
+}
+
+TEST(DriveTest, ANameEndingInAStarFindsTheFirstShownItemItStartsAndAWholeNameIsNoPrefix) {
+  const Driven prefixed = run(
+      "wait orders-row-*\n"
+      "gone orders-row\n"  // no item is named that whole: gone at once
+      "tap orders-row-*\n"
+      "text picked-* tapped orders-row-a1\n"
+      "gone nothing-*\n");
+  EXPECT_EQ(prefixed.code, 0);
+  EXPECT_EQ(prefixed.picked.toStdString(), "orders-row-a1") << "the first shown row, not the hidden one before it";
+
+  const Driven whole = run("tap orders-row-b2\n");
+  EXPECT_EQ(whole.code, 0);
+  EXPECT_EQ(whole.picked.toStdString(), "orders-row-b2");
+}
+
+}  // namespace
+}  // namespace velto::runner
