@@ -198,7 +198,7 @@ class Walk {
 // The tab `name` of the shell's rail, by its place among the teller's tabs.
 inline bool open_tab(Terminal& t, const QString& name) {
   int index = -1;
-  const bool found = QTest::qWaitFor(
+  const bool found = wait_for(
       [&] {
         const QVariantList tabs = t.property_of(QStringLiteral("role-shell"), "barTabs").toList();
         for (int i = 0; i < tabs.size(); ++i) {
@@ -255,7 +255,7 @@ inline bool queued(QQuickItem* card) {
 // The done card's print line until the receipt printed; the states it went through otherwise.
 inline std::string receipt_printed(Terminal& t) {
   QStringList seen;
-  const bool printed = QTest::qWaitFor(
+  const bool printed = wait_for(
       [&] {
         // The line's state is its row's (the text inside names the row's words).
         QQuickItem* text = t.find(QStringLiteral("done-print"));
@@ -297,9 +297,15 @@ inline bool add_to_cart(Terminal& t, const QString& tile, int count) {
   return seen && sell_idle(t);
 }
 
+// The sink has closed `n` jobs, waited for as one of the driver's waits (the event loop still).
+inline bool sink_closed(const testing::PrinterSink& printer, std::size_t n) {
+  const TimedWait timing(Waits::other);
+  return printer.wait_for_closed(n, std::chrono::milliseconds(kWaitMs));
+}
+
 // The sink has `n` jobs, the event loop running meanwhile (the terminal prints from it).
 inline bool jobs_at(const testing::PrinterSink& printer, std::size_t n) {
-  return QTest::qWaitFor([&] { return printer.wait_for_closed(n, std::chrono::milliseconds(0)); }, kWaitMs);
+  return wait_for([&] { return printer.wait_for_closed(n, std::chrono::milliseconds(0)); }, kWaitMs);
 }
 
 inline qint64 number(const QVariant& v) { return v.isValid() ? static_cast<qint64>(v.toDouble()) : -1; }
@@ -347,7 +353,7 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
                            [](QQuickItem* s) { return s->property("state").toString() == QStringLiteral("printed"); }))
       << t.property_of(QStringLiteral("printer-status"), "state").toString().toStdString();
   walk.shot("printer-test");
-  EXPECT_TRUE(printer.wait_for_closed(1, std::chrono::milliseconds(kWaitMs))) << "the test print at the sink";
+  EXPECT_TRUE(sink_closed(printer, 1)) << "the test print at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("sheet-close")));
   ASSERT_TRUE(t.gone(QStringLiteral("printer-sheet")));
 
@@ -416,7 +422,7 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   EXPECT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); }))
       << "the cash sale's card still says it is queued";
   walk.shot("done-cash");
-  EXPECT_TRUE(printer.wait_for_closed(2, std::chrono::milliseconds(kWaitMs))) << "the cash sale's receipt at the sink";
+  EXPECT_TRUE(sink_closed(printer, 2)) << "the cash sale's receipt at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
   ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
 
@@ -433,7 +439,7 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   EXPECT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); }))
       << "the card sale's card still says it is queued";
   walk.shot("done-card");
-  EXPECT_TRUE(printer.wait_for_closed(3, std::chrono::milliseconds(kWaitMs))) << "the card sale's receipt at the sink";
+  EXPECT_TRUE(sink_closed(printer, 3)) << "the card sale's receipt at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
   ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
 
@@ -443,7 +449,7 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   // Newest first: the card sale, then the cash sale, as the orders table's rows hold them.
   auto* rows = qobject_cast<QAbstractItemModel*>(t.property_of(QStringLiteral("orders-list"), "model").value<QObject*>());
   ASSERT_NE(rows, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 2; }, kWaitMs))
+  EXPECT_TRUE(wait_for([&] { return rows->rowCount() == 2; }, kWaitMs))
       << "the orders tab lists " << rows->rowCount() << " sale(s)";
   const int total_role = rows->roleNames().key("totalMinor", -1);
   ASSERT_NE(total_role, -1);
@@ -503,7 +509,7 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   scroll_into_view(t.find(QStringLiteral("refund-confirm")));
   ASSERT_TRUE(t.tap(QStringLiteral("refund-confirm")));
   ASSERT_TRUE(t.wait(QStringLiteral("manager-pin-sheet"))) << "the refund asks a manager";
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(wait_for(
       [&] {
         QQuickItem* focus = t.view().activeFocusItem();
         QQuickItem* field = t.find(QStringLiteral("manager-pin"));
@@ -519,7 +525,7 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   walk.shot("refunded");
 
   // Nothing waits to be sent: the outbox pill and the settings' sync section.
-  EXPECT_TRUE(QTest::qWaitFor(
+  EXPECT_TRUE(wait_for(
       [&] {
         return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0 &&
                t.property_of(QStringLiteral("role-shell"), "outbox.state").toString() == QStringLiteral("synced");
@@ -565,7 +571,7 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   // the close the report sometimes comes without it, when the close was acknowledged before the
   // pull brought the closed till back; the store's till row holds it below.)
   const auto figure = [&](const char* path) { return number(t.property_of(QStringLiteral("till-report-sheet"), path)); };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return figure("r.expectedCashMinor") == expected_cash; }, kWaitMs))
+  EXPECT_TRUE(wait_for([&] { return figure("r.expectedCashMinor") == expected_cash; }, kWaitMs))
       << "the report's expected cash: " << figure("r.expectedCashMinor");
   EXPECT_EQ(figure("r.openingCashMinor"), kOpeningCashMinor);
   EXPECT_EQ(figure("r.cashMovementsInMinor"), kPaidInMinor);
@@ -580,7 +586,7 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   EXPECT_TRUE(t.wait_until(QStringLiteral("till-report-sheet"), [](QQuickItem* s) {
     return s->property("model").value<QObject*>()->property("print").toString() == QStringLiteral("printed");
   })) << "the till report's print";
-  EXPECT_TRUE(printer.wait_for_closed(4, std::chrono::milliseconds(kWaitMs))) << "the till report at the sink";
+  EXPECT_TRUE(sink_closed(printer, 4)) << "the till report at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("till-report-done")));
   ASSERT_TRUE(t.gone(QStringLiteral("till-report-sheet")));
 
@@ -615,7 +621,7 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
       "SELECT 'till', id FROM ledger_tills WHERE srv_seq <= 0 UNION ALL SELECT 'order', okey FROM ledger_orders WHERE srv_seq <= 0 "
       "UNION ALL SELECT 'refund', rkey FROM ledger_refunds WHERE srv_seq <= 0 UNION ALL SELECT 'cash', ckey FROM ledger_cash "
       "WHERE srv_seq <= 0";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return query(store, unconfirmed_sql).empty(); }, kWaitMs)) << [&] {
+  EXPECT_TRUE(wait_for([&] { return query(store, unconfirmed_sql).empty(); }, kWaitMs)) << [&] {
     std::string out = "not back from the service:";
     for (const auto& row : query(store, unconfirmed_sql)) out += " " + row[0] + " " + row[1];
     return out;
@@ -653,7 +659,7 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
             (std::vector<std::vector<std::string>>{{std::to_string(kPaidInMinor), "pay_in", "Float for change", "Mona"}}));
   // The till closed with the count, once the pull brought it back from the service.
   const std::string till_sql = "SELECT status, json_extract(raw, '$.closing_cash_declared') FROM ledger_tills";
-  EXPECT_TRUE(QTest::qWaitFor(
+  EXPECT_TRUE(wait_for(
       [&] { return query(store, till_sql.c_str()) == std::vector<std::vector<std::string>>{{"closed", std::to_string(expected_cash)}}; },
       kWaitMs))
       << "the till: " << [&] {
@@ -716,7 +722,7 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   ASSERT_TRUE(t.tap(QStringLiteral("printer-test")));
   ASSERT_TRUE(t.wait_until(QStringLiteral("printer-status"),
                            [](QQuickItem* s) { return s->property("state").toString() == QStringLiteral("printed"); }));
-  ASSERT_TRUE(printer.wait_for_closed(1, std::chrono::milliseconds(kWaitMs))) << "the test print at the sink";
+  ASSERT_TRUE(sink_closed(printer, 1)) << "the test print at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("sheet-close")));
   ASSERT_TRUE(t.gone(QStringLiteral("printer-sheet")));
 
@@ -757,12 +763,12 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   EXPECT_TRUE(jobs_at(printer, 3)) << "the second round's chit at the sink";
 
   // Both rounds at the service: its bill comes back through the pull, nothing left queued.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs))
+  EXPECT_TRUE(wait_for([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs))
       << "the outbox holds " << t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt();
   const std::string store = store_file(home);
   const std::string bills =
       bill_sql("json_extract(data, '$.status'), json_array_length(data, '$.items'), json_extract(data, '$.subtotal')");
-  EXPECT_TRUE(QTest::qWaitFor(
+  EXPECT_TRUE(wait_for(
       [&] {
         return query(store, bills.c_str()) ==
                std::vector<std::vector<std::string>>{{"open", "2", std::to_string(3 * kEspressoMinor)}};
@@ -815,10 +821,10 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
     EXPECT_LE(button->implicitWidth(), button->width())
         << segment << " (" << button->property("label").toString().toStdString() << ") is cut";
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shown_count(t, "kds-card-title") == 2; }, kWaitMs))
+  EXPECT_TRUE(wait_for([&] { return shown_count(t, "kds-card-title") == 2; }, kWaitMs))
       << "the board shows " << shown_count(t, "kds-card-title") << " round(s)";
   // The board names each round's line in the screen's language, as the bill does.
-  EXPECT_TRUE(QTest::qWaitFor(
+  EXPECT_TRUE(wait_for(
       [&] {
         const QStringList names = shown_texts(t, "kds-line-name");
         return names.size() == 2 && std::ranges::all_of(names, [&](const QString& n) { return n.contains(espresso); });
@@ -828,7 +834,7 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   walk.shot("kitchen");
   for (int bumped = 1; bumped <= 2; ++bumped) {
     ASSERT_TRUE(t.tap(QStringLiteral("kds-bump-all")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown_count(t, "kds-bump-all") == 2 - bumped; }, kWaitMs))
+    ASSERT_TRUE(wait_for([&] { return shown_count(t, "kds-bump-all") == 2 - bumped; }, kWaitMs))
         << "round " << bumped << " bumped";
   }
   walk.shot("kitchen-bumped");
@@ -872,16 +878,16 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
       "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'floor_table' AND id = '" + kT1.toStdString() + "'";
   const auto t1_free = [&] { return query(store, t1_sql.c_str()) == std::vector<std::vector<std::string>>{{"free"}}; };
   ASSERT_TRUE(t.tap(QStringLiteral("done-clear")));
-  EXPECT_TRUE(QTest::qWaitFor(t1_free, kWaitMs))
+  EXPECT_TRUE(wait_for(t1_free, kWaitMs))
       << "T1 at the service: " << (query(store, t1_sql.c_str()).empty() ? "-" : query(store, t1_sql.c_str())[0][0]);
   EXPECT_EQ(t.find(QStringLiteral("table-clear-sheet")), nullptr) << "a settled bill also asked to clear its table";
   // Its table cleared, the card closes itself.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return t.find(QStringLiteral("done-card")) == nullptr; }, kWaitMs));
+  EXPECT_TRUE(wait_for([&] { return t.find(QStringLiteral("done-card")) == nullptr; }, kWaitMs));
   ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
   EXPECT_TRUE(t.wait_until(table, [](QQuickItem* g) { return g->property("urgency").toString() == QStringLiteral("free"); }))
       << "T1 is " << t.property_of(table, "urgency").toString().toStdString();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs));
-  EXPECT_TRUE(QTest::qWaitFor(
+  EXPECT_TRUE(wait_for([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs));
+  EXPECT_TRUE(wait_for(
       [&] {
         return query(store, bill_sql("json_extract(data, '$.status')").c_str()) ==
                std::vector<std::vector<std::string>>{{"settled"}};
@@ -894,7 +900,7 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   const std::string sale_sql =
       "SELECT total_amount, origin, acked, srv_seq > 0, okey = json_extract(raw, '$.open_ticket_id'), "
       "server_id IS NOT NULL AND server_id <> okey FROM ledger_orders";
-  EXPECT_TRUE(QTest::qWaitFor(
+  EXPECT_TRUE(wait_for(
       [&] {
         const auto rows = query(store, sale_sql.c_str());
         return rows.size() == 1 && rows[0][1] == "server" && rows[0][3] == "1";
@@ -921,7 +927,7 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   ASSERT_TRUE(t.tap(QStringLiteral("close-button")));
   ASSERT_TRUE(t.wait(QStringLiteral("till-report-sheet"))) << "the report after the close";
   const auto figure = [&](const char* path) { return number(t.property_of(QStringLiteral("till-report-sheet"), path)); };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return figure("r.expectedCashMinor") == expected_cash; }, kWaitMs))
+  EXPECT_TRUE(wait_for([&] { return figure("r.expectedCashMinor") == expected_cash; }, kWaitMs))
       << "the report's expected cash: " << figure("r.expectedCashMinor");
   EXPECT_EQ(figure("r.totalPaymentsMinor"), std::stoll(sale[0][0]));
   walk.shot("z-report");

@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +38,73 @@ namespace velto::devcloud {
 
 // Generous: a loaded 2-core machine running the sanitizer build.
 inline constexpr int kWaitMs = 60000;
+
+// The processor time of the calling thread so far, in nanoseconds.
+inline std::int64_t thread_cpu_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The driver's waits in this process so far (the day's benchmark reads them), by kind: a tap's
+// wait for its item to stand still, a wait for a settled screen, and every other wait on a
+// condition or on the printer sink. For each, how many, their wall time, the processor time the
+// waiting thread spent inside them (the events it handled while it waited, and the checks) and,
+// of that, the time in the driver's own checks of the condition. A wait made inside another
+// counts in the outer one only.
+struct Waits {
+  enum Kind { tap, settle, other, kinds };
+  int count[kinds] = {};
+  std::int64_t wall_ns[kinds] = {};
+  std::int64_t cpu_ns[kinds] = {};
+  std::int64_t check_cpu_ns[kinds] = {};
+  int depth = 0;
+};
+inline Waits& driver_waits() {
+  static Waits waits;
+  return waits;
+}
+
+// Times the wait it lives across, as a wait of `kind`.
+class TimedWait {
+ public:
+  explicit TimedWait(Waits::Kind kind) : kind_(kind) {
+    if (driver_waits().depth++ > 0) return;
+    wall_ = std::chrono::steady_clock::now();
+    cpu_ = thread_cpu_ns();
+  }
+  ~TimedWait() {
+    Waits& waits = driver_waits();
+    if (--waits.depth > 0) return;
+    ++waits.count[kind_];
+    waits.wall_ns[kind_] += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wall_).count();
+    waits.cpu_ns[kind_] += thread_cpu_ns() - cpu_;
+  }
+  TimedWait(const TimedWait&) = delete;
+  TimedWait& operator=(const TimedWait&) = delete;
+
+ private:
+  Waits::Kind kind_;
+  std::chrono::steady_clock::time_point wall_;
+  std::int64_t cpu_ = 0;
+};
+
+// QTest::qWaitFor, timed as one of the driver's waits.
+template <typename Check>
+bool wait_for(Check holds, int timeout = kWaitMs, Waits::Kind kind = Waits::other) {
+  Waits& waits = driver_waits();
+  const bool outer = waits.depth == 0;
+  const TimedWait timing(kind);
+  return QTest::qWaitFor(
+      [&] {
+        if (!outer) return bool(holds());
+        const std::int64_t start = thread_cpu_ns();
+        const bool held = holds();
+        waits.check_cpu_ns[kind] += thread_cpu_ns() - start;
+        return held;
+      },
+      timeout);
+}
 
 // The UI program's own start-up, from its library as velto runs it (runner/host.h), once the
 // application object is made; false, and why on stderr, when the program cannot start.
@@ -157,7 +225,7 @@ class Terminal {
   // The object name of the first shown item whose name starts with `prefix`, once there is one.
   QString wait_prefixed(const QString& prefix) {
     QString name;
-    (void)QTest::qWaitFor(
+    (void)wait_for(
         [&] {
           QQuickItem* item = find_in(view_.contentItem(), prefix, true);
           if (item != nullptr) name = item->objectName();
@@ -167,20 +235,18 @@ class Terminal {
     return name;
   }
   bool wait(const QString& name) {
-    return QTest::qWaitFor([&] { return find(name) != nullptr; }, kWaitMs);
+    return wait_for([&] { return find(name) != nullptr; });
   }
   bool gone(const QString& name) {
-    return QTest::qWaitFor([&] { return find(name) == nullptr; }, kWaitMs);
+    return wait_for([&] { return find(name) == nullptr; });
   }
   // Until `holds` is true of the shown item `name`.
   template <typename Check>
   bool wait_until(const QString& name, Check holds) {
-    return QTest::qWaitFor(
-        [&] {
-          QQuickItem* item = find(name);
-          return item != nullptr && holds(item);
-        },
-        kWaitMs);
+    return wait_for([&] {
+      QQuickItem* item = find(name);
+      return item != nullptr && holds(item);
+    });
   }
   // True while a sheet, dialog or top card popped from the overlay stack still plays its exit
   // (its scrim still takes the clicks meant for the screen under it).
@@ -217,7 +283,7 @@ class Terminal {
     QPointF last(-1, -1);
     auto since = std::chrono::steady_clock::now();
     QQuickItem* item = nullptr;
-    const bool still = QTest::qWaitFor(
+    const bool still = wait_for(
         [&] {
           item = within.isEmpty() ? find(name) : find(within, name);
           if (item == nullptr || !item->isEnabled() || overlay_leaving()) return false;
@@ -236,7 +302,7 @@ class Terminal {
           }
           return now - since >= std::chrono::milliseconds(150);
         },
-        kWaitMs);
+        kWaitMs, Waits::tap);
     if (!still) return false;
     QTest::mouseClick(&view_, Qt::LeftButton, {}, last.toPoint());
     ++taps_made_;
@@ -248,7 +314,7 @@ class Terminal {
   // A tap on the field `name`, then `text` typed into it once it has the focus.
   bool fill(const QString& name, const QString& text) {
     if (!tap(name)) return false;
-    if (!QTest::qWaitFor([&] { return view_.activeFocusItem() != nullptr; }, kWaitMs)) return false;
+    if (!wait_for([&] { return view_.activeFocusItem() != nullptr; })) return false;
     type(text);
     return true;
   }
@@ -289,11 +355,10 @@ class Terminal {
   // The window once two pictures 200 ms apart are the same (the screen has settled); after
   // `limit` ms of a screen that keeps moving (a spinner), the last picture taken.
   QImage settled(int limit = 10000) {
-    const auto start = std::chrono::steady_clock::now();
     QImage last;
     auto taken = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     bool same = false;
-    (void)QTest::qWaitFor(
+    (void)wait_for(
         [&] {
           const auto now = std::chrono::steady_clock::now();
           if (now - taken < std::chrono::milliseconds(200)) return false;
@@ -303,14 +368,12 @@ class Terminal {
           last = std::move(picture);
           return same;
         },
-        limit);
-    settled_ns_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        limit, Waits::settle);
     return last;
   }
-  // The driver's own pacing in this process so far (the day's benchmark reads it): the taps made,
-  // each after 150 ms of its item standing still, and the time spent waiting for a settled screen.
+  // The taps made in this process so far, each after 150 ms of its item standing still (the day's
+  // benchmark reads it).
   static int taps_made() { return taps_made_; }
-  static std::int64_t settled_ns() { return settled_ns_; }
 
  private:
   static QQuickItem* find_host(QQuickItem* item) {
@@ -323,7 +386,6 @@ class Terminal {
   }
 
   static inline int taps_made_ = 0;
-  static inline std::int64_t settled_ns_ = 0;
   QQuickView view_;
   QQuickItem* root_ = nullptr;
   QPointer<QQuickItem> overlay_host_;

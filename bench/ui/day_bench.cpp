@@ -14,14 +14,26 @@
 // - core_ms: the sum of the calls' times (sync and port), with sync_ms and port_ms, and the calls'
 //   count, calls (sync_calls, port_calls); busy_ms the time in which at least one call was in the
 //   core, the sum's overlaps counted once; open_calls the port calls still unanswered at the end;
-// - pacing_ms: the floor the driver's own pacing sets, the same for any program behind the screens:
-//   150 ms of stillness before each of its taps (taps) and its waits for a settled screen before
-//   the taps that need the page in place (settled_ms);
+// - gui_cpu_ms: the processor time of the GUI thread (the main one, where the screens, their
+//   sync calls and the driver run; not the stand-in's, the printer sink's or the core's threads),
+//   by that thread's own clock; of it, gui_core_ms inside the core's dispatches (timed by the same
+//   clock in the timed core), check_ms in the driver's own checks of what it waits for (its item
+//   searches; of them tap_check_ms before the taps and settle_check_ms the settled screens'
+//   pictures), and screens_ms the rest: the screens' own work
+//   (events, bindings, layout, rendering) with the driver's clicks and keys;
+// - process_cpu_ms: the whole process's processor time (user and system), every thread's;
+// - pacing_ms: the waits the driver made, summed from their real wall times: before each tap its
+//   item standing still for 150 ms (tap_wait_ms, over `taps` taps; still_ms the 150 ms a tap alone),
+//   the settled screens (settled_ms) and every other wait on a condition or the printer sink
+//   (other_wait_ms); idle_wait_ms the part of them in which the GUI thread did no work (its
+//   processor time in the waits taken off): the time it only waited, on its own pacing, the
+//   screens' motion, the core's threads, the stand-in or the sink;
 // - sells_ms and table_ms, each part's wall time.
 // A part's calls that took the most time go to the standard error, by function.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +41,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -49,6 +62,12 @@ constexpr char kFiguresMark[] = "day-figures";
 constexpr int kPartLimitMs = 10 * 60 * 1000;
 // The driver's wait before each tap: its item standing still this long (Terminal::tap).
 constexpr double kStillMs = 150;
+
+std::int64_t process_cpu_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 // One part's figures, or the two parts' sum.
 struct Figures {
@@ -83,6 +102,10 @@ int work_part(int argc, char** argv, const std::string& part) {
   QGuiApplication app(argc, argv);
   if (!velto::devcloud::start_ui_program()) return 1;
   namespace day = velto::devcloud::day;
+  using velto::devcloud::Waits;
+  const velto::devcloud::Waits waits_before = velto::devcloud::driver_waits();
+  const std::int64_t gui_cpu_start = velto::devcloud::thread_cpu_ns();
+  const std::int64_t process_cpu_start = process_cpu_ns();
   QElapsedTimer clock;
   clock.start();
   if (part == "sells") {
@@ -94,6 +117,18 @@ int work_part(int argc, char** argv, const std::string& part) {
     return 1;
   }
   const qint64 wall_ns = clock.nsecsElapsed();
+  const std::int64_t gui_cpu_ns = velto::devcloud::thread_cpu_ns() - gui_cpu_start;
+  const std::int64_t process_ns = process_cpu_ns() - process_cpu_start;
+  const velto::devcloud::Waits& waits = velto::devcloud::driver_waits();
+  auto waited = [&](const std::int64_t(Waits::*field)[Waits::kinds], Waits::Kind kind) {
+    return static_cast<long long>((waits.*field)[kind] - (waits_before.*field)[kind]);
+  };
+  std::int64_t waits_cpu_ns = 0;
+  std::int64_t check_ns = 0;
+  for (int k = 0; k < Waits::kinds; ++k) {
+    waits_cpu_ns += waited(&Waits::cpu_ns, Waits::Kind(k));
+    check_ns += waited(&Waits::check_cpu_ns, Waits::Kind(k));
+  }
   if (::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed()) {
     std::fprintf(stderr, "day bench: the %s part of the day failed (its checks above)\n", part.c_str());
     return 1;
@@ -104,12 +139,17 @@ int work_part(int argc, char** argv, const std::string& part) {
     return 1;
   }
   std::printf("%s wall_ns=%lld sync_calls=%lld sync_ns=%lld port_calls=%lld port_ns=%lld port_open=%lld busy_ns=%lld "
-              "taps=%d settled_ns=%lld\n",
+              "gui_cpu_ns=%lld gui_core_ns=%lld check_ns=%lld process_cpu_ns=%lld taps=%d tap_wait_ns=%lld "
+              "settled_ns=%lld other_wait_ns=%lld waits_cpu_ns=%lld tap_check_ns=%lld settle_check_ns=%lld\n",
               kFiguresMark, static_cast<long long>(wall_ns), static_cast<long long>(calls->sync_calls),
               static_cast<long long>(calls->sync_ns), static_cast<long long>(calls->port_calls),
               static_cast<long long>(calls->port_ns), static_cast<long long>(calls->port_open),
-              static_cast<long long>(calls->busy_ns), velto::devcloud::Terminal::taps_made(),
-              static_cast<long long>(velto::devcloud::Terminal::settled_ns()));
+              static_cast<long long>(calls->busy_ns), static_cast<long long>(gui_cpu_ns),
+              static_cast<long long>(calls->gui_core_cpu_ns), static_cast<long long>(check_ns),
+              static_cast<long long>(process_ns), velto::devcloud::Terminal::taps_made(),
+              waited(&Waits::wall_ns, Waits::tap), waited(&Waits::wall_ns, Waits::settle),
+              waited(&Waits::wall_ns, Waits::other), static_cast<long long>(waits_cpu_ns),
+              waited(&Waits::check_cpu_ns, Waits::tap), waited(&Waits::check_cpu_ns, Waits::settle));
   std::fflush(stdout);
   // The functions that took the most time, for whoever reads the run.
   std::vector<int> numbers;
@@ -183,9 +223,21 @@ void BM_WholeDay(benchmark::State& state) {
     state.counters["sync_calls"] = v["sync_calls"];
     state.counters["port_calls"] = v["port_calls"];
     state.counters["open_calls"] = v["port_open"];
+    state.counters["gui_cpu_ms"] = v["gui_cpu_ns"] / 1e6;
+    state.counters["gui_core_ms"] = v["gui_core_ns"] / 1e6;
+    state.counters["check_ms"] = v["check_ns"] / 1e6;
+    state.counters["tap_check_ms"] = v["tap_check_ns"] / 1e6;
+    state.counters["settle_check_ms"] = v["settle_check_ns"] / 1e6;
+    state.counters["screens_ms"] = (v["gui_cpu_ns"] - v["gui_core_ns"] - v["check_ns"]) / 1e6;
+    state.counters["process_cpu_ms"] = v["process_cpu_ns"] / 1e6;
+    const double waited_ns = v["tap_wait_ns"] + v["settled_ns"] + v["other_wait_ns"];
+    state.counters["pacing_ms"] = waited_ns / 1e6;
+    state.counters["idle_wait_ms"] = (waited_ns - v["waits_cpu_ns"]) / 1e6;
     state.counters["taps"] = v["taps"];
+    state.counters["tap_wait_ms"] = v["tap_wait_ns"] / 1e6;
+    state.counters["still_ms"] = v["taps"] * kStillMs;
     state.counters["settled_ms"] = v["settled_ns"] / 1e6;
-    state.counters["pacing_ms"] = v["taps"] * kStillMs + v["settled_ns"] / 1e6;
+    state.counters["other_wait_ms"] = v["other_wait_ns"] / 1e6;
     state.counters["sells_ms"] = part_ms[0];
     state.counters["table_ms"] = part_ms[1];
   }

@@ -364,6 +364,13 @@ void BM_CountFrameAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_CountFrameAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The tap and its floor in fixed numbers, for counting instructions under callgrind: a run of 100
+// less a run of 10, over 90, is one tap's (or one count's frame), without the screen's making.
+BENCHMARK(BM_QuickAddTapToCountFrame)->Name("BM_QuickAddTapCounted")->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickAddTapToCountFrame)->Name("BM_QuickAddTapCounted")->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountFrameAlone)->Name("BM_CountFrameCounted")->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountFrameAlone)->Name("BM_CountFrameCounted")->Iterations(100)->Unit(benchmark::kMillisecond);
+
 // Baseline: the one call a quick add rests on, awaited with nothing on screen.
 void BM_CartChangeAlone(benchmark::State& state) {
   Scene scene(kPlain);

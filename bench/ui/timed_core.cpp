@@ -8,8 +8,13 @@
 //   registers is wrapped by one that notes the time, then hands the reply on). A stream's messages
 //   go to ports the calls name in their arguments, not to a call's own port: they are handed on
 //   untimed.
-// The cost added to each call: two clock reads and, for a port call, a lock and a map entry.
+// On the main thread (the GUI thread) each dispatch is also timed by that thread's processor clock,
+// so that the benchmark can tell the core's share of the GUI thread's time from the screens'.
+// The cost added to each call: two clock reads (four on the GUI thread) and, for a port call, a
+// lock and a map entry.
 #include <dlfcn.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +33,28 @@ using Clock = std::chrono::steady_clock;
 std::int64_t since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
 }
+
+bool on_main_thread() { return gettid() == getpid(); }
+
+std::int64_t thread_cpu_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The calling thread's processor time inside the dispatch it lives across, when that thread is
+// the main one.
+class GuiCpu {
+ public:
+  GuiCpu() : main_(on_main_thread()), start_(main_ ? thread_cpu_ns() : 0) {}
+  ~GuiCpu();
+  GuiCpu(const GuiCpu&) = delete;
+  GuiCpu& operator=(const GuiCpu&) = delete;
+
+ private:
+  bool main_;
+  std::int64_t start_;
+};
 
 struct Real {
   uint32_t (*content_hash)(void) = nullptr;
@@ -101,6 +128,15 @@ Figures& figures() {
   return *f;
 }
 
+GuiCpu::~GuiCpu() {
+  if (!main_) return;
+  const std::int64_t ns = thread_cpu_ns() - start_;
+  Figures& f = figures();
+  const std::lock_guard lock(f.mutex);
+  ++f.calls.gui_calls;
+  f.calls.gui_core_cpu_ns += ns;
+}
+
 std::atomic<VeltoReplyPoster> ui_poster{nullptr};
 std::atomic<void*> ui_context{nullptr};
 
@@ -132,6 +168,7 @@ VELTO_EXPORT uint32_t core_content_hash(void) { return real().content_hash(); }
 VELTO_EXPORT VeltoReply core_dispatch_sync(int32_t function, const uint8_t* args, int32_t len) {
   const Real& r = real();
   Figures& f = figures();
+  const GuiCpu gui_cpu;
   const auto start = Clock::now();
   {
     const std::lock_guard lock(f.mutex);
@@ -151,6 +188,7 @@ VELTO_EXPORT VeltoReply core_dispatch_sync(int32_t function, const uint8_t* args
 VELTO_EXPORT void core_dispatch_port(int32_t function, int64_t port, const uint8_t* args, int32_t len) {
   const Real& r = real();
   Figures& f = figures();
+  const GuiCpu gui_cpu;
   {
     // Noted before the call: the reply may be posted before dispatch returns.
     const std::lock_guard lock(f.mutex);

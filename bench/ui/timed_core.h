@@ -24,6 +24,10 @@ typedef struct DayBenchCoreCalls {
   // The time in which at least one call was in the core (a sync call running, or a port call
   // dispatched and not yet answered): the calls' sum with their overlaps counted once.
   int64_t busy_ns;
+  // The calls made on the process's main thread (the GUI thread): their count, and the processor
+  // time that thread spent inside core_dispatch_sync and core_dispatch_port.
+  int64_t gui_calls;
+  int64_t gui_core_cpu_ns;
   // Each function's calls and time (sync and port alike), by its number.
   int64_t calls_of[DAY_BENCH_MAX_FUNCTION + 1];
   int64_t ns_of[DAY_BENCH_MAX_FUNCTION + 1];
