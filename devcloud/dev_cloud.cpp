@@ -1822,8 +1822,8 @@ struct DevCloud::Impl {
 
   // A table's history: one sitting for each bill opened on it in the window (newest first), and the
   // window's figures. The window is ?from= to ?to= (RFC 3339, or as the terminal's client writes
-  // them: "2025-01-31 10:00:00 +02:00"), else the seven days up to now; a bill still open is
-  // listed whenever it was opened. A sitting starts when its party was seated (the table's seated
+  // them: "2025-01-31 10:00:00 +02:00"), else the 30 days up to now (as the history sheet says); a
+  // bill still open is listed whenever it was opened. A sitting starts when its party was seated (the table's seated
   // time at or before the bill's opening, else the opening), ends when its bill was settled or
   // voided, and carries the settled sale's number and total. Figures: covers are the sittings'
   // guests; takings, the average bill and the turns a day count the settled sittings; the average
@@ -1846,7 +1846,7 @@ struct DevCloud::Impl {
     }
     const DateTime now = DateTime::from_unix_millis(now_seconds() * 1000);
     const DateTime to = window[1].value_or(now);
-    const DateTime from = window[0].value_or(DateTime::from_unix_millis(to.unix_millis() - 7 * kDayMs));
+    const DateTime from = window[0].value_or(DateTime::from_unix_millis(to.unix_millis() - 30 * kDayMs));
     if (to.unix_millis() < from.unix_millis()) return error_reply(422, "VALIDATION", "from is after to");
 
     std::lock_guard lock(mu);

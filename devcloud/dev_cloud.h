@@ -72,7 +72,7 @@
 //                                           change fed back as its "delivery" row
 //   GET  /kitchen/routing-mode  /kitchen/stations  /floor/sections  /floor/tables
 //   GET  /floor/tables/{id}/history         the table's sittings (one a bill opened on it, newest
-//                                           first) over ?from= to ?to= (else the last 7 days) and
+//                                           first) over ?from= to ?to= (else the last 30 days) and
 //                                           their figures; an unknown table is a 404
 //   POST /sync/replay                       each command applied once by its key
 //   POST /sync/pull                         without ?since= the whole feed as one full snapshot

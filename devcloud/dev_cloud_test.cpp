@@ -912,7 +912,7 @@ TEST_F(DevCloudCore, ATablesHistoryShowsItsChargedSittingWithTheAmountAndTheOpen
   EXPECT_EQ(history->total_minor, total);
   EXPECT_EQ(history->average_bill_minor, total);
   EXPECT_EQ(history->covers, 5);
-  EXPECT_EQ(history->turns_per_day_x100, 100 / 7) << "one turn over the week";
+  EXPECT_EQ(history->turns_per_day_x100, 100 / 30) << "one turn over the 30 days";
 
   auto unknown = velto::table_history(*core, "7b0c2f3e-0000-4000-8000-00000000dead");
   ASSERT_FALSE(unknown.has_value());
