@@ -31,6 +31,7 @@
 #include "api/models/payment_methods.h"
 #include "api/models/staff.h"
 #include "api/models/sync.h"
+#include "api/models/tables.h"
 #include "api/models/ticket_requests.h"
 #include "api/models/tickets.h"
 #include "api/models/tills.h"
@@ -352,6 +353,8 @@ std::optional<T> opt_of(const json::Maybe<T>& v) {
 
 // Where the branch works its kitchen tickets: at the till (the queue then shows the kitchen board).
 constexpr std::string_view kRoutingMode = "till";
+
+constexpr std::int64_t kDayMs = 24 * 3600 * 1000;
 
 std::int32_t held_i32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
@@ -1696,6 +1699,14 @@ struct DevCloud::Impl {
     if (handler == operations().end()) return error_reply(422, "UNKNOWN_OP", "unknown op " + op);
     const std::string key = command_key(*body);
     const SeedPerson* caller = bearer(r);
+    // A bill's void, or its line's, is the voider's own right ("tickets.void", which waiters hold),
+    // alone or with a manager's word; anyone else is refused and nothing is recorded.
+    if (op == store::op::void_open_ticket || op == store::op::void_ticket_line) {
+      api::CapabilitySet ask;
+      const api::CapabilitySet caps = caller != nullptr ? caps_of(*caller, &ask) : api::CapabilitySet{};
+      const std::uint16_t right = session::parse_capability("tickets.void");
+      if (!caps.has(right) && !ask.has(right)) return forbidden("open_tickets", "voiding a bill is not among your rights");
+    }
     std::lock_guard lock(mu);
     auto known = state->query_optional<std::string, std::int64_t>("SELECT answer, seq FROM applied WHERE key = ?", key);
     if (!known) return error_reply(500, "STATE", "state: " + known.error().message);
@@ -1832,6 +1843,124 @@ struct DevCloud::Impl {
     auto row = latest_row("order", id);
     if (!row) return error_reply(404, "NOT_FOUND", "no order " + id);
     return json_reply(*row);
+  }
+
+  // A table's history: one sitting for each bill opened on it in the window (newest first), and the
+  // window's figures. The window is ?from= to ?to= (RFC 3339, or as the terminal's client writes
+  // them: "2025-01-31 10:00:00 +02:00"), else the 30 days up to now (as the history sheet says); a
+  // bill still open is listed whenever it was opened. A sitting starts when its party was seated (the table's seated
+  // time at or before the bill's opening, else the opening), ends when its bill was settled or
+  // voided, and carries the settled sale's number and total. Figures: covers are the sittings'
+  // guests; takings, the average bill and the turns a day count the settled sittings; the average
+  // length, the closed ones. An unknown table is a 404.
+  Reply table_history(const Request& r, const std::string& table_id) {
+    std::optional<DateTime> window[2];
+    const char* const names[2] = {"from", "to"};
+    for (int i = 0; i < 2; ++i) {
+      std::string text = percent_decoded(query_value(r.query, names[i]));
+      if (text.empty()) continue;
+      auto parsed = DateTime::parse_rfc3339(text);
+      if (!parsed) {
+        // The client's own form: a blank for the "T" and a blank before the offset.
+        if (const std::size_t blank = text.rfind(' '); blank != std::string::npos && blank > 10) text.erase(blank, 1);
+        if (text.size() > 10 && text[10] == ' ') text[10] = 'T';
+        parsed = DateTime::parse_rfc3339(text);
+      }
+      if (!parsed) return error_reply(422, "VALIDATION", std::string(names[i]) + " is not a date and time");
+      window[i] = *parsed;
+    }
+    const DateTime now = DateTime::from_unix_millis(now_seconds() * 1000);
+    const DateTime to = window[1].value_or(now);
+    const DateTime from = window[0].value_or(DateTime::from_unix_millis(to.unix_millis() - 30 * kDayMs));
+    if (to.unix_millis() < from.unix_millis()) return error_reply(422, "VALIDATION", "from is after to");
+
+    std::lock_guard lock(mu);
+    const std::optional<tables::TableWire> table = Uuid::parse(table_id) ? table_version(table_id) : std::nullopt;
+    if (!table) return error_reply(404, "NOT_FOUND", "no table " + table_id);
+    // Every seated time the table has had.
+    std::vector<DateTime> seated_times;
+    if (auto versions = state->query_all<std::string>("SELECT data FROM feed WHERE type = 'floor_table' AND id = ? ORDER BY seq",
+                                                      table_id)) {
+      for (const std::string& data : *versions) {
+        auto t = json::from_json<tables::TableWire>(data);
+        if (!t || !t->seated_at) continue;
+        if (auto at = DateTime::parse_rfc3339(*t->seated_at)) seated_times.push_back(*at);
+      }
+    }
+    std::map<std::string, json::Value> sales;
+    for (json::Value& o : latest_rows("order")) {
+      std::string id = text_member(o, "id");
+      sales.emplace(std::move(id), std::move(o));
+    }
+
+    api::TableHistory h;
+    h.table_id = *Uuid::parse(table_id);
+    h.label = table->label;
+    h.from = from;
+    h.to = to;
+    // The table's bills, earliest first: a party's seated time falls after the bill before it closed.
+    std::vector<api::OpenTicketView> bills;
+    for (const json::Value& row : latest_rows(store::row::open_ticket)) {
+      auto t = json::from_value<api::OpenTicketView>(row);
+      if (t && t->table_id.has_value() && t->table_id.value() == h.table_id) bills.push_back(std::move(*t));
+    }
+    std::stable_sort(bills.begin(), bills.end(), [](const api::OpenTicketView& a, const api::OpenTicketView& b) {
+      return a.opened_at.unix_millis() < b.opened_at.unix_millis();
+    });
+    std::int64_t closed_count = 0, closed_minutes = 0;
+    std::int64_t last_close = std::numeric_limits<std::int64_t>::min();
+    for (const api::OpenTicketView& bill : bills) {
+      const api::OpenTicketView* t = &bill;
+      const std::int64_t opened = t->opened_at.unix_millis();
+      const bool open = t->status == "open";
+      api::TableSitting s;
+      s.open_ticket_id = t->id;
+      s.opened_at = t->opened_at;
+      s.seated_at = t->opened_at;
+      for (const DateTime& at : seated_times) {
+        const std::int64_t ms = at.unix_millis();
+        if (ms <= opened && ms >= last_close && (s.seated_at.unix_millis() == opened || ms > s.seated_at.unix_millis())) {
+          s.seated_at = at;
+        }
+      }
+      const std::int64_t seated = s.seated_at.unix_millis();
+      if (!open) {
+        const json::Maybe<DateTime>& end = t->status == "settled" ? t->settled_at : t->voided_at;
+        if (end.has_value()) s.closed_at = end.value();
+      }
+      if (s.closed_at.has_value()) last_close = std::max(last_close, s.closed_at.value().unix_millis());
+      if (!open && (opened < from.unix_millis() || opened > to.unix_millis())) continue;
+      const std::int64_t end_ms = s.closed_at.has_value() ? s.closed_at.value().unix_millis() : now.unix_millis();
+      s.minutes = std::max<std::int64_t>(0, (end_ms - seated) / 60000);
+      s.status = t->status;
+      s.customer_id = t->customer_id;
+      s.customer_name = t->customer_name;
+      s.guest_count = t->guest_count;
+      s.ticket_ref = t->ticket_ref;
+      s.order_id = t->order_id;
+      if (t->status == "settled" && t->order_id.has_value()) {
+        if (auto sale = sales.find(t->order_id.value().to_string()); sale != sales.end()) {
+          if (const json::Value* n = sale->second.find("order_number"); n && n->as_i64()) s.order_number = held_i32(*n->as_i64());
+          s.total_amount = held_i32(number_member(sale->second, "total_amount"));
+          h.total_minor += s.total_amount.value();
+        }
+        ++h.settled_count;
+      }
+      if (s.closed_at.has_value()) {
+        ++closed_count;
+        closed_minutes += s.minutes;
+      }
+      if (s.guest_count.has_value()) h.covers += std::max<std::int32_t>(0, s.guest_count.value());
+      h.sittings.push_back(std::move(s));
+    }
+    // Newest first (of two opened in one second, the later one).
+    std::reverse(h.sittings.begin(), h.sittings.end());
+    if (h.settled_count > 0) h.average_bill_minor = h.total_minor / h.settled_count;
+    if (closed_count > 0) h.average_minutes = closed_minutes / closed_count;
+    // Turns a day over the window's days (a part of a day counts as a day).
+    const std::int64_t days = std::max<std::int64_t>(1, (to.unix_millis() - from.unix_millis() + kDayMs - 1) / kDayMs);
+    h.turns_per_day_x100 = h.settled_count * 100 / days;
+    return json_reply(json::to_json(h));
   }
 
   // The latest version of every sale and every refund the stand-in recorded, in feed order.
@@ -2606,6 +2735,9 @@ struct DevCloud::Impl {
     if (m == "GET" && p == "/kitchen/stations") return json_reply("[]");
     if (m == "GET" && p == "/floor/sections") return json_reply(floor_sections);
     if (m == "GET" && p == "/floor/tables") return json_reply(floor_tables);
+    if (m == "GET" && p.starts_with("/floor/tables/") && p.ends_with("/history")) {
+      return table_history(r, percent_decoded(p.substr(14, p.size() - 14 - 8)));
+    }
     if (m == "POST" && p == "/sync/replay") return replay(r);
     if (m == "POST" && p == "/sync/pull") return pull(r);
     return not_found(r);
@@ -2635,7 +2767,7 @@ struct DevCloud::Impl {
            p == org_prefix + "modules" || p == "/tills/branches/" + org.branch.id.to_string() + "/current" ||
            p == "/staff/branches/" + org.branch.id.to_string() + "/people" ||
            p == "/reports/branches/" + org.branch.id.to_string() + "/pos-metrics" ||
-           p.starts_with("/delivery-orders/") ||
+           p.starts_with("/delivery-orders/") || (p.starts_with("/floor/tables/") && p.ends_with("/history")) ||
            (p.starts_with("/open-tickets/") && Uuid::parse(p.substr(14)).has_value()) ||
            (p.starts_with("/customers/") && p.ends_with("/addresses") &&
             Uuid::parse(p.substr(11, p.size() - 11 - 10)).has_value()) ||

@@ -31,7 +31,7 @@
 //   bill's lines are named from the menu and priced as the terminal prices a requested line, its
 //   bill at the branch's rates with its discount. A line's void is applied once per ticket and
 //   line; a bump or unbump is applied every time (it sets a state) and answered with an empty
-//   body. The replay is one table of handlers keyed by the core's operation names (operations()):
+//   body. A bill's void or its line's is refused (403) to a caller without "tickets.void". The replay is one table of handlers keyed by the core's operation names (operations()):
 //   a command naming no operation or one not in it is refused (422, "UNKNOWN_OP" for an unknown
 //   one) and nothing is recorded. Refused: a bill on a table, or a command of a bill, kitchen line,
 //   sale, table, transfer or booking the stand-in does not know (404; it keeps no bookings), a
@@ -72,6 +72,9 @@
 //                                           minutes, its cancel, its sale on the given till; each
 //                                           change fed back as its "delivery" row
 //   GET  /kitchen/routing-mode  /kitchen/stations  /floor/sections  /floor/tables
+//   GET  /floor/tables/{id}/history         the table's sittings (one a bill opened on it, newest
+//                                           first) over ?from= to ?to= (else the last 30 days) and
+//                                           their figures; an unknown table is a 404
 //   POST /sync/replay                       each command applied once by its key
 //   POST /sync/pull                         without ?since= the whole feed as one full snapshot
 //                                           (rows by type in "data"), else the rows after it

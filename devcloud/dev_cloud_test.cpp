@@ -78,6 +78,7 @@
 #include "core/wiring/review_wiring.h"
 #include "core/wiring/settle_wiring.h"
 #include "core/wiring/sign_in_wiring.h"
+#include "core/wiring/ticket_wiring.h"
 #include "core/wiring/till_wiring.h"
 #include "testing/temp_dir.h"
 
@@ -991,6 +992,161 @@ TEST_F(DevCloudCore, ASettledBillComesBackThroughThePullAsTheServicesSaleUnderTh
   EXPECT_EQ(legs, (decltype(legs){{5000, true}, {static_cast<std::int32_t>(total - 5000), false}}));
   ASSERT_TRUE(paid.has_value());
   EXPECT_EQ(*paid, (std::vector<Leg>{{5000, 1}, {total - 5000, 0}})) << "the ledger's legs as the service's";
+}
+
+// A table's history as the core reads it from the stand-in: T1 seated, billed, charged and
+// cleared, then seated again with its bill still open. Newest first: the open sitting without an
+// end or a total, then the charged one with its sale's number and amount, from its seated time to
+// its settle; the figures count the charged one. An unknown table is the service's 404.
+TEST_F(DevCloudCore, ATablesHistoryShowsItsChargedSittingWithTheAmountAndTheOpenOneOpen) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  const std::string table = text_of((*seed_value("floor.json").find("tables")->as_array())[0], "id");
+  const std::string till = text_of(seed_value("till.json"), "id");
+  int bills_fired = 0;
+  auto fire = [&](int guests) {
+    const std::string key = "7b0c2f3e-0000-4000-8000-0000000001" + std::to_string(10 + bills_fired++);
+    const http::Response opened =
+        send("POST", running.cloud->base_url() + "/sync/replay",
+             R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+                 R"(","request":{"branch_id":")" + branch + R"(","guest_count":)" + std::to_string(guests) +
+                 R"(,"idempotency_key":")" + key +
+                 R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2,"unit_price":4500}],"table_id":")" +
+                 table + R"("}})",
+             bearer);
+    EXPECT_EQ(opened.status, 200) << opened.body;
+    return text_of(json::from_json<json::Value>(opened.body).value(), "id");
+  };
+  auto delivered = [&] {
+    ASSERT_TRUE(flush_outbox(*core).has_value());
+    EXPECT_EQ(store::outbox_pending_count(core->store()).value(), 0u);
+    ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  };
+
+  ASSERT_TRUE(seat_table(*core, table, 2).has_value());
+  delivered();
+  const std::string charged = fire(2);
+  delivered();
+  const auto bills = tables::open_tickets_from_rows(core->store(), branch);
+  ASSERT_EQ(bills.size(), 1u);
+  const std::int64_t total = bills[0].bill.value().total;
+  checkout::SettleTicketInput input;
+  input.ticket_id = charged;
+  input.till_id = till;
+  input.payment_method_id = "55cbef53-26e9-5554-93ae-e885626f6816";
+  ASSERT_TRUE(settle_open_ticket(*core, input).has_value());
+  delivered();
+  ASSERT_TRUE(clear_table(*core, table).has_value());
+  delivered();
+  ASSERT_TRUE(seat_table(*core, table, 3).has_value());
+  delivered();
+  const std::string still_open = fire(3);
+
+  auto history = velto::table_history(*core, table);
+  ASSERT_TRUE(history.has_value()) << history.error().display();
+  EXPECT_EQ(history->table_id, table);
+  EXPECT_EQ(history->label, "T1");
+  ASSERT_EQ(history->sittings.size(), 2u);
+  const tables::TableSittingView& open = history->sittings[0];
+  const tables::TableSittingView& paid = history->sittings[1];
+  EXPECT_EQ(open.open_ticket_id, still_open);
+  EXPECT_EQ(open.status, "open");
+  EXPECT_EQ(open.closed_at, std::nullopt);
+  EXPECT_EQ(open.total_amount, std::nullopt);
+  EXPECT_EQ(open.guest_count, 3);
+  EXPECT_EQ(open.display_ref, "T-0002") << open.ticket_ref.value_or("<none>");
+  EXPECT_EQ(paid.open_ticket_id, charged);
+  EXPECT_EQ(paid.status, "settled");
+  EXPECT_EQ(paid.total_amount, total);
+  EXPECT_EQ(paid.guest_count, 2);
+  ASSERT_TRUE(paid.order_number.has_value());
+  EXPECT_EQ(paid.display_ref, "#" + *paid.order_number);
+  ASSERT_TRUE(paid.closed_at.has_value());
+  for (const tables::TableSittingView& s : history->sittings) {
+    const auto seated = DateTime::parse_rfc3339(s.seated_at);
+    const auto opened = DateTime::parse_rfc3339(s.opened_at);
+    ASSERT_TRUE(seated && opened) << s.seated_at << " " << s.opened_at;
+    EXPECT_LE(seated->unix_millis(), opened->unix_millis()) << "seated before the bill was opened";
+    EXPECT_GE(s.minutes, 0);
+  }
+  EXPECT_EQ(history->settled_count, 1);
+  EXPECT_EQ(history->total_minor, total);
+  EXPECT_EQ(history->average_bill_minor, total);
+  EXPECT_EQ(history->covers, 5);
+  EXPECT_EQ(history->turns_per_day_x100, 100 / 30) << "one turn over the 30 days";
+
+  auto unknown = velto::table_history(*core, "7b0c2f3e-0000-4000-8000-00000000dead");
+  ASSERT_FALSE(unknown.has_value());
+  EXPECT_EQ(unknown.error().kind, ErrorKind::server);
+  EXPECT_EQ(unknown.error().status, 404);
+  const http::Response bad_window =
+      send("GET", running.cloud->base_url() + "/floor/tables/" + table + "/history?from=yesterday", {}, bearer);
+  EXPECT_EQ(bad_window.status, 422) << bad_window.body;
+  const http::Response no_token = send("GET", running.cloud->base_url() + "/floor/tables/" + table + "/history");
+  EXPECT_EQ(no_token.status, 401);
+}
+
+// A waiter voids a line of a table's bill and then the bill, through the core and the stand-in's
+// replay; the kitchen account, without the bill's void right, is refused by the core before
+// anything is queued, and by the stand-in when its void is replayed all the same.
+TEST_F(DevCloudCore, AWaiterVoidsABillsLineAndTheBillAndTheKitchenAccountIsRefused) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("2468", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  const std::string waiter = text_of((*seed_value("staff.json").as_array())[2], "id");
+  const std::string table = text_of((*seed_value("floor.json").find("tables")->as_array())[1], "id");
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  const http::Response opened = send(
+      "POST", running.cloud->base_url() + "/sync/replay",
+      R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + waiter +
+          R"(","request":{"branch_id":")" + branch +
+          R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-000000000201","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500},{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2,"unit_price":4500}],"table_id":")" +
+          table + R"("}})",
+      bearer);
+  ASSERT_EQ(opened.status, 200) << opened.body;
+  const std::string ticket = text_of(json::from_json<json::Value>(opened.body).value(), "id");
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  auto bills = tables::open_tickets_from_rows(core->store(), branch);
+  ASSERT_EQ(bills.size(), 1u);
+  const std::string line = bills[0].items[0].id.to_string();
+
+  auto line_void = velto::void_ticket_line(*core, ticket, line, "mistake");
+  ASSERT_TRUE(line_void.has_value()) << line_void.error().display();
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  bills = tables::open_tickets_from_rows(core->store(), branch);
+  ASSERT_EQ(bills.size(), 1u);
+  EXPECT_TRUE(bills[0].items[0].voided);
+  EXPECT_FALSE(bills[0].items[1].voided);
+  EXPECT_EQ(bills[0].subtotal, 2 * 4500);
+
+  auto bill_void = velto::void_ticket(*core, ticket, "Customer changed their mind");
+  ASSERT_TRUE(bill_void.has_value()) << bill_void.error().display();
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  EXPECT_EQ(store::outbox_pending_count(core->store()).value(), 0u);
+  EXPECT_TRUE(store::outbox_list_refused(core->store()).value().empty()) << "nothing refused at the service";
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  EXPECT_TRUE(tables::open_tickets_from_rows(core->store(), branch).empty());
+  const std::vector<json::Value> kept = store::sync_rows_read_type(core->store(), branch, store::row::open_ticket);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(text_of(kept[0], "status"), "voided");
+
+  // The kitchen account: the core refuses, and so does the service.
+  ASSERT_TRUE(sign_in(*core, pin("1357", branch)).has_value());
+  auto refused = velto::void_ticket(*core, ticket, std::nullopt);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, ErrorKind::forbidden);
+  EXPECT_EQ(store::outbox_pending_count(core->store()).value(), 0u);
+  const http::HeaderList kitchen{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  const http::Response replayed =
+      send("POST", running.cloud->base_url() + "/sync/replay",
+           R"({"op":")" + std::string(store::op::void_ticket_line) + R"(","ticket_id":")" + ticket +
+               R"(","item_id":")" + bills[0].items[1].id.to_string() + R"(","request":{}})",
+           kitchen);
+  EXPECT_EQ(replayed.status, 403) << replayed.body;
 }
 
 TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {

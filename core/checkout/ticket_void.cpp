@@ -5,7 +5,6 @@
 
 #include "api/models/floor_commands.h"
 #include "core/checkout/reason_words.h"
-#include "core/checkout/void_order.h"
 #include "core/session/session_decision.h"
 #include "core/store/names.h"
 #include "core/store/op_views.h"
@@ -21,9 +20,9 @@ namespace {
 Result<void> may_void(const session::SessionSlot& session, std::string_view locale) {
   auto branch = session.branch_id();
   if (!branch) return fail(std::move(branch.error()));
-  const session::ActDecisionView decision =
-      session::decide_named_capability(session, locale, kVoidCapability, std::nullopt, std::nullopt, std::nullopt);
-  if (decision.decision == "deny") return fail(VeltoError::forbidden("orders", decision.reason));
+  const session::ActDecisionView decision = session::decide_named_capability(session, locale, kTicketVoidCapability,
+                                                                             std::nullopt, std::nullopt, std::nullopt);
+  if (decision.decision == "deny") return fail(VeltoError::forbidden("open_tickets", decision.reason));
   return {};
 }
 

@@ -1,11 +1,12 @@
 // Voiding an open ticket (a bill kept open on a table) or one of its lines: one queued command for
 // the cloud service, which performs the void when the drain replays it. Next to the sale's void
-// (void_order.h), whose reason words (reason_words.h) and capability it shares.
+// (void_order.h), whose reason words (reason_words.h) it shares; its right is the bill's own
+// ("tickets.void", which waiters hold), not the sale's ("orders.void").
 //
 // Order of checks, all before anything is written:
 //   1. a signed-in session with a branch: unauthenticated "not signed in" (validation "branch_id"
 //      "session has no branch");
-//   2. "orders.void" for the signed-in user: "deny" is forbidden "orders" with the decision's
+//   2. "tickets.void" for the signed-in user: "deny" is forbidden "open_tickets" with the decision's
 //      reason; "needs_approval" queues all the same (the service judges the replay, and a refused
 //      void waits in the manager's review, which can revive it); "allow" queues.
 // Then one transaction: depends_on_seq = the open (pending, inflight or dead) item whose id is the
@@ -42,6 +43,8 @@
 #include "core/tables/table_hold.h"
 
 namespace velto::checkout {
+
+inline constexpr std::string_view kTicketVoidCapability = "tickets.void";
 
 api::VoidOpenTicketRequest void_ticket_request(const std::optional<std::string>& reason);
 

@@ -1,11 +1,15 @@
 // Voiding an open ticket or one of its lines: the reason words as the request carries them, the
 // one command per ticket or line, its dependency on the ticket's queued opening, and the session
-// and "orders.void" decided before anything is queued.
+// and "tickets.void" decided before anything is queued.
 #include "core/checkout/ticket_void.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string_view>
+
 #include "core/schema/migrate.h"
+#include "core/session/capability_catalogue.h"
 #include "core/session/session.h"
 #include "core/store/names.h"
 #include "core/store/outbox_queries.h"
@@ -32,7 +36,7 @@ class TicketVoid : public ::testing::Test {
     state.authz = std::move(grants);
     session.set(std::move(state));
   }
-  void sign_in_allowed() { sign_in(session::AuthzGrants{.capabilities = {"orders.void"}}); }
+  void sign_in_allowed() { sign_in(session::AuthzGrants{.capabilities = {"tickets.void"}}); }
 
   Result<QueuedVoid> void_line(std::string_view line, std::optional<std::string> reason) {
     return void_ticket_line(*store, session, "en", actor, "T", line, reason);
@@ -130,11 +134,40 @@ TEST_F(TicketVoid, TheSessionAndTheVoidRightAreDecidedBeforeAnythingIsQueued) {
   EXPECT_EQ(void_ticket(*store, session, "en", actor, "T", std::nullopt).error().kind, ErrorKind::forbidden);
   EXPECT_TRUE(outbox().empty());
 
+  // The sale's void right alone is not the bill's.
+  sign_in(session::AuthzGrants{.capabilities = {"orders.void"}});
+  auto sale_right = void_ticket(*store, session, "en", actor, "T", std::nullopt);
+  ASSERT_FALSE(sale_right);
+  EXPECT_EQ(sale_right.error().kind, ErrorKind::forbidden);
+  EXPECT_EQ(void_line("L", std::nullopt).error().kind, ErrorKind::forbidden);
+  EXPECT_TRUE(outbox().empty());
+
   session::AuthzGrants ask;
-  ask.ask_manager = {"orders.void"};
+  ask.ask_manager = {"tickets.void"};
   sign_in(ask);
   EXPECT_TRUE(void_line("L", std::nullopt));
   EXPECT_TRUE(void_ticket(*store, session, "en", actor, "T", std::nullopt));
+  EXPECT_EQ(outbox().size(), 2u);
+}
+
+// What the roles hold by default: a waiter voids a bill and its lines; a kitchen account cannot.
+TEST_F(TicketVoid, AWaitersDefaultRightsVoidABillAndALineAndAKitchenAccountsDoNot) {
+  const auto defaults_of = [](std::string_view role) {
+    const std::uint8_t bit = session::parse_role(role).value();
+    session::AuthzGrants grants;
+    for (const session::CapabilityMeta& row : session::capability_rows()) {
+      if ((row.default_roles & (1u << bit)) != 0) grants.capabilities.emplace_back(row.key);
+    }
+    return grants;
+  };
+  sign_in(defaults_of("waiter"));
+  ASSERT_TRUE(void_ticket(*store, session, "en", actor, "T", "mistake"));
+  ASSERT_TRUE(void_line("L", std::nullopt));
+  EXPECT_EQ(outbox().size(), 2u);
+
+  sign_in(defaults_of("kitchen"));
+  EXPECT_EQ(void_ticket(*store, session, "en", actor, "T2", std::nullopt).error().kind, ErrorKind::forbidden);
+  EXPECT_EQ(void_line("L2", std::nullopt).error().kind, ErrorKind::forbidden);
   EXPECT_EQ(outbox().size(), 2u);
 }
 

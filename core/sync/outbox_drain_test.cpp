@@ -888,7 +888,10 @@ TEST(RefusalText, ByCodeMessageAndStatus) {
 }
 
 TEST(RefusalText, CapabilitiesOfRefusedCommands) {
-  EXPECT_EQ(capability_for_op("void_ticket_line", ""), "orders.void");
+  // A bill's void is the bill's right, which waiters hold; a sale's void the sale's.
+  EXPECT_EQ(capability_for_op("void_ticket", ""), "tickets.void");
+  EXPECT_EQ(capability_for_op("void_ticket_line", ""), "tickets.void");
+  EXPECT_EQ(capability_for_op("void_order", ""), "orders.void");
   EXPECT_EQ(capability_for_op("refund_order", ""), "refunds.create");
   EXPECT_EQ(capability_for_op("spot_report_view", ""), "till.cash_spot_check");
   EXPECT_EQ(capability_for_op("create_order", R"({"request":{"items":[]}})"), std::nullopt);

@@ -94,7 +94,8 @@ std::string dead_item_text(const std::optional<ErrorAnswer>& answer, std::string
 }
 
 std::optional<std::string> capability_for_op(std::string_view op_type, std::string_view payload) {
-  if (op_type == store::op::void_order || op_type == store::op::void_ticket || op_type == store::op::void_ticket_line) return "orders.void";
+  if (op_type == store::op::void_order) return "orders.void";
+  if (op_type == store::op::void_ticket || op_type == store::op::void_ticket_line) return "tickets.void";
   if (op_type == store::op::refund_order) return "refunds.create";
   if (op_type == store::op::record_waste) return "inventory.waste.record";
   if (op_type == store::op::record_staff_drink) return "orders.staff_drink.record";

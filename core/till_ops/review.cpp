@@ -48,7 +48,7 @@ std::string author_name_of(store::Store& store, const std::optional<session::Ses
 }  // namespace
 
 std::string_view review_what_key(std::string_view capability, std::string_view op_type) {
-  if (capability == "orders.void") return "review.what_void";
+  if (capability == "orders.void" || capability == "tickets.void") return "review.what_void";
   if (capability == "refunds.create") return "review.what_refund";
   if (capability == "till.cash_spot_check") return "review.what_cash_spot";
   if (capability == "inventory.waste.record") return "review.what_waste";

@@ -202,6 +202,7 @@ TEST_F(ReviewTest, WhatKeys) {
   };
   const Case cases[] = {
       {"orders.void", "cash_spot_check", "review.what_void"},
+      {"tickets.void", "void_ticket", "review.what_void"},  // a bill's void, refused at the service
       {"orders.discount.manual_percent", "x", "review.what_discount"},
       {"orders.discount", "x", "review.what_discount"},  // 15 characters exactly
       {"orders.discoun", "x", "review.what_other"},

@@ -1,10 +1,17 @@
 #include "design_system/glyph_icon.h"
 
+#include <QFont>
 #include <QPainter>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
 
 #include "design_system/glyph_painter.h"
+#include "design_system/icon_names.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
+#include "design_system/typography.h"
 
 namespace velto::ui {
 
@@ -21,10 +28,21 @@ VeltoGlyphIcon::VeltoGlyphIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 void VeltoGlyphIcon::paint(QPainter* painter) {
-  if (!glyph_) return;
   const VeltoColors& colors = Theme::instance()->colors();
+  const QColor color = color_.isValid() ? color_ : colors.color(ColorRole::text);
+  if (!glyph_) {
+    const std::optional<char32_t> cp = icon_font_code_point(name_, rtl());
+    if (!cp) return;
+    const char32_t c = *cp;
+    QFont font(QString::fromLatin1(kIconFamily));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size_))));
+    painter->setFont(font);
+    painter->setPen(color);
+    painter->drawText(QRectF(0, 0, width(), height()), Qt::AlignCenter, QString::fromUcs4(&c, 1));
+    return;
+  }
   GlyphPaint p;
-  p.color = color_.isValid() ? color_ : colors.color(ColorRole::text);
+  p.color = color;
   p.contrast = colors.color(ColorRole::surface);
   p.duotone = duotone_;
   p.flip = flipped();
@@ -35,6 +53,7 @@ void VeltoGlyphIcon::setGlyph(const QString& name) {
   if (name == name_) return;
   name_ = name;
   glyph_ = glyph_from_name(name);
+  if (!glyph_) glyph_ = glyph_for_icon(name);
   emit glyphChanged();
   update();
 }
@@ -44,6 +63,7 @@ void VeltoGlyphIcon::setSize(double s) {
   size_ = s;
   setImplicitSize(s, s);
   emit sizeChanged();
+  if (!glyph_) update();  // a font character is drawn at the size
 }
 
 void VeltoGlyphIcon::setGlyphColor(const QColor& c) {

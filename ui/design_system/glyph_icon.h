@@ -1,6 +1,8 @@
 // `VeltoGlyphIcon`: one built-in glyph painted in a square item.
 //
-// `glyph` names a glyph ("chevronBack"); an unknown name paints nothing. The colour is `glyphColor`,
+// `glyph` names a glyph ("chevronBack"), else any icon name (icon_names.h): an alias of a built-in
+// glyph ("xmark"), else a name of the icon font ("fork.knife"), drawn as the font's character at
+// `size` (after the right-to-left swap); an unknown name paints nothing. The colour is `glyphColor`,
 // else the theme's `text`; the contrast colour the theme's `surface`. Mirrored glyphs flip while
 // `rtl` is true, which follows the language unless set. Repaints only when what it draws changes.
 #pragma once

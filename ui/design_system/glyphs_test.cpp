@@ -163,7 +163,7 @@ TEST(IconNames, EveryFontNameReachesAGlyphOfTheCommittedFont) {
     ASSERT_TRUE(cp) << e.name;
     EXPECT_EQ(*cp, e.code_point);
   }
-  EXPECT_EQ(names.size(), 264u);
+  EXPECT_EQ(names.size(), 266u);
 }
 
 }  // namespace

@@ -117,4 +117,8 @@ std::optional<char32_t> icon_font_code_point(QStringView name, bool rtl) {
   return it->code_point;
 }
 
+bool icon_resolves(QStringView name) {
+  return !name.isEmpty() && (glyph_for_icon(name) || icon_font_code_point(name, false) || glyph_from_name(name));
+}
+
 }  // namespace velto::ui

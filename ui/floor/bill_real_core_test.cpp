@@ -31,7 +31,7 @@ TEST(BillRealCore, ARefusedVoidSpeaksTheScreensLanguage) {
   for (const char* language : {"ar", "en"}) {
     RealCore real;
     ASSERT_TRUE(real.start(QString::fromLatin1(language)).valid());
-    ASSERT_TRUE(real.sign_in("waiter", R"([{"resource":"orders","action":"delete","granted":false}])"))
+    ASSERT_TRUE(real.sign_in("waiter", R"([{"resource":"open_tickets","action":"delete","granted":false}])"))
         << real.last_error().toStdString();
     frame::SharedState shared;
     order::OrderNotifier order(real.core(), &shared);
@@ -46,7 +46,7 @@ TEST(BillRealCore, ARefusedVoidSpeaksTheScreensLanguage) {
     ASSERT_TRUE(toast.has_value()) << language;
     EXPECT_NE(before ? before->id : -1, toast->id) << language;
     EXPECT_EQ(has_arabic(toast->message), QLatin1String(language) == QLatin1String("ar")) << toast->message.toStdString();
-    EXPECT_FALSE(toast->message.contains(QStringLiteral("orders.void"))) << toast->message.toStdString();
+    EXPECT_FALSE(toast->message.contains(QStringLiteral("tickets.void"))) << toast->message.toStdString();
     AppToastNotifier::instance()->dismiss(toast->id);
   }
 }
@@ -87,7 +87,7 @@ TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOneAndItsVoidFreesTheTable
                                             .body = R"({"changes":[{"data":)" + table + R"(,"id":")" + kT2 +
                                                     R"(","op":"upsert","seq":1,"type":"floor_table"}],"full":true,)"
                                                     R"("has_more":false,"next":1,"server_time":"2026-03-01T12:00:00Z"})"});
-  ASSERT_TRUE(real.sign_in("branch_manager", std::string("[") + RealCore::kVoidGrant + "]"))
+  ASSERT_TRUE(real.sign_in("branch_manager", std::string("[") + RealCore::kBillVoidGrant + "]"))
       << real.last_error().toStdString();
   auto pulled = wait(api::sync_now(real.core()));
   ASSERT_TRUE(pulled && pulled->ok()) << error_of(pulled);

@@ -2,7 +2,8 @@
 // references in ui/testdata/floor/, light and dark, English and Arabic, with the catalog's texts:
 // a teller's bill of two rounds (a voided line, a discount, a tax at its rate) in two columns on a
 // tablet, in one column on a tablet held upright and on a phone; the bills list, mine and others;
-// over the bill, a line's void sheet, the table's history and the clear-table prompt.
+// over the bill, a line's void sheet, the table's history (its sittings, none, and a table the service no
+// longer has) and the clear-table prompt.
 // VELTO_WRITE_FLOOR_SCREENS=<dir> writes the shots there as well (to make new references).
 #include <gtest/gtest.h>
 
@@ -173,11 +174,16 @@ cb::TableHistoryView scene_history() {
   return h;
 }
 
+// What the history sheet is answered: the table's sittings, none (the figures still counted), or the
+// service's 404 for a table it no longer has.
+enum class HistoryAnswer { sittings, none, missing };
+
 struct Scene {
   const char* name;
   int width, height;
   bool bills;
   const char* sheet = "";
+  HistoryAnswer history = HistoryAnswer::sittings;
 };
 
 class BillScreens : public ::testing::Test {
@@ -210,6 +216,8 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
       {"bills-phone", 390, 844, true},
       {"void-sheet-tablet", 1280, 800, false, "void"},
       {"history-tablet", 1280, 800, false, "history"},
+      {"history-empty-tablet", 1280, 800, false, "history", HistoryAnswer::none},
+      {"history-missing-tablet", 1280, 800, false, "history", HistoryAnswer::missing},
       {"clear-prompt-tablet", 1280, 800, false, "clear"},
   };
   cb::SessionSnapshot session;
@@ -225,7 +233,13 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
         scripted.answer(kTickets, scene_tickets());
         scripted.answer(kFloorLayout, scene_floor());
         scripted.answer(kFormatTime, QStringLiteral("12:05"));
-        scripted.answer(kTableHistory, scene_history());
+        if (scene.history == HistoryAnswer::missing) {
+          scripted.fail(kTableHistory, cb::VeltoError::server(404, QString(), QStringLiteral("no table")));
+        } else {
+          cb::TableHistoryView history = scene_history();
+          if (scene.history == HistoryAnswer::none) history.sittings.clear();
+          scripted.answer(kTableHistory, history);
+        }
         scripted.answer(kListCategories, QList<cb::CategoryView>{});
         scripted.answer(kListMenuItems, QList<cb::MenuItemView>{});
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);

@@ -45,8 +45,10 @@ class RealCore {
   // Signs "Mona" in through the bridge with a PIN for the branch, in `role` (a teller unless
   // told) with the service's `grants` (a JSON list of {resource, action, granted}; none unless
   // told); true when signed in. A grant names the permission pair an act is gated on, not the
-  // act: voids are "orders"/"delete" (kVoidGrant), never "orders"/"void".
+  // act: a sale's void is "orders"/"delete" (kVoidGrant), never "orders"/"void"; a bill's void and
+  // its lines' are "open_tickets"/"delete" (kBillVoidGrant).
   static constexpr const char* kVoidGrant = R"({"resource":"orders","action":"delete","granted":true})";
+  static constexpr const char* kBillVoidGrant = R"({"resource":"open_tickets","action":"delete","granted":true})";
   bool sign_in(const std::string& role = "teller", const std::string& grants = "[]");
   // Scripts the service's answer to a sign-in (PIN or e-mail) for "Mona" in `role`, with her
   // organisation and no permissions: what sign_in sends, for a screen that signs in itself.

@@ -85,7 +85,7 @@ class TablesRows : public ::testing::Test {
     std::vector<store::KvPair> pairs;
     for (auto& [k, v] : entries) pairs.push_back({k, v});
     EXPECT_TRUE(core_->store().kv_set_batch(pairs));
-    sign_in({"orders.void"});
+    sign_in({"tickets.void"});
   }
   ~TablesRows() override {
     core_->publisher().wait_idle(5s);
@@ -278,7 +278,7 @@ TEST_F(TablesRows, OneOpenTicketComesFromTheSyncedRowTheQueueOrTheServiceInTime)
   // A path the id would shape, and an unknown bill offline: nothing sent.
   cloud_.clear_log();
   EXPECT_EQ(error_of(call(136, args(Text("../x")))), VeltoError::validation("ticket_id", "bad uuid"));
-  sign_in({"orders.void"}, false);
+  sign_in({"tickets.void"}, false);
   EXPECT_EQ(error_of(call(136, args(Text(kTicket)))), VeltoError::offline("this bill is not on this device yet"));
   for (const auto& r : cloud_.requests()) EXPECT_NE(r.path.rfind("/open-tickets/", 0), 0u) << r.path;
 }

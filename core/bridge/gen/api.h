@@ -1593,12 +1593,12 @@ Result<void> void_order_approved(Core& core, std::string order_id, std::string r
 
 // 317 void_ticket (async)
 // Voids an open ticket through the service; true while the void waits to be sent. Refuses nobody
-// signed in and a user denied "orders.void".
+// signed in and a user denied "tickets.void".
 Result<bool> void_ticket(Core& core, std::string ticket_id, std::optional<std::string> reason);
 
 // 318 void_ticket_line (async)
 // Voids one line of an open ticket through the service; true while the void waits to be sent. Refuses
-// nobody signed in and a user denied "orders.void".
+// nobody signed in and a user denied "tickets.void".
 Result<bool> void_ticket_line(Core& core, std::string ticket_id, std::string line_id, std::optional<std::string> reason);
 
 // 319 waste_ingredients (sync)

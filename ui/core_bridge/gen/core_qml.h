@@ -1284,11 +1284,11 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidOrderApproved(const QString& order_id, const QString& reason, const QVariant& note, bool restore_inventory, const QVariant& approval);
 
   // Voids an open ticket through the service; true while the void waits to be sent. Refuses nobody
-  // signed in and a user denied "orders.void".
+  // signed in and a user denied "tickets.void".
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidTicket(const QString& ticket_id, const QVariant& reason);
 
   // Voids one line of an open ticket through the service; true while the void waits to be sent. Refuses
-  // nobody signed in and a user denied "orders.void".
+  // nobody signed in and a user denied "tickets.void".
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* voidTicketLine(const QString& ticket_id, const QString& line_id, const QVariant& reason);
 
   // The branch's active ingredients whose name contains the query (any case; all when empty), sorted by

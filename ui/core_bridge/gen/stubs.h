@@ -1588,12 +1588,12 @@ QFuture<Reply<Unit>> void_order_approved(const CoreHandle& core, const QString& 
 
 // 317 void_ticket (async, fails)
 // Voids an open ticket through the service; true while the void waits to be sent. Refuses nobody
-// signed in and a user denied "orders.void".
+// signed in and a user denied "tickets.void".
 QFuture<Reply<bool>> void_ticket(const CoreHandle& core, const QString& ticket_id, const std::optional<QString>& reason);
 
 // 318 void_ticket_line (async, fails)
 // Voids one line of an open ticket through the service; true while the void waits to be sent. Refuses
-// nobody signed in and a user denied "orders.void".
+// nobody signed in and a user denied "tickets.void".
 QFuture<Reply<bool>> void_ticket_line(const CoreHandle& core, const QString& ticket_id, const QString& line_id, const std::optional<QString>& reason);
 
 // 319 waste_ingredients (sync, fails)
