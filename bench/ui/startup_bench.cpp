@@ -1,252 +1,426 @@
-// Start-up of the host: from the QGuiApplication to the first frame of the real `VeltoApp` (the run-
-// time folder's Velto.App: the plugin loaded, the kit and the bridge client registered, the root made,
-// the window shown and drawn), beside the same host and view showing a bare Rectangle as its root (a
-// Velto.App of one QML file). Each iteration is a fresh process (forked before any Qt object exists),
-// so every start pays what a till's start pays: the platform, the engine, the plugin, the first frame.
-// The child times itself from just before its QGuiApplication to the first frame and hands the time
-// back through a pipe; process creation and tear-down are not counted.
+// Start-up of the terminal as staff meet it: from the exec of the run-time folder's `velto` (the
+// program scripts/run starts, unchanged) to the first frame that shows the device set-up form in full
+// on a terminal not yet enrolled, and to the first frame that shows the PIN pad on an enrolled one;
+// beside the exec of a bare window (startup_bare_window: a QGuiApplication, the same bundled font
+// files, a QQuickView of two Texts in them) to its first frame showing them.
 //
-// Then the start of a terminal not yet enrolled to the first frame that shows the device set-up form
-// in full (the core loaded from the run-time folder and started on its store, the boot done, the
-// splash faded out: what a person can use), warm: HOME and the XDG folders point at one temporary
-// folder kept for every iteration, whose store and caches the first, unmeasured start made. Beside it,
-// the gallery's first page: a fresh `velto_gallery --first-frame-seconds`, which times itself the same
-// way (from just before its QGuiApplication to its first frame) in the same environment, fontconfig
-// pointed at the bundled fonts only as the UI's tests do.
+// Every start is a fresh process. The clock starts just before the spawn; a probe preloaded into the
+// child (startup_probe.cpp) notes, on the same monotonic clock, when the loader had done (loaded),
+// the QCoreApplication was made (app), the first frame was swapped (first) and the first frame
+// showing the named item in full was swapped (shown), then closes the window. The row's time is the
+// shown mark; its counters give the medians of each mark from the exec (ms): the split of a start.
+// The program's exit is not counted, but the next start waits for it.
 //
-// Runs on the offscreen platform with the software scene graph, like the UI's tests.
+// All starts run on the offscreen platform with the software scene graph, fontconfig pointed at the
+// bundled fonts only (as the UI's tests do), each home in its own temporary folder (HOME and the XDG
+// folders, as scripts/run sets them), warm: the set-up form's home had one unmeasured start, the PIN
+// pad's home was enrolled by one unmeasured start against the local stand-in of the cloud service
+// (velto_devcloud, activation code 12345678, driven as a person would: runner/drive.h), which stays
+// up for the PIN pad's starts as it does beside scripts/run. The stand-in listens where the build's
+// VELTO_CLOUD_BASE_URL points; a build whose URL is not on 127.0.0.1 skips the PIN pad's row.
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFile>
-#include <QGuiApplication>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
-#include <QTimer>
-
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include "host.h"
-#include "native/linux_services.h"
+extern char** environ;
 
 namespace {
 
-// The folder HOME and the XDG folders point at for the set-up form's starts and the gallery's: made
-// once, kept for every iteration, so every start after the first finds its store and caches.
-std::unique_ptr<QTemporaryDir> home_folder;
+namespace fs = std::filesystem;
 
-// In a child, before its QGuiApplication: the home folders in the one temporary folder, fontconfig
-// at the bundled fonts only, and the core beside the host as velto finds it (the benchmark's own
-// folder holds none).
-void use_warm_home() {
-  const std::string home = home_folder->path().toStdString();
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-  setenv("FONTCONFIG_FILE", VELTO_FONTS_CONF, 1);
-  setenv("VELTO_CORE_LIBRARY", VELTO_RUNTIME_DIR "/libvelto_core.so", 1);
+long long monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// Shown as a person sees it (runner/drive.cpp): visible, with a size, and fully opaque up to the root.
-bool shown(const QQuickItem* item) {
-  if (!item->isVisible() || item->width() <= 0 || item->height() <= 0) return false;
-  for (const QQuickItem* p = item; p != nullptr; p = p->parentItem()) {
-    if (p->opacity() < 1.0) return false;
+constexpr int kProbeFd = 3;
+// Fresh processes a row: their medians are the row's counters.
+constexpr int kStarts = 15;
+constexpr int kStartTimeoutMs = 120000;
+
+// The temporary folder of the run: the homes, the stand-in's state, the drive script.
+fs::path work_dir;
+
+using Environment = std::map<std::string, std::string>;
+
+// The parent's environment with the benchmark's platform settings.
+Environment base_environment() {
+  Environment env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string pair = *e;
+    const auto eq = pair.find('=');
+    if (eq != std::string::npos) env[pair.substr(0, eq)] = pair.substr(eq + 1);
   }
-  return true;
+  env["QT_QPA_PLATFORM"] = "offscreen";
+  env["QT_QUICK_BACKEND"] = "software";
+  env["FONTCONFIG_FILE"] = VELTO_FONTS_CONF;
+  env.erase("LD_PRELOAD");
+  env.erase("VELTO_DRIVE");
+  env.erase("VELTO_FIRST_FRAME_PNG");
+  return env;
 }
 
-bool shows(const QQuickItem* item, const QString& name) {
-  if (item == nullptr) return false;
-  if (item->objectName() == name && shown(item)) return true;
-  for (const QQuickItem* child : item->childItems()) {
-    if (shows(child, name)) return true;
+// HOME and the XDG folders in `home`, as scripts/run lays them out.
+Environment home_environment(const fs::path& home) {
+  Environment env = base_environment();
+  for (const char* sub : {"config", "data", "cache", "runtime"}) fs::create_directories(home / sub);
+  fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  env["HOME"] = home.string();
+  env["XDG_CONFIG_HOME"] = (home / "config").string();
+  env["XDG_DATA_HOME"] = (home / "data").string();
+  env["XDG_CACHE_HOME"] = (home / "cache").string();
+  env["XDG_RUNTIME_DIR"] = (home / "runtime").string();
+  return env;
+}
+
+// Spawns `program` with `arguments` in `env`; `probe_fd`, when not negative, becomes the child's
+// descriptor kProbeFd. The child's pid, or nothing.
+std::optional<pid_t> spawn(const std::string& program, const std::vector<std::string>& arguments, const Environment& env,
+                           int probe_fd = -1, int stdout_fd = -1) {
+  std::vector<std::string> env_texts;
+  for (const auto& [key, value] : env) env_texts.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& text : env_texts) envp.push_back(text.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_texts{program};
+  argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : argv_texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (probe_fd >= 0) posix_spawn_file_actions_adddup2(&actions, probe_fd, kProbeFd);
+  if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    std::fprintf(stderr, "startup_bench: cannot start %s: %s\n", program.c_str(), std::strerror(failed));
+    return std::nullopt;
   }
-  return false;
+  return pid;
 }
 
-// From the window's first frame on: `then` at the first frame swapped with the item named `name`
-// shown; nothing when none is shown within 30 s (the window closes, the time stays unset).
-void when_shown(QQuickWindow& window, const QString& name, const std::function<void()>& then) {
-  if (shows(window.contentItem(), name)) {
-    then();
+// Waits for `pid` to end; its exit code, or -1 when it did not exit by itself.
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The marks of one start, in ms from the exec.
+struct Start {
+  double loaded = 0, app = 0, first = 0, shown = 0;
+};
+
+// One probed start of `program` in `env` until the item `item` is shown; nothing when the child
+// wrote no marks within the time allowed (it is then killed) or ended with a failure.
+// Under `--instructions` every start runs under callgrind, its counts in files beside the homes.
+bool count_instructions = false;
+int callgrind_runs = 0;
+
+std::optional<Start> probed_start(const std::string& program, Environment env, const std::string& item,
+                                  const std::string& callgrind_out = {}, bool by_thread = false) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  env["LD_PRELOAD"] = VELTO_STARTUP_PROBE;
+  env["VELTO_STARTUP_PROBE_FD"] = std::to_string(kProbeFd);
+  env["VELTO_STARTUP_PROBE_ITEM"] = item;
+  const long long t0 = monotonic_ns();
+  const auto pid = callgrind_out.empty()
+                       ? spawn(program, {}, env, fds[1])
+                       : spawn("/usr/bin/valgrind",
+                               {"--tool=callgrind", by_thread ? "--separate-threads=yes" : "--separate-threads=no",
+                                "--callgrind-out-file=" + callgrind_out, program},
+                               env, fds[1]);
+  close(fds[1]);
+  if (!pid) {
+    close(fds[0]);
+    return std::nullopt;
+  }
+  std::string out;
+  const long long deadline = t0 + kStartTimeoutMs * 1000000LL;
+  for (;;) {
+    const long long left_ms = (deadline - monotonic_ns()) / 1000000;
+    pollfd p{fds[0], POLLIN, 0};
+    if (left_ms <= 0 || poll(&p, 1, static_cast<int>(left_ms)) <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  std::map<std::string, long long> marks;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const std::size_t space = line.find(' ');
+    if (space != std::string::npos) marks[line.substr(0, space)] = std::atoll(line.c_str() + space + 1);
+    at = end == std::string::npos ? out.size() : end + 1;
+  }
+  if (!marks.contains("shown")) {
+    std::fprintf(stderr, "startup_bench: %s showed no %s within %d s\n", program.c_str(), item.c_str(),
+                 kStartTimeoutMs / 1000);
+    kill(*pid, SIGKILL);
+    wait_for(*pid);
+    return std::nullopt;
+  }
+  if (wait_for(*pid) != 0) {
+    std::fprintf(stderr, "startup_bench: %s did not end cleanly after its start\n", program.c_str());
+    return std::nullopt;
+  }
+  const auto ms = [&](const char* name) { return static_cast<double>(marks[name] - t0) / 1e6; };
+  return Start{ms("loaded"), ms("app"), ms("first"), ms("shown")};
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void report_instructions(benchmark::State& state, const std::string& program, const Environment& env,
+                         const std::string& item);
+
+void run_starts(benchmark::State& state, const std::string& program, const Environment& env, const std::string& item) {
+  if (count_instructions) {
+    report_instructions(state, program, env, item);
     return;
   }
-  auto done = std::make_shared<bool>(false);
-  QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, name, then, done] {
-    if (*done || !shows(window.contentItem(), name)) return;
-    *done = true;
-    then();
-  });
-  QTimer::singleShot(30000, &window, [&window, name, done] {
-    if (*done) return;
-    *done = true;
-    std::fprintf(stderr, "startup_bench: no %s shown within 30 s\n", qPrintable(name));
-    window.close();
-  });
-}
-
-enum class Until { kFirstFrame, kSetUpFormShown };
-
-// Runs `child` in a forked process, handing it the write end of a pipe (it must end with _exit);
-// what it wrote, or nothing when the fork failed or the child did not end with 0.
-std::optional<std::string> in_child(const std::function<void(int out)>& child) {
-  int fds[2];
-  if (pipe(fds) != 0) return std::nullopt;
-  const pid_t pid = fork();
-  if (pid < 0) return std::nullopt;
-  if (pid == 0) {
-    close(fds[0]);
-    child(fds[1]);
-    _exit(2);
-  }
-  close(fds[1]);
-  std::string out;
-  char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
-}
-
-// One start in a child process; the seconds to the first frame (or to the set-up form shown in full),
-// or a negative number on failure.
-double start_once(const QString& data_dir, Until until) {
-  const auto out = in_child([&](int out_fd) {
-    if (until == Until::kSetUpFormShown) use_warm_home();
-    const auto t0 = std::chrono::steady_clock::now();
-    int argc = 1;
-    char name[] = "velto";
-    char* argv[] = {name, nullptr};
-    QGuiApplication application(argc, argv);
-    double seconds = -1;
-    const auto stop = [&](QQuickWindow& window) {
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      window.close();
-    };
-    velto::runner::HostOptions options;
-    options.data_dir = data_dir;
-    if (until == Until::kFirstFrame) {
-      options.first_frame = stop;
-    } else {
-      options.first_frame = [&](QQuickWindow& window) {
-        when_shown(window, QStringLiteral("setup-form"), [&stop, shown_in = &window] { stop(*shown_in); });
-      };
-    }
-    velto::runner::run_host({}, velto::runner::native::platform_services(), options);
-    if (write(out_fd, &seconds, sizeof seconds) != sizeof seconds) _exit(2);
-    _exit(0);
-  });
-  double seconds = -1;
-  if (out && out->size() == sizeof seconds) std::memcpy(&seconds, out->data(), sizeof seconds);
-  return seconds;
-}
-
-// One `velto_gallery --first-frame-seconds` in the warm home; the seconds it prints, or a negative
-// number when it failed.
-double gallery_once() {
-  const auto out = in_child([](int out_fd) {
-    use_warm_home();
-    if (dup2(out_fd, STDOUT_FILENO) < 0) _exit(2);
-    close(out_fd);
-    execl(VELTO_GALLERY, "velto_gallery", "--first-frame-seconds", static_cast<char*>(nullptr));
-    _exit(127);
-  });
-  if (!out) return -1;
-  char* end = nullptr;
-  const double seconds = std::strtod(out->c_str(), &end);
-  return end != out->c_str() && seconds > 0 ? seconds : -1;
-}
-
-// The warm home, made by one unmeasured run of `once` the first time it is asked for.
-bool warm(bool& warmed, const std::function<double()>& once) {
-  if (!home_folder) home_folder = std::make_unique<QTemporaryDir>();
-  if (!home_folder->isValid()) return false;
-  if (!warmed) warmed = once() >= 0;
-  return warmed;
-}
-
-void run_starts(benchmark::State& state, const std::function<double()>& once) {
+  std::vector<double> loaded, app, first, shown;
   for (auto _ : state) {
-    const double seconds = once();
-    if (seconds < 0) {
+    const auto start = probed_start(program, env, item);
+    if (!start) {
       state.SkipWithError("the start did not reach its frame");
       return;
     }
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(start->shown / 1000);
+    loaded.push_back(start->loaded);
+    app.push_back(start->app);
+    first.push_back(start->first);
+    shown.push_back(start->shown);
   }
+  state.counters["loaded_ms"] = median(loaded);
+  state.counters["app_ms"] = median(app);
+  state.counters["first_frame_ms"] = median(first);
+  state.counters["shown_ms"] = median(shown);
 }
 
-void BM_StartVeltoApp(benchmark::State& state) {
-  run_starts(state, [] { return start_once(QStringLiteral(VELTO_RUNTIME_DIR "/data"), Until::kFirstFrame); });
+const std::string kVelto = VELTO_RUNTIME_DIR "/velto";
+
+// The instructions of one start under callgrind, by part: the probe dumps the counts at its marks
+// (app, first, shown), each part counted from the mark before (the first from the exec). Two
+// starts: one counts every thread (the type loader's thread, which the GUI thread waits for while
+// it makes the root, the core's threads), one the GUI thread alone (a dump under
+// --separate-threads holds the dumping thread's counts only), whose share a start's time follows
+// most closely, as the other threads run beside it.
+struct Instructions {
+  long long all[3] = {0, 0, 0};
+  long long gui[3] = {0, 0, 0};
+};
+
+long long callgrind_total(const fs::path& file) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("totals: ")) return std::atoll(line.c_str() + 8);
+  }
+  return -1;
 }
-BENCHMARK(BM_StartVeltoApp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-std::unique_ptr<QTemporaryDir> bare_folder;
+std::optional<Instructions> counted_start(const std::string& program, const Environment& env, const std::string& item) {
+  Instructions counts;
+  for (const bool by_thread : {false, true}) {
+    const std::string out = (work_dir / ("callgrind-" + std::to_string(++callgrind_runs) + ".out")).string();
+    if (!probed_start(program, env, item, out, by_thread)) return std::nullopt;
+    for (int part = 0; part < 3; ++part) {
+      // "<out>.<part>", or under --separate-threads "<out>.<part>-01": the GUI thread's.
+      const long long n = callgrind_total(out + "." + std::to_string(part + 1) + (by_thread ? "-01" : ""));
+      if (n < 0) return std::nullopt;
+      (by_thread ? counts.gui : counts.all)[part] = n;
+    }
+  }
+  return counts;
+}
 
-void BM_StartBareRectangle(benchmark::State& state) {
-  if (!bare_folder) {
-    bare_folder = std::make_unique<QTemporaryDir>();
-    const QString app = bare_folder->filePath(QStringLiteral("qml/Velto/App"));
-    QDir().mkpath(app);
-    QFile qmldir(app + QStringLiteral("/qmldir"));
-    QFile root(app + QStringLiteral("/VeltoApp.qml"));
-    if (!qmldir.open(QIODevice::WriteOnly) || !root.open(QIODevice::WriteOnly)) {
-      state.SkipWithError("cannot write the bare Velto.App");
+void report_instructions(benchmark::State& state, const std::string& program, const Environment& env,
+                         const std::string& item) {
+  for (auto _ : state) {
+    const auto counts = counted_start(program, env, item);
+    if (!counts) {
+      state.SkipWithError("the start under callgrind did not reach its frame");
       return;
     }
-    qmldir.write("module Velto.App\nVeltoApp 1.0 VeltoApp.qml\n");
-    root.write("import QtQuick\nRectangle { property var arguments: []; color: \"#f4f7f7\" }\n");
+    const auto& c = *counts;
+    const long long all = c.all[0] + c.all[1] + c.all[2];
+    const long long gui = c.gui[0] + c.gui[1] + c.gui[2];
+    state.SetIterationTime(1e-9 * static_cast<double>(gui));
+    const auto m = [](long long n) { return static_cast<double>(n) / 1e6; };
+    state.counters["Ir_M"] = m(all);
+    state.counters["Ir_to_app_M"] = m(c.all[0]);
+    state.counters["Ir_app_to_first_M"] = m(c.all[1]);
+    state.counters["Ir_first_to_shown_M"] = m(c.all[2]);
+    state.counters["gui_Ir_M"] = m(gui);
+    state.counters["gui_to_app_M"] = m(c.gui[0]);
+    state.counters["gui_app_to_first_M"] = m(c.gui[1]);
+    state.counters["gui_first_to_shown_M"] = m(c.gui[2]);
   }
-  run_starts(state, [] { return start_once(bare_folder->path(), Until::kFirstFrame); });
 }
-BENCHMARK(BM_StartBareRectangle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Baseline: the bare window of two Texts in the bundled fonts.
+void BM_StartBareWindow(benchmark::State& state) {
+  run_starts(state, VELTO_BARE_WINDOW, home_environment(work_dir / "bare"), "bare-texts");
+}
 
 void BM_StartToSetUpForm(benchmark::State& state) {
-  static bool warmed = false;
-  const auto once = [] { return start_once(QStringLiteral(VELTO_RUNTIME_DIR "/data"), Until::kSetUpFormShown); };
-  if (!warm(warmed, once)) {
+  const Environment env = home_environment(work_dir / "unenrolled");
+  static const bool warmed = probed_start(kVelto, env, "setup-form").has_value();
+  if (!warmed) {
     state.SkipWithError("the first start did not show the set-up form");
     return;
   }
-  run_starts(state, once);
+  run_starts(state, kVelto, env, "setup-form");
 }
-BENCHMARK(BM_StartToSetUpForm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Baseline: the gallery's first page, a fresh process in the same home and environment.
-void BM_StartGalleryFirstPage(benchmark::State& state) {
-  static bool warmed = false;
-  if (!warm(warmed, gallery_once)) {
-    state.SkipWithError("the gallery did not reach its first frame");
+// The port of a loopback base URL ("http://127.0.0.1:8787"), or 0.
+int loopback_port(const std::string& url) {
+  const std::string prefix = "http://127.0.0.1:";
+  if (!url.starts_with(prefix)) return 0;
+  return std::atoi(url.c_str() + prefix.size());
+}
+
+bool answers_health(int port) {
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = false;
+  if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    const char request[] = "GET /health HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    char reply[32] = {};
+    if (write(s, request, sizeof request - 1) == static_cast<ssize_t>(sizeof request - 1) && read(s, reply, 12) >= 12)
+      ok = std::strncmp(reply, "HTTP/1.", 7) == 0 && std::strncmp(reply + 8, " 200", 4) == 0;
+  }
+  close(s);
+  return ok;
+}
+
+// The stand-in of the cloud service, up from the first ask until the program ends.
+std::optional<pid_t> stand_in;
+
+bool start_stand_in(int port) {
+  if (stand_in) return true;
+  if (answers_health(port)) {
+    std::fprintf(stderr, "startup_bench: port %d on 127.0.0.1 is taken\n", port);
+    return false;
+  }
+  stand_in = spawn(VELTO_DEVCLOUD, {"--port", std::to_string(port), "--seed", VELTO_DEVCLOUD_SEED, "--state",
+                                    (work_dir / "devcloud.db").string()},
+                   base_environment());
+  if (!stand_in) return false;
+  for (int i = 0; i < 200; ++i) {
+    if (answers_health(port)) return true;
+    timespec wait{0, 50000000};
+    nanosleep(&wait, nullptr);
+  }
+  std::fprintf(stderr, "startup_bench: the stand-in did not answer on port %d\n", port);
+  return false;
+}
+
+void stop_stand_in() {
+  if (!stand_in) return;
+  kill(*stand_in, SIGTERM);
+  wait_for(*stand_in);
+  stand_in.reset();
+}
+
+// Enrols the terminal of `env`'s home with the stand-in's activation code, as a person would.
+bool enrol(const Environment& env) {
+  const fs::path script = work_dir / "enrol.drive";
+  std::ofstream(script) << "wait setup-form\ntap setup-code\ntype 12345678\ntap setup-activate\nwait pin-pad\n";
+  Environment driven = env;
+  driven["VELTO_DRIVE"] = script.string();
+  driven["VELTO_DRIVE_WAIT_MS"] = "60000";
+  const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const auto pid = spawn(kVelto, {}, driven, -1, devnull);
+  if (devnull >= 0) close(devnull);
+  return pid && wait_for(*pid) == 0;
+}
+
+void BM_StartToPinPad(benchmark::State& state) {
+  const int port = loopback_port(VELTO_CLOUD_BASE_URL);
+  if (port <= 0) {
+    state.SkipWithError("the build's VELTO_CLOUD_BASE_URL is not http://127.0.0.1:<port>: no stand-in to enrol with");
     return;
   }
-  run_starts(state, gallery_once);
+  const Environment env = home_environment(work_dir / "enrolled");
+  static const bool enrolled = start_stand_in(port) && enrol(env) && probed_start(kVelto, env, "pin-pad").has_value();
+  if (!enrolled) {
+    state.SkipWithError("the terminal could not be enrolled with the stand-in");
+    return;
+  }
+  run_starts(state, kVelto, env, "pin-pad");
 }
-BENCHMARK(BM_StartGalleryFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_QUICK_BACKEND", "software", 1);
-  setenv("QSG_RENDER_LOOP", "basic", 1);
+  char pattern[] = "/tmp/velto-startup-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    std::perror("startup_bench: mkdtemp");
+    return 1;
+  }
+  work_dir = pattern;
+  // --instructions: each row one start under callgrind (the time shown is the GUI thread's
+  // instructions, in ns; the counters: every thread's, and the GUI thread's by part, in millions).
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--instructions") == 0) {
+      count_instructions = true;
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  }
+  for (const auto& [name, run] : {std::pair{"BM_StartBareWindow", &BM_StartBareWindow},
+                                  std::pair{"BM_StartToSetUpForm", &BM_StartToSetUpForm},
+                                  std::pair{"BM_StartToPinPad", &BM_StartToPinPad}}) {
+    benchmark::RegisterBenchmark(name, run)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(count_instructions ? 1 : kStarts);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  bare_folder.reset();
-  home_folder.reset();
   benchmark::Shutdown();
+  stop_stand_in();
+  std::error_code ignored;
+  fs::remove_all(work_dir, ignored);
   return 0;
 }

@@ -1,7 +1,36 @@
 #include "app_entry.h"
 
+#include <QCoreApplication>
+#include <QImageReader>
 #include <QtGlobal>
 
+#include <thread>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/core_preload.h"
 #include "frame/start_up.h"
 
-extern "C" Q_DECL_EXPORT bool velto_app_start_up(void) { return velto::ui::frame::start_up(); }
+namespace {
+
+// Qt opens and makes every image-format plugin the first time an image is read (each is asked
+// whether it reads the file), which is the sign-in screen's brand, on the GUI thread. This thread
+// does it ahead, beside the rest of the start; it is joined as the application object goes.
+std::thread* image_formats_ahead = nullptr;
+
+void load_image_formats_ahead() {
+  if (image_formats_ahead != nullptr) return;
+  image_formats_ahead = new std::thread([] { (void)QImageReader::supportedImageFormats(); });
+  qAddPostRoutine([] {
+    if (image_formats_ahead->joinable()) image_formats_ahead->join();
+  });
+}
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT bool velto_app_start_up(void) {
+  // The core library the boot starts loads on a thread of its own from here, beside the fonts, the
+  // engine and the first screen's QML; so do the image-format plugins.
+  velto::ui::core_bridge::preload_core_library(velto::ui::core_bridge::default_library_path());
+  load_image_formats_ahead();
+  return velto::ui::frame::start_up();
+}

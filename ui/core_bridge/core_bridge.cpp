@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QThread>
 
+#include <thread>
+
+#include "core_bridge/core_preload.h"
 #include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::core_bridge {
@@ -45,7 +48,25 @@ CoreBridge& CoreBridge::instance() {
 
 std::optional<Fault> CoreBridge::init() { return init(default_library_path()); }
 
+namespace {
+
+// The preload's thread; never destroyed (a thread still joinable at exit must not be).
+std::thread* preload_thread = nullptr;
+
+}  // namespace
+
+void preload_core_library(const QString& path) {
+  if (preload_thread != nullptr) return;
+  const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  preload_thread = new std::thread([file] { (void)dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL); });
+}
+
+void wait_for_core_preload() {
+  if (preload_thread != nullptr && preload_thread->joinable()) preload_thread->join();
+}
+
 std::optional<Fault> CoreBridge::init(const QString& path) {
+  wait_for_core_preload();
   if (library_ != nullptr) {
     return Fault{Fault::Kind::already_initialised,
                  QStringLiteral("the core bridge is already initialised with %1").arg(library_->path), {}};

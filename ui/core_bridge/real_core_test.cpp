@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/core_preload.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/ui_text.h"
@@ -107,6 +108,32 @@ TEST_F(RealCoreTest, PortCallsBeforeSignIn) {
     }
   }
   EXPECT_EQ(CoreBridge::instance().open_ports(), 0u);
+}
+
+// The program's start loads the core ahead on a thread of its own; init then takes that library
+// (waiting for the load) and checks it as it checks one it loads itself. A suite of its own: the
+// preload is the process's first.
+TEST(CorePreloadTest, InitTakesThePreloadedCoreAndStillRefusesAMissingOne) {
+  VeltoCore::stop();
+  CoreBridge::instance().reset_for_testing();
+  preload_core_library(QStringLiteral(VELTO_CORE_LIBRARY_PATH));
+  // A path the preload did not load is refused as before.
+  auto missing = CoreBridge::instance().init(QStringLiteral("/nonexistent/dir/libvelto_core.so"));
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->kind, Fault::Kind::load);
+  EXPECT_EQ(CoreBridge::instance().library(), nullptr);
+
+  ASSERT_FALSE(CoreBridge::instance().init(QStringLiteral(VELTO_CORE_LIBRARY_PATH)));
+  ASSERT_NE(CoreBridge::instance().library(), nullptr);
+  Reply<QString> hello = api::hello(QStringLiteral("Ana"));
+  ASSERT_TRUE(hello.ok());
+  EXPECT_TRUE(hello.value().contains(QStringLiteral("Ana")));
+  // A second preload does nothing; the library stays the one init took.
+  const CoreLibrary* taken = CoreBridge::instance().library();
+  preload_core_library(QStringLiteral("/nonexistent/dir/libvelto_core.so"));
+  wait_for_core_preload();
+  EXPECT_EQ(CoreBridge::instance().library(), taken);
+  CoreBridge::instance().reset_for_testing();
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ Image {
     property real size: 56
     width: size
     height: size
-    source: "qrc:/velto/brand/symbol_" + (Theme.dark ? "reversed" : "primary") + ".png"
+    // Read while it is shown only: a symbol its layout hides (a form's small one beside the brand
+    // column) costs no decoding of its file, on the GUI thread, as its screen is made.
+    source: visible ? "qrc:/velto/brand/symbol_" + (Theme.dark ? "reversed" : "primary") + ".png" : ""
     // Decoded at the size it is shown (Qt adds the screen's pixel ratio), so it is drawn one to one:
     // scaled while drawn, its edges came out a level apart from one run to the next.
     sourceSize: Qt.size(root.size, root.size)

@@ -46,29 +46,23 @@ Item {
         }
     }
 
+    // The role shell, from its own file: compiled when first asked for, not with the route host.
+    readonly property url roleShellUrl: Qt.resolvedUrl("HostedRoleShell.qml")
+    // Compiled ahead on the type loader's thread once a frame with the route host was drawn (the
+    // sign-in screen is up), so the first sign-in finds it made; kept so it stays cached.
+    property Component roleShellAhead: null
+    Connections {
+        target: host.Window.window
+        enabled: host.roleShellAhead === null
+        function onFrameSwapped() {
+            host.roleShellAhead = Qt.createComponent(host.roleShellUrl, Component.Asynchronous)
+        }
+    }
+
     Component {
         id: roleShell
-        RoleShell {
-            model: RoleShellNotifier {
-                shell: host.container.shell
-                shared: host.container.state
-                outbox: host.container.outbox
-                chrome: host.container.chrome
-                settings: host.container.settings
-                order: host.container.order
-            }
-            outbox: host.container.outbox
-            container: host.container
-            reauthSheet: host.reauthSheet
-            reauthOutcomes: host.reauthOutcomes
-            reconfigureAct: host.reconfigureAct
-            // The person sheet's language: the core's and the kit's follow it (the display choices).
-            onLanguageChosen: (code) => {
-                host.container.choices.locale.set(code)
-                host.languageChosen(code)
-            }
-            // The alerts' desktop notifications, made for this shell and gone with it.
-            Component.onCompleted: host.container.attachAlerts(model)
+        Loader {
+            Component.onCompleted: setSource(host.roleShellUrl, { host: host })
         }
     }
 }

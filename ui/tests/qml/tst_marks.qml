@@ -22,6 +22,18 @@ Item {
     }
     Component { id: brandC; AnimatedBrandMark { width: 26; height: 26; color: "white" } }
     Component {
+        id: symbolsC
+        Item {
+            property alias shown: shown
+            property alias hidden: hidden
+            property alias inHidden: inHidden
+            property alias hiddenParent: hiddenParent
+            VeltoSymbol { id: shown; size: 56 }
+            VeltoSymbol { id: hidden; size: 56; visible: false }
+            Item { id: hiddenParent; visible: false; VeltoSymbol { id: inHidden; size: 56 } }
+        }
+    }
+    Component {
         id: layerC
         CartFlightLayer {
             width: 400; height: 400
@@ -50,6 +62,26 @@ Item {
             verify(s.block.ownPulse < 1.0, "the block's own pulse " + s.block.ownPulse)
             verify(s.scope.pulse < 1.0, "the scope's pulse " + s.scope.pulse)
             compare(s.scopedBlock.opacity, s.scope.pulse)
+        }
+
+        // The brand symbol reads its file while shown: one its layout hides (itself or an ancestor)
+        // holds no image, and shows it, read at once, when shown. (Out of the window: what is read
+        // is the test, not what is drawn.)
+        function test_symbol_reads_its_image_while_shown() {
+            const s = createTemporaryObject(symbolsC, null)
+            compare(s.shown.status, Image.Ready)
+            compare(s.shown.paintedWidth, 56)
+            for (const symbol of [s.hidden, s.inHidden]) {
+                compare(symbol.status, Image.Null)
+                compare(String(symbol.source), "")
+            }
+            s.hidden.visible = true
+            s.hiddenParent.visible = true
+            for (const symbol of [s.hidden, s.inHidden]) {
+                compare(symbol.status, Image.Ready)
+                compare(String(symbol.source), String(s.shown.source))
+                compare(symbol.paintedWidth, 56)
+            }
         }
 
         function test_sync_glyph_states_and_loops() {
