@@ -58,6 +58,16 @@ TEST(JsonValueTest, ObjectsKeepByteOrderWhateverTheInsertionOrder) {
 
   Object o = Object::from_members({{"z", Value(1)}, {"a", Value(2)}, {"z", Value(3)}, {"m", Value(4)}});
   EXPECT_EQ(to_string(Value(o)), R"({"a":2,"m":4,"z":3})");
+
+  // Filled in byte order, then the last key again, an earlier one and one past a prefix of it.
+  Object in_order;
+  in_order.set("a", Value(1));
+  in_order.set("ab", Value(2));
+  in_order.set("ab", Value(3));
+  in_order.set("a", Value(4));
+  in_order.set("abc", Value(5));
+  in_order.set("", Value(6));
+  EXPECT_EQ(to_string(Value(in_order)), R"({"":6,"a":4,"ab":3,"abc":5})");
 }
 
 TEST(JsonValueTest, CopiesAndSelfMoves) {

@@ -470,6 +470,12 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
   return upsert_row(db, type_word, given_key, record, origin, server_version, nullptr);
 }
 
+Result<std::string> ledger_upsert_text(LedgerConn db, std::string_view type_word, std::string_view given_key,
+                                       const json::Value& record, std::string_view canonical_text,
+                                       LedgerWriteOrigin origin) {
+  return upsert_row(db, type_word, given_key, record, origin, std::nullopt, nullptr, false, canonical_text);
+}
+
 Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view resolved_key, const ServerOrderRow& order,
                                                const json::Value& record, LedgerWriteOrigin origin, bool absent) {
   if (origin.kind == Kind::local) return fail(VeltoError::internal("ledger: a server order written as local"));

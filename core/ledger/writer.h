@@ -109,6 +109,13 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
                                   const json::Value& record, LedgerWriteOrigin origin,
                                   const std::optional<json::Value>& server_version = std::nullopt);
 
+// ledger_upsert with the record's stored text given: `canonical_text` is what json::to_string
+// prints of the record with the members its columns never read added (a sale's receipt); the
+// columns and payment legs come from `record`.
+Result<std::string> ledger_upsert_text(LedgerConn db, std::string_view type_word, std::string_view given_key,
+                                       const json::Value& record, std::string_view canonical_text,
+                                       LedgerWriteOrigin origin);
+
 // ledger_upsert of a server order that was read whole: its columns and payment legs come from
 // `order`; `record` is kept as raw. Never a Local write. `resolved_key` is the key
 // ledger_resolve_key returned for `record` earlier in the same transaction, with no write between:

@@ -1,6 +1,9 @@
 #include "core/menu/payment_methods.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "base/json/error.h"
 #include "base/json/reader.h"
@@ -54,9 +57,22 @@ Result<std::vector<CachedPaymentMethod>> load_payment_methods_catalog(store::Sto
   auto text = store.kv_get(key::payment_methods);
   if (!text) return fail(std::move(text.error()));
   if (!*text) return std::vector<CachedPaymentMethod>{};
+  // The methods of the text read last: every charge reads them, and the text changes only with a
+  // catalog refresh. Keyed by the whole text, so a changed or another store's text is read anew.
+  static std::mutex last_mutex;
+  static std::string last_text;
+  static std::vector<CachedPaymentMethod> last_methods;
+  {
+    const std::lock_guard lock(last_mutex);
+    if (!last_text.empty() && last_text == **text) return last_methods;
+  }
   auto elements = json::parse_json_value_list(**text);
   if (!elements) return fail(json::to_velto_error(elements.error()));
-  return parse_catalog_payment_methods(*elements);
+  std::vector<CachedPaymentMethod> methods = parse_catalog_payment_methods(*elements);
+  const std::lock_guard lock(last_mutex);
+  last_text = std::move(**text);
+  last_methods = methods;
+  return methods;
 }
 
 std::vector<std::string> available_payment_methods(std::span<const std::string> candidates,
