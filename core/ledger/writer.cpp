@@ -351,6 +351,12 @@ std::optional<ServerOrderRow> read_server_order_row_text(std::string_view text) 
   return std::move(*read);
 }
 
+std::optional<ServerOrderRow> read_server_order_row_read_text(std::string_view text) {
+  auto read = json::from_read_json<ServerOrderRow>(text);
+  if (!read) return std::nullopt;
+  return std::move(*read);
+}
+
 namespace {
 
 using ColumnText = std::optional<std::string_view>;

@@ -102,6 +102,8 @@ Result<ServerOrderRow> read_server_order_row(const json::Value& record);
 // parsed text then gives the reason). Reads what the parsed text reads: json::Object keeps a
 // text's own member order and repeats for this.
 std::optional<ServerOrderRow> read_server_order_row_text(std::string_view text);
+// The same of a text already shown to read as one document (json::from_read_json).
+std::optional<ServerOrderRow> read_server_order_row_read_text(std::string_view text);
 
 // Writes the record (see the file comment) and returns the key it now stands under, which differs
 // from `given_key` when resolution chose another. `server_version` is held in srv_raw.
