@@ -59,19 +59,23 @@ Result<std::vector<CachedPaymentMethod>> load_payment_methods_catalog(store::Sto
   if (!*text) return std::vector<CachedPaymentMethod>{};
   // The methods of the text read last: every charge reads them, and the text changes only with a
   // catalog refresh. Keyed by the whole text, so a changed or another store's text is read anew.
-  static std::mutex last_mutex;
-  static std::string last_text;
-  static std::vector<CachedPaymentMethod> last_methods;
+  // Never destroyed: a core's thread may still charge while the process ends.
+  struct Last {
+    std::mutex mutex;
+    std::string text;
+    std::vector<CachedPaymentMethod> methods;
+  };
+  static Last* const last = new Last;
   {
-    const std::lock_guard lock(last_mutex);
-    if (!last_text.empty() && last_text == **text) return last_methods;
+    const std::lock_guard lock(last->mutex);
+    if (!last->text.empty() && last->text == **text) return last->methods;
   }
   auto elements = json::parse_json_value_list(**text);
   if (!elements) return fail(json::to_velto_error(elements.error()));
   std::vector<CachedPaymentMethod> methods = parse_catalog_payment_methods(*elements);
-  const std::lock_guard lock(last_mutex);
-  last_text = std::move(**text);
-  last_methods = methods;
+  const std::lock_guard lock(last->mutex);
+  last->text = std::move(**text);
+  last->methods = methods;
   return methods;
 }
 
