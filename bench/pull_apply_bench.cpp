@@ -74,7 +74,9 @@ std::string page_body(const std::vector<Row>& rows, std::int64_t first_seq) {
   return body + "]}";
 }
 
-void apply_page(velto::store::Store& store, const std::string& body, std::string_view branch) {
+// Apart, so that an instruction count can take the page's work alone (the bodies are made between
+// pages with the timer paused, which callgrind does not see).
+[[gnu::noinline]] void apply_page(velto::store::Store& store, const std::string& body, std::string_view branch) {
   const velto::sync::OpenEntitySet held;
   auto page = velto::sync::decode_pull_response(body);
   must(page.has_value(), "decode");
@@ -128,6 +130,28 @@ void insert_sale_bare(velto::sqlite::Connection& c, const Row& r, std::string_vi
   }
 }
 
+// One page of rows inserted bare in its transaction; returns the last feed sequence used.
+[[gnu::noinline]] std::int64_t insert_page_bare(velto::store::Store& store, const std::vector<Row>& rows,
+                                                std::int64_t seq) {
+  auto locked = store.store_lock();
+  auto& c = locked.conn();
+  auto tx = velto::sqlite::Transaction::begin(c, velto::sqlite::Transaction::Kind::deferred);
+  must(tx.has_value(), "begin");
+  for (const Row& r : rows) {
+    ++seq;
+    if (!r.sale) {
+      must(c.execute("INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES('customer',?1,'B1',?2,?3)", r.id,
+                     seq, r.record)
+               .has_value(),
+           "row");
+      continue;
+    }
+    insert_sale_bare(c, r, "B1", seq);
+  }
+  must(tx->commit().has_value(), "commit");
+  return seq;
+}
+
 void BM_bare_inserts(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
   const std::string till = velto::Uuid::v4().to_string();
@@ -139,22 +163,7 @@ void BM_bare_inserts(benchmark::State& state) {
     for (int at = 0; at < kRows; at += kPageRows) {
       const std::vector<Row> rows = page_rows(kind, at, "B1", till);
       state.ResumeTiming();
-      auto locked = store->store_lock();
-      auto& c = locked.conn();
-      auto tx = velto::sqlite::Transaction::begin(c, velto::sqlite::Transaction::Kind::deferred);
-      must(tx.has_value(), "begin");
-      for (const Row& r : rows) {
-        ++seq;
-        if (!r.sale) {
-          must(c.execute("INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES('customer',?1,'B1',?2,?3)", r.id,
-                         seq, r.record)
-                   .has_value(),
-               "row");
-          continue;
-        }
-        insert_sale_bare(c, r, "B1", seq);
-      }
-      must(tx->commit().has_value(), "commit");
+      seq = insert_page_bare(*store, rows, seq);
       state.PauseTiming();
     }
     state.ResumeTiming();

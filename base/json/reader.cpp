@@ -594,7 +594,52 @@ bool has_exponent(const char* p, const char* end) {
 }
 }  // namespace
 
+bool TextReader::skip_read_text() {
+  skip_space();
+  // The byte after the closing quote of the string whose contents start at p: the first quote not
+  // escaped by an odd run of backslashes.
+  const auto string_after = [&](const char* p) -> const char* {
+    for (;;) {
+      const void* at = std::memchr(p, '"', static_cast<std::size_t>(end_ - p));
+      if (at == nullptr) return nullptr;
+      const char* q = static_cast<const char*>(at);
+      const char* run = q;
+      while (run > p && run[-1] == '\\') --run;
+      if (((q - run) & 1) == 0) return q + 1;
+      p = q + 1;
+    }
+  };
+  const char* p = p_;
+  if (p == end_) return fail_eof_value() != Token::error;
+  if (*p == '"') {
+    p = string_after(p + 1);
+  } else if (*p == '{' || *p == '[') {
+    std::size_t open = 0;
+    while (p != nullptr) {
+      if (p == end_) {
+        p = nullptr;
+        break;
+      }
+      const char b = *p++;
+      if (b == '"') {
+        p = string_after(p);
+      } else if (b == '{' || b == '[') {
+        ++open;
+      } else if ((b == '}' || b == ']') && --open == 0) {
+        break;
+      }
+    }
+  } else {
+    while (p != end_ && *p != ',' && *p != ']' && *p != '}' && !detail::is_space(*p)) ++p;
+  }
+  // Only a text that does not read, given as one that does, ends here.
+  if (p == nullptr) return fail_at(ErrorKind::eof, "EOF while skipping a value", end_);
+  p_ = p;
+  return true;
+}
+
 bool TextReader::skip(bool under_budget) {
+  if (trusted_) return skip_read_text();
   // Iterative, and building nothing: strings are checked in place, never unescaped. The open
   // containers are one bit each (set for an object), the first 256 in `kinds`; only skip_value,
   // which has no budget, can go deeper, into skip_stack_. Reading would fail on opening a
@@ -914,8 +959,9 @@ JsonResult<Value> parse(std::string_view text) {
   return v;
 }
 
-JsonResult<Value> parse_members(std::string_view text, std::span<const std::string_view> keys) {
-  TextReader r(text);
+namespace {
+
+JsonResult<Value> members_of(TextReader& r, std::span<const std::string_view> keys) {
   const Token t = r.peek();
   if (t == Token::error) return std::unexpected(r.take_error());
   if (t != Token::object) {
@@ -954,6 +1000,19 @@ JsonResult<Value> parse_members(std::string_view text, std::span<const std::stri
   }
   if (!r.finish()) return std::unexpected(r.take_error());
   return Value(Object::from_members(std::move(kept)));
+}
+
+}  // namespace
+
+JsonResult<Value> parse_members(std::string_view text, std::span<const std::string_view> keys) {
+  TextReader r(text);
+  return members_of(r, keys);
+}
+
+JsonResult<Value> parse_members_of_read_text(std::string_view text, std::span<const std::string_view> keys) {
+  TextReader r(text);
+  r.trust_as_read();
+  return members_of(r, keys);
 }
 
 JsonResult<void> check_json_value_list(std::string_view text) {

@@ -236,6 +236,9 @@ class TextReader {
   bool check_value();
   // After the document's value: only whitespace may remain.
   bool finish();
+  // For a text already shown to read as one document (is_canonical or canonicalize said so):
+  // skip_value and check_value then only find where each value ends, checking nothing again.
+  void trust_as_read() { trusted_ = true; }
 
   // Where the next value starts, for a later read_at. Take it after the value's key (or element
   // separator) and before the value is taken.
@@ -300,6 +303,8 @@ class TextReader {
   const char* string_end(const char* p);
   // skip_value, and check_value when `under_budget`.
   bool skip(bool under_budget);
+  // skip over a text that reads: strings, brackets and the bytes that end a scalar.
+  bool skip_read_text();
 
   [[gnu::cold]] bool fail_at(ErrorKind kind, std::string message, const char* consumed_end);
   [[gnu::cold]] bool fail_here(ErrorKind kind, const char* message);   // consumed up to p_
@@ -319,6 +324,7 @@ class TextReader {
   const char* p_;
   const char* end_;
   int depth_left_ = kDepthBudget;
+  bool trusted_ = false;
   std::string scratch_;
   std::string skip_stack_;
   Error error_;
@@ -489,5 +495,7 @@ JsonResult<void> for_each_json_value(std::string_view text, Each&& each) {
 // building it. Fails exactly where parse fails, with the same error; a key given more than once
 // keeps its last value. A top level that is not an object is returned whole.
 JsonResult<Value> parse_members(std::string_view text, std::span<const std::string_view> keys);
+// The same of a text already shown to read as one document (TextReader::trust_as_read).
+JsonResult<Value> parse_members_of_read_text(std::string_view text, std::span<const std::string_view> keys);
 
 }  // namespace velto::json

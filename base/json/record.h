@@ -1078,6 +1078,17 @@ JsonResult<T> from_json(std::string_view text) {
   return v;
 }
 
+// The same of a text already shown to read as one document (TextReader::trust_as_read): values
+// it skips are passed over without being checked again.
+template <class T>
+JsonResult<T> from_read_json(std::string_view text) {
+  TextReader r(text);
+  r.trust_as_read();
+  T v{};
+  if (!Codec<T>::read(r, v) || !r.finish()) return std::unexpected(r.take_error());
+  return v;
+}
+
 // From a parsed value; failures carry no position.
 template <class T>
 JsonResult<T> from_value(const Value& value) {

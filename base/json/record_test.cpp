@@ -784,6 +784,14 @@ TEST(JsonRecordTest, WritingFollowsDeclarationOrderAndEmitRules) {
   EXPECT_EQ(out, R"([{"method":"cash","amount":1},{"method":"card","amount":2,"reference":"r"}])");
 }
 
+TEST(JsonRecordTest, ATextKnownToReadReadsAsItDoesUnchecked) {
+  for (const char* text : {R"({"method":"cash","skip":{"a":["]\"",{}]},"amount":2})",
+                           R"({"x":"\\","amount":3,"method":"card","reference":"r","y":[1e5,null,"}"]})"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(from_read_json<PaymentLeg>(text).value(), from_json<PaymentLeg>(text).value());
+  }
+}
+
 TEST(JsonRecordTest, ByteKeyOrderSortsRecordsAtEveryLevel) {
   Order o;
   o.id = *Uuid::parse("6F9619FF8B86D011B42D00C04FC964FF");

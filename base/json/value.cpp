@@ -122,6 +122,11 @@ const Value* Object::find(std::string_view key) const {
 Value* Object::find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
 
 Value& Object::operator[](std::string key) {
+  // A key past the last one (an object filled in byte order) is an append, with no search.
+  if (members_.empty() || std::string_view(members_.back().first) < std::string_view(key)) {
+    given_.reset();
+    return members_.emplace_back(std::move(key), Value()).second;
+  }
   auto pos = lower_bound(key) - members_.begin();
   auto it = members_.begin() + pos;
   if (it != members_.end() && it->first == key) return it->second;

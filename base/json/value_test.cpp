@@ -58,6 +58,16 @@ TEST(JsonValueTest, ObjectsKeepByteOrderWhateverTheInsertionOrder) {
 
   Object o = Object::from_members({{"z", Value(1)}, {"a", Value(2)}, {"z", Value(3)}, {"m", Value(4)}});
   EXPECT_EQ(to_string(Value(o)), R"({"a":2,"m":4,"z":3})");
+
+  // Filled in byte order, then the last key again, an earlier one and one past a prefix of it.
+  Object in_order;
+  in_order.set("a", Value(1));
+  in_order.set("ab", Value(2));
+  in_order.set("ab", Value(3));
+  in_order.set("a", Value(4));
+  in_order.set("abc", Value(5));
+  in_order.set("", Value(6));
+  EXPECT_EQ(to_string(Value(in_order)), R"({"":6,"a":4,"ab":3,"abc":5})");
 }
 
 TEST(JsonValueTest, CopiesAndSelfMoves) {
@@ -368,7 +378,25 @@ TEST(JsonParseTest, ParseMembersKeepsTheNamedMembersAsParseReadsThem) {
     ASSERT_EQ(whole.has_value(), v.has_value());
     if (!whole) {
       EXPECT_EQ(whole.error().display(), v.error().display());
+    } else {
+      // A text known to read gives the same members when its other values are only passed over.
+      auto trusted = parse_members_of_read_text(c.text, kPicked);
+      EXPECT_EQ(trusted ? to_string(*trusted) : trusted.error().display(), c.kept);
     }
+  }
+  // What passing over must get right: quotes after runs of backslashes, brackets and commas inside
+  // strings, scalars that end at a bracket, a brace or a blank, blanks anywhere.
+  for (const char* text : {
+           R"({"x":"a\"b","n":1})", R"({"x":"a\\","n":2,"y":"\\\"]}"})", R"({"x":"]}\",[{","n":3})",
+           R"({"x":[1,-2.5e3,true,false,null,"}"],"n":[4]})", R"({"x":{"y":{"z":[[],{}]}},"note":"z","n":5})",
+           R"( { "x" : [ 1 , { "a" : "b" } ] , "n" : 6 , "y" : 7 } )", R"({"x":"\u00e9\ud83d\ude00","n":"\u00e9"})",
+           R"({"x":12,"y":-0,"n":null})", R"({"n":1,"x":[[[["deep"]]]]})", R"({"n":1,"x":3 })"}) {
+    SCOPED_TRACE(text);
+    auto whole = parse_members(text, kPicked);
+    ASSERT_TRUE(whole) << whole.error().display();
+    auto trusted = parse_members_of_read_text(text, kPicked);
+    ASSERT_TRUE(trusted) << trusted.error().display();
+    EXPECT_EQ(to_string(*trusted), to_string(*whole));
   }
 }
 

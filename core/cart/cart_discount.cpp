@@ -78,8 +78,16 @@ Result<void> clear_cart_discount(const CartConn& db, std::string_view table_id) 
 Result<rules::BillDiscount> effective_cart_discount(const CartConn& db, std::string_view table_id) {
   auto manual = load_manual_discount(db, table_id);
   if (!manual) return std::unexpected(manual.error());
-  if (*manual) {
-    const ManualDiscount& m = **manual;
+  if (*manual) return effective_cart_discount(db, *manual, std::nullopt);
+  auto id = load_cart_discount_id(db, table_id);
+  if (!id) return std::unexpected(id.error());
+  return effective_cart_discount(db, std::nullopt, *id);
+}
+
+Result<rules::BillDiscount> effective_cart_discount(const CartConn& db, const std::optional<ManualDiscount>& manual,
+                                                    const std::optional<std::string>& preset_id) {
+  if (manual) {
+    const ManualDiscount& m = *manual;
     if (m.kind == "manual_amount" && m.amount_minor.value_or(0) > 0) {
       return rules::BillDiscount::fixed(Decimal::from_i64(*m.amount_minor));
     }
@@ -88,10 +96,8 @@ Result<rules::BillDiscount> effective_cart_discount(const CartConn& db, std::str
     }
     return rules::BillDiscount::none();
   }
-  auto id = load_cart_discount_id(db, table_id);
-  if (!id) return std::unexpected(id.error());
-  if (!*id) return rules::BillDiscount::none();
-  auto preset = stored_preset(db, **id);
+  if (!preset_id) return rules::BillDiscount::none();
+  auto preset = stored_preset(db, *preset_id);
   if (!preset) return std::unexpected(preset.error());
   if (!*preset) return rules::BillDiscount::none();
   return rules::BillDiscount{preset_discount_kind((*preset)->dtype), preset_discount_value(**preset)};

@@ -63,6 +63,9 @@ Result<void> clear_cart_discount(const CartConn& db, std::string_view table_id);
 // "catalog:discounts" (an unreadable list is empty): a percentage its fraction, "fixed" its
 // amount, another type none. Failed reads are returned.
 Result<rules::BillDiscount> effective_cart_discount(const CartConn& db, std::string_view table_id);
+// The same from the manual entry and the preset id already read.
+Result<rules::BillDiscount> effective_cart_discount(const CartConn& db, const std::optional<ManualDiscount>& manual,
+                                                    const std::optional<std::string>& preset_id);
 
 // The manual discount's kind as stored (even one that takes nothing); else "preset" when the
 // effective discount is not none; else none.

@@ -233,6 +233,11 @@ Result<std::vector<std::string>> recompute_staff_drink_comps(const CartConn& db,
 }
 
 std::vector<std::string> recompute_staff_drink_comps(const CartEnv& env, std::string_view table_id) {
+  // A cart without a staff drink has nothing to re-price: no settings or menu read, no write.
+  auto held = read_cart(env.store, [&](const CartConn& db) { return load_cart_lines(db, table_id); });
+  if (held && std::none_of(held->begin(), held->end(), [](const StoredLine& l) { return l.staff_drink.has_value(); })) {
+    return {};
+  }
   const StaffRepriceInputs inputs = prepare_staff_reprice(env);
   const std::string locale = env.locale;
   auto notices = change_cart(env.lock, env.store, [&](const CartConn& db) {

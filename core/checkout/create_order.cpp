@@ -7,6 +7,7 @@
 
 #include "api/models/field_writers.h"
 #include "api/models/queued_commands.h"
+#include "base/json/record.h"
 #include "base/json/writer.h"
 #include "base/sqlite/db_error.h"
 #include "core/cart/cart_conn.h"
@@ -319,7 +320,7 @@ Result<Charged> write_charge(const ChargeContext& context, const TableId& table_
         item.id = order.local_order_id;
         item.op_type = std::string(store::op::create_order);
         item.idempotency_key = order.local_order_id;
-        item.payload = json::to_string(json::to_value(command));
+        item.payload = json::to_json(command, json::KeyOrder::byte);  // the text its value prints
         item.event_at = start.sale.created_at;
         item.depends_on_seq = *depends_on;
         item.user_id = session.user_id.empty() ? std::nullopt : std::optional(session.user_id);
@@ -330,9 +331,10 @@ Result<Charged> write_charge(const ChargeContext& context, const TableId& table_
 
         json::Value record = ledger::project_local_order(command, order.local_order_id, session.user_id,
                                                          session.display_name, start.methods);
-        ledger_ops::encode_local_order_receipt(record, order.receipt);
+        // The receipt goes into the stored text only: the row's columns never read it.
+        const std::string text = ledger_ops::local_order_text(record, order.receipt);
         const ledger::LedgerConn db{locked.conn(), locked.clock()};
-        auto seq = ledger::ledger_append_local_order(db, item, record);
+        auto seq = ledger::ledger_append_local_order(db, item, record, text);
         if (!seq) return fail(std::move(seq.error()));
         out.seq = *seq;
         for (const json::Value& row : out.drinks.rows) {

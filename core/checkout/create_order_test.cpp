@@ -155,6 +155,10 @@ TEST_F(CreateOrderTest, ASaleIsOneLocalCommandWrittenWithTheCartsReset) {
   EXPECT_EQ(text("SELECT event_at FROM outbox"), "2025-01-14T21:30:00Z");
   EXPECT_EQ(text("SELECT okey FROM ledger_orders"), receipt.local_order_id);
   EXPECT_EQ(text("SELECT origin FROM ledger_orders"), "local");
+  // Both stored texts are what printing their values gives, byte for byte.
+  for (const char* sql : {"SELECT raw FROM ledger_orders", "SELECT payload FROM outbox"}) {
+    EXPECT_EQ(json::to_string(json::parse(text(sql)).value()), text(sql)) << sql;
+  }
   const json::Value row = json::parse(text("SELECT raw FROM ledger_orders")).value();
   const json::Value* snapshot = row.find("local_receipt");
   ASSERT_NE(snapshot, nullptr);

@@ -1,8 +1,10 @@
 #include "core/checkout/sale_cart.h"
 
 #include <span>
+#include <string>
 #include <utility>
 
+#include "core/cart/cart_conn.h"
 #include "core/cart/cart_deals.h"
 #include "core/cart/cart_discount.h"
 #include "core/cart/cart_lines.h"
@@ -13,9 +15,11 @@
 namespace velto::checkout {
 
 Result<CartForSale> read_cart_for_sale(const cart::CartConn& db, std::string_view table_id) {
+  // Each entry read once: the lines serve the views and the bill rows, the discount entries the
+  // effective discount, its preset id and its kind.
   auto lines = cart::load_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
-  auto views = cart::cart_lines_with_notes(db, table_id);
+  auto views = cart::cart_lines_with_notes(db, table_id, *lines, cart::cart_line_keys(*lines));
   if (!views) return fail(std::move(views.error()));
   CartForSale out;
   out.lines = std::move(*views);
@@ -34,14 +38,16 @@ Result<CartForSale> read_cart_for_sale(const cart::CartConn& db, std::string_vie
   if (!note) return fail(std::move(note.error()));
   out.note = std::move(*note);
   out.deals = cart::load_cart_deals(db, table_id);
-  auto discount = cart::effective_cart_discount(db, table_id);
-  if (!discount) return fail(std::move(discount.error()));
+  auto manual = cart::load_manual_discount(db, table_id);
+  if (!manual) return fail(std::move(manual.error()));
   auto preset = cart::load_cart_discount_id(db, table_id);
   if (!preset) return fail(std::move(preset.error()));
-  auto kind = cart::cart_discount_kind(db, table_id);
-  if (!kind) return fail(std::move(kind.error()));
-  out.discount = CartDiscount{discount->kind, cart::decimal_to_f64(discount->value),
-                              std::move(*preset), kind->value_or("preset")};
+  auto discount = cart::effective_cart_discount(db, *manual, *preset);
+  if (!discount) return fail(std::move(discount.error()));
+  // The manual entry's kind as stored, else "preset" (a cart with no discount says "preset" too).
+  std::string kind = *manual ? (*manual)->kind : std::string("preset");
+  out.discount = CartDiscount{discount->kind, cart::decimal_to_f64(discount->value), std::move(*preset),
+                              std::move(kind)};
   return out;
 }
 

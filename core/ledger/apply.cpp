@@ -153,8 +153,9 @@ Result<FeedRowOutcome> ledger_apply_feed_text(LedgerConn db, std::string_view ty
     const auto stored = json::canonical_form(text, scratch);
     static constexpr std::string_view kNames[] = {"id", "idempotency_key", "open_ticket_id", "order_ref", "seq"};
     if (stored) {
-      auto names = json::parse_members(text, kNames);
-      auto order = names ? read_server_order_row_text(text) : std::nullopt;
+      // A text with a canonical form reads: the two reads below pass over its values unchecked.
+      auto names = json::parse_members_of_read_text(text, kNames);
+      auto order = names ? read_server_order_row_read_text(text) : std::nullopt;
       if (order) {
         auto key = ledger_client_key(type_word, *names);
         if (client_key != nullptr) *client_key = key;

@@ -1,5 +1,8 @@
 #include "core/ledger/local.h"
 
+#include <optional>
+#include <string_view>
+
 #include "core/ledger/writer.h"
 #include "core/store/kv.h"
 
@@ -13,15 +16,18 @@ Result<std::int64_t> queue(LedgerConn db, const store::NewOutboxEntry& item) {
 
 // Queue, then write the record unless a row already stands under the key.
 Result<std::int64_t> append_if_absent(LedgerConn db, std::string_view type_word, const store::NewOutboxEntry& item,
-                                      const json::Value& record, const char* invariant) {
+                                      const json::Value& record, const char* invariant,
+                                      std::optional<std::string_view> canonical_text = std::nullopt) {
   if (!item.entity_id) return fail(VeltoError::internal(invariant));
   auto seq = queue(db, item);
   if (!seq) return seq;
   auto row = ledger_get(db, type_word, *item.entity_id);
   if (!row) return fail(std::move(row.error()));
   if (*row) return seq;
-  if (auto w = ledger_upsert(db, type_word, *item.entity_id, record, LedgerWriteOrigin::Local()); !w)
-    return fail(std::move(w.error()));
+  auto w = canonical_text
+               ? ledger_upsert_text(db, type_word, *item.entity_id, record, *canonical_text, LedgerWriteOrigin::Local())
+               : ledger_upsert(db, type_word, *item.entity_id, record, LedgerWriteOrigin::Local());
+  if (!w) return fail(std::move(w.error()));
   return seq;
 }
 
@@ -30,6 +36,11 @@ Result<std::int64_t> append_if_absent(LedgerConn db, std::string_view type_word,
 Result<std::int64_t> ledger_append_local_order(LedgerConn db, const store::NewOutboxEntry& item,
                                                const json::Value& record) {
   return append_if_absent(db, kOrder, item, record, "create_order names its row");
+}
+
+Result<std::int64_t> ledger_append_local_order(LedgerConn db, const store::NewOutboxEntry& item,
+                                               const json::Value& record, std::string_view canonical_text) {
+  return append_if_absent(db, kOrder, item, record, "create_order names its row", canonical_text);
 }
 
 Result<std::int64_t> ledger_append_local_refund(LedgerConn db, const store::NewOutboxEntry& item,

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/error.h"
 #include "base/json/value.h"
@@ -29,6 +30,9 @@ namespace velto::ledger {
 
 Result<std::int64_t> ledger_append_local_order(LedgerConn db, const store::NewOutboxEntry& item,
                                                const json::Value& record);
+// The same with the record's stored text given (see ledger_upsert_text).
+Result<std::int64_t> ledger_append_local_order(LedgerConn db, const store::NewOutboxEntry& item,
+                                               const json::Value& record, std::string_view canonical_text);
 Result<std::int64_t> ledger_append_local_refund(LedgerConn db, const store::NewOutboxEntry& item,
                                                 const json::Value& record);
 Result<std::int64_t> ledger_local_cash_movement(LedgerConn db, const store::NewOutboxEntry& item,

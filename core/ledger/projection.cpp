@@ -86,44 +86,34 @@ LocalSaleFields local_sale_fields(const api::CheckoutCommand& command) {
   return s;
 }
 
-json::Value local_sale_json(const LocalSaleFields& s, std::string_view local_order_id, std::string_view teller_id,
+json::Value local_sale_json(LocalSaleFields s, std::string_view local_order_id, std::string_view teller_id,
                             std::string_view teller_name, std::span<const menu::CachedPaymentMethod> methods) {
+  // In byte order, the order the object keeps: each member is an append.
   json::Object o;
-  o.set("id", Value(local_order_id));
-  o.set("idempotency_key", Value(local_order_id));
+  o.set("amount_tendered", s.amount_tendered);
   o.set("branch_id", Value(s.branch_id));
-  o.set("till_id", Value(s.till_id));
-  o.set("shift_id", Value(s.till_id));
-  o.set("teller_id", Value(teller_id));
-  o.set("teller_name", Value(teller_name));
-  o.set("order_number", s.order_number);
+  o.set("change_given", s.change_given);
+  o.set("created_at", s.created_at);
+  o.set("customer_id", s.customer_id);
+  o.set("customer_name", s.customer_name);
+  o.set("delivery_fee", Value(0));
   o.set("device_code", s.device_code);
-  o.set("display_number", Value(s.display_number));
-  o.set("verification", s.verification);
-  o.set("order_ref", s.order_ref);
-  o.set("status", Value("completed"));
-  o.set("order_type", Value("takeaway"));
-  o.set("subtotal", Value(s.subtotal));
-  o.set("discount_type", s.discount_type);
   o.set("discount_amount", Value(s.discount_amount));
+  o.set("discount_applied_by", s.discount_applied_by);
+  o.set("discount_approval_id", s.discount_approval_id);
   o.set("discount_id", s.discount_id);
   o.set("discount_kind", s.discount_kind);
   o.set("discount_percent_bps", s.discount_percent_bps);
-  o.set("discount_applied_by", s.discount_applied_by);
-  o.set("discount_approval_id", s.discount_approval_id);
-  o.set("tax_amount", Value(s.tax_amount));
-  o.set("service_charge_amount", Value(0));
-  o.set("delivery_fee", Value(0));
-  o.set("total_amount", Value(s.total_amount));
-  o.set("amount_tendered", s.amount_tendered);
-  o.set("change_given", s.change_given);
-  o.set("tip_amount", Value(s.tip_amount));
-  o.set("tip_payment_method", s.tip_payment_method ? Value(*s.tip_payment_method) : Value());
-  const std::optional<std::string_view> tip_method =
-      s.tip_payment_method ? std::optional<std::string_view>(*s.tip_payment_method) : std::nullopt;
-  o.set("tip_is_cash", tip_is_cash_json(s.tip_amount, tip_method, s.payment_method, methods));
-  o.set("payment_method", Value(s.payment_method));
-
+  o.set("discount_type", s.discount_type);
+  o.set("display_number", Value(s.display_number));
+  o.set("id", Value(local_order_id));
+  o.set("idempotency_key", Value(local_order_id));
+  o.set("items", Value(json::Array()));
+  o.set("local_items", std::move(s.local_items));
+  o.set("notes", s.notes);
+  o.set("order_number", s.order_number);
+  o.set("order_ref", s.order_ref);
+  o.set("order_type", Value("takeaway"));
   json::Array legs;
   if (s.splits) {
     legs.reserve(s.splits->size());
@@ -134,14 +124,23 @@ json::Value local_sale_json(const LocalSaleFields& s, std::string_view local_ord
     legs.push_back(payment_leg_json(s.payment_method, s.total_amount, menu::method_is_cash(methods, s.payment_method)));
   }
   o.set("payment_legs", Value(std::move(legs)));
-
-  o.set("customer_name", s.customer_name);
-  o.set("customer_id", s.customer_id);
-  o.set("notes", s.notes);
+  o.set("payment_method", Value(s.payment_method));
   o.set("price_flagged", Value(false));
-  o.set("created_at", s.created_at);
-  o.set("items", Value(json::Array()));
-  o.set("local_items", s.local_items);
+  o.set("service_charge_amount", Value(0));
+  o.set("shift_id", Value(s.till_id));
+  o.set("status", Value("completed"));
+  o.set("subtotal", Value(s.subtotal));
+  o.set("tax_amount", Value(s.tax_amount));
+  o.set("teller_id", Value(teller_id));
+  o.set("teller_name", Value(teller_name));
+  o.set("till_id", Value(s.till_id));
+  o.set("tip_amount", Value(s.tip_amount));
+  const std::optional<std::string_view> tip_method =
+      s.tip_payment_method ? std::optional<std::string_view>(*s.tip_payment_method) : std::nullopt;
+  o.set("tip_is_cash", tip_is_cash_json(s.tip_amount, tip_method, s.payment_method, methods));
+  o.set("tip_payment_method", s.tip_payment_method ? Value(*s.tip_payment_method) : Value());
+  o.set("total_amount", Value(s.total_amount));
+  o.set("verification", s.verification);
   return Value(std::move(o));
 }
 

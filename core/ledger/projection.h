@@ -71,7 +71,7 @@ struct LocalSaleFields {
 
 LocalSaleFields local_sale_fields(const api::CheckoutCommand& command);
 
-json::Value local_sale_json(const LocalSaleFields& sale, std::string_view local_order_id, std::string_view teller_id,
+json::Value local_sale_json(LocalSaleFields sale, std::string_view local_order_id, std::string_view teller_id,
                             std::string_view teller_name, std::span<const menu::CachedPaymentMethod> methods);
 
 // local_sale_json over local_sale_fields.

@@ -351,6 +351,12 @@ std::optional<ServerOrderRow> read_server_order_row_text(std::string_view text) 
   return std::move(*read);
 }
 
+std::optional<ServerOrderRow> read_server_order_row_read_text(std::string_view text) {
+  auto read = json::from_read_json<ServerOrderRow>(text);
+  if (!read) return std::nullopt;
+  return std::move(*read);
+}
+
 namespace {
 
 using ColumnText = std::optional<std::string_view>;
@@ -468,6 +474,12 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
                                   const json::Value& record, LedgerWriteOrigin origin,
                                   const std::optional<json::Value>& server_version) {
   return upsert_row(db, type_word, given_key, record, origin, server_version, nullptr);
+}
+
+Result<std::string> ledger_upsert_text(LedgerConn db, std::string_view type_word, std::string_view given_key,
+                                       const json::Value& record, std::string_view canonical_text,
+                                       LedgerWriteOrigin origin) {
+  return upsert_row(db, type_word, given_key, record, origin, std::nullopt, nullptr, false, canonical_text);
 }
 
 Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view resolved_key, const ServerOrderRow& order,

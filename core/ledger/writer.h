@@ -102,12 +102,21 @@ Result<ServerOrderRow> read_server_order_row(const json::Value& record);
 // parsed text then gives the reason). Reads what the parsed text reads: json::Object keeps a
 // text's own member order and repeats for this.
 std::optional<ServerOrderRow> read_server_order_row_text(std::string_view text);
+// The same of a text already shown to read as one document (json::from_read_json).
+std::optional<ServerOrderRow> read_server_order_row_read_text(std::string_view text);
 
 // Writes the record (see the file comment) and returns the key it now stands under, which differs
 // from `given_key` when resolution chose another. `server_version` is held in srv_raw.
 Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std::string_view given_key,
                                   const json::Value& record, LedgerWriteOrigin origin,
                                   const std::optional<json::Value>& server_version = std::nullopt);
+
+// ledger_upsert with the record's stored text given: `canonical_text` is what json::to_string
+// prints of the record with the members its columns never read added (a sale's receipt); the
+// columns and payment legs come from `record`.
+Result<std::string> ledger_upsert_text(LedgerConn db, std::string_view type_word, std::string_view given_key,
+                                       const json::Value& record, std::string_view canonical_text,
+                                       LedgerWriteOrigin origin);
 
 // ledger_upsert of a server order that was read whole: its columns and payment legs come from
 // `order`; `record` is kept as raw. Never a Local write. `resolved_key` is the key

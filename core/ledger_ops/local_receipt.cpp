@@ -14,6 +14,30 @@ void encode_local_order_receipt(json::Value& order, const api::ReceiptView& rece
   order.set("local_receipt", json::to_value(receipt));
 }
 
+std::string local_order_text(const json::Value& order, const api::ReceiptView& receipt) {
+  constexpr std::string_view kKey = "local_receipt";
+  const json::Object* members = order.as_object();
+  if (members == nullptr) return json::to_string(order);
+  std::string out;
+  json::Writer w(out, json::KeyOrder::byte);
+  w.begin_object();
+  bool placed = false;
+  const auto place = [&] {
+    w.key(kKey);
+    json::write(w, receipt);
+    placed = true;
+  };
+  for (const auto& [key, value] : *members) {
+    if (!placed && std::string_view(key) >= kKey) place();
+    if (key == kKey) continue;  // replaced whole
+    w.key(key);
+    w.value(value);
+  }
+  if (!placed) place();
+  w.end_object();
+  return out;
+}
+
 Result<std::optional<api::ReceiptView>> stored_order_receipt(store::Store& store, std::string_view order_id) {
   std::optional<std::string> raw;
   {

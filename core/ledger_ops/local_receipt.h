@@ -14,6 +14,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "api/models/receipts.h"
@@ -24,6 +25,9 @@
 namespace velto::ledger_ops {
 
 void encode_local_order_receipt(json::Value& order, const api::ReceiptView& receipt);
+// The text json::to_string prints of `order` after encode_local_order_receipt, written without
+// making the receipt's value; the order object's own text when it is not an object.
+std::string local_order_text(const json::Value& order, const api::ReceiptView& receipt);
 
 Result<std::optional<api::ReceiptView>> stored_order_receipt(store::Store& store, std::string_view order_id);
 

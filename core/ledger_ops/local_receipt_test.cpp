@@ -52,6 +52,21 @@ TEST_F(LocalReceiptTest, TheRecordHoldsEveryKeyAndAReplacementIsWhole) {
   EXPECT_EQ(*order.find("local_receipt")->find("teller_name"), json::Value("Ali"));
 }
 
+TEST_F(LocalReceiptTest, TheOrdersTextIsTheTextOfTheOrderWithItsRecord) {
+  api::ReceiptView arabic = receipt("\u0645\u0646\u0649 \"\\\n");
+  arabic.customer_name = "\u0639\u0644\u064a";
+  arabic.tax_rate = 0.1 + 0.2;  // a double with no short form
+  for (const char* text : {R"({})", R"({"id":"local-1","status":"completed"})", R"({"a":1,"local_items":[]})",
+                           R"({"z":{"notes":"x"}})", R"({"local_receipt":{"old":1},"notes":"x"})",
+                           R"({"local_receipt_x":1,"local_receipt":null,"local":2})", R"([1,2])", R"("text")"}) {
+    SCOPED_TRACE(text);
+    json::Value order = j(text);
+    const std::string written = local_order_text(order, arabic);
+    encode_local_order_receipt(order, arabic);
+    EXPECT_EQ(written, json::to_string(order));
+  }
+}
+
 TEST_F(LocalReceiptTest, ReadsBackByEitherIdAndMarksAVoidedSale) {
   json::Value order = j(R"({"id":"local-1","status":"voided"})");
   encode_local_order_receipt(order, receipt("Mona"));

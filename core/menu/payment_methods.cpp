@@ -1,6 +1,9 @@
 #include "core/menu/payment_methods.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "base/json/error.h"
 #include "base/json/reader.h"
@@ -54,9 +57,26 @@ Result<std::vector<CachedPaymentMethod>> load_payment_methods_catalog(store::Sto
   auto text = store.kv_get(key::payment_methods);
   if (!text) return fail(std::move(text.error()));
   if (!*text) return std::vector<CachedPaymentMethod>{};
+  // The methods of the text read last: every charge reads them, and the text changes only with a
+  // catalog refresh. Keyed by the whole text, so a changed or another store's text is read anew.
+  // Never destroyed: a core's thread may still charge while the process ends.
+  struct Last {
+    std::mutex mutex;
+    std::string text;
+    std::vector<CachedPaymentMethod> methods;
+  };
+  static Last* const last = new Last;
+  {
+    const std::lock_guard lock(last->mutex);
+    if (!last->text.empty() && last->text == **text) return last->methods;
+  }
   auto elements = json::parse_json_value_list(**text);
   if (!elements) return fail(json::to_velto_error(elements.error()));
-  return parse_catalog_payment_methods(*elements);
+  std::vector<CachedPaymentMethod> methods = parse_catalog_payment_methods(*elements);
+  const std::lock_guard lock(last->mutex);
+  last->text = std::move(**text);
+  last->methods = methods;
+  return methods;
 }
 
 std::vector<std::string> available_payment_methods(std::span<const std::string> candidates,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/json/json.h"
 #include "core/core_test_fixture.h"
 #include "core/store/store.h"
@@ -162,6 +165,34 @@ TEST(PaymentMethodsTest, TheResolverReadsTheCoresCacheAndLocale) {
   EXPECT_EQ(label("cash"), "Cash");  // no catalog text for a method's code: the code made readable
   core.reset();
   EXPECT_EQ(label("cash"), "Cash");
+}
+
+TEST(PaymentMethodsTest, TheCatalogsMethodsFollowItsTextAcrossStores) {
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper(clock);
+  auto first = velto::test::make_test_core(clock, sleeper, {}).value();
+  auto second = velto::test::make_test_core(clock, sleeper, {}).value();
+  const auto text_of = [](std::string_view name) {
+    return R"([{"id":"00000000-0000-4000-8000-000000000001","name":")" + std::string(name) + R"("}])";
+  };
+  const auto names = [](store::Store& store) {
+    std::vector<std::string> out;
+    const auto read = load_payment_methods_catalog(store);
+    for (const CachedPaymentMethod& m : read.value()) out.push_back(m.name);
+    return out;
+  };
+  ASSERT_TRUE(first->store().kv_set("catalog:payment_methods", text_of("cash")));
+  ASSERT_TRUE(second->store().kv_set("catalog:payment_methods", text_of("card")));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(names(first->store()), std::vector<std::string>{"cash"});
+    EXPECT_EQ(names(second->store()), std::vector<std::string>{"card"});
+  }
+  ASSERT_TRUE(first->store().kv_set("catalog:payment_methods", text_of("wallet")));
+  EXPECT_EQ(names(first->store()), std::vector<std::string>{"wallet"});
+  ASSERT_TRUE(first->store().kv_set("catalog:payment_methods", "[]"));
+  EXPECT_TRUE(names(first->store()).empty());
+  velto::test::release_core(first);
+  velto::test::release_core(second);
 }
 
 TEST(PaymentMethodsTest, TheTerminalOffersTheActiveMethodsItsScopesAllow) {

@@ -74,7 +74,10 @@ Result<void> write_and_publish(Store& store, std::string_view sql, const A&... a
 
 Result<std::int64_t> outbox_insert(sqlite::Connection& conn, const NewOutboxEntry& entry,
                                    std::string_view enqueued_at) {
-  if (auto r = run_insert(conn, kInsert, entry, enqueued_at); !r) return fail(sqlite::to_velto_error(r.error()));
+  auto inserted = run_insert(conn, kInsert, entry, enqueued_at);
+  if (!inserted) return fail(sqlite::to_velto_error(inserted.error()));
+  // A new row's seq is its rowid; an id already queued keeps its row (DO NOTHING), looked up.
+  if (*inserted == 1) return conn.last_insert_rowid();
   auto seq = conn.query_one<std::int64_t>("SELECT seq FROM outbox WHERE id=?1", entry.id);
   if (!seq) return fail(sqlite::to_velto_error(seq.error()));
   return *seq;

@@ -1,6 +1,10 @@
 #include "core/sync/pull_reply.h"
 
+#include <map>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "base/json/reader.h"
 #include "base/json/record.h"
@@ -76,23 +80,59 @@ Result<PageRows> page_rows(std::string_view text) {
   return rows;
 }
 
-}  // namespace
+// The page's members as raw_members gives them, but "changes" read as the page's changes in the
+// same pass and left out of the members (read after finding where it ends, each change would be
+// walked twice). None where the two-pass read is to decide: a page that does not read, a key in
+// escaped form, "changes" not an array of changes or given twice.
+struct OnePass {
+  std::map<std::string, std::string_view> members;
+  std::optional<std::vector<api::PullChange>> changes;
+};
 
-Result<PullPage> decode_pull_response(std::string_view body) {
-  auto members = raw_members(body, true);
-  if (!members) return fail(std::move(members.error()));
+std::optional<OnePass> read_in_one_pass(std::string_view body) {
+  json::TextReader r(body);
+  if (r.peek() != json::Token::object) return std::nullopt;
+  json::TextReader::ObjectState st;
+  if (!r.begin_object(st)) return std::nullopt;
+  OnePass out;
+  auto before_key = r.mark();
+  for (;;) {
+    bool more = false;
+    std::string_view key;
+    if (!r.next_key(st, more, key)) return std::nullopt;
+    if (!more) break;
+    auto at = r.mark();
+    if (std::string_view(before_key, static_cast<std::size_t>(at - before_key)).find('\\') != std::string_view::npos) {
+      return std::nullopt;
+    }
+    if (key == "changes") {
+      if (out.changes || r.peek() != json::Token::array) return std::nullopt;
+      if (!json::Codec<std::vector<api::PullChange>>::read(r, out.changes.emplace())) return std::nullopt;
+    } else {
+      std::string name(key);
+      if (!r.skip_value()) return std::nullopt;
+      out.members[std::move(name)] = trim_right(at, r.mark());
+    }
+    before_key = r.mark();
+  }
+  if (!r.finish()) return std::nullopt;
+  return out;
+}
+
+// The page from its top-level members (raw texts).
+Result<PullPage> decode_members(std::map<std::string, std::string_view> members) {
   PullPage out;
-  if (auto data = members->find("data"); data != members->end()) {
+  if (auto data = members.find("data"); data != members.end()) {
     if (data->second != "null") {
       auto rows = page_rows(data->second);
       if (!rows) return fail(std::move(rows.error()));
       out.rows = std::move(*rows);
     }
-    members->erase(data);
+    members.erase(data);
   }
   std::string text = "{";
   bool first = true;
-  for (const auto& [key, raw] : *members) {
+  for (const auto& [key, raw] : members) {
     if (!first) text += ',';
     first = false;
     json::append_quoted(text, key);
@@ -104,6 +144,21 @@ Result<PullPage> decode_pull_response(std::string_view body) {
   if (!page) return fail(decode_error(page.error()));
   out.page = std::move(*page);
   return out;
+}
+
+}  // namespace
+
+Result<PullPage> decode_pull_response(std::string_view body) {
+  if (auto read = read_in_one_pass(body)) {
+    auto page = decode_members(std::move(read->members));
+    if (page) {
+      if (read->changes) page->page.changes = std::move(read->changes);
+      return page;
+    }
+  }
+  auto members = raw_members(body, true);
+  if (!members) return fail(std::move(members.error()));
+  return decode_members(std::move(*members));
 }
 
 }  // namespace velto::sync

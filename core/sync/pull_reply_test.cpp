@@ -64,8 +64,20 @@ TEST(PullReplyTest, ReadsABarePageAndTellsAbsentNullAndGivenApart) {
   ASSERT_TRUE(empty_data.rows);
   EXPECT_TRUE(empty_data.rows->empty());
 
-  // A key given twice is read with its last value.
+  // A key given twice is read with its last value, the changes too (an earlier list that does not
+  // read as changes included).
   EXPECT_TRUE(decoded(R"({"full":false,)" + std::string(kBare.substr(13)) + R"(,"full":true})").page.full);
+  const std::string change =
+      R"({"data":{"a":1},"id":"0f6e2b1c-8a4d-4e2f-9b1a-3c5d7e9f1a2d","op":"upsert","seq":5,"type":"customer"})";
+  const std::string firsts[] = {R"([{"seq":"x"}])", "[" + change + "," + change + "]", "null"};
+  for (const std::string& first : firsts) {
+    SCOPED_TRACE(first);
+    auto twice = decoded(R"({"changes":)" + first + "," + std::string(kBare) + R"(,"changes":[)" + change + "]}");
+    ASSERT_TRUE(twice.page.changes);
+    ASSERT_EQ(twice.page.changes->size(), 1u);
+    EXPECT_EQ((*twice.page.changes)[0].data.text, R"({"a":1})");
+    EXPECT_EQ((*twice.page.changes)[0].seq, 5);
+  }
 }
 
 TEST(PullReplyTest, RefusesBodiesThatDoNotReadAsOnePage) {
