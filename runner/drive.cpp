@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -32,6 +33,8 @@ int wait_ms() {
 const int kWaitMs = wait_ms();
 constexpr int kSettleMs = 200;
 constexpr int kStillMs = 150;
+// A hold is released after this long: past the platform's press-and-hold time (800 ms by default).
+constexpr int kHoldMs = 1200;
 
 struct Step {
   int line = 0;
@@ -175,7 +178,7 @@ class Driver : public QObject {
       return true;
     }
     if (v == QStringLiteral("wait") || v == QStringLiteral("gone") || v == QStringLiteral("text") ||
-        v == QStringLiteral("tap") || v == QStringLiteral("shot")) {
+        v == QStringLiteral("tap") || v == QStringLiteral("hold") || v == QStringLiteral("shot")) {
       if (step_.name.isEmpty()) {
         fail(QStringLiteral("%1 needs a name").arg(v));
         return true;
@@ -216,7 +219,15 @@ class Driver : public QObject {
       const QString words = step_.rest.section(QLatin1Char(' '), 1);
       return item != nullptr && item->property("text").toString().contains(words);
     }
-    if (v == QStringLiteral("tap")) {
+    if (v == QStringLiteral("hold") && held_ms_ > 0) {
+      // Pressed: released where it was pressed once it has been held past a long press.
+      held_ms_ += kPollMs;
+      if (held_ms_ < kHoldMs) return false;
+      release(held_at_);
+      held_ms_ = 0;
+      return true;
+    }
+    if (v == QStringLiteral("tap") || v == QStringLiteral("hold")) {
       if (item == nullptr || !item->isEnabled()) return false;
       // A person taps what stands still: not a button on a sheet still sliding in.
       const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -227,6 +238,12 @@ class Driver : public QObject {
       }
       still_ms_ += kPollMs;
       if (still_ms_ < kStillMs) return false;
+      if (v == QStringLiteral("hold")) {
+        held_at_ = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        press(held_at_);
+        held_ms_ = kPollMs;
+        return false;
+      }
       tap(*item);
       return true;
     }
@@ -235,11 +252,20 @@ class Driver : public QObject {
 
   void tap(QQuickItem& item) {
     const QPointF at = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
-    const QPointF global = window_->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window_, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window_, &release);
+    press(at);
+    release(at);
+  }
+  // Stamped with the drive's own clock, so a handler that weighs how long a point was held (a
+  // long press against a tap) sees the time that passed between the two.
+  void press(QPointF at) {
+    QMouseEvent e(QEvent::MouseButtonPress, at, window_->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    e.setTimestamp(static_cast<quint64>(clock_.elapsed()));
+    QCoreApplication::sendEvent(window_, &e);
+  }
+  void release(QPointF at) {
+    QMouseEvent e(QEvent::MouseButtonRelease, at, window_->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    e.setTimestamp(static_cast<quint64>(clock_.elapsed()));
+    QCoreApplication::sendEvent(window_, &e);
   }
 
   void send_key(int key, const QString& text) {
@@ -272,6 +298,13 @@ class Driver : public QObject {
   QImage previous_;
   QRectF still_rect_;  // where the item to tap stood at the last look
   int still_ms_ = 0;   // how long it has stood there
+  QElapsedTimer clock_ = [] {
+    QElapsedTimer c;
+    c.start();
+    return c;
+  }();
+  QPointF held_at_;    // where a hold pressed
+  int held_ms_ = 0;    // how long it has been pressed (0: not pressed)
 };
 
 }  // namespace drive_steps

@@ -2,7 +2,7 @@
 // after the other once the window drew its first frame, as a person would work the terminal:
 // wait for what the screen shows, tap it, type, take a picture of the window. Items are found by
 // their objectName anywhere in the window, including sheets and dialogs. A NAME of wait, gone,
-// text and tap that ends in "*" means the first shown item whose objectName starts with the rest
+// text, tap and hold that ends in "*" means the first shown item whose objectName starts with the rest
 // (found depth first, in the items' order; for gone: until none is shown): "tap orders-row-*"
 // taps the first row of the orders list, whose rows are named by their sale's id. Without the "*"
 // a NAME is matched whole.
@@ -13,6 +13,8 @@
 //   text NAME WORDS      until item NAME is shown and its `text` holds WORDS (the rest of the line)
 //   tap NAME             a click at the middle of the shown, enabled item NAME, once it has stood
 //                        still for 150 ms (not a button of a sheet still sliding in)
+//   hold NAME            a press at the middle of the shown, enabled item NAME once it stood still,
+//                        released 1.2 s later where it was pressed: a long press
 //   type WORDS           the rest of the line typed, character by character, into the focused item
 //   key NAME             one key: Return, Tab, Backspace or Escape
 //   shot FILE            once two pictures 200 ms apart are the same, the window into FILE (PNG),

@@ -1,6 +1,6 @@
 // The drive's steps in this process, on a small window of its own: a NAME ending in "*" finds the
 // first shown item whose objectName starts with the rest, for wait, text, tap and gone; a NAME
-// without it is matched whole, never as a prefix.
+// without it is matched whole, never as a prefix. A hold is a long press.
 #include "drive.h"
 
 #include <QEventLoop>
@@ -36,6 +36,11 @@ Window {
             }
         }
         Text { objectName: "picked-label"; text: "tapped " + picked }
+        Rectangle {
+            objectName: "hold-me"
+            width: 300; height: 60
+            TapHandler { onTapped: picked = "hold-me tapped"; onLongPressed: picked = "hold-me held" }
+        }
     }
 }
 )";
@@ -88,6 +93,19 @@ TEST(DriveTest, ANameEndingInAStarFindsTheFirstShownItemItStartsAndAWholeNameIsN
   const Driven whole = run("tap orders-row-b2\n");
   EXPECT_EQ(whole.code, 0);
   EXPECT_EQ(whole.picked.toStdString(), "orders-row-b2");
+}
+
+// A hold is a long press: the item's long-press handler runs, not its tap; a tap stays a tap.
+TEST(DriveTest, AHoldIsALongPressAndATapIsNot) {
+  const struct {
+    const char* script;
+    const char* picked;
+  } cases[] = {{"hold hold-me\n", "hold-me held"}, {"tap hold-me\n", "hold-me tapped"}, {"hold hold-*\n", "hold-me held"}};
+  for (const auto& c : cases) {
+    const Driven d = run(c.script);
+    EXPECT_EQ(d.code, 0) << c.script;
+    EXPECT_EQ(d.picked.toStdString(), c.picked) << c.script;
+  }
 }
 
 }  // namespace
