@@ -1,7 +1,9 @@
 #include "core/core.h"
 
+#include <condition_variable>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <sstream>
 
 #include "base/crypto.h"
@@ -107,6 +109,48 @@ struct Core::Parts {
   const Clock* clock;
   Sleeper* sleeper;
 };
+
+namespace {
+
+// The live cores of the process and the wait for their end. Never destroyed: a core may go on a
+// thread of its own while the process exits.
+struct CoreCensus {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::size_t live = 0;  // GUARDED_BY(mutex)
+};
+
+CoreCensus& census() {
+  static auto* c = new CoreCensus;
+  return *c;
+}
+
+}  // namespace
+
+Core::LiveMark::LiveMark() {
+  std::lock_guard lock(census().mutex);
+  ++census().live;
+}
+
+Core::LiveMark::~LiveMark() {
+  CoreCensus& c = census();
+  {
+    std::lock_guard lock(c.mutex);
+    --c.live;
+  }
+  c.ended.notify_all();
+}
+
+std::size_t live_cores() {
+  std::lock_guard lock(census().mutex);
+  return census().live;
+}
+
+bool wait_until_no_core(std::chrono::milliseconds at_most) {
+  CoreCensus& c = census();
+  std::unique_lock lock(c.mutex);
+  return c.ended.wait_for(lock, at_most, [&c] { return c.live == 0; });
+}
 
 Core::Core(Parts parts)
     : config_(std::move(parts.config)),

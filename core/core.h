@@ -21,6 +21,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -170,6 +171,8 @@ class Core : public std::enable_shared_from_this<Core> {
   // core goes, and an exception it throws ends only that thread (noted in the event log). The
   // body must hold the core only weakly while it waits. False when no thread could be started.
   bool spawn_task(std::string name, obs::BackgroundThreads::Body body);
+  // Asks every task of this core to stop at its next wait, joining none (the core's end joins them).
+  void stop_tasks() { threads_.request_stop_all(); }
   // The threads spawn_task starts, for the areas below the root that start the core's tasks
   // themselves (the event publisher, the bounded flush).
   obs::BackgroundThreads& tasks() { return threads_; }
@@ -184,6 +187,16 @@ class Core : public std::enable_shared_from_this<Core> {
   friend Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env);
   struct Parts;
   explicit Core(Parts parts);
+
+  // Counts this core among the live ones from its first member to its last: declared first, so it
+  // goes after every other member (the store closed, the threads joined).
+  struct LiveMark {
+    LiveMark();
+    ~LiveMark();
+    LiveMark(const LiveMark&) = delete;
+    LiveMark& operator=(const LiveMark&) = delete;
+  };
+  const LiveMark live_mark_;
 
   // Constant after construction.
   const VeltoConfig config_;
@@ -221,6 +234,12 @@ class Core : public std::enable_shared_from_this<Core> {
 };
 
 Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env = {});
+
+// The cores of this process made and not yet wholly gone: a core counts until its last member
+// went, its store closed and its threads joined, on whichever thread let go of it last.
+std::size_t live_cores();
+// Waits until no core lives, at most `at_most`; whether none does.
+bool wait_until_no_core(std::chrono::milliseconds at_most);
 
 // The decision core_new and Core::lan_device_id share: kv "lan_device_id" when present and not
 // empty, else a new random id that is stored (a failed store is ignored).

@@ -1,10 +1,17 @@
 // The bridge through its exported entry points: routing, modes, refusals, handles and replies.
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <latch>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <stop_token>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -389,6 +396,63 @@ TEST_F(BridgeTest, ConcurrentCallsOutliveTheUisReference) {
   // The pools finish and drop what they hold; then nothing keeps the core.
   replace_runtimes(std::max(1u, std::thread::hardware_concurrency()), kQueueCapacity);
   EXPECT_TRUE(weak.expired());
+}
+
+// As the process ends: every core goes before core_end_all answers, whatever holds it. The UI's
+// reference is never released (a handler the event loop never ran keeps it); one core is held by
+// a task through a long wait (a sync pass on a slow network), the other by a call still working,
+// which writes when it is done. Each store is closed (its write-ahead log folded back and gone),
+// the late write is kept, and the handles are gone with the cores.
+TEST_F(BridgeTest, EndingAllCoresWaitsForWhatHoldsThemAndClosesTheirStores) {
+  Writer w;
+  put(w, VeltoConfig{cloud_.base_url(), "test", dir_.file("other.db"), "en", std::nullopt});
+  Bytes made = call_entry(inbox_, 196, w.bytes());
+  ASSERT_EQ(made[0], kReplyOk);
+  Reader r{std::span(made).subspan(1)};
+  std::uint64_t other = 0;
+  ASSERT_TRUE(r.fixed(other));
+
+  core_bridge_retain(handle_);
+  std::shared_ptr<Core> held = HandleTable::instance().take(handle_)->core;
+  const std::weak_ptr<Core> weak_held = held;
+  std::latch holding(1);
+  ASSERT_TRUE(held->spawn_task("test-hold", [weak_held, &holding](std::stop_token stop) {
+    const std::shared_ptr<Core> alive = weak_held.lock();
+    holding.count_down();
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    cv.wait_for(lock, stop, std::chrono::seconds(60), [] { return false; });
+  }));
+  holding.wait();
+
+  core_bridge_retain(other);
+  std::shared_ptr<Bridge> working = HandleTable::instance().take(other);
+  const std::weak_ptr<Core> weak_working = working->core;
+  std::latch started(1);
+  Job in_flight = [bridge = std::move(working), &started]() mutable {
+    started.count_down();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the call's own work
+    EXPECT_TRUE(bridge->core->store().kv_set("test:late", "kept"));
+    bridge.reset();
+  };
+  ASSERT_TRUE(runtimes().workers->submit(in_flight));
+  started.wait();
+  held.reset();  // only the task holds this core now
+
+  for (const char* db : {"velto.db-wal", "other.db-wal"}) ASSERT_TRUE(std::filesystem::exists(dir_.file(db))) << db;
+  EXPECT_TRUE(core_end_all(20000));
+  EXPECT_TRUE(weak_held.expired());
+  EXPECT_TRUE(weak_working.expired());
+  EXPECT_EQ(live_cores(), 0u);
+  for (const char* db : {"velto.db-wal", "other.db-wal"}) EXPECT_FALSE(std::filesystem::exists(dir_.file(db))) << db;
+  EXPECT_EQ(HandleTable::instance().references(handle_), 0);
+  EXPECT_EQ(HandleTable::instance().references(other), 0);
+  EXPECT_EQ(refusal_text(call(142)), "API function 142 is_rtl: unknown handle " + std::to_string(handle_));
+
+  auto reopened = core_new(VeltoConfig{cloud_.base_url(), "test", dir_.file("other.db"), "en", std::nullopt});
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ((*reopened)->store().kv_get("test:late").value(), std::optional<std::string>("kept"));
 }
 
 }  // namespace

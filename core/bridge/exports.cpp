@@ -1,10 +1,14 @@
 // The exported entry points of velto_core (core/include/velto_core.h) over the bridge's dispatch.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "core/bridge/dispatch.h"
 #include "core/bridge/handles.h"
+#include "core/core.h"
 #include "core/include/velto_core.h"
 
 namespace {
@@ -53,6 +57,21 @@ void core_bridge_release(uint64_t handle) {
   try {
     velto::bridge::HandleTable::instance().release(handle);
   } catch (...) {
+  }
+}
+
+bool core_end_all(int32_t wait_ms) {
+  try {
+    {
+      std::vector<std::shared_ptr<velto::bridge::Bridge>> bridges = velto::bridge::HandleTable::instance().take_all();
+      // A task that holds its core through a wait lets go at the wait's end, not the wait's limit.
+      for (const auto& bridge : bridges) {
+        if (bridge && bridge->core) bridge->core->stop_tasks();
+      }
+    }  // a core held by nothing else ends here, on this thread; the others where their last holder lets go
+    return velto::wait_until_no_core(std::chrono::milliseconds(wait_ms > 0 ? wait_ms : 0));
+  } catch (...) {
+    return false;
   }
 }
 

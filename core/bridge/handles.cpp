@@ -48,6 +48,15 @@ std::shared_ptr<Bridge> HandleTable::take(std::uint64_t id) {
   return bridge;
 }
 
+std::vector<std::shared_ptr<Bridge>> HandleTable::take_all() {
+  std::vector<std::shared_ptr<Bridge>> out;
+  std::lock_guard lock(mutex_);
+  out.reserve(entries_.size());
+  for (auto& [id, entry] : entries_) out.push_back(std::move(entry.bridge));
+  entries_.clear();
+  return out;
+}
+
 std::int64_t HandleTable::references(std::uint64_t id) const {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(id);

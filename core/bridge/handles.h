@@ -11,6 +11,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace velto {
 class Core;
@@ -40,6 +41,9 @@ class HandleTable {
   // Consumes the reference lent to a call and hands the call its bridge; null for an unknown or
   // released id.
   std::shared_ptr<Bridge> take(std::uint64_t id);
+  // Forgets every id, whatever its references, and hands over their bridges: a reference released
+  // later finds nothing.
+  std::vector<std::shared_ptr<Bridge>> take_all();
   // The number of references `id` holds (0 when gone).
   std::int64_t references(std::uint64_t id) const;
 

@@ -1,4 +1,4 @@
-// The library's surface: exactly the seven entry points are exported, and the generated code
+// The library's surface: exactly the eight entry points are exported, and the generated code
 // stays what the manifest says (the generator refuses what the numbering forbids).
 #include <array>
 #include <cstdio>
@@ -30,7 +30,7 @@ Outcome run_command(const std::string& command) {
   return r;
 }
 
-TEST(BridgeSurfaceTest, ExportsExactlyTheSevenEntryPoints) {
+TEST(BridgeSurfaceTest, ExportsExactlyItsEntryPoints) {
   Outcome nm = run_command(std::string("nm -D --defined-only ") + VELTO_CORE_LIBRARY);
   ASSERT_EQ(nm.status, 0) << nm.output;
   std::set<std::string> names;
@@ -40,8 +40,8 @@ TEST(BridgeSurfaceTest, ExportsExactlyTheSevenEntryPoints) {
     if (name.find('@') == std::string::npos) names.insert(name);  // version nodes are not symbols
   }
   EXPECT_EQ(names, (std::set<std::string>{"core_bridge_release", "core_bridge_retain", "core_content_hash",
-                                          "core_dispatch_port", "core_dispatch_sync", "core_reply_free",
-                                          "core_set_reply_poster"}));
+                                          "core_dispatch_port", "core_dispatch_sync", "core_end_all",
+                                          "core_reply_free", "core_set_reply_poster"}));
 }
 
 // A copy of the generator with its manifest and outputs, to edit freely.

@@ -59,6 +59,11 @@ std::size_t BackgroundThreads::size() {
   return threads_.size();
 }
 
+void BackgroundThreads::request_stop_all() {
+  std::lock_guard lock(mutex_);
+  for (auto& e : threads_) e.thread.request_stop();
+}
+
 void BackgroundThreads::stop_all() {
   std::vector<std::jthread> threads;
   {

@@ -38,6 +38,9 @@ class BackgroundThreads {
   // be created.
   bool spawn(std::string name, Body body, OnFailure on_failure = {});
   void stop_all();
+  // Asks every thread started so far to stop, without waiting for any: each ends at its next
+  // look at its stop token (a wait returns early), and stop_all still joins it.
+  void request_stop_all();
   // Threads started and not yet joined (finished ones included until the next spawn).
   std::size_t size();
 

@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -217,9 +215,10 @@ TEST(FreshTerminalTest, BootsToTheSetUpFormInItsOwnFontsAndTextsAndAWrongCodeSho
 }
 
 // A person who closes the window as soon as it shows (the core still starting) gets a clean end:
-// the program waits for its core's start, lets it go and ends with 0, and nothing but the usual
-// notices reaches standard error (a sanitizer's report of a thread left running into the exit
-// would). A few closes, since the start and the close race.
+// the program waits for its core's start, lets it go and ends with 0, its store (when the start
+// got as far as making it) closed, and nothing but the usual notices reaches standard error (a
+// sanitizer's report of a thread left running into the exit would). A few closes, since the start
+// and the close race.
 TEST(FreshTerminalTest, ClosingTheWindowWhileTheCoreStartsEndsCleanly) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -238,6 +237,7 @@ TEST(FreshTerminalTest, ClosingTheWindowWhileTheCoreStartsEndsCleanly) {
       EXPECT_TRUE(line.contains(QStringLiteral("DNS-SD")) || line.startsWith(QStringLiteral("QStandardPaths")))
           << line.toStdString();
     }
+    EXPECT_FALSE(QFileInfo::exists(home.store_file() + QStringLiteral("-wal"))) << "the store was left open";
   }
 }
 
@@ -345,10 +345,12 @@ TEST(SignedInTerminalTest, OpensThePersonSheetSwitchesToArabicAndSignsOutToThePi
   dir.setAutoRemove(!::testing::Test::HasFailure());
 }
 
-// The mirror of signing out: the window closed while the teller is still signed in (the core's
-// realtime, sync and store threads running): the exit is 0 and nothing but the usual notices
-// reaches standard error.
-TEST(SignedInTerminalTest, ClosingTheWindowSignedInEndsTheCoreBeforeTheProcess) {
+// The mirror of signing out: the window closed as soon as the signed-in shell shows, with the
+// shell's first calls still in flight and the core's realtime, sync and store threads running.
+// The core ends before the process does, whatever still holds it: its store is closed (the
+// write-ahead log folded back and gone, which only a closed store does), the exit is 0 and nothing
+// but the usual notices reaches standard error.
+TEST(SignedInTerminalTest, ClosingTheWindowSignedInClosesTheStoreBeforeTheProcessEnds) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const Home home{dir.filePath(QStringLiteral("home"))};
@@ -364,12 +366,7 @@ TEST(SignedInTerminalTest, ClosingTheWindowSignedInEndsTheCoreBeforeTheProcess) 
         << line.toStdString();
   }
   EXPECT_TRUE(QFileInfo::exists(home.store_file()));
-  // Not checked here, a fault known and not yet mended: a task of the core still running when the
-  // window closes (a sync pass waiting on the network) holds the core past the process's end, so
-  // its store is not closed and its write-ahead log stays (replayed at the next open; nothing is
-  // lost). Side by side with other tests that is about one run in four.
-  if (QFileInfo::exists(home.store_file() + QStringLiteral("-wal")))
-    std::fprintf(stderr, "note: the store's write-ahead log was left at exit\n");
+  EXPECT_FALSE(QFileInfo::exists(home.store_file() + QStringLiteral("-wal"))) << "the store was left open";
   dir.setAutoRemove(!::testing::Test::HasFailure());
 }
 

@@ -95,6 +95,7 @@ std::optional<Fault> CoreBridge::init(const QString& path) {
   look_up(dl, "core_set_reply_poster", lib->set_reply_poster, missing);
   look_up(dl, "core_bridge_retain", lib->bridge_retain, missing);
   look_up(dl, "core_bridge_release", lib->bridge_release, missing);
+  lib->end_all = reinterpret_cast<bool (*)(int32_t)>(dlsym(dl, "core_end_all"));
   if (!missing.isEmpty()) {
     dlclose(dl);
     return Fault{Fault::Kind::load, QStringLiteral("the core library at %1 lacks %2").arg(full, missing), {}};

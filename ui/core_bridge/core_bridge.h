@@ -35,7 +35,9 @@ class QObject;
 
 namespace velto::ui::core_bridge {
 
-// The library's seven entry points, looked up once.
+// The library's entry points, looked up once: seven it must have, and the end of its cores as the
+// process ends, which a library may lack (a benchmark's timing proxy); without it the cores end
+// as their last handle goes.
 struct CoreLibrary {
   QString path;
   void* dl = nullptr;
@@ -46,6 +48,7 @@ struct CoreLibrary {
   void (*set_reply_poster)(VeltoReplyPoster, void*) = nullptr;
   void (*bridge_retain)(uint64_t) = nullptr;
   void (*bridge_release)(uint64_t) = nullptr;
+  bool (*end_all)(int32_t) = nullptr;  // null when the library has none
 };
 
 // The path init() loads: VELTO_CORE_LIBRARY when set, else libvelto_core.so beside the executable.

@@ -1,8 +1,12 @@
 // The stubs through the real libvelto_core.so of the build tree, on a store in a temporary
-// folder: free functions, texts in English and Arabic, a refused call's text, calls in flight.
+// folder: free functions, texts in English and Arabic, a refused call's text, calls in flight, and
+// the end of the core as the program ends.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/core_preload.h"
@@ -134,6 +138,24 @@ TEST(CorePreloadTest, InitTakesThePreloadedCoreAndStillRefusesAMissingOne) {
   wait_for_core_preload();
   EXPECT_EQ(CoreBridge::instance().library(), taken);
   CoreBridge::instance().reset_for_testing();
+}
+
+// The program's last step ends the core whatever still holds a handle on it: a copy kept here,
+// and one in the handler of a call whose answer no event loop takes any more. The store is
+// closed when it returns (its write-ahead log folded back and gone), and the handle is gone too.
+TEST_F(RealCoreTest, TheEndForExitEndsTheCoreWhateverHoldsItsHandle) {
+  const CoreHandle core = start();
+  ASSERT_TRUE(core.valid());
+  ASSERT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("velto.db-wal"))));
+  bool answered = false;
+  api::list_categories(core).then(QtFuture::Launch::Sync, [core, &answered](const Reply<QList<CategoryView>>&) {
+    answered = true;
+  });
+  EXPECT_TRUE(VeltoCore::end_for_exit(std::chrono::seconds(20)));
+  EXPECT_FALSE(answered);
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("velto.db-wal"))));
+  const Reply<bool> after = api::is_rtl(core);
+  ASSERT_FALSE(after.ok());
 }
 
 }  // namespace

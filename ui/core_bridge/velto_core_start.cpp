@@ -8,6 +8,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/streams.h"
 #include "core_bridge/ui_text.h"
@@ -78,9 +82,16 @@ void VeltoCore::stop_for_exit(std::chrono::milliseconds at_most) {
   stop();
 }
 
-void VeltoCore::end_for_exit() {
+bool VeltoCore::end_for_exit(std::chrono::milliseconds at_most) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   stop();
+  const CoreLibrary* library = CoreBridge::instance().library();
+  if (library == nullptr || library->end_all == nullptr) return true;
+  const auto ms = static_cast<std::int32_t>(std::min<std::chrono::milliseconds::rep>(at_most.count(), INT32_MAX));
+  if (library->end_all(ms)) return true;
+  std::fprintf(stderr, "velto: the core was still working %lld ms after the window closed; its store is recovered at the next start\n",
+               static_cast<long long>(at_most.count()));
+  return false;
 }
 
 QFuture<Reply<std::shared_ptr<RealtimeSession>>> VeltoCore::start_realtime() {

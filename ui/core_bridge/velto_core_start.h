@@ -40,9 +40,13 @@ class VeltoCore {
   static void stop_for_exit(std::chrono::milliseconds at_most);
   // Last, once the window and its screens are gone and no event loop runs: deletes the objects
   // whose deletion was deferred (a realtime session let go of as the window closed holds a handle
-  // on the core) and releases the current core, so the core's last handle goes here and it stops
-  // and joins its threads while the process is still whole.
-  static void end_for_exit();
+  // on the core), releases the current core, then ends every core of the library whatever still
+  // holds a handle (the answer of a call that came too late for the event loop holds the handlers
+  // waiting for it, and they hold handles), waiting at most `at_most` for the calls and tasks
+  // still running: so each core has joined its threads and closed its store while the process is
+  // still whole. No handle may be used afterwards. False, and a line on standard error, when a
+  // core was still running at the limit.
+  static bool end_for_exit(std::chrono::milliseconds at_most);
   // Starts the realtime streams of the current core; fails with start_realtime's VeltoError.
   static QFuture<Reply<std::shared_ptr<RealtimeSession>>> start_realtime();
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstdio>
 
 #include "core_bridge/core_bridge.h"
@@ -21,15 +22,16 @@ bool start_up() {
   texts->set_resolver(&core_bridge::resolve_text);
   core_bridge::CoreBridge::instance().set_locale_listener([texts] { texts->bump(); });
   // The program lets go of its core as it quits (the screens' own handles go with the window right
-  // after), and again as the application object goes, once the objects whose deletion the closing
-  // window deferred are deleted, so the core stops and joins its threads while the process is still
-  // whole. A host that never runs the event loop's quit (a test's) ends its core the same way.
+  // after), and ends every core as the application object goes, once the objects whose deletion
+  // the closing window deferred are deleted: each core finishes its calls, joins its threads and
+  // closes its store while the process is still whole. A host that never runs the event loop's
+  // quit (a test's) ends its cores the same way.
   static bool quit_hooked = false;
   if (!quit_hooked) {
     quit_hooked = true;
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                      [] { core_bridge::VeltoCore::stop_for_exit(std::chrono::seconds(10)); });
-    qAddPostRoutine([] { core_bridge::VeltoCore::end_for_exit(); });
+    qAddPostRoutine([] { (void)core_bridge::VeltoCore::end_for_exit(std::chrono::seconds(10)); });
   }
   return fonts;
 }

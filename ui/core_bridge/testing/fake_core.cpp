@@ -143,6 +143,8 @@ VELTO_EXPORT void core_bridge_release(uint64_t handle) {
   if (handle == kHandle) --stats.references;
 }
 
+VELTO_EXPORT bool core_end_all(int32_t) { return true; }
+
 VELTO_EXPORT void fake_core_script(const std::uint8_t* reply, std::int32_t len) {
   std::lock_guard lock(mutex);
   scripted = len >= 0;

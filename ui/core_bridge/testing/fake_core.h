@@ -1,4 +1,4 @@
-// A stand-in for libvelto_core.so in the bridge client's tests: the seven entry points over
+// A stand-in for libvelto_core.so in the bridge client's tests: the eight entry points over
 // scripted replies, with counters of what the UI did, and controls the tests reach by dlsym.
 //
 // Every call answers with the reply scripted for its function number, else the common scripted reply (sync: returned; port: posted at once from the
