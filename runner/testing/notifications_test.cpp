@@ -49,7 +49,12 @@ class FakeNotificationServer : public QObject {
 bool wait_until(const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // The first time `done` holds is the answer: it is not asked again (a `done` that moves the
+  // animations forward could say otherwise a moment later).
+  while (clock.elapsed() < 5000) {
+    if (done()) return true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   return done();
 }
 

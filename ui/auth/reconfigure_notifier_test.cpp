@@ -37,7 +37,12 @@ ReconfigureBlockerView blocker(QString kind, std::optional<QString> till = std::
 bool settle(const std::function<bool()>& done) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // The first time `done` holds is the answer: it is not asked again (a `done` that moves the
+  // animations forward could say otherwise a moment later).
+  while (t.elapsed() < 10000) {
+    if (done()) return true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   return done();
 }
 

@@ -58,7 +58,12 @@ class SinkPrinter final : public checkout::ReceiptPrinter {
 bool settle_history_until(const std::function<bool()>& done) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // The first time `done` holds is the answer: it is not asked again (a `done` that moves the
+  // animations forward could say otherwise a moment later).
+  while (t.elapsed() < 30000) {
+    if (done()) return true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   return done();
 }
 

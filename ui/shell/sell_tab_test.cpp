@@ -172,7 +172,12 @@ class SellTab : public testing::ShellCoreTest {
   static bool wait_for(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The first time `done` holds is the answer: it is not asked again (a `done` that moves the
+    // animations forward could say otherwise a moment later).
+    while (t.elapsed() < 120000) {
+      if (done()) return true;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     return done();
   }
   static void settle() {
