@@ -8,7 +8,6 @@
 #include <QQuickWindow>
 #include <QString>
 #include <QUrl>
-#include <QtTest/QTest>
 
 #include <memory>
 
@@ -18,13 +17,13 @@ namespace velto::ui::frame {
 namespace {
 
 // A window showing the brand symbol at 360 px, read on the GUI thread or on the image reader's
-// thread, shot as soon as it is exposed.
+// thread, shot at once (the events that would bring the image in are not let run first).
 QImage shot_right_away(bool asynchronous) {
   QQmlEngine engine;
   QQmlComponent component(&engine);
   component.setData(QByteArray("import QtQuick\nRectangle { width: 400; height: 400; color: \"white\"\n"
                                "  Image { x: 20; y: 20; width: 360; height: 360; sourceSize: Qt.size(360, 360)\n"
-                               "    source: \"qrc:/velto/brand/symbol_primary.png\"; asynchronous: ") +
+                               "    source: \"qrc:/velto/brand/symbol_primary.png\"; cache: false; asynchronous: ") +
                         (asynchronous ? "true" : "false") + " } }\n",
                     QUrl(QStringLiteral("qrc:/window_shot_test.qml")));
   std::unique_ptr<QObject> made(component.create());
@@ -37,7 +36,6 @@ QImage shot_right_away(bool asynchronous) {
   window.resize(400, 400);
   item->setParentItem(window.contentItem());
   window.show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
   QImage shot = window_shot(window);
   item->setParentItem(nullptr);
   return shot;
