@@ -2,7 +2,11 @@ import QtQuick
 import Velto.DesignSystem
 
 // The sign-in screens' decorative column: a faint large symbol behind, the lockup at the head, the
-// headline and tagline in the vertical middle, a footer line at the foot.
+// headline and tagline in the vertical middle, a footer line at the foot. The symbol and the lockup
+// are read on the image reader's thread (`asynchronous`): the column is decoration beside a form that
+// is usable without them, so their decoding (the symbol's 512 px file scaled to 360 px, the
+// lockup's 605 px file) no longer holds up the sign-in screen's first frame on the GUI thread;
+// they come in on a frame of their own a moment later.
 Rectangle {
     id: root
     property string headline
@@ -18,6 +22,7 @@ Rectangle {
         y: 80
         size: 360
         opacity: 0.05
+        asynchronous: true
     }
     Item {
         anchors.fill: parent
@@ -27,6 +32,7 @@ Rectangle {
             arabic: root.arabic
             width: 220
             height: 28
+            asynchronous: true
             horizontalAlignment: VeltoLocale.rtl ? Image.AlignRight : Image.AlignLeft
             x: VeltoLocale.rtl ? parent.width - width : 0
         }
