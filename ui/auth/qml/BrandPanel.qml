@@ -8,5 +8,6 @@ VeltoBrandPanel {
     property bool returning: true
     headline: Texts.revision, Texts.tr(returning ? "brand.headline" : "brand.headline_new")
     tagline: Texts.revision, Texts.tr("brand.tagline")
+    footer: Texts.revision, Texts.tr("brand.footer")
     arabic: VeltoLocale.rtl
 }

@@ -64,6 +64,7 @@ Rectangle {
         }
         Row {
             anchors.bottom: parent.bottom
+            x: VeltoLocale.rtl ? parent.width - width : 0
             spacing: 8
             Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 6; height: 6; radius: 3; color: Theme.primary }
             Text {
