@@ -16,7 +16,9 @@
 // change of locale or pulled catalog rows); `last_item_config/no_menu` drops the menu before a
 // call for an item never sold here, `last_item_config/no_menu_sold` before one for the item the
 // one seeded sale holds (answered from that item's catalog entries), `last_item_config/no_menu_sold_new_text`
-// the same after the item list's text changed (the first read of a new text checks it whole); `waste_items/typed` asks a different search each call, as the waste sheet's
+// the same after the item list's text changed (the first read of a new text checks it whole),
+// `last_item_config/floor_catalog_reads` the bare reads of the catalog entries those answers stand
+// on (their floor); `waste_items/typed` asks a different search each call, as the waste sheet's
 // field does key by key.
 #include <benchmark/benchmark.h>
 
@@ -260,6 +262,12 @@ std::vector<Row> rows() {
       {"last_item_config", d, [](C c, N n) { keep(api::last_item_config(c, item(n))); }, {}},
       {"last_item_config/no_menu", d, [](C c, N n) { keep(api::last_item_config(c, item(n + 1))); }, drop_menu, 30},
       {"last_item_config/no_menu_sold", d, [](C c, N) { keep(api::last_item_config(c, item(0))); }, drop_menu, 30},
+      // Its floor: the bare reads of the three catalog entries the answer stands on.
+      {"last_item_config/floor_catalog_reads", d,
+       [](C c, N) {
+         for (const char* key : {"catalog:menu_items", "catalog:categories", "catalog:addons"}) keep(c.store().kv_get(key));
+       },
+       drop_menu, 30},
       {"last_item_config/no_menu_sold_new_text", d, [](C c, N) { keep(api::last_item_config(c, item(0))); },
        drop_menu_new_text, 30},
       {"category_style", d, [](C c, N) { keep(api::category_style(c, "Drinks", false)); }, {}},
