@@ -15,7 +15,10 @@
 // has it built again by a screen's read (`list_menu_items`, off the UI's thread, as after a
 // change of locale or pulled catalog rows); `last_item_config/no_menu` drops the menu before a
 // call for an item never sold here, `last_item_config/no_menu_sold` before one for the item the
-// one seeded sale holds (that call builds the menu: its floor); `waste_items/typed` asks a different search each call, as the waste sheet's
+// one seeded sale holds (answered from that item's catalog entries), `last_item_config/no_menu_sold_new_text`
+// the same after the item list's text changed (the first read of a new text checks it whole),
+// `last_item_config/floor_catalog_reads` the bare reads of the catalog entries those answers stand
+// on (their floor); `waste_items/typed` asks a different search each call, as the waste sheet's
 // field does key by key.
 #include <benchmark/benchmark.h>
 
@@ -216,6 +219,14 @@ void rebuild_menu(Core& core, std::uint64_t) {
 
 void drop_menu(Core& core, std::uint64_t) { velto::menu::invalidate_catalog_view(core.menu()); }
 
+// The menu dropped after the item list's text changed (pulled catalog rows): a text the one-item
+// read has not met before, the stored one and that one with a space after it in turn.
+void drop_menu_new_text(Core& core, std::uint64_t n) {
+  static const std::string text = core.store().kv_get("catalog:menu_items").value().value_or("[]");
+  must(core.store().kv_set("catalog:menu_items", n % 2 == 0 ? text + " " : text).has_value(), "menu items");
+  velto::menu::invalidate_catalog_view(core.menu());
+}
+
 // The waste sheet's field typed key by key, then cleared.
 const char* const kWasteSearches[] = {"", "I", "It", "Ite", "Item", "Item ", "Item 1", "Item 12", "Item 123",
                                       "Item 12", "Item 1", "Item", ""};
@@ -251,6 +262,14 @@ std::vector<Row> rows() {
       {"last_item_config", d, [](C c, N n) { keep(api::last_item_config(c, item(n))); }, {}},
       {"last_item_config/no_menu", d, [](C c, N n) { keep(api::last_item_config(c, item(n + 1))); }, drop_menu, 30},
       {"last_item_config/no_menu_sold", d, [](C c, N) { keep(api::last_item_config(c, item(0))); }, drop_menu, 30},
+      // Its floor: the bare reads of the three catalog entries the answer stands on.
+      {"last_item_config/floor_catalog_reads", d,
+       [](C c, N) {
+         for (const char* key : {"catalog:menu_items", "catalog:categories", "catalog:addons"}) keep(c.store().kv_get(key));
+       },
+       drop_menu, 30},
+      {"last_item_config/no_menu_sold_new_text", d, [](C c, N) { keep(api::last_item_config(c, item(0))); },
+       drop_menu_new_text, 30},
       {"category_style", d, [](C c, N) { keep(api::category_style(c, "Drinks", false)); }, {}},
       {"cart_applied_deals", d, [](C c, N) { keep(api::cart_applied_deals(c, std::nullopt)); }, {}},
       {"cart_deal_suggestions", d, [](C c, N) { keep(api::cart_deal_suggestions(c, std::nullopt)); }, {}},

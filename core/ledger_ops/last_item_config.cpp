@@ -1,8 +1,11 @@
 #include "core/ledger_ops/last_item_config.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "base/json/json.h"
+#include "core/menu/item_alone.h"
 #include "core/menu/size_label.h"
 #include "core/text/catalog.h"
 
@@ -118,9 +121,33 @@ std::optional<LastItemConfig> last_item_config(store::Store& store, menu::MenuSl
     }
   }
   if (!sold) return std::nullopt;
-  auto menu = menu::load_menu_items(slot, locale, sources);
-  if (!menu || !*menu) return std::nullopt;
-  const menu::MenuItemView* item = find_item(**menu, item_id);
+
+  // The menu when one is built for the locale; otherwise the item and the sold add-ons read for
+  // themselves, as that menu would hold them: a sync call never builds the whole menu.
+  const menu::MenuItemView* item = nullptr;
+  std::vector<const menu::AddonItemView*> addons(sold->addons.size(), nullptr);
+  std::optional<menu::ItemAlone> alone;
+  std::shared_ptr<const menu::SharedMenu> built = slot.find(locale).menu;
+  if (built) {
+    item = find_item(*built, item_id);
+    for (std::size_t i = 0; i < sold->addons.size(); ++i) {
+      const auto entry = std::find_if(built->addons.begin(), built->addons.end(), [&](const menu::AddonItemView& v) {
+        return v.id == sold->addons[i].addon_item_id;
+      });
+      if (entry != built->addons.end()) addons[i] = &*entry;
+    }
+  } else {
+    std::vector<std::string> ids;
+    ids.reserve(sold->addons.size());
+    for (const AddonSelection& a : sold->addons) ids.push_back(a.addon_item_id);
+    auto read = menu::read_item_alone(sources.store, slot.item_indexes(), locale, item_id, ids);
+    if (!read) return std::nullopt;
+    alone = std::move(*read);
+    if (alone->item) item = &*alone->item;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (alone->addons[i]) addons[i] = &*alone->addons[i];
+    }
+  }
   if (!item) return std::nullopt;
 
   LastItemConfig config;
@@ -131,10 +158,10 @@ std::optional<LastItemConfig> last_item_config(store::Store& store, menu::MenuSl
     config.size_label = sold->size_label;
     parts.push_back(*sold->size_label);
   }
-  for (AddonSelection& a : sold->addons) {
-    const auto entry = std::find_if((*menu)->addons.begin(), (*menu)->addons.end(),
-                                    [&](const menu::AddonItemView& v) { return v.id == a.addon_item_id; });
-    if (entry == (*menu)->addons.end() || !entry->is_active || entry->name.empty()) continue;
+  for (std::size_t i = 0; i < sold->addons.size(); ++i) {
+    const menu::AddonItemView* entry = addons[i];
+    if (!entry || !entry->is_active || entry->name.empty()) continue;
+    AddonSelection& a = sold->addons[i];
     parts.push_back(a.quantity >= 2 ? entry->name + " ×" + std::to_string(a.quantity) : entry->name);
     config.addons.push_back(std::move(a));
   }

@@ -14,11 +14,13 @@
 // 4. From it: "size_label" (a string); add-ons with a string "addon_item_id" and "quantity" when an
 //    integer of at least 1, else 1; optional fields from "optional_field_ids" when an array, else
 //    the "optional_field_id" strings of "optionals".
-// 5. The menu (none when it does not load or has no item with exactly this id), read only once a
-//    line was found: an item never sold here is answered without building a menu. Kept only what
-//    the item still offers: the size when not one-size and an active size of the
-//    item has exactly that label; an add-on active in the menu's add-on list with a name; an
-//    optional field active among the item's with a name.
+// 5. Once a line was found (an item never sold here is answered with no catalog read): the menu
+//    of the locale when the slot holds one, else the item and the sold add-ons read from the
+//    cached catalog lists for themselves (menu/item_alone.h), which answers as that menu would
+//    and builds none. None when the catalog does not read as a menu or has no item with exactly
+//    this id. Kept only what the item still offers: the size when not one-size and an active size
+//    of the item has exactly that label; an add-on whose first entry of the id in the add-on list
+//    is active with a name; an optional field active among the item's with a name.
 // 6. Summary parts: the size label, each add-on's name (" ×N" after it for N of 2 or more), each
 //    optional field's name; none when there are no parts. `summary` joins them with " · ",
 //    `label` is "order.last_config" in the locale with "{config}" replaced by the summary.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/menu/menu_item_view.h"
 #include "core/schema/migrate.h"
 #include "testing/generated_catalog.h"
 #include "testing/manual_clock.h"
@@ -147,28 +149,105 @@ TEST_F(LastItemConfigTest, WhichOrdersCountAndInWhichOrder) {
             "Oat milk");
 }
 
-// With no menu built, the first read answers as every later one does; a read for an item never
-// sold here answers none without building a menu (a sync call the sell screen makes).
-TEST_F(LastItemConfigTest, TheFirstReadWithoutAMenuAnswersAsLaterOnesAndAnUnsoldItemBuildsNone) {
-  ASSERT_TRUE(store->kv_set_batch(velto::testing::generate_catalog({.items = 12, .modifier_groups = 0, .combos = 0,
-                                                                     .categories = 2, .addons = 6, .deals = 0,
-                                                                     .discounts = 0})
-                                      .entries()));
-  const std::string sold = velto::testing::item_id(3);
-  put({{R"({"items":[{"menu_item_id":")" + sold + R"(","addons":[{"addon_item_id":")" + velto::testing::addon_id(1) +
-        R"(","quantity":2}]}]})"}},
-      "");
+// Without a menu built, a read answers from the item's own catalog entries, exactly as the menu
+// built afterwards answers, and builds none (a sync call of the sell screen).
+TEST_F(LastItemConfigTest, WithoutAMenuTheItemAloneAnswersAsTheBuiltMenuDoes) {
+  using velto::testing::addon_id;
+  using velto::testing::item_id;
+  const auto catalog = velto::testing::generate_catalog(
+      {.items = 12, .modifier_groups = 0, .combos = 0, .categories = 2, .addons = 6, .deals = 0, .discounts = 0});
   const menu::MenuSources sources{.store = *store};
-  slot.invalidate();
+  const std::string sold = item_id(3);
+  // Size "M", the optional field of item 3, add-on 1, add-on 5 (inactive) and add-on 2 three times.
+  auto sale_of = [&](const std::string& id, const std::string& optional) {
+    return R"({"items":[{"menu_item_id":")" + id + R"(","size_label":"M","optional_field_ids":[")" + optional +
+           R"("],"addons":[{"addon_item_id":")" + addon_id(1) + R"("},{"addon_item_id":")" + addon_id(5) +
+           R"("},{"addon_item_id":")" + addon_id(2) + R"(","quantity":3}]}]})";
+  };
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  auto replace = [](std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  // The item's own id member (its first in the list: the members are in key order, the nested
+  // "pricing" with the same id comes after it).
+  const std::string head = R"("id":")" + sold + R"(")";
 
-  EXPECT_EQ(last_item_config(*store, slot, sources, velto::testing::item_id(4), "en"), std::nullopt);
-  EXPECT_EQ(slot.current(), nullptr);  // nothing was built for it
+  struct Case {
+    const char* what;
+    std::string menu_items = "";
+    std::string addons = "";
+    std::string categories = "";
+    std::string item = "";
+    std::string locale = "en";
+    std::optional<std::string> summary;
+  };
+  const std::string broken_addon = R"({"id":")" + addon_id(1) + R"(","name":"No type"},)";
+  const std::string inactive_first =
+      R"({"id":")" + upper(addon_id(2)) +
+      R"(","name":"Old","addon_type":"milk","default_price":5,"is_active":false},)";
+  const Case cases[] = {
+      {.what = "the item sold with a size, add-ons and an optional field",
+       .summary = "M · Addon 1 · Addon 2 ×3 · Extra shot"},
+      {.what = "in Arabic", .locale = "ar", .summary = "M · ع Addon 1 · ع Addon 2 ×3 · شوت إضافي"},
+      {.what = "an item never sold", .item = item_id(4)},
+      {.what = "ids stored in capitals",
+       .menu_items = replace(catalog.menu_items, head, R"("id":")" + upper(sold) + "\""),
+       .addons = replace(catalog.addons, R"("id":")" + addon_id(1), R"("id":")" + upper(addon_id(1))),
+       .summary = "M · Addon 1 · Addon 2 ×3 · Extra shot"},
+      {.what = "the item since removed from the menu",
+       .menu_items = replace(catalog.menu_items, head, R"("deleted_at":"2026-12-01T00:00:00Z",)" + head),
+       .summary = std::nullopt},
+      {.what = "an unreadable add-on entry is passed over, an inactive first entry of an id hides a later one",
+       .addons = replace(catalog.addons, "[", "[" + broken_addon + inactive_first),
+       .summary = "M · Addon 1 · Extra shot"},
+      {.what = "a list broken after the item fails the whole menu",
+       .menu_items = catalog.menu_items.substr(0, catalog.menu_items.size() - 1)},
+      {.what = "an add-on list that is no array", .addons = R"({"id":1})"},
+      {.what = "categories that do not read", .categories = R"([{"id":"x"}])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(store->kv_set_batch(catalog.entries()));
+    if (!c.menu_items.empty()) {
+      ASSERT_TRUE(store->kv_set("catalog:menu_items", c.menu_items));
+    }
+    if (!c.addons.empty()) {
+      ASSERT_TRUE(store->kv_set("catalog:addons", c.addons));
+    }
+    if (!c.categories.empty()) {
+      ASSERT_TRUE(store->kv_set("catalog:categories", c.categories));
+    }
+    slot.invalidate();
+    // The optional field of item 3 as the catalog holds it ("none" when the list does not read).
+    std::string optional = "none";
+    if (auto items = menu::load_catalog_items(*store, "en"); items && items->size() > 3) {
+      optional = (*items)[3].optional_fields.at(0).id;
+    }
+    put({{sale_of(sold, optional)}}, "");
+    const std::string item = c.item.empty() ? sold : c.item;
 
-  const auto first = last_item_config(*store, slot, sources, sold, "en");
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->addons, (std::vector<AddonSelection>{{velto::testing::addon_id(1), 2}}));
-  ASSERT_NE(slot.current(), nullptr);
-  EXPECT_EQ(last_item_config(*store, slot, sources, sold, "en"), first);
+    const auto alone = last_item_config(*store, slot, sources, item, c.locale);
+    EXPECT_EQ(slot.current(), nullptr);  // nothing was built for it
+    EXPECT_EQ(alone ? std::optional<std::string>(alone->summary) : std::nullopt, c.summary);
+    if (alone) {
+      EXPECT_NE(alone->label.find(alone->summary), std::string::npos);
+    }
+    EXPECT_EQ(last_item_config(*store, slot, sources, item, c.locale), alone);  // a later read, still none built
+
+    auto built = menu::load_menu_items(slot, c.locale, sources);
+    if (!built) {
+      EXPECT_EQ(alone, std::nullopt);
+      continue;
+    }
+    ASSERT_NE(slot.current(), nullptr);
+    EXPECT_EQ(last_item_config(*store, slot, sources, item, c.locale), alone);  // from the built menu
+  }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "core/menu/item_alone.h"
+
 namespace velto::menu {
 
 struct SharedMenu;
@@ -35,11 +37,15 @@ class MenuSlot {
   void invalidate();
   // The stored menu, whatever its locale; null when empty.
   std::shared_ptr<const SharedMenu> current() const;
+  // What reads of one item without a menu found of the cached lists (item_alone.h). Kept with the
+  // exact texts it was found in, so invalidate() has nothing to drop there.
+  ItemAloneIndexes& item_indexes() { return item_indexes_; }
 
  private:
   mutable std::mutex mutex_;  // guards menu_ and generation_
   std::shared_ptr<const SharedMenu> menu_;  // GUARDED_BY(mutex_)
   std::uint64_t generation_ = 0;  // GUARDED_BY(mutex_)
+  ItemAloneIndexes item_indexes_;
 };
 
 // Empties the slot so that the next load_menu_items builds again: after the catalog refresh has

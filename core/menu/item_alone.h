@@ -1,0 +1,76 @@
+// read_item_alone: what a built menu of one locale would hold for one item and a few add-ons, read
+// from the cached catalog lists for those alone, so that a caller needing one item's answer does not
+// build the whole menu first.
+//
+// It answers exactly as a menu built by build_shared_menu (shared_menu.h) for the same locale from
+// the same entries would:
+//   - `item`: the view of the first readable, not deleted element of "catalog:menu_items" whose id
+//     is exactly `item_id` (menu_item_view.h), as find_menu_item of the menu gives it; none when no
+//     element gives it. Its `image_path` stays none and its add-on slots are as stored: a built menu
+//     fills the one and may empty the others from the unified document, and readers of one item's
+//     sizes and optional fields never look at either.
+//   - `addons`: for each id of `addon_ids`, in order, the view of the menu's first add-on with
+//     exactly that id (the first readable element of "catalog:addons" of it), or none.
+//   - fails where the build fails: a store failure reading either list or "catalog:categories", a
+//     list that is no JSON array, a categories text that does not read.
+// Every element is checked as the build reads it, and only the elements whose id may be an asked
+// one are parsed into values and read: an object element whose "id" is one string naming another
+// UUID is only checked. What that check finds of a list (its verdict, where each element stands and
+// the id it names) is kept in `indexes` with the exact text it was found in, so a later read of the
+// same text compares the bytes and parses the candidates alone; a changed text is checked afresh.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/error.h"
+#include "core/menu/addon_item_view.h"
+#include "core/menu/menu_item_view.h"
+
+namespace velto::store {
+class Store;
+}  // namespace velto::store
+
+namespace velto::menu {
+
+// Where the elements of one list text stand: by the id an element names (its lower-case hyphenated
+// form), and those read whole (`others`), each in list order. Made only of a text that reads.
+struct ListIndex {
+  struct Span {
+    std::size_t at = 0;
+    std::size_t size = 0;
+  };
+  std::string text;
+  std::optional<VeltoError> error;  // the text's failure to read as a list
+  std::unordered_map<std::string, std::vector<Span>> by_id;
+  std::vector<Span> others;
+};
+
+// The indexes of "catalog:menu_items" and "catalog:addons" last found. Thread-safe; a copy handed
+// out stays valid while a newer one replaces it.
+class ItemAloneIndexes {
+ public:
+  std::shared_ptr<const ListIndex> get(std::size_t which) const;
+  void put(std::size_t which, std::shared_ptr<const ListIndex> index);
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<const ListIndex> lists_[2];  // GUARDED_BY(mutex_)
+};
+
+struct ItemAlone {
+  std::optional<MenuItemView> item;
+  std::vector<std::optional<AddonItemView>> addons;  // one per asked id
+};
+
+Result<ItemAlone> read_item_alone(store::Store& store, ItemAloneIndexes& indexes, std::string_view locale,
+                                  std::string_view item_id, std::span<const std::string> addon_ids);
+
+}  // namespace velto::menu
