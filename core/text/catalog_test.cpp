@@ -154,8 +154,8 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
   // The _two, _few and _many forms of the families whose English has only _one.
   EXPECT_EQ(arabic_only_keys, 44);
   // Every key the lists name, and no other: the English table and the Arabic one with those forms.
-  EXPECT_EQ(rows.size() - arabic_only_keys, 2328u);
-  EXPECT_EQ(rows.size(), 2372u);
+  EXPECT_EQ(rows.size() - arabic_only_keys, 2329u);
+  EXPECT_EQ(rows.size(), 2373u);
   EXPECT_EQ(shortest, std::set<std::string>{"nav.me"});
   EXPECT_EQ(longest, std::set<std::string>{"staff.reopened_advances_were_not_collected_twice"});
 }
@@ -203,7 +203,7 @@ TEST(CatalogDataTest, KeysGroupsAndPlaceholdersAreTheListedOnes) {
 TEST(CatalogDataTest, ProductWordsThePoundAndTheRefreshedListStandInTheirOwnTexts) {
   // The keys whose texts may name the product or the attendance module.
   const std::set<std::string> product_keys = {
-      "cash.expense_advance_hint", "err.blocked_upstream",       "kitchen.use_app_desc",
+      "brand.footer",              "cash.expense_advance_hint", "err.blocked_upstream",       "kitchen.use_app_desc",
       "login.owner_needs_update",  "notif.channel",              "settings.printer_get_velto",
       "settings.printer_velto_stub", "staff.by_velto",           "staff.wenra",
       "staff.wenra_by_velto",      "staff.wenra_manage",         "staff.err_wenra_off",
