@@ -72,24 +72,6 @@ Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word
   const auto open_ticket = is_order ? json_text(record, "open_ticket_id") : std::nullopt;
   const auto order_ref = is_order ? json_text(record, "order_ref") : std::nullopt;
 
-  if (is_order) {
-    // A pulled sale is most often new: one look-up over every way below of finding a stored row
-    // says so, and the key is then what the rules below choose when nothing is found.
-    // (Each road an equality of its own: an IN list or an OR of indexes would make a temporary
-    // table on every run.)
-    auto any = db.conn.query_one<std::int64_t>(
-        "SELECT EXISTS(SELECT 1 FROM ledger_orders WHERE okey=?1) OR EXISTS(SELECT 1 FROM ledger_orders WHERE okey=?2)"
-        " OR EXISTS(SELECT 1 FROM ledger_orders WHERE okey=?3) OR EXISTS(SELECT 1 FROM ledger_orders WHERE okey=?4)"
-        " OR EXISTS(SELECT 1 FROM ledger_orders WHERE server_id=?3)"
-        " OR EXISTS(SELECT 1 FROM ledger_orders WHERE order_ref=?5)",
-        given_key, client, server_id, open_ticket, order_ref);
-    if (!any) return fail(sqlite::to_velto_error(any.error()));
-    if (*any == 0) {
-      if (none_found != nullptr) *none_found = true;
-      return std::string(client ? *client : given_key);
-    }
-  }
-
   // Candidate keys in order; a repeated candidate would find the same row again.
   std::vector<std::string> candidates;
   candidates.reserve(4);
