@@ -134,9 +134,12 @@ const char* key_end(const char* p, const char* end, Key& k) {
 // Whether key `b` comes strictly after key `a` in the byte order of their decoded values.
 bool key_after(const Key& a, const Key& b) {
   if (!a.escaped && !b.escaped) {
+    // Keys are short and mostly differ in their first bytes: compared here, not by a call.
     const std::size_t n = std::min(a.n, b.n);
-    const int c = n == 0 ? 0 : std::memcmp(a.p, b.p, n);
-    return c < 0 || (c == 0 && a.n < b.n);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a.p[i] != b.p[i]) return static_cast<unsigned char>(a.p[i]) < static_cast<unsigned char>(b.p[i]);
+    }
+    return a.n < b.n;
   }
   DecodedBytes x{a.p, a.p + a.n};
   DecodedBytes y{b.p, b.p + b.n};

@@ -142,26 +142,36 @@ Result<FeedRowOutcome> ledger_apply_feed_row(LedgerConn db, std::string_view typ
   return apply_row(db, type_word, FeedRow{row, order ? &*order : nullptr, &row, {}}, *client_key, feed_seq, ctx);
 }
 
-Result<FeedRowOutcome> ledger_apply_feed_text(LedgerConn db, std::string_view type_word, std::string_view text,
-                                              std::optional<std::int64_t> feed_seq, const FeedApplyContext& ctx,
-                                              std::optional<std::string>* client_key) {
+namespace {
+
+Result<FeedRowOutcome> apply_feed_text(LedgerConn db, std::string_view type_word, std::string_view text,
+                                       std::optional<std::int64_t> feed_seq, const FeedApplyContext& ctx,
+                                       std::optional<std::string>* client_key) {
   if (type_word == kOrder) {
     // The text goes in as the ledger keeps records (what printing the parsed text gives); the
     // order and the members that name it are read from the text as given, as reading its parsed
     // value reads them (a repeated key included).
     std::string scratch;
     const auto stored = json::canonical_form(text, scratch);
-    static constexpr std::string_view kNames[] = {"id", "idempotency_key", "open_ticket_id", "order_ref", "seq"};
     if (stored) {
-      // A text with a canonical form reads: the two reads below pass over its values unchecked.
-      auto names = json::parse_members_of_read_text(text, kNames);
-      auto order = names ? read_server_order_row_read_text(text) : std::nullopt;
-      if (order) {
-        auto key = ledger_client_key(type_word, *names);
+      // A text with a canonical form reads, so its values are passed over unchecked. The text
+      // itself in that form, which gives each key once, is read for its order and names in one
+      // pass; a rewritten one, for each in turn.
+      std::optional<NamedServerOrder> named;
+      if (stored->data() == text.data()) {
+        named = read_named_server_order_canonical(text);
+      } else {
+        static constexpr std::string_view kNames[] = {"id", "idempotency_key", "open_ticket_id", "order_ref", "seq"};
+        auto names = json::parse_members_of_read_text(text, kNames);
+        auto order = names ? read_server_order_row_read_text(text) : std::nullopt;
+        if (order) named = NamedServerOrder{std::move(*order), std::move(*names)};
+      }
+      if (named) {
+        auto key = ledger_client_key(type_word, named->names);
         if (client_key != nullptr) *client_key = key;
         if (!key) return FeedRowOutcome{};
-        return apply_row(db, type_word, FeedRow{*names, &*order, nullptr, *stored}, *key,
-                         feed_seq ? *feed_seq : feed_row_seq(*names), ctx);
+        return apply_row(db, type_word, FeedRow{named->names, &named->order, nullptr, *stored}, *key,
+                         feed_seq ? *feed_seq : feed_row_seq(named->names), ctx);
       }
     }
   }
@@ -169,6 +179,14 @@ Result<FeedRowOutcome> ledger_apply_feed_text(LedgerConn db, std::string_view ty
   if (!row) return fail(json::to_velto_error(row.error(), "decode: "));
   if (client_key != nullptr) *client_key = ledger_client_key(type_word, *row);
   return ledger_apply_feed_row(db, type_word, *row, feed_seq ? *feed_seq : feed_row_seq(*row), ctx);
+}
+
+}  // namespace
+
+Result<FeedRowOutcome> ledger_apply_feed_text(LedgerConn db, std::string_view type_word, std::string_view text,
+                                              std::optional<std::int64_t> feed_seq, const FeedApplyContext& ctx,
+                                              std::optional<std::string>* client_key) {
+  return apply_feed_text(db, type_word, text, feed_seq, ctx, client_key);
 }
 
 Result<bool> apply_feed_row_counted(FeedPullState& state, const json::Value& row) {

@@ -91,6 +91,40 @@ TEST_F(ResolveTest, WhenNoRowHasTheTargetTheRowWithQueuedIntentIsKept) {
   EXPECT_EQ(one<std::optional<std::string>>("SELECT server_id FROM ledger_orders WHERE okey='K'"), "S");
 }
 
+// Every road by which a stored sale is found leads to it; a sale found by none is new and stands
+// under its client key, or the given key without one.
+TEST_F(ResolveTest, EachRoadToAStoredSaleFindsIt) {
+  write(kOrder, "K1", R"({"idempotency_key":"K1","id":"K1"})", LedgerWriteOrigin::Local());
+  write(kOrder, "S2", R"({"id":"S2"})", LedgerWriteOrigin::ServerFeed(2));
+  write(kOrder, "K3", R"({"idempotency_key":"K3","id":"S3"})", LedgerWriteOrigin::ServerFeed(3));
+  write(kOrder, "T4", R"({"idempotency_key":"T4","id":"T4"})", LedgerWriteOrigin::Local());
+  write(kOrder, "OLD", R"({"order_ref":"R-5"})", LedgerWriteOrigin::Server());
+  struct Case {
+    const char* record;
+    const char* given;
+    const char* found;
+  };
+  const Case cases[] = {
+      {R"({"id":"X"})", "K1", "K1"},                              // the given key
+      {R"({"idempotency_key":"K1","id":"X"})", "G", "K1"},        // the client key
+      {R"({"id":"S2"})", "G", "S2"},                              // the server id as a key
+      {R"({"id":"S3"})", "G", "K3"},                              // the server id column
+      {R"({"id":"X","open_ticket_id":"T4"})", "G", "T4"},         // the open ticket
+      {R"({"id":"X","order_ref":"R-5"})", "G", "OLD"},            // the order reference
+      {R"({"idempotency_key":"N","id":"X","order_ref":"R-9"})", "G", "N"},  // none: the client key
+      {R"({"id":"X"})", "G", "G"},                                // none, no client key: the given key
+  };
+  for (const Case& c : cases) {
+    bool none_found = false;
+    const auto key =
+        in_tx([&](LedgerConn db) { return ledger_resolve_key(db, kOrder, j(c.record), c.given, &none_found); });
+    ASSERT_TRUE(key) << c.record;
+    EXPECT_EQ(*key, c.found) << c.record;
+    EXPECT_EQ(none_found, std::string_view(c.found) == "N" || std::string_view(c.found) == "G") << c.record;
+  }
+  EXPECT_EQ(okeys(), (std::vector<std::string>{"K1", "K3", "OLD", "S2", "T4"}));
+}
+
 TEST_F(ResolveTest, TillsAndUnknownRecordsKeepTheGivenKey) {
   write(kTill, "T1", R"({"id":"T1"})", LedgerWriteOrigin::Local());
   EXPECT_EQ(resolve(kTill, R"({"id":"T2","client_ref":"C"})", "T1"), "T1");

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
+#include "base/json/record.h"
 #include "base/json/writer.h"
 #include "core/ledger/resolve.h"
 #include "core/ledger/spot_view_rows.h"
@@ -355,6 +357,47 @@ std::optional<ServerOrderRow> read_server_order_row_read_text(std::string_view t
   auto read = json::from_read_json<ServerOrderRow>(text);
   if (!read) return std::nullopt;
   return std::move(*read);
+}
+
+namespace {
+
+// The order's fields and the naming members it does not hold itself, in one table whose keys run
+// in byte order, as a canonical text gives them.
+struct OrderWithNames : ServerOrderRow {
+  std::optional<json::Value> idempotency_key;
+  std::optional<json::Value> open_ticket_id;
+  std::optional<json::Value> seq;
+
+  static constexpr std::string_view json_name = "ServerOrderRow";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = OrderWithNames;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(created_at), VELTO_FIELD(device_code), VELTO_FIELD(id),
+                           VELTO_FIELD(idempotency_key), VELTO_FIELD(open_ticket_id), VELTO_FIELD(order_number),
+                           VELTO_FIELD(order_ref), VELTO_FIELD(payment_legs), VELTO_FIELD(payment_method),
+                           VELTO_FIELD(seq), VELTO_FIELD(status), VELTO_FIELD(till_id), VELTO_FIELD(tip_amount),
+                           VELTO_FIELD(tip_is_cash), VELTO_FIELD(tip_payment_method), VELTO_FIELD(total_amount));
+  }
+};
+
+}  // namespace
+
+std::optional<NamedServerOrder> read_named_server_order_canonical(std::string_view text) {
+  auto read = json::from_read_json<OrderWithNames>(text);
+  if (!read) return std::nullopt;
+  // Keys of a canonical text are given once each, so every naming member is the one value the
+  // text holds under its key; a string read into the order is the same string as a value.
+  std::vector<json::Object::Member> names;
+  names.reserve(5);
+  if (read->id) names.emplace_back("id", json::Value(*read->id));
+  if (read->idempotency_key) names.emplace_back("idempotency_key", std::move(*read->idempotency_key));
+  if (read->open_ticket_id) names.emplace_back("open_ticket_id", std::move(*read->open_ticket_id));
+  if (read->order_ref) names.emplace_back("order_ref", json::Value(*read->order_ref));
+  if (read->seq) names.emplace_back("seq", std::move(*read->seq));
+  NamedServerOrder out{std::move(static_cast<ServerOrderRow&>(*read)),
+                       json::Value(json::Object::from_members(std::move(names)))};
+  return out;
 }
 
 namespace {

@@ -105,6 +105,15 @@ std::optional<ServerOrderRow> read_server_order_row_text(std::string_view text);
 // The same of a text already shown to read as one document (json::from_read_json).
 std::optional<ServerOrderRow> read_server_order_row_read_text(std::string_view text);
 
+// A server order with the members that name it ("id", "idempotency_key", "open_ticket_id",
+// "order_ref", "seq": what ledger resolution reads of a record), read in one pass from a text
+// shown to be in canonical form (json::is_canonical): none where the order does not read.
+struct NamedServerOrder {
+  ServerOrderRow order;
+  json::Value names;
+};
+std::optional<NamedServerOrder> read_named_server_order_canonical(std::string_view text);
+
 // Writes the record (see the file comment) and returns the key it now stands under, which differs
 // from `given_key` when resolution chose another. `server_version` is held in srv_raw.
 Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std::string_view given_key,

@@ -1,5 +1,8 @@
 #include "core/ledger/writer.h"
 
+#include "base/json/canonical.h"
+#include "base/json/reader.h"
+#include "core/ledger/apply.h"
 #include "core/ledger/ledger_test_fixture.h"
 
 namespace velto::ledger {
@@ -181,6 +184,51 @@ TEST_F(WriterTest, ServerTillsStoreTheirSpotViewsLocalOnesNever) {
   using Row = std::tuple<std::string, std::string, std::string, std::string>;
   EXPECT_EQ(rows, (std::vector<Row>{{"V1", "T", "2024-07-15T08:00:00Z", "server"}, {"V2", "X", "", "server"},
                                     {"V3", "T", "", "local"}}));
+}
+
+}  // namespace
+}  // namespace velto::ledger
+
+namespace velto::ledger {
+namespace {
+
+// The one-pass read of a canonical sale gives what its two reads give: the order, and the members
+// that name it as resolution reads them.
+TEST(NamedServerOrderTest, OnePassReadAgreesWithReadingOrderAndNamesApart) {
+  const std::string lines = R"("lines":[{"id":"L","seq":9}],)";
+  const std::string legs = R"("payment_legs":[{"amount":3000,"is_cash":true,"method":"cash"}],)";
+  const std::string reading[] = {
+      R"({"created_at":"2024-07-15T12:10:00+03:00",)" + lines + legs +
+          R"("status":"completed","till_id":"T","total_amount":3000})",
+      R"({"branch_id":"B1","created_at":"2024-07-15T12:10:00+03:00","status":"completed","till_id":"T",)"
+      R"("tip_amount":0,"total_amount":3000})",
+      R"({"created_at":"2024-07-15T12:10:00+03:00","id":"S","idempotency_key":"K",)" + lines +
+          R"("open_ticket_id":"T9","order_number":7,"order_ref":"R-7",)" + legs +
+          R"("seq":41,"status":"completed","till_id":"T","total_amount":3000})",
+      R"({"created_at":"x","id":null,"idempotency_key":5,"open_ticket_id":null,"order_ref":null,"seq":12,)"
+      R"("status":"voided","till_id":"T","total_amount":-1})",
+      R"({"created_at":"x","id":"S","seq":"12","status":"s","till_id":"T","total_amount":1})",
+  };
+  static constexpr std::string_view kNames[] = {"id", "idempotency_key", "open_ticket_id", "order_ref", "seq"};
+  for (const std::string& text : reading) {
+    ASSERT_TRUE(json::is_canonical(text)) << text;
+    const auto named = read_named_server_order_canonical(text);
+    ASSERT_TRUE(named) << text;
+    EXPECT_EQ(named->order, read_server_order_row_read_text(text)) << text;
+    const json::Value apart = json::parse_members_of_read_text(text, kNames).value();
+    for (std::string_view name : kNames) {
+      EXPECT_EQ(json_text(named->names, name), json_text(apart, name)) << name << " of " << text;
+      EXPECT_EQ(json_int(named->names, name), json_int(apart, name)) << name << " of " << text;
+    }
+    EXPECT_EQ(ledger_client_key(kOrder, named->names), ledger_client_key(kOrder, apart)) << text;
+    EXPECT_EQ(feed_row_seq(named->names), feed_row_seq(apart)) << text;
+  }
+  // An order that does not read (a total in words, no till) reads as none either way.
+  for (const char* text : {R"({"created_at":"x","status":"s","till_id":"T","total_amount":"ten"})",
+                           R"({"created_at":"x","id":"S","status":"s","total_amount":1})", "[1]"}) {
+    EXPECT_FALSE(read_named_server_order_canonical(text)) << text;
+    EXPECT_FALSE(read_server_order_row_read_text(text)) << text;
+  }
 }
 
 }  // namespace
