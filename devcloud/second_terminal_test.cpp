@@ -108,9 +108,7 @@ QtObject {
 
 // Enrolled with the code and signed in as Youssef the waiter, on his floor.
 bool enrol_waiter(Terminal& t) {
-  return t.wait(QStringLiteral("setup-form")) && t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")) &&
-         t.tap(QStringLiteral("setup-activate")) && t.wait(QStringLiteral("pin-pad")) && t.enter_pin(QStringLiteral("2468")) &&
-         t.wait(QStringLiteral("screen-floor"));
+  return t.enrol_and_enter(QStringLiteral("2468")) && t.wait(QStringLiteral("screen-floor"));
 }
 
 QString urgency(Terminal& t, const QString& table) { return t.property_of(table, "urgency").toString(); }

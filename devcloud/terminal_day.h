@@ -703,11 +703,7 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
 
   // Youssef, the waiter, signs in on the enrolled terminal and points it at the printer from his me
   // tab (a waiter has no settings tab).
-  ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
-  ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
-  ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
-  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
-  ASSERT_TRUE(t.enter_pin(QStringLiteral("2468")));
+  ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("2468")));
   ASSERT_TRUE(t.wait(QStringLiteral("role-shell"))) << "the waiter signed in";
   ASSERT_TRUE(t.wait(QStringLiteral("screen-floor"))) << "a waiter starts on the floor";
   EXPECT_EQ(t.property_of(QStringLiteral("role-shell"), "personName").toString(), QStringLiteral("Youssef"));

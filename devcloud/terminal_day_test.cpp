@@ -66,11 +66,7 @@ TEST(TerminalDayOffline, ASaleMadeWhileTheServiceIsDownWaitsAndPushNowDeliversIt
   Terminal t(home, cloud->base_url(), look.preferences);
   Walk walk(t, look);
 
-  ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
-  ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
-  ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
-  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
-  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("1234")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-till")));
   // Her till adopted and the menu read while the service still runs.
   ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
@@ -147,11 +143,7 @@ TEST(TerminalDayVoid, ASaleVoidedFromTheOrdersTabIsStillVoidedAfterSyncNow) {
   Terminal t(home, cloud->base_url(), kEnglishLight.preferences);
   Walk walk(t, kEnglishLight, "void");
 
-  ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
-  ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
-  ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
-  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
-  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("1234")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-till")));
   ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
   ASSERT_TRUE(t.wait(kEspresso));

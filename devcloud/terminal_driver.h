@@ -319,6 +319,11 @@ class Terminal {
     return true;
   }
   // The digits on the pad, then its sign-in button (a PIN shorter than six does not submit itself).
+  // A new terminal enrolled with the seed's code 12345678, then `pin` entered on its PIN pad.
+  bool enrol_and_enter(const QString& pin) {
+    return wait(QStringLiteral("setup-form")) && fill(QStringLiteral("setup-code"), QStringLiteral("12345678")) &&
+           tap(QStringLiteral("setup-activate")) && wait(QStringLiteral("pin-pad")) && enter_pin(pin);
+  }
   bool enter_pin(const QString& digits) {
     for (QChar d : digits) {
       if (!tap(QStringLiteral("pin-key-") + d)) return false;

@@ -51,11 +51,7 @@ TEST(TerminalFloor, AWaiterSeesT1sHistoryAndVoidsItsBillFromTheFloor) {
   // The steps' pictures, written under VELTO_WALKTHROUGH_DIR when it is set.
   Walk walk(t, kEnglishLight, "floor");
 
-  ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
-  ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
-  ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
-  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
-  ASSERT_TRUE(t.enter_pin(QStringLiteral("2468")));
+  ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("2468")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-floor"))) << "the waiter starts on the floor";
 
   // T1 seated and its first round sent.

@@ -55,11 +55,7 @@ TEST(TerminalPoints, AChitPreviewedThenSentAndACustomersCardSaleWhosePointsReach
   Walk walk(t, kEnglishLight, "points");
 
   // Enrolled, the teller signed in, the terminal pointed at the printer.
-  ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
-  ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
-  ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
-  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
-  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("1234")));
   ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
   ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
   ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
