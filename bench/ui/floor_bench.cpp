@@ -258,9 +258,9 @@ struct Scene {
     shared->set_core(core);
     order = std::make_unique<velto::ui::order::OrderNotifier>(core, shared.get());
     order->ensure_init();
-    order->load_floor();
-    order->load_open_tickets();
-    settle([&] { return order->open_tickets().size() == (floor ? kPulsing : kBills); });
+    order->facts()->load_floor();
+    order->facts()->load_open_tickets();
+    settle([&] { return order->facts()->open_tickets().size() == (floor ? kPulsing : kBills); });
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
     component.setData(qml, QUrl(QStringLiteral("qrc:/bench/floor.qml")));
@@ -293,7 +293,7 @@ void pan_zoom(benchmark::State& state, const char* qml) {
     state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no plan") : scene.error));
     return;
   }
-  if (scene.order->floor_layout()) settle([&] { return find_any(scene.root.get(), QStringLiteral("table-t199")) != nullptr; });
+  if (scene.order->facts()->floor_layout()) settle([&] { return find_any(scene.root.get(), QStringLiteral("table-t199")) != nullptr; });
   int n = 0;
   FrameTimer timer(window, [&] {
     ++n;
