@@ -113,7 +113,7 @@ struct DecodedBytes {
   }
 };
 
-// (Left uninitialised by default: is_canonical keeps a frame of these per level it may open.)
+// (Left uninitialised by default: the canonical scan keeps a frame of these per level it may open.)
 struct Key {
   const char* p;  // contents, between the quotes
   std::size_t n;
@@ -292,7 +292,6 @@ bool is_canonical(std::string_view text) {
   const char* const end = text.data() + text.size();
   return canonical_value_end(text.data(), end, kDepthBudget - 1) == end;
 }
-
 
 namespace canonical_build {
 

@@ -423,7 +423,6 @@ struct Taken {
   std::string text;
   bool canonical = false;
   Error error;
-  bool operator==(const Taken&) const = default;
 };
 
 Taken taken_inside(const std::string& value, int levels, bool check_only) {
@@ -487,6 +486,7 @@ TEST(JsonCanonicalTest, RawJsonReadsAsItsCheckAndJudgesCanonicalForm) {
       *printed(kSale),
       nested(126, "[", "]"),
       nested(127, "[", "]"),
+      nested(128, "[", "]"),  // beyond the budget even alone
       nested(125, "{\"k\":", "}"),
       nested(126, "{\"k\":", "}"),
   };
@@ -502,7 +502,7 @@ TEST(JsonCanonicalTest, RawJsonReadsAsItsCheckAndJudgesCanonicalForm) {
   for (const std::string& t : texts) {
     for (const int levels : {0, 1, 3, 120}) {
       SCOPED_TRACE(t + " inside " + std::to_string(levels));
-      Taken raw = taken_inside(t, levels, false);
+      const Taken raw = taken_inside(t, levels, false);
       const Taken checked = taken_inside(t, levels, true);
       ASSERT_EQ(raw.ok, checked.ok);
       ASSERT_EQ(raw.error, checked.error) << raw.error.display() << " / " << checked.error.display();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/json/canonical.h"
 #include "base/json/reader.h"
