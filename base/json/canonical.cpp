@@ -113,7 +113,7 @@ struct DecodedBytes {
   }
 };
 
-// (Left uninitialised by default: is_canonical keeps a frame of these per level it may open.)
+// (Left uninitialised by default: the canonical scan keeps a frame of these per level it may open.)
 struct Key {
   const char* p;  // contents, between the quotes
   std::size_t n;
@@ -207,12 +207,10 @@ bool literal(const char*& p, const char* end, const char* word, std::size_t n) {
 
 }  // namespace canonical_scan
 
-bool is_canonical(std::string_view text) {
+const char* canonical_value_end(const char* p, const char* end, int max_open) {
   using namespace canonical_scan;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  // The open containers (the reader refuses the kDepthBudget-th), and for each open object the
-  // last key it had.
+  if (max_open > kDepthBudget - 1) max_open = kDepthBudget - 1;
+  // The open containers (at most max_open), and for each open object the last key it had.
   struct Open {
     bool object;
     Key last;
@@ -221,25 +219,25 @@ bool is_canonical(std::string_view text) {
   int depth = 0;
   for (;;) {
     // A value at p.
-    if (p == end) return false;
+    if (p == end) return nullptr;
     switch (*p) {
       case 'n':
-        if (!literal(p, end, "null", 4)) return false;
+        if (!literal(p, end, "null", 4)) return nullptr;
         break;
       case 't':
-        if (!literal(p, end, "true", 4)) return false;
+        if (!literal(p, end, "true", 4)) return nullptr;
         break;
       case 'f':
-        if (!literal(p, end, "false", 5)) return false;
+        if (!literal(p, end, "false", 5)) return nullptr;
         break;
       case '"': {
         bool escaped;
         p = string_end(p, end, escaped);
-        if (p == nullptr) return false;
+        if (p == nullptr) return nullptr;
         break;
       }
       case '[':
-        if (depth == kDepthBudget - 1) return false;
+        if (depth == max_open) return nullptr;
         ++p;
         if (p < end && *p == ']') {
           ++p;
@@ -248,7 +246,7 @@ bool is_canonical(std::string_view text) {
         open[depth++].object = false;
         continue;
       case '{': {
-        if (depth == kDepthBudget - 1) return false;
+        if (depth == max_open) return nullptr;
         ++p;
         if (p < end && *p == '}') {
           ++p;
@@ -256,7 +254,7 @@ bool is_canonical(std::string_view text) {
         }
         Key k;
         p = key_end(p, end, k);
-        if (p == nullptr) return false;
+        if (p == nullptr) return nullptr;
         open[depth].object = true;
         open[depth].last = k;
         ++depth;
@@ -264,30 +262,35 @@ bool is_canonical(std::string_view text) {
       }
       default:
         p = number_end(p, end);
-        if (p == nullptr) return false;
+        if (p == nullptr) return nullptr;
         break;
     }
     // A value ended at p: close what closes here, then go on with the next value.
     for (;;) {
-      if (depth == 0) return p == end;
-      if (p == end) return false;
+      if (depth == 0) return p;
+      if (p == end) return nullptr;
       Open& top = open[depth - 1];
       if (*p == (top.object ? '}' : ']')) {
         ++p;
         --depth;
         continue;
       }
-      if (*p != ',') return false;
+      if (*p != ',') return nullptr;
       ++p;
       if (top.object) {
         Key k;
         p = key_end(p, end, k);
-        if (p == nullptr || !key_after(top.last, k)) return false;
+        if (p == nullptr || !key_after(top.last, k)) return nullptr;
         top.last = k;
       }
       break;
     }
   }
+}
+
+bool is_canonical(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  return canonical_value_end(text.data(), end, kDepthBudget - 1) == end;
 }
 
 namespace canonical_build {

@@ -27,6 +27,12 @@ namespace velto::json {
 
 bool is_canonical(std::string_view text);
 
+// The byte after the value at p when that value's bytes are its canonical text (as is_canonical
+// judges a whole text), with at most `max_open` containers open inside it at once; null when it is
+// not shown to be. Whatever follows the value is not looked at: a reader that takes a value this
+// answers for (within its own depth budget) takes those same bytes and refuses nothing in them.
+const char* canonical_value_end(const char* p, const char* end, int max_open);
+
 std::optional<std::string> canonicalize(std::string_view text);
 
 // The canonical text of `text` for a caller about to store it: `text` itself when it already is

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json/raw_json.h"
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 #include "testing/xorshift.h"
@@ -411,6 +412,109 @@ TEST(JsonCanonicalTest, AgreesWithParseAndPrintOnRandomTexts) {
   // The generator reaches both answers often.
   EXPECT_GT(judged_canonical, 500);
   EXPECT_GT(parsed, 2500);
+}
+
+// A value read as RawJson inside `levels` arrays (so with that much less of the depth budget left),
+// then the arrays closed and the text finished: what was kept, whether it was judged canonical, and
+// the first failure. `check_only` reads it the way RawJson did before it judged canonical form:
+// check_value, then the checked bytes kept.
+struct Taken {
+  bool ok = false;
+  std::string text;
+  bool canonical = false;
+  Error error;
+};
+
+Taken taken_inside(const std::string& value, int levels, bool check_only) {
+  const std::string doc = std::string(static_cast<std::size_t>(levels), '[') + value +
+                          std::string(static_cast<std::size_t>(levels), ']');
+  TextReader r(doc);
+  std::vector<TextReader::ArrayState> st(static_cast<std::size_t>(levels));
+  Taken out;
+  bool more = false;
+  const auto step = [&]() -> bool {
+    for (auto& s : st) {
+      if (r.peek() != Token::array || !r.begin_array(s) || !r.next_element(s, more)) return false;
+    }
+    if (check_only) {
+      const char* at = r.mark();
+      if (!r.check_value()) return false;
+      const char* end = r.mark();
+      while (end > at && detail::is_space(end[-1])) --end;
+      out.text.assign(at, static_cast<std::size_t>(end - at));
+    } else {
+      RawJson raw;
+      if (!Codec<RawJson>::read(r, raw)) return false;
+      out.text = raw.text;
+      out.canonical = raw.canonical;
+    }
+    for (auto it = st.rbegin(); it != st.rend(); ++it) {
+      if (!r.next_element(*it, more)) return false;
+      if (more) return r.fail(ErrorKind::custom, "more elements");
+    }
+    return r.finish();
+  };
+  out.ok = step();
+  out.error = r.error();
+  if (!out.ok) out.text.clear();
+  return out;
+}
+
+// Reading a pulled record judges its canonical form in the same pass that checks it: whatever it
+// is given, it keeps the same bytes and fails with the same error at the same place as the check
+// alone, depth budget included, and says canonical exactly when is_canonical would.
+TEST(JsonCanonicalTest, RawJsonReadsAsItsCheckAndJudgesCanonicalForm) {
+  std::vector<std::string> texts = {
+      R"({"a":1,"b":[true,false,null,"x",-2,0.5]})",  // canonical
+      R"({"b":1,"a":2})",                              // out of order
+      R"({"a":1,"a":2})",                              // a key twice
+      R"({ "a":1})",                                   // spaced
+      R"({"a":1} )",
+      R"({"a":"\u0041"})",                             // an escape the writer does not write
+      R"({"a":1e400})",                                // beyond a double: refused by both
+      R"({"a":1,})",                                   // malformed
+      R"({"a":nul})",
+      R"({"a":nullx})",
+      R"({"a":"\xFF"})",
+      "{\"a\":\"\xFF\"}",                              // not UTF-8
+      R"({"a":[1,2)",                                  // cut
+      R"([{"b":{}},[]])",
+      "null",
+      "12",
+      R"("s")",
+      kSale,
+      *printed(kSale),
+      nested(126, "[", "]"),
+      nested(127, "[", "]"),
+      nested(128, "[", "]"),  // beyond the budget even alone
+      nested(125, "{\"k\":", "}"),
+      nested(126, "{\"k\":", "}"),
+  };
+  Rng rng;
+  rng.s = 0x2545F4914F6CDD1Dull;
+  Gen gen(rng);
+  for (int i = 0; i < 400; ++i) {
+    const std::string t = gen.document(rng.chance(30), rng.chance(50));
+    texts.push_back(t);
+    texts.push_back(mutate(rng, t));
+  }
+  int judged = 0;
+  for (const std::string& t : texts) {
+    for (const int levels : {0, 1, 3, 120}) {
+      SCOPED_TRACE(t + " inside " + std::to_string(levels));
+      const Taken raw = taken_inside(t, levels, false);
+      const Taken checked = taken_inside(t, levels, true);
+      ASSERT_EQ(raw.ok, checked.ok);
+      ASSERT_EQ(raw.error, checked.error) << raw.error.display() << " / " << checked.error.display();
+      ASSERT_EQ(raw.text, checked.text);
+      if (!raw.ok) continue;
+      // Judged canonical when the whole value would be, short of the depth budget it read within.
+      ASSERT_EQ(raw.canonical, is_canonical(raw.text) && (raw.text[0] == '{' || raw.text[0] == '['))
+          << "canonical " << raw.canonical;
+      judged += raw.canonical;
+    }
+  }
+  EXPECT_GT(judged, 200);
 }
 
 }  // namespace canonical_test

@@ -240,6 +240,22 @@ class TextReader {
   // skip_value and check_value then only find where each value ends, checking nothing again.
   void trust_as_read() { trusted_ = true; }
 
+  // Takes the next value where `judge(from, end, max_open)` shows that it reads: `judge` returns
+  // the byte after a value at `from` that check_value would take, whole and refusing nothing in
+  // it, when at most `max_open` containers open inside it (the levels left in this reader's
+  // budget), or null. The value's text, the position after it; or nothing, the position unchanged
+  // but for whitespace before the value, and the value left to the caller (check_value, say).
+  template <class Judge>
+  bool take_judged(Judge&& judge, std::string_view& out) {
+    skip_space();
+    if (trusted_ || p_ == end_) return false;
+    const char* after = std::forward<Judge>(judge)(p_, end_, depth_left_ - 1);
+    if (after == nullptr || after <= p_ || after > end_) return false;
+    out = std::string_view(p_, static_cast<std::size_t>(after - p_));
+    p_ = after;
+    return true;
+  }
+
   // Where the next value starts, for a later read_at. Take it after the value's key (or element
   // separator) and before the value is taken.
   using Mark = const char*;

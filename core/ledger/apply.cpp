@@ -146,13 +146,13 @@ namespace {
 
 Result<FeedRowOutcome> apply_feed_text(LedgerConn db, std::string_view type_word, std::string_view text,
                                        std::optional<std::int64_t> feed_seq, const FeedApplyContext& ctx,
-                                       std::optional<std::string>* client_key) {
+                                       std::optional<std::string>* client_key, bool known_canonical) {
   if (type_word == kOrder) {
     // The text goes in as the ledger keeps records (what printing the parsed text gives); the
     // order and the members that name it are read from the text as given, as reading its parsed
     // value reads them (a repeated key included).
     std::string scratch;
-    const auto stored = json::canonical_form(text, scratch);
+    const auto stored = known_canonical ? std::optional<std::string_view>(text) : json::canonical_form(text, scratch);
     if (stored) {
       // A text with a canonical form reads, so its values are passed over unchecked. The text
       // itself in that form, which gives each key once, is read for its order and names in one
@@ -185,8 +185,8 @@ Result<FeedRowOutcome> apply_feed_text(LedgerConn db, std::string_view type_word
 
 Result<FeedRowOutcome> ledger_apply_feed_text(LedgerConn db, std::string_view type_word, std::string_view text,
                                               std::optional<std::int64_t> feed_seq, const FeedApplyContext& ctx,
-                                              std::optional<std::string>* client_key) {
-  return apply_feed_text(db, type_word, text, feed_seq, ctx, client_key);
+                                              std::optional<std::string>* client_key, bool known_canonical) {
+  return apply_feed_text(db, type_word, text, feed_seq, ctx, client_key, known_canonical);
 }
 
 Result<bool> apply_feed_row_counted(FeedPullState& state, const json::Value& row) {

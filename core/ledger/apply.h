@@ -76,9 +76,12 @@ Result<FeedRowOutcome> ledger_apply_feed_row(LedgerConn db, std::string_view typ
 // that text, read once as its ServerOrderRow and the members that name it, never built as a value;
 // any other row is parsed and applied as a value. `feed_seq` none: the row's own "seq"
 // (feed_row_seq). `client_key`, when given, receives ledger_client_key of the row.
+// `known_canonical`: the caller has shown `text` to be its own canonical text (json::is_canonical,
+// or the page's decoding judging it so), which is then not judged again.
 Result<FeedRowOutcome> ledger_apply_feed_text(LedgerConn db, std::string_view type_word, std::string_view text,
                                               std::optional<std::int64_t> feed_seq, const FeedApplyContext& ctx,
-                                              std::optional<std::string>* client_key = nullptr);
+                                              std::optional<std::string>* client_key = nullptr,
+                                              bool known_canonical = false);
 
 // Marks the till complete ("UPDATE ledger_tills SET complete=1") when its rows are all held: with a
 // full window, when it is open or opened at or after the window start; without, only a till new to

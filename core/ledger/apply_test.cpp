@@ -1,5 +1,13 @@
 #include "core/ledger/apply.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/json/canonical.h"
+#include "base/json/raw_json.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
 #include "core/ledger/fold.h"
 #include "core/ledger/ledger_test_fixture.h"
 #include "core/ledger/local.h"
@@ -359,7 +367,7 @@ TEST(FeedText, ARowAppliedFromItsTextWritesWhatItsParsedValueWrites) {
   const std::string order(kOrder);
   const std::string legs = R"("payment_legs":[{"amount":200,"is_cash":true,"method":"cash"},{"amount":100,"is_cash":false,"method":"card"}])";
   const std::string cols = R"("created_at":"2024-07-15T05:55:00Z","status":"completed","till_id":"T","total_amount":300)";
-  const std::vector<std::pair<std::string, std::string>> rows = {
+  std::vector<std::pair<std::string, std::string>> rows = {
       {order, R"({"branch_id":"B1","created_at":"2024-07-15T05:55:00Z","id":"S1","idempotency_key":"N1",)" + legs +
                    R"(,"seq":5,"status":"completed","till_id":"T","total_amount":300})"},
       {order, R"({ "total_amount" : 300, "status":"completed", "till_id":"T", "idempotency_key":"N2",
@@ -378,8 +386,16 @@ TEST(FeedText, ARowAppliedFromItsTextWritesWhatItsParsedValueWrites) {
       {order, R"("not an object")"},
       {order, R"([1,2])"},
   };
-  World by_value, by_text;
-  for (World* w : {&by_value, &by_text}) {
+  // Each row that reads comes again in the ledger's own form (as a server sends it), which a
+  // pulled page's read judges canonical.
+  for (std::size_t i = 0, given = rows.size(); i < given; ++i) {
+    auto v = json::parse(rows[i].second);
+    if (v && json::to_string(*v) != rows[i].second) rows.emplace_back(rows[i].first, json::to_string(*v));
+  }
+  // by_judged: the text taken as a pulled page takes a record (json::RawJson), and handed over with
+  // what that read judged of its form.
+  World by_value, by_text, by_judged;
+  for (World* w : {&by_value, &by_text, &by_judged}) {
     store::NewOutboxEntry e;
     e.id = "cmd-K";
     e.op_type = "create_order";
@@ -398,6 +414,7 @@ TEST(FeedText, ARowAppliedFromItsTextWritesWhatItsParsedValueWrites) {
     if (!r) return "error " + std::to_string(static_cast<int>(r.error().kind)) + " " + r.error().display();
     return std::string(r->applied ? "applied " : "kept ") + r->key.value_or("(no key)");
   };
+  int judged = 0;
   for (const auto& [type, text] : rows) {
     SCOPED_TRACE(text);
     auto value_said = by_value.in_tx([&, &type = type, &text = text](LedgerConn db) -> Result<FeedRowOutcome> {
@@ -411,7 +428,17 @@ TEST(FeedText, ARowAppliedFromItsTextWritesWhatItsParsedValueWrites) {
     });
     EXPECT_EQ(said(text_said), said(value_said));
     EXPECT_EQ(key, ledger_client_key(type, test::j(text)));
+    json::TextReader reader(text);
+    json::RawJson raw;
+    ASSERT_TRUE(json::Codec<json::RawJson>::read(reader, raw));
+    EXPECT_EQ(raw.canonical, json::is_canonical(text) && (text[0] == '{' || text[0] == '['));
+    judged += raw.canonical;
+    auto judged_said = by_judged.in_tx([&, &type = type](LedgerConn db) {
+      return ledger_apply_feed_text(db, type, raw.text, std::nullopt, ctx, nullptr, raw.canonical);
+    });
+    EXPECT_EQ(said(judged_said), said(value_said));
   }
+  EXPECT_GE(judged, 8);
   const auto dump = [](World& w) {
     auto locked = w.store->store_lock();
     std::vector<std::string> out;
@@ -430,6 +457,7 @@ TEST(FeedText, ARowAppliedFromItsTextWritesWhatItsParsedValueWrites) {
   };
   const auto written = dump(by_value);
   EXPECT_EQ(dump(by_text), written);
+  EXPECT_EQ(dump(by_judged), written);
   EXPECT_GE(written.size(), 10u);
 }
 

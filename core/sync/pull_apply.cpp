@@ -80,7 +80,8 @@ class PageWriter {
       const bool removal = change.removal();
       if (auto table = ledger::ledger_table_for(change.type)) {
         if (!removal) {
-          auto wrote = ledger::ledger_apply_feed_text(db_, change.type, change.data.text, change.seq, ctx_);
+          auto wrote = ledger::ledger_apply_feed_text(db_, change.type, change.data.text, change.seq, ctx_, nullptr,
+                                                     change.data.canonical);
           if (!wrote) return fail(std::move(wrote.error()));
           if (wrote->applied) {
             add(1);
@@ -114,8 +115,10 @@ class PageWriter {
         // read as a value.
         const std::string_view text = change.data.text;
         std::string scratch;
-        const auto stored =
-            change.type != kStaffDrink ? json::canonical_form(text, scratch) : std::optional<std::string_view>();
+        // (The page's decoding may have judged the text canonical already.)
+        const auto stored = change.type == kStaffDrink ? std::optional<std::string_view>()
+                            : change.data.canonical     ? std::optional<std::string_view>(text)
+                                                        : json::canonical_form(text, scratch);
         Result<bool> wrote = false;
         std::optional<json::Value> data;
         if (stored) {
