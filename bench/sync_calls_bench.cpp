@@ -3,8 +3,9 @@
 // alone). The goal of every row is 2 ms at p99, so that a call grown past it shows here.
 //
 // One signed-in core on a store file holding what a busy day leaves: a generated catalog of 2,000
-// items, 500 add-ons and 100 combos (the first combo's first slot offers 50 items), built into the
-// shared menu before the rows run, and 10,000 queued commands over 40 tills (an opening, then
+// items, 500 add-ons and 100 combos (the first combo's first slot offers 50 items), served on
+// 127.0.0.1 and written by the catalog refresh's own code (sync::refresh_catalog_task), then built
+// into the shared menu before the rows run, and 10,000 queued commands over 40 tills (an opening, then
 // sales, cash movements and voids that depend on their sale), none dead. A second core holds the
 // same queue with the openings of four tills and 100 sales dead (`/dead`), for the calls that
 // report what a dead command holds back.
@@ -15,14 +16,18 @@
 // has it built again by a screen's read (`list_menu_items`, off the UI's thread, as after a
 // change of locale or pulled catalog rows); `last_item_config/no_menu` drops the menu before a
 // call for an item never sold here, `last_item_config/no_menu_sold` before one for the item the
-// one seeded sale holds (answered from that item's catalog entries), `last_item_config/no_menu_sold_new_text`
-// the same after the item list's text changed (the first read of a new text checks it whole),
-// `last_item_config/floor_catalog_reads` the bare reads of the catalog entries those answers stand
+// one seeded sale holds (answered from that item's catalog entries; a drop that changes no list
+// text, as a new asset bundle's), `last_item_config/no_menu_sold_new_text` the same right after a
+// catalog refresh wrote a new item list (the refresh's own code, before the wiring's build of the
+// new menu), `last_item_config/no_menu_sold_pulled_addons` right after the pass over pulled
+// catalog rows wrote a new add-on list (one add-on row changed), `last_item_config/floor_catalog_reads`
+// the bare reads of the catalog entries those answers stand
 // on (their floor); `waste_items/typed` asks a different search each call, as the waste sheet's
 // field does key by key.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -34,16 +39,22 @@
 #include <utility>
 #include <vector>
 
+#include "base/json/json.h"
 #include "base/sqlite/transaction.h"
+#include "base/time/clock.h"
 #include "bench/bench_store.h"
 #include "core/bridge/gen/api.h"
 #include "core/core.h"
 #include "core/menu/menu_slot.h"
+#include "core/net/net_state.h"
 #include "core/session/session.h"
 #include "core/store/outbox.h"
 #include "core/store/store.h"
+#include "core/sync/catalog_refresh.h"
+#include "core/sync/pulled_catalog_rows.h"
 #include "core/sync/scheduler.h"
 #include "core/wiring/menu_wiring.h"
+#include "testing/fake_cloud.h"
 #include "testing/generated_catalog.h"
 
 namespace {
@@ -107,6 +118,91 @@ void queue_day(velto::store::Store& store, bool dead) {
   must(tx.commit().has_value(), "commit");
 }
 
+// The catalog as the terminal receives it: the generated lists served by a stand-in of the cloud
+// service on 127.0.0.1 and written by the catalog refresh's code into a core's store and menu slot
+// (its own network state and session: the core's base URL stays a refused port). The item list
+// served is the generated one, or that one with a space after it.
+struct CatalogSource {
+  static constexpr const char* kOrg = "0a000000-0000-4000-8000-000000000001";
+  static constexpr const char* kCatalogBranch = "0b000000-0000-4000-8000-000000000002";
+
+  velto::testing::GeneratedCatalog catalog = [] {
+    velto::testing::CatalogShape shape;
+    shape.addons = 500;
+    shape.first_slot_choices = 50;
+    return velto::testing::generate_catalog(shape);
+  }();
+  velto::testing::FakeCloud cloud;
+  velto::net::NetState net{cloud.base_url() + "/api", std::make_shared<std::atomic<std::int64_t>>(0), "dev-1", "1.0.0",
+                           velto::SystemClock::instance()};
+  velto::session::SessionSlot session;
+  velto::RealSleeper sleeper;
+
+  CatalogSource() {
+    using velto::testing::Reply;
+    cloud.script("GET", "/api/menu-items", Reply{.body = catalog.menu_items});
+    cloud.script("GET", "/api/addon-items", Reply{.body = catalog.addons});
+    cloud.script("GET", "/api/categories", Reply{.body = catalog.categories});
+    cloud.script("GET", "/api/payment-methods", Reply{.body = catalog.payment_methods});
+    cloud.script("GET", "/api/discounts", Reply{.body = catalog.discounts});
+    cloud.script("GET", "/api/catalog/sync", Reply{.body = catalog.unified});
+    net.set_token("token-abc");
+    velto::session::SessionState signed_in;
+    signed_in.snapshot.org_id = kOrg;
+    signed_in.snapshot.branch_id = kCatalogBranch;
+    session.set(std::move(signed_in));
+  }
+
+  // The refresh's own code (without the wiring's build of the new menu after it).
+  void refresh(Core& core, bool spaced_items) {
+    cloud.set_reply("GET", "/api/menu-items",
+                    velto::testing::Reply{.body = spaced_items ? catalog.menu_items + " " : catalog.menu_items});
+    const velto::sync::CatalogRefreshContext ctx{.store = core.store(),
+                                                 .net = net,
+                                                 .session = session,
+                                                 .menu = core.menu(),
+                                                 .clock = velto::SystemClock::instance(),
+                                                 .sleeper = sleeper,
+                                                 .locale = "en",
+                                                 .base_url = cloud.base_url() + "/api",
+                                                 .images_dir = std::nullopt,
+                                                 .animations_dir = std::nullopt};
+    must(velto::sync::refresh_catalog_task(ctx, true).has_value(), "catalog refresh");
+  }
+};
+
+CatalogSource& catalog_source() {
+  static CatalogSource source;
+  return source;
+}
+
+// The branch's pulled add-on rows: the generated add-ons (and payment methods, which every pass
+// folds) as a full pull of the branch leaves them in sync_rows, the stream naming add-ons.
+void seed_pulled_rows(velto::store::Store& store) {
+  must(store.kv_set(std::string("sync:last_full_at:") + kBranch, "2024-07-15T08:00:00Z").has_value(), "full pull");
+  must(store.kv_set(std::string("sync:types:") + kBranch, R"(["addon_item"])").has_value(), "stream types");
+  const auto& catalog = catalog_source().catalog;
+  auto locked = store.store_lock();
+  auto& conn = locked.conn();
+  auto tx = velto::sqlite::Transaction::begin(conn).value();
+  std::int64_t seq = 0;
+  auto put = [&](const char* type, const std::string& list) {
+    auto parsed = velto::json::parse(list);
+    must(parsed.has_value() && parsed->is_array(), "pulled list");
+    for (const velto::json::Value& row : *parsed->as_array()) {
+      const std::string* id = row.find("id") != nullptr ? row.find("id")->as_string() : nullptr;
+      must(id != nullptr, "pulled row id");
+      must(conn.execute("INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES(?1, ?2, ?3, ?4, ?5)", type, *id,
+                        kBranch, ++seq, velto::json::to_string(row))
+               .has_value(),
+           "pulled row");
+    }
+  };
+  put("addon_item", catalog.addons);
+  put("payment_method", catalog.payment_methods);
+  must(tx.commit().has_value(), "commit");
+}
+
 std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, bool dead) {
   // A refused port on loopback: nothing is ever sent.
   auto c = velto::core_new(velto::VeltoConfig{"http://127.0.0.1:9", "prod", velto::bench::bench_file(file), "en",
@@ -121,11 +217,12 @@ std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, bool de
   s.authz = velto::session::AuthzGrants{.capabilities = {"orders.void", "customers.attach", "waste.record"}};
   core.session().set(std::move(s));
   if (with_menu) {
-    velto::testing::CatalogShape shape;
-    shape.addons = 500;
-    shape.first_slot_choices = 50;
-    must(core.store().kv_set_batch(velto::testing::generate_catalog(shape).entries()).has_value(), "catalog");
+    CatalogSource& source = catalog_source();
+    source.refresh(core, false);
+    // The deal list only pulled rows write.
+    must(core.store().kv_set("catalog:deals", source.catalog.deals).has_value(), "deals");
     must(velto::load_menu_items(core).has_value(), "menu");
+    seed_pulled_rows(core.store());
     // One sale made here, of the first item with the first add-on.
     auto locked = core.store().store_lock();
     must(locked.conn()
@@ -219,12 +316,27 @@ void rebuild_menu(Core& core, std::uint64_t) {
 
 void drop_menu(Core& core, std::uint64_t) { velto::menu::invalidate_catalog_view(core.menu()); }
 
-// The menu dropped after the item list's text changed (pulled catalog rows): a text the one-item
-// read has not met before, the stored one and that one with a space after it in turn.
-void drop_menu_new_text(Core& core, std::uint64_t n) {
-  static const std::string text = core.store().kv_get("catalog:menu_items").value().value_or("[]");
-  must(core.store().kv_set("catalog:menu_items", n % 2 == 0 ? text + " " : text).has_value(), "menu items");
-  velto::menu::invalidate_catalog_view(core.menu());
+// A catalog refresh that wrote a new item list (the served one with a space after it and without,
+// in turn), caught before the wiring builds the new menu: the refresh dropped the old one.
+void refresh_new_text(Core& core, std::uint64_t n) { catalog_source().refresh(core, n % 2 == 0); }
+
+// The pass over pulled catalog rows after one add-on row changed (its price, in turn): the pass
+// writes the new add-on list and drops the menu. The session is left out (the teller row's step).
+void pull_new_addons(Core& core, std::uint64_t n) {
+  static const std::string id = velto::testing::addon_id(1);
+  {
+    auto locked = core.store().store_lock();
+    auto row = velto::json::parse(
+        locked.conn().query_one<std::string>("SELECT data FROM sync_rows WHERE type='addon_item' AND id=?1", id).value());
+    must(row.has_value(), "add-on row");
+    row->set("default_price", velto::json::Value(static_cast<std::int64_t>(100 + n % 2)));
+    must(locked.conn()
+             .execute("UPDATE sync_rows SET data=?1, seq=seq+1000 WHERE type='addon_item' AND id=?2",
+                      velto::json::to_string(*row), id)
+             .has_value(),
+         "add-on row");
+  }
+  velto::sync::apply_pulled_catalog_rows(core.store(), core.menu(), nullptr, kBranch, "2024-07-15T09:00:00Z");
 }
 
 // The waste sheet's field typed key by key, then cleared.
@@ -269,7 +381,9 @@ std::vector<Row> rows() {
        },
        drop_menu, 30},
       {"last_item_config/no_menu_sold_new_text", d, [](C c, N) { keep(api::last_item_config(c, item(0))); },
-       drop_menu_new_text, 30},
+       refresh_new_text, 30},
+      {"last_item_config/no_menu_sold_pulled_addons", d, [](C c, N) { keep(api::last_item_config(c, item(0))); },
+       pull_new_addons, 30},
       {"category_style", d, [](C c, N) { keep(api::category_style(c, "Drinks", false)); }, {}},
       {"cart_applied_deals", d, [](C c, N) { keep(api::cart_applied_deals(c, std::nullopt)); }, {}},
       {"cart_deal_suggestions", d, [](C c, N) { keep(api::cart_deal_suggestions(c, std::nullopt)); }, {}},

@@ -18,6 +18,7 @@
 #include "core/print/display_format.h"
 #include "core/ledger_ops/branch_tills.h"
 #include "core/ledger_ops/till_fill.h"
+#include "core/menu/item_alone.h"
 #include "core/menu/menu_slot.h"
 #include "core/net/realtime_state.h"
 #include "core/obs/event_log.h"
@@ -308,6 +309,15 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
 
   // 15. Held orders that no longer belong on the floor.
   tables::sweep_held_orders(*core->cart_, *core->store_, floor_actor(*core));
+
+  // 16. The one-item indexes of the catalog lists a file store kept from the last run, made off
+  // the calling thread, so that a screen's first read of an item with no menu built (the item
+  // sheet's last configuration) finds them. The core joins the thread before its slot goes.
+  if (!core->config_.db_path.empty()) {
+    (void)core->spawn_task("velto-catalog-index", [store = core->store_ptr(), slot = core->menu_.get()](std::stop_token) {
+      menu::prepare_item_indexes(*store, slot->item_indexes(), /*only_missing=*/true);
+    });
+  }
   return core;
 }
 

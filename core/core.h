@@ -5,7 +5,8 @@
 // newer than this build), clears the cart context, reads the clock skew, purges dead held-order
 // commands, carries out a pending reconfiguration wipe (marker file beside the database), makes
 // or reads the LAN device id, builds the network state, reads the dashboard scope, starts the
-// integrity check thread for a file store and sweeps stale held orders. Only an unopenable store
+// integrity check thread for a file store, sweeps stale held orders and, for a file store, indexes
+// the kept catalog lists for one-item reads on a thread of its own. Only an unopenable store
 // fails it; everything else falls back to its default.
 //
 // Time and waits come from CoreEnv (the system clock and real sleeps unless a test gives its

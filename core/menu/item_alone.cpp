@@ -1,5 +1,6 @@
 #include "core/menu/item_alone.h"
 
+#include <memory>
 #include <utility>
 
 #include "base/json/error.h"
@@ -121,6 +122,26 @@ void ItemAloneIndexes::put(std::size_t which, std::shared_ptr<const ListIndex> i
   std::shared_ptr<const ListIndex> dropped;  // released after the unlock
   std::lock_guard lock(mutex_);
   if (which < 2) dropped = std::exchange(lists_[which], std::move(index));
+}
+
+bool ItemAloneIndexes::put_if_empty(std::size_t which, std::shared_ptr<const ListIndex> index) {
+  std::lock_guard lock(mutex_);
+  if (which >= 2 || lists_[which]) return false;
+  lists_[which] = std::move(index);
+  return true;
+}
+
+void prepare_item_indexes(store::Store& store, ItemAloneIndexes& indexes, bool only_missing) {
+  for (const auto& [which, list] : {std::pair{kItems, key::menu_items}, std::pair{kAddons, key::addons}}) {
+    if (only_missing && indexes.get(which)) continue;
+    auto text = store.kv_get(list);
+    if (!text || !*text) continue;
+    if (only_missing) {
+      (void)indexes.put_if_empty(which, std::make_shared<const ListIndex>(index_list(std::move(**text))));
+    } else {
+      (void)index_of(indexes, which, std::move(**text));
+    }
+  }
 }
 
 Result<ItemAlone> read_item_alone(store::Store& store, ItemAloneIndexes& indexes, std::string_view locale,

@@ -18,6 +18,14 @@
 // UUID is only checked. What that check finds of a list (its verdict, where each element stands and
 // the id it names) is kept in `indexes` with the exact text it was found in, so a later read of the
 // same text compares the bytes and parses the candidates alone; a changed text is checked afresh.
+//
+// prepare_item_indexes makes those indexes of the stored lists now, for a thread other than the
+// UI's to call right after it wrote a list: a later read_item_alone of the same texts then checks
+// nothing whole. A text already indexed is only compared; an absent entry or a store failure
+// leaves its index as it was (the read meets the same and answers as it would have). Never fails.
+// With `only_missing` (a start's indexing of what an earlier run stored) a list that already has
+// an index is left alone, also when one is put while its text is being checked: a writer that
+// indexed its newer text meanwhile is never replaced by the older one.
 #pragma once
 
 #include <cstddef>
@@ -59,6 +67,8 @@ class ItemAloneIndexes {
  public:
   std::shared_ptr<const ListIndex> get(std::size_t which) const;
   void put(std::size_t which, std::shared_ptr<const ListIndex> index);
+  // Puts `index` only when the list has none; true when put.
+  bool put_if_empty(std::size_t which, std::shared_ptr<const ListIndex> index);
 
  private:
   mutable std::mutex mutex_;
@@ -69,6 +79,8 @@ struct ItemAlone {
   std::optional<MenuItemView> item;
   std::vector<std::optional<AddonItemView>> addons;  // one per asked id
 };
+
+void prepare_item_indexes(store::Store& store, ItemAloneIndexes& indexes, bool only_missing = false);
 
 Result<ItemAlone> read_item_alone(store::Store& store, ItemAloneIndexes& indexes, std::string_view locale,
                                   std::string_view item_id, std::span<const std::string> addon_ids);

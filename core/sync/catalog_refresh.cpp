@@ -15,6 +15,7 @@
 #include "base/json/json.h"
 #include "core/menu/catalog_keys.h"
 #include "core/menu/image_cache.h"
+#include "core/menu/item_alone.h"
 #include "core/menu/unified_catalog.h"
 #include "core/net/bounded_call.h"
 #include "core/net/json_calls.h"
@@ -145,6 +146,7 @@ Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force
   if (payment_methods) batch.emplace_back(menu::key::payment_methods, std::move(*payment_methods));
   if (discounts) batch.emplace_back(menu::key::discounts, std::move(*discounts));
   if (auto written = ctx.store.kv_set_batch(batch); !written) return fail(std::move(written.error()));
+  menu::prepare_item_indexes(ctx.store, ctx.menu.item_indexes());
 
   (void)ctx.store.kv_delete(kBundlesKey);
   const std::string_view changed[] = {store::view::catalog, store::view::payment_methods};

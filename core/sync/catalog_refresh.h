@@ -20,6 +20,9 @@
 // | 7    | "catalog:unified"     | with a branch: GET /catalog/sync branch_id[, since] | dropped            |
 // |      |                       | a reply {"changed":false} writes nothing            |                    |
 // | 9    | the batch             | kv_set_batch of the parts kept, in this order       | ends the refresh   |
+// |      |                       | then, on this thread, the stored lists' one-item    | never fails        |
+// |      |                       | indexes (menu::prepare_item_indexes), so that no    |                    |
+// |      |                       | screen's first read checks the new texts whole      |                    |
 // | 10-11| after the batch       | delete "catalog:bundles"; publish "catalog" and     | never fail         |
 // |      |                       | "payment_methods"                                   |                    |
 // | 14-15| pictures, animations  | missing files in groups of 5, 15 s per cache        | never fail         |

@@ -11,6 +11,8 @@
 #include "base/sqlite/connection.h"
 #include "core/core_test_fixture.h"
 #include "core/menu/image_cache.h"
+#include "core/menu/item_alone.h"
+#include "core/menu/menu_slot.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
 #include "testing/fake_cloud.h"
@@ -185,6 +187,12 @@ TEST_F(CatalogRefreshTest, StoresEveryPartInOneBatchAfterAskingInOrder) {
   EXPECT_EQ(kv("catalog:unified"), kUnified);
   EXPECT_EQ(kv("catalog:bundles"), std::nullopt);
   EXPECT_EQ(invalidated, 1);
+  // Both lists indexed for one-item reads on the refresh's thread, of the texts it stored.
+  for (std::size_t list = 0; list < 2; ++list) {
+    const auto index = core->menu().item_indexes().get(list);
+    ASSERT_NE(index, nullptr) << list;
+    EXPECT_EQ(index->text, list == 0 ? kMenuItems : kAddons);
+  }
   const auto row = stream_row();
   ASSERT_TRUE(row);
   EXPECT_EQ(row->state, "live");

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/menu/catalog_keys.h"
+#include "core/menu/item_alone.h"
 #include "core/session/branch_settings.h"
 #include "core/session/offline_pin.h"
 #include "core/session/teller_row_refresh.h"
@@ -47,13 +48,15 @@ bool write_list(store::Store& store, std::string_view key, std::vector<json::Val
   return true;
 }
 
-// Steps 2, 3, 6 and 7: a whole list replaced from its rows.
-void fold_list(store::Store& store, std::string_view branch_id, std::string_view type, std::string_view key,
+// Steps 2, 3, 6 and 7: a whole list replaced from its rows; true when it wrote (or tried to).
+bool fold_list(store::Store& store, std::string_view branch_id, std::string_view type, std::string_view key,
                menu::MenuSlot& menu, const std::function<void(std::vector<json::Value>&)>& shape = {}) {
   auto rows = rows_of(store, branch_id, type);
-  if (!rows) return;
+  if (!rows) return false;
   if (shape) shape(*rows);
-  if (write_list(store, key, std::move(*rows))) menu::invalidate_catalog_view(menu);
+  if (!write_list(store, key, std::move(*rows))) return false;
+  menu::invalidate_catalog_view(menu);
+  return true;
 }
 
 void fold_floor(store::Store& store, std::string_view branch_id, std::string_view now) {
@@ -230,13 +233,16 @@ void apply_pulled_catalog_rows(store::Store& store, menu::MenuSlot& menu, sessio
   fold_floor(store, branch_id, now);
   fold_transfers(store, branch_id);
   if (stream_types_include(store, branch_id, store::row::addon_item)) {
-    fold_list(store, branch_id, store::row::addon_item, menu::key::addons, menu, [](std::vector<json::Value>& rows) {
-      std::erase_if(rows, [](const json::Value& row) {
-        const json::Value* available = row.find("is_available");
-        return available != nullptr && available->is_bool() && !*available->as_bool();
-      });
-      for (json::Value& row : rows) erase_keys(row, {"is_available", "seq"});
-    });
+    const bool written =
+        fold_list(store, branch_id, store::row::addon_item, menu::key::addons, menu, [](std::vector<json::Value>& rows) {
+          std::erase_if(rows, [](const json::Value& row) {
+            const json::Value* available = row.find("is_available");
+            return available != nullptr && available->is_bool() && !*available->as_bool();
+          });
+          for (json::Value& row : rows) erase_keys(row, {"is_available", "seq"});
+        });
+    // The new add-on list indexed here, on the pull's thread, before a screen's one-item read.
+    if (written) menu::prepare_item_indexes(store, menu.item_indexes());
   }
   if (stream_types_include(store, branch_id, store::row::deal_rule)) {
     fold_list(store, branch_id, store::row::deal_rule, menu::key::deals, menu, [](std::vector<json::Value>& rows) {

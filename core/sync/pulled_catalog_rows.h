@@ -13,7 +13,9 @@
 // |      |                                |                    | "waiting" ones added, by created_at), then     |
 // |      |                                |                    | "transfers:cursor" = "seq:<sync:next>"         |
 // | 6    | addon_item                     | types name it      | "catalog:addons": rows not is_available=false, |
-// |      |                                |                    | without is_available and seq                   |
+// |      |                                |                    | without is_available and seq; once written,    |
+// |      |                                |                    | its one-item index made on this thread         |
+// |      |                                |                    | (menu::prepare_item_indexes)                   |
 // | 7    | deal_rule                      | types name it      | "catalog:deals": the rows without seq          |
 // | 8    | menu_item                      | types name it      | "catalog:unified": groups merged by item id    |
 // | 9    | branch_settings                | always             | "cache:delivery_prep_minutes"; the session's   |

@@ -4,6 +4,7 @@
 
 #include <tuple>
 
+#include "core/menu/item_alone.h"
 #include "core/menu/menu_slot.h"
 #include "core/schema/migrate.h"
 #include "core/session/session.h"
@@ -99,10 +100,15 @@ TEST_F(PulledRowsTest, ListsFollowTheirRowsOnlyForTheTypesTheStreamNames) {
   EXPECT_EQ(kv("catalog:addons"), R"([{"id":"a2","price":3},["array","row"]])");
   EXPECT_EQ(kv("catalog:deals"), R"([{"id":"r1","kind":"buy_get"}])");
   EXPECT_EQ(invalidated(), 3);
+  // The new add-on list is indexed for one-item reads on the pass's thread.
+  const auto addons_index = slot.item_indexes().get(1);
+  ASSERT_NE(addons_index, nullptr);
+  EXPECT_EQ(addons_index->text, kv("catalog:addons"));
 
-  // The same rows again: nothing rewritten, the shared menu kept.
+  // The same rows again: nothing rewritten, the shared menu and the index kept.
   apply();
   EXPECT_EQ(invalidated(), 3);
+  EXPECT_EQ(slot.item_indexes().get(1), addons_index);
   row("payment_method", "p1", R"({"id":"p1","name":"cash"})");
   apply();
   EXPECT_EQ(kv("catalog:payment_methods"), R"([{"id":"p1","name":"cash"}])");
