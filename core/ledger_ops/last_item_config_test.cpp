@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,6 +248,78 @@ TEST_F(LastItemConfigTest, WithoutAMenuTheItemAloneAnswersAsTheBuiltMenuDoes) {
     }
     ASSERT_NE(slot.current(), nullptr);
     EXPECT_EQ(last_item_config(*store, slot, sources, item, c.locale), alone);  // from the built menu
+  }
+}
+
+// Without a menu the kept index of a list answers while the list's write tag is the one read with
+// its text: every write, however made, gives the next call the new text, and so does a store
+// emptied by the reconfigure's wipe (which empties the tags too) or one that keeps no tags.
+TEST_F(LastItemConfigTest, WithoutAMenuTheAnswerFollowsEveryWriteOfTheLists) {
+  using velto::testing::addon_id;
+  using velto::testing::item_id;
+  const auto catalog = velto::testing::generate_catalog(
+      {.items = 6, .modifier_groups = 0, .combos = 0, .categories = 2, .addons = 3, .deals = 0, .discounts = 0});
+  const menu::MenuSources sources{.store = *store};
+  ASSERT_TRUE(store->kv_set_batch(catalog.entries()));
+  put({{R"({"items":[{"menu_item_id":")" + item_id(3) + R"(","size_label":"M","addons":[{"addon_item_id":")" +
+        addon_id(1) + R"("}]}]})"}},
+      "");
+  slot.invalidate();
+  auto summary_now = [&] {
+    auto c = last_item_config(*store, slot, sources, item_id(3), "en");
+    EXPECT_EQ(slot.current(), nullptr);
+    return c ? c->summary : std::string("(none)");
+  };
+  EXPECT_EQ(summary_now(), "M · Addon 1");
+  const auto kept = slot.item_indexes().get(1);
+  EXPECT_EQ(summary_now(), "M · Addon 1");
+  EXPECT_EQ(slot.item_indexes().get(1), kept);  // the same index, its tag unchanged
+
+  auto named = [&](const std::string& name) {
+    std::string text = catalog.addons;
+    const auto at = text.find("\"Addon 1\"");
+    EXPECT_NE(at, std::string::npos);
+    return text.replace(at, 9, "\"" + name + "\"");
+  };
+  auto sql = [&](const std::string& statement, const std::string& text) {
+    auto locked = store->store_lock();
+    EXPECT_TRUE(locked.conn().execute(statement, text));
+  };
+  auto exec = [&](const std::string& statements) {
+    auto locked = store->store_lock();
+    EXPECT_TRUE(locked.conn().exec(statements));
+  };
+  struct Write {
+    const char* what;
+    std::function<void(const std::string&)> write;
+  };
+  const Write writes[] = {
+      {"the store's upsert", [&](const std::string& t) { ASSERT_TRUE(store->kv_set("catalog:addons", t)); }},
+      {"an update of its own", [&](const std::string& t) { sql("UPDATE kv SET v=?1 WHERE k='catalog:addons'", t); }},
+      {"a replace",
+       [&](const std::string& t) {
+         sql("INSERT OR REPLACE INTO kv(k, v, updated_at) VALUES('catalog:addons', ?1, 'x')", t);
+       }},
+      {"the wipe, then the catalog again",
+       [&](const std::string& t) {
+         exec("DELETE FROM kv; DELETE FROM kv_writes;");
+         ASSERT_TRUE(store->kv_set_batch(catalog.entries()));
+         ASSERT_TRUE(store->kv_set("catalog:addons", t));
+       }},
+      {"a store without tags",
+       [&](const std::string& t) {
+         exec("DROP TRIGGER kv_writes_insert; DROP TRIGGER kv_writes_update; DROP TRIGGER kv_writes_delete; "
+              "DROP TABLE kv_writes;");
+         sql("UPDATE kv SET v=?1 WHERE k='catalog:addons'", t);
+       }},
+  };
+  int n = 0;
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.what);
+    const std::string name = "Oat " + std::to_string(++n);
+    w.write(named(name));
+    EXPECT_EQ(summary_now(), "M · " + name);
+    EXPECT_EQ(summary_now(), "M · " + name);
   }
 }
 

@@ -86,12 +86,28 @@ ListIndex index_list(std::string text) {
   return index;
 }
 
-// The list's index, from `indexes` when made of this very text.
-std::shared_ptr<const ListIndex> index_of(ItemAloneIndexes& indexes, std::size_t which, std::string text) {
-  if (auto kept = indexes.get(which); kept && kept->text == text) return kept;
-  auto made = std::make_shared<const ListIndex>(index_list(std::move(text)));
-  indexes.put(which, made);
+// The list's index, from `indexes` when made of this very text; kept with the text's tag.
+std::shared_ptr<const ListIndex> index_of(ItemAloneIndexes& indexes, std::size_t which, store::TaggedText text) {
+  if (auto kept = indexes.get_tagged(which); kept.index && kept.index->text == text.text) {
+    if (kept.tag != text.tag) indexes.put(which, kept.index, text.tag);
+    return kept.index;
+  }
+  auto made = std::make_shared<const ListIndex>(index_list(std::move(text.text)));
+  indexes.put(which, made, text.tag);
   return made;
+}
+
+// The index of the stored list, null when the entry is absent: the kept one without reading the
+// text while the entry's write tag is still the kept index's.
+Result<std::shared_ptr<const ListIndex>> current_index(store::Store& store, ItemAloneIndexes& indexes,
+                                                       std::size_t which, std::string_view key) {
+  if (auto kept = indexes.get_tagged(which); kept.index && kept.tag && store.kv_write_tag(key) == kept.tag) {
+    return kept.index;
+  }
+  auto text = store.kv_get_tagged(key);
+  if (!text) return std::unexpected(std::move(text.error()));
+  if (!*text) return nullptr;
+  return index_of(indexes, which, std::move(**text));
 }
 
 // Calls `read(element)` with the parsed elements that may have this id, in list order, until it
@@ -113,31 +129,33 @@ void read_candidates(const ListIndex& index, std::string_view id, Read&& read) {
 
 }  // namespace
 
-std::shared_ptr<const ListIndex> ItemAloneIndexes::get(std::size_t which) const {
+ItemAloneIndexes::Kept ItemAloneIndexes::get_tagged(std::size_t which) const {
   std::lock_guard lock(mutex_);
-  return which < 2 ? lists_[which] : nullptr;
+  return which < 2 ? lists_[which] : Kept{};
 }
 
-void ItemAloneIndexes::put(std::size_t which, std::shared_ptr<const ListIndex> index) {
-  std::shared_ptr<const ListIndex> dropped;  // released after the unlock
+void ItemAloneIndexes::put(std::size_t which, std::shared_ptr<const ListIndex> index, std::optional<std::int64_t> tag) {
+  Kept dropped;  // released after the unlock
   std::lock_guard lock(mutex_);
-  if (which < 2) dropped = std::exchange(lists_[which], std::move(index));
+  if (which < 2) dropped = std::exchange(lists_[which], Kept{std::move(index), tag});
 }
 
-bool ItemAloneIndexes::put_if_empty(std::size_t which, std::shared_ptr<const ListIndex> index) {
+bool ItemAloneIndexes::put_if_empty(std::size_t which, std::shared_ptr<const ListIndex> index,
+                                    std::optional<std::int64_t> tag) {
   std::lock_guard lock(mutex_);
-  if (which >= 2 || lists_[which]) return false;
-  lists_[which] = std::move(index);
+  if (which >= 2 || lists_[which].index) return false;
+  lists_[which] = Kept{std::move(index), tag};
   return true;
 }
 
 void prepare_item_indexes(store::Store& store, ItemAloneIndexes& indexes, bool only_missing) {
   for (const auto& [which, list] : {std::pair{kItems, key::menu_items}, std::pair{kAddons, key::addons}}) {
     if (only_missing && indexes.get(which)) continue;
-    auto text = store.kv_get(list);
+    auto text = store.kv_get_tagged(list);
     if (!text || !*text) continue;
     if (only_missing) {
-      (void)indexes.put_if_empty(which, std::make_shared<const ListIndex>(index_list(std::move(**text))));
+      const std::optional<std::int64_t> tag = (*text)->tag;
+      (void)indexes.put_if_empty(which, std::make_shared<const ListIndex>(index_list(std::move((*text)->text))), tag);
     } else {
       (void)index_of(indexes, which, std::move(**text));
     }
@@ -149,10 +167,9 @@ Result<ItemAlone> read_item_alone(store::Store& store, ItemAloneIndexes& indexes
   ItemAlone out;
   out.addons.resize(addon_ids.size());
 
-  auto items_text = store.kv_get(key::menu_items);
-  if (!items_text) return std::unexpected(std::move(items_text.error()));
-  if (*items_text) {
-    auto index = index_of(indexes, kItems, std::move(**items_text));
+  auto items = current_index(store, indexes, kItems, key::menu_items);
+  if (!items) return std::unexpected(std::move(items.error()));
+  if (const std::shared_ptr<const ListIndex>& index = *items) {
     if (index->error) return std::unexpected(*index->error);
     read_candidates(*index, item_id, [&](const json::Value& element) {
       auto view = menu_item_of(element, locale);
@@ -170,10 +187,9 @@ Result<ItemAlone> read_item_alone(store::Store& store, ItemAloneIndexes& indexes
     if (!categories) return std::unexpected(std::move(categories.error()));
   }
 
-  auto addons_text = store.kv_get(key::addons);
-  if (!addons_text) return std::unexpected(std::move(addons_text.error()));
-  if (*addons_text) {
-    auto index = index_of(indexes, kAddons, std::move(**addons_text));
+  auto addons = current_index(store, indexes, kAddons, key::addons);
+  if (!addons) return std::unexpected(std::move(addons.error()));
+  if (const std::shared_ptr<const ListIndex>& index = *addons) {
     if (index->error) return std::unexpected(*index->error);
     for (std::size_t i = 0; i < addon_ids.size(); ++i) {
       read_candidates(*index, addon_ids[i], [&](const json::Value& element) {

@@ -18,6 +18,8 @@
 // UUID is only checked. What that check finds of a list (its verdict, where each element stands and
 // the id it names) is kept in `indexes` with the exact text it was found in, so a later read of the
 // same text compares the bytes and parses the candidates alone; a changed text is checked afresh.
+// Beside each index is the store's tag of the write that stored its text (Store::kv_get_tagged),
+// read with the text: while the entry's tag is still that one the text is not read again at all.
 //
 // prepare_item_indexes makes those indexes of the stored lists now, for a thread other than the
 // UI's to call right after it wrote a list: a later read_item_alone of the same texts then checks
@@ -29,6 +31,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,18 +64,24 @@ struct ListIndex {
   std::vector<Span> others;
 };
 
-// The indexes of "catalog:menu_items" and "catalog:addons" last found. Thread-safe; a copy handed
-// out stays valid while a newer one replaces it.
+// The indexes of "catalog:menu_items" and "catalog:addons" last found, each with the write tag of
+// its text (none when the entry had none). Thread-safe; a copy handed out stays valid while a newer
+// one replaces it.
 class ItemAloneIndexes {
  public:
-  std::shared_ptr<const ListIndex> get(std::size_t which) const;
-  void put(std::size_t which, std::shared_ptr<const ListIndex> index);
+  struct Kept {
+    std::shared_ptr<const ListIndex> index;
+    std::optional<std::int64_t> tag;
+  };
+  std::shared_ptr<const ListIndex> get(std::size_t which) const { return get_tagged(which).index; }
+  Kept get_tagged(std::size_t which) const;
+  void put(std::size_t which, std::shared_ptr<const ListIndex> index, std::optional<std::int64_t> tag);
   // Puts `index` only when the list has none; true when put.
-  bool put_if_empty(std::size_t which, std::shared_ptr<const ListIndex> index);
+  bool put_if_empty(std::size_t which, std::shared_ptr<const ListIndex> index, std::optional<std::int64_t> tag);
 
  private:
   mutable std::mutex mutex_;
-  std::shared_ptr<const ListIndex> lists_[2];  // GUARDED_BY(mutex_)
+  Kept lists_[2];  // GUARDED_BY(mutex_)
 };
 
 struct ItemAlone {

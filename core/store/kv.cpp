@@ -73,6 +73,29 @@ Result<std::optional<std::string>> Store::kv_get(std::string_view key) {
   return kv_value_on(locked.conn(), key);
 }
 
+Result<std::optional<TaggedText>> Store::kv_get_tagged(std::string_view key) {
+  auto locked = store_lock();
+  auto row = locked.conn().query_optional<std::string, std::optional<std::int64_t>>(
+      "SELECT v, (SELECT tag FROM kv_writes WHERE k=?1) FROM kv WHERE k=?1", key);
+  if (row) {
+    if (!*row) return std::optional<TaggedText>();
+    auto& [text, tag] = **row;
+    return std::optional<TaggedText>(TaggedText{std::move(text), tag});
+  }
+  // No tags' table (a store of a newer schema, opened to read): the text alone.
+  auto text = kv_value_on(locked.conn(), key);
+  if (!text) return fail(std::move(text.error()));
+  if (!*text) return std::optional<TaggedText>();
+  return std::optional<TaggedText>(TaggedText{std::move(**text), std::nullopt});
+}
+
+std::optional<std::int64_t> Store::kv_write_tag(std::string_view key) {
+  auto locked = store_lock();
+  auto tag = locked.conn().query_optional<std::int64_t>("SELECT tag FROM kv_writes WHERE k=?1", key);
+  if (!tag || !*tag) return std::nullopt;
+  return **tag;
+}
+
 Result<void> Store::kv_set(std::string_view key, std::string_view value) {
   auto locked = store_lock();
   return kv_set_on(locked.conn(), key, value, now_stamp());

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "testing/manual_clock.h"
 
@@ -111,6 +115,56 @@ TEST_F(KvTest, BatchIsAllOrNothingWithOneStamp) {
   EXPECT_EQ(store->kv_get("c").value(), std::nullopt);
   EXPECT_EQ(store->kv_get("a").value(), "3");
   EXPECT_EQ(store->kv_get("d").value(), std::nullopt);
+}
+
+// Every write of a "catalog:" entry, whoever makes it, leaves a tag it never had before; other keys
+// keep none, and reading changes nothing.
+TEST_F(KvTest, EveryWriteOfACatalogEntryGivesItANewTag) {
+  const std::string key = "catalog:addons";
+  EXPECT_EQ(store->kv_get_tagged(key).value(), std::nullopt);
+  EXPECT_EQ(store->kv_write_tag(key), std::nullopt);
+
+  std::vector<std::int64_t> seen;
+  auto tag_after = [&](const char* what, auto write) {
+    SCOPED_TRACE(what);
+    write();
+    const auto tag = store->kv_write_tag(key);
+    EXPECT_TRUE(tag);
+    if (!tag) return;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), *tag), 0);
+    seen.push_back(*tag);
+    EXPECT_EQ(store->kv_write_tag(key), tag);  // a read leaves it
+    if (auto tagged = store->kv_get_tagged(key).value()) {
+      EXPECT_EQ(tagged->tag, tag);
+      EXPECT_EQ(tagged->text, store->kv_get(key).value());
+    }
+  };
+  auto sql = [&](const std::string& statement) {
+    auto locked = store->store_lock();
+    EXPECT_TRUE(locked.conn().execute(statement, key));
+  };
+  tag_after("the store's upsert", [&] { ASSERT_TRUE(store->kv_set(key, "[1]")); });
+  tag_after("the same text again", [&] { ASSERT_TRUE(store->kv_set(key, "[1]")); });
+  tag_after("a batch", [&] { ASSERT_TRUE(store->kv_set_batch(std::vector<KvPair>{{key, "[2]"}})); });
+  tag_after("an update of its own", [&] { sql("UPDATE kv SET v='[3]' WHERE k=?1"); });
+  tag_after("a replace", [&] { sql("INSERT OR REPLACE INTO kv(k, v, updated_at) VALUES(?1, '[4]', 'x')"); });
+  tag_after("a delete", [&] { ASSERT_TRUE(store->kv_delete(key)); });
+  EXPECT_EQ(store->kv_get_tagged(key).value(), std::nullopt);
+  tag_after("written again", [&] { ASSERT_TRUE(store->kv_set(key, "[5]")); });
+  tag_after("renamed away", [&] { sql("UPDATE kv SET k='other' WHERE k=?1"); });
+  tag_after("renamed back", [&] { sql("UPDATE kv SET k=?1 WHERE k='other'"); });
+
+  ASSERT_TRUE(store->kv_set("device_code", "T1"));
+  EXPECT_EQ(store->kv_write_tag("device_code"), std::nullopt);
+  EXPECT_EQ(store->kv_get_tagged("device_code").value(), (TaggedText{"T1", std::nullopt}));
+
+  // Without the tags' table: the text alone.
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().exec("DROP TABLE kv_writes"));
+  }
+  EXPECT_EQ(store->kv_write_tag(key), std::nullopt);
+  EXPECT_EQ(store->kv_get_tagged(key).value(), (TaggedText{"[5]", std::nullopt}));
 }
 
 TEST_F(KvTest, IdMapKeepsOneServerIdPerTypeAndTemporaryId) {

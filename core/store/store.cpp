@@ -134,6 +134,14 @@ constexpr std::string_view kOutboxColumnAdditions[] = {
     "ALTER TABLE outbox ADD COLUMN refused_cap TEXT",
 };
 
+// kv_writes holds a random tag for each "catalog:" entry, new at every write of it, insert, update
+// or delete, whoever writes (a trigger, so no writer can forget it): an entry whose tag is still
+// the one read with its text holds that text, and a reader of a list it keeps an index of asks for
+// the tag, not for megabytes of text to compare. A random tag rather than a count, since the
+// reconfigure's wipe empties every table, this one too: a count would start again at one and meet
+// a tag read before the wipe. An entry with no row here has no tag (written before the store kept
+// them); readers then compare the text as before.
+//
 // outbox_open_by_type holds the open items by type, for what a ticket, a refund or the reconfigure
 // gate asks of a busy queue ("status IN (...) AND op_type IN (...)", counts grouped by type). Only
 // open items are in it, so it follows the queue, not its history; a statement uses it only when
@@ -162,6 +170,21 @@ CREATE TABLE IF NOT EXISTS asset_files (
   bytes INTEGER NOT NULL,
   verified_at TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS kv_writes (
+  k TEXT PRIMARY KEY,
+  tag INTEGER NOT NULL
+);
+CREATE TRIGGER IF NOT EXISTS kv_writes_insert AFTER INSERT ON kv WHEN substr(NEW.k, 1, 8) = 'catalog:' BEGIN
+  INSERT INTO kv_writes(k, tag) VALUES (NEW.k, random()) ON CONFLICT(k) DO UPDATE SET tag = excluded.tag;
+END;
+CREATE TRIGGER IF NOT EXISTS kv_writes_update AFTER UPDATE ON kv
+  WHEN substr(NEW.k, 1, 8) = 'catalog:' OR substr(OLD.k, 1, 8) = 'catalog:' BEGIN
+  INSERT INTO kv_writes(k, tag) SELECT k, random() FROM (SELECT NEW.k AS k UNION SELECT OLD.k)
+    WHERE substr(k, 1, 8) = 'catalog:' ON CONFLICT(k) DO UPDATE SET tag = excluded.tag;
+END;
+CREATE TRIGGER IF NOT EXISTS kv_writes_delete AFTER DELETE ON kv WHEN substr(OLD.k, 1, 8) = 'catalog:' BEGIN
+  INSERT INTO kv_writes(k, tag) VALUES (OLD.k, random()) ON CONFLICT(k) DO UPDATE SET tag = excluded.tag;
+END;
 )sql";
 
 // --- the connection's settings ---

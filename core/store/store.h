@@ -88,6 +88,14 @@ struct StoreFaultHook {
 
 using KvPair = std::pair<std::string, std::string>;
 
+// An entry's text and the tag of its last write (Store::kv_get_tagged).
+struct TaggedText {
+  std::string text;
+  std::optional<std::int64_t> tag;
+
+  bool operator==(const TaggedText&) const = default;
+};
+
 class Store {
  public:
   Store(const Store&) = delete;
@@ -122,6 +130,12 @@ class Store {
 
   // --- key-value, blob and id-map tables (kv.cpp); each takes the lock for its whole run ---
   Result<std::optional<std::string>> kv_get(std::string_view key);
+  // A "catalog:" entry with the tag of its last write (kv_writes, store.cpp), read in one
+  // statement; the tag is none when the entry has none. Without the tags' table (a store of a newer
+  // schema, opened to read) the entry alone.
+  Result<std::optional<TaggedText>> kv_get_tagged(std::string_view key);
+  // The tag alone: none when the entry has none or it cannot be read.
+  std::optional<std::int64_t> kv_write_tag(std::string_view key);
   Result<void> kv_set(std::string_view key, std::string_view value);
   Result<void> kv_delete(std::string_view key);
   // Keys that begin with exactly `prefix` (no wildcards), in ascending byte order.

@@ -1,3 +1,17 @@
+-- trigger kv_writes_delete ON kv
+CREATE TRIGGER kv_writes_delete AFTER DELETE ON kv WHEN substr(OLD.k, 1, 8) = 'catalog:' BEGIN
+  INSERT INTO kv_writes(k, tag) VALUES (OLD.k, random()) ON CONFLICT(k) DO UPDATE SET tag = excluded.tag;
+END
+-- trigger kv_writes_insert ON kv
+CREATE TRIGGER kv_writes_insert AFTER INSERT ON kv WHEN substr(NEW.k, 1, 8) = 'catalog:' BEGIN
+  INSERT INTO kv_writes(k, tag) VALUES (NEW.k, random()) ON CONFLICT(k) DO UPDATE SET tag = excluded.tag;
+END
+-- trigger kv_writes_update ON kv
+CREATE TRIGGER kv_writes_update AFTER UPDATE ON kv
+  WHEN substr(NEW.k, 1, 8) = 'catalog:' OR substr(OLD.k, 1, 8) = 'catalog:' BEGIN
+  INSERT INTO kv_writes(k, tag) SELECT k, random() FROM (SELECT NEW.k AS k UNION SELECT OLD.k)
+    WHERE substr(k, 1, 8) = 'catalog:' ON CONFLICT(k) DO UPDATE SET tag = excluded.tag;
+END
 -- table asset_files ON asset_files
 CREATE TABLE asset_files (
   hash TEXT PRIMARY KEY,
@@ -23,6 +37,11 @@ CREATE TABLE kv (
   k TEXT PRIMARY KEY,
   v TEXT NOT NULL,
   updated_at TEXT NOT NULL
+)
+-- table kv_writes ON kv_writes
+CREATE TABLE kv_writes (
+  k TEXT PRIMARY KEY,
+  tag INTEGER NOT NULL
 )
 -- table lan_authz_flags ON lan_authz_flags
 CREATE TABLE lan_authz_flags (
@@ -475,6 +494,8 @@ CREATE INDEX sentry_outbox_due ON sentry_outbox(next_attempt_at, id)
 -- index sqlite_autoindex_id_map_1 ON id_map
 (made by SQLite)
 -- index sqlite_autoindex_kv_1 ON kv
+(made by SQLite)
+-- index sqlite_autoindex_kv_writes_1 ON kv_writes
 (made by SQLite)
 -- index sqlite_autoindex_lan_authz_flags_1 ON lan_authz_flags
 (made by SQLite)
