@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "design_system/theme.h"
 
@@ -34,10 +39,64 @@ void box_blur(std::vector<float>& a, int w, int h, int r, bool horizontal) {
   a.swap(out);
 }
 
+// What a shadow image is drawn from, exactly.
+struct ShadowKey {
+  double width, height, radius, extent, scale;
+  bool top_only;
+  std::vector<Shadow> shadows;
+
+  bool operator==(const ShadowKey& o) const {
+    return width == o.width && height == o.height && radius == o.radius && extent == o.extent &&
+           scale == o.scale && top_only == o.top_only &&
+           std::equal(shadows.begin(), shadows.end(), o.shadows.begin(), o.shadows.end(),
+                      [](const Shadow& a, const Shadow& b) {
+                        return a.alpha == b.alpha && a.dx == b.dx && a.dy == b.dy && a.blur == b.blur;
+                      });
+  }
+};
+
+// The shadows drawn last, newest first: the tables of a floor and the cards of a screen share a
+// few sizes, and each blur of one costs milliseconds. Paints may run on a render thread.
+class ShadowCache {
+ public:
+  std::optional<QImage> find(const ShadowKey& key) {
+    std::lock_guard lock(mutex_);
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; });
+    if (it == entries_.end()) return std::nullopt;
+    std::rotate(entries_.begin(), it, it + 1);
+    return entries_.front().second;
+  }
+  void put(ShadowKey key, QImage image) {
+    std::lock_guard lock(mutex_);
+    entries_.insert(entries_.begin(), {std::move(key), std::move(image)});
+    if (entries_.size() > kEntries) entries_.pop_back();
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 32;
+  std::mutex mutex_;
+  std::vector<std::pair<ShadowKey, QImage>> entries_;  // GUARDED_BY(mutex_)
+};
+
+QImage draw_shadow(QSizeF card, double radius, bool top_only, const std::vector<Shadow>& shadows, double extent,
+                   double scale);
+
 }  // namespace
 
 QImage render_shadow(QSizeF card, double radius, bool top_only, const std::vector<Shadow>& shadows, double extent,
                      double scale) {
+  static ShadowCache cache;
+  ShadowKey key{card.width(), card.height(), radius, extent, scale, top_only, shadows};
+  if (auto kept = cache.find(key)) return *kept;
+  QImage image = draw_shadow(card, radius, top_only, shadows, extent, scale);
+  cache.put(std::move(key), image);
+  return image;
+}
+
+namespace {
+
+QImage draw_shadow(QSizeF card, double radius, bool top_only, const std::vector<Shadow>& shadows, double extent,
+                   double scale) {
   const int w = std::max(1, int(std::ceil((card.width() + 2 * extent) * scale)));
   const int h = std::max(1, int(std::ceil((card.height() + 2 * extent) * scale)));
   QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -83,6 +142,8 @@ QImage render_shadow(QSizeF card, double radius, bool top_only, const std::vecto
   }
   return out;
 }
+
+}  // namespace
 
 VeltoShadow::VeltoShadow(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAntialiasing(true);

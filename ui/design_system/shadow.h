@@ -21,6 +21,7 @@ namespace velto::ui {
 
 // The shadows of `shadows` for a card of `card` size with corner `radius` (only the top corners
 // when `top_only`), drawn into an image `extent` larger on every side, at `scale` of full size.
+// The last few images drawn are kept, so the cards and tables of one size share one blur.
 QImage render_shadow(QSizeF card, double radius, bool top_only, const std::vector<Shadow>& shadows, double extent,
                      double scale);
 
