@@ -27,6 +27,38 @@ if(VELTO_SANITIZE)
   endif()
 endif()
 
+# Qt's meta-object code (every target's moc output, built as its mocs_compilation.cpp) is Qt's own
+# generated glue, like the QML type registrations (ui/core_bridge/CMakeLists.txt): under
+# AddressSanitizer it builds unsanitized, about a third less time; the functions of ours it calls
+# keep their instrumentation. Set once every directory has made its targets.
+function(velto_plain_mocs_in dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(automoc ${target} AUTOMOC)
+    if(NOT automoc)
+      continue()
+    endif()
+    get_target_property(autogen ${target} AUTOGEN_BUILD_DIR)
+    if(NOT autogen)
+      get_target_property(binary ${target} BINARY_DIR)
+      set(autogen ${binary}/${target}_autogen)
+    endif()
+    set_source_files_properties(${autogen}/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+  endforeach()
+  get_property(subdirectories DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirectories)
+    velto_plain_mocs_in(${sub})
+  endforeach()
+endfunction()
+if(VELTO_SANITIZE MATCHES "address")
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL velto_plain_mocs_in ${CMAKE_SOURCE_DIR})
+endif()
+
 # velto_test_program(<target>...): the target's own sources are test code, compiled without the
 # sanitizers' instrumentation (above); the libraries it links keep theirs.
 function(velto_test_program)
