@@ -6,6 +6,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace velto::ui {
 
@@ -66,6 +68,8 @@ ScreenshotDifference screenshot_difference(const QImage& shot, const QImage& ref
   for (int y = 0; y < a.height(); ++y) {
     const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
     const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    // Most rows of a matching shot are the same; those are one comparison of their bytes.
+    if (std::memcmp(pa, pb, sizeof(QRgb) * static_cast<std::size_t>(a.width())) == 0) continue;
     for (int x = 0; x < a.width(); ++x) {
       if (pa[x] == pb[x]) continue;
       ++d.pixels;
