@@ -39,7 +39,11 @@ function(velto_plain_mocs_in dir)
       continue()
     endif()
     get_target_property(automoc ${target} AUTOMOC)
-    if(NOT automoc)
+    # A target of code under test with a precompiled header keeps its mocs instrumented: the
+    # header, built with the sanitizers, would not serve them otherwise.
+    get_target_property(pch ${target} PRECOMPILE_HEADERS)
+    get_target_property(test_program ${target} VELTO_TEST_PROGRAM)
+    if(NOT automoc OR (pch AND NOT test_program))
       continue()
     endif()
     get_target_property(autogen ${target} AUTOGEN_BUILD_DIR)
