@@ -68,7 +68,7 @@ const VeltoError kNotYet = VeltoError::internal(QStringLiteral("not available in
 bool wait_done(QFuture<void> f) {
   QElapsedTimer t;
   t.start();
-  while (!f.isFinished() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (!f.isFinished() && t.elapsed() < 10000) ::velto::ui::core_bridge::testing::wait_for_events(10);
   return f.isFinished();
 }
 

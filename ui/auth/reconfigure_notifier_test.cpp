@@ -41,7 +41,7 @@ bool settle(const std::function<bool()>& done) {
   // animations forward could say otherwise a moment later).
   while (t.elapsed() < 10000) {
     if (done()) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ::velto::ui::core_bridge::testing::wait_for_events(10);
   }
   return done();
 }

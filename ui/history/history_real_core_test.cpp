@@ -22,6 +22,7 @@
 #include "frame/timer_source.h"
 #include "real_core.h"
 #include "testing/printer_sink.h"
+#include "core_bridge/testing/bridge_test_support.h"
 #endif
 
 namespace velto::ui::history {
@@ -62,7 +63,7 @@ bool settle_history_until(const std::function<bool()>& done) {
   // animations forward could say otherwise a moment later).
   while (t.elapsed() < 30000) {
     if (done()) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ::velto::ui::core_bridge::testing::wait_for_events(10);
   }
   return done();
 }

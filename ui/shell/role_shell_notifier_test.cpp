@@ -13,6 +13,7 @@
 #include "frame/providers.h"
 #include "shell/role_shell_notifier.h"
 #include "shell/shell_test_support.h"
+#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::shell {
 namespace role_shell_test {
@@ -325,10 +326,10 @@ TEST_F(ShellSignOut, WithoutOneItStopsTheStreamsAndLogsOutAndAFailedLogoutStaysS
     fake.reply_to(fn::app_route, ok(core_bridge::CoreEnums::AppRoute::Login));
     EXPECT_TRUE(m.signOut());
     for (int i = 0; i < 50 && fake.calls_of(fn::logout) == logouts; ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      ::velto::ui::core_bridge::testing::wait_for_events(10);
     }
     for (int i = 0; i < 50 && shell.reads() == reads && !AppToastNotifier::instance()->current(); ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      ::velto::ui::core_bridge::testing::wait_for_events(10);
     }
     EXPECT_EQ(fake.calls_of(fn::unsubscribe_realtime), unsubscribes + 1);
     EXPECT_EQ(fake.calls_of(fn::logout), logouts + 1);

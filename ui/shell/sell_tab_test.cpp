@@ -26,6 +26,7 @@
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
+#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::shell {
 namespace sell_tab_test {
@@ -176,7 +177,7 @@ class SellTab : public testing::ShellCoreTest {
     // animations forward could say otherwise a moment later).
     while (t.elapsed() < 120000) {
       if (done()) return true;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      ::velto::ui::core_bridge::testing::wait_for_events(10);
     }
     return done();
   }

@@ -23,6 +23,7 @@
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
+#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::shell {
 namespace shell_rest_test {
@@ -187,7 +188,7 @@ class SignedInWindow {
     quiet.start();
     int seen = 0;
     while (total.elapsed() < limit_ms) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      ::velto::ui::core_bridge::testing::wait_for_events(20);
       if (count.frames != seen) {
         seen = count.frames;
         quiet.restart();
@@ -201,7 +202,7 @@ class SignedInWindow {
     FrameCount count(window_.get());
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (t.elapsed() < ms) ::velto::ui::core_bridge::testing::wait_for_events(20);
     return count.frames;
   }
 

@@ -10,6 +10,7 @@
 #include "shell/roles.h"
 #include "shell/shell_notifier.h"
 #include "shell/shell_test_support.h"
+#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::shell {
 namespace shell_state_test {
@@ -123,7 +124,7 @@ TEST_F(ShellStateReads, ReconcileTillIgnoresTheServersFailureAndStopsWithTheNoti
   // The completion comes after the re-read: whoever awaits it sees the new own till.
   bool had_till_when_done = false;
   done.then(QtFuture::Launch::Sync, [&] { had_till_when_done = shell->has_own_open_till(); });
-  for (int i = 0; i < 50 && !done.isFinished(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  for (int i = 0; i < 50 && !done.isFinished(); ++i) ::velto::ui::core_bridge::testing::wait_for_events(10);
   EXPECT_TRUE(done.isFinished());
   EXPECT_TRUE(had_till_when_done);
 

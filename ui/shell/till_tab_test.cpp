@@ -31,6 +31,7 @@
 #include "till/till_notifier.h"
 #include "till/till_test_support.h"
 #include "ui_test_support.h"
+#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::shell {
 namespace till_tab_test {
@@ -136,7 +137,7 @@ class TillTabTest : public testing::ShellCoreTest {
     // animations forward could say otherwise a moment later).
     while (t.elapsed() < 120000) {
       if (done()) return true;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      ::velto::ui::core_bridge::testing::wait_for_events(10);
     }
     return done();
   }

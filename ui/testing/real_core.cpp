@@ -115,7 +115,7 @@ bool settle_until(const std::function<bool()>& done) {
   // animations forward could say otherwise a moment later).
   while (t.elapsed() < 30000) {
     if (done()) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ::velto::ui::core_bridge::testing::wait_for_events(10);
   }
   return done();
 }

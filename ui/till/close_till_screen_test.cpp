@@ -29,6 +29,7 @@
 #include "scripted_core.h"
 #include "till/close_till_notifier.h"
 #include "till/till_test_support.h"
+#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::till {
 namespace close_till_screen_test {
@@ -153,7 +154,7 @@ class CloseTillScreenTest : public ::testing::Test {
     // animations forward could say otherwise a moment later).
     while (t.elapsed() < 120000) {
       if (done()) return true;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      ::velto::ui::core_bridge::testing::wait_for_events(10);
     }
     return done();
   }

@@ -35,6 +35,7 @@
 #include "till/till_history_notifier.h"
 #include "till/till_report_notifier.h"
 #include "till/till_test_support.h"
+#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::till {
 namespace till_screens_test {
@@ -321,7 +322,7 @@ class TillScreensTest : public ::testing::Test {
     // animations forward could say otherwise a moment later).
     while (t.elapsed() < 120000) {
       if (done()) return true;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      ::velto::ui::core_bridge::testing::wait_for_events(10);
     }
     return done();
   }

@@ -128,7 +128,7 @@ TEST_F(WatchRealCore, ProbesAnswerAsTheServiceDoesAndAnOfflineTerminalIsProbedAg
   watch.start();
   QElapsedTimer waited;
   waited.start();
-  while (watch.checking() && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (watch.checking() && waited.elapsed() < 30000) ::velto::ui::core_bridge::testing::wait_for_events(20);
   EXPECT_FALSE(watch.checking());
   EXPECT_FALSE(watch.online());
   EXPECT_EQ(probed, 1);

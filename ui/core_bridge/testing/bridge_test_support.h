@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QList>
+#include <QTimer>
 
 #include "core_bridge/testing/fake_core.h"
 
@@ -18,11 +19,21 @@ namespace velto::ui::core_bridge::testing {
 
 // The result of `future` once the GUI thread has handled its reply; nullopt when it was dropped
 // (cancelled) or did not come within 30 s.
+// Handles the events that come within `ms`, asleep while none does, and returns once it handled
+// some or the time is up. A wait made of processEvents with a time spins instead: that returns at
+// once whenever nothing is queued, and keeps a core busy that the code under test needs.
+inline void wait_for_events(int ms) {
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(ms);
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 template <class T>
 std::optional<T> wait(QFuture<T> future) {
   QElapsedTimer timer;
   timer.start();
-  while (!future.isFinished() && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!future.isFinished() && timer.elapsed() < 30000) wait_for_events(20);
   if (!future.isFinished() || future.isCanceled() || future.resultCount() == 0) return std::nullopt;
   return future.result();
 }
