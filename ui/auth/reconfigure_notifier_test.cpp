@@ -35,15 +35,7 @@ ReconfigureBlockerView blocker(QString kind, std::optional<QString> till = std::
 }
 
 bool settle(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  // The first time `done` holds is the answer: it is not asked again (a `done` that moves the
-  // animations forward could say otherwise a moment later).
-  while (t.elapsed() < 10000) {
-    if (done()) return true;
-    ::velto::ui::core_bridge::testing::wait_for_events(10);
-  }
-  return done();
+  return ::velto::ui::core_bridge::testing::wait_until(done, 10000);
 }
 
 class ReconfigureNotifierTest : public ::testing::Test {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -18,11 +17,11 @@
 #ifdef VELTO_CORE_LIBRARY_PATH
 #include "checkout/receipt_paper.h"
 #include "core_bridge/gen/stubs.h"
+#include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/ui_text.h"
 #include "frame/timer_source.h"
 #include "real_core.h"
 #include "testing/printer_sink.h"
-#include "core_bridge/testing/bridge_test_support.h"
 #endif
 
 namespace velto::ui::history {
@@ -57,15 +56,7 @@ class SinkPrinter final : public checkout::ReceiptPrinter {
 };
 
 bool settle_history_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  // The first time `done` holds is the answer: it is not asked again (a `done` that moves the
-  // animations forward could say otherwise a moment later).
-  while (t.elapsed() < 30000) {
-    if (done()) return true;
-    ::velto::ui::core_bridge::testing::wait_for_events(10);
-  }
-  return done();
+  return ::velto::ui::core_bridge::testing::wait_until(done, 30000);
 }
 
 template <class T>

@@ -7,13 +7,13 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+#include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/motion.h"
 #include "design_system/toasts.h"
 #include "frame/native_services.h"
 #include "frame/providers.h"
 #include "shell/role_shell_notifier.h"
 #include "shell/shell_test_support.h"
-#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::shell {
 namespace role_shell_test {

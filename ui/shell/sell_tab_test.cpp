@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -20,13 +19,13 @@
 #include <tuple>
 #include <memory>
 
+#include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/motion.h"
 #include "design_system/toasts.h"
 #include "frame/kitchen_routing.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
-#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::shell {
 namespace sell_tab_test {
@@ -171,15 +170,7 @@ class SellTab : public testing::ShellCoreTest {
   QQuickItem* shell() const { return item("role-shell"); }
   // Runs the event loop until `done` holds (120 s at most, for a loaded machine); whether it does.
   static bool wait_for(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    // The first time `done` holds is the answer: it is not asked again (a `done` that moves the
-    // animations forward could say otherwise a moment later).
-    while (t.elapsed() < 120000) {
-      if (done()) return true;
-      ::velto::ui::core_bridge::testing::wait_for_events(10);
-    }
-    return done();
+    return ::velto::ui::core_bridge::testing::wait_until(done, 120000);
   }
   static void settle() {
     for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();

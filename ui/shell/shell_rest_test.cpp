@@ -17,13 +17,13 @@
 #include <memory>
 #include <string>
 
+#include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/motion.h"
 #include "design_system/theme.h"
 #include "frame/host_vault.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
-#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::shell {
 namespace shell_rest_test {

@@ -4,13 +4,13 @@
 #include <QPointer>
 #include <QSet>
 
+#include "core_bridge/testing/bridge_test_support.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 #include "shell/outbox_notifier.h"
 #include "shell/roles.h"
 #include "shell/shell_notifier.h"
 #include "shell/shell_test_support.h"
-#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::shell {
 namespace shell_state_test {

@@ -8,7 +8,6 @@
 #include <functional>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -20,6 +19,7 @@
 
 #include <memory>
 
+#include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/pages.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
@@ -31,7 +31,6 @@
 #include "till/till_notifier.h"
 #include "till/till_test_support.h"
 #include "ui_test_support.h"
-#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::shell {
 namespace till_tab_test {
@@ -131,15 +130,7 @@ class TillTabTest : public testing::ShellCoreTest {
   }
   // Runs the event loop until `done` holds (120 s at most, for a loaded machine); whether it does.
   static bool wait_for(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    // The first time `done` holds is the answer: it is not asked again (a `done` that moves the
-    // animations forward could say otherwise a moment later).
-    while (t.elapsed() < 120000) {
-      if (done()) return true;
-      ::velto::ui::core_bridge::testing::wait_for_events(10);
-    }
-    return done();
+    return ::velto::ui::core_bridge::testing::wait_until(done, 120000);
   }
   void show(int width = 1280) {
     shell = std::make_unique<ShellNotifier>(core, nullptr, std::function<void()>{}, CapabilityTest{});

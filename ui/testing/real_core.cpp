@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -109,15 +108,7 @@ bool RealCore::serve_catalog(const velto::testing::GeneratedCatalog& catalog) {
 }
 
 bool settle_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  // The first time `done` holds is the answer: it is not asked again (a `done` that moves the
-  // animations forward could say otherwise a moment later).
-  while (t.elapsed() < 30000) {
-    if (done()) return true;
-    ::velto::ui::core_bridge::testing::wait_for_events(10);
-  }
-  return done();
+  return ::velto::ui::core_bridge::testing::wait_until(done, 30000);
 }
 
 bool has_arabic(const QString& text) {

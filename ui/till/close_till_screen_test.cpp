@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -17,6 +16,7 @@
 #include <memory>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/pages.h"
 #include "design_system/texts.h"
@@ -29,7 +29,6 @@
 #include "scripted_core.h"
 #include "till/close_till_notifier.h"
 #include "till/till_test_support.h"
-#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::till {
 namespace close_till_screen_test {
@@ -148,15 +147,7 @@ class CloseTillScreenTest : public ::testing::Test {
   // A sheet's leave runs on the animation clock: wait for what it leads to (at most 120 s, for a
   // loaded machine).
   bool settle_until(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    // The first time `done` holds is the answer: it is not asked again (a `done` that moves the
-    // animations forward could say otherwise a moment later).
-    while (t.elapsed() < 120000) {
-      if (done()) return true;
-      ::velto::ui::core_bridge::testing::wait_for_events(10);
-    }
-    return done();
+    return ::velto::ui::core_bridge::testing::wait_until(done, 120000);
   }
   void count_check(qint64 difference) {
     core_bridge::CloseCountCheck check;

@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPromise>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -21,6 +20,7 @@
 #include <memory>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
@@ -35,7 +35,6 @@
 #include "till/till_history_notifier.h"
 #include "till/till_report_notifier.h"
 #include "till/till_test_support.h"
-#include "core_bridge/testing/bridge_test_support.h"
 
 namespace velto::ui::till {
 namespace till_screens_test {
@@ -316,15 +315,7 @@ class TillScreensTest : public ::testing::Test {
   }
   // Runs the event loop until `done` holds (120 s at most, for a loaded machine); whether it does.
   static bool wait_for(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    // The first time `done` holds is the answer: it is not asked again (a `done` that moves the
-    // animations forward could say otherwise a moment later).
-    while (t.elapsed() < 120000) {
-      if (done()) return true;
-      ::velto::ui::core_bridge::testing::wait_for_events(10);
-    }
-    return done();
+    return ::velto::ui::core_bridge::testing::wait_until(done, 120000);
   }
 
   ::velto::ui::testing::ScriptedCore scripted;

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
@@ -17,8 +18,6 @@
 
 namespace velto::ui::core_bridge::testing {
 
-// The result of `future` once the GUI thread has handled its reply; nullopt when it was dropped
-// (cancelled) or did not come within 30 s.
 // Handles the events that come within `ms`, asleep while none does, and returns once it handled
 // some or the time is up. A wait made of processEvents with a time spins instead: that returns at
 // once whenever nothing is queued, and keeps a core busy that the code under test needs.
@@ -29,6 +28,21 @@ inline void wait_for_events(int ms) {
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Lets the events run until `done` holds, for at most `limit_ms`. The first time `done` holds is
+// the answer: it is not asked again (a `done` that moves the animations forward could say
+// otherwise a moment later).
+inline bool wait_until(const std::function<bool()>& done, int limit_ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < limit_ms) {
+    if (done()) return true;
+    wait_for_events(10);
+  }
+  return done();
+}
+
+// The result of `future` once the GUI thread has handled its reply; nullopt when it was dropped
+// (cancelled) or did not come within 30 s.
 template <class T>
 std::optional<T> wait(QFuture<T> future) {
   QElapsedTimer timer;
