@@ -1189,8 +1189,8 @@ Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::
 
 // 238 refundable_lines (async)
 // The lines of a sale that can still be refunded (no combo parts, nothing of quantity 0), each with
-// what its refunds so far leave and its unit amount. Fails with the error of loading the sale or its
-// refunds.
+// what its refunds so far leave, its unit amount and what its units left come to (the last unit takes
+// the rest of the line). Fails with the error of loading the sale or its refunds.
 Result<std::vector<::velto::ledger_ops::RefundableLineView>> refundable_lines(Core& core, std::string order_id);
 
 // 239 release_draft (worker)

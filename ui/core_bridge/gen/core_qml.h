@@ -959,8 +959,8 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundOrderLinesApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QList<RefundLinePick>& lines, const QVariant& approval);
 
   // The lines of a sale that can still be refunded (no combo parts, nothing of quantity 0), each with
-  // what its refunds so far leave and its unit amount. Fails with the error of loading the sale or its
-  // refunds.
+  // what its refunds so far leave, its unit amount and what its units left come to (the last unit takes
+  // the rest of the line). Fails with the error of loading the sale or its refunds.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundableLines(const QString& order_id);
 
   // Hands a held order back without finishing it, so another device may take it. Fails when it is not

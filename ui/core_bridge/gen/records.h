@@ -3542,6 +3542,7 @@ struct RefundableLineView {
   Q_PROPERTY(qint32 quantity MEMBER quantity)
   Q_PROPERTY(qint32 refundableQuantity MEMBER refundable_quantity)
   Q_PROPERTY(qint64 unitAmountMinor MEMBER unit_amount_minor)
+  Q_PROPERTY(qint64 leftAmountMinor MEMBER left_amount_minor)
  public:
   QString order_item_id{};
   QString name{};
@@ -3549,6 +3550,7 @@ struct RefundableLineView {
   qint32 quantity{};
   qint32 refundable_quantity{};
   qint64 unit_amount_minor{};
+  qint64 left_amount_minor{};
   QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
   bool operator==(const RefundableLineView&) const = default;
 };

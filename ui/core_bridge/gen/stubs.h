@@ -1184,8 +1184,8 @@ QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const Q
 
 // 238 refundable_lines (async, fails)
 // The lines of a sale that can still be refunded (no combo parts, nothing of quantity 0), each with
-// what its refunds so far leave and its unit amount. Fails with the error of loading the sale or its
-// refunds.
+// what its refunds so far leave, its unit amount and what its units left come to (the last unit takes
+// the rest of the line). Fails with the error of loading the sale or its refunds.
 QFuture<Reply<QList<RefundableLineView>>> refundable_lines(const CoreHandle& core, const QString& order_id);
 
 // 239 release_draft (worker, fails)
