@@ -1492,8 +1492,8 @@ std::vector<std::string> take_staff_drink_notices(Core& core, std::optional<std:
 std::vector<::velto::cart::RewardLineInput> ticket_reward_lines(Core& core, std::string ticket_id);
 
 // 297 till_cash_sales_minor (sync)
-// The cash sales of a till report, worked out from its figures (may be negative). Pure arithmetic;
-// never fails.
+// The cash the till's sales took, as the report reads it from the sales: their cash legs and cash
+// tips, before any refund. Never fails.
 std::int64_t till_cash_sales_minor(Core& core, ::velto::till::TillReportView report);
 
 // 298 till_wenra_on (sync)

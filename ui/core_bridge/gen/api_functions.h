@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x527EA823u;
+inline constexpr std::uint32_t kContentHash = 0x493D7DC9u;
 
 enum class CallMode : std::uint8_t { sync, port };
 

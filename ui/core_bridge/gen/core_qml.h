@@ -1203,8 +1203,8 @@ class Core : public QObject {
   // The lines of an open ticket a loyalty reward can apply to, ready for the loyalty calls. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply ticketRewardLines(const QString& ticket_id);
 
-  // The cash sales of a till report, worked out from its figures (may be negative). Pure arithmetic;
-  // never fails.
+  // The cash the till's sales took, as the report reads it from the sales: their cash legs and cash
+  // tips, before any refund. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply tillCashSalesMinor(const TillReportView& report);
 
   // Whether the organisation's attendance module is on; the till's punch and expense-advance features

@@ -963,6 +963,7 @@ struct TillReportView {
   Q_PROPERTY(qint64 refundsIssuedCashMinor MEMBER refunds_issued_cash_minor)
   Q_PROPERTY(qint64 refundsIssuedCount MEMBER refunds_issued_count)
   Q_PROPERTY(qint64 cashInRefundedSalesMinor MEMBER cash_in_refunded_sales_minor)
+  Q_PROPERTY(qint64 cashSalesMinor MEMBER cash_sales_minor)
   Q_PROPERTY(qint64 totalTaxMinor MEMBER total_tax_minor)
   Q_PROPERTY(qint64 totalServiceChargeMinor MEMBER total_service_charge_minor)
   Q_PROPERTY(qint64 serviceChargeWaivedCount MEMBER service_charge_waived_count)
@@ -1003,6 +1004,7 @@ struct TillReportView {
   qint64 refunds_issued_cash_minor{};
   qint64 refunds_issued_count{};
   qint64 cash_in_refunded_sales_minor{};
+  qint64 cash_sales_minor{};
   qint64 total_tax_minor{};
   qint64 total_service_charge_minor{};
   qint64 service_charge_waived_count{};

@@ -1487,8 +1487,8 @@ Reply<TenderSummaryView> tender_summary(const CoreHandle& core, qint64 total_min
 Reply<QList<RewardLineInput>> ticket_reward_lines(const CoreHandle& core, const QString& ticket_id);
 
 // 297 till_cash_sales_minor (sync)
-// The cash sales of a till report, worked out from its figures (may be negative). Pure arithmetic;
-// never fails.
+// The cash the till's sales took, as the report reads it from the sales: their cash legs and cash
+// tips, before any refund. Never fails.
 Reply<qint64> till_cash_sales_minor(const CoreHandle& core, const TillReportView& report);
 
 // 298 till_wenra_on (sync)
