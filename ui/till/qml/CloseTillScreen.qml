@@ -311,8 +311,8 @@ VeltoPageScaffold {
                                     objectName: "verdict-" + form.modelData.id
                                     visible: !close.blind
                                     width: form.width - 32
-                                    items: [{ value: "checked", label: page.tr("till.reconcile_checked") },
-                                            { value: "disagreed", label: page.tr("till.reconcile_disagree") }]
+                                    items: [{ value: "checked", label: page.tr("till.reconcile_checked"), key: "checked-" + form.modelData.id },
+                                            { value: "disagreed", label: page.tr("till.reconcile_disagree"), key: "disagreed-" + form.modelData.id }]
                                     value: form.check.status
                                     onPicked: (v) => v === "checked" ? close.markChecked(form.modelData.id) : close.markDisagreed(form.modelData.id)
                                 }
