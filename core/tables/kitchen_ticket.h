@@ -81,6 +81,10 @@ struct KdsLineView {
   std::optional<std::string> station_name;
   bool bumped = false;
   std::optional<KdsComboTag> combo;
+  // The bill's line was voided: the kitchen stops on it. The board's own mark (the service's, or
+  // a void queued here or by a peer), never part of the ticket's JSON form: a peer's copy of a
+  // fired round has no void yet, and the form binds every terminal of the branch.
+  bool voided = false;
 
   static constexpr std::string_view json_name = "KdsLineView";
   template <class = void>
