@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -427,6 +428,9 @@ struct Client::Pool {
   }
 
   void watch() {
+    // A thread takes its creator's name: this one is started by whichever sender first gave a
+    // handle back, and is not that sender's.
+    pthread_setname_np(pthread_self(), "velto-http-idle");
     std::vector<pollfd> fds;
     for (;;) {
       fds.assign(1, pollfd{.fd = wake_fd, .events = POLLIN, .revents = 0});
