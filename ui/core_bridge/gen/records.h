@@ -2121,6 +2121,7 @@ struct KdsLineView {
   Q_PROPERTY(QVariant stationName READ qml_station_name)
   Q_PROPERTY(bool bumped MEMBER bumped)
   Q_PROPERTY(QVariant combo READ qml_combo)
+  Q_PROPERTY(bool voided MEMBER voided)
  public:
   QString id{};
   QString name{};
@@ -2132,6 +2133,7 @@ struct KdsLineView {
   std::optional<QString> station_name{};
   bool bumped{};
   std::optional<KdsComboTag> combo{};
+  bool voided{};
   QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
   QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
   QVariant qml_station_id() const { return station_id ? qml_value(*station_id) : QVariant(); }
