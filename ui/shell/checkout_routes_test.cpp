@@ -3,7 +3,8 @@
 // figure reads the figure once, and its done card adds points for the sale; an online order charged
 // from the queue with a customer picked in the sheet is given that customer once it is finalised,
 // and its card offers the points too; the sell screen's kitchen chits open their previews, whose
-// send goes through the scope's printer.
+// send goes through the scope's printer. An online order arriving leaves the order in the pane
+// where it is.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,8 +14,10 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "checkout/charge_desk.h"
 #include "design_system/motion.h"
@@ -22,6 +25,7 @@
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
+#include "watch/view_ticks.h"
 
 namespace velto::ui::shell {
 namespace checkout_routes_test {
@@ -47,6 +51,7 @@ constexpr int checkout = 77;
 constexpr int classify_loyalty_input = 78;
 constexpr int customer_by_id = 101;
 constexpr int delivery_finalize = 112;
+constexpr int delivery_set_status = 116;
 constexpr int delivery_settings = 117;
 constexpr int device_config = 119;
 constexpr int floor_layout = 128;
@@ -446,6 +451,83 @@ TEST_F(CheckoutThroughTheShell, TheSellScreensKitchenChitsOpenTheirPreviewsWhose
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->property("text").toString(), QStringLiteral("No sugar"));
   EXPECT_EQ(fake.calls_of(f::cart_kitchen_chit), 1);
+}
+
+cb::DeliveryOrderView online_order(const char* id, const char* name, const char* status, const char* placed) {
+  cb::DeliveryOrderView o;
+  o.id = QString::fromLatin1(id);
+  o.channel = QStringLiteral("outside");
+  o.status = QString::fromLatin1(status);
+  o.customer_name = QString::fromLatin1(name);
+  o.customer_phone = QStringLiteral("01005556667");
+  o.total_minor = o.subtotal_minor = 9000;
+  o.line_count = 1;
+  o.created_at = QString::fromLatin1(placed);
+  return o;
+}
+
+// The online table's rows (each keyed by its order's id), top to bottom.
+QList<QQuickItem*> online_rows(QQuickItem* root) {
+  QList<QQuickItem*> out;
+  QQuickItem* table = find_item(root, QStringLiteral("queue-online-table"));
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (item->objectName() == QStringLiteral("table-row") && item->isVisible()) out.append(item);
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  if (table) walk(table);
+  std::sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+  return out;
+}
+
+// Salma's order accepted and in the pane when Hana's arrives (it sorts first, being new): the pane,
+// the marked row and "Start preparing" stay with Salma's, whether her row was tapped or was shown
+// as the first; a tap on Hana's row then shows hers.
+TEST_F(CheckoutThroughTheShell, AnOnlineOrderArrivingMovesNeitherTheSelectionNorThePane) {
+  const cb::DeliveryOrderView salma = online_order("9a1b2c3d-0001-4e5f-8a9b-0c1d2e3f4a5b", "Salma", "confirmed", "2026-03-01T09:10:00Z");
+  const cb::DeliveryOrderView hana = online_order("9a1b2c3d-0002-4e5f-8a9b-0c1d2e3f4a5b", "Hana", "received", "2026-03-01T09:25:00Z");
+  cb::DeliverySettingsView settings;
+  settings.prep_time_minutes = 20;
+  fake.answer(f::delivery_settings, settings);
+  for (const bool tapped : {true, false}) {
+    SCOPED_TRACE(tapped ? "Salma's row tapped" : "nothing tapped");
+    fake.answer(f::list_delivery_orders, QList<cb::DeliveryOrderView>{salma});
+    ASSERT_TRUE(open_tab("queue", "screen-queue"));
+    tap(QStringLiteral("queue-segment-online"));
+    ASSERT_TRUE(wait_for(QStringLiteral("pane-") + salma.id));
+    if (tapped) {
+      // A finger on the row's name (its button steps the order on).
+      ASSERT_TRUE(until([&] { return online_rows(window->contentItem()).size() == 1; }));
+      QQuickItem* row = online_rows(window->contentItem()).first();
+      QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(40, row->height() / 2)).toPoint());
+    }
+    fake.answer(f::list_delivery_orders, QList<cb::DeliveryOrderView>{salma, hana});
+    watch::apply_table_changes(*scope->container()->state()->ticks(), {QStringLiteral("delivery")});
+    ASSERT_TRUE(until([&] {
+      const QList<QQuickItem*> rows = online_rows(window->contentItem());
+      return rows.size() == 2 && rows[0]->property("key").toString() == hana.id;
+    })) << "Hana's order listed first";
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();  // the rows' values made after them
+    EXPECT_TRUE(shown(QStringLiteral("pane-") + salma.id));
+    EXPECT_FALSE(shown(QStringLiteral("pane-") + hana.id));
+    QStringList marked;
+    for (QQuickItem* row : online_rows(window->contentItem()))
+      if (row->property("selected").toBool()) marked << row->property("key").toString();
+    EXPECT_EQ(marked.join(u' ').toStdString(), salma.id.toStdString()) << "the list marks the order in the pane";
+    const int steps = int(fake.calls_of(f::delivery_set_status));
+    tap(QStringLiteral("queue-pane-primary"));
+    ASSERT_TRUE(until([&] { return fake.calls_of(f::delivery_set_status) == steps + 1; }));
+    const auto step = fake.last(f::delivery_set_status);
+    EXPECT_EQ(step.args.value(0).toString().toStdString(), salma.id.toStdString());
+    EXPECT_EQ(step.args.value(1).toString().toStdString(), "preparing");
+    // A finger on Hana's row takes the pane there.
+    QQuickItem* first = online_rows(window->contentItem()).value(0);
+    ASSERT_TRUE(first);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, first->mapToScene(QPointF(40, first->height() / 2)).toPoint());
+    EXPECT_TRUE(wait_for(QStringLiteral("pane-") + hana.id));
+    host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    scope.reset();
+  }
 }
 
 }  // namespace checkout_routes_test
