@@ -165,7 +165,21 @@ QString ChargeSheet::reason_key() const {
       return is_cash() ? QStringLiteral("charge.reason_cash") : QStringLiteral("charge.reason_method");
     case ChargeBlock::charging:
     case ChargeBlock::loading:
+    case ChargeBlock::closed:  // the bill's notice says why
     case ChargeBlock::none: break;
+  }
+  return QString();
+}
+
+QString ChargeSheet::bill_notice() const {
+  if (!model_) return QString();
+  switch (model_->bill_notice()) {
+    case BillNotice::changed:
+      return tr_key(QStringLiteral("charge.bill_changed"))
+          .replace(QStringLiteral("{total}"), ltr(money(model_->summary().total_minor, model_->currency(),
+                                                         VeltoLocale::instance()->code())));
+    case BillNotice::closed: return tr_key(QStringLiteral("charge.bill_closed"));
+    case BillNotice::none: break;
   }
   return QString();
 }

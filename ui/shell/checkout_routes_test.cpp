@@ -3,8 +3,9 @@
 // figure reads the figure once, and its done card adds points for the sale; an online order charged
 // from the queue with a customer picked in the sheet is given that customer once it is finalised,
 // and its card offers the points too; the sell screen's kitchen chits open their previews, whose
-// send goes through the scope's printer. An online order arriving leaves the order in the pane
-// where it is.
+// send goes through the scope's printer. A table's bill charged from the queue follows its bill as
+// another terminal changes it, and says so when a refusal came of that. An online order arriving
+// leaves the order in the pane where it is.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -21,9 +22,11 @@
 
 #include "checkout/charge_desk.h"
 #include "design_system/motion.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
+#include "screen_references.h"
 #include "shell/shell_test_support.h"
 #include "watch/view_ticks.h"
 
@@ -47,6 +50,7 @@ constexpr int cart_lines = 51;
 constexpr int cart_meta = 53;
 constexpr int cart_reward_lines = 60;
 constexpr int cart_totals = 69;
+constexpr int cash_quick_tenders = 72;
 constexpr int checkout = 77;
 constexpr int classify_loyalty_input = 78;
 constexpr int customer_by_id = 101;
@@ -55,6 +59,7 @@ constexpr int delivery_set_status = 116;
 constexpr int delivery_settings = 117;
 constexpr int device_config = 119;
 constexpr int floor_layout = 128;
+constexpr int get_open_ticket = 136;
 constexpr int list_categories = 164;
 constexpr int list_delivery_orders = 165;
 constexpr int list_discounts = 167;
@@ -69,8 +74,12 @@ constexpr int order_receipt_view = 202;
 constexpr int org_logo_local_path = 203;
 constexpr int search_customers = 254;
 constexpr int take_deal_notices = 292;
+constexpr int settle_ticket = 274;
+constexpr int split_auto_fill = 276;
+constexpr int split_rest_here = 277;
 constexpr int take_staff_drink_notices = 294;
 constexpr int tender_summary = 295;
+constexpr int ticket_reward_lines = 296;
 }  // namespace f
 
 // Runs the event loop until `done` holds, 30 s at most (the core's answers hop through its threads,
@@ -451,6 +460,195 @@ TEST_F(CheckoutThroughTheShell, TheSellScreensKitchenChitsOpenTheirPreviewsWhose
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->property("text").toString(), QStringLiteral("No sugar"));
   EXPECT_EQ(fake.calls_of(f::cart_kitchen_chit), 1);
+}
+
+
+// The bill of T3 as the core lists it: a 12 % service charge on what stands of its two lines,
+// Mixed grill 85.00 and Molokhia 35.00 (voided or not), VAT 14 % inside.
+cb::TicketView t3_bill(bool molokhia_voided) {
+  cb::TicketLineView grill;
+  grill.id = QStringLiteral("5b0c7a12-9d3e-4f61-8a2b-3c4d5e6f7a81");
+  grill.name = QStringLiteral("Mixed grill");
+  grill.qty = 1;
+  grill.line_total_minor = 8500;
+  grill.round_number = 1;
+  grill.round_fired_at = QStringLiteral("2026-03-01T09:05:00Z");
+  cb::TicketLineView molokhia = grill;
+  molokhia.id = QStringLiteral("6c1d8b23-ae4f-4072-9b3c-4d5e6f7a8b92");
+  molokhia.name = QStringLiteral("Molokhia");
+  molokhia.line_total_minor = 3500;
+  molokhia.voided = molokhia_voided;
+  cb::TicketView t;
+  t.id = QStringLiteral("3f2e1d0c-4b5a-4687-9a8b-7c6d5e4f3a21");
+  t.ticket_ref = QStringLiteral("T3-0001");
+  t.status = QStringLiteral("open");
+  t.opened_by_name = QStringLiteral("Youssef");
+  t.guest_count = 2;
+  t.opened_at = QStringLiteral("2026-03-01T09:00:00Z");
+  t.items = {grill, molokhia};
+  t.subtotal = molokhia_voided ? 8500 : 12000;
+  cb::TicketBillView bill;
+  bill.subtotal = t.subtotal;
+  bill.service_charge = molokhia_voided ? 1020 : 1440;
+  bill.total = bill.subtotal + bill.service_charge;  // 95.20, or 134.40
+  bill.tax = molokhia_voided ? 1169 : 1651;
+  bill.tax_rate = 0.14;
+  bill.service_charge_rate = 0.12;
+  bill.tax_inclusive = true;
+  t.bill = bill;
+  return t;
+}
+
+cb::TenderSummaryView bill_tender(qint64 total, qint64 split_remaining) {
+  cb::TenderSummaryView t;
+  t.due_minor = t.cash_due_minor = total;
+  t.split_remaining_minor = split_remaining;
+  t.due_label_key = QStringLiteral("order.total");
+  t.change_is_final = true;
+  return t;
+}
+
+// A bill charged from the queue's pane, with the catalog's English texts, the teller's till open.
+class BillChargeThroughTheShell : public CheckoutThroughTheShell {
+ protected:
+  void SetUp() override {
+    CheckoutThroughTheShell::SetUp();
+    ASSERT_TRUE(screen_references::use_catalog_texts());
+    fake.answer(f::list_open_tickets, QList<cb::TicketView>{t3_bill(false)});
+    fake.answer(f::ticket_reward_lines, QList<cb::RewardLineInput>{});
+    fake.answer(f::split_auto_fill, std::optional<cb::CheckoutSplit>());
+    fake.answer(f::tender_summary, bill_tender(13440, 0));
+    fake.answer(f::cash_quick_tenders, QList<cb::CashQuickTenderView>{{15000, QStringLiteral("150")}, {20000, QStringLiteral("200")}});
+    fake.answer(f::settle_ticket, std::optional<QString>());  // queued: no receipt to print
+  }
+  void TearDown() override {
+    CheckoutThroughTheShell::TearDown();
+    Texts::instance()->set_provider({});
+  }
+  // The queue's bills, T3's in the pane, its Charge tapped: the sheet up and read.
+  bool open_bill_sheet() {
+    if (!open_tab("queue", "screen-queue")) return false;
+    tap(QStringLiteral("queue-segment-bills"));
+    tap(QStringLiteral("queue-pane-charge"));
+    return sheet_loaded() && charge_sheet()->target_kind() == QStringLiteral("bill");
+  }
+  // Types into an amount field as a finger and the keyboard do.
+  void type_amount(const QString& field, const QString& text) {
+    tap(field);
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+  }
+  // 50.00 in cash and "Rest here" on the card: 84.40 of 134.40.
+  void split_fifty_and_rest_on_card() {
+    tap(QStringLiteral("charge-split"));
+    fake.answer(f::tender_summary, bill_tender(13440, 8440));
+    type_amount(QStringLiteral("charge-split-cash"), QStringLiteral("50"));
+    fake.answer(f::split_rest_here, qint64{8440});
+    fake.answer(f::tender_summary, bill_tender(13440, 0));
+    tap(QStringLiteral("charge-rest-card"));
+    ASSERT_TRUE(until([&] { return leg(QStringLiteral("card")) == 8440; }));
+  }
+  // What a leg's field holds, in minor units (-1 when it is not shown).
+  qint64 leg(const QString& method) const {
+    const QQuickItem* field = shown(QStringLiteral("charge-split-") + method);
+    return field ? qint64(field->property("value").toLongLong()) : -1;
+  }
+  qint64 hero_total() const {
+    const QQuickItem* total = shown(QStringLiteral("charge-total"));
+    return total ? qint64(total->property("minor").toDouble()) : -1;
+  }
+  QString text_of(const QString& name) const {
+    const QQuickItem* item = shown(name);
+    return item ? item->property("text").toString() : QString();
+  }
+  // The core's word that the open bills changed, as its change stream brings it.
+  void open_bills_changed() { watch::apply_table_changes(*scope->container()->state()->ticks(), {QStringLiteral("open_tickets")}); }
+  // The legs the settlement was sent with, as "method amount" in the order sent.
+  std::string settled_legs() const {
+    QStringList out;
+    for (const QVariant& l : fake.last(f::settle_ticket).arg(QStringLiteral("payment_splits")).toList()) {
+      const QVariantMap m = l.toMap();
+      out << m.value(QStringLiteral("payment_method_id")).toString() + u' ' +
+                 QString::number(m.value(QStringLiteral("amount_minor")).toLongLong());
+    }
+    return out.join(QStringLiteral(", ")).toStdString();
+  }
+};
+
+// A waiter voids T3's Molokhia on another terminal while the teller here has T3's charge sheet
+// open, split 50.00 cash and the rest on the card: the sheet follows the bill to 95.20, says so,
+// puts the new rest on the card, and the settlement goes out with the legs the bill now has.
+TEST_F(BillChargeThroughTheShell, AnOpenSheetFollowsItsBillVoidedElsewhere) {
+  ASSERT_TRUE(open_bill_sheet());
+  EXPECT_EQ(hero_total(), 13440);
+  split_fifty_and_rest_on_card();
+
+  fake.answer(f::list_open_tickets, QList<cb::TicketView>{t3_bill(true)});
+  fake.answer(f::split_rest_here, qint64{4520});
+  open_bills_changed();
+  EXPECT_TRUE(until([&] { return hero_total() == 9520; })) << hero_total();
+  EXPECT_TRUE(until([&] { return text_of(QStringLiteral("charge-bill-notice")).contains(QStringLiteral("95.20")); }))
+      << text_of(QStringLiteral("charge-bill-notice")).toStdString();
+  EXPECT_EQ(leg(QStringLiteral("cash")), 5000);
+  EXPECT_EQ(leg(QStringLiteral("card")), 4520) << "the rest follows the bill";
+  EXPECT_FALSE(shown(QStringLiteral("charge-error")));
+
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::settle_ticket) == 1; }));
+  EXPECT_EQ(settled_legs(), "cash 5000, card 4520");
+}
+
+// The same void, its word not here yet when Charge is tapped: the core refuses the legs of the
+// old total, and the sheet says the bill changed (with its new total), never that the split does
+// not add up; once the rest is put right, the bill is settled.
+TEST_F(BillChargeThroughTheShell, ARefusalOfABillChangedMeanwhileSaysSo) {
+  ASSERT_TRUE(open_bill_sheet());
+  split_fifty_and_rest_on_card();
+  fake.answer(f::list_open_tickets, QList<cb::TicketView>{t3_bill(true)});
+  fake.answer(f::split_rest_here, qint64{4520});
+  fake.fail(f::settle_ticket, cb::VeltoError::validation(QStringLiteral("splits"),
+                                                          QStringLiteral("split payments (13440) must sum to the total (9520)")));
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::settle_ticket) == 1; }));
+  EXPECT_TRUE(until([&] { return text_of(QStringLiteral("charge-bill-notice")).contains(QStringLiteral("95.20")); }))
+      << text_of(QStringLiteral("charge-bill-notice")).toStdString();
+  EXPECT_FALSE(shown(QStringLiteral("charge-error"))) << text_of(QStringLiteral("charge-error")).toStdString();
+  EXPECT_EQ(hero_total(), 9520);
+  EXPECT_EQ(leg(QStringLiteral("card")), 4520);
+
+  fake.answer(f::settle_ticket, std::optional<QString>());
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::settle_ticket) == 2; }));
+  EXPECT_EQ(settled_legs(), "cash 5000, card 4520");
+}
+
+// Its mirror: a refusal whose bill did not change shows the core's own words; and a bill settled
+// elsewhere meanwhile leaves the sheet saying so, with nothing to charge.
+TEST_F(BillChargeThroughTheShell, ARefusalOfAnUnchangedBillNamesItsCauseAndABillClosedElsewhereStopsTheCharge) {
+  ASSERT_TRUE(open_bill_sheet());
+  tap(QStringLiteral("charge-method-card"));
+  fake.fail(f::settle_ticket, cb::VeltoError::validation(QStringLiteral("payment_method"),
+                                                          QStringLiteral("payment method not available here")));
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::settle_ticket) == 1; }));
+  // The refusal's own words (their key: this core's texts are the keys).
+  EXPECT_TRUE(until([&] { return text_of(QStringLiteral("charge-error")) == QStringLiteral("err.payment_method_unavailable"); }))
+      << text_of(QStringLiteral("charge-error")).toStdString();
+  EXPECT_FALSE(shown(QStringLiteral("charge-bill-notice")));
+
+  cb::TicketView settled = t3_bill(false);
+  settled.status = QStringLiteral("settled");
+  fake.answer(f::list_open_tickets, QList<cb::TicketView>{});
+  fake.answer(f::get_open_ticket, settled);
+  open_bills_changed();
+  EXPECT_TRUE(until([&] {
+    return text_of(QStringLiteral("charge-bill-notice")) == QStringLiteral("This bill was closed on another terminal: there is nothing left to charge.");
+  })) << text_of(QStringLiteral("charge-bill-notice")).toStdString();
+  const QQuickItem* charge = shown(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(charge);
+  EXPECT_FALSE(charge->isEnabled());
+  tap(QStringLiteral("charge-method-cash"));
+  EXPECT_FALSE(shown(QStringLiteral("charge-exact"))->isEnabled());
+  EXPECT_EQ(fake.calls_of(f::settle_ticket), 1);
 }
 
 cb::DeliveryOrderView online_order(const char* id, const char* name, const char* status, const char* placed) {
