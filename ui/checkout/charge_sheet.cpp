@@ -254,10 +254,10 @@ void ChargeSheet::selectMethod(const QString& id) {
 void ChargeSheet::typeTendered(const QString& text) {
   if (model_) model_->set_tendered(text_to_minor(text));
 }
+// A quick tile only says what was handed over: the sale is made by "Exact" or by Charge, both
+// through the gate.
 void ChargeSheet::quickTender(qint64 amount) {
-  if (!model_) return;
-  model_->set_tendered(amount);
-  if (model_->can_charge()) model_->charge();
+  if (model_) model_->set_tendered(amount);
 }
 void ChargeSheet::exact() {
   if (!model_ || !model_->can_charge_exact()) return;

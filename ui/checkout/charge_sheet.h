@@ -135,6 +135,7 @@ class ChargeSheet : public QObject {
   Q_INVOKABLE void selectMethod(const QString& id);
   // What is typed into the tendered field ("" is nothing tendered).
   Q_INVOKABLE void typeTendered(const QString& text);
+  // A quick cash tile: its amount as tendered, nothing charged.
   Q_INVOKABLE void quickTender(qint64 amount);
   // The Exact tile: the cash due as tendered, then the charge.
   Q_INVOKABLE void exact();

@@ -4,8 +4,8 @@
 // from the queue with a customer picked in the sheet is given that customer once it is finalised,
 // and its card offers the points too; the sell screen's kitchen chits open their previews, whose
 // send goes through the scope's printer. A table's bill charged from the queue follows its bill as
-// another terminal changes it, and says so when a refusal came of that. An online order arriving
-// leaves the order in the pane where it is.
+// another terminal changes it, and says so when a refusal came of that; a quick cash tile only
+// tenders. An online order arriving leaves the order in the pane where it is.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -54,6 +54,7 @@ constexpr int cash_quick_tenders = 72;
 constexpr int checkout = 77;
 constexpr int classify_loyalty_input = 78;
 constexpr int customer_by_id = 101;
+constexpr int decide_bill_discount = 106;
 constexpr int delivery_finalize = 112;
 constexpr int delivery_set_status = 116;
 constexpr int delivery_settings = 117;
@@ -649,6 +650,70 @@ TEST_F(BillChargeThroughTheShell, ARefusalOfAnUnchangedBillNamesItsCauseAndABill
   tap(QStringLiteral("charge-method-cash"));
   EXPECT_FALSE(shown(QStringLiteral("charge-exact"))->isEnabled());
   EXPECT_EQ(fake.calls_of(f::settle_ticket), 1);
+}
+
+// A quick tile says what the guest handed over and charges nothing: Charge then makes the sale
+// with it, and its card shows the change. On a bill whose discount needs a manager, neither the
+// tile nor Charge gets past the manager's PIN.
+TEST_F(BillChargeThroughTheShell, AQuickTileTendersAndOnlyChargeMakesTheSaleThroughTheGate) {
+  cb::TenderSummaryView cart = bill_tender(4500, 0);
+  fake.answer(f::tender_summary, cart);
+  fake.answer(f::cash_quick_tenders, QList<cb::CashQuickTenderView>{{5000, QStringLiteral("50")}, {10000, QStringLiteral("100")}});
+  cb::ReceiptView receipt;
+  receipt.local_order_id = QStringLiteral("L-7f3a9c21-0002");
+  receipt.order_number = 13;
+  receipt.payment_label = QStringLiteral("Cash");
+  receipt.is_cash = true;
+  receipt.total_minor = 4500;
+  receipt.amount_tendered_minor = 5000;
+  receipt.change_minor = 500;
+  receipt.created_at = QStringLiteral("2026-03-01T09:30:00Z");
+  fake.answer(f::checkout, receipt);
+  ASSERT_TRUE(open_tab("sell", "screen-sell"));
+  tap(QStringLiteral("cart-cta"));
+  ASSERT_TRUE(sheet_loaded());
+  tap(QStringLiteral("charge-method-cash"));
+  cart.change_minor = 500;
+  fake.answer(f::tender_summary, cart);
+  tap(QStringLiteral("charge-quick-50"));
+  EXPECT_TRUE(until([&] { return charge_sheet()->tendered_minor() == 5000; }));
+  EXPECT_EQ(shown(QStringLiteral("charge-tendered"))->property("value").toLongLong(), 5000);
+  EXPECT_EQ(fake.calls_of(f::checkout), 0) << "the tile charged";
+  EXPECT_TRUE(shown(QStringLiteral("charge-sheet")));
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::checkout) == 1; }));
+  EXPECT_EQ(fake.last(f::checkout).arg(QStringLiteral("input")).toMap().value(QStringLiteral("amount_tendered_minor")).toLongLong(), 5000);
+  ASSERT_TRUE(wait_for(QStringLiteral("done-card")));
+  host.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  scope.reset();
+
+  // T3's bill with the staff discount, which this teller may give only with a manager's word.
+  cb::DiscountView staff;
+  staff.id = QStringLiteral("d10");
+  staff.name = QStringLiteral("Staff 10%");
+  staff.dtype = QStringLiteral("percentage");
+  staff.value = 0.10;
+  staff.is_active = true;
+  fake.answer(f::list_discounts, QList<cb::DiscountView>{staff});
+  cb::ActDecisionView ask;
+  ask.decision = QStringLiteral("needs_approval");
+  ask.reason = QStringLiteral("A discount above 5% needs a manager.");
+  fake.answer(f::decide_bill_discount, ask);
+  fake.answer(f::tender_summary, bill_tender(13440, 0));
+  fake.answer(f::cash_quick_tenders, QList<cb::CashQuickTenderView>{{15000, QStringLiteral("150")}, {20000, QStringLiteral("200")}});
+  ASSERT_TRUE(open_bill_sheet());
+  tap(QStringLiteral("charge-discount"));
+  tap(QStringLiteral("bill-discount-d10"));
+  ASSERT_TRUE(gone(QStringLiteral("bill-discount-sheet")));
+  tap(QStringLiteral("charge-method-cash"));
+  tap(QStringLiteral("charge-quick-150"));
+  EXPECT_TRUE(until([&] { return charge_sheet()->tendered_minor() == 15000; }));
+  EXPECT_FALSE(shown(QStringLiteral("manager-pin-sheet")));
+  EXPECT_EQ(fake.calls_of(f::settle_ticket), 0) << "the tile charged past the manager";
+  tap(QStringLiteral("charge-charge"));
+  EXPECT_TRUE(wait_for(QStringLiteral("manager-pin-sheet")));
+  EXPECT_EQ(fake.calls_of(f::settle_ticket), 0) << "charged before the manager's PIN";
 }
 
 cb::DeliveryOrderView online_order(const char* id, const char* name, const char* status, const char* placed) {
