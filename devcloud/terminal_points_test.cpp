@@ -40,19 +40,30 @@ bool long_press(Terminal& t, const QString& name, const QString& appears) {
   return held;
 }
 
+// The stand-in in this process on the seed, its state and the terminal's home in a folder of the
+// test's own, its log kept.
+struct Service {
+  testing::TempDir dir;
+  QString home = QString::fromStdString(dir.path().string());
+  std::shared_ptr<Log> log = std::make_shared<Log>();
+  std::unique_ptr<DevCloud> cloud;
+  std::string refusal;  // why the stand-in did not start
+  Service() {
+    QDir().mkpath(home + QStringLiteral("/data"));
+    auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
+                                    .state_file = dir.file("devcloud.db"),
+                                    .log = [log = log](const std::string& line) { log->add(line); }});
+    if (started) cloud = std::move(*started);
+    else refusal = started.error().display();
+  }
+};
+
 TEST(TerminalPoints, AChitPreviewedThenSentAndACustomersCardSaleWhosePointsReachTheMember) {
   testing::PrintedWarnings warnings{/*qml_only=*/true};
-  testing::TempDir dir;
-  const QString home = QString::fromStdString(dir.path().string());
-  QDir().mkpath(home + QStringLiteral("/data"));
-  auto log = std::make_shared<Log>();
-  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
-                                  .state_file = dir.file("devcloud.db"),
-                                  .log = [log](const std::string& line) { log->add(line); }});
-  ASSERT_TRUE(started.has_value()) << started.error().display();
-  std::unique_ptr<DevCloud> cloud = std::move(*started);
+  Service service;
+  ASSERT_TRUE(service.cloud) << service.refusal;
   testing::PrinterSink printer;
-  Terminal t(home, cloud->base_url(), kEnglishLight.preferences);
+  Terminal t(service.home, service.cloud->base_url(), kEnglishLight.preferences);
   // The steps' pictures, written under VELTO_WALKTHROUGH_DIR when it is set.
   Walk walk(t, kEnglishLight, "points");
 
@@ -112,7 +123,7 @@ TEST(TerminalPoints, AChitPreviewedThenSentAndACustomersCardSaleWhosePointsReach
   walk.shot("done-card");
 
   // The order as the service keeps it (its row back in the store) names the customer.
-  const std::string store = store_file(home);
+  const std::string store = store_file(service.home);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         return query(store, "SELECT json_extract(raw, '$.customer_name') FROM ledger_orders WHERE srv_seq > 0") ==
@@ -143,7 +154,7 @@ TEST(TerminalPoints, AChitPreviewedThenSentAndACustomersCardSaleWhosePointsReach
   ASSERT_TRUE(t.gone(QStringLiteral("loyalty-award-sheet")));
   EXPECT_TRUE(t.wait(QStringLiteral("done-card"))) << "the card stays under the sheet";
 
-  EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request served";
+  EXPECT_EQ(service.log->unserved(), std::vector<std::string>{}) << "every request served";
   const QStringList printed = warnings.all();
   EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();
 }
@@ -154,19 +165,12 @@ TEST(TerminalPoints, AChitPreviewedThenSentAndACustomersCardSaleWhosePointsReach
 // the service.
 TEST(TerminalPoints, TheSeedsMemberIsFoundByNameAndByPhoneAndTheSaleIsHers) {
   testing::PrintedWarnings warnings{/*qml_only=*/true};
-  testing::TempDir dir;
-  const QString home = QString::fromStdString(dir.path().string());
-  QDir().mkpath(home + QStringLiteral("/data"));
-  auto log = std::make_shared<Log>();
-  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
-                                  .state_file = dir.file("devcloud.db"),
-                                  .log = [log](const std::string& line) { log->add(line); }});
-  ASSERT_TRUE(started.has_value()) << started.error().display();
-  std::unique_ptr<DevCloud> cloud = std::move(*started);
-  Terminal t(home, cloud->base_url(), kEnglishLight.preferences);
+  Service service;
+  ASSERT_TRUE(service.cloud) << service.refusal;
+  Terminal t(service.home, service.cloud->base_url(), kEnglishLight.preferences);
   ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("1234")));
   ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
-  const std::string store = store_file(home);
+  const std::string store = store_file(service.home);
   const std::string member_id = "4f1c8e2a-7d3b-5c6e-9a0f-1b2c3d4e5f60";
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -198,7 +202,7 @@ TEST(TerminalPoints, TheSeedsMemberIsFoundByNameAndByPhoneAndTheSaleIsHers) {
   ASSERT_TRUE(t.tap(QStringLiteral("customer-card-0")));
   ASSERT_TRUE(t.wait(QStringLiteral("customer-card-no-addresses")));
   const std::string addresses = "GET /customers/" + member_id + "/addresses 200";
-  EXPECT_TRUE(std::ranges::any_of(log->all(), [&](const std::string& line) { return line.starts_with(addresses); }));
+  EXPECT_TRUE(std::ranges::any_of(service.log->all(), [&](const std::string& line) { return line.starts_with(addresses); }));
   QTest::keyClick(&t.view(), Qt::Key_Escape);
   ASSERT_TRUE(t.gone(QStringLiteral("customer-card")));
   ASSERT_TRUE(t.tap(QStringLiteral("customer-tile-0")));
@@ -222,7 +226,7 @@ TEST(TerminalPoints, TheSeedsMemberIsFoundByNameAndByPhoneAndTheSaleIsHers) {
            for (const auto& row : query(store, "SELECT origin, srv_seq, raw FROM ledger_orders")) out += " " + row[0] + " " + row[1] + " " + row[2];
            return out;
          }();
-  EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request served";
+  EXPECT_EQ(service.log->unserved(), std::vector<std::string>{}) << "every request served";
   const QStringList printed = warnings.all();
   EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();
 }

@@ -108,6 +108,17 @@ cb::CustomerView mona() {
   return c;
 }
 
+// The catalog's "Staff 10%" preset.
+cb::DiscountView staff_discount() {
+  cb::DiscountView staff;
+  staff.id = QStringLiteral("d10");
+  staff.name = QStringLiteral("Staff 10%");
+  staff.dtype = QStringLiteral("percentage");
+  staff.value = 0.10;
+  staff.is_active = true;
+  return staff;
+}
+
 cb::ChitLineView chit_line(const char* text, bool large = false) {
   cb::ChitLineView l;
   l.text = QString::fromUtf8(text);
@@ -189,10 +200,14 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
   void TearDown() override {
     for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
       AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
+    close_shell();
+    ShellCoreTest::TearDown();
+  }
+  // The window and the scope gone, as when the program's signed-in frame ends.
+  void close_shell() {
     host.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     scope.reset();
-    ShellCoreTest::TearDown();
   }
   // The program's own scope and shell in a tablet's window, on the tab asked for.
   QQuickItem* open_tab(const char* tab, const char* screen) {
@@ -305,12 +320,7 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
 // on the sheet; the done card's "Add points" opens the award sheet, whose look-up by phone gives
 // the points for this sale.
 TEST_F(CheckoutThroughTheShell, ACartSaleCarriesThePickedCustomersNameAndItsCardAddsPoints) {
-  cb::DiscountView staff;
-  staff.id = QStringLiteral("d10");
-  staff.name = QStringLiteral("Staff 10%");
-  staff.dtype = QStringLiteral("percentage");
-  staff.value = 0.10;
-  staff.is_active = true;
+  const cb::DiscountView staff = staff_discount();
   fake.answer(f::list_discounts, QList<cb::DiscountView>{staff});
   cb::CartDiscountView preset;
   preset.kind = QStringLiteral("preset");
@@ -684,18 +694,10 @@ TEST_F(BillChargeThroughTheShell, AQuickTileTendersAndOnlyChargeMakesTheSaleThro
   ASSERT_TRUE(until([&] { return fake.calls_of(f::checkout) == 1; }));
   EXPECT_EQ(fake.last(f::checkout).arg(QStringLiteral("input")).toMap().value(QStringLiteral("amount_tendered_minor")).toLongLong(), 5000);
   ASSERT_TRUE(wait_for(QStringLiteral("done-card")));
-  host.reset();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  scope.reset();
+  close_shell();
 
   // T3's bill with the staff discount, which this teller may give only with a manager's word.
-  cb::DiscountView staff;
-  staff.id = QStringLiteral("d10");
-  staff.name = QStringLiteral("Staff 10%");
-  staff.dtype = QStringLiteral("percentage");
-  staff.value = 0.10;
-  staff.is_active = true;
-  fake.answer(f::list_discounts, QList<cb::DiscountView>{staff});
+  fake.answer(f::list_discounts, QList<cb::DiscountView>{staff_discount()});
   cb::ActDecisionView ask;
   ask.decision = QStringLiteral("needs_approval");
   ask.reason = QStringLiteral("A discount above 5% needs a manager.");
@@ -787,9 +789,7 @@ TEST_F(CheckoutThroughTheShell, AnOnlineOrderArrivingMovesNeitherTheSelectionNor
     ASSERT_TRUE(first);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, first->mapToScene(QPointF(40, first->height() / 2)).toPoint());
     EXPECT_TRUE(wait_for(QStringLiteral("pane-") + hana.id));
-    host.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scope.reset();
+    close_shell();
   }
 }
 
