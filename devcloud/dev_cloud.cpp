@@ -609,6 +609,9 @@ struct DevCloud::Impl {
     if (till) {
       if (auto r = once("till", till->id.to_string(), json::to_json(till_record(*till))); !r) return r;
     }
+    for (const SeedMember& m : members) {
+      if (auto r = publish_member(m); !r) return fail(r.error());
+    }
     // The seed's online orders came in over the quarter hour before the stand-in first started:
     // their times move by one offset, so their order and the gaps between their steps stay.
     std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
@@ -1344,6 +1347,7 @@ struct DevCloud::Impl {
         "?)",
         Uuid::v4().to_string(), m->id.to_string(), order_id, -units * loyalty.default_reward_cost, now_text());
     if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
+    if (auto row = publish_member(*m); !row) return error_reply(500, "STATE", row.error().display());
     return std::nullopt;
   }
 
@@ -1864,10 +1868,11 @@ struct DevCloud::Impl {
     page.next = last;
     // A snapshot is complete when it names every type the terminal keeps (sync/pull_apply.h); of
     // them the stand-in has rows of the payment methods, discounts, add-ons, deals, the floor and
-    // the tills (the menu's items and categories the terminal still fetches by their REST calls).
+    // the tills (the menu's items and categories the terminal still fetches by their REST calls),
+    // and the branch's customers.
     if (full) {
       std::vector<std::string> types(std::begin(sync::kCompleteSnapshotTypes), std::end(sync::kCompleteSnapshotTypes));
-      types.insert(types.end(), {"addon_item", "deal_rule"});
+      types.insert(types.end(), {"addon_item", "deal_rule", "customer"});
       page.types = std::move(types);
     }
     std::string body = json::to_json(page);
@@ -2571,6 +2576,25 @@ struct DevCloud::Impl {
     return v;
   }
 
+  // A member as the branch's customer row, fed to the pull (a terminal searches its customers by
+  // name or phone in its own store), with the balance the ledger gives now (under `mu`); a row
+  // that came out as it stood keeps its place in the feed.
+  Result<std::int64_t> publish_member(const SeedMember& m) {
+    const api::MemberView v = member_view(m);
+    json::Value row{json::Object{}};
+    row.set("id", json::Value(m.id.to_string()));
+    row.set("name", json::Value(m.name));
+    row.set("phone", json::Value(m.phone));
+    const std::optional<std::string> key = rules::normalize_phone(m.phone);
+    row.set("phone_key", key ? json::Value(*key) : json::Value());
+    row.set("is_member", json::Value(true));
+    row.set("points_balance", json::Value(std::int64_t{v.points_balance}));
+    row.set("visits_balance", json::Value(std::int64_t{v.visits_balance}));
+    row.set("source", json::Value("loyalty"));
+    row.set("updated_at", json::Value(m.enrolled_at.to_rfc3339()));
+    return publish("customer", m.id.to_string(), json::to_json(row));
+  }
+
   std::optional<Reply> loyalty_refusal(const Uuid& branch) const {
     if (!loyalty.enabled) return error_reply(409, "LOYALTY_DISABLED", "the loyalty programme is off");
     if (branch != org.branch.id) return error_reply(403, "NOT_YOUR_BRANCH", "not this branch");
@@ -2653,6 +2677,7 @@ struct DevCloud::Impl {
           Uuid::v4().to_string(), m->id.to_string(), result.order_id.to_string(), points, now_text());
       if (!put) return std::unexpected(error_reply(500, "STATE", "state: " + put.error().message));
       result.points_awarded = held_i32(points);
+      if (auto row = publish_member(*m); !row) return std::unexpected(error_reply(500, "STATE", row.error().display()));
     }
     result.member = member_view(*m);
     return result;
