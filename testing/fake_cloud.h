@@ -11,7 +11,8 @@
 // - set_reply() replaces whatever is scripted for (method, path) with one fixed Reply: the way
 //   to change a reply between requests. A handler runs on a server thread, so state it shares
 //   with the test must be locked; a request still on its way may find the old reply or the new.
-// - A request nothing matches gets 404 with a small JSON body.
+// - A request nothing matches goes to FakeCloudOptions::fallback, else gets 404 with a small
+//   JSON body.
 // A request body over FakeCloudOptions::max_body (16 MiB) is answered 413 and its connection
 // closed, without reaching a script or the log.
 // A Reply can wait (`delay`, real time; cut short when the server stops), can close the
@@ -22,9 +23,12 @@
 //
 // Held-open bodies (server-sent events): a Reply with a `stream` sends its head at once and then
 // a chunked body that the test writes while the client reads (ReplyStream::send, one chunk each)
-// until it ends it (ReplyStream::end), the client goes (its side of the connection closed: the
-// server thread is free again within 20 ms), or the server stops. StreamReplies hands
-// out a fresh stream for every request it answers, in arrival order:
+// until it ends it (ReplyStream::end), the client goes (its side of the connection closed), or the
+// server stops. Over plain HTTP a stream costs no server thread while it waits: once its head is
+// out, its connection leaves the server's pool for one thread that writes every held-open body
+// (any number of them); over TLS a stream holds a server thread for its life, freed within 20 ms
+// of its client going. StreamReplies hands out a fresh stream for every request it answers, in
+// arrival order:
 //
 //   auto streams = std::make_shared<StreamReplies>();
 //   cloud.script("GET", "/realtime/stream", streams->handler());
@@ -84,6 +88,9 @@ class ReplyStream {
   // nothing came yet, none with `*finished` true when the body has ended.
   std::optional<std::string> take(std::chrono::milliseconds wait, bool* finished);
   void mark_closed();
+  // For FakeCloud: `heard` runs (under the stream's lock: it must not block or call back) after
+  // every send and end from now on; an empty function stops it.
+  void watch(std::function<void()> heard);
 
  private:
   std::mutex mutex_;
@@ -91,6 +98,7 @@ class ReplyStream {
   std::deque<std::string> chunks_;
   bool ended_ = false;
   bool closed_ = false;
+  std::function<void()> heard_;
 };
 
 struct Reply {
@@ -120,6 +128,9 @@ struct FakeCloudOptions {
   // connection closed; `refused` then hears of it (method and path; it reaches no script).
   std::size_t max_body = std::size_t{16} << 20;
   std::function<void(const Request&, int status)> refused;
+  // Set: answers every request no script matches (in place of the 404), from the first
+  // connection on: a server whose routes are all here never answers one of them unscripted.
+  ReplyHandler fallback;
 };
 
 // A fresh ReplyStream for every request a script step answers, taken by the test in order.
