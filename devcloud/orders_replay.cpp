@@ -236,8 +236,9 @@ std::vector<json::Value> refunds_of(Standin& s, const std::string& order_id) {
 }
 
 // A refund as the service records it: the request's figures under the refund's own id, its cash
-// flag from the method, the tax and service charge it gives back (its share of the sale's, the
-// refunds of a sale adding up to exactly the sale's), its issuer and times.
+// flag from the method, its lines with their names, the tax and service charge it gives back
+// (its share of the sale's, the refunds of a sale adding up to exactly the sale's), its issuer
+// and times.
 json::Value refund_record(Standin& s, json::Value record, const std::string& id, const SeedPerson* issuer) {
   record.set("id", json::Value(id));
   record.set("branch_id", json::Value(s.org.branch.id.to_string()));
@@ -259,8 +260,27 @@ json::Value refund_record(Standin& s, json::Value record, const std::string& id,
     record.set("issued_by_name", json::Value(issuer->name));
   }
   const std::string order_id = text_member(record, "order_id");
-  if (auto row = s.latest_row("order", order_id)) {
-    if (auto sale = json::from_json<json::Value>(*row); sale && sale->is_object()) {
+  const auto row = s.latest_row("order", order_id);
+  const auto sale = row ? json::from_json<json::Value>(*row) : json::JsonResult<json::Value>(json::Value());
+  // Each line given back as the service records it: its own id and the sale's line's name.
+  json::Array lines;
+  if (const json::Value* asked = record.find("lines"); asked != nullptr && asked->as_array() != nullptr) {
+    for (json::Value line : *asked->as_array()) {
+      line.set("id", json::Value(Uuid::v4().to_string()));
+      std::string name = "Item";
+      if (const json::Value* items = sale ? sale->find("items") : nullptr; items != nullptr && items->as_array() != nullptr) {
+        for (const json::Value& item : *items->as_array()) {
+          if (text_member(item, "id") == text_member(line, "order_item_id")) name = text_member(item, "item_name");
+        }
+      }
+      line.set("item_name", json::Value(name));
+      if (line.find("restock") == nullptr) line.set("restock", json::Value(false));
+      lines.push_back(std::move(line));
+    }
+  }
+  record.set("lines", json::Value(std::move(lines)));
+  {
+    if (sale && sale->is_object()) {
       std::int64_t before = 0;
       for (const json::Value& r : refunds_of(s, order_id)) before += number_member(r, "amount");
       const rules::ProRataShares shares =

@@ -149,8 +149,12 @@ Figures figures_of(Standin& s, const api::TillRecord& till, std::int64_t as_of) 
     line.is_cash = line.is_cash || is_cash;
   }
   const std::vector<json::Value> movements = till_rows(s, std::string(store::row::cash_movement), till.id, as_of);
+  // A correction names the movement it corrects by the service's id or the terminal's own.
   std::map<std::string, std::string> kind_of;
-  for (const json::Value& m : movements) kind_of[text_member(m, "id")] = text_member(m, "kind");
+  for (const json::Value& m : movements) {
+    kind_of[text_member(m, "id")] = text_member(m, "kind");
+    if (!text_member(m, "client_ref").empty()) kind_of[text_member(m, "client_ref")] = text_member(m, "kind");
+  }
   for (const json::Value& m : movements) {
     api::CashMovementSummaryRow row;
     row.amount = held_i32(number_member(m, "amount"));
@@ -191,12 +195,17 @@ api::TillRecord till_version(Standin& s, const std::string& id) {
   return record;
 }
 
-// The till's row with what the service keeps beside the ledger's record of it (who closed it,
-// the forced close's reason, the held orders left open).
-std::string till_row(const api::TillRecord& record, const json::Value& extra) {
-  json::Value row = json::to_value(record);
-  if (const json::Object* members = extra.as_object()) {
-    for (const auto& [key, value] : *members) row.set(key, value);
+// The till's next row: its last one (`before`, with what the service keeps beside the ledger's
+// record of it: who closed it, the forced close's reason, the held orders left open), the record
+// over it, and `extra` over both.
+std::string till_row(const std::optional<std::string>& before, const api::TillRecord& record, const json::Value& extra) {
+  json::Value row = before ? json::from_json<json::Value>(*before).value_or(json::Value{json::Object{}}) : json::Value{json::Object{}};
+  if (!row.is_object()) row = json::Value{json::Object{}};
+  const json::Value fields = json::to_value(record);
+  for (const json::Value* over : {&fields, &extra}) {
+    if (const json::Object* members = over->as_object()) {
+      for (const auto& [key, value] : *members) row.set(key, value);
+    }
   }
   return json::to_json(row);
 }
@@ -418,10 +427,10 @@ Reply force_close(Standin& s, const Call& call) {
   record.status = "force_closed";
   record.force_closed_at = now_text();
   record.closing_cash_system = figures_of(s, record, s.feed_position()).expected_cash;
-  json::Value extra = json::from_json<json::Value>(*row).value_or(json::Value{json::Object{}});
+  json::Value extra{json::Object{}};
   extra.set("force_closed_by", json::Value(call.who->id.to_string()));
   extra.set("force_close_reason", json::Value(reason));
-  const std::string data = till_row(record, extra);
+  const std::string data = till_row(row, record, extra);
   if (auto seq = s.publish_all({{"till", id, data}}); !seq) return error_reply(500, "STATE", seq.error().display());
   std::optional<api::Till> till = till_of(data);
   if (!till) return error_reply(500, "STATE", "state: the till's row");
@@ -610,7 +619,7 @@ std::optional<Reply> apply_close_till(Standin& s, Command& c) {
   for (const char* held : {"held_orders_left_open", "held_orders_left_open_total"}) {
     if (const json::Value* v = c.req().find(held); v != nullptr && v->as_i64()) extra.set(held, *v);
   }
-  c.rows.push_back({"till", c.entity, till_row(record, extra)});
+  c.rows.push_back({"till", c.entity, till_row(s.latest_row("till", c.entity), record, extra)});
   return std::nullopt;
 }
 
