@@ -418,9 +418,11 @@ Reply pull(Standin& s, const Call& call) {
   std::vector<api::PullChange> changes;
   json::Value snapshot{json::Object{}};
   std::int64_t last = since;
+  std::vector<json::Value> tills;
   {
     std::lock_guard lock(s.mu);
     last = std::max(last, s.feed_position());
+    if (full) tills = s.latest_rows("till");
     auto rows = full ? s.state->query_all<std::int64_t, std::string, std::string, std::string>(
                            "SELECT seq, type, id, data FROM feed f WHERE type IS NOT NULL AND seq = "
                            "(SELECT MAX(seq) FROM feed g WHERE g.type = f.type AND g.id = f.id) ORDER BY seq")
@@ -460,6 +462,15 @@ Reply pull(Standin& s, const Call& call) {
     std::vector<std::string> types(std::begin(sync::kCompleteSnapshotTypes), std::end(sync::kCompleteSnapshotTypes));
     types.insert(types.end(), {"addon_item", "deal_rule"});
     page.types = std::move(types);
+    // The snapshot holds every row the stand-in has: its ledger window starts at its earliest
+    // till, so a terminal holds each till whole (its report its own, checked against the
+    // service's).
+    std::optional<DateTime> earliest;
+    for (const json::Value& till : tills) {
+      auto opened = DateTime::parse_rfc3339(text_member(till, "opened_at"));
+      if (opened && (!earliest || opened->unix_millis() < earliest->unix_millis())) earliest = *opened;
+    }
+    page.ledger_window = api::LedgerWindow{earliest.value_or(now_time()).to_rfc3339()};
   }
   std::string body = json::to_json(page);
   if (full) {
