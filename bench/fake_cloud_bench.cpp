@@ -193,9 +193,8 @@ const Exchange& recorded_exchange() {
   return exchange;
 }
 
-void BM_ClientToFakeCloud(benchmark::State& state) {
-  velto::testing::FakeCloud cloud;
-  script_ack(cloud);
+// The benchmark's requests from one http::Client to `cloud`.
+void send_commands(benchmark::State& state, const velto::testing::FakeCloud& cloud) {
   velto::http::Client client;
   const velto::http::Request request = command_request(cloud.base_url());
   for (auto _ : state) {
@@ -206,6 +205,12 @@ void BM_ClientToFakeCloud(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(r->body.data());
   }
+}
+
+void BM_ClientToFakeCloud(benchmark::State& state) {
+  velto::testing::FakeCloud cloud;
+  script_ack(cloud);
+  send_commands(state, cloud);
 }
 BENCHMARK(BM_ClientToFakeCloud)->Iterations(kRequests)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -233,16 +238,7 @@ void BM_ClientToFakeCloudWith50StreamsHeld(benchmark::State& state) {
     }
     streams.push_back(fd);
   }
-  velto::http::Client client;
-  const velto::http::Request request = command_request(cloud.base_url());
-  for (auto _ : state) {
-    auto r = client.send(request);
-    if (!r || r->status != 200) {
-      state.SkipWithError("request failed");
-      break;
-    }
-    benchmark::DoNotOptimize(r->body.data());
-  }
+  send_commands(state, cloud);
   for (const int fd : streams) ::close(fd);
 }
 BENCHMARK(BM_ClientToFakeCloudWith50StreamsHeld)->Iterations(kRequests)->Unit(benchmark::kMicrosecond)->UseRealTime();

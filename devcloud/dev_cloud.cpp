@@ -158,7 +158,9 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   impl->server = std::make_unique<testing::FakeCloud>(
       testing::FakeCloudOptions{.port = port,
                                 .refused = [self](const Request& r, int status) { self->log(r, status); },
-                                .fallback = [self](const Request& r) { return self->handle(r); }});
+                                .fallback = [self](const Request& r) { return self->handle(r); },
+                                // Its own log lines say what came; a day of requests is not kept.
+                                .keep_requests = false});
   if (impl->server->port() == 0) return fail(VeltoError::transient("port " + std::to_string(port) + " is taken"));
   return std::unique_ptr<DevCloud>(new DevCloud(std::move(impl)));
 }

@@ -395,6 +395,8 @@ struct FakeCloud::Impl {
   bool stopping = false;
   std::atomic<bool> stopping_flag{false};  // the same, for held-open streams that poll it
   std::vector<Request> log;
+  std::size_t logged_count = 0;  // requests since the last clear, kept or not
+  bool keep_requests = true;
   std::size_t max_body = 0;
   std::function<void(const Request&, int)> refused;
   ReplyHandler fallback;
@@ -549,7 +551,8 @@ struct FakeCloud::Impl {
     ReplyHandler step;
     {
       std::lock_guard lock(mu);
-      log.push_back(r);
+      ++logged_count;
+      if (keep_requests) log.push_back(r);
       step = next_step(r);
     }
     logged.notify_all();
@@ -664,6 +667,7 @@ FakeCloud::FakeCloud(FakeCloudOptions options) : impl_(std::make_unique<Impl>())
   impl.max_body = options.max_body;
   impl.refused = std::move(options.refused);
   impl.fallback = std::move(options.fallback);
+  impl.keep_requests = options.keep_requests;
   if (!impl.tls) impl.pump = std::make_unique<StreamPump>();
   auto handler = [&impl](const httplib::Request& in, httplib::Response& out) { impl.handle(in, out); };
   auto with_body = [&impl](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& read) {
@@ -755,12 +759,13 @@ std::vector<Request> FakeCloud::requests() const {
 
 bool FakeCloud::wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->mu);
-  return impl_->logged.wait_for(lock, timeout, [&] { return impl_->log.size() >= n; });
+  return impl_->logged.wait_for(lock, timeout, [&] { return impl_->logged_count >= n; });
 }
 
 void FakeCloud::clear_log() {
   std::lock_guard lock(impl_->mu);
   impl_->log.clear();
+  impl_->logged_count = 0;
 }
 
 }  // namespace velto::testing

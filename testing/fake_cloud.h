@@ -131,6 +131,9 @@ struct FakeCloudOptions {
   // Set: answers every request no script matches (in place of the 404), from the first
   // connection on: a server whose routes are all here never answers one of them unscripted.
   ReplyHandler fallback;
+  // False: the requests are counted but not kept (a server that runs for hours, whose memory
+  // must not grow with its traffic); requests() is then empty.
+  bool keep_requests = true;
 };
 
 // A fresh ReplyStream for every request a script step answers, taken by the test in order.
@@ -169,9 +172,11 @@ class FakeCloud {
   void set_reply(std::string method, std::string path, Reply reply);
   void set_reply(std::string method, std::string path, ReplyHandler handler);
 
-  // Every request since construction or clear_log(), in arrival order.
+  // Every request since construction or clear_log(), in arrival order (none when they are not
+  // kept).
   std::vector<Request> requests() const;
-  // Waits until at least n requests are logged; false when the timeout passes first.
+  // Waits until at least n requests came (since construction or clear_log()); false when the
+  // timeout passes first.
   bool wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const;
   void clear_log();
 

@@ -116,6 +116,21 @@ TEST_F(FakeCloudTest, AnswersScriptedRepliesAndLogsTheRequest) {
   EXPECT_EQ(cloud.requests()[1].path, "/v1/items/a%2Fb");
 }
 
+// A server that keeps no requests (one that runs for hours) still counts them, and answers
+// what no script matches from its fallback.
+TEST(FakeCloudLifetimeTest, AServerThatKeepsNoRequestsCountsThemAndItsFallbackAnswers) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  FakeCloud cloud(FakeCloudOptions{.fallback = [](const Request& r) { return Reply{.status = 202, .body = r.path}; },
+                                   .keep_requests = false});
+  cloud.script("GET", "/health", Reply{.body = "{}"});
+  EXPECT_EQ(fetch("GET", cloud.base_url() + "/health").status, 200);
+  const Fetched other = fetch("POST", cloud.base_url() + "/any/thing", "{}");
+  EXPECT_EQ(other.status, 202);
+  EXPECT_EQ(other.body, "/any/thing");
+  EXPECT_TRUE(cloud.wait_for_requests(2, std::chrono::seconds(5)));
+  EXPECT_TRUE(cloud.requests().empty());
+}
+
 TEST_F(FakeCloudTest, BodiesGoAsScriptedWhateverTheClientAccepts) {
   cloud.script("GET", "/v1/menu", Reply{.body = std::string(2000, 'm')});
   cloud.script("GET", "/v1/packed", Reply{.headers = {{"Content-Encoding", "gzip"}}, .body = "not really gzip"});
