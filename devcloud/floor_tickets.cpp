@@ -723,6 +723,44 @@ struct BillRun {
   std::int64_t closed_seq = std::numeric_limits<std::int64_t>::max();
 };
 
+// Every seated time a table has had, by its place in the feed.
+std::vector<std::pair<std::int64_t, DateTime>> seated_times(Standin& s, const std::string& table_id) {
+  std::vector<std::pair<std::int64_t, DateTime>> out;
+  auto versions = s.state->query_all<std::int64_t, std::string>(
+      "SELECT seq, data FROM feed WHERE type = 'floor_table' AND id = ? ORDER BY seq", table_id);
+  if (!versions) return out;
+  for (const auto& [seq, data] : *versions) {
+    auto t = json::from_json<tables::TableWire>(data);
+    if (!t || !t->seated_at) continue;
+    if (auto at = DateTime::parse_rfc3339(*t->seated_at)) out.emplace_back(seq, *at);
+  }
+  return out;
+}
+
+// A table's bills in the order they were opened, each as it stands with its first and closing
+// version's places in the feed.
+std::vector<BillRun> bill_runs(Standin& s, const Uuid& table) {
+  std::vector<BillRun> bills;
+  std::map<std::string, std::size_t> index;
+  auto versions = s.state->query_all<std::int64_t, std::string, std::string>(
+      "SELECT seq, id, data FROM feed WHERE type = ? ORDER BY seq", kTicket);
+  if (!versions) return bills;
+  for (const auto& [seq, id, data] : *versions) {
+    auto t = json::from_json<api::OpenTicketView>(data);
+    if (!t) continue;
+    auto at = index.find(id);
+    if (at == index.end()) {
+      if (!t->table_id.has_value() || t->table_id.value() != table) continue;
+      at = index.emplace(id, bills.size()).first;
+      bills.push_back(BillRun{*t, seq});
+    }
+    BillRun& run = bills[at->second];
+    if (t->status != "open" && run.closed_seq == std::numeric_limits<std::int64_t>::max()) run.closed_seq = seq;
+    run.last = std::move(*t);
+  }
+  return bills;
+}
+
 // A table's history: one sitting for each bill opened on it in the window (newest first), and the
 // window's figures. The window is ?from= to ?to= (query_time's forms), else the 30 days up to now
 // (as the history sheet says); a bill still open is listed whenever it was opened. A sitting keeps
@@ -749,36 +787,9 @@ Reply table_history(Standin& s, const Call& call) {
   std::lock_guard lock(s.mu);
   const std::optional<tables::TableWire> table = Uuid::parse(table_id) ? table_version(s, table_id) : std::nullopt;
   if (!table) return error_reply(404, "NOT_FOUND", "no table " + table_id);
-  // Every seated time the table has had, by its place in the feed.
-  std::vector<std::pair<std::int64_t, DateTime>> seated;
-  if (auto versions = s.state->query_all<std::int64_t, std::string>(
-          "SELECT seq, data FROM feed WHERE type = 'floor_table' AND id = ? ORDER BY seq", table_id)) {
-    for (const auto& [seq, data] : *versions) {
-      auto t = json::from_json<tables::TableWire>(data);
-      if (!t || !t->seated_at) continue;
-      if (auto at = DateTime::parse_rfc3339(*t->seated_at)) seated.emplace_back(seq, *at);
-    }
-  }
-  // The table's bills in the order they were opened.
-  std::vector<BillRun> bills;
-  std::map<std::string, std::size_t> index;
+  const std::vector<std::pair<std::int64_t, DateTime>> seated = seated_times(s, table_id);
   const Uuid table_uuid = *Uuid::parse(table_id);
-  if (auto versions = s.state->query_all<std::int64_t, std::string, std::string>(
-          "SELECT seq, id, data FROM feed WHERE type = ? ORDER BY seq", kTicket)) {
-    for (const auto& [seq, id, data] : *versions) {
-      auto t = json::from_json<api::OpenTicketView>(data);
-      if (!t) continue;
-      auto at = index.find(id);
-      if (at == index.end()) {
-        if (!t->table_id.has_value() || t->table_id.value() != table_uuid) continue;
-        at = index.emplace(id, bills.size()).first;
-        bills.push_back(BillRun{*t, seq});
-      }
-      BillRun& run = bills[at->second];
-      if (t->status != "open" && run.closed_seq == std::numeric_limits<std::int64_t>::max()) run.closed_seq = seq;
-      run.last = std::move(*t);
-    }
-  }
+  const std::vector<BillRun> bills = bill_runs(s, table_uuid);
   std::map<std::string, json::Value> sales;
   for (json::Value& o : s.latest_rows("order")) {
     std::string id = text_member(o, "id");

@@ -61,95 +61,85 @@ struct Figures {
   std::vector<api::CashMovementSummaryRow> movements;
 };
 
-Figures figures_of(Standin& s, const api::TillRecord& till, std::int64_t as_of) {
-  Figures f;
-  f.expected_cash = till.opening_cash;
-  const std::vector<json::Value> refunds = till_rows(s, "refund", till.id, as_of);
-  // What the refunds gave back of each sale's tax and service charge (its refunds of any till).
-  std::map<std::string, std::pair<std::int64_t, std::int64_t>> given_back;
-  for (const json::Value& r : s.latest_rows("refund")) {
-    auto& [tax, charge] = given_back[text_member(r, "order_id")];
-    tax += number_member(r, "tax_amount");
-    charge += number_member(r, "service_charge_amount");
+bool is_cash_of(const json::Value& row) {
+  const json::Value* flag = row.find("is_cash");
+  return flag != nullptr && flag->as_bool() == std::optional<bool>(true);
+}
+
+void add_to(MethodTake& method, std::int64_t amount, bool is_cash, const std::string* order) {
+  method.total += amount;
+  method.is_cash = method.is_cash || is_cash;
+  if (order != nullptr) method.orders.insert(*order);
+}
+
+// One sale of the till: its number in the range; a voided one its total only; any other its
+// cash (legs and a cash tip), its legs and tip by method; a counted one its payments, tips, tax
+// and service charge, less what its refunds (`back`: tax, service charge) gave back.
+void add_sale(const Standin& s, Figures& f, const json::Value& o, std::pair<std::int64_t, std::int64_t> back) {
+  const std::string id = text_member(o, "id");
+  const std::string status = text_member(o, "status");
+  if (const std::int64_t number = number_member(o, "order_number"); number > 0) {
+    f.range.first = held_i32(f.range.first.has_value() ? std::min<std::int64_t>(f.range.first.value(), number) : number);
+    f.range.last = held_i32(f.range.last.has_value() ? std::max<std::int64_t>(f.range.last.value(), number) : number);
   }
-  for (const json::Value& o : till_rows(s, "order", till.id, as_of)) {
-    const std::string id = text_member(o, "id");
-    const std::string status = text_member(o, "status");
-    const std::int64_t number = number_member(o, "order_number");
-    if (number > 0) {
-      f.range.first = held_i32(f.range.first.has_value() ? std::min<std::int64_t>(f.range.first.value(), number) : number);
-      f.range.last = held_i32(f.range.last.has_value() ? std::max<std::int64_t>(f.range.last.value(), number) : number);
-    }
-    if (!f.range.device_code.has_value() && !text_member(o, "device_code").empty()) f.range.device_code = text_member(o, "device_code");
-    if (status == "voided") {
-      f.voided += number_member(o, "total_amount");
-      continue;
-    }
-    const bool counted = status != "refunded";
-    std::int64_t cash = 0;
-    if (const json::Value* legs = o.find("payment_legs"); legs != nullptr && legs->as_array() != nullptr) {
-      for (const json::Value& leg : *legs->as_array()) {
-        const std::string method = text_member(leg, "method");
-        const std::int64_t amount = number_member(leg, "amount");
-        const json::Value* flag = leg.find("is_cash");
-        const bool is_cash = flag != nullptr && flag->as_bool() == std::optional<bool>(true);
-        if (is_cash) cash += amount;
-        MethodTake& line = f.methods[method];
-        line.total += amount;
-        line.is_cash = line.is_cash || is_cash;
-        line.orders.insert(id);
-        if (!counted) continue;
-        MethodTake& take = f.summary[method];
-        take.total += amount;
-        take.is_cash = take.is_cash || is_cash;
-        take.orders.insert(id);
-        f.total_payments += amount;
-      }
-    }
-    const std::int64_t tip = number_member(o, "tip_amount");
-    const std::string tip_method = text_member(o, "tip_payment_method").empty() ? text_member(o, "payment_method")
-                                                                                 : text_member(o, "tip_payment_method");
-    const json::Maybe<bool> tip_cash = s.cash_flag(tip_method);
-    const bool tip_is_cash = tip_cash.has_value() && tip_cash.value();
-    if (tip != 0) {
-      MethodTake& line = f.methods[tip_method];
-      line.total += tip;
-      line.is_cash = line.is_cash || tip_is_cash;
-    }
-    if (tip_is_cash) cash += tip;
-    f.expected_cash += cash;
-    if (!counted) {
-      f.cash_in_refunded_sales += cash;
-      continue;
-    }
-    f.tips += tip;
-    if (tip_is_cash) f.cash_tips += tip;
-    const auto& [tax_back, charge_back] = given_back[id];
-    f.tax += number_member(o, "tax_amount") - tax_back;
-    f.service_charge += number_member(o, "service_charge_amount") - charge_back;
-    if (number_member(o, "service_charge_waived_amount") > 0) {
-      ++f.waived_count;
-      f.waived_amount += number_member(o, "service_charge_waived_amount");
+  if (!f.range.device_code.has_value() && !text_member(o, "device_code").empty()) f.range.device_code = text_member(o, "device_code");
+  if (status == "voided") {
+    f.voided += number_member(o, "total_amount");
+    return;
+  }
+  const bool counted = status != "refunded";
+  std::int64_t cash = 0;
+  if (const json::Value* legs = o.find("payment_legs"); legs != nullptr && legs->as_array() != nullptr) {
+    for (const json::Value& leg : *legs->as_array()) {
+      const std::string method = text_member(leg, "method");
+      const std::int64_t amount = number_member(leg, "amount");
+      const bool is_cash = is_cash_of(leg);
+      if (is_cash) cash += amount;
+      add_to(f.methods[method], amount, is_cash, &id);
+      if (!counted) continue;
+      add_to(f.summary[method], amount, is_cash, &id);
+      f.total_payments += amount;
     }
   }
-  for (const json::Value& r : refunds) {
-    const std::int64_t amount = number_member(r, "amount");
-    const json::Value* flag = r.find("is_cash");
-    const bool is_cash = flag != nullptr && flag->as_bool() == std::optional<bool>(true);
-    ++f.refund_count;
-    f.refund_amount += amount;
-    f.refund_tax += number_member(r, "tax_amount");
-    f.refund_service_charge += number_member(r, "service_charge_amount");
-    if (is_cash) {
-      f.refund_cash += amount;
-      f.expected_cash -= amount;
-    }
-    MethodTake& line = f.methods[text_member(r, "method")];
-    line.total -= amount;
-    line.is_cash = line.is_cash || is_cash;
+  const std::int64_t tip = number_member(o, "tip_amount");
+  const std::string tip_method = text_member(o, "tip_payment_method").empty() ? text_member(o, "payment_method")
+                                                                               : text_member(o, "tip_payment_method");
+  const json::Maybe<bool> tip_cash = s.cash_flag(tip_method);
+  const bool tip_is_cash = tip_cash.has_value() && tip_cash.value();
+  if (tip != 0) add_to(f.methods[tip_method], tip, tip_is_cash, nullptr);
+  if (tip_is_cash) cash += tip;
+  f.expected_cash += cash;
+  if (!counted) {
+    f.cash_in_refunded_sales += cash;
+    return;
   }
-  const std::vector<json::Value> movements = till_rows(s, std::string(store::row::cash_movement), till.id, as_of);
-  // A correction names the movement it corrects by the service's id or the terminal's own.
+  f.tips += tip;
+  if (tip_is_cash) f.cash_tips += tip;
+  f.tax += number_member(o, "tax_amount") - back.first;
+  f.service_charge += number_member(o, "service_charge_amount") - back.second;
+  if (number_member(o, "service_charge_waived_amount") > 0) {
+    ++f.waived_count;
+    f.waived_amount += number_member(o, "service_charge_waived_amount");
+  }
+}
+
+void add_refund(Figures& f, const json::Value& r) {
+  const std::int64_t amount = number_member(r, "amount");
+  const bool is_cash = is_cash_of(r);
+  ++f.refund_count;
+  f.refund_amount += amount;
+  f.refund_tax += number_member(r, "tax_amount");
+  f.refund_service_charge += number_member(r, "service_charge_amount");
+  if (is_cash) {
+    f.refund_cash += amount;
+    f.expected_cash -= amount;
+  }
+  add_to(f.methods[text_member(r, "method")], -amount, is_cash, nullptr);
+}
+
+// The till's cash movements, each counted by its effective kind (a correction by the kind of the
+// movement it corrects, which it names by the service's id or the terminal's own).
+void add_movements(Figures& f, const std::vector<json::Value>& movements) {
   std::map<std::string, std::string> kind_of;
   for (const json::Value& m : movements) {
     kind_of[text_member(m, "id")] = text_member(m, "kind");
@@ -180,6 +170,21 @@ Figures figures_of(Standin& s, const api::TillRecord& till, std::int64_t as_of) 
     if (effective == "correction") f.adjustments += amount;
     f.movements.push_back(std::move(row));
   }
+}
+
+Figures figures_of(Standin& s, const api::TillRecord& till, std::int64_t as_of) {
+  Figures f;
+  f.expected_cash = till.opening_cash;
+  // What the refunds gave back of each sale's tax and service charge (its refunds of any till).
+  std::map<std::string, std::pair<std::int64_t, std::int64_t>> given_back;
+  for (const json::Value& r : s.latest_rows("refund")) {
+    auto& [tax, charge] = given_back[text_member(r, "order_id")];
+    tax += number_member(r, "tax_amount");
+    charge += number_member(r, "service_charge_amount");
+  }
+  for (const json::Value& o : till_rows(s, "order", till.id, as_of)) add_sale(s, f, o, given_back[text_member(o, "id")]);
+  for (const json::Value& r : till_rows(s, "refund", till.id, as_of)) add_refund(f, r);
+  add_movements(f, till_rows(s, std::string(store::row::cash_movement), till.id, as_of));
   return f;
 }
 
@@ -456,6 +461,44 @@ Reply current_till(Standin& s, const Call& call) {
   return json_reply(json::to_json(fill));
 }
 
+// The first instant of the day `add_days` after `day` in the zone (its first hour that exists).
+DateTime day_start(const TimeZone& zone, const api::CalendarDay& day, int add_days) {
+  const civil::Date d = civil::civil_from_days(civil::days_from_civil(day.year, day.month, day.day) + add_days);
+  for (std::uint32_t hour = 0; hour < 24; ++hour) {
+    auto at = zone.instants_of(LocalDateTime{static_cast<std::int32_t>(d.year), d.month, d.day, hour, 0, 0, 0});
+    if (!at.empty()) return at.front();
+  }
+  return DateTime::from_unix_millis(0);
+}
+
+// A counted sale's tenders by its legs (a sale counted once per method) and its items by its
+// lines (a combo by its head line).
+void count_lines(const json::Value& sale, std::map<std::string, api::PosMetricsTender>& tenders,
+                 std::map<std::pair<std::string, std::string>, api::PosMetricsItem>& items) {
+  std::set<std::string> methods;
+  if (const json::Value* legs = sale.find("payment_legs"); legs != nullptr && legs->as_array() != nullptr) {
+    for (const json::Value& leg : *legs->as_array()) {
+      const std::string method = text_member(leg, "method");
+      api::PosMetricsTender& tender = tenders[method];
+      tender.method = method;
+      tender.amount += number_member(leg, "amount");
+      if (methods.insert(method).second) ++tender.order_count;
+    }
+  }
+  if (const json::Value* lines = sale.find("items"); lines != nullptr && lines->as_array() != nullptr) {
+    for (const json::Value& line : *lines->as_array()) {
+      if (text_member(line, "line_kind") == "combo_part") continue;
+      const std::string id = text_member(line, "menu_item_id");
+      const std::string name = text_member(line, "item_name");
+      api::PosMetricsItem& item = items[{id, name}];
+      if (auto uuid = Uuid::parse(id)) item.item_id = *uuid;
+      item.item_name = name;
+      item.quantity += number_member(line, "quantity");
+      item.revenue += number_member(line, "line_total");
+    }
+  }
+}
+
 // The branch's sales figures over a window of days in its time zone, counted as the terminal
 // counts its own: a voided sale counts as voided, a refunded one as refunded, every other one
 // with its refunds taken off; tenders by the sale's legs, items by its lines, hours in branch
@@ -469,16 +512,8 @@ Reply pos_metrics(Standin& s, const Call& call) {
   if (*to < *from) return error_reply(422, "VALIDATION", "to is before from");
   auto zone = TimeZone::locate(s.org.branch.timezone);
   if (!zone) return error_reply(500, "STATE", "the branch's time zone " + s.org.branch.timezone + " is unknown");
-  const auto midnight = [&](const api::CalendarDay& day, int add_days) {
-    const civil::Date d = civil::civil_from_days(civil::days_from_civil(day.year, day.month, day.day) + add_days);
-    for (std::uint32_t hour = 0; hour < 24; ++hour) {
-      auto at = zone->instants_of(LocalDateTime{static_cast<std::int32_t>(d.year), d.month, d.day, hour, 0, 0, 0});
-      if (!at.empty()) return at.front();
-    }
-    return DateTime::from_unix_millis(0);
-  };
-  const DateTime window_from = midnight(*from, 0);
-  const DateTime window_to = midnight(*to, 1);
+  const DateTime window_from = day_start(*zone, *from, 0);
+  const DateTime window_to = day_start(*zone, *to, 1);
   const auto in_window = [&](const std::string& text) {
     auto t = DateTime::parse_rfc3339(text);
     return t && t->unix_millis() >= window_from.unix_millis() && t->unix_millis() < window_to.unix_millis();
@@ -533,28 +568,7 @@ Reply pos_metrics(Standin& s, const Call& call) {
     api::PosMetricsHour& hour = hours[local.hour];
     ++hour.order_count;
     hour.net_sales += total - back;
-    std::set<std::string> methods;
-    if (const json::Value* legs = sale.find("payment_legs"); legs != nullptr && legs->as_array() != nullptr) {
-      for (const json::Value& leg : *legs->as_array()) {
-        const std::string method = text_member(leg, "method");
-        api::PosMetricsTender& tender = tenders[method];
-        tender.method = method;
-        tender.amount += number_member(leg, "amount");
-        if (methods.insert(method).second) ++tender.order_count;
-      }
-    }
-    if (const json::Value* lines = sale.find("items"); lines != nullptr && lines->as_array() != nullptr) {
-      for (const json::Value& line : *lines->as_array()) {
-        if (text_member(line, "line_kind") == "combo_part") continue;
-        const std::string id = text_member(line, "menu_item_id");
-        const std::string name = text_member(line, "item_name");
-        api::PosMetricsItem& item = items[{id, name}];
-        if (auto uuid = Uuid::parse(id)) item.item_id = *uuid;
-        item.item_name = name;
-        item.quantity += number_member(line, "quantity");
-        item.revenue += number_member(line, "line_total");
-      }
-    }
+    count_lines(sale, tenders, items);
   }
   m.average_ticket = m.order_count <= 0 ? 0 : (2 * m.net_sales + m.order_count) / (2 * m.order_count);
   for (auto& [method, tender] : tenders) m.tenders.push_back(tender);
