@@ -356,8 +356,9 @@ inline void work(Day& d, std::initializer_list<Step> steps) {
   }
 }
 
-// The printer sheet once open: the sink's address, and a test print that reaches it.
-inline void test_the_printer(Day& d) {
+// The printer sheet once open: the sink's address, and a test print that reaches it (its
+// picture taken when `shot`).
+inline void test_the_printer(Day& d, bool shot) {
   Terminal& t = d.t();
   ASSERT_TRUE(t.wait(QStringLiteral("printer-sheet")));
   ASSERT_TRUE(t.fill(QStringLiteral("printer-host"), QStringLiteral("127.0.0.1:%1").arg(d.printer.port())));
@@ -366,7 +367,7 @@ inline void test_the_printer(Day& d) {
   EXPECT_TRUE(t.wait_until(QStringLiteral("printer-status"),
                            [](QQuickItem* s) { return s->property("state").toString() == QStringLiteral("printed"); }))
       << t.property_of(QStringLiteral("printer-status"), "state").toString().toStdString();
-  d.walk->shot("printer-test");
+  if (shot) d.walk->shot("printer-test");
   EXPECT_TRUE(sink_closed(d.printer, 1)) << "the test print at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("sheet-close")));
   ASSERT_TRUE(t.gone(QStringLiteral("printer-sheet")));
@@ -399,7 +400,7 @@ inline void set_printer_from_settings(Day& d) {
   (void)t.settled();  // the page in place before its row is tapped
   d.walk->shot("settings");
   ASSERT_TRUE(t.tap(QStringLiteral("row-printer")));
-  test_the_printer(d);
+  test_the_printer(d, true);
 }
 
 // Cash paid into the drawer, with its note and confirmation.
@@ -809,7 +810,7 @@ inline void waiter_signs_in(Day& d) {
   (void)t.settled();  // the page in place before its row is tapped
   walk.shot("waiter-me");
   ASSERT_TRUE(t.tap(QStringLiteral("row-printer")));
-  test_the_printer(d);
+  test_the_printer(d, false);
 }
 
 // T1 seated with two covers, straight into its order.
