@@ -19,12 +19,14 @@
 #include "base/time/civil.h"
 #include "base/time/zone.h"
 #include "core/ledger/ticket_views.h"
+#include "core/print/kitchen_ids.h"
 #include "core/store/names.h"
 #include "core/tables/floor_plan.h"
 #include "core/tables/open_tickets.h"
 #include "core/tables/table_swap.h"
 #include "devcloud/standin.h"
 #include "rules/business_date.h"
+#include "rules/kitchen.h"
 
 namespace velto::devcloud::standin {
 namespace floor_area {
@@ -197,12 +199,21 @@ std::optional<std::string> table_label(Standin& s, const api::OpenTicketView& t)
   return table ? std::optional<std::string>(table->label) : std::nullopt;
 }
 
-// The kitchen ticket of one round of `t`: its lines, unbumped, under the table's label.
-api::KitchenTicketView kitchen_round(Standin& s, const api::OpenTicketView& t, std::int32_t round, const DateTime& at) {
+// The kitchen ticket of one round of `t`: its lines, unbumped, under the table's label. Its id
+// is the one every terminal gives the round's ticket (the kitchen id of the command's key), so a
+// peer's copy of the ticket announced over the LAN gives way to this one; each line names the
+// bill's line it cooks ("line_id"), which a terminal's queued void of that line finds.
+api::KitchenTicketView kitchen_round(Standin& s, const api::OpenTicketView& t, std::int32_t round, const DateTime& at,
+                                     const json::Maybe<Uuid>& key) {
   api::KitchenTicketView k;
   k.branch_id = t.branch_id;
   k.created_at = at;
   k.id = Uuid::v4();
+  if (key.has_value()) {
+    if (auto id = print::kitchen_uuid(key.value().to_string())) {
+      if (auto parsed = Uuid::parse(*id)) k.id = *parsed;
+    }
+  }
   k.round_number = round;
   k.source_id = t.id;
   k.source_type = store::row::open_ticket;
@@ -212,12 +223,24 @@ api::KitchenTicketView kitchen_round(Standin& s, const api::OpenTicketView& t, s
     api::KitchenTicketItemView line;
     line.id = item.id;
     line.line = item.line;
+    line.line.set("line_id", json::Value(item.id.to_string()));
     const json::Value* qty = item.line.find("qty");
     line.qty = qty && qty->as_i64() ? held_i32(*qty->as_i64()) : 1;
     k.items.push_back(std::move(line));
   }
   if (auto label = table_label(s, t)) k.table_label = *label;
   return k;
+}
+
+// A kitchen ticket's state from its lines, as the board words it (a line the bill voided is
+// marked "voided" on its order line).
+std::string kitchen_status(const api::KitchenTicketView& k) {
+  std::vector<rules::KitchenLineState> lines;
+  for (const api::KitchenTicketItemView& line : k.items) {
+    const json::Value* voided = line.line.find("voided");
+    lines.push_back({line.bumped, voided != nullptr && voided->as_bool().value_or(false)});
+  }
+  return std::string(rules::kitchen_ticket_status(lines));
 }
 
 // The reference the service gives a new bill: its table's label (or "B" without a table), a
@@ -354,7 +377,7 @@ std::optional<Reply> apply_fire(Standin& s, Command& c) {
   c.out.set("id", json::Value(c.entity));
   c.out.set("status", json::Value("open"));
   put_ticket(c, t);
-  put_kitchen(c, kitchen_round(s, t, 1, c.now));
+  put_kitchen(c, kitchen_round(s, t, 1, c.now, opened->idempotency_key));
   if (opened->booking_id.has_value()) {
     if (auto row = s.latest_row(kBooking, opened->booking_id.value().to_string())) {
       if (auto b = json::from_json<api::BookingView>(*row); b && b->status == "confirmed") {
@@ -378,6 +401,13 @@ std::optional<Reply> settle(Standin& s, Command& c, api::OpenTicketView& t) {
   t.order_id = order;
   put_ticket(c, t);
   table_after_bill(s, c, t, "dirty");
+  // The kitchen is done with the bill: its tickets close and leave the board.
+  for (api::KitchenTicketView& k : kitchen_rows(s)) {
+    if (k.source_id != t.id || k.closed_at.has_value()) continue;
+    k.closed_at = t.settled_at.value();
+    k.close_reason = std::string("settled");
+    put_kitchen(c, k);
+  }
   // The feed hands the sale back as recorded, after the bill (the number it takes is set by the replay).
   c.rows.push_back({"order", order.to_string(),
                     json::to_json(settled_order_record(s, t, *settled, order, s.person(c.text("teller_id")), t.settled_at.value()))});
@@ -420,7 +450,7 @@ std::optional<Reply> apply_ticket(Standin& s, Command& c) {
     for (api::OpenTicketItemView& item : round_lines(s, round->items, number, c.now)) t.items.push_back(std::move(item));
     price(s, t);
     put_ticket(c, t);
-    put_kitchen(c, kitchen_round(s, t, number, c.now));
+    put_kitchen(c, kitchen_round(s, t, number, c.now, round->idempotency_key));
     return std::nullopt;
   }
   if (c.op == store::op::void_ticket_line) {
@@ -430,6 +460,21 @@ std::optional<Reply> apply_ticket(Standin& s, Command& c) {
     line->voided = true;
     price(s, t);
     put_ticket(c, t);
+    // The kitchen is told: the line stays on its ticket, voided; a ticket left with nothing
+    // to cook is voided, one whose other lines are done is ready.
+    for (api::KitchenTicketView& k : kitchen_rows(s)) {
+      if (k.source_id != t.id || k.status == "voided" || k.closed_at.has_value()) continue;
+      bool found = false;
+      for (api::KitchenTicketItemView& cooked : k.items) {
+        const json::Value* named = cooked.line.find("line_id");
+        if (named == nullptr || named->as_string() == nullptr || *named->as_string() != item_id) continue;
+        cooked.line.set("voided", json::Value(true));
+        found = true;
+      }
+      if (!found) continue;
+      k.status = kitchen_status(k);
+      put_kitchen(c, k);
+    }
     return std::nullopt;
   }
   if (c.op == store::op::void_open_ticket) {
@@ -458,16 +503,14 @@ std::optional<Reply> apply_bump(Standin& s, Command& c) {
   const std::string item_id = c.text("item_id");
   for (api::KitchenTicketView& k : kitchen_rows(s)) {
     bool found = false;
-    bool all = true;
     for (api::KitchenTicketItemView& line : k.items) {
       if (line.id.to_string() == item_id) {
         line.bumped = c.op == store::op::bump_kitchen_item;
         found = true;
       }
-      all = all && line.bumped;
     }
     if (!found) continue;
-    if (k.status != "voided") k.status = all ? "ready" : "firing";
+    if (k.status != "voided") k.status = kitchen_status(k);
     c.entity = k.id.to_string();
     put_kitchen(c, k);
     c.empty_answer = true;

@@ -311,8 +311,8 @@ VeltoPageScaffold {
                                     objectName: "verdict-" + form.modelData.id
                                     visible: !close.blind
                                     width: form.width - 32
-                                    items: [{ value: "checked", label: page.tr("till.reconcile_checked") },
-                                            { value: "disagreed", label: page.tr("till.reconcile_disagree") }]
+                                    items: [{ value: "checked", label: page.tr("till.reconcile_checked"), key: "checked-" + form.modelData.id },
+                                            { value: "disagreed", label: page.tr("till.reconcile_disagree"), key: "disagreed-" + form.modelData.id }]
                                     value: form.check.status
                                     onPicked: (v) => v === "checked" ? close.markChecked(form.modelData.id) : close.markDisagreed(form.modelData.id)
                                 }
@@ -510,6 +510,30 @@ VeltoPageScaffold {
                     visible: figuresCard.r !== undefined && figuresCard.r.cashMovementsOutMinor > 0
                     label: page.tr("till.paid_out")
                     amount: figuresCard.r ? -figuresCard.r.cashMovementsOutMinor : 0
+                    currency: close.currency
+                }
+                // Safe drops and corrections: the drawer's movements neither paid in nor out.
+                VeltoHairline { width: parent.width; visible: otherMoves.visible }
+                VeltoSummaryLine {
+                    id: otherMoves
+                    objectName: "close-other-moves"
+                    readonly property real other: figuresCard.r ? figuresCard.r.cashMovementsNetMinor - figuresCard.r.cashMovementsInMinor
+                                                                  + figuresCard.r.cashMovementsOutMinor : 0
+                    width: parent.width
+                    visible: other !== 0
+                    label: page.tr("till.cash_moves")
+                    amount: other
+                    currency: close.currency
+                }
+                // The cash given back, on its own line: "Cash sales" is what the sales took.
+                VeltoHairline { width: parent.width; visible: cashRefunds.visible }
+                VeltoSummaryLine {
+                    id: cashRefunds
+                    objectName: "close-cash-refunds"
+                    width: parent.width
+                    visible: figuresCard.r !== undefined && figuresCard.r.refundsIssuedCashMinor > 0
+                    label: page.tr("till.refunds_cash")
+                    amount: figuresCard.r ? -figuresCard.r.refundsIssuedCashMinor : 0
                     currency: close.currency
                 }
                 VeltoHairline { width: parent.width }
