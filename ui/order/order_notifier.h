@@ -70,7 +70,7 @@
 #include "checkout/chit_printing.h"
 #include "frame/kitchen_routing.h"
 #include "order/cart_notes.h"
-#include "order/categories_notifier.h"
+#include "order/category_list_model.h"
 #include "order/cart_notifier.h"
 #include "order/order_calls.h"
 #include "order/sell_controller.h"
