@@ -49,10 +49,6 @@ VeltoPageScaffold {
     // mode (the charge and its done page are the panel's pages, beside the locked cart); none: the
     // shell's own place for it. The shell answers `chargeEnded`.
     signal chargeRequested(var tableId, Item from)
-    // A round reached the kitchen (a pushed page pops).
-    signal fired(var tableId)
-    signal itemSheetRequested(string itemId, var tableId)
-    signal comboSheetRequested(string comboId, var tableId)
 
     readonly property bool phoneLayout: width < 600
     readonly property real cartWidth: width >= 1200 ? 340 : 300
@@ -197,8 +193,8 @@ VeltoPageScaffold {
     Connections {
         target: screen.cart
         function onRoundFired() {
-            screen.fired(screen.tableId)
             if (screen.pushed)
+
                 VeltoPages.pop(screen)
         }
     }
