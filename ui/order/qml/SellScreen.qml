@@ -49,6 +49,8 @@ VeltoPageScaffold {
     // mode (the charge and its done page are the panel's pages, beside the locked cart); none: the
     // shell's own place for it. The shell answers `chargeEnded`.
     signal chargeRequested(var tableId, Item from)
+    // A held order parked on a table was opened from the cart: the shell pushes that table's page.
+    signal openTable(string tableId)
 
     readonly property bool phoneLayout: width < 600
     readonly property real cartWidth: width >= 1200 ? 340 : 300
@@ -292,6 +294,7 @@ VeltoPageScaffold {
             onOpenTill: screen.openTill()
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
                                                             : itemOpener.edit(lineKey, screen.tableId)
+            onHeldOpenedOnTable: (tableId) => screen.openTable(tableId)
         }
         SellBar {
             id: bar
@@ -326,6 +329,9 @@ VeltoPageScaffold {
             onOpenTill: { Overlays.close(phoneCart); screen.openTill() }
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
                                                             : itemOpener.edit(lineKey, screen.tableId)
+            // The sheet goes before the table's page comes.
+            onHeldOpenedOnTable: (tableId) => { Overlays.close(phoneCart); screen.openTable(tableId) }
         }
+
     }
 }

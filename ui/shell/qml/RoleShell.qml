@@ -309,6 +309,8 @@ Item {
                 sell.chargeEnded(outcome)
                 clearPrompt.afterCartCharge(outcome, tableId)
             })
+            // A held order opened on its table: that table's page, on the sell tab.
+            onOpenTable: (tableId) => shell.pushOnActive(tableOrderPage, { tableId: tableId })
         }
     }
     Component {
@@ -329,7 +331,8 @@ Item {
                                                         shell.reloadFloorAfter)
         }
     }
-    // A table's sell screen, pushed from the floor.
+    // A sell screen pushed as a page: a table's (from the floor or a held order on it).
+
     Component {
         id: tableOrderPage
         SellScreen {
