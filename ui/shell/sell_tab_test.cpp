@@ -749,5 +749,54 @@ TEST_F(SellTab, AHeldOrderOnATableOpensThatTablesPage) {
   }
 }
 
+// A combo's pick that must be customised at once (its item has a required group its defaults leave
+// unmet) opens the item sheet for it over the combo sheet as soon as it is picked; a plain pick
+// opens none.
+TEST_F(SellTab, AComboPickThatMustBeCustomisedOpensItsItemSheet) {
+  cb::MenuItemView breakfast = item_of("breakfast", "Breakfast", 12000);
+  breakfast.kind = QStringLiteral("combo");
+  fake.answer(of::list_menu_items, QList<cb::MenuItemView>{item_of("latte", "Latte", 4500), breakfast,
+                                                           item_of("foul", "Foul", 6000), item_of("shakshuka", "Shakshuka", 7500)});
+  fake.answer(of::combo_one_tap_draft, std::optional<cb::ComboDraft>());
+  cb::ComboChoiceDetail foul;
+  foul.item_id = QStringLiteral("foul");
+  foul.item_name = QStringLiteral("Foul");
+  foul.available = true;
+  cb::ComboChoiceDetail shakshuka = foul;
+  shakshuka.item_id = QStringLiteral("shakshuka");
+  shakshuka.item_name = QStringLiteral("Shakshuka");
+  shakshuka.has_options = shakshuka.needs_choice = true;
+  cb::ComboSlotDetail main;
+  main.slot_id = QStringLiteral("main");
+  main.slot_name = QStringLiteral("Main");
+  main.min = main.max = 1;
+  main.choices = {foul, shakshuka};
+  cb::ComboDetail detail;
+  detail.combo_id = QStringLiteral("breakfast");
+  detail.name = QStringLiteral("Breakfast");
+  detail.base_price_minor = 12000;
+  detail.sellable = true;
+  detail.slots_ = {main};
+  fake.answer(of::combo_detail, std::optional<cb::ComboDetail>(detail));
+  cb::ComboDraft draft;
+  draft.combo_id = QStringLiteral("breakfast");
+  draft.qty = 1;
+  fake.answer(of::combo_new_draft, std::optional<cb::ComboDraft>(draft));
+  cb::ComboQuoteView quote;
+  quote.unit_minor = quote.total_minor = 12000;
+  fake.answer(of::combo_quote, quote);
+  start();
+  tap(item("tile-breakfast"));
+  ASSERT_TRUE(wait_for([&] { return shown("choice-main-foul") != nullptr; }));
+  tap_at_rest("choice-main-foul");
+  ASSERT_TRUE(wait_for([&] { return fake.calls_of(of::combo_quote) >= 2; }));
+  settle();
+  EXPECT_EQ(item("item-sheet"), nullptr) << "a plain pick opens no sheet";
+  tap_at_rest("choice-main-shakshuka");
+  ASSERT_TRUE(wait_for([&] { return shown("item-sheet") != nullptr; })) << "the pick's item sheet";
+  EXPECT_TRUE(shown("combo-sheet")) << "the combo sheet stays under it";
+  EXPECT_EQ(fake.last(of::list_item_modifier_groups).arg(QStringLiteral("item_id")).toString(), QStringLiteral("shakshuka"));
+}
+
 }  // namespace sell_tab_test
 }  // namespace velto::ui::shell
