@@ -798,5 +798,96 @@ TEST_F(SellTab, AComboPickThatMustBeCustomisedOpensItsItemSheet) {
   EXPECT_EQ(fake.last(of::list_item_modifier_groups).arg(QStringLiteral("item_id")).toString(), QStringLiteral("shakshuka"));
 }
 
+// The terminal back online reconciles the teller's till with the server: a till the server knows
+// open (opened elsewhere while this terminal was offline) is the teller's here at once, and the
+// cart charges.
+TEST_F(SellTab, BackOnlineTheTillIsReconciledAndTheCartCharges) {
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  start();
+  ASSERT_TRUE(wait_for([&] { return shown("sell-no-till") != nullptr; }));
+  frame::ScopeFacts* facts = scope->container()->state()->facts();
+  cb::SyncStatusView status;
+  status.online = false;
+  fake.answer(of::sync_status, status);
+  scope->container()->state()->connectivity_pulse()->bump();
+  ASSERT_TRUE(wait_for([&] { return !facts->is_online(); }));
+  const auto reconciles = fake.calls_of(fn::refresh_till);
+  fake.answer(fn::own_open_till, std::optional<cb::TillView>(testing::till_of(QStringLiteral("t1"))));
+  status.online = true;
+  fake.answer(of::sync_status, status);
+  scope->container()->state()->connectivity_pulse()->bump();
+  EXPECT_TRUE(wait_for([&] { return shown("sell-no-till") == nullptr && item("cart-cta")->isEnabled(); }))
+      << "the till opened elsewhere is not the teller's here";
+  EXPECT_EQ(fake.calls_of(fn::refresh_till), reconciles + 1);
+}
+
+// The acts on tables, held orders and rounds end with the shell read again: a till closed on
+// another terminal meanwhile is gone here after any of them, and the walk-in cart says so.
+TEST_F(SellTab, TheOrderActsReadTheShellAgain) {
+  cb::FloorTableStateView t1;
+  t1.id = t1.label = QStringLiteral("T1");
+  t1.status = QStringLiteral("occupied");
+  t1.party_size = 2;
+  cb::FloorTableStateView t2;
+  t2.id = t2.label = QStringLiteral("T2");
+  t2.status = QStringLiteral("free");
+  cb::FloorLayoutView plan;
+  plan.tables = {t1, t2};
+  fake.answer(of::floor_layout, plan);
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  cb::ActDecisionView allow;
+  allow.decision = QStringLiteral("allow");
+  fake.answer(of::decide_draft_act, allow);
+  fake.answer(of::switch_to_draft, cb::DraftSwitchView{});
+  cb::TicketFiredView fired;
+  fired.ticket_id = QStringLiteral("tk-9");
+  fake.answer(of::fire_ticket, fired);
+  fake.reply_to(of::seat_table, ok());
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"a held order taken back", [&] { open_held("d1"); }},
+      {"a round fired from a table's page",
+       [&] {
+         QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
+         ASSERT_TRUE(wait_for([&] { return item("screen-floor") != nullptr; }));
+         QMetaObject::invokeMethod(item("screen-floor"), "openTable", Q_ARG(QString, QStringLiteral("T1")));
+         QQuickItem* page = nullptr;
+         ASSERT_TRUE(wait_for([&] { return (page = pushed_on("tab-stack-floor")) != nullptr; }));
+         QQuickItem* fire = nullptr;
+         ASSERT_TRUE(wait_for([&] { return (fire = find_item(page, QStringLiteral("cart-cta"))) && fire->isEnabled(); }));
+         tap(fire);
+         ASSERT_TRUE(wait_for([&] { return fake.calls_of(of::fire_ticket) > 0; }));
+       }},
+      {"a table seated from the floor",
+       [&] {
+         QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
+         ASSERT_TRUE(wait_for([&] { return item("screen-floor") != nullptr; }));
+         QObject* floor = item("screen-floor")->property("controller").value<QObject*>();
+         QMetaObject::invokeMethod(floor, "perform", Q_ARG(QString, QStringLiteral("seat")), Q_ARG(QString, QStringLiteral("T2")),
+                                   Q_ARG(int, 2), Q_ARG(bool, false));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.answer(fn::own_open_till, std::optional<cb::TillView>(testing::till_of(QStringLiteral("t1"))));
+    fake.answer(of::list_drafts, QList<cb::DraftView>{draft_of("d1", "Nour")});
+    restart(1280, 800);
+    ASSERT_TRUE(wait_for([&] {
+      return item("cart-cta")->isEnabled() && scope->container()->order()->draft_count() == 1 &&
+             shell()->property("model").value<QObject*>()->property("hasFloor").toBool();
+    }));
+    // The till is closed on another terminal.
+    fake.answer(fn::own_open_till, std::optional<cb::TillView>());
+    c.act();
+    QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("sell")));
+    EXPECT_TRUE(wait_for([&] { return shown("sell-no-till") != nullptr; })) << "the shell still holds the closed till";
+  }
+}
+
 }  // namespace sell_tab_test
 }  // namespace velto::ui::shell
