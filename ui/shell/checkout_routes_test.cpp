@@ -3,7 +3,8 @@
 // figure reads the figure once, and its done card adds points for the sale; an online order charged
 // from the queue with a customer picked in the sheet is given that customer once it is finalised,
 // and its card offers the points too; the sell screen's kitchen chits open their previews, whose
-// send goes through the scope's printer.
+// send goes through the scope's printer, on the sell pages a bill and the Bills tab push too; the
+// customer on the walk-in cart, as the core holds it when Charge is tapped, is the sale's.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@ constexpr int attach_customer = 14;
 constexpr int available_payment_methods = 16;
 constexpr int can = 23;
 constexpr int cart_applied_deals = 34;
+constexpr int cart_change = 104;
 constexpr int cart_deal_suggestions = 44;
 constexpr int cart_discount = 45;
 constexpr int cart_discount_id = 46;
@@ -179,14 +181,23 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
     scope.reset();
     ShellCoreTest::TearDown();
   }
-  // The program's own scope and shell in a tablet's window, on the tab asked for.
-  QQuickItem* open_tab(const char* tab, const char* screen) {
+  // The program's own scope and shell in a tablet's window, on the tab asked for: a teller's, or a
+  // waiter's (who takes no money) when asked. A shell already shown goes first.
+  QQuickItem* open_tab(const char* tab, const char* screen, bool waiter = false) {
+    host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    scope.reset();
+    fake.answer(f::can, !waiter);
     scope = std::make_unique<ReadyScope>();
     ReadyScope::Config config;
     config.core = core;
     config.timers = &timers;
     config.clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
-    config.capabilities = [](const cb::CoreHandle&) -> CapabilityTest { return [](const QString&) { return true; }; };
+    config.capabilities = [waiter](const cb::CoreHandle&) -> CapabilityTest {
+      return [waiter](const QString& capability) {
+        return !waiter || (capability != QStringLiteral("payments.take") && capability != QStringLiteral("till.open"));
+      };
+    };
     scope->start_with(config);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
@@ -446,6 +457,52 @@ TEST_F(CheckoutThroughTheShell, TheSellScreensKitchenChitsOpenTheirPreviewsWhose
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->property("text").toString(), QStringLiteral("No sugar"));
   EXPECT_EQ(fake.calls_of(f::cart_kitchen_chit), 1);
+}
+
+// A customer named on the walk-in cart is the sale's: the charge sheet opens with them and the sale
+// carries their id and name. The cart's customer is the core's when Charge is tapped: one attached
+// on another path since the cart was read is the sale's, one taken off meanwhile is not.
+TEST_F(CheckoutThroughTheShell, TheCartsCustomerIsTheSales) {
+  cb::ReceiptView receipt;
+  receipt.local_order_id = QStringLiteral("L-1");
+  receipt.order_ref = QStringLiteral("CAI-0301-14");
+  receipt.payment_label = QStringLiteral("Card");
+  receipt.total_minor = 4500;
+  receipt.created_at = QStringLiteral("2026-03-01T09:30:00Z");
+  fake.answer(f::checkout, receipt);
+  cb::CartMeta named;
+  named.customer_id = QStringLiteral("c2");
+  named.name = QStringLiteral("Mona Hassan");
+  struct Case {
+    const char* name;
+    cb::CartMeta shown, core;  // the header as the cart read it, and as the core holds it at the charge
+    QString row, sent_id, sent_name;
+  };
+  const Case cases[] = {
+      {"named on the cart", named, named, "Mona Hassan", "c2", "Mona Hassan"},
+      {"attached on another path since", cb::CartMeta{}, named, "Mona Hassan", "c2", "Mona Hassan"},
+      {"taken off meanwhile", named, cb::CartMeta{}, "customers.search_hint", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.answer(f::cart_meta, c.shown);
+    ASSERT_TRUE(open_tab("sell", "screen-sell"));
+    QObject* cart = scope->container()->order()->cart_of(std::nullopt);
+    ASSERT_TRUE(until([&] { return cart->property("loaded").toBool(); }));
+    fake.answer(f::cart_meta, c.core);
+    const auto charges = fake.calls_of(f::checkout);
+    tap(QStringLiteral("cart-cta"));
+    ASSERT_TRUE(sheet_loaded());
+    QQuickItem* row = wait_for(QStringLiteral("charge-customer"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->property("value").toString().toStdString(), c.row.toStdString());
+    tap(QStringLiteral("charge-method-card"));
+    tap(QStringLiteral("charge-charge"));
+    ASSERT_TRUE(until([&] { return fake.calls_of(f::checkout) == charges + 1; }));
+    const QVariantMap input = fake.last(f::checkout).arg(QStringLiteral("input")).toMap();
+    EXPECT_EQ(input.value(QStringLiteral("customer_id")).toString().toStdString(), c.sent_id.toStdString());
+    EXPECT_EQ(input.value(QStringLiteral("customer_name")).toString().toStdString(), c.sent_name.toStdString());
+  }
 }
 
 }  // namespace checkout_routes_test

@@ -47,8 +47,9 @@ VeltoPageScaffold {
     property bool chargePinned: false
     // The charge of this cart: `from` is where it opens, the side panel over the menu in fast-sell
     // mode (the charge and its done page are the panel's pages, beside the locked cart); none: the
-    // shell's own place for it. The shell answers `chargeEnded`.
-    signal chargeRequested(var tableId, Item from)
+    // shell's own place for it. `customerId`: the customer on the cart as the core has it (undefined:
+    // none), the sale's customer. The shell answers `chargeEnded`.
+    signal chargeRequested(var tableId, Item from, var customerId)
     // A held order parked on a table was opened from the cart: the shell pushes that table's page.
     signal openTable(string tableId)
 
@@ -196,7 +197,6 @@ VeltoPageScaffold {
         target: screen.cart
         function onRoundFired() {
             if (screen.pushed)
-
                 VeltoPages.pop(screen)
         }
     }
@@ -210,17 +210,28 @@ VeltoPageScaffold {
         if (outcome !== undefined && outcome !== null && screen.order)
             screen.order.afterSale()
     }
+    // The cart's customer is read from the core before the charge opens; a tap meanwhile does
+    // nothing.
+    property bool chargeAsked: false
     function act() {
-        if (!cta.enabled)
+        if (!cta.enabled || chargeAsked)
             return
-        if (cta.isFire)
+        if (cta.isFire) {
             screen.cart.fire()
-        else {
+            return
+        }
+        screen.chargeAsked = true
+        screen.cart.chargeCustomerThen(customerId => {
+            if (!screen)
+                return
+            screen.chargeAsked = false
+            if (!screen.visible)
+                return
             const fast = screen.fastSell
             if (fast)
                 screen.chargePinned = true
-            screen.chargeRequested(screen.tableId, fast ? sheetPanel : null)
-        }
+            screen.chargeRequested(screen.tableId, fast ? sheetPanel : null, customerId)
+        })
     }
 
     EmptyState {
@@ -332,6 +343,5 @@ VeltoPageScaffold {
             // The sheet goes before the table's page comes.
             onHeldOpenedOnTable: (tableId) => { Overlays.close(phoneCart); screen.openTable(tableId) }
         }
-
     }
 }

@@ -112,11 +112,12 @@ Item {
         return chargeRunner.start(target, answer, { onDone: onDone ?? null, from: from ?? null,
                                                     onPrinterSettings: noSettings === true ? null : shell.openPrinterSettings })
     }
-    // A sell screen's charge; refused while another is open, the screen is told nothing was charged
-    // (it locked its cart for it).
-    function startCartCharge(sell, tableId, from, answer) {
+    // A sell screen's charge, with the cart's customer; refused while another is open, the screen is
+    // told nothing was charged (it locked its cart for it).
+    function startCartCharge(sell, tableId, from, customerId, answer) {
         const running = chargeRunner.running
-        if (!shell.startCharge({ kind: "cart", tableId: tableId }, answer, undefined, undefined, from) && running)
+        const target = { kind: "cart", tableId: tableId, customerId: customerId }
+        if (!shell.startCharge(target, answer, undefined, undefined, from) && running)
             sell.chargeEnded(undefined)
     }
     // The open-till page of a sell screen: the person's till reconciled with the server first; when
@@ -305,7 +306,7 @@ Item {
             headerStrip: Component { TillSyncStrip { sync: tillSync; inHeader: true } }
             openTillPage: Component { OpenTillPage { shared: shell.model.shared; shellState: shell.model.shell; sync: tillSync } }
             openTillOpener: (from) => shell.openTillFrom(from, openTillPage)
-            onChargeRequested: (tableId, from) => shell.startCartCharge(sell, tableId, from, outcome => {
+            onChargeRequested: (tableId, from, customerId) => shell.startCartCharge(sell, tableId, from, customerId, outcome => {
                 sell.chargeEnded(outcome)
                 clearPrompt.afterCartCharge(outcome, tableId)
             })
@@ -344,7 +345,8 @@ Item {
             hasOwnTill: shell.model.hasOwnOpenTill
             chitPreview: shell.chargeDesk ? shell.chargeDesk.chitPreview() : null
             // The page may have been popped before its charge ended.
-            onChargeRequested: (tableId, from) => shell.startCartCharge(tableSell, tableId, from, outcome => { if (tableSell) tableSell.chargeEnded(outcome) })
+            onChargeRequested: (tableId, from, customerId) => shell.startCartCharge(tableSell, tableId, from, customerId,
+                                                                                    outcome => { if (tableSell) tableSell.chargeEnded(outcome) })
         }
     }
     // The answer of the page pushed (its pop's value), null without a stack.
