@@ -505,5 +505,77 @@ TEST_F(CheckoutThroughTheShell, TheCartsCustomerIsTheSales) {
   }
 }
 
+// Every sell page a bill or the Bills tab pushes has the kitchen chits' previews: a table bill's
+// round, a takeaway bill's round and a waiter's new bill each show a line's chit on paper.
+TEST_F(CheckoutThroughTheShell, TheSellPagesOfBillsOpenTheirKitchenChitPreviews) {
+  cb::CartLineChit line_chit;
+  line_chit.lines = {chit_line("KITCHEN", true), chit_line("1 x Latte")};
+  fake.answer(f::cart_line_chit, line_chit);
+  cb::TicketView table_bill;
+  table_bill.id = QStringLiteral("tk-1");
+  table_bill.table_id = QStringLiteral("T1");
+  table_bill.ticket_ref = QStringLiteral("A-17");
+  table_bill.status = QStringLiteral("open");
+  table_bill.subtotal = 4500;
+  table_bill.opened_at = QStringLiteral("2026-03-01T09:10:00Z");
+  cb::TicketView takeaway = table_bill;
+  takeaway.id = QStringLiteral("tk-2");
+  takeaway.table_id.reset();
+  takeaway.ticket_ref = QStringLiteral("A-18");
+  fake.answer(f::list_open_tickets, QList<cb::TicketView>{table_bill, takeaway});
+  cb::CartLineView line;
+  line.key = QStringLiteral("k1");
+  line.item_id = QStringLiteral("latte");
+  line.name = QStringLiteral("Latte");
+  line.qty = 1;
+  line.unit_price_minor = line.line_total_minor = 4500;
+  line.kind = QStringLiteral("item");
+  const auto open_bill = [&](const char* ticket) {
+    ASSERT_TRUE(open_tab("sell", "screen-sell"));
+    QMetaObject::invokeMethod(wait_for(QStringLiteral("role-shell")), "openBill", Q_ARG(QVariant, QString::fromLatin1(ticket)));
+    ASSERT_TRUE(wait_for(QStringLiteral("screen-bill")));
+    tap(QStringLiteral("bill-add-round"));
+  };
+  struct Case {
+    const char* name;
+    bool walk_in_empty;  // a takeaway bill's round starts on an empty walk-in cart
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"a table bill's round", false, [&] { open_bill("tk-1"); }},
+      {"a takeaway bill's round", true, [&] { open_bill("tk-2"); }},
+      {"a waiter's new bill", false,
+       [&] {
+         ASSERT_TRUE(open_tab("bills", "screen-bills", true));
+         tap(QStringLiteral("bills-new-bill"));
+         tap(QStringLiteral("new-bill-continue"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.answer(f::cart_lines, c.walk_in_empty ? QList<cb::CartLineView>{} : QList<cb::CartLineView>{line});
+    c.open();
+    QQuickItem* page = nullptr;
+    ASSERT_TRUE(until([&] {
+      page = shown(QStringLiteral("screen-sell"));
+      return page && page->property("pushed").toBool();
+    })) << "no sell page was pushed";
+    if (c.walk_in_empty) {
+      // The round's first item, taken on the page.
+      cb::CartView added;
+      added.lines = {line};
+      added.totals.item_count = 1;
+      added.totals.subtotal_minor = added.totals.total_minor = 4500;
+      fake.answer(f::cart_change, added);
+      tap(QStringLiteral("tile-latte"));
+    }
+    long_press(QStringLiteral("line-edit-latte"), QStringLiteral("row-kitchen-sheet"));
+    tap(QStringLiteral("row-kitchen-preview"));
+    QQuickItem* paper = wait_for(QStringLiteral("chit-line-1"));
+    ASSERT_TRUE(paper) << "no preview of the chit";
+    EXPECT_EQ(paper->property("text").toString(), QStringLiteral("1 x Latte"));
+  }
+}
+
 }  // namespace checkout_routes_test
 }  // namespace velto::ui::shell

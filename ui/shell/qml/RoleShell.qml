@@ -157,7 +157,7 @@ Item {
     function openBill(ticketId) {
         const stack = stackOf(model.activeTab)
         if (stack)
-            stack.pushPage(billPage, { ticketId: ticketId, teller: true })
+            stack.pushPage(billPageC, { ticketId: ticketId, teller: true })
     }
 
     function reauthOutcomeName(outcome) {
@@ -324,7 +324,7 @@ Item {
             onOpenTable: (tableId) => shell.pushOnActive(tableOrderPage, { tableId: tableId })
             onOpenBill: (ticketId, teller) => {
                 // A bill left with its table's actions shows that table on the floor.
-                const left = shell.pushOnActive(billPage, { ticketId: ticketId, teller: teller })
+                const left = shell.pushOnActive(billPageC, { ticketId: ticketId, teller: teller })
                 if (left)
                     left.answered.connect(exit => { if (floorScreen) floorScreen.billLeft(ticketId, exit) })
             }
@@ -332,8 +332,8 @@ Item {
                                                         shell.reloadFloorAfter)
         }
     }
-    // A sell screen pushed as a page: a table's (from the floor or a held order on it).
-
+    // A sell screen pushed as a page: a table's (from the floor, a held order or a bill), a
+    // takeaway bill's round, a waiter's new bill.
     Component {
         id: tableOrderPage
         SellScreen {
@@ -400,6 +400,8 @@ Item {
             orderNotifier: shell.container ? shell.container.order : null
             choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
+            billPage: billPageC
+            sellPage: tableOrderPage
             pull: (done) => shell.model.pullFromServer(done)
         }
     }
@@ -445,12 +447,13 @@ Item {
         }
     }
     Component {
-        id: billPage
+        id: billPageC
         BillScreen {
             id: bill
             orderNotifier: shell.container ? shell.container.order : null
             choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
+            sellPage: tableOrderPage
             // A settled bill's page may be gone (popped) by the time the charge flow ends.
             onChargeRequested: (target) => shell.startCharge(target, outcome => { if (bill) bill.chargeEnded(outcome) }, shell.reloadFloorAfter)
         }
