@@ -95,6 +95,29 @@ cb::CustomerView mona() {
   return c;
 }
 
+// The walk-in cart's one line: a latte.
+cb::CartLineView latte_line() {
+  cb::CartLineView line;
+  line.key = QStringLiteral("k1");
+  line.item_id = QStringLiteral("latte");
+  line.name = QStringLiteral("Latte");
+  line.qty = 1;
+  line.unit_price_minor = line.line_total_minor = 4500;
+  line.kind = QStringLiteral("item");
+  return line;
+}
+
+// The receipt of a card sale the core answers.
+cb::ReceiptView card_receipt(const char* local_id, const char* ref, qint64 total, const char* at) {
+  cb::ReceiptView receipt;
+  receipt.local_order_id = QString::fromLatin1(local_id);
+  receipt.order_ref = QString::fromLatin1(ref);
+  receipt.payment_label = QStringLiteral("Card");
+  receipt.total_minor = total;
+  receipt.created_at = QString::fromLatin1(at);
+  return receipt;
+}
+
 cb::ChitLineView chit_line(const char* text, bool large = false) {
   cb::ChitLineView l;
   l.text = QString::fromUtf8(text);
@@ -127,14 +150,7 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
     fake.answer(f::list_menu_items, QList<cb::MenuItemView>{latte});
     fake.answer(f::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
     fake.answer(f::list_item_addons, QList<cb::ItemAddonView>{});
-    cb::CartLineView line;
-    line.key = QStringLiteral("k1");
-    line.item_id = QStringLiteral("latte");
-    line.name = QStringLiteral("Latte");
-    line.qty = 1;
-    line.unit_price_minor = line.line_total_minor = 4500;
-    line.kind = QStringLiteral("item");
-    fake.answer(f::cart_lines, QList<cb::CartLineView>{line});
+    fake.answer(f::cart_lines, QList<cb::CartLineView>{latte_line()});
     cb::CartTotals totals;
     totals.item_count = 1;
     totals.subtotal_minor = totals.total_minor = 4500;
@@ -319,14 +335,9 @@ TEST_F(CheckoutThroughTheShell, ACartSaleCarriesThePickedCustomersNameAndItsCard
   totals.discount_minor = 450;
   totals.total_minor = 4050;
   fake.answer(f::cart_totals, totals);
-  cb::ReceiptView receipt;
-  receipt.local_order_id = QStringLiteral("L-7f3a9c21-0001");
-  receipt.order_ref = QStringLiteral("CAI-0301-12");
+  cb::ReceiptView receipt = card_receipt("L-7f3a9c21-0001", "CAI-0301-12", 4500, "2026-03-01T09:30:00Z");
   receipt.order_number = 12;
-  receipt.payment_label = QStringLiteral("Card");
-  receipt.total_minor = 4500;
   receipt.customer_name = QStringLiteral("Mona Hassan");
-  receipt.created_at = QStringLiteral("2026-03-01T09:30:00Z");
   fake.answer(f::checkout, receipt);
   ASSERT_TRUE(open_tab("sell", "screen-sell"));
 
@@ -400,13 +411,7 @@ TEST_F(CheckoutThroughTheShell, AnOnlineOrdersPickedCustomerIsAttachedToItsSaleO
   finalised.order_id = QStringLiteral("o-9");
   fake.answer(f::delivery_finalize, finalised);
   fake.answer(f::attach_customer, true);
-  cb::ReceiptView receipt;
-  receipt.local_order_id = QStringLiteral("L-o9");
-  receipt.order_ref = QStringLiteral("CAI-0301-13");
-  receipt.payment_label = QStringLiteral("Card");
-  receipt.total_minor = 9000;
-  receipt.created_at = QStringLiteral("2026-03-01T09:31:00Z");
-  fake.answer(f::order_receipt_view, receipt);
+  fake.answer(f::order_receipt_view, card_receipt("L-o9", "CAI-0301-13", 9000, "2026-03-01T09:31:00Z"));
   QQuickItem* queue = open_tab("queue", "screen-queue");
   ASSERT_TRUE(queue);
   tap(QStringLiteral("queue-segment-online"));
@@ -463,13 +468,7 @@ TEST_F(CheckoutThroughTheShell, TheSellScreensKitchenChitsOpenTheirPreviewsWhose
 // carries their id and name. The cart's customer is the core's when Charge is tapped: one attached
 // on another path since the cart was read is the sale's, one taken off meanwhile is not.
 TEST_F(CheckoutThroughTheShell, TheCartsCustomerIsTheSales) {
-  cb::ReceiptView receipt;
-  receipt.local_order_id = QStringLiteral("L-1");
-  receipt.order_ref = QStringLiteral("CAI-0301-14");
-  receipt.payment_label = QStringLiteral("Card");
-  receipt.total_minor = 4500;
-  receipt.created_at = QStringLiteral("2026-03-01T09:30:00Z");
-  fake.answer(f::checkout, receipt);
+  fake.answer(f::checkout, card_receipt("L-1", "CAI-0301-14", 4500, "2026-03-01T09:30:00Z"));
   cb::CartMeta named;
   named.customer_id = QStringLiteral("c2");
   named.name = QStringLiteral("Mona Hassan");
@@ -523,13 +522,7 @@ TEST_F(CheckoutThroughTheShell, TheSellPagesOfBillsOpenTheirKitchenChitPreviews)
   takeaway.table_id.reset();
   takeaway.ticket_ref = QStringLiteral("A-18");
   fake.answer(f::list_open_tickets, QList<cb::TicketView>{table_bill, takeaway});
-  cb::CartLineView line;
-  line.key = QStringLiteral("k1");
-  line.item_id = QStringLiteral("latte");
-  line.name = QStringLiteral("Latte");
-  line.qty = 1;
-  line.unit_price_minor = line.line_total_minor = 4500;
-  line.kind = QStringLiteral("item");
+  const cb::CartLineView line = latte_line();
   const auto open_bill = [&](const char* ticket) {
     ASSERT_TRUE(open_tab("sell", "screen-sell"));
     QMetaObject::invokeMethod(wait_for(QStringLiteral("role-shell")), "openBill", Q_ARG(QVariant, QString::fromLatin1(ticket)));
