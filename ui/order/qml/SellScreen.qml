@@ -85,7 +85,11 @@ VeltoPageScaffold {
     OrderNotifier { id: ownOrder; shared: screen.orderNotifier === null ? screen.shared : null }
     onOrderNotifierChanged: if (orderNotifier !== null) orderNotifier.ensureInit()
     Component.onCompleted: if (orderNotifier !== null) orderNotifier.ensureInit()
-    onCartChanged: screen.order.countFor(cart)
+    onCartChanged: {
+        screen.order.countFor(cart)
+        // A cart made anew (the carts cleared) answers no read the one before it was asked.
+        screen.chargeAsked = false
+    }
     // Where the item, combo and extras sheets open: in fast-sell mode the side panel over the menu,
     // beside the cart (a sheet opened from the cart clears the panel's pages first); otherwise the
     // screen itself, so they rise as bottom sheets on a phone and stand as centred sheets on a tablet.
