@@ -805,6 +805,8 @@ TEST_F(CheckoutThroughTheShell, AnOnlineOrderArrivingMovesNeitherTheSelectionNor
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, first->mapToScene(QPointF(40, first->height() / 2)).toPoint());
     EXPECT_TRUE(wait_for(QStringLiteral("pane-") + hana.id));
     close_shell();
+  }
+}
 
 // A customer named on the walk-in cart is the sale's: the charge sheet opens with them and the sale
 // carries their id and name. The cart's customer is the core's when Charge is tapped: one attached
