@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include "checkout/charge_desk.h"
 #include "design_system/motion.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
@@ -374,6 +376,39 @@ TEST_F(CheckoutThroughTheShell, ACartSaleCarriesThePickedCustomersNameAndItsCard
 // A pickup order ready to charge, charged from the queue's online orders with Mona picked in the
 // sheet: the order is finalised, then the sale it became is given Mona; its card offers the
 // points, the branch's programme being on.
+// The split's remaining amount reads as every amount does, in Arabic the number then "ج.م" (the
+// core's money text), never turned round by an isolate of its own; below zero when the legs pass
+// the total.
+TEST_F(CheckoutThroughTheShell, TheSplitsRemainingAmountReadsAsEveryAmount) {
+  const auto locale_back = qScopeGuard([] { VeltoLocale::instance()->set(QStringLiteral("en")); });
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  ASSERT_TRUE(open_tab("sell", "screen-sell"));
+  tap(QStringLiteral("cart-cta"));
+  ASSERT_TRUE(sheet_loaded());
+  cb::TenderSummaryView split;
+  split.due_minor = split.cash_due_minor = 4500;
+  split.due_label_key = QStringLiteral("order.total");
+  split.split_remaining_minor = 1750;
+  fake.answer(f::tender_summary, split);
+  tap(QStringLiteral("charge-split"));
+  QQuickItem* amount = wait_for(QStringLiteral("charge-split-remaining-amount"));
+  ASSERT_TRUE(amount);
+  // The text the person sees: the amount's shown run.
+  const auto shown_text = [amount] {
+    for (QQuickItem* run : amount->childItems())
+      if (run->opacity() == 1 && run->property("text").isValid()) return run->property("text").toString();
+    return QString();
+  };
+  EXPECT_TRUE(until([&] { return shown_text() == QString::fromUtf8("\u206617.50\u2069 ج.م"); }))
+      << shown_text().toStdString();
+  split.split_remaining_minor = -500;
+  fake.answer(f::tender_summary, split);
+  tap(QStringLiteral("charge-split-card"));
+  for (const char c : {'5', '0'}) QTest::keyClick(window, c);
+  EXPECT_TRUE(until([&] { return shown_text() == QString::fromUtf8("\u2066\u22125.00\u2069 ج.م"); }))
+      << shown_text().toStdString();
+}
+
 TEST_F(CheckoutThroughTheShell, AnOnlineOrdersPickedCustomerIsAttachedToItsSaleOnceFinalised) {
   cb::DeliveryOrderView order;
   order.id = QStringLiteral("d-1");
