@@ -50,6 +50,7 @@
 #include "core/menu/full_addon.h"
 #include "core/menu/full_item.h"
 #include "core/menu/unified_catalog.h"
+#include "core/print/kitchen_ids.h"
 #include "core/session/capability_catalogue.h"
 #include "core/store/names.h"
 #include "core/sync/pull_apply.h"
@@ -57,6 +58,7 @@
 #include "core/tables/open_tickets.h"
 #include "core/tables/table_swap.h"
 #include "rules/deal.h"
+#include "rules/kitchen.h"
 #include "rules/member.h"
 #include "rules/text.h"
 #include "testing/argon2_phc.h"
@@ -607,6 +609,9 @@ struct DevCloud::Impl {
     if (till) {
       if (auto r = once("till", till->id.to_string(), json::to_json(till_record(*till))); !r) return r;
     }
+    for (const SeedMember& m : members) {
+      if (auto r = publish_member(m); !r) return fail(r.error());
+    }
     // The seed's online orders came in over the quarter hour before the stand-in first started:
     // their times move by one offset, so their order and the gaps between their steps stay.
     std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
@@ -1112,12 +1117,21 @@ struct DevCloud::Impl {
     t.bill = b;
   }
 
-  // The kitchen ticket of one round of `t`: its lines, unbumped, under the table's label.
-  api::KitchenTicketView kitchen_round(const api::OpenTicketView& t, std::int32_t round, const DateTime& at) {
+  // The kitchen ticket of one round of `t`: its lines, unbumped, under the table's label. Its id
+  // is the one every terminal gives the round's ticket (the kitchen id of the command's key), so a
+  // peer's copy of the ticket announced over the LAN gives way to this one; each line names the
+  // bill's line it cooks ("line_id"), which a terminal's queued void of that line finds.
+  api::KitchenTicketView kitchen_round(const api::OpenTicketView& t, std::int32_t round, const DateTime& at,
+                                       const json::Maybe<Uuid>& key) {
     api::KitchenTicketView k;
     k.branch_id = t.branch_id;
     k.created_at = at;
     k.id = Uuid::v4();
+    if (key.has_value()) {
+      if (auto id = print::kitchen_uuid(key.value().to_string())) {
+        if (auto parsed = Uuid::parse(*id)) k.id = *parsed;
+      }
+    }
     k.round_number = round;
     k.source_id = t.id;
     k.source_type = store::row::open_ticket;
@@ -1127,6 +1141,7 @@ struct DevCloud::Impl {
       api::KitchenTicketItemView line;
       line.id = item.id;
       line.line = item.line;
+      line.line.set("line_id", json::Value(item.id.to_string()));
       const json::Value* qty = item.line.find("qty");
       line.qty = qty && qty->as_i64() ? held_i32(*qty->as_i64()) : 1;
       k.items.push_back(std::move(line));
@@ -1189,6 +1204,17 @@ struct DevCloud::Impl {
       if (auto k = json::from_json<api::KitchenTicketView>(data)) out.push_back(std::move(*k));
     }
     return out;
+  }
+
+  // A kitchen ticket's state from its lines, as the board words it (a line the bill voided is
+  // marked "voided" on its order line).
+  static std::string kitchen_status(const api::KitchenTicketView& k) {
+    std::vector<rules::KitchenLineState> lines;
+    for (const api::KitchenTicketItemView& line : k.items) {
+      const json::Value* voided = line.line.find("voided");
+      lines.push_back({line.bumped, voided != nullptr && voided->as_bool().value_or(false)});
+    }
+    return std::string(rules::kitchen_ticket_status(lines));
   }
 
   // ---- the replay: one handler per operation the terminal sends, keyed by the core's own names.
@@ -1321,6 +1347,7 @@ struct DevCloud::Impl {
         "?)",
         Uuid::v4().to_string(), m->id.to_string(), order_id, -units * loyalty.default_reward_cost, now_text());
     if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
+    if (auto row = publish_member(*m); !row) return error_reply(500, "STATE", row.error().display());
     return std::nullopt;
   }
 
@@ -1548,16 +1575,14 @@ struct DevCloud::Impl {
     const std::string item_id = c.text("item_id");
     for (api::KitchenTicketView& k : kitchen_rows()) {
       bool found = false;
-      bool all = true;
       for (api::KitchenTicketItemView& line : k.items) {
         if (line.id.to_string() == item_id) {
           line.bumped = c.op == store::op::bump_kitchen_item;
           found = true;
         }
-        all = all && line.bumped;
       }
       if (!found) continue;
-      if (k.status != "voided") k.status = all ? "ready" : "firing";
+      if (k.status != "voided") k.status = kitchen_status(k);
       c.entity = k.id.to_string();
       put_kitchen(c, k);
       c.empty_answer = true;
@@ -1600,7 +1625,7 @@ struct DevCloud::Impl {
     c.out.set("id", json::Value(c.entity));
     c.out.set("status", json::Value("open"));
     put_ticket(c, t);
-    put_kitchen(c, kitchen_round(t, 1, c.now));
+    put_kitchen(c, kitchen_round(t, 1, c.now, opened->idempotency_key));
     return std::nullopt;
   }
 
@@ -1637,7 +1662,7 @@ struct DevCloud::Impl {
       for (api::OpenTicketItemView& item : round_lines(round->items, number, c.now)) t.items.push_back(std::move(item));
       price(t);
       put_ticket(c, t);
-      put_kitchen(c, kitchen_round(t, number, c.now));
+      put_kitchen(c, kitchen_round(t, number, c.now, round->idempotency_key));
       return std::nullopt;
     }
     if (c.op == store::op::void_ticket_line) {
@@ -1647,6 +1672,21 @@ struct DevCloud::Impl {
       line->voided = true;
       price(t);
       put_ticket(c, t);
+      // The kitchen is told: the line stays on its ticket, voided; a ticket left with nothing
+      // to cook is voided, one whose other lines are done is ready.
+      for (api::KitchenTicketView& k : kitchen_rows()) {
+        if (k.source_id != t.id || k.status == "voided" || k.closed_at.has_value()) continue;
+        bool found = false;
+        for (api::KitchenTicketItemView& cooked : k.items) {
+          const json::Value* named = cooked.line.find("line_id");
+          if (named == nullptr || named->as_string() == nullptr || *named->as_string() != item_id) continue;
+          cooked.line.set("voided", json::Value(true));
+          found = true;
+        }
+        if (!found) continue;
+        k.status = kitchen_status(k);
+        put_kitchen(c, k);
+      }
       return std::nullopt;
     }
     if (c.op == store::op::void_open_ticket) {
@@ -1675,6 +1715,13 @@ struct DevCloud::Impl {
     t.order_id = order;
     put_ticket(c, t);
     table_after_bill(c, t, "dirty");
+    // The kitchen is done with the bill: its tickets close and leave the board.
+    for (api::KitchenTicketView& k : kitchen_rows()) {
+      if (k.source_id != t.id || k.closed_at.has_value()) continue;
+      k.closed_at = t.settled_at.value();
+      k.close_reason = std::string("settled");
+      put_kitchen(c, k);
+    }
     // The feed hands the sale back as recorded, after the bill (the number it takes is set below).
     c.rows.push_back({"order", order.to_string(),
                       json::to_json(settled_order_record(t, *settled, order, person(c.text("teller_id")), t.settled_at.value()))});
@@ -1821,10 +1868,11 @@ struct DevCloud::Impl {
     page.next = last;
     // A snapshot is complete when it names every type the terminal keeps (sync/pull_apply.h); of
     // them the stand-in has rows of the payment methods, discounts, add-ons, deals, the floor and
-    // the tills (the menu's items and categories the terminal still fetches by their REST calls).
+    // the tills (the menu's items and categories the terminal still fetches by their REST calls),
+    // and the branch's customers.
     if (full) {
       std::vector<std::string> types(std::begin(sync::kCompleteSnapshotTypes), std::end(sync::kCompleteSnapshotTypes));
-      types.insert(types.end(), {"addon_item", "deal_rule"});
+      types.insert(types.end(), {"addon_item", "deal_rule", "customer"});
       page.types = std::move(types);
     }
     std::string body = json::to_json(page);
@@ -2528,6 +2576,25 @@ struct DevCloud::Impl {
     return v;
   }
 
+  // A member as the branch's customer row, fed to the pull (a terminal searches its customers by
+  // name or phone in its own store), with the balance the ledger gives now (under `mu`); a row
+  // that came out as it stood keeps its place in the feed.
+  Result<std::int64_t> publish_member(const SeedMember& m) {
+    const api::MemberView v = member_view(m);
+    json::Value row{json::Object{}};
+    row.set("id", json::Value(m.id.to_string()));
+    row.set("name", json::Value(m.name));
+    row.set("phone", json::Value(m.phone));
+    const std::optional<std::string> key = rules::normalize_phone(m.phone);
+    row.set("phone_key", key ? json::Value(*key) : json::Value());
+    row.set("is_member", json::Value(true));
+    row.set("points_balance", json::Value(std::int64_t{v.points_balance}));
+    row.set("visits_balance", json::Value(std::int64_t{v.visits_balance}));
+    row.set("source", json::Value("loyalty"));
+    row.set("updated_at", json::Value(m.enrolled_at.to_rfc3339()));
+    return publish("customer", m.id.to_string(), json::to_json(row));
+  }
+
   std::optional<Reply> loyalty_refusal(const Uuid& branch) const {
     if (!loyalty.enabled) return error_reply(409, "LOYALTY_DISABLED", "the loyalty programme is off");
     if (branch != org.branch.id) return error_reply(403, "NOT_YOUR_BRANCH", "not this branch");
@@ -2610,6 +2677,7 @@ struct DevCloud::Impl {
           Uuid::v4().to_string(), m->id.to_string(), result.order_id.to_string(), points, now_text());
       if (!put) return std::unexpected(error_reply(500, "STATE", "state: " + put.error().message));
       result.points_awarded = held_i32(points);
+      if (auto row = publish_member(*m); !row) return std::unexpected(error_reply(500, "STATE", row.error().display()));
     }
     result.member = member_view(*m);
     return result;

@@ -52,6 +52,7 @@
 #include "core/loyalty/loyalty_lookup.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/deal_definitions.h"
+#include "core/print/kitchen_ids.h"
 #include "core/session/authz_snapshot_check.h"
 #include "core/session/capability_catalogue.h"
 #include "core/session/device_code.h"
@@ -854,8 +855,7 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   EXPECT_TRUE(bills[0].items[0].voided && bills[0].items[1].voided);
   board = feeds::read_kitchen_tickets(core->store(), core->session(), std::nullopt, "en");
   ASSERT_TRUE(board.has_value());
-  ASSERT_EQ(board->size(), 2u);
-  EXPECT_EQ(board->back().status, "ready") << "the first round's one line bumped, last on the board";
+  EXPECT_TRUE(board->empty()) << "both rounds' only lines voided: nothing left to cook";
 
   // The settle: the bill leaves the open ones, settled into a sale of its own id.
   const http::Response settled =
@@ -1968,6 +1968,77 @@ TEST_F(DevCloudTwoTerminals, APartyMovedToAFreeTableLeavesTheFirstFreeOnBothTerm
     ASSERT_TRUE(board.has_value()) << board.error().display();
     ASSERT_EQ(board->size(), 1u);
     EXPECT_EQ((*board)[0].table_label.value_or(""), "T2");
+  }
+}
+
+// The kitchen hears of a bill's line voided and of its charge. T1's round of two lines: the
+// waiter voids one on his terminal, whose board strikes it at once (the void still queued), the
+// teller's once the service has it; the other line bumped makes the ticket ready on both; the bill
+// charged takes the ticket off both boards. The ticket's id is the one each terminal gives the
+// round (the kitchen id of its key), so a peer's copy of it announced over the LAN gives way.
+TEST_F(DevCloudTwoTerminals, ABillsVoidedLineAndItsChargeReachBothKitchenBoards) {
+  both_signed_in();
+  const std::string t1 = text_of((*seed_value("floor.json").find("tables")->as_array())[0], "id");
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  const std::string key = "7b0c2f3e-0000-4000-8000-0000000000f1";
+  const std::string espresso = R"({"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500})";
+  const http::Response fired = replay(R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" +
+                                      teller + R"(","request":{"branch_id":")" + branch + R"(","idempotency_key":")" +
+                                      key + R"(","items":[)" + espresso + "," + espresso + R"(],"table_id":")" + t1 +
+                                      R"("}})");
+  ASSERT_EQ(fired.status, 200) << fired.body;
+  const std::string ticket = text_of(json::from_json<json::Value>(fired.body).value(), "id");
+  for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+  const auto board_of = [](Core& c) {
+    auto board = feeds::read_kitchen_tickets(c.store(), c.session(), std::nullopt, "en");
+    EXPECT_TRUE(board.has_value()) << board.error().display();
+    return board ? *board : std::vector<tables::KdsTicketView>{};
+  };
+  const auto voided_lines = [](const tables::KdsTicketView& t) {
+    std::vector<bool> out;
+    for (const tables::KdsLineView& line : t.items) out.push_back(line.voided);
+    return out;
+  };
+  auto board = board_of(*core);
+  ASSERT_EQ(board.size(), 1u);
+  EXPECT_EQ(board[0].id, print::kitchen_uuid(key).value());
+  const auto bills = tables::open_tickets_from_rows(other->store(), branch);
+  ASSERT_EQ(bills.size(), 1u);
+  ASSERT_EQ(bills[0].items.size(), 2u);
+
+  auto voided = void_ticket_line(*other, ticket, bills[0].items[1].id.to_string(), std::string("mistake"));
+  ASSERT_TRUE(voided.has_value()) << voided.error().display();
+  board = board_of(*other);
+  ASSERT_EQ(board.size(), 1u);
+  EXPECT_EQ(voided_lines(board[0]), (std::vector<bool>{false, true})) << "the waiter's board, the void still queued";
+  EXPECT_EQ(board[0].status, "firing");
+  EXPECT_EQ(voided_lines(board_of(*core)[0]), (std::vector<bool>{false, false})) << "the service does not have it yet";
+
+  ASSERT_TRUE(flush_outbox(*other).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  board = board_of(*core);
+  ASSERT_EQ(board.size(), 1u);
+  EXPECT_EQ(voided_lines(board[0]), (std::vector<bool>{false, true})) << "the teller's board, from the service";
+  const http::Response bumped = replay(R"({"op":")" + std::string(store::op::bump_kitchen_item) + R"(","item_id":")" +
+                                       board[0].items[0].id + R"(","teller_id":")" + teller + R"("})");
+  ASSERT_EQ(bumped.status, 200) << bumped.body;
+  for (Core* c : {core.get(), other.get()}) {
+    SCOPED_TRACE(c == core.get() ? "the teller's terminal" : "the waiter's terminal");
+    ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+    board = board_of(*c);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].status, "ready") << "the one line left to cook is done";
+  }
+
+  const http::Response settled =
+      replay(R"({"op":")" + std::string(store::op::settle_open_ticket) + R"(","ticket_id":")" + ticket +
+             R"(","teller_id":")" + teller + R"(","request":{"payment_method":"Cash","till_id":")" +
+             text_of(seed_value("till.json"), "id") + R"("}})");
+  ASSERT_EQ(settled.status, 200) << settled.body;
+  for (Core* c : {core.get(), other.get()}) {
+    SCOPED_TRACE(c == core.get() ? "the teller's terminal" : "the waiter's terminal");
+    ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+    EXPECT_TRUE(board_of(*c).empty()) << "the charged bill's ticket leaves the board";
   }
 }
 

@@ -808,6 +808,11 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   // The kitchen board on the teller's queue (the branch works its kitchen tickets at the till):
   // T1's two rounds, each bumped whole.
   ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+  // The kitchen segment counts T1's two rounds at first sight, before its board was ever opened.
+  EXPECT_TRUE(t.wait_until(QStringLiteral("queue-segment-kitchen-badge"),
+                           [](QQuickItem* b) { return b->property("text").toString() == QStringLiteral("2"); }))
+      << "the kitchen segment counts "
+      << t.property_of(QStringLiteral("queue-segment-kitchen-badge"), "text").toString().toStdString();
   ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen"))) << "the queue offers the kitchen board";
   ASSERT_TRUE(t.wait(QStringLiteral("kds-board")));
   // Each segment holds its whole glyph, label and badge, in either language.
@@ -891,6 +896,12 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
       kWaitMs));
   EXPECT_EQ(t.find(QStringLiteral("table-clear-sheet")), nullptr) << "no second ask after the card's Cleared";
   walk.shot("table-free");
+  // The charged bill's rounds have left the kitchen board: the kitchen is done with them.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+  ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen")));
+  ASSERT_TRUE(t.wait(QStringLiteral("kds-board")));
+  EXPECT_TRUE(wait_for([&] { return shown_count(t, "kds-card-title") == 0; }, kWaitMs))
+      << "the board still shows " << shown_count(t, "kds-card-title") << " round(s) of the charged bill";
   // The settled sale came back through the pull as the service's version, with the feed's
   // sequence, under the bill's own key and naming the sale the service made of it.
   const std::string sale_sql =

@@ -368,6 +368,11 @@ struct FakeCloud::Impl {
         out.headers.emplace(name, value);
       }
     }
+    // The server's side of a kept connection, closed once the reply is out (close_after).
+    const int close_fd = reply.close_after ? connection_fd(in.local_port, in.remote_port) : -1;
+    const auto let_go = [close_fd] {
+      if (close_fd >= 0) ::shutdown(close_fd, SHUT_WR);
+    };
     if (reply.stream) {
       if (content_type.empty()) content_type = "text/event-stream";
       // The body ends when the test ends it, the server stops or the client goes: a client that
@@ -375,7 +380,7 @@ struct FakeCloud::Impl {
       const int fd = connection_fd(in.local_port, in.remote_port);
       out.set_chunked_content_provider(
           content_type,
-          [this, fd, stream = reply.stream](std::size_t, httplib::DataSink& sink) {
+          [this, fd, let_go, stream = reply.stream](std::size_t, httplib::DataSink& sink) {
             for (;;) {
               if (stopping_flag.load()) return false;
               bool finished = false;
@@ -383,6 +388,7 @@ struct FakeCloud::Impl {
               if (chunk) return sink.write(chunk->data(), chunk->size());
               if (finished) {
                 sink.done();
+                let_go();
                 return true;
               }
               if (fd >= 0 && client_gone(fd)) return false;
@@ -411,8 +417,10 @@ struct FakeCloud::Impl {
       return;
     }
     out.set_content_provider(shared_body->size(), content_type,
-                             [body = shared_body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               return sink.write(body->data() + offset, length);
+                             [body = shared_body, let_go](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               const bool written = sink.write(body->data() + offset, length);
+                               if (written && offset + length == body->size()) let_go();
+                               return written;
                              });
   }
 };

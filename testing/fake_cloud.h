@@ -16,7 +16,8 @@
 // closed, without reaching a script or the log.
 // A Reply can wait (`delay`, real time; cut short when the server stops), can close the
 // connection without any response (`drop_connection`), and can cut its body short (`cut_body`:
-// the head with the full Content-Length, the first half of the body, then the connection closes). Every request is logged before it is
+// the head with the full Content-Length, the first half of the body, then the connection closes),
+// and can close the server's side of a kept connection once its reply is out (`close_after`). Every request is logged before it is
 // answered. A request's Range header is left to the handler: the status and body go as scripted.
 // All members are thread-safe.
 //
@@ -102,6 +103,10 @@ struct Reply {
   std::chrono::milliseconds delay{0};
   bool drop_connection = false;
   bool cut_body = false;  // the body must not be empty
+  // The body sent (or the stream ended), the server's side of the connection closes without a
+  // "Connection: close" in the head: a kept connection the service let go, as after its idle
+  // time or a restart. The body (or the stream) must not be empty.
+  bool close_after = false;
   // Set: the body is this stream, sent chunked and held open (`body` is not sent).
   std::shared_ptr<ReplyStream> stream;
 };

@@ -3027,6 +3027,7 @@ static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::s
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::quantity), std::int32_t>, "RefundableLineView.quantity");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::refundable_quantity), std::int32_t>, "RefundableLineView.refundable_quantity");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::unit_price), std::int64_t>, "RefundableLineView.unit_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::left_amount), std::int64_t>, "RefundableLineView.left_amount_minor");
 struct MirrorOfRefundableLineView {
   std::string m0;
   std::string m1;
@@ -3034,8 +3035,9 @@ struct MirrorOfRefundableLineView {
   std::int32_t m3;
   std::int32_t m4;
   std::int64_t m5;
+  std::int64_t m6;
 };
-static_assert(lists_every_member<::velto::ledger_ops::RefundableLineView>(6, sizeof(MirrorOfRefundableLineView)),
+static_assert(lists_every_member<::velto::ledger_ops::RefundableLineView>(7, sizeof(MirrorOfRefundableLineView)),
               "RefundableLineView has members the manifest does not list");
 void put(Writer& w, const ::velto::ledger_ops::RefundableLineView& v) {
   put(w, v.order_item_id);
@@ -3044,6 +3046,7 @@ void put(Writer& w, const ::velto::ledger_ops::RefundableLineView& v) {
   put(w, v.quantity);
   put(w, v.refundable_quantity);
   put(w, v.unit_price);
+  put(w, v.left_amount);
 }
 bool get(Reader& r, ::velto::ledger_ops::RefundableLineView& v) {
   if (!get(r, v.order_item_id)) return false;
@@ -3052,6 +3055,7 @@ bool get(Reader& r, ::velto::ledger_ops::RefundableLineView& v) {
   if (!get(r, v.quantity)) return false;
   if (!get(r, v.refundable_quantity)) return false;
   if (!get(r, v.unit_price)) return false;
+  if (!get(r, v.left_amount)) return false;
   return true;
 }
 
@@ -3792,6 +3796,7 @@ static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::scan_c
 static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::show_receipt_stub), bool>, "DeviceConfigView.show_receipt_stub");
 static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::show_receipt_get_velto), bool>, "DeviceConfigView.show_receipt_get_velto");
 static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::configured), bool>, "DeviceConfigView.is_bound");
+static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::signed_in_before), bool>, "DeviceConfigView.signed_in_before");
 struct MirrorOfDeviceConfigView {
   std::optional<std::string> m0;
   std::optional<std::string> m1;
@@ -3809,8 +3814,9 @@ struct MirrorOfDeviceConfigView {
   bool m13;
   bool m14;
   bool m15;
+  bool m16;
 };
-static_assert(lists_every_member<::velto::session::DeviceConfigView>(16, sizeof(MirrorOfDeviceConfigView)),
+static_assert(lists_every_member<::velto::session::DeviceConfigView>(17, sizeof(MirrorOfDeviceConfigView)),
               "DeviceConfigView has members the manifest does not list");
 void put(Writer& w, const ::velto::session::DeviceConfigView& v) {
   put(w, v.branch_id);
@@ -3829,6 +3835,7 @@ void put(Writer& w, const ::velto::session::DeviceConfigView& v) {
   put(w, v.show_receipt_stub);
   put(w, v.show_receipt_get_velto);
   put(w, v.configured);
+  put(w, v.signed_in_before);
 }
 bool get(Reader& r, ::velto::session::DeviceConfigView& v) {
   if (!get(r, v.branch_id)) return false;
@@ -3847,6 +3854,7 @@ bool get(Reader& r, ::velto::session::DeviceConfigView& v) {
   if (!get(r, v.show_receipt_stub)) return false;
   if (!get(r, v.show_receipt_get_velto)) return false;
   if (!get(r, v.configured)) return false;
+  if (!get(r, v.signed_in_before)) return false;
   return true;
 }
 
@@ -5783,6 +5791,7 @@ static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::station_id),
 static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::station_name), std::optional<std::string>>, "KdsLineView.station_name");
 static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::bumped), bool>, "KdsLineView.bumped");
 static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::combo), std::optional<::velto::tables::KdsComboTag>>, "KdsLineView.combo");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::voided), bool>, "KdsLineView.voided");
 struct MirrorOfKdsLineView {
   std::string m0;
   std::string m1;
@@ -5794,8 +5803,9 @@ struct MirrorOfKdsLineView {
   std::optional<std::string> m7;
   bool m8;
   std::optional<::velto::tables::KdsComboTag> m9;
+  bool m10;
 };
-static_assert(lists_every_member<::velto::tables::KdsLineView>(10, sizeof(MirrorOfKdsLineView)),
+static_assert(lists_every_member<::velto::tables::KdsLineView>(11, sizeof(MirrorOfKdsLineView)),
               "KdsLineView has members the manifest does not list");
 void put(Writer& w, const ::velto::tables::KdsLineView& v) {
   put(w, v.id);
@@ -5808,6 +5818,7 @@ void put(Writer& w, const ::velto::tables::KdsLineView& v) {
   put(w, v.station_name);
   put(w, v.bumped);
   put(w, v.combo);
+  put(w, v.voided);
 }
 bool get(Reader& r, ::velto::tables::KdsLineView& v) {
   if (!get(r, v.id)) return false;
@@ -5820,6 +5831,7 @@ bool get(Reader& r, ::velto::tables::KdsLineView& v) {
   if (!get(r, v.station_name)) return false;
   if (!get(r, v.bumped)) return false;
   if (!get(r, v.combo)) return false;
+  if (!get(r, v.voided)) return false;
   return true;
 }
 
@@ -6654,6 +6666,7 @@ static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds), s
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds_cash), std::int64_t>, "TillReportView.refunds_issued_cash_minor");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds_count), std::int64_t>, "TillReportView.refunds_issued_count");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_in_refunded_sales), std::int64_t>, "TillReportView.cash_in_refunded_sales_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_sales), std::int64_t>, "TillReportView.cash_sales_minor");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::total_tax), std::int64_t>, "TillReportView.total_tax_minor");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::total_service_charge), std::int64_t>, "TillReportView.total_service_charge_minor");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::service_charge_waived_count), std::int64_t>, "TillReportView.service_charge_waived_count");
@@ -6701,22 +6714,23 @@ struct MirrorOfTillReportView {
   std::int64_t m22;
   std::int64_t m23;
   std::int64_t m24;
-  std::vector<::velto::till::TillReportPaymentLine> m25;
-  std::vector<::velto::till::TillReportCashLine> m26;
-  bool m27;
-  std::optional<std::string> m28;
-  std::optional<std::int64_t> m29;
+  std::int64_t m25;
+  std::vector<::velto::till::TillReportPaymentLine> m26;
+  std::vector<::velto::till::TillReportCashLine> m27;
+  bool m28;
+  std::optional<std::string> m29;
   std::optional<std::int64_t> m30;
-  std::vector<::velto::till::ReconciliationLineView> m31;
-  std::optional<std::int64_t> m32;
+  std::optional<std::int64_t> m31;
+  std::vector<::velto::till::ReconciliationLineView> m32;
   std::optional<std::int64_t> m33;
   std::optional<std::int64_t> m34;
   std::optional<std::int64_t> m35;
-  bool m36;
-  std::string m37;
-  std::vector<::velto::till::SpotViewLineView> m38;
+  std::optional<std::int64_t> m36;
+  bool m37;
+  std::string m38;
+  std::vector<::velto::till::SpotViewLineView> m39;
 };
-static_assert(lists_every_member<::velto::till::TillReportView>(39, sizeof(MirrorOfTillReportView)),
+static_assert(lists_every_member<::velto::till::TillReportView>(40, sizeof(MirrorOfTillReportView)),
               "TillReportView has members the manifest does not list");
 void put(Writer& w, const ::velto::till::TillReportView& v) {
   put(w, v.teller_name);
@@ -6737,6 +6751,7 @@ void put(Writer& w, const ::velto::till::TillReportView& v) {
   put(w, v.refunds_cash);
   put(w, v.refunds_count);
   put(w, v.cash_in_refunded_sales);
+  put(w, v.cash_sales);
   put(w, v.total_tax);
   put(w, v.total_service_charge);
   put(w, v.service_charge_waived_count);
@@ -6778,6 +6793,7 @@ bool get(Reader& r, ::velto::till::TillReportView& v) {
   if (!get(r, v.refunds_cash)) return false;
   if (!get(r, v.refunds_count)) return false;
   if (!get(r, v.cash_in_refunded_sales)) return false;
+  if (!get(r, v.cash_sales)) return false;
   if (!get(r, v.total_tax)) return false;
   if (!get(r, v.total_service_charge)) return false;
   if (!get(r, v.service_charge_waived_count)) return false;

@@ -1185,6 +1185,7 @@ inline TillReportView sample_TillReportView(int k) {
     v.refunds_issued_cash_minor = std::numeric_limits<qint64>::min();
     v.refunds_issued_count = std::numeric_limits<qint64>::min();
     v.cash_in_refunded_sales_minor = std::numeric_limits<qint64>::min();
+    v.cash_sales_minor = std::numeric_limits<qint64>::min();
     v.total_tax_minor = std::numeric_limits<qint64>::min();
     v.total_service_charge_minor = std::numeric_limits<qint64>::min();
     v.service_charge_waived_count = std::numeric_limits<qint64>::min();
@@ -1226,6 +1227,7 @@ inline TillReportView sample_TillReportView(int k) {
     v.refunds_issued_cash_minor = qint64{-1};
     v.refunds_issued_count = qint64{-1};
     v.cash_in_refunded_sales_minor = qint64{-1};
+    v.cash_sales_minor = qint64{-1};
     v.total_tax_minor = qint64{-1};
     v.total_service_charge_minor = qint64{-1};
     v.service_charge_waived_count = qint64{-1};
@@ -1267,6 +1269,7 @@ inline TillReportView sample_TillReportView(int k) {
     v.refunds_issued_cash_minor = std::numeric_limits<qint64>::max();
     v.refunds_issued_count = std::numeric_limits<qint64>::max();
     v.cash_in_refunded_sales_minor = std::numeric_limits<qint64>::max();
+    v.cash_sales_minor = std::numeric_limits<qint64>::max();
     v.total_tax_minor = std::numeric_limits<qint64>::max();
     v.total_service_charge_minor = std::numeric_limits<qint64>::max();
     v.service_charge_waived_count = std::numeric_limits<qint64>::max();
@@ -2250,6 +2253,7 @@ inline DeviceConfigView sample_DeviceConfigView(int k) {
     v.show_receipt_stub = false;
     v.show_receipt_get_velto = false;
     v.is_bound = false;
+    v.signed_in_before = false;
   }
   else if (k == 1) {
     v.branch_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
@@ -2268,6 +2272,7 @@ inline DeviceConfigView sample_DeviceConfigView(int k) {
     v.show_receipt_stub = true;
     v.show_receipt_get_velto = true;
     v.is_bound = true;
+    v.signed_in_before = true;
   }
   else if (k == 2) {
     v.branch_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
@@ -2286,6 +2291,7 @@ inline DeviceConfigView sample_DeviceConfigView(int k) {
     v.show_receipt_stub = true;
     v.show_receipt_get_velto = true;
     v.is_bound = true;
+    v.signed_in_before = true;
   }
   return v;
 }
@@ -2674,6 +2680,7 @@ inline KdsLineView sample_KdsLineView(int k) {
     v.station_name = std::nullopt;
     v.bumped = false;
     v.combo = std::nullopt;
+    v.voided = false;
   }
   else if (k == 1) {
     v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
@@ -2686,6 +2693,7 @@ inline KdsLineView sample_KdsLineView(int k) {
     v.station_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
     v.bumped = true;
     v.combo = std::optional<KdsComboTag>(sample_KdsComboTag(1));
+    v.voided = true;
   }
   else if (k == 2) {
     v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
@@ -2698,6 +2706,7 @@ inline KdsLineView sample_KdsLineView(int k) {
     v.station_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.bumped = true;
     v.combo = std::optional<KdsComboTag>(sample_KdsComboTag(2));
+    v.voided = true;
   }
   return v;
 }
@@ -4525,6 +4534,7 @@ inline RefundableLineView sample_RefundableLineView(int k) {
     v.quantity = std::numeric_limits<qint32>::min();
     v.refundable_quantity = std::numeric_limits<qint32>::min();
     v.unit_amount_minor = std::numeric_limits<qint64>::min();
+    v.left_amount_minor = std::numeric_limits<qint64>::min();
   }
   else if (k == 1) {
     v.order_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
@@ -4533,6 +4543,7 @@ inline RefundableLineView sample_RefundableLineView(int k) {
     v.quantity = qint32{-1};
     v.refundable_quantity = qint32{-1};
     v.unit_amount_minor = qint64{-1};
+    v.left_amount_minor = qint64{-1};
   }
   else if (k == 2) {
     v.order_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
@@ -4541,6 +4552,7 @@ inline RefundableLineView sample_RefundableLineView(int k) {
     v.quantity = std::numeric_limits<qint32>::max();
     v.refundable_quantity = std::numeric_limits<qint32>::max();
     v.unit_amount_minor = std::numeric_limits<qint64>::max();
+    v.left_amount_minor = std::numeric_limits<qint64>::max();
   }
   return v;
 }

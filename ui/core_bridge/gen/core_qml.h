@@ -503,8 +503,8 @@ class Core : public QObject {
   // one when none is stored. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply deviceCode();
 
-  // The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
-  // whether the terminal is bound. Never fails.
+  // The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options,
+  // whether the terminal is bound and whether anyone has signed in on it since. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply deviceConfig();
 
   // Discards a held order and frees the table it held; another person's needs an approval. Fails when
@@ -959,8 +959,8 @@ class Core : public QObject {
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundOrderLinesApproved(const QString& order_id, qint64 amount_minor, const QString& method, const QString& reason, const QVariant& note, const QList<RefundLinePick>& lines, const QVariant& approval);
 
   // The lines of a sale that can still be refunded (no combo parts, nothing of quantity 0), each with
-  // what its refunds so far leave and its unit amount. Fails with the error of loading the sale or its
-  // refunds.
+  // what its refunds so far leave, its unit amount and what its units left come to (the last unit takes
+  // the rest of the line). Fails with the error of loading the sale or its refunds.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* refundableLines(const QString& order_id);
 
   // Hands a held order back without finishing it, so another device may take it. Fails when it is not
@@ -1203,8 +1203,8 @@ class Core : public QObject {
   // The lines of an open ticket a loyalty reward can apply to, ready for the loyalty calls. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply ticketRewardLines(const QString& ticket_id);
 
-  // The cash sales of a till report, worked out from its figures (may be negative). Pure arithmetic;
-  // never fails.
+  // The cash the till's sales took, as the report reads it from the sales: their cash legs and cash
+  // tips, before any refund. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply tillCashSalesMinor(const TillReportView& report);
 
   // Whether the organisation's attendance module is on; the till's punch and expense-advance features

@@ -863,6 +863,7 @@ void put(WireWriter& w, const TillReportView& v) {
   put(w, v.refunds_issued_cash_minor);
   put(w, v.refunds_issued_count);
   put(w, v.cash_in_refunded_sales_minor);
+  put(w, v.cash_sales_minor);
   put(w, v.total_tax_minor);
   put(w, v.total_service_charge_minor);
   put(w, v.service_charge_waived_count);
@@ -904,6 +905,7 @@ bool get(WireReader& r, TillReportView& v) {
          get(r, v.refunds_issued_cash_minor) &&
          get(r, v.refunds_issued_count) &&
          get(r, v.cash_in_refunded_sales_minor) &&
+         get(r, v.cash_sales_minor) &&
          get(r, v.total_tax_minor) &&
          get(r, v.total_service_charge_minor) &&
          get(r, v.service_charge_waived_count) &&
@@ -1500,6 +1502,7 @@ void put(WireWriter& w, const DeviceConfigView& v) {
   put(w, v.show_receipt_stub);
   put(w, v.show_receipt_get_velto);
   put(w, v.is_bound);
+  put(w, v.signed_in_before);
 }
 bool get(WireReader& r, DeviceConfigView& v) {
   return get(r, v.branch_id) &&
@@ -1517,7 +1520,8 @@ bool get(WireReader& r, DeviceConfigView& v) {
          get(r, v.scan_camera) &&
          get(r, v.show_receipt_stub) &&
          get(r, v.show_receipt_get_velto) &&
-         get(r, v.is_bound);
+         get(r, v.is_bound) &&
+         get(r, v.signed_in_before);
 }
 
 void put(WireWriter& w, const DiagLogView& v) {
@@ -1748,6 +1752,7 @@ void put(WireWriter& w, const KdsLineView& v) {
   put(w, v.station_name);
   put(w, v.bumped);
   put(w, v.combo);
+  put(w, v.voided);
 }
 bool get(WireReader& r, KdsLineView& v) {
   return get(r, v.id) &&
@@ -1759,7 +1764,8 @@ bool get(WireReader& r, KdsLineView& v) {
          get(r, v.station_id) &&
          get(r, v.station_name) &&
          get(r, v.bumped) &&
-         get(r, v.combo);
+         get(r, v.combo) &&
+         get(r, v.voided);
 }
 
 void put(WireWriter& w, const KdsStationView& v) {
@@ -2843,6 +2849,7 @@ void put(WireWriter& w, const RefundableLineView& v) {
   put(w, v.quantity);
   put(w, v.refundable_quantity);
   put(w, v.unit_amount_minor);
+  put(w, v.left_amount_minor);
 }
 bool get(WireReader& r, RefundableLineView& v) {
   return get(r, v.order_item_id) &&
@@ -2850,7 +2857,8 @@ bool get(WireReader& r, RefundableLineView& v) {
          get(r, v.size_label) &&
          get(r, v.quantity) &&
          get(r, v.refundable_quantity) &&
-         get(r, v.unit_amount_minor);
+         get(r, v.unit_amount_minor) &&
+         get(r, v.left_amount_minor);
 }
 
 void put(WireWriter& w, const RewardLineState& v) {
