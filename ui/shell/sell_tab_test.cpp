@@ -587,6 +587,15 @@ TEST_F(SellTab, TheChargeBarSaysItsAmountAndTheKitchenButtonItsLines) {
   QQuickItem* lines = item("cart-kitchen-chit-count");
   ASSERT_TRUE(showing(lines));
   EXPECT_EQ(lines->property("text").toString(), QStringLiteral("\u20662\u2069"));
+  // The shell's cart column at this width shows its tools as glyphs: the park tile too, so the
+  // bar keeps its label and its amount apart.
+  EXPECT_EQ(item("cart-panel")->property("density").toString(), QStringLiteral("icons"));
+  EXPECT_EQ(item("cart-park")->property("label").toString(), QString());
+  EXPECT_EQ(item("cart-park")->property("hint").toString(), QStringLiteral("Hold"));
+  const QRectF label = item("money-bar-label")->mapRectToScene(QRectF(0, 0, item("money-bar-label")->property("implicitWidth").toReal(), 1));
+  const QRectF amount = item("money-bar-amount")->mapRectToScene(item("money-bar-amount")->boundingRect());
+  EXPECT_LE(VeltoLocale::instance()->rtl() ? amount.right() : label.right(), VeltoLocale::instance()->rtl() ? label.left() : amount.left())
+      << "the charge's label runs into its amount";
 }
 
 // Firing a table's round: the button says how many items go with their noun, carries the flame,
@@ -691,7 +700,7 @@ TEST_F(SellTab, TheFootSaysTheDiscountTheStartAndParks) {
   percent.kind = QStringLiteral("manual_percent");
   percent.percent_bps = 1250;
   fake.answer(of::cart_discount, percent);
-  start();
+  start(1600, 900);  // a cart column wide enough for the tiles' captions
   QQuickItem* label = item("cart-discount-label");
   ASSERT_TRUE(label);
   ASSERT_TRUE(wait_for([&] { return showing(label) && label->property("text").toString() == QStringLiteral("sell.discount · 12.5%"); }))

@@ -232,7 +232,8 @@ Column {
             variant: "secondary"
             glyph: "pause"
             hint: Texts.revision >= 0 ? Texts.tr("drafts.hold") : ""
-            label: Texts.revision >= 0 ? Texts.tr("sell.park") : ""
+            // With glyphs only the tile leaves the charge bar its room for the amount.
+            label: Texts.revision >= 0 && !foot.glyphsOnly ? Texts.tr("sell.park") : ""
             onClicked: foot.park()
         }
         // A fire says how many items go ("Fire · 3 items"); a charge is the money bar with the
