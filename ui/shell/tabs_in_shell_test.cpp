@@ -45,6 +45,9 @@ constexpr int kListTillOrders = 178;
 constexpr int kTillFiguresVisible = 299;
 constexpr int kTillReport = 302;
 constexpr int kTillStatsChecked = 306;
+constexpr int kListTills = 181;
+constexpr int kPaymentMethodLabel = 206;
+constexpr int kTillReportFor = 303;
 
 constexpr const char* kHost = R"(
 import QtQuick
@@ -414,6 +417,50 @@ TEST_F(TabsInShell, TheCloseTillPageCountsItsOrdersWithTheirNoun) {
         << page->property("subtitle").toString().toStdString();
     EXPECT_EQ(line->property("text").toString(), QString::fromUtf8(c.line));
   }
+}
+
+// A past till's report from the till history: its payment methods stand as rows without the grid's
+// header, so each says its orders with their noun ("1 order", in Arabic "طلب واحد"), not a bare
+// figure.
+TEST_F(TabsInShell, AReportsMethodRowsSayTheirOrdersWithTheirNoun) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] {
+    Texts::instance()->set_provider({});
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+  });
+  fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
+  fake.answer(kTillFiguresVisible, true);
+  core_bridge::TillSummaryView past;
+  past.id = QStringLiteral("t0");
+  past.teller_name = QStringLiteral("Mona");
+  past.status = QStringLiteral("closed");
+  fake.answer(kListTills, QList<core_bridge::TillSummaryView>{past});
+  core_bridge::TillReportPaymentLine card;
+  card.payment_method = QStringLiteral("card");
+  card.order_count = 1;
+  card.total_minor = 12500;
+  core_bridge::TillReportView report;
+  report.synced = true;
+  report.payment_lines = {card};
+  fake.answer(kTillReportFor, report);
+  fake.answer(kPaymentMethodLabel, QStringLiteral("Card"));
+  host(true, QSize(1280, 800));
+  RoleShellNotifier* model = shell_model();
+  ASSERT_TRUE(model);
+  model->select(QStringLiteral("till"));
+  ASSERT_TRUE(wait_shown("till-link-history"));
+  tap_at_rest("till-link-history");
+  ASSERT_TRUE(wait_shown("till-report-tile-t0"));
+  tap_at_rest("till-report-tile-t0");
+  ASSERT_TRUE(wait_shown("till-report-methods-table"));
+  const auto row_line = [this] {
+    QQuickItem* row = shown(find("till-report-methods-table"), QStringLiteral("table-phone-row"));
+    return row ? row->property("subtitle").toString() : QString();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return row_line() == QStringLiteral("\u2066\u20661\u2069 order\u2069"); }, 60000))
+      << row_line().toStdString();
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return row_line() == QString::fromUtf8("طلب واحد"); }, 60000)) << row_line().toStdString();
 }
 
 // The cash page pushed from the till tab marks its note as required, beside the field, in the
