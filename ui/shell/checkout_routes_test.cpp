@@ -38,6 +38,7 @@ namespace checkout_routes_test {
 
 namespace cb = core_bridge;
 using ::velto::ui::testing::ok;
+using shell::testing::latte_line;
 
 namespace f {
 constexpr int attach_customer = 14;
@@ -123,18 +124,6 @@ cb::DiscountView staff_discount() {
   return staff;
 }
 
-// The walk-in cart's one line: a latte.
-cb::CartLineView latte_line() {
-  cb::CartLineView line;
-  line.key = QStringLiteral("k1");
-  line.item_id = QStringLiteral("latte");
-  line.name = QStringLiteral("Latte");
-  line.qty = 1;
-  line.unit_price_minor = line.line_total_minor = 4500;
-  line.kind = QStringLiteral("item");
-  return line;
-}
-
 // The receipt of a card sale the core answers.
 cb::ReceiptView card_receipt(const char* local_id, const char* ref, qint64 total, const char* at) {
   cb::ReceiptView receipt;
@@ -163,19 +152,8 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
     fake.reply_to(shell::testing::fn::own_open_till,
                   ok(std::optional<cb::TillView>(shell::testing::till_of(QStringLiteral("till-1")))));
     fake.answer(f::can, true);
-    cb::CategoryView coffee;
-    coffee.id = QStringLiteral("c1");
-    coffee.name = QStringLiteral("Coffee");
-    coffee.is_active = true;
-    fake.answer(f::list_categories, QList<cb::CategoryView>{coffee});
-    cb::MenuItemView latte;
-    latte.id = QStringLiteral("latte");
-    latte.name = QStringLiteral("Latte");
-    latte.base_price_minor = 4500;
-    latte.category_id = QStringLiteral("c1");
-    latte.is_active = true;
-    latte.kind = QStringLiteral("item");
-    fake.answer(f::list_menu_items, QList<cb::MenuItemView>{latte});
+    fake.answer(f::list_categories, QList<cb::CategoryView>{shell::testing::coffee_category()});
+    fake.answer(f::list_menu_items, QList<cb::MenuItemView>{shell::testing::latte_item()});
     fake.answer(f::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
     fake.answer(f::list_item_addons, QList<cb::ItemAddonView>{});
     fake.answer(f::cart_lines, QList<cb::CartLineView>{latte_line()});

@@ -199,6 +199,22 @@ class SellTab : public testing::ShellCoreTest {
   }
   QQuickItem* sell() const { return item("screen-sell"); }
   QQuickItem* shell() const { return item("role-shell"); }
+  // T1's page as the floor tab pushes it once the floor plan has come: the sell page of T1, shown
+  // and at rest; null when it did not come.
+  QQuickItem* t1_page_from_the_floor() {
+    if (!wait_for([&] { return shell()->property("model").value<QObject*>()->property("hasFloor").toBool(); })) return nullptr;
+    QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
+    if (!wait_for([&] { return item("screen-floor") != nullptr; })) return nullptr;
+    QMetaObject::invokeMethod(item("screen-floor"), "openTable", Q_ARG(QString, QStringLiteral("T1")));
+    QQuickItem* page = nullptr;
+    const bool came = wait_for([&] {
+      QQuickItem* stack = item("tab-stack-floor");
+      page = stack ? find_item(stack, QStringLiteral("screen-sell")) : nullptr;
+      return page != nullptr && page->property("tableId").toString() == QStringLiteral("T1") && page->isVisible()
+             && !stack->property("busy").toBool();
+    });
+    return came ? page : nullptr;
+  }
   // Runs the event loop until `done` holds (120 s at most, for a loaded machine); whether it does.
   static bool wait_for(const std::function<bool()>& done) {
     return ::velto::ui::core_bridge::testing::wait_until(done, 120000);
@@ -344,16 +360,8 @@ TEST_F(SellTab, ATablesPageHasItsHeader) {
   start();
   EXPECT_EQ(sell()->property("title").toString(), QString());
   EXPECT_FALSE(showing(find_item(sell(), QStringLiteral("velto.page.header"))));
-  ASSERT_TRUE(wait_for([&] { return shell()->property("model").value<QObject*>()->property("hasFloor").toBool(); }));
-  QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
-  ASSERT_TRUE(wait_for([&] { return item("screen-floor") != nullptr; }));
-  QMetaObject::invokeMethod(item("screen-floor"), "openTable", Q_ARG(QString, QStringLiteral("T1")));
-  QQuickItem* page = nullptr;
-  ASSERT_TRUE(wait_for([&] {
-    QQuickItem* stack = item("tab-stack-floor");
-    page = stack ? find_item(stack, QStringLiteral("screen-sell")) : nullptr;
-    return page != nullptr && page->property("tableId").toString() == QStringLiteral("T1") && page->isVisible();
-  }));
+  QQuickItem* page = t1_page_from_the_floor();
+  ASSERT_NE(page, nullptr) << "T1's page from the floor";
   ASSERT_TRUE(wait_for([&] { return page->property("title").toString() == QStringLiteral("T1 · 2 tables.guest_count"); }))
       << page->property("title").toString().toStdString();
   EXPECT_EQ(page->property("subtitle").toString(), QStringLiteral("tables.round 1"));
@@ -540,17 +548,8 @@ TEST_F(SellTab, ThePhonesCartSheetHasItsTitleCountAndClose) {
   plan.tables = {t1};
   fake.answer(of::floor_layout, plan);
   scope->container()->state()->ticks()->floor()->bump();
-  ASSERT_TRUE(wait_for([&] { return shell()->property("model").value<QObject*>()->property("hasFloor").toBool(); }));
-  QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
-  ASSERT_TRUE(wait_for([&] { return item("screen-floor") != nullptr; }));
-  QMetaObject::invokeMethod(item("screen-floor"), "openTable", Q_ARG(QString, QStringLiteral("T1")));
-  QQuickItem* page = nullptr;
-  ASSERT_TRUE(wait_for([&] {
-    QQuickItem* stack = item("tab-stack-floor");
-    page = stack ? find_item(stack, QStringLiteral("screen-sell")) : nullptr;
-    return page != nullptr && page->property("tableId").toString() == QStringLiteral("T1") && page->isVisible()
-           && !stack->property("busy").toBool();
-  }));
+  QQuickItem* page = t1_page_from_the_floor();
+  ASSERT_NE(page, nullptr) << "T1's page from the floor";
   QQuickItem* table_bar = find_item(page, QStringLiteral("sell-bar-count"));
   ASSERT_TRUE(wait_for([&] { return showing(table_bar); }));
   tap(table_bar);
@@ -666,16 +665,8 @@ TEST_F(SellTab, TheFireButtonCountsItsItemsAndIsBusyWhileTheRoundGoes) {
   fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
   fake.answer(of::cart_totals, totals_of(3, 13500, 13500));
   start();
-  ASSERT_TRUE(wait_for([&] { return shell()->property("model").value<QObject*>()->property("hasFloor").toBool(); }));
-  QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
-  ASSERT_TRUE(wait_for([&] { return item("screen-floor") != nullptr; }));
-  QMetaObject::invokeMethod(item("screen-floor"), "openTable", Q_ARG(QString, QStringLiteral("T1")));
-  QQuickItem* page = nullptr;
-  ASSERT_TRUE(wait_for([&] {
-    QQuickItem* stack = item("tab-stack-floor");
-    page = stack ? find_item(stack, QStringLiteral("screen-sell")) : nullptr;
-    return page != nullptr && page->isVisible() && !stack->property("busy").toBool();
-  }));
+  QQuickItem* page = t1_page_from_the_floor();
+  ASSERT_NE(page, nullptr) << "T1's page from the floor";
   QQuickItem* fire = nullptr;
   ASSERT_TRUE(wait_for([&] { return showing(fire = find_item(page, QStringLiteral("cart-cta"))); }));
   EXPECT_TRUE(wait_for([&] { return fire->property("label").toString() == QStringLiteral("Send to kitchen \u00b7 \u20663\u2069 items"); }))

@@ -273,30 +273,13 @@ class SellBarAtRest : public testing::ShellCoreTest {
 // terminal draws nothing again (the pop has said its piece; nothing of the bar loops).
 TEST_F(SellBarAtRest, APhonesSellBarPopsItsCountOnceThenRests) {
   namespace cb = core_bridge;
-  cb::CategoryView coffee;
-  coffee.id = QStringLiteral("c1");
-  coffee.name = QStringLiteral("Coffee");
-  coffee.is_active = true;
-  cb::MenuItemView latte;
-  latte.id = QStringLiteral("latte");
-  latte.name = QStringLiteral("Latte");
-  latte.base_price_minor = 4500;
-  latte.category_id = QStringLiteral("c1");
-  latte.is_active = true;
-  latte.kind = QStringLiteral("item");
-  cb::CartLineView line;
-  line.key = QStringLiteral("k1");
-  line.item_id = QStringLiteral("latte");
-  line.name = QStringLiteral("Latte");
-  line.qty = 1;
-  line.unit_price_minor = line.line_total_minor = 4500;
-  line.kind = QStringLiteral("item");
+  cb::CartLineView line = testing::latte_line();
   cb::CartTotals one;
   one.item_count = 1;
   one.subtotal_minor = one.total_minor = 4500;
   fake.answer(sell_fn::can, true);
-  fake.answer(sell_fn::list_categories, QList<cb::CategoryView>{coffee});
-  fake.answer(sell_fn::list_menu_items, QList<cb::MenuItemView>{latte});
+  fake.answer(sell_fn::list_categories, QList<cb::CategoryView>{testing::coffee_category()});
+  fake.answer(sell_fn::list_menu_items, QList<cb::MenuItemView>{testing::latte_item()});
   fake.answer(sell_fn::list_item_addons, QList<cb::ItemAddonView>{});
   fake.answer(sell_fn::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
   fake.answer(sell_fn::cart_lines, QList<cb::CartLineView>{line});

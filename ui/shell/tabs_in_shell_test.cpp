@@ -136,7 +136,28 @@ class TabsInShell : public testing::ShellCoreTest {
     EXPECT_EQ(find("till-lock-message")->property("text").toString(), body);
     EXPECT_EQ(find("till-lock-glyph")->property("name").toString(), QString::fromLatin1(glyph));
   }
+  // The catalog's own texts in English for this test; the keys as texts and English again after it.
+  void speak_the_catalog() {
+    ASSERT_TRUE(screen_references::use_catalog_texts());
+    catalog_spoken_ = true;
+  }
+  // The teller's own till open, its figures shown to them.
+  void own_till_with_figures() {
+    fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
+    fake.answer(kTillFiguresVisible, true);
+  }
+  // The program's window on a tablet, at the till tab.
+  void open_the_till_tab() {
+    host(true, QSize(1280, 800));
+    RoleShellNotifier* model = shell_model();
+    ASSERT_TRUE(model);
+    model->select(QStringLiteral("till"));
+  }
   void TearDown() override {
+    if (catalog_spoken_) {
+      Texts::instance()->set_provider({});
+      VeltoLocale::instance()->set(QStringLiteral("en"));
+    }
     root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ShellCoreTest::TearDown();
@@ -148,6 +169,7 @@ class TabsInShell : public testing::ShellCoreTest {
   QQmlEngine engine;
   std::unique_ptr<QQmlComponent> component;
   std::unique_ptr<QObject> root;
+  bool catalog_spoken_ = false;
 };
 
 TEST_F(TabsInShell, ALockedTellerWhoMayNotOpenHereReadsTheCoresWordsAndSwitchesTeller) {
@@ -199,11 +221,7 @@ TEST_F(TabsInShell, AWaitersOwnBillsShowTheirAmountInTheSessionsCurrency) {
 // The amounts are the bills' subtotals, before service and tax: a bill of 120.00 whose total with
 // them is 134.40 reads 120.00, and the section says it is the subtotal, in either language.
 TEST_F(TabsInShell, AWaitersOwnBillsSayTheirAmountsAreSubtotals) {
-  ASSERT_TRUE(screen_references::use_catalog_texts());
-  const auto texts_back = qScopeGuard([] {
-    Texts::instance()->set_provider({});
-    VeltoLocale::instance()->set(QStringLiteral("en"));
-  });
+  ASSERT_NO_FATAL_FAILURE(speak_the_catalog());
   core_bridge::TicketView bill;
   bill.id = QStringLiteral("tk1");
   bill.status = QStringLiteral("open");
@@ -368,13 +386,8 @@ TEST_F(TabsInShell, TheTillTabsOpenBillsBannerWordsTheCoresTimeAndWarnsOfAnOldBi
 // count's plural form: the subtitle and each method to check say how many orders they hold, and
 // turn to Arabic with the language (where two orders are "طلبان", one "طلب واحد").
 TEST_F(TabsInShell, TheCloseTillPageCountsItsOrdersWithTheirNoun) {
-  ASSERT_TRUE(screen_references::use_catalog_texts());
-  const auto texts_back = qScopeGuard([] {
-    Texts::instance()->set_provider({});
-    VeltoLocale::instance()->set(QStringLiteral("en"));
-  });
-  fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
-  fake.answer(kTillFiguresVisible, true);
+  ASSERT_NO_FATAL_FAILURE(speak_the_catalog());
+  own_till_with_figures();
   core_bridge::TillReportView report;
   report.synced = true;
   report.expected_cash_minor = 9000;
@@ -393,10 +406,7 @@ TEST_F(TabsInShell, TheCloseTillPageCountsItsOrdersWithTheirNoun) {
   fake.answer(kClosePreview, preview);
   fake.answer(kListTillOrders, QList<core_bridge::OrderSummaryView>{});
   fake.answer(kTillStatsChecked, core_bridge::TillStatsView{7500, 2});
-  host(true, QSize(1280, 800));
-  RoleShellNotifier* model = shell_model();
-  ASSERT_TRUE(model);
-  model->select(QStringLiteral("till"));
+  ASSERT_NO_FATAL_FAILURE(open_the_till_tab());
   ASSERT_TRUE(wait_shown("till-header-close"));
   tap_at_rest("till-header-close");
   ASSERT_TRUE(wait_shown("method-system-m-card"));
@@ -423,13 +433,8 @@ TEST_F(TabsInShell, TheCloseTillPageCountsItsOrdersWithTheirNoun) {
 // header, so each says its orders with their noun ("1 order", in Arabic "طلب واحد"), not a bare
 // figure.
 TEST_F(TabsInShell, AReportsMethodRowsSayTheirOrdersWithTheirNoun) {
-  ASSERT_TRUE(screen_references::use_catalog_texts());
-  const auto texts_back = qScopeGuard([] {
-    Texts::instance()->set_provider({});
-    VeltoLocale::instance()->set(QStringLiteral("en"));
-  });
-  fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
-  fake.answer(kTillFiguresVisible, true);
+  ASSERT_NO_FATAL_FAILURE(speak_the_catalog());
+  own_till_with_figures();
   core_bridge::TillSummaryView past;
   past.id = QStringLiteral("t0");
   past.teller_name = QStringLiteral("Mona");
@@ -444,10 +449,7 @@ TEST_F(TabsInShell, AReportsMethodRowsSayTheirOrdersWithTheirNoun) {
   report.payment_lines = {card};
   fake.answer(kTillReportFor, report);
   fake.answer(kPaymentMethodLabel, QStringLiteral("Card"));
-  host(true, QSize(1280, 800));
-  RoleShellNotifier* model = shell_model();
-  ASSERT_TRUE(model);
-  model->select(QStringLiteral("till"));
+  ASSERT_NO_FATAL_FAILURE(open_the_till_tab());
   ASSERT_TRUE(wait_shown("till-link-history"));
   tap_at_rest("till-link-history");
   ASSERT_TRUE(wait_shown("till-report-tile-t0"));
@@ -466,17 +468,9 @@ TEST_F(TabsInShell, AReportsMethodRowsSayTheirOrdersWithTheirNoun) {
 // The cash page pushed from the till tab marks its note as required, beside the field, in the
 // screen's language.
 TEST_F(TabsInShell, TheCashPagesNoteSaysItIsRequired) {
-  ASSERT_TRUE(screen_references::use_catalog_texts());
-  const auto texts_back = qScopeGuard([] {
-    Texts::instance()->set_provider({});
-    VeltoLocale::instance()->set(QStringLiteral("en"));
-  });
-  fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
-  fake.answer(kTillFiguresVisible, true);
-  host(true, QSize(1280, 800));
-  RoleShellNotifier* model = shell_model();
-  ASSERT_TRUE(model);
-  model->select(QStringLiteral("till"));
+  ASSERT_NO_FATAL_FAILURE(speak_the_catalog());
+  own_till_with_figures();
+  ASSERT_NO_FATAL_FAILURE(open_the_till_tab());
   ASSERT_TRUE(wait_shown("till-link-cash"));
   tap_at_rest("till-link-cash");
   ASSERT_TRUE(wait_shown("cash-note-required"));
@@ -490,11 +484,7 @@ TEST_F(TabsInShell, TheCashPagesNoteSaysItIsRequired) {
 // A bill chosen in the queue shows its covers with their noun in the count's plural form, in
 // the screen's language.
 TEST_F(TabsInShell, AQueuedBillsDetailsCountItsCoversWithTheirNoun) {
-  ASSERT_TRUE(screen_references::use_catalog_texts());
-  const auto texts_back = qScopeGuard([] {
-    Texts::instance()->set_provider({});
-    VeltoLocale::instance()->set(QStringLiteral("en"));
-  });
+  ASSERT_NO_FATAL_FAILURE(speak_the_catalog());
   core_bridge::TicketView bill;
   bill.id = QStringLiteral("tk1");
   bill.status = QStringLiteral("open");
