@@ -7,41 +7,6 @@
 
 namespace velto::bridge {
 
-// CartChangeKind: the wire numbers, not the declaration order.
-void put(Writer& w, ::velto::cart::CartChangeKind v) {
-  std::int32_t n = -1;
-  switch (v) {
-    case ::velto::cart::CartChangeKind::add_item: n = 0; break;
-    case ::velto::cart::CartChangeKind::set_qty: n = 1; break;
-    case ::velto::cart::CartChangeKind::remove_line: n = 2; break;
-    case ::velto::cart::CartChangeKind::restore_removed: n = 3; break;
-    case ::velto::cart::CartChangeKind::apply_deal: n = 4; break;
-    case ::velto::cart::CartChangeKind::remove_deal: n = 5; break;
-    case ::velto::cart::CartChangeKind::add_configured: n = 6; break;
-    case ::velto::cart::CartChangeKind::replace_configured: n = 7; break;
-    case ::velto::cart::CartChangeKind::add_combo: n = 8; break;
-    case ::velto::cart::CartChangeKind::replace_combo: n = 9; break;
-  }
-  w.fixed(n);
-}
-bool get(Reader& r, ::velto::cart::CartChangeKind& v) {
-  std::int32_t n = 0;
-  if (!r.fixed(n)) return false;
-  switch (n) {
-    case 0: v = ::velto::cart::CartChangeKind::add_item; return true;
-    case 1: v = ::velto::cart::CartChangeKind::set_qty; return true;
-    case 2: v = ::velto::cart::CartChangeKind::remove_line; return true;
-    case 3: v = ::velto::cart::CartChangeKind::restore_removed; return true;
-    case 4: v = ::velto::cart::CartChangeKind::apply_deal; return true;
-    case 5: v = ::velto::cart::CartChangeKind::remove_deal; return true;
-    case 6: v = ::velto::cart::CartChangeKind::add_configured; return true;
-    case 7: v = ::velto::cart::CartChangeKind::replace_configured; return true;
-    case 8: v = ::velto::cart::CartChangeKind::add_combo; return true;
-    case 9: v = ::velto::cart::CartChangeKind::replace_combo; return true;
-  }
-  return r.fail("CartChangeKind " + std::to_string(n) + " is not one of its values");
-}
-
 // ModifierGroupKind: the wire numbers, not the declaration order.
 void put(Writer& w, ::velto::recipe::ModifierGroupKind v) {
   std::int32_t n = -1;
@@ -59,6 +24,33 @@ bool get(Reader& r, ::velto::recipe::ModifierGroupKind& v) {
     case 1: v = ::velto::recipe::ModifierGroupKind::optional; return true;
   }
   return r.fail("ModifierGroupKind " + std::to_string(n) + " is not one of its values");
+}
+
+// CartChangeKind: the wire numbers, not the declaration order.
+void put(Writer& w, ::velto::cart::CartChangeKind v) {
+  std::int32_t n = -1;
+  switch (v) {
+    case ::velto::cart::CartChangeKind::add_item: n = 0; break;
+    case ::velto::cart::CartChangeKind::set_qty: n = 1; break;
+    case ::velto::cart::CartChangeKind::remove_line: n = 2; break;
+    case ::velto::cart::CartChangeKind::restore_removed: n = 3; break;
+    case ::velto::cart::CartChangeKind::apply_deal: n = 4; break;
+    case ::velto::cart::CartChangeKind::remove_deal: n = 5; break;
+  }
+  w.fixed(n);
+}
+bool get(Reader& r, ::velto::cart::CartChangeKind& v) {
+  std::int32_t n = 0;
+  if (!r.fixed(n)) return false;
+  switch (n) {
+    case 0: v = ::velto::cart::CartChangeKind::add_item; return true;
+    case 1: v = ::velto::cart::CartChangeKind::set_qty; return true;
+    case 2: v = ::velto::cart::CartChangeKind::remove_line; return true;
+    case 3: v = ::velto::cart::CartChangeKind::restore_removed; return true;
+    case 4: v = ::velto::cart::CartChangeKind::apply_deal; return true;
+    case 5: v = ::velto::cart::CartChangeKind::remove_deal; return true;
+  }
+  return r.fail("CartChangeKind " + std::to_string(n) + " is not one of its values");
 }
 
 // PrinterBrand: the wire numbers, not the declaration order.
@@ -168,506 +160,6 @@ bool get(Reader& r, ::velto::rules::StaffDrinkRefusal& v) {
     case 3: v = ::velto::rules::StaffDrinkRefusal::noteRequired; return true;
   }
   return r.fail("StaffDrinkRefusal " + std::to_string(n) + " is not one of its values");
-}
-
-// CartTotals
-static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::item_count), std::int64_t>, "CartTotals.item_count");
-static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::subtotal_minor), std::int64_t>, "CartTotals.subtotal_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::discount_minor), std::int64_t>, "CartTotals.discount_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::tax_minor), std::int64_t>, "CartTotals.tax_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::service_charge_minor), std::int64_t>, "CartTotals.service_charge_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::total_minor), std::int64_t>, "CartTotals.total_minor");
-struct MirrorOfCartTotals {
-  std::int64_t m0;
-  std::int64_t m1;
-  std::int64_t m2;
-  std::int64_t m3;
-  std::int64_t m4;
-  std::int64_t m5;
-};
-static_assert(lists_every_member<::velto::cart::CartTotals>(6, sizeof(MirrorOfCartTotals)),
-              "CartTotals has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartTotals& v) {
-  put(w, v.item_count);
-  put(w, v.subtotal_minor);
-  put(w, v.discount_minor);
-  put(w, v.tax_minor);
-  put(w, v.service_charge_minor);
-  put(w, v.total_minor);
-}
-bool get(Reader& r, ::velto::cart::CartTotals& v) {
-  if (!get(r, v.item_count)) return false;
-  if (!get(r, v.subtotal_minor)) return false;
-  if (!get(r, v.discount_minor)) return false;
-  if (!get(r, v.tax_minor)) return false;
-  if (!get(r, v.service_charge_minor)) return false;
-  if (!get(r, v.total_minor)) return false;
-  return true;
-}
-
-// CartDiscountView
-static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::kind), std::string>, "CartDiscountView.kind");
-static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::discount_id), std::optional<std::string>>, "CartDiscountView.preset_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::amount_minor), std::optional<std::int64_t>>, "CartDiscountView.manual_amount_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::percent_bps), std::optional<std::int64_t>>, "CartDiscountView.percent_bps");
-static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::discount_minor), std::int64_t>, "CartDiscountView.amount_off_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::approved_by_name), std::optional<std::string>>, "CartDiscountView.approval_text");
-struct MirrorOfCartDiscountView {
-  std::string m0;
-  std::optional<std::string> m1;
-  std::optional<std::int64_t> m2;
-  std::optional<std::int64_t> m3;
-  std::int64_t m4;
-  std::optional<std::string> m5;
-};
-static_assert(lists_every_member<::velto::cart::CartDiscountView>(6, sizeof(MirrorOfCartDiscountView)),
-              "CartDiscountView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartDiscountView& v) {
-  put(w, v.kind);
-  put(w, v.discount_id);
-  put(w, v.amount_minor);
-  put(w, v.percent_bps);
-  put(w, v.discount_minor);
-  put(w, v.approved_by_name);
-}
-bool get(Reader& r, ::velto::cart::CartDiscountView& v) {
-  if (!get(r, v.kind)) return false;
-  if (!get(r, v.discount_id)) return false;
-  if (!get(r, v.amount_minor)) return false;
-  if (!get(r, v.percent_bps)) return false;
-  if (!get(r, v.discount_minor)) return false;
-  if (!get(r, v.approved_by_name)) return false;
-  return true;
-}
-
-// CartAddonView
-static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::addon_item_id), std::string>, "CartAddonView.addon_item_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::name), std::string>, "CartAddonView.name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::qty), std::int64_t>, "CartAddonView.qty");
-static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::price_modifier_minor), std::int64_t>, "CartAddonView.price_modifier_minor");
-struct MirrorOfCartAddonView {
-  std::string m0;
-  std::string m1;
-  std::int64_t m2;
-  std::int64_t m3;
-};
-static_assert(lists_every_member<::velto::cart::CartAddonView>(4, sizeof(MirrorOfCartAddonView)),
-              "CartAddonView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartAddonView& v) {
-  put(w, v.addon_item_id);
-  put(w, v.name);
-  put(w, v.qty);
-  put(w, v.price_modifier_minor);
-}
-bool get(Reader& r, ::velto::cart::CartAddonView& v) {
-  if (!get(r, v.addon_item_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.qty)) return false;
-  if (!get(r, v.price_modifier_minor)) return false;
-  return true;
-}
-
-// CartOptionalView
-static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::optional_field_id), std::string>, "CartOptionalView.optional_field_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::name), std::string>, "CartOptionalView.name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::price_minor), std::int64_t>, "CartOptionalView.price_minor");
-struct MirrorOfCartOptionalView {
-  std::string m0;
-  std::string m1;
-  std::int64_t m2;
-};
-static_assert(lists_every_member<::velto::cart::CartOptionalView>(3, sizeof(MirrorOfCartOptionalView)),
-              "CartOptionalView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartOptionalView& v) {
-  put(w, v.optional_field_id);
-  put(w, v.name);
-  put(w, v.price_minor);
-}
-bool get(Reader& r, ::velto::cart::CartOptionalView& v) {
-  if (!get(r, v.optional_field_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.price_minor)) return false;
-  return true;
-}
-
-// CartStaffDrinkView
-static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::staff_id), std::string>, "CartStaffDrinkView.staff_drink_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::note), std::string>, "CartStaffDrinkView.note");
-static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::covered_minor), std::int64_t>, "CartStaffDrinkView.comp_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::charged_minor), std::int64_t>, "CartStaffDrinkView.charged_minor");
-struct MirrorOfCartStaffDrinkView {
-  std::string m0;
-  std::string m1;
-  std::int64_t m2;
-  std::int64_t m3;
-};
-static_assert(lists_every_member<::velto::cart::CartStaffDrinkView>(4, sizeof(MirrorOfCartStaffDrinkView)),
-              "CartStaffDrinkView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartStaffDrinkView& v) {
-  put(w, v.staff_id);
-  put(w, v.note);
-  put(w, v.covered_minor);
-  put(w, v.charged_minor);
-}
-bool get(Reader& r, ::velto::cart::CartStaffDrinkView& v) {
-  if (!get(r, v.staff_id)) return false;
-  if (!get(r, v.note)) return false;
-  if (!get(r, v.covered_minor)) return false;
-  if (!get(r, v.charged_minor)) return false;
-  return true;
-}
-
-// CartPartView
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::slot_id), std::string>, "CartPartView.slot_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::slot_name), std::string>, "CartPartView.slot_name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::item_id), std::string>, "CartPartView.item_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::name), std::string>, "CartPartView.name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::size_label), std::optional<std::string>>, "CartPartView.size_label");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::qty), std::int64_t>, "CartPartView.qty");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::unit_price_minor), std::int64_t>, "CartPartView.unit_price_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::share_minor), std::int64_t>, "CartPartView.share_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::surcharge_minor), std::int64_t>, "CartPartView.surcharge_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::addons), std::vector<::velto::cart::CartAddonView>>, "CartPartView.addons");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::optionals), std::vector<::velto::cart::CartOptionalView>>, "CartPartView.optionals");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::notes), std::optional<std::string>>, "CartPartView.notes");
-struct MirrorOfCartPartView {
-  std::string m0;
-  std::string m1;
-  std::string m2;
-  std::string m3;
-  std::optional<std::string> m4;
-  std::int64_t m5;
-  std::int64_t m6;
-  std::int64_t m7;
-  std::int64_t m8;
-  std::vector<::velto::cart::CartAddonView> m9;
-  std::vector<::velto::cart::CartOptionalView> m10;
-  std::optional<std::string> m11;
-};
-static_assert(lists_every_member<::velto::cart::CartPartView>(12, sizeof(MirrorOfCartPartView)),
-              "CartPartView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartPartView& v) {
-  put(w, v.slot_id);
-  put(w, v.slot_name);
-  put(w, v.item_id);
-  put(w, v.name);
-  put(w, v.size_label);
-  put(w, v.qty);
-  put(w, v.unit_price_minor);
-  put(w, v.share_minor);
-  put(w, v.surcharge_minor);
-  put(w, v.addons);
-  put(w, v.optionals);
-  put(w, v.notes);
-}
-bool get(Reader& r, ::velto::cart::CartPartView& v) {
-  if (!get(r, v.slot_id)) return false;
-  if (!get(r, v.slot_name)) return false;
-  if (!get(r, v.item_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.size_label)) return false;
-  if (!get(r, v.qty)) return false;
-  if (!get(r, v.unit_price_minor)) return false;
-  if (!get(r, v.share_minor)) return false;
-  if (!get(r, v.surcharge_minor)) return false;
-  if (!get(r, v.addons)) return false;
-  if (!get(r, v.optionals)) return false;
-  if (!get(r, v.notes)) return false;
-  return true;
-}
-
-// CartLineView
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::key), std::string>, "CartLineView.key");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::item_id), std::string>, "CartLineView.item_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::name), std::string>, "CartLineView.name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::size_label), std::optional<std::string>>, "CartLineView.size_label");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::addons), std::vector<::velto::cart::CartAddonView>>, "CartLineView.addons");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::optionals), std::vector<::velto::cart::CartOptionalView>>, "CartLineView.optionals");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::notes), std::optional<std::string>>, "CartLineView.notes");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::unit_price_minor), std::int64_t>, "CartLineView.unit_price_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::qty), std::int64_t>, "CartLineView.qty");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::line_total_minor), std::int64_t>, "CartLineView.line_total_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::kitchen_note), std::optional<std::string>>, "CartLineView.kitchen_note");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::staff_drink), std::optional<::velto::cart::CartStaffDrinkView>>, "CartLineView.staff_drink");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::kind), std::string>, "CartLineView.kind");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::parts), std::vector<::velto::cart::CartPartView>>, "CartLineView.parts");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::deal_cut_minor), std::int64_t>, "CartLineView.deal_cut_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::deal_name), std::optional<std::string>>, "CartLineView.deal_name");
-struct MirrorOfCartLineView {
-  std::string m0;
-  std::string m1;
-  std::string m2;
-  std::optional<std::string> m3;
-  std::vector<::velto::cart::CartAddonView> m4;
-  std::vector<::velto::cart::CartOptionalView> m5;
-  std::optional<std::string> m6;
-  std::int64_t m7;
-  std::int64_t m8;
-  std::int64_t m9;
-  std::optional<std::string> m10;
-  std::optional<::velto::cart::CartStaffDrinkView> m11;
-  std::string m12;
-  std::vector<::velto::cart::CartPartView> m13;
-  std::int64_t m14;
-  std::optional<std::string> m15;
-};
-static_assert(lists_every_member<::velto::cart::CartLineView>(16, sizeof(MirrorOfCartLineView)),
-              "CartLineView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartLineView& v) {
-  put(w, v.key);
-  put(w, v.item_id);
-  put(w, v.name);
-  put(w, v.size_label);
-  put(w, v.addons);
-  put(w, v.optionals);
-  put(w, v.notes);
-  put(w, v.unit_price_minor);
-  put(w, v.qty);
-  put(w, v.line_total_minor);
-  put(w, v.kitchen_note);
-  put(w, v.staff_drink);
-  put(w, v.kind);
-  put(w, v.parts);
-  put(w, v.deal_cut_minor);
-  put(w, v.deal_name);
-}
-bool get(Reader& r, ::velto::cart::CartLineView& v) {
-  if (!get(r, v.key)) return false;
-  if (!get(r, v.item_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.size_label)) return false;
-  if (!get(r, v.addons)) return false;
-  if (!get(r, v.optionals)) return false;
-  if (!get(r, v.notes)) return false;
-  if (!get(r, v.unit_price_minor)) return false;
-  if (!get(r, v.qty)) return false;
-  if (!get(r, v.line_total_minor)) return false;
-  if (!get(r, v.kitchen_note)) return false;
-  if (!get(r, v.staff_drink)) return false;
-  if (!get(r, v.kind)) return false;
-  if (!get(r, v.parts)) return false;
-  if (!get(r, v.deal_cut_minor)) return false;
-  if (!get(r, v.deal_name)) return false;
-  return true;
-}
-
-// CartMeta
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::name), std::string>, "CartMeta.name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::draft_id), std::optional<std::string>>, "CartMeta.draft_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::booking_id), std::optional<std::string>>, "CartMeta.booking_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::table_label), std::optional<std::string>>, "CartMeta.table_label");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::guest_name), std::optional<std::string>>, "CartMeta.guest_name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::started_at), std::optional<std::string>>, "CartMeta.started_at");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::covers), std::optional<std::int32_t>>, "CartMeta.covers");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::customer_id), std::optional<std::string>>, "CartMeta.customer_id");
-struct MirrorOfCartMeta {
-  std::string m0;
-  std::optional<std::string> m1;
-  std::optional<std::string> m2;
-  std::optional<std::string> m3;
-  std::optional<std::string> m4;
-  std::optional<std::string> m5;
-  std::optional<std::int32_t> m6;
-  std::optional<std::string> m7;
-};
-static_assert(lists_every_member<::velto::cart::CartMeta>(8, sizeof(MirrorOfCartMeta)),
-              "CartMeta has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartMeta& v) {
-  put(w, v.name);
-  put(w, v.draft_id);
-  put(w, v.booking_id);
-  put(w, v.table_label);
-  put(w, v.guest_name);
-  put(w, v.started_at);
-  put(w, v.covers);
-  put(w, v.customer_id);
-}
-bool get(Reader& r, ::velto::cart::CartMeta& v) {
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.draft_id)) return false;
-  if (!get(r, v.booking_id)) return false;
-  if (!get(r, v.table_label)) return false;
-  if (!get(r, v.guest_name)) return false;
-  if (!get(r, v.started_at)) return false;
-  if (!get(r, v.covers)) return false;
-  if (!get(r, v.customer_id)) return false;
-  return true;
-}
-
-// AppliedDealView
-static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::id), std::string>, "AppliedDealView.id");
-static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::deal_id), std::string>, "AppliedDealView.deal_id");
-static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::name), std::string>, "AppliedDealView.name");
-static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::times), std::int64_t>, "AppliedDealView.times");
-static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::discount_minor), std::int64_t>, "AppliedDealView.discount_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::line_keys), std::vector<std::string>>, "AppliedDealView.line_keys");
-struct MirrorOfAppliedDealView {
-  std::string m0;
-  std::string m1;
-  std::string m2;
-  std::int64_t m3;
-  std::int64_t m4;
-  std::vector<std::string> m5;
-};
-static_assert(lists_every_member<::velto::cart::AppliedDealView>(6, sizeof(MirrorOfAppliedDealView)),
-              "AppliedDealView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::AppliedDealView& v) {
-  put(w, v.id);
-  put(w, v.deal_id);
-  put(w, v.name);
-  put(w, v.times);
-  put(w, v.discount_minor);
-  put(w, v.line_keys);
-}
-bool get(Reader& r, ::velto::cart::AppliedDealView& v) {
-  if (!get(r, v.id)) return false;
-  if (!get(r, v.deal_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.times)) return false;
-  if (!get(r, v.discount_minor)) return false;
-  if (!get(r, v.line_keys)) return false;
-  return true;
-}
-
-// DealSuggestion
-static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::deal_id), std::string>, "DealSuggestion.deal_id");
-static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::name), std::string>, "DealSuggestion.name");
-static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::times), std::int64_t>, "DealSuggestion.times");
-static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::times_label), std::string>, "DealSuggestion.times_label");
-static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::discount_minor), std::int64_t>, "DealSuggestion.saving_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::line_keys), std::vector<std::string>>, "DealSuggestion.line_keys");
-struct MirrorOfDealSuggestion {
-  std::string m0;
-  std::string m1;
-  std::int64_t m2;
-  std::string m3;
-  std::int64_t m4;
-  std::vector<std::string> m5;
-};
-static_assert(lists_every_member<::velto::cart::DealSuggestion>(6, sizeof(MirrorOfDealSuggestion)),
-              "DealSuggestion has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::DealSuggestion& v) {
-  put(w, v.deal_id);
-  put(w, v.name);
-  put(w, v.times);
-  put(w, v.times_label);
-  put(w, v.discount_minor);
-  put(w, v.line_keys);
-}
-bool get(Reader& r, ::velto::cart::DealSuggestion& v) {
-  if (!get(r, v.deal_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.times)) return false;
-  if (!get(r, v.times_label)) return false;
-  if (!get(r, v.discount_minor)) return false;
-  if (!get(r, v.line_keys)) return false;
-  return true;
-}
-
-// CartChangeInput
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::kind), ::velto::cart::CartChangeKind>, "CartChangeInput.kind");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::item_id), std::string>, "CartChangeInput.item_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::name), std::string>, "CartChangeInput.name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::unit_price_minor), std::int64_t>, "CartChangeInput.unit_price_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::line_key), std::string>, "CartChangeInput.line_key");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::qty), std::int64_t>, "CartChangeInput.qty");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::deal_id), std::string>, "CartChangeInput.deal_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::started_at), std::string>, "CartChangeInput.started_at");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::size_label), std::optional<std::string>>, "CartChangeInput.size_label");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::addons), std::vector<::velto::rules::AddonSelection>>, "CartChangeInput.addons");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::optional_field_ids), std::vector<std::string>>, "CartChangeInput.optional_field_ids");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::notes), std::optional<std::string>>, "CartChangeInput.notes");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::combo_id), std::string>, "CartChangeInput.combo_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::picks), std::vector<::velto::combos::ComboPickInput>>, "CartChangeInput.picks");
-struct MirrorOfCartChangeInput {
-  ::velto::cart::CartChangeKind m0;
-  std::string m1;
-  std::string m2;
-  std::int64_t m3;
-  std::string m4;
-  std::int64_t m5;
-  std::string m6;
-  std::string m7;
-  std::optional<std::string> m8;
-  std::vector<::velto::rules::AddonSelection> m9;
-  std::vector<std::string> m10;
-  std::optional<std::string> m11;
-  std::string m12;
-  std::vector<::velto::combos::ComboPickInput> m13;
-};
-static_assert(lists_every_member<::velto::cart::CartChangeInput>(14, sizeof(MirrorOfCartChangeInput)),
-              "CartChangeInput has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartChangeInput& v) {
-  put(w, v.kind);
-  put(w, v.item_id);
-  put(w, v.name);
-  put(w, v.unit_price_minor);
-  put(w, v.line_key);
-  put(w, v.qty);
-  put(w, v.deal_id);
-  put(w, v.started_at);
-  put(w, v.size_label);
-  put(w, v.addons);
-  put(w, v.optional_field_ids);
-  put(w, v.notes);
-  put(w, v.combo_id);
-  put(w, v.picks);
-}
-bool get(Reader& r, ::velto::cart::CartChangeInput& v) {
-  if (!get(r, v.kind)) return false;
-  if (!get(r, v.item_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.unit_price_minor)) return false;
-  if (!get(r, v.line_key)) return false;
-  if (!get(r, v.qty)) return false;
-  if (!get(r, v.deal_id)) return false;
-  if (!get(r, v.started_at)) return false;
-  if (!get(r, v.size_label)) return false;
-  if (!get(r, v.addons)) return false;
-  if (!get(r, v.optional_field_ids)) return false;
-  if (!get(r, v.notes)) return false;
-  if (!get(r, v.combo_id)) return false;
-  if (!get(r, v.picks)) return false;
-  return true;
-}
-
-// CartView
-static_assert(std::is_same_v<decltype(::velto::cart::CartView::lines), std::vector<::velto::cart::CartLineView>>, "CartView.lines");
-static_assert(std::is_same_v<decltype(::velto::cart::CartView::totals), ::velto::cart::CartTotals>, "CartView.totals");
-static_assert(std::is_same_v<decltype(::velto::cart::CartView::meta), ::velto::cart::CartMeta>, "CartView.meta");
-static_assert(std::is_same_v<decltype(::velto::cart::CartView::deal_suggestions), std::vector<::velto::cart::DealSuggestion>>, "CartView.deal_suggestions");
-static_assert(std::is_same_v<decltype(::velto::cart::CartView::applied_deals), std::vector<::velto::cart::AppliedDealView>>, "CartView.applied_deals");
-static_assert(std::is_same_v<decltype(::velto::cart::CartView::deal_notices), std::vector<std::string>>, "CartView.deal_notices");
-static_assert(std::is_same_v<decltype(::velto::cart::CartView::staff_drink_notices), std::vector<std::string>>, "CartView.staff_drink_notices");
-struct MirrorOfCartView {
-  std::vector<::velto::cart::CartLineView> m0;
-  ::velto::cart::CartTotals m1;
-  ::velto::cart::CartMeta m2;
-  std::vector<::velto::cart::DealSuggestion> m3;
-  std::vector<::velto::cart::AppliedDealView> m4;
-  std::vector<std::string> m5;
-  std::vector<std::string> m6;
-};
-static_assert(lists_every_member<::velto::cart::CartView>(7, sizeof(MirrorOfCartView)),
-              "CartView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartView& v) {
-  put(w, v.lines);
-  put(w, v.totals);
-  put(w, v.meta);
-  put(w, v.deal_suggestions);
-  put(w, v.applied_deals);
-  put(w, v.deal_notices);
-  put(w, v.staff_drink_notices);
-}
-bool get(Reader& r, ::velto::cart::CartView& v) {
-  if (!get(r, v.lines)) return false;
-  if (!get(r, v.totals)) return false;
-  if (!get(r, v.meta)) return false;
-  if (!get(r, v.deal_suggestions)) return false;
-  if (!get(r, v.applied_deals)) return false;
-  if (!get(r, v.deal_notices)) return false;
-  if (!get(r, v.staff_drink_notices)) return false;
-  return true;
 }
 
 // CatStyleView
@@ -1064,6 +556,400 @@ bool get(Reader& r, ::velto::menu::AddonItemView& v) {
   if (!get(r, v.default_price)) return false;
   if (!get(r, v.is_active)) return false;
   if (!get(r, v.ingredients)) return false;
+  return true;
+}
+
+// CartTotals
+static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::item_count), std::int64_t>, "CartTotals.item_count");
+static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::subtotal_minor), std::int64_t>, "CartTotals.subtotal_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::discount_minor), std::int64_t>, "CartTotals.discount_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::tax_minor), std::int64_t>, "CartTotals.tax_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::service_charge_minor), std::int64_t>, "CartTotals.service_charge_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::total_minor), std::int64_t>, "CartTotals.total_minor");
+struct MirrorOfCartTotals {
+  std::int64_t m0;
+  std::int64_t m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::int64_t m5;
+};
+static_assert(lists_every_member<::velto::cart::CartTotals>(6, sizeof(MirrorOfCartTotals)),
+              "CartTotals has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartTotals& v) {
+  put(w, v.item_count);
+  put(w, v.subtotal_minor);
+  put(w, v.discount_minor);
+  put(w, v.tax_minor);
+  put(w, v.service_charge_minor);
+  put(w, v.total_minor);
+}
+bool get(Reader& r, ::velto::cart::CartTotals& v) {
+  if (!get(r, v.item_count)) return false;
+  if (!get(r, v.subtotal_minor)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.tax_minor)) return false;
+  if (!get(r, v.service_charge_minor)) return false;
+  if (!get(r, v.total_minor)) return false;
+  return true;
+}
+
+// CartDiscountView
+static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::kind), std::string>, "CartDiscountView.kind");
+static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::discount_id), std::optional<std::string>>, "CartDiscountView.preset_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::amount_minor), std::optional<std::int64_t>>, "CartDiscountView.manual_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::percent_bps), std::optional<std::int64_t>>, "CartDiscountView.percent_bps");
+static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::discount_minor), std::int64_t>, "CartDiscountView.amount_off_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::approved_by_name), std::optional<std::string>>, "CartDiscountView.approval_text");
+struct MirrorOfCartDiscountView {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::int64_t> m2;
+  std::optional<std::int64_t> m3;
+  std::int64_t m4;
+  std::optional<std::string> m5;
+};
+static_assert(lists_every_member<::velto::cart::CartDiscountView>(6, sizeof(MirrorOfCartDiscountView)),
+              "CartDiscountView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartDiscountView& v) {
+  put(w, v.kind);
+  put(w, v.discount_id);
+  put(w, v.amount_minor);
+  put(w, v.percent_bps);
+  put(w, v.discount_minor);
+  put(w, v.approved_by_name);
+}
+bool get(Reader& r, ::velto::cart::CartDiscountView& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.discount_id)) return false;
+  if (!get(r, v.amount_minor)) return false;
+  if (!get(r, v.percent_bps)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.approved_by_name)) return false;
+  return true;
+}
+
+// CartAddonView
+static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::addon_item_id), std::string>, "CartAddonView.addon_item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::name), std::string>, "CartAddonView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::qty), std::int64_t>, "CartAddonView.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::price_modifier_minor), std::int64_t>, "CartAddonView.price_modifier_minor");
+struct MirrorOfCartAddonView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+};
+static_assert(lists_every_member<::velto::cart::CartAddonView>(4, sizeof(MirrorOfCartAddonView)),
+              "CartAddonView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartAddonView& v) {
+  put(w, v.addon_item_id);
+  put(w, v.name);
+  put(w, v.qty);
+  put(w, v.price_modifier_minor);
+}
+bool get(Reader& r, ::velto::cart::CartAddonView& v) {
+  if (!get(r, v.addon_item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.price_modifier_minor)) return false;
+  return true;
+}
+
+// CartOptionalView
+static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::optional_field_id), std::string>, "CartOptionalView.optional_field_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::name), std::string>, "CartOptionalView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::price_minor), std::int64_t>, "CartOptionalView.price_minor");
+struct MirrorOfCartOptionalView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+};
+static_assert(lists_every_member<::velto::cart::CartOptionalView>(3, sizeof(MirrorOfCartOptionalView)),
+              "CartOptionalView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartOptionalView& v) {
+  put(w, v.optional_field_id);
+  put(w, v.name);
+  put(w, v.price_minor);
+}
+bool get(Reader& r, ::velto::cart::CartOptionalView& v) {
+  if (!get(r, v.optional_field_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.price_minor)) return false;
+  return true;
+}
+
+// CartStaffDrinkView
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::staff_id), std::string>, "CartStaffDrinkView.staff_drink_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::note), std::string>, "CartStaffDrinkView.note");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::covered_minor), std::int64_t>, "CartStaffDrinkView.comp_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::charged_minor), std::int64_t>, "CartStaffDrinkView.charged_minor");
+struct MirrorOfCartStaffDrinkView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+};
+static_assert(lists_every_member<::velto::cart::CartStaffDrinkView>(4, sizeof(MirrorOfCartStaffDrinkView)),
+              "CartStaffDrinkView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartStaffDrinkView& v) {
+  put(w, v.staff_id);
+  put(w, v.note);
+  put(w, v.covered_minor);
+  put(w, v.charged_minor);
+}
+bool get(Reader& r, ::velto::cart::CartStaffDrinkView& v) {
+  if (!get(r, v.staff_id)) return false;
+  if (!get(r, v.note)) return false;
+  if (!get(r, v.covered_minor)) return false;
+  if (!get(r, v.charged_minor)) return false;
+  return true;
+}
+
+// CartPartView
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::slot_id), std::string>, "CartPartView.slot_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::slot_name), std::string>, "CartPartView.slot_name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::item_id), std::string>, "CartPartView.item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::name), std::string>, "CartPartView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::size_label), std::optional<std::string>>, "CartPartView.size_label");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::qty), std::int64_t>, "CartPartView.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::unit_price_minor), std::int64_t>, "CartPartView.unit_price_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::share_minor), std::int64_t>, "CartPartView.share_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::surcharge_minor), std::int64_t>, "CartPartView.surcharge_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::addons), std::vector<::velto::cart::CartAddonView>>, "CartPartView.addons");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::optionals), std::vector<::velto::cart::CartOptionalView>>, "CartPartView.optionals");
+static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::notes), std::optional<std::string>>, "CartPartView.notes");
+struct MirrorOfCartPartView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+  std::optional<std::string> m4;
+  std::int64_t m5;
+  std::int64_t m6;
+  std::int64_t m7;
+  std::int64_t m8;
+  std::vector<::velto::cart::CartAddonView> m9;
+  std::vector<::velto::cart::CartOptionalView> m10;
+  std::optional<std::string> m11;
+};
+static_assert(lists_every_member<::velto::cart::CartPartView>(12, sizeof(MirrorOfCartPartView)),
+              "CartPartView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartPartView& v) {
+  put(w, v.slot_id);
+  put(w, v.slot_name);
+  put(w, v.item_id);
+  put(w, v.name);
+  put(w, v.size_label);
+  put(w, v.qty);
+  put(w, v.unit_price_minor);
+  put(w, v.share_minor);
+  put(w, v.surcharge_minor);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.notes);
+}
+bool get(Reader& r, ::velto::cart::CartPartView& v) {
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.slot_name)) return false;
+  if (!get(r, v.item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.unit_price_minor)) return false;
+  if (!get(r, v.share_minor)) return false;
+  if (!get(r, v.surcharge_minor)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optionals)) return false;
+  if (!get(r, v.notes)) return false;
+  return true;
+}
+
+// CartLineView
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::key), std::string>, "CartLineView.key");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::item_id), std::string>, "CartLineView.item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::name), std::string>, "CartLineView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::size_label), std::optional<std::string>>, "CartLineView.size_label");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::addons), std::vector<::velto::cart::CartAddonView>>, "CartLineView.addons");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::optionals), std::vector<::velto::cart::CartOptionalView>>, "CartLineView.optionals");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::notes), std::optional<std::string>>, "CartLineView.notes");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::unit_price_minor), std::int64_t>, "CartLineView.unit_price_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::qty), std::int64_t>, "CartLineView.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::line_total_minor), std::int64_t>, "CartLineView.line_total_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::kitchen_note), std::optional<std::string>>, "CartLineView.kitchen_note");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::staff_drink), std::optional<::velto::cart::CartStaffDrinkView>>, "CartLineView.staff_drink");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::kind), std::string>, "CartLineView.kind");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::parts), std::vector<::velto::cart::CartPartView>>, "CartLineView.parts");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::deal_cut_minor), std::int64_t>, "CartLineView.deal_cut_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::deal_name), std::optional<std::string>>, "CartLineView.deal_name");
+struct MirrorOfCartLineView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::optional<std::string> m3;
+  std::vector<::velto::cart::CartAddonView> m4;
+  std::vector<::velto::cart::CartOptionalView> m5;
+  std::optional<std::string> m6;
+  std::int64_t m7;
+  std::int64_t m8;
+  std::int64_t m9;
+  std::optional<std::string> m10;
+  std::optional<::velto::cart::CartStaffDrinkView> m11;
+  std::string m12;
+  std::vector<::velto::cart::CartPartView> m13;
+  std::int64_t m14;
+  std::optional<std::string> m15;
+};
+static_assert(lists_every_member<::velto::cart::CartLineView>(16, sizeof(MirrorOfCartLineView)),
+              "CartLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartLineView& v) {
+  put(w, v.key);
+  put(w, v.item_id);
+  put(w, v.name);
+  put(w, v.size_label);
+  put(w, v.addons);
+  put(w, v.optionals);
+  put(w, v.notes);
+  put(w, v.unit_price_minor);
+  put(w, v.qty);
+  put(w, v.line_total_minor);
+  put(w, v.kitchen_note);
+  put(w, v.staff_drink);
+  put(w, v.kind);
+  put(w, v.parts);
+  put(w, v.deal_cut_minor);
+  put(w, v.deal_name);
+}
+bool get(Reader& r, ::velto::cart::CartLineView& v) {
+  if (!get(r, v.key)) return false;
+  if (!get(r, v.item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optionals)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.unit_price_minor)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.line_total_minor)) return false;
+  if (!get(r, v.kitchen_note)) return false;
+  if (!get(r, v.staff_drink)) return false;
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.parts)) return false;
+  if (!get(r, v.deal_cut_minor)) return false;
+  if (!get(r, v.deal_name)) return false;
+  return true;
+}
+
+// CartMeta
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::name), std::string>, "CartMeta.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::draft_id), std::optional<std::string>>, "CartMeta.draft_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::booking_id), std::optional<std::string>>, "CartMeta.booking_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::table_label), std::optional<std::string>>, "CartMeta.table_label");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::guest_name), std::optional<std::string>>, "CartMeta.guest_name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::started_at), std::optional<std::string>>, "CartMeta.started_at");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::covers), std::optional<std::int32_t>>, "CartMeta.covers");
+static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::customer_id), std::optional<std::string>>, "CartMeta.customer_id");
+struct MirrorOfCartMeta {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::optional<std::string> m2;
+  std::optional<std::string> m3;
+  std::optional<std::string> m4;
+  std::optional<std::string> m5;
+  std::optional<std::int32_t> m6;
+  std::optional<std::string> m7;
+};
+static_assert(lists_every_member<::velto::cart::CartMeta>(8, sizeof(MirrorOfCartMeta)),
+              "CartMeta has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartMeta& v) {
+  put(w, v.name);
+  put(w, v.draft_id);
+  put(w, v.booking_id);
+  put(w, v.table_label);
+  put(w, v.guest_name);
+  put(w, v.started_at);
+  put(w, v.covers);
+  put(w, v.customer_id);
+}
+bool get(Reader& r, ::velto::cart::CartMeta& v) {
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.draft_id)) return false;
+  if (!get(r, v.booking_id)) return false;
+  if (!get(r, v.table_label)) return false;
+  if (!get(r, v.guest_name)) return false;
+  if (!get(r, v.started_at)) return false;
+  if (!get(r, v.covers)) return false;
+  if (!get(r, v.customer_id)) return false;
+  return true;
+}
+
+// AppliedDealView
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::id), std::string>, "AppliedDealView.id");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::deal_id), std::string>, "AppliedDealView.deal_id");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::name), std::string>, "AppliedDealView.name");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::times), std::int64_t>, "AppliedDealView.times");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::discount_minor), std::int64_t>, "AppliedDealView.discount_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::line_keys), std::vector<std::string>>, "AppliedDealView.line_keys");
+struct MirrorOfAppliedDealView {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::vector<std::string> m5;
+};
+static_assert(lists_every_member<::velto::cart::AppliedDealView>(6, sizeof(MirrorOfAppliedDealView)),
+              "AppliedDealView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::AppliedDealView& v) {
+  put(w, v.id);
+  put(w, v.deal_id);
+  put(w, v.name);
+  put(w, v.times);
+  put(w, v.discount_minor);
+  put(w, v.line_keys);
+}
+bool get(Reader& r, ::velto::cart::AppliedDealView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.deal_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.times)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.line_keys)) return false;
+  return true;
+}
+
+// DealSuggestion
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::deal_id), std::string>, "DealSuggestion.deal_id");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::name), std::string>, "DealSuggestion.name");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::times), std::int64_t>, "DealSuggestion.times");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::times_label), std::string>, "DealSuggestion.times_label");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::discount_minor), std::int64_t>, "DealSuggestion.saving_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::line_keys), std::vector<std::string>>, "DealSuggestion.line_keys");
+struct MirrorOfDealSuggestion {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::string m3;
+  std::int64_t m4;
+  std::vector<std::string> m5;
+};
+static_assert(lists_every_member<::velto::cart::DealSuggestion>(6, sizeof(MirrorOfDealSuggestion)),
+              "DealSuggestion has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::DealSuggestion& v) {
+  put(w, v.deal_id);
+  put(w, v.name);
+  put(w, v.times);
+  put(w, v.times_label);
+  put(w, v.discount_minor);
+  put(w, v.line_keys);
+}
+bool get(Reader& r, ::velto::cart::DealSuggestion& v) {
+  if (!get(r, v.deal_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.times)) return false;
+  if (!get(r, v.times_label)) return false;
+  if (!get(r, v.discount_minor)) return false;
+  if (!get(r, v.line_keys)) return false;
   return true;
 }
 
@@ -1725,6 +1611,88 @@ bool get(Reader& r, ::velto::cart::GroupViolationView& v) {
   if (!get(r, v.min)) return false;
   if (!get(r, v.max)) return false;
   if (!get(r, v.chosen)) return false;
+  return true;
+}
+
+// CartChangeInput
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::kind), ::velto::cart::CartChangeKind>, "CartChangeInput.kind");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::item_id), std::string>, "CartChangeInput.item_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::name), std::string>, "CartChangeInput.name");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::unit_price_minor), std::int64_t>, "CartChangeInput.unit_price_minor");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::line_key), std::string>, "CartChangeInput.line_key");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::qty), std::int64_t>, "CartChangeInput.qty");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::deal_id), std::string>, "CartChangeInput.deal_id");
+static_assert(std::is_same_v<decltype(::velto::cart::CartChangeInput::started_at), std::string>, "CartChangeInput.started_at");
+struct MirrorOfCartChangeInput {
+  ::velto::cart::CartChangeKind m0;
+  std::string m1;
+  std::string m2;
+  std::int64_t m3;
+  std::string m4;
+  std::int64_t m5;
+  std::string m6;
+  std::string m7;
+};
+static_assert(lists_every_member<::velto::cart::CartChangeInput>(8, sizeof(MirrorOfCartChangeInput)),
+              "CartChangeInput has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartChangeInput& v) {
+  put(w, v.kind);
+  put(w, v.item_id);
+  put(w, v.name);
+  put(w, v.unit_price_minor);
+  put(w, v.line_key);
+  put(w, v.qty);
+  put(w, v.deal_id);
+  put(w, v.started_at);
+}
+bool get(Reader& r, ::velto::cart::CartChangeInput& v) {
+  if (!get(r, v.kind)) return false;
+  if (!get(r, v.item_id)) return false;
+  if (!get(r, v.name)) return false;
+  if (!get(r, v.unit_price_minor)) return false;
+  if (!get(r, v.line_key)) return false;
+  if (!get(r, v.qty)) return false;
+  if (!get(r, v.deal_id)) return false;
+  if (!get(r, v.started_at)) return false;
+  return true;
+}
+
+// CartView
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::lines), std::vector<::velto::cart::CartLineView>>, "CartView.lines");
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::totals), ::velto::cart::CartTotals>, "CartView.totals");
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::meta), ::velto::cart::CartMeta>, "CartView.meta");
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::deal_suggestions), std::vector<::velto::cart::DealSuggestion>>, "CartView.deal_suggestions");
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::applied_deals), std::vector<::velto::cart::AppliedDealView>>, "CartView.applied_deals");
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::deal_notices), std::vector<std::string>>, "CartView.deal_notices");
+static_assert(std::is_same_v<decltype(::velto::cart::CartView::staff_drink_notices), std::vector<std::string>>, "CartView.staff_drink_notices");
+struct MirrorOfCartView {
+  std::vector<::velto::cart::CartLineView> m0;
+  ::velto::cart::CartTotals m1;
+  ::velto::cart::CartMeta m2;
+  std::vector<::velto::cart::DealSuggestion> m3;
+  std::vector<::velto::cart::AppliedDealView> m4;
+  std::vector<std::string> m5;
+  std::vector<std::string> m6;
+};
+static_assert(lists_every_member<::velto::cart::CartView>(7, sizeof(MirrorOfCartView)),
+              "CartView has members the manifest does not list");
+void put(Writer& w, const ::velto::cart::CartView& v) {
+  put(w, v.lines);
+  put(w, v.totals);
+  put(w, v.meta);
+  put(w, v.deal_suggestions);
+  put(w, v.applied_deals);
+  put(w, v.deal_notices);
+  put(w, v.staff_drink_notices);
+}
+bool get(Reader& r, ::velto::cart::CartView& v) {
+  if (!get(r, v.lines)) return false;
+  if (!get(r, v.totals)) return false;
+  if (!get(r, v.meta)) return false;
+  if (!get(r, v.deal_suggestions)) return false;
+  if (!get(r, v.applied_deals)) return false;
+  if (!get(r, v.deal_notices)) return false;
+  if (!get(r, v.staff_drink_notices)) return false;
   return true;
 }
 

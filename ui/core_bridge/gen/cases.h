@@ -488,38 +488,6 @@ inline CartAddonView sample_CartAddonView(int k) {
   return v;
 }
 
-inline ComboPickInput sample_ComboPickInput(int k) {
-  ComboPickInput v;
-  if (k == 0) {
-    v.slot_id = QString();
-    v.menu_item_id = QString();
-    v.size_label = std::nullopt;
-    v.quantity = std::numeric_limits<qint64>::min();
-    v.addons = QList<AddonSelection>{};
-    v.optional_field_ids = QList<QString>{};
-    v.notes = std::nullopt;
-  }
-  else if (k == 1) {
-    v.slot_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.menu_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.quantity = qint64{-1};
-    v.addons = QList<AddonSelection>{sample_AddonSelection(1)};
-    v.optional_field_ids = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
-    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-  }
-  else if (k == 2) {
-    v.slot_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.menu_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.quantity = std::numeric_limits<qint64>::max();
-    v.addons = QList<AddonSelection>{sample_AddonSelection(0), sample_AddonSelection(1), sample_AddonSelection(2)};
-    v.optional_field_ids = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
-    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-  }
-  return v;
-}
-
 inline CartChangeInput sample_CartChangeInput(int k) {
   CartChangeInput v;
   if (k == 0) {
@@ -531,12 +499,6 @@ inline CartChangeInput sample_CartChangeInput(int k) {
     v.qty = std::numeric_limits<qint64>::min();
     v.deal_id = QString();
     v.started_at = QString();
-    v.size_label = std::nullopt;
-    v.addons = QList<AddonSelection>{};
-    v.optional_field_ids = QList<QString>{};
-    v.notes = std::nullopt;
-    v.combo_id = QString();
-    v.picks = QList<ComboPickInput>{};
   }
   else if (k == 1) {
     v.kind = CoreEnums::CartChangeKind::SetQty;
@@ -547,12 +509,6 @@ inline CartChangeInput sample_CartChangeInput(int k) {
     v.qty = qint64{-1};
     v.deal_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
     v.started_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.addons = QList<AddonSelection>{sample_AddonSelection(1)};
-    v.optional_field_ids = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
-    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.combo_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.picks = QList<ComboPickInput>{sample_ComboPickInput(1)};
   }
   else if (k == 2) {
     v.kind = CoreEnums::CartChangeKind::RemoveLine;
@@ -563,12 +519,6 @@ inline CartChangeInput sample_CartChangeInput(int k) {
     v.qty = std::numeric_limits<qint64>::max();
     v.deal_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.started_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.addons = QList<AddonSelection>{sample_AddonSelection(0), sample_AddonSelection(1), sample_AddonSelection(2)};
-    v.optional_field_ids = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
-    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.combo_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.picks = QList<ComboPickInput>{sample_ComboPickInput(0), sample_ComboPickInput(1), sample_ComboPickInput(2)};
   }
   return v;
 }
@@ -1863,6 +1813,38 @@ inline ComboDetail sample_ComboDetail(int k) {
     v.sellable = true;
     v.reason = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.slots_ = QList<ComboSlotDetail>{sample_ComboSlotDetail(0), sample_ComboSlotDetail(1), sample_ComboSlotDetail(2)};
+  }
+  return v;
+}
+
+inline ComboPickInput sample_ComboPickInput(int k) {
+  ComboPickInput v;
+  if (k == 0) {
+    v.slot_id = QString();
+    v.menu_item_id = QString();
+    v.size_label = std::nullopt;
+    v.quantity = std::numeric_limits<qint64>::min();
+    v.addons = QList<AddonSelection>{};
+    v.optional_field_ids = QList<QString>{};
+    v.notes = std::nullopt;
+  }
+  else if (k == 1) {
+    v.slot_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.menu_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.quantity = qint64{-1};
+    v.addons = QList<AddonSelection>{sample_AddonSelection(1)};
+    v.optional_field_ids = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+  }
+  else if (k == 2) {
+    v.slot_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.menu_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.quantity = std::numeric_limits<qint64>::max();
+    v.addons = QList<AddonSelection>{sample_AddonSelection(0), sample_AddonSelection(1), sample_AddonSelection(2)};
+    v.optional_field_ids = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
   }
   return v;
 }
@@ -5854,7 +5836,6 @@ inline std::vector<RecordCase> record_cases() {
       {"BranchPersonView", [](int k) { return encode(sample_BranchPersonView(k)); }, &reencode<BranchPersonView>},
       {"BranchView", [](int k) { return encode(sample_BranchView(k)); }, &reencode<BranchView>},
       {"CartAddonView", [](int k) { return encode(sample_CartAddonView(k)); }, &reencode<CartAddonView>},
-      {"ComboPickInput", [](int k) { return encode(sample_ComboPickInput(k)); }, &reencode<ComboPickInput>},
       {"CartChangeInput", [](int k) { return encode(sample_CartChangeInput(k)); }, &reencode<CartChangeInput>},
       {"CartDiscountView", [](int k) { return encode(sample_CartDiscountView(k)); }, &reencode<CartDiscountView>},
       {"KitchenSlipItem", [](int k) { return encode(sample_KitchenSlipItem(k)); }, &reencode<KitchenSlipItem>},
@@ -5897,6 +5878,7 @@ inline std::vector<RecordCase> record_cases() {
       {"ComboChoiceDetail", [](int k) { return encode(sample_ComboChoiceDetail(k)); }, &reencode<ComboChoiceDetail>},
       {"ComboSlotDetail", [](int k) { return encode(sample_ComboSlotDetail(k)); }, &reencode<ComboSlotDetail>},
       {"ComboDetail", [](int k) { return encode(sample_ComboDetail(k)); }, &reencode<ComboDetail>},
+      {"ComboPickInput", [](int k) { return encode(sample_ComboPickInput(k)); }, &reencode<ComboPickInput>},
       {"ComboDraft", [](int k) { return encode(sample_ComboDraft(k)); }, &reencode<ComboDraft>},
       {"ComboPickNeed", [](int k) { return encode(sample_ComboPickNeed(k)); }, &reencode<ComboPickNeed>},
       {"ComboQuoteView", [](int k) { return encode(sample_ComboQuoteView(k)); }, &reencode<ComboQuoteView>},

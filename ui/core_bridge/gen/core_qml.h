@@ -439,9 +439,9 @@ class Core : public QObject {
   // weekday and month names, in English or Arabic by the current language. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply datePickerChrome();
 
-  // Makes one change of the cart's lines (an item, a configured item or a combo added or put in a line's
-  // place, a quantity, a removal or its undo, a deal) and answers what the cart then shows: lines,
-  // totals, header kept right, deals, notices taken. Refuses as the change does.
+  // Makes one change of the cart's lines (as cart_add, cart_set_qty, cart_remove, cart_restore_removed,
+  // cart_apply_deal or cart_remove_deal) and answers what the cart then shows: lines, totals, header
+  // kept right, deals and the notices taken. Refuses as the change does, taking nothing.
   Q_INVOKABLE velto::ui::core_bridge::PendingReply* cartChange(const QVariant& table_id, const CartChangeInput& change);
 
   // The signed-in user's decision for a discount on an open ticket's bill: allow, needs approval (with

@@ -3,43 +3,6 @@
 
 namespace velto::ui::core_bridge {
 
-void put(WireWriter& w, CoreEnums::CartChangeKind v) {
-  switch (v) {
-    case CoreEnums::CartChangeKind::AddItem:
-    case CoreEnums::CartChangeKind::SetQty:
-    case CoreEnums::CartChangeKind::RemoveLine:
-    case CoreEnums::CartChangeKind::RestoreRemoved:
-    case CoreEnums::CartChangeKind::ApplyDeal:
-    case CoreEnums::CartChangeKind::RemoveDeal:
-    case CoreEnums::CartChangeKind::AddConfigured:
-    case CoreEnums::CartChangeKind::ReplaceConfigured:
-    case CoreEnums::CartChangeKind::AddCombo:
-    case CoreEnums::CartChangeKind::ReplaceCombo:
-      w.fixed(static_cast<qint32>(v));
-      return;
-  }
-  w.fail(QStringLiteral("CartChangeKind %1 is not one of its values").arg(static_cast<qint32>(v)));
-}
-bool get(WireReader& r, CoreEnums::CartChangeKind& v) {
-  qint32 n = 0;
-  if (!r.fixed(n)) return false;
-  switch (n) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-      v = static_cast<CoreEnums::CartChangeKind>(n);
-      return true;
-  }
-  return r.fail(QStringLiteral("CartChangeKind %1 is out of range").arg(n));
-}
-
 void put(WireWriter& w, CoreEnums::ModifierGroupKind v) {
   switch (v) {
     case CoreEnums::ModifierGroupKind::Addon:
@@ -59,6 +22,35 @@ bool get(WireReader& r, CoreEnums::ModifierGroupKind& v) {
       return true;
   }
   return r.fail(QStringLiteral("ModifierGroupKind %1 is out of range").arg(n));
+}
+
+void put(WireWriter& w, CoreEnums::CartChangeKind v) {
+  switch (v) {
+    case CoreEnums::CartChangeKind::AddItem:
+    case CoreEnums::CartChangeKind::SetQty:
+    case CoreEnums::CartChangeKind::RemoveLine:
+    case CoreEnums::CartChangeKind::RestoreRemoved:
+    case CoreEnums::CartChangeKind::ApplyDeal:
+    case CoreEnums::CartChangeKind::RemoveDeal:
+      w.fixed(static_cast<qint32>(v));
+      return;
+  }
+  w.fail(QStringLiteral("CartChangeKind %1 is not one of its values").arg(static_cast<qint32>(v)));
+}
+bool get(WireReader& r, CoreEnums::CartChangeKind& v) {
+  qint32 n = 0;
+  if (!r.fixed(n)) return false;
+  switch (n) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      v = static_cast<CoreEnums::CartChangeKind>(n);
+      return true;
+  }
+  return r.fail(QStringLiteral("CartChangeKind %1 is out of range").arg(n));
 }
 
 void put(WireWriter& w, CoreEnums::PrinterBrand v) {
@@ -455,25 +447,6 @@ bool get(WireReader& r, CartAddonView& v) {
          get(r, v.price_modifier_minor);
 }
 
-void put(WireWriter& w, const ComboPickInput& v) {
-  put(w, v.slot_id);
-  put(w, v.menu_item_id);
-  put(w, v.size_label);
-  put(w, v.quantity);
-  put(w, v.addons);
-  put(w, v.optional_field_ids);
-  put(w, v.notes);
-}
-bool get(WireReader& r, ComboPickInput& v) {
-  return get(r, v.slot_id) &&
-         get(r, v.menu_item_id) &&
-         get(r, v.size_label) &&
-         get(r, v.quantity) &&
-         get(r, v.addons) &&
-         get(r, v.optional_field_ids) &&
-         get(r, v.notes);
-}
-
 void put(WireWriter& w, const CartChangeInput& v) {
   put(w, v.kind);
   put(w, v.item_id);
@@ -483,12 +456,6 @@ void put(WireWriter& w, const CartChangeInput& v) {
   put(w, v.qty);
   put(w, v.deal_id);
   put(w, v.started_at);
-  put(w, v.size_label);
-  put(w, v.addons);
-  put(w, v.optional_field_ids);
-  put(w, v.notes);
-  put(w, v.combo_id);
-  put(w, v.picks);
 }
 bool get(WireReader& r, CartChangeInput& v) {
   return get(r, v.kind) &&
@@ -498,13 +465,7 @@ bool get(WireReader& r, CartChangeInput& v) {
          get(r, v.line_key) &&
          get(r, v.qty) &&
          get(r, v.deal_id) &&
-         get(r, v.started_at) &&
-         get(r, v.size_label) &&
-         get(r, v.addons) &&
-         get(r, v.optional_field_ids) &&
-         get(r, v.notes) &&
-         get(r, v.combo_id) &&
-         get(r, v.picks);
+         get(r, v.started_at);
 }
 
 void put(WireWriter& w, const CartDiscountView& v) {
@@ -1272,6 +1233,25 @@ bool get(WireReader& r, ComboDetail& v) {
          get(r, v.sellable) &&
          get(r, v.reason) &&
          get(r, v.slots_);
+}
+
+void put(WireWriter& w, const ComboPickInput& v) {
+  put(w, v.slot_id);
+  put(w, v.menu_item_id);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.addons);
+  put(w, v.optional_field_ids);
+  put(w, v.notes);
+}
+bool get(WireReader& r, ComboPickInput& v) {
+  return get(r, v.slot_id) &&
+         get(r, v.menu_item_id) &&
+         get(r, v.size_label) &&
+         get(r, v.quantity) &&
+         get(r, v.addons) &&
+         get(r, v.optional_field_ids) &&
+         get(r, v.notes);
 }
 
 void put(WireWriter& w, const ComboDraft& v) {
