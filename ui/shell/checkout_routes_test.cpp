@@ -3,9 +3,11 @@
 // figure reads the figure once, and its done card adds points for the sale; an online order charged
 // from the queue with a customer picked in the sheet is given that customer once it is finalised,
 // and its card offers the points too; the sell screen's kitchen chits open their previews, whose
-// send goes through the scope's printer. A table's bill charged from the queue follows its bill as
-// another terminal changes it, and says so when a refusal came of that; a quick cash tile only
-// tenders. An online order arriving leaves the order in the pane where it is.
+// send goes through the scope's printer, on the sell pages a bill and the Bills tab push too; the
+// customer on the walk-in cart, as the core holds it when Charge is tapped, is the sale's. A table's
+// bill charged from the queue follows its bill as another terminal changes it, and says so when a
+// refusal came of that; a quick cash tile only tenders. An online order arriving leaves the order in
+// the pane where it is.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -41,6 +43,7 @@ constexpr int attach_customer = 14;
 constexpr int available_payment_methods = 16;
 constexpr int can = 23;
 constexpr int cart_applied_deals = 34;
+constexpr int cart_change = 104;
 constexpr int cart_deal_suggestions = 44;
 constexpr int cart_discount = 45;
 constexpr int cart_discount_id = 46;
@@ -119,6 +122,29 @@ cb::DiscountView staff_discount() {
   return staff;
 }
 
+// The walk-in cart's one line: a latte.
+cb::CartLineView latte_line() {
+  cb::CartLineView line;
+  line.key = QStringLiteral("k1");
+  line.item_id = QStringLiteral("latte");
+  line.name = QStringLiteral("Latte");
+  line.qty = 1;
+  line.unit_price_minor = line.line_total_minor = 4500;
+  line.kind = QStringLiteral("item");
+  return line;
+}
+
+// The receipt of a card sale the core answers.
+cb::ReceiptView card_receipt(const char* local_id, const char* ref, qint64 total, const char* at) {
+  cb::ReceiptView receipt;
+  receipt.local_order_id = QString::fromLatin1(local_id);
+  receipt.order_ref = QString::fromLatin1(ref);
+  receipt.payment_label = QStringLiteral("Card");
+  receipt.total_minor = total;
+  receipt.created_at = QString::fromLatin1(at);
+  return receipt;
+}
+
 cb::ChitLineView chit_line(const char* text, bool large = false) {
   cb::ChitLineView l;
   l.text = QString::fromUtf8(text);
@@ -151,14 +177,7 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
     fake.answer(f::list_menu_items, QList<cb::MenuItemView>{latte});
     fake.answer(f::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
     fake.answer(f::list_item_addons, QList<cb::ItemAddonView>{});
-    cb::CartLineView line;
-    line.key = QStringLiteral("k1");
-    line.item_id = QStringLiteral("latte");
-    line.name = QStringLiteral("Latte");
-    line.qty = 1;
-    line.unit_price_minor = line.line_total_minor = 4500;
-    line.kind = QStringLiteral("item");
-    fake.answer(f::cart_lines, QList<cb::CartLineView>{line});
+    fake.answer(f::cart_lines, QList<cb::CartLineView>{latte_line()});
     cb::CartTotals totals;
     totals.item_count = 1;
     totals.subtotal_minor = totals.total_minor = 4500;
@@ -209,14 +228,21 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     scope.reset();
   }
-  // The program's own scope and shell in a tablet's window, on the tab asked for.
-  QQuickItem* open_tab(const char* tab, const char* screen) {
+  // The program's own scope and shell in a tablet's window, on the tab asked for: a teller's, or a
+  // waiter's (who takes no money) when asked. A shell already shown goes first.
+  QQuickItem* open_tab(const char* tab, const char* screen, bool waiter = false) {
+    close_shell();
+    fake.answer(f::can, !waiter);
     scope = std::make_unique<ReadyScope>();
     ReadyScope::Config config;
     config.core = core;
     config.timers = &timers;
     config.clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
-    config.capabilities = [](const cb::CoreHandle&) -> CapabilityTest { return [](const QString&) { return true; }; };
+    config.capabilities = [waiter](const cb::CoreHandle&) -> CapabilityTest {
+      return [waiter](const QString& capability) {
+        return !waiter || (capability != QStringLiteral("payments.take") && capability != QStringLiteral("till.open"));
+      };
+    };
     scope->start_with(config);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
@@ -333,14 +359,9 @@ TEST_F(CheckoutThroughTheShell, ACartSaleCarriesThePickedCustomersNameAndItsCard
   totals.discount_minor = 450;
   totals.total_minor = 4050;
   fake.answer(f::cart_totals, totals);
-  cb::ReceiptView receipt;
-  receipt.local_order_id = QStringLiteral("L-7f3a9c21-0001");
-  receipt.order_ref = QStringLiteral("CAI-0301-12");
+  cb::ReceiptView receipt = card_receipt("L-7f3a9c21-0001", "CAI-0301-12", 4500, "2026-03-01T09:30:00Z");
   receipt.order_number = 12;
-  receipt.payment_label = QStringLiteral("Card");
-  receipt.total_minor = 4500;
   receipt.customer_name = QStringLiteral("Mona Hassan");
-  receipt.created_at = QStringLiteral("2026-03-01T09:30:00Z");
   fake.answer(f::checkout, receipt);
   ASSERT_TRUE(open_tab("sell", "screen-sell"));
 
@@ -414,13 +435,7 @@ TEST_F(CheckoutThroughTheShell, AnOnlineOrdersPickedCustomerIsAttachedToItsSaleO
   finalised.order_id = QStringLiteral("o-9");
   fake.answer(f::delivery_finalize, finalised);
   fake.answer(f::attach_customer, true);
-  cb::ReceiptView receipt;
-  receipt.local_order_id = QStringLiteral("L-o9");
-  receipt.order_ref = QStringLiteral("CAI-0301-13");
-  receipt.payment_label = QStringLiteral("Card");
-  receipt.total_minor = 9000;
-  receipt.created_at = QStringLiteral("2026-03-01T09:31:00Z");
-  fake.answer(f::order_receipt_view, receipt);
+  fake.answer(f::order_receipt_view, card_receipt("L-o9", "CAI-0301-13", 9000, "2026-03-01T09:31:00Z"));
   QQuickItem* queue = open_tab("queue", "screen-queue");
   ASSERT_TRUE(queue);
   tap(QStringLiteral("queue-segment-online"));
@@ -790,6 +805,112 @@ TEST_F(CheckoutThroughTheShell, AnOnlineOrderArrivingMovesNeitherTheSelectionNor
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, first->mapToScene(QPointF(40, first->height() / 2)).toPoint());
     EXPECT_TRUE(wait_for(QStringLiteral("pane-") + hana.id));
     close_shell();
+  }
+}
+
+// A customer named on the walk-in cart is the sale's: the charge sheet opens with them and the sale
+// carries their id and name. The cart's customer is the core's when Charge is tapped: one attached
+// on another path since the cart was read is the sale's, one taken off meanwhile is not.
+TEST_F(CheckoutThroughTheShell, TheCartsCustomerIsTheSales) {
+  fake.answer(f::checkout, card_receipt("L-1", "CAI-0301-14", 4500, "2026-03-01T09:30:00Z"));
+  cb::CartMeta named;
+  named.customer_id = QStringLiteral("c2");
+  named.name = QStringLiteral("Mona Hassan");
+  struct Case {
+    const char* name;
+    cb::CartMeta shown, core;  // the header as the cart read it, and as the core holds it at the charge
+    QString row, sent_id, sent_name;
+  };
+  const Case cases[] = {
+      {"named on the cart", named, named, "Mona Hassan", "c2", "Mona Hassan"},
+      {"attached on another path since", cb::CartMeta{}, named, "Mona Hassan", "c2", "Mona Hassan"},
+      {"taken off meanwhile", named, cb::CartMeta{}, "customers.search_hint", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.answer(f::cart_meta, c.shown);
+    ASSERT_TRUE(open_tab("sell", "screen-sell"));
+    QObject* cart = scope->container()->order()->cart_of(std::nullopt);
+    ASSERT_TRUE(until([&] { return cart->property("loaded").toBool(); }));
+    fake.answer(f::cart_meta, c.core);
+    const auto charges = fake.calls_of(f::checkout);
+    tap(QStringLiteral("cart-cta"));
+    ASSERT_TRUE(sheet_loaded());
+    QQuickItem* row = wait_for(QStringLiteral("charge-customer"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->property("value").toString().toStdString(), c.row.toStdString());
+    tap(QStringLiteral("charge-method-card"));
+    tap(QStringLiteral("charge-charge"));
+    ASSERT_TRUE(until([&] { return fake.calls_of(f::checkout) == charges + 1; }));
+    const QVariantMap input = fake.last(f::checkout).arg(QStringLiteral("input")).toMap();
+    EXPECT_EQ(input.value(QStringLiteral("customer_id")).toString().toStdString(), c.sent_id.toStdString());
+    EXPECT_EQ(input.value(QStringLiteral("customer_name")).toString().toStdString(), c.sent_name.toStdString());
+  }
+}
+
+// Every sell page a bill or the Bills tab pushes has the kitchen chits' previews: a table bill's
+// round, a takeaway bill's round and a waiter's new bill each show a line's chit on paper.
+TEST_F(CheckoutThroughTheShell, TheSellPagesOfBillsOpenTheirKitchenChitPreviews) {
+  cb::CartLineChit line_chit;
+  line_chit.lines = {chit_line("KITCHEN", true), chit_line("1 x Latte")};
+  fake.answer(f::cart_line_chit, line_chit);
+  cb::TicketView table_bill;
+  table_bill.id = QStringLiteral("tk-1");
+  table_bill.table_id = QStringLiteral("T1");
+  table_bill.ticket_ref = QStringLiteral("A-17");
+  table_bill.status = QStringLiteral("open");
+  table_bill.subtotal = 4500;
+  table_bill.opened_at = QStringLiteral("2026-03-01T09:10:00Z");
+  cb::TicketView takeaway = table_bill;
+  takeaway.id = QStringLiteral("tk-2");
+  takeaway.table_id.reset();
+  takeaway.ticket_ref = QStringLiteral("A-18");
+  fake.answer(f::list_open_tickets, QList<cb::TicketView>{table_bill, takeaway});
+  const cb::CartLineView line = latte_line();
+  const auto open_bill = [&](const char* ticket) {
+    ASSERT_TRUE(open_tab("sell", "screen-sell"));
+    QMetaObject::invokeMethod(wait_for(QStringLiteral("role-shell")), "openBill", Q_ARG(QVariant, QString::fromLatin1(ticket)));
+    ASSERT_TRUE(wait_for(QStringLiteral("screen-bill")));
+    tap(QStringLiteral("bill-add-round"));
+  };
+  struct Case {
+    const char* name;
+    bool walk_in_empty;  // a takeaway bill's round starts on an empty walk-in cart
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"a table bill's round", false, [&] { open_bill("tk-1"); }},
+      {"a takeaway bill's round", true, [&] { open_bill("tk-2"); }},
+      {"a waiter's new bill", false,
+       [&] {
+         ASSERT_TRUE(open_tab("bills", "screen-bills", true));
+         tap(QStringLiteral("bills-new-bill"));
+         tap(QStringLiteral("new-bill-continue"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.answer(f::cart_lines, c.walk_in_empty ? QList<cb::CartLineView>{} : QList<cb::CartLineView>{line});
+    c.open();
+    QQuickItem* page = nullptr;
+    ASSERT_TRUE(until([&] {
+      page = shown(QStringLiteral("screen-sell"));
+      return page && page->property("pushed").toBool();
+    })) << "no sell page was pushed";
+    if (c.walk_in_empty) {
+      // The round's first item, taken on the page.
+      cb::CartView added;
+      added.lines = {line};
+      added.totals.item_count = 1;
+      added.totals.subtotal_minor = added.totals.total_minor = 4500;
+      fake.answer(f::cart_change, added);
+      tap(QStringLiteral("tile-latte"));
+    }
+    long_press(QStringLiteral("line-edit-latte"), QStringLiteral("row-kitchen-sheet"));
+    tap(QStringLiteral("row-kitchen-preview"));
+    QQuickItem* paper = wait_for(QStringLiteral("chit-line-1"));
+    ASSERT_TRUE(paper) << "no preview of the chit";
+    EXPECT_EQ(paper->property("text").toString(), QStringLiteral("1 x Latte"));
   }
 }
 

@@ -403,10 +403,18 @@ VeltoPageScaffold {
             VeltoSectionHeader {
                 width: parent.width
                 title: page.tr("till.expected_cash")
-                action: close.report !== undefined && close.report.synced === false
-                        ? offlinePill : null
+                action: close.figuresMissing !== "" ? missingPill : null
             }
-            Component { id: offlinePill; VeltoStatusPill { status: ({ label: page.tr("chrome.offline"), tone: "warning" }) } }
+            // What the figures lack: the connection, or only the service's confirmation of them.
+            Component {
+                id: missingPill
+                VeltoStatusPill {
+                    objectName: "close-figures-missing"
+                    status: close.figuresMissing === "offline"
+                            ? { label: page.tr("chrome.offline"), tone: "warning" }
+                            : { label: page.tr("till.figures_unconfirmed"), tone: "neutral" }
+                }
+            }
 
             // A blind count.
             VeltoCard {
