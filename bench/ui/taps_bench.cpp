@@ -5,7 +5,8 @@
 // - "Open till" on the till's form to the drawer home (`till-link-cash`);
 // - "Exact" (which charges) of a counter sale of two espressos in cash, to the done card;
 // - "Charge" of a counter sale split between cash (20.00) and card, to the done card;
-// - a refund's "Refund" of one of the first sale's espressos to its status "Partly refunded" drawn;
+// - a refund's "Refund" of one of the first sale's espressos to its status "Partly refunded" drawn
+//   (offline, to its refund row's "Refund saved — it syncs when you're back online.");
 // - a void's "Void sale" of the split sale to the sale panel's state "Voided" drawn.
 // Online (`BM_TapsOnline`: the stand-in up throughout) and with the stand-in stopped
 // (`BM_TapsOffline`: enrolled and signed in while it was up, then the stand-in gone before the till
@@ -31,12 +32,14 @@
 #include <QAbstractItemModel>
 #include <QJSValue>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickItem>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -99,11 +102,11 @@ QQuickItem* find_drawn(QQuickItem* item, const QString& name) {
   return nullptr;
 }
 
-// Whether a text item reading `words` is drawn (a status pill's word in the orders table or the
+// Whether a text item holding `words` is drawn (a status pill's word in the orders table or the
 // sale panel: "Partly refunded", "Voided").
 bool text_drawn(QQuickItem* item, const QString& words) {
   if (item == nullptr || !item->isVisible() || item->opacity() <= 0) return false;
-  if (item->inherits("QQuickText") && item->width() > 0 && item->height() > 0 && item->property("text").toString() == words)
+  if (item->inherits("QQuickText") && item->width() > 0 && item->height() > 0 && item->property("text").toString().contains(words))
     return true;
   for (QQuickItem* child : item->childItems()) {
     if (text_drawn(child, words)) return true;
@@ -227,10 +230,18 @@ int work_part(int argc, char** argv, const std::string& part) {
   velto::testing::TempDir dir;
   const QString home = QString::fromStdString(dir.path().string());
   QDir().mkpath(home + QStringLiteral("/data"));
-  auto started = dc::DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
-                                      .state_file = dir.file("devcloud.db"),
-                                      .open_till = false,
-                                      .log = [](const std::string&) {}});
+  // A port below the kernel's ephemeral range: once the stand-in stops, the core's connects to
+  // a port in that range may be given it as their own source port (a connection to itself) and
+  // hold it, so the stand-in could not come back on it.
+  auto start_cloud = [&](int at) {
+    return dc::DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
+                                .state_file = dir.file("devcloud.db"),
+                                .port = at,
+                                .open_till = false,
+                                .log = [](const std::string&) {}});
+  };
+  auto started = start_cloud(20000 + int(QCoreApplication::applicationPid() % 10000));
+  for (int at = 20000; !started && at < 32000; at += 97) started = start_cloud(at);
   if (!started) {
     std::fprintf(stderr, "taps bench: the stand-in did not start: %s\n", started.error().display().c_str());
     return 1;
@@ -279,14 +290,18 @@ int work_part(int argc, char** argv, const std::string& part) {
     // Offline, both sales wait in the outbox, and a queued sale is neither refunded nor voided:
     // the stand-in comes back until they are taken, then goes again before the refund and the void.
     if (offline) {
-      auto back = dc::DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
-                                       .state_file = dir.file("devcloud.db"),
-                                       .port = port,
-                                       .open_till = false,
-                                       .log = [](const std::string&) {}});
-      if (!back) return fail("the stand-in did not come back");
+      auto back = start_cloud(port);
+      if (!back) {
+        std::fprintf(stderr, "taps bench: %s\n", back.error().display().c_str());
+        return fail("the stand-in did not come back");
+      }
       cloud = std::move(*back);
-      if (!dc::wait_for([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }))
+      QElapsedTimer drained;
+      drained.start();
+      const bool taken = dc::wait_for([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, 150000);
+      std::fprintf(stderr, "taps bench: the outbox %s after %.1f s (%d left)\n", taken ? "drained" : "still full", double(drained.elapsed()) / 1e3,
+                   t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt());
+      if (!taken)
         return fail("the sales were not taken once the stand-in came back");
       cloud.reset();
     }
@@ -304,8 +319,11 @@ int work_part(int argc, char** argv, const std::string& part) {
       return fail("no refund line");
     if (!t.tap(QStringLiteral("refund-reason-customer"))) return fail("no refund reason");
     if (QQuickItem* confirm = t.find(QStringLiteral("refund-confirm"))) day::scroll_into_view(confirm);
+    // Offline the refund is kept to send later: the sale shows it queued, its refund row says so.
+    const QString refunded = offline ? QStringLiteral("Refund saved \u2014 it syncs when you're back online.")
+                                     : QStringLiteral("Partly refunded");
     taps["refund"] = timed_tap(t, "refund", QStringLiteral("refund-confirm"),
-                               [&] { return text_drawn(t.view().contentItem(), QStringLiteral("Partly refunded")); });
+                               [&] { return text_drawn(t.view().contentItem(), refunded); });
     if (!t.gone(QStringLiteral("refund-sheet"))) return fail("the refund sheet stayed");
 
     // The split sale voided by mistake.
