@@ -378,39 +378,34 @@ bool enrol(const Environment& env, const std::string& then = {}) {
   return pid && wait_for(*pid) == 0;
 }
 
-void BM_StartToPinPad(benchmark::State& state) {
+// Starts to `item` on the home `name`, enrolled once against the stand-in (and with `then`, driven
+// further the same way) before the first of them.
+void enrolled_starts(benchmark::State& state, const std::string& name, const std::string& then, const std::string& item) {
   const int port = loopback_port(VELTO_CLOUD_BASE_URL);
   if (port <= 0) {
     state.SkipWithError("the build's VELTO_CLOUD_BASE_URL is not http://127.0.0.1:<port>: no stand-in to enrol with");
     return;
   }
-  const Environment env = home_environment(work_dir / "enrolled");
-  static const bool enrolled = start_stand_in(port) && enrol(env) && probed_start(kVelto, env, "pin-pad").has_value();
-  if (!enrolled) {
-    state.SkipWithError("the terminal could not be enrolled with the stand-in");
+  const Environment env = home_environment(work_dir / name);
+  static std::map<std::string, bool> ready;
+  if (!ready.contains(name)) {
+    ready[name] = start_stand_in(port) && enrol(env, then) && probed_start(kVelto, env, item).has_value();
+  }
+  if (!ready[name]) {
+    state.SkipWithError("the terminal could not be made ready with the stand-in");
     return;
   }
-  run_starts(state, kVelto, env, "pin-pad");
+  run_starts(state, kVelto, env, item);
 }
+
+void BM_StartToPinPad(benchmark::State& state) { enrolled_starts(state, "enrolled", {}, "pin-pad"); }
 
 // The morning start: the teller signed in the evening before (her PIN on the enrolled terminal),
 // the till not open, so her shell starts on the till page with its opening form.
 void BM_StartToSignedInShell(benchmark::State& state) {
-  const int port = loopback_port(VELTO_CLOUD_BASE_URL);
-  if (port <= 0) {
-    state.SkipWithError("the build's VELTO_CLOUD_BASE_URL is not http://127.0.0.1:<port>: no stand-in to sign in with");
-    return;
-  }
-  const Environment env = home_environment(work_dir / "signed-in");
-  static const bool signed_in =
-      start_stand_in(port) &&
-      enrol(env, "tap pin-key-1\ntap pin-key-2\ntap pin-key-3\ntap pin-key-4\ntap teller-sign-in\nwait open-till-button\n") &&
-      probed_start(kVelto, env, "open-till-button").has_value();
-  if (!signed_in) {
-    state.SkipWithError("the teller could not be signed in with the stand-in");
-    return;
-  }
-  run_starts(state, kVelto, env, "open-till-button");
+  enrolled_starts(state, "signed-in",
+                  "tap pin-key-1\ntap pin-key-2\ntap pin-key-3\ntap pin-key-4\ntap teller-sign-in\nwait open-till-button\n",
+                  "open-till-button");
 }
 
 }  // namespace

@@ -24,38 +24,42 @@
 // that took the most in each tap go to the standard error, by function.
 //
 // Counters (ms): open_till_ms, charge_ms, split_ms, refund_ms, void_ms, each with _core_ms and
-// _idle_ms; a result not drawn within 20 s counts as 20,000 (and `missing` counts them).
+// _idle_ms; a result not drawn within 20 s counts as 20,000 (and `missing` counts them). With
+// VELTO_TAPS_SHOTS naming a folder, the window as it stood when a result did not come goes there
+// (<tap>.png); with VELTO_TIMED_CORE_TRACE set, each click's time and every call go to the
+// standard error, for a timeline of the tap.
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-
 #include <QAbstractItemModel>
-#include <QJSValue>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
+#include <QImage>
+#include <QJSValue>
+#include <QPoint>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "core_bridge/gen/api_functions.h"
 #include "devcloud/dev_cloud.h"
 #include "devcloud/terminal_day.h"
 #include "devcloud/terminal_driver.h"
 #include "testing/temp_dir.h"
+#include "bench_parts.h"
 #include "timed_core.h"
+#include "timed_core_reading.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -63,26 +67,12 @@ namespace {
 namespace dc = velto::devcloud;
 namespace day = velto::devcloud::day;
 
-constexpr char kPartFlag[] = "--taps-part=";
 constexpr char kFiguresMark[] = "taps-figures";
-constexpr int kPartLimitMs = 5 * 60 * 1000;
+constexpr velto::bench::Parts kParts{"--taps-part=", kFiguresMark, 5 * 60 * 1000};
 constexpr int kResultLimitMs = 20000;
 const char* const kTaps[] = {"open_till", "charge", "split", "refund", "void"};
 
-bool core_calls(DayBenchCoreCalls& out) {
-  void* dl = dlopen(VELTO_TIMED_CORE, RTLD_NOW | RTLD_NOLOAD);
-  auto read = dl != nullptr ? reinterpret_cast<DayBenchCoreCallsFn>(dlsym(dl, "day_bench_core_calls")) : nullptr;
-  if (read == nullptr) return false;
-  read(&out);
-  return true;
-}
-
-std::string_view function_name(int number) {
-  for (const auto& f : velto::ui::core_bridge::kApiFunctions) {
-    if (f.number == number) return f.name;
-  }
-  return "?";
-}
+bool core_calls(DayBenchCoreCalls& out) { return velto::bench::timed_core_calls(VELTO_TIMED_CORE, out); }
 
 // Visible and of some size, every ancestor visible and not fully transparent: begun to be drawn.
 bool drawn(const QQuickItem* item) {
@@ -132,25 +122,12 @@ struct Tap {
   bool drawn = false;
 };
 
-// The button `name` clicked once it stood still (as the driver taps), then the frames watched
+// The button `name` clicked where the driver taps it (once it stood still), then the frames watched
 // until one ends with `result` holding; the calls of the span read from the timed core.
 Tap timed_tap(dc::Terminal& t, const char* label, const QString& name, const std::function<bool()>& result) {
   Tap out;
-  QPointF last(-1, -1);
-  auto since = std::chrono::steady_clock::now();
-  const bool still = dc::wait_for([&] {
-    QQuickItem* item = t.find(name);
-    if (item == nullptr || !item->isEnabled() || t.overlay_leaving()) return false;
-    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    const auto now = std::chrono::steady_clock::now();
-    if (at != last) {
-      last = at;
-      since = now;
-      return false;
-    }
-    return now - since >= std::chrono::milliseconds(150);
-  });
-  if (!still) {
+  const std::optional<QPoint> at = t.still_at({}, name);
+  if (!at) {
     std::fprintf(stderr, "taps bench: %s: no %s to tap\n", label, qPrintable(name));
     return out;
   }
@@ -168,12 +145,15 @@ Tap timed_tap(dc::Terminal& t, const char* label, const QString& name, const std
     std::fprintf(stderr, "taps bench: %s clicked at %.3f\n", label,
                  double(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()) / 1e3);
   }
-  QTest::mouseClick(&t.view(), Qt::LeftButton, {}, last.toPoint());
+  QTest::mouseClick(&t.view(), Qt::LeftButton, {}, *at);
   (void)dc::wait_for([&] { return at_ns >= 0; }, kResultLimitMs);
   QObject::disconnect(frames);
   core_calls(*after);
   out.drawn = at_ns >= 0;
-  if (!out.drawn && qEnvironmentVariableIsSet("VELTO_TAPS_SHOTS")) t.view().grabWindow().save(qEnvironmentVariable("VELTO_TAPS_SHOTS") + QStringLiteral("/") + QString::fromLatin1(label) + QStringLiteral(".png"));
+  if (!out.drawn && qEnvironmentVariableIsSet("VELTO_TAPS_SHOTS")) {
+    const QString shot = qEnvironmentVariable("VELTO_TAPS_SHOTS") + QStringLiteral("/") + QString::fromLatin1(label);
+    t.view().grabWindow().save(shot + QStringLiteral(".png"));
+  }
   if (out.drawn) out.ms = double(at_ns) / 1e6;
   out.core_ms = double(after->sync_ns + after->port_ns - before->sync_ns - before->port_ns) / 1e6;
   out.idle_ms = out.ms - double(after->busy_ns - before->busy_ns) / 1e6;
@@ -186,7 +166,7 @@ Tap timed_tap(dc::Terminal& t, const char* label, const QString& name, const std
                out.ms, out.drawn ? "" : " (not drawn)", out.core_ms, out.idle_ms);
   for (std::size_t i = 0; i < numbers.size() && i < 6; ++i) {
     const int n = numbers[i];
-    std::fprintf(stderr, "  %-36s %4lld calls %9.2f ms\n", std::string(function_name(n)).c_str(),
+    std::fprintf(stderr, "  %-36s %4lld calls %9.2f ms\n", std::string(velto::bench::api_function_name(n)).c_str(),
                  static_cast<long long>(after->calls_of[n] - before->calls_of[n]),
                  double(after->ns_of[n] - before->ns_of[n]) / 1e6);
   }
@@ -344,38 +324,10 @@ int work_part(int argc, char** argv, const std::string& part) {
   return 0;
 }
 
-// Runs a part as a process of its own; its figures, or an error text.
-std::string run_part(const char* part, std::map<std::string, double>& out) {
-  QProcess child;
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kPartFlag) + QString::fromLatin1(part)});
-  if (!child.waitForStarted() || !child.waitForFinished(kPartLimitMs)) {
-    child.kill();
-    child.waitForFinished();
-    return std::string("the ") + part + " part did not run to its end";
-  }
-  bool found = false;
-  for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-    if (!line.startsWith(kFiguresMark)) {
-      if (!line.isEmpty()) std::fprintf(stderr, "%s\n", line.constData());
-      continue;
-    }
-    found = true;
-    for (const QByteArray& pair : line.split(' ').mid(1)) {
-      const int eq = pair.indexOf('=');
-      if (eq > 0) out[pair.left(eq).toStdString()] = pair.mid(eq + 1).toDouble();
-    }
-  }
-  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !found) {
-    return std::string("the ") + part + " part failed (exit " + std::to_string(child.exitCode()) + ")";
-  }
-  return {};
-}
-
 void taps(benchmark::State& state, const char* part) {
   for (auto _ : state) {
     std::map<std::string, double> figures;
-    if (const std::string error = run_part(part, figures); !error.empty()) {
+    if (const std::string error = velto::bench::run_part(kParts, part, figures); !error.empty()) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -401,15 +353,4 @@ BENCHMARK(BM_TapsOffline)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], kPartFlag, std::strlen(kPartFlag)) == 0) {
-      return work_part(argc, argv, argv[i] + std::strlen(kPartFlag));
-    }
-  }
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return velto::bench::parts_main(argc, argv, kParts, work_part); }

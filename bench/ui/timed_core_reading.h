@@ -1,0 +1,31 @@
+// The benchmark's side of the timed core (timed_core.h): its figures read from the library the
+// terminal loaded, and an API function's name by its number.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <string_view>
+
+#include "core_bridge/gen/api_functions.h"
+#include "timed_core.h"
+
+namespace velto::bench {
+
+// The timed core's figures so far, from `library` as the terminal loaded it; false when it is not
+// loaded.
+inline bool timed_core_calls(const char* library, DayBenchCoreCalls& out) {
+  void* dl = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+  auto read = dl != nullptr ? reinterpret_cast<DayBenchCoreCallsFn>(dlsym(dl, "day_bench_core_calls")) : nullptr;
+  if (read == nullptr) return false;
+  read(&out);
+  return true;
+}
+
+inline std::string_view api_function_name(int number) {
+  for (const auto& f : velto::ui::core_bridge::kApiFunctions) {
+    if (f.number == number) return f.name;
+  }
+  return "?";
+}
+
+}  // namespace velto::bench
