@@ -51,7 +51,6 @@
 #include "bench_parts.h"
 #include "timed_core.h"
 #include "timed_core_reading.h"
-#include "ui_test_support.h"
 
 namespace {
 
@@ -78,10 +77,7 @@ bool core_calls(DayBenchCoreCalls& out) { return velto::bench::timed_core_calls(
 
 // A part of the day in this process: its figures on one line of the standard output.
 int work_part(int argc, char** argv, const std::string& part) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_QUICK_BACKEND", "software");
-  qputenv("VELTO_CORE_LIBRARY", VELTO_TIMED_CORE);
-  velto::ui::use_bundled_fonts_only();
+  velto::bench::use_timed_terminal(VELTO_TIMED_CORE);
   QGuiApplication app(argc, argv);
   if (!velto::devcloud::start_ui_program()) return 1;
   namespace day = velto::devcloud::day;

@@ -60,7 +60,6 @@
 #include "bench_parts.h"
 #include "timed_core.h"
 #include "timed_core_reading.h"
-#include "ui_test_support.h"
 
 namespace {
 
@@ -196,10 +195,7 @@ bool espressos_on_the_sheet(dc::Terminal& t, int count) {
 // A part: the taps online, or with the stand-in stopped once the teller signed in. Figures on one
 // line of the standard output.
 int work_part(int argc, char** argv, const std::string& part) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_QUICK_BACKEND", "software");
-  qputenv("VELTO_CORE_LIBRARY", VELTO_TIMED_CORE);
-  velto::ui::use_bundled_fonts_only();
+  velto::bench::use_timed_terminal(VELTO_TIMED_CORE);
   QGuiApplication app(argc, argv);
   if (!dc::start_ui_program()) return 1;
   const bool offline = part == "offline";
