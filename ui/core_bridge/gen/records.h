@@ -1782,6 +1782,7 @@ struct DeviceConfigView {
   Q_PROPERTY(bool showReceiptStub MEMBER show_receipt_stub)
   Q_PROPERTY(bool showReceiptGetVelto MEMBER show_receipt_get_velto)
   Q_PROPERTY(bool isBound MEMBER is_bound)
+  Q_PROPERTY(bool signedInBefore MEMBER signed_in_before)
  public:
   std::optional<QString> branch_id{};
   std::optional<QString> branch_name{};
@@ -1799,6 +1800,7 @@ struct DeviceConfigView {
   bool show_receipt_stub{};
   bool show_receipt_get_velto{};
   bool is_bound{};
+  bool signed_in_before{};
   QVariant qml_branch_id() const { return branch_id ? qml_value(*branch_id) : QVariant(); }
   QVariant qml_branch_name() const { return branch_name ? qml_value(*branch_name) : QVariant(); }
   QVariant qml_station_id() const { return station_id ? qml_value(*station_id) : QVariant(); }
