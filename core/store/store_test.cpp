@@ -21,6 +21,7 @@
 #include "core/ledger/retention.h"
 #include "core/ledger/server_till.h"
 #include "core/store/kv.h"
+#include "core/store/outbox_queries.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
@@ -173,6 +174,26 @@ TEST(StoreOpenTest, TheDueListNeedsNoIndexOfItsOwn) {
                         .value();
   ASSERT_EQ(plan.size(), 1u);
   EXPECT_NE(std::get<3>(plan[0]).find("outbox_status_seq"), std::string::npos) << std::get<3>(plan[0]);
+}
+
+// A file from a build whose dependency index held the seq alone opens with the index by seq and
+// till in its place, which the count of what dead items hold back names.
+TEST(StoreOpenTest, TheDependencyIndexOfAnEarlierBuildIsReplaced) {
+  TempDir dir;
+  ManualClock clock;
+  const std::string path = dir.file("velto.db");
+  {
+    auto store = open_ok(path, clock);
+    ASSERT_TRUE(store);
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().exec("DROP INDEX outbox_depends_till; "
+                                   "CREATE INDEX outbox_depends ON outbox(depends_on_seq) WHERE depends_on_seq IS NOT NULL"));
+  }
+  auto store = open_ok(path, clock);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_depends'"), 0);
+  EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_depends_till'"), 1);
+  EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), BlockedByDead{});
 }
 
 TEST(StoreOpenTest, UnopenablePathFailsWithTheDatabaseText) {

@@ -475,8 +475,8 @@ CREATE INDEX ledger_staff_drinks_day ON ledger_staff_drinks(branch_id, business_
 CREATE INDEX ledger_tills_branch ON ledger_tills(branch_id, opened_at DESC)
 -- index ledger_tills_feed_position ON ledger_tills
 CREATE INDEX ledger_tills_feed_position ON ledger_tills((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END))
--- index outbox_depends ON outbox
-CREATE INDEX outbox_depends ON outbox(depends_on_seq) WHERE depends_on_seq IS NOT NULL
+-- index outbox_depends_till ON outbox
+CREATE INDEX outbox_depends_till ON outbox(depends_on_seq, till_id) WHERE depends_on_seq IS NOT NULL
 -- index outbox_entity ON outbox
 CREATE INDEX outbox_entity ON outbox(entity_type, entity_id, status)
 -- index outbox_open_by_type ON outbox
