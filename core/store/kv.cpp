@@ -96,6 +96,41 @@ std::optional<std::int64_t> Store::kv_write_tag(std::string_view key) {
   return **tag;
 }
 
+Result<std::optional<sqlite::Bytes>> Store::kv_spans_get(std::string_view key, std::int64_t tag) {
+  auto locked = store_lock();
+  auto spans = locked.conn().query_optional<sqlite::Bytes>("SELECT spans FROM catalog_spans WHERE k=?1 AND tag=?2",
+                                                            key, tag);
+  if (!spans) return std::optional<sqlite::Bytes>();  // no table (a store of a newer schema): none kept
+  return std::move(*spans);
+}
+
+Result<bool> Store::kv_spans_put(std::string_view key, std::int64_t tag, std::span<const std::uint8_t> spans) {
+  auto locked = store_lock();
+  auto n = locked.conn().execute(
+      "INSERT INTO catalog_spans(k, tag, spans) SELECT ?1, ?2, ?3 WHERE EXISTS(SELECT 1 FROM kv_writes WHERE k=?1 "
+      "AND tag=?2) ON CONFLICT(k) DO UPDATE SET tag=excluded.tag, spans=excluded.spans",
+      key, tag, spans);
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
+  return *n > 0;
+}
+
+bool Store::kv_spans_missing(std::string_view key) {
+  auto locked = store_lock();
+  auto missing = locked.conn().query_one<std::int64_t>(
+      "SELECT EXISTS(SELECT 1 FROM kv WHERE k=?1) AND NOT EXISTS(SELECT 1 FROM kv_writes w JOIN catalog_spans s "
+      "ON s.k=w.k AND s.tag=w.tag WHERE w.k=?1)",
+      key);
+  return missing && *missing != 0;
+}
+
+Result<void> Store::kv_tag_untagged(std::string_view key) {
+  auto locked = store_lock();
+  return lift_changes(locked.conn().execute(
+      "INSERT INTO kv_writes(k, tag) SELECT k, random() FROM kv WHERE k=?1 AND substr(k, 1, 8)='catalog:' "
+      "AND NOT EXISTS(SELECT 1 FROM kv_writes WHERE k=?1)",
+      key));
+}
+
 Result<void> Store::kv_set(std::string_view key, std::string_view value) {
   auto locked = store_lock();
   return kv_set_on(locked.conn(), key, value, now_stamp());

@@ -142,6 +142,10 @@ constexpr std::string_view kOutboxColumnAdditions[] = {
 // a tag read before the wipe. An entry with no row here has no tag (written before the store kept
 // them); readers then compare the text as before.
 //
+// catalog_spans keeps, beside a "catalog:" entry, what a reader found of its text (where each
+// element stands, by the id it names: core/menu/item_alone.h), under the tag of the write it was
+// found in: spans whose tag is no longer the entry's are of another text and never used.
+//
 // outbox_depends_till holds the items that wait for another by that one's seq, then by till: the
 // count of what dead items hold back reaches a dead till opening's dependants in other tills (or
 // before it in its own) without passing over its own till's items after it, which every sale of
@@ -180,6 +184,11 @@ CREATE TABLE IF NOT EXISTS asset_files (
 CREATE TABLE IF NOT EXISTS kv_writes (
   k TEXT PRIMARY KEY,
   tag INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS catalog_spans (
+  k TEXT PRIMARY KEY,
+  tag INTEGER NOT NULL,
+  spans BLOB NOT NULL
 );
 CREATE TRIGGER IF NOT EXISTS kv_writes_insert AFTER INSERT ON kv WHEN substr(NEW.k, 1, 8) = 'catalog:' BEGIN
   INSERT INTO kv_writes(k, tag) VALUES (NEW.k, random()) ON CONFLICT(k) DO UPDATE SET tag = excluded.tag;

@@ -25,6 +25,12 @@ CREATE TABLE blob (
   v BLOB NOT NULL,
   updated_at TEXT NOT NULL
 )
+-- table catalog_spans ON catalog_spans
+CREATE TABLE catalog_spans (
+  k TEXT PRIMARY KEY,
+  tag INTEGER NOT NULL,
+  spans BLOB NOT NULL
+)
 -- table id_map ON id_map
 CREATE TABLE id_map (
   entity_type TEXT NOT NULL,
@@ -490,6 +496,8 @@ CREATE INDEX sentry_outbox_due ON sentry_outbox(next_attempt_at, id)
 -- index sqlite_autoindex_asset_files_1 ON asset_files
 (made by SQLite)
 -- index sqlite_autoindex_blob_1 ON blob
+(made by SQLite)
+-- index sqlite_autoindex_catalog_spans_1 ON catalog_spans
 (made by SQLite)
 -- index sqlite_autoindex_id_map_1 ON id_map
 (made by SQLite)
