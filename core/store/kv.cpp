@@ -1,5 +1,10 @@
 #include "core/store/kv.h"
 
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "base/sqlite/transaction.h"
 #include "core/store/store.h"
 
@@ -33,6 +38,33 @@ Result<std::optional<std::string>> kv_value_on(sqlite::Connection& conn, std::st
 Result<void> kv_set_on(sqlite::Connection& conn, std::string_view key, std::string_view value,
                        std::string_view stamp) {
   return lift_changes(conn.execute(kKvUpsert, key, value, stamp));
+}
+
+Result<void> kv_set_rows_on(sqlite::Connection& conn, std::span<const KvRow> rows, std::string_view stamp) {
+  if (rows.empty()) return {};
+  // "VALUES(?1, ?2, ?S), (?3, ?4, ?S), ...", the stamp bound once after the pairs.
+  const std::string stamp_at = std::to_string(2 * rows.size() + 1);
+  std::string sql = "INSERT INTO kv(k, v, updated_at) VALUES";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    sql.append(i == 0 ? "(?" : ", (?").append(std::to_string(2 * i + 1)).append(", ?");
+    sql.append(std::to_string(2 * i + 2)).append(", ?").append(stamp_at).append(")");
+  }
+  sql.append("\n  ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at");
+  auto st = conn.prepare_cached(sql);
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int at = static_cast<int>(2 * i + 1);
+    if (auto b = st->bind(at, rows[i].key); !b) return fail(sqlite::to_velto_error(b.error()));
+    if (auto b = st->bind(at + 1, rows[i].value); !b) return fail(sqlite::to_velto_error(b.error()));
+  }
+  if (auto b = st->bind(static_cast<int>(2 * rows.size() + 1), stamp); !b) {
+    return fail(sqlite::to_velto_error(b.error()));
+  }
+  for (;;) {
+    auto s = st->step();
+    if (!s) return fail(sqlite::to_velto_error(s.error()));
+    if (*s == sqlite::Step::done) return {};
+  }
 }
 
 Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key) {
