@@ -56,6 +56,17 @@ class LastItemConfigTest : public ::testing::Test {
     slot.store(std::make_shared<const menu::SharedMenu>(std::move(m)), slot.find("en").generation);
   }
 
+  // A generated catalog of 6 items and 3 add-ons stored, and a sale of item 3 in size M with add-on 1.
+  velto::testing::GeneratedCatalog store_small_catalog_and_item_3_sold() {
+    auto catalog = velto::testing::generate_catalog(
+        {.items = 6, .modifier_groups = 0, .combos = 0, .categories = 2, .addons = 3, .deals = 0, .discounts = 0});
+    EXPECT_TRUE(store->kv_set_batch(catalog.entries()));
+    put({{R"({"items":[{"menu_item_id":")" + velto::testing::item_id(3) +
+          R"(","size_label":"M","addons":[{"addon_item_id":")" + velto::testing::addon_id(1) + R"("}]}]})"}},
+        "");
+    return catalog;
+  }
+
   void put(const std::vector<Sold>& sold, std::string_view device_code) {
     EXPECT_TRUE(store->kv_delete("device_code"));
     if (!device_code.empty()) {
@@ -256,15 +267,9 @@ TEST_F(LastItemConfigTest, WithoutAMenuTheItemAloneAnswersAsTheBuiltMenuDoes) {
 // its text: every write, however made, gives the next call the new text, and so does a store
 // emptied by the reconfigure's wipe (which empties the tags too) or one that keeps no tags.
 TEST_F(LastItemConfigTest, WithoutAMenuTheAnswerFollowsEveryWriteOfTheLists) {
-  using velto::testing::addon_id;
   using velto::testing::item_id;
-  const auto catalog = velto::testing::generate_catalog(
-      {.items = 6, .modifier_groups = 0, .combos = 0, .categories = 2, .addons = 3, .deals = 0, .discounts = 0});
+  const auto catalog = store_small_catalog_and_item_3_sold();
   const menu::MenuSources sources{.store = *store};
-  ASSERT_TRUE(store->kv_set_batch(catalog.entries()));
-  put({{R"({"items":[{"menu_item_id":")" + item_id(3) + R"(","size_label":"M","addons":[{"addon_item_id":")" +
-        addon_id(1) + R"("}]}]})"}},
-      "");
   slot.invalidate();
   auto summary_now = [&] {
     auto c = last_item_config(*store, slot, sources, item_id(3), "en");
@@ -329,15 +334,9 @@ TEST_F(LastItemConfigTest, WithoutAMenuTheAnswerFollowsEveryWriteOfTheLists) {
 // while each list's tag is the one they were kept under. Kept spans that do not fit the text, or of
 // a list written since, or gone with the wipe, are not used: the text is checked as before.
 TEST_F(LastItemConfigTest, WithoutAMenuTheIndexesKeptInTheStoreServeTheNextRun) {
-  using velto::testing::addon_id;
   using velto::testing::item_id;
-  const auto catalog = velto::testing::generate_catalog(
-      {.items = 6, .modifier_groups = 0, .combos = 0, .categories = 2, .addons = 3, .deals = 0, .discounts = 0});
+  const auto catalog = store_small_catalog_and_item_3_sold();
   const menu::MenuSources sources{.store = *store};
-  ASSERT_TRUE(store->kv_set_batch(catalog.entries()));
-  put({{R"({"items":[{"menu_item_id":")" + item_id(3) + R"(","size_label":"M","addons":[{"addon_item_id":")" +
-        addon_id(1) + R"("}]}]})"}},
-      "");
   auto summary_in_a_new_run = [&] {
     menu::MenuSlot fresh;
     auto c = last_item_config(*store, fresh, sources, item_id(3), "en");

@@ -43,6 +43,17 @@ std::shared_ptr<Store> open_ok(const std::string& path, const Clock& clock) {
   return s ? *s : nullptr;
 }
 
+// The store at `path` opened again after `sql` ran on it (a file as an earlier build left it).
+std::shared_ptr<Store> reopened_after(const std::string& path, const Clock& clock, const char* sql) {
+  {
+    auto store = open_ok(path, clock);
+    if (!store) return nullptr;
+    auto locked = store->store_lock();
+    EXPECT_TRUE(locked.conn().exec(sql));
+  }
+  return open_ok(path, clock);
+}
+
 std::int64_t count(Store& store, const std::string& sql) {
   auto locked = store.store_lock();
   return locked.conn().query_one<std::int64_t>(sql).value();
@@ -156,14 +167,7 @@ TEST(StoreOpenTest, AStatusWriteBuildsNoTemporaryTableAndAnEarlierTypeIndexIsRep
 TEST(StoreOpenTest, TheDueListNeedsNoIndexOfItsOwn) {
   TempDir dir;
   ManualClock clock;
-  const std::string path = dir.file("velto.db");
-  {
-    auto store = open_ok(path, clock);
-    ASSERT_TRUE(store);
-    auto locked = store->store_lock();
-    ASSERT_TRUE(locked.conn().exec("CREATE INDEX outbox_due ON outbox(status, next_attempt_at, seq)"));
-  }
-  auto store = open_ok(path, clock);
+  auto store = reopened_after(dir.file("velto.db"), clock, "CREATE INDEX outbox_due ON outbox(status, next_attempt_at, seq)");
   ASSERT_TRUE(store);
   EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_due'"), 0);
   auto locked = store->store_lock();
@@ -181,15 +185,9 @@ TEST(StoreOpenTest, TheDueListNeedsNoIndexOfItsOwn) {
 TEST(StoreOpenTest, TheDependencyIndexOfAnEarlierBuildIsReplaced) {
   TempDir dir;
   ManualClock clock;
-  const std::string path = dir.file("velto.db");
-  {
-    auto store = open_ok(path, clock);
-    ASSERT_TRUE(store);
-    auto locked = store->store_lock();
-    ASSERT_TRUE(locked.conn().exec("DROP INDEX outbox_depends_till; "
-                                   "CREATE INDEX outbox_depends ON outbox(depends_on_seq) WHERE depends_on_seq IS NOT NULL"));
-  }
-  auto store = open_ok(path, clock);
+  auto store = reopened_after(dir.file("velto.db"), clock,
+                              "DROP INDEX outbox_depends_till; "
+                              "CREATE INDEX outbox_depends ON outbox(depends_on_seq) WHERE depends_on_seq IS NOT NULL");
   ASSERT_TRUE(store);
   EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_depends'"), 0);
   EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_depends_till'"), 1);
