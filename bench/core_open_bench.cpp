@@ -6,7 +6,8 @@
 // one start and of one end (sync_counter.h): on a store that is already set up neither should
 // write, so neither should sync. The `_catalog` pair does the same on a store of no sales holding
 // the generated catalog of 2,000 items, 300 modifier groups and 100 combos as a catalog refresh
-// leaves it (testing/generated_catalog.h): a start must not read the catalog either.
+// leaves it (testing/generated_catalog.h), its lists indexed as the refresh indexes them: a start
+// must not read the catalog either.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -18,6 +19,8 @@
 #include "bench/ledger_seed.h"
 #include "bench/sync_counter.h"
 #include "core/core.h"
+#include "core/menu/item_alone.h"
+#include "core/menu/menu_slot.h"
 #include "core/schema/migrate.h"
 #include "core/store/store.h"
 #include "testing/generated_catalog.h"
@@ -44,6 +47,8 @@ const std::string& existing_store(int orders) {
       velto::testing::CatalogShape shape;
       shape.addons = 500;
       must((*core)->store().kv_set_batch(velto::testing::generate_catalog(shape).entries()).has_value(), "catalog");
+      // As the refresh that stored it indexes what it stored.
+      velto::menu::prepare_item_indexes((*core)->store(), (*core)->menu().item_indexes());
     }
   }
   return paths.emplace(orders, std::move(path)).first->second;
