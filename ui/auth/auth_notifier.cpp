@@ -2,6 +2,7 @@
 
 #include <QPromise>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -92,7 +93,18 @@ void AuthNotifier::set_busy() {
 void AuthNotifier::set_state(AuthState next) {
   if (next == state_) return;
   state_ = std::move(next);
+  schedule_pin_tick();
   emit changed();
+}
+
+void AuthNotifier::schedule_pin_tick() {
+  if (state_.pin_wait_seconds < 1 || pin_tick_ != 0) return;
+  if (timers_ == nullptr) timers_ = new frame::QtTimerSource(this);
+  pin_tick_ = timers_->start(this, std::chrono::seconds(1), [this] {
+    pin_tick_ = 0;
+    tickPinWait();
+    schedule_pin_tick();
+  });
 }
 
 template <class T>

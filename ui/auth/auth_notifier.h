@@ -22,6 +22,8 @@
 //     `set_core`; with neither every call fails disposed and shows "err.generic".
 //   - A reply that arrives after the notifier is gone is dropped.
 //   - GUI thread only. The sync reads (device configuration, session, PIN wait) block briefly.
+//   - While a PIN wait runs, the wait is read again every second (on the timer source handed with
+//     `set_timers`, else a QtTimerSource of its own), so the count on the pad goes down by itself.
 //
 // | act                 | core calls                                   | on success            | on failure                      |
 // |---------------------|----------------------------------------------|-----------------------|---------------------------------|
@@ -48,6 +50,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -55,6 +58,7 @@
 #include "core_bridge/reply.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
+#include "frame/timer_source.h"
 
 namespace velto::ui::auth {
 
@@ -113,6 +117,8 @@ class AuthNotifier : public QObject {
   frame::SharedState* shared() const { return shared_; }
   // The ready scope's core, re-authentication request and connectivity refresh (may be unset).
   void set_shared(frame::SharedState* shared);
+  // The timer source of the PIN wait's reads (before any wait runs).
+  void set_timers(frame::TimerSource* timers) { timers_ = timers; }
   // The core a notifier without a shared state calls (the shared state's core comes first).
   void set_core(core_bridge::CoreHandle core) { core_ = std::move(core); }
   // The screens' reads, sync: the device configuration (an empty object when it cannot be read) and
@@ -174,12 +180,16 @@ class AuthNotifier : public QObject {
   void reset_setup();
   void refresh_shell() { emit shellRefreshRequested(); }
   void set_state(AuthState next);
+  // The next read of the PIN wait, a second on, while one runs and none is due.
+  void schedule_pin_tick();
   // A call starts: busy, and the last failure cleared.
   void set_busy();
   std::optional<QString> device_branch_id() const;
   core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
 
   AuthState state_;
+  frame::TimerSource* timers_ = nullptr;
+  std::uint64_t pin_tick_ = 0;
   QPointer<frame::SharedState> shared_;
   core_bridge::CoreHandle core_;
 };

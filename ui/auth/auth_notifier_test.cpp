@@ -11,6 +11,7 @@
 #include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/velto_core_start.h"
 #include "core_bridge/wire.h"
+#include "frame/timer_source.h"
 #include "scripted_core.h"
 
 namespace velto::ui::auth::auth_notifier_test {
@@ -80,6 +81,7 @@ class AuthNotifierTest : public ::testing::Test {
     const core_bridge::CoreHandle core = fake.start_core();
     ASSERT_TRUE(core.valid());
     shared.set_core(core);
+    auth.set_timers(&timers);
     shared.connectivity_refresh()->set([this] { ++connectivity_refreshes; });
     auth.set_shared(&shared);
     QObject::connect(&auth, &AuthNotifier::shellRefreshRequested, [this] { ++shell_refreshes; });
@@ -105,6 +107,7 @@ class AuthNotifierTest : public ::testing::Test {
   }
 
   ::velto::ui::testing::ScriptedCore fake;
+  frame::ManualTimerSource timers;
   // Every port reply waits (1) or all go out in order (0).
   void hold(int h) const { fake.hold(h != 0); }
   frame::SharedState shared;
@@ -152,6 +155,29 @@ TEST_F(AuthNotifierTest, PushDigitTakesOnlyOneAsciiDigitUpToSix) {
   auth.popDigit();
   EXPECT_EQ(auth.state().pin, QStringLiteral("1"));
   EXPECT_EQ(auth.state().error, UiText::of_key(QStringLiteral("login.pin_too_short")));
+}
+
+// The pad's count goes down by itself: once a second while a wait runs, and no read once it ended.
+TEST_F(AuthNotifierTest, APinWaitIsReadAgainEverySecondUntilItEnds) {
+  EXPECT_EQ(timers.pending(), 0);
+  fake.reply_to(kPinWait, ok(quint32(2)));
+  auth.tickPinWait();
+  ASSERT_EQ(auth.state().pin_wait_seconds, 2);
+  const qsizetype before = fake.calls().size();
+  fake.reply_to(kPinWait, ok(quint32(1)));
+  timers.advance(std::chrono::milliseconds(999));
+  EXPECT_EQ(calls_since(before), QList<std::int32_t>{});
+  timers.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(auth.state().pin_wait_seconds, 1);
+  // The same figure read twice keeps the reads going.
+  timers.advance(std::chrono::seconds(1));
+  EXPECT_EQ(calls_since(before), (QList<std::int32_t>{kPinWait, kPinWait}));
+  fake.reply_to(kPinWait, ok(quint32(0)));
+  timers.advance(std::chrono::seconds(1));
+  EXPECT_EQ(auth.state().pin_wait_seconds, 0);
+  EXPECT_EQ(timers.pending(), 0);
+  auth.pushDigit(QStringLiteral("1"));
+  EXPECT_EQ(auth.state().pin, QStringLiteral("1"));
 }
 
 TEST_F(AuthNotifierTest, EachActCallsTheCoreAndLeavesItsState) {

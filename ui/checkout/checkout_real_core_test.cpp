@@ -23,6 +23,7 @@
 #ifdef VELTO_CORE_LIBRARY_PATH
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/testing/bridge_test_support.h"
+#include "core_printer.h"
 #include "real_core.h"
 #include "testing/argon2_phc.h"
 #include "testing/printer_sink.h"
@@ -33,33 +34,10 @@ namespace {
 
 #ifdef VELTO_CORE_LIBRARY_PATH
 namespace cb = core_bridge;
+using ::velto::ui::testing::CorePrinter;
 using ::velto::ui::testing::RealCore;
 
 using ::velto::ui::testing::settle_until;
-
-// The terminal's network printer through the core (send_to_printer), as the watchers reach it.
-class CorePrinter final : public ReceiptPrinter {
- public:
-  CorePrinter(cb::CoreHandle core, quint16 port) : core_(std::move(core)), port_(port) {}
-  std::shared_ptr<PrinterLink> open() override {
-    struct Link final : PrinterLink {
-      cb::CoreHandle core;
-      quint16 port;
-      QFuture<bool> send(const QByteArray& bytes) override {
-        return cb::api::send_to_printer(core, QStringLiteral("127.0.0.1"), port, bytes)
-            .then([](const cb::Reply<cb::Unit>& r) { return r.ok(); });
-      }
-    };
-    auto link = std::make_shared<Link>();
-    link->core = core_;
-    link->port = port_;
-    return link;
-  }
-
- private:
-  cb::CoreHandle core_;
-  quint16 port_;
-};
 
 class CheckoutRealCore : public ::testing::Test {
  protected:

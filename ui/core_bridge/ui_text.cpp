@@ -102,7 +102,7 @@ constexpr Known kKnownPrefixes[] = {
     {"transfer is already ", "err.transfer_gone"},
 };
 
-const QHash<QString, QString>& known_messages() {
+const QHash<QString, QString>& message_table() {
   static const QHash<QString, QString> table = [] {
     QHash<QString, QString> t;
     for (const Known& k : kKnownMessages) t.insert(QString::fromUtf8(k.message), QString::fromLatin1(k.key));
@@ -145,6 +145,8 @@ QString text_or(const QString& message, const Translate& tr) {
 }
 
 }  // namespace
+
+const QHash<QString, QString>& known_messages() { return message_table(); }
 
 QString known_message_key(const QString& message) {
   const QString whole = known_messages().value(message);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 
+#include <QHash>
 #include <QHashFunctions>
 #include <QString>
 #include <QVariant>
@@ -39,6 +40,8 @@ QString human_message(const VeltoError& error, const Translate& tr);
 // The text key of a known message (matched whole, or by the fixed start of one that goes on with
 // figures), or an empty string.
 QString known_message_key(const QString& message);
+// The fixed messages of the core and the server known whole, each with its text key.
+const QHash<QString, QString>& known_messages();
 
 struct UiText {
   Q_GADGET

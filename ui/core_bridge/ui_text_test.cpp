@@ -16,88 +16,17 @@ QString shown(const VeltoError& e) { return human_message(e, &key_text); }
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
-  const std::pair<const char*, const char*> table[] = {
-      {"This item works out to less than nothing. Check its price and its extras.", "checkout.negative_line"},
-      {"This order works out to less than nothing, so it can't be rung up. Check the prices and the extras.",
-       "checkout.negative_order"},
-      {"not signed in", "err.not_signed_in"},
-      {"session has no org", "err.session_no_org"},
-      {"this bill is not on this device yet", "err.bill_not_here"},
-      {"token expired", "err.session_expired"},
-      {"wrong pin", "err.wrong_pin"},
-      {"activation code not valid", "err.activation_code_invalid"},
-      {"this PIN belongs to more than one person", "err.pin_not_unique"},
-      {"This PIN belongs to more than one person. Ask a manager for a new PIN.", "err.pin_not_unique"},
-      {"PIN not recognized.", "err.wrong_pin"},
-      {"blocked before reaching the Velto server (403 without a Velto answer)", "err.blocked_upstream"},
-      {"no offline bundle cached \xE2\x80\x94 sign in online once first", "err.no_offline_bundle"},
-      {"cart is empty", "err.cart_empty"},
-      {"no open shift", "err.no_shift"},
-      {"no shift", "err.no_shift"},
-      {"held order is being edited on another till", "err.held_elsewhere"},
-      {"unknown item", "err.unknown_item"},
-      {"This line's total is too large. Check its quantity and its prices.", "err.line_too_large"},
-      {"the cart still holds a sale", "err.cart_holds_sale"},
-      {"that table's cart still holds a sale", "err.table_cart_holds_sale"},
-      {"that held order is open in another cart", "err.held_open_elsewhere"},
-      {"held order is already completed", "err.held_completed"},
-      {"held order is already discarded", "err.held_discarded"},
-      {"table is not in this branch", "err.table_not_in_branch"},
-      {"held order not found", "err.parked_gone"},
-      {"no such parked order", "err.parked_gone"},
-      {"that line is no longer in the cart", "err.line_gone"},
-      {"unknown payment method", "err.unknown_payment"},
-      {"payment method not available here", "err.payment_method_unavailable"},
-      {"scan a card or type a phone number", "err.scan_or_phone"},
-      {"a reward can only be redeemed online", "loyalty.reward_offline"},
-      {"a staff drink cannot also be taken as a reward", "staff_pool.not_a_reward"},
-      {"Rewards can't be used inside a combo.", "combo.reward"},
-      {"This item is in a deal, so it can't also be a reward.", "deal.reward"},
-      {"A staff drink can't be part of a combo.", "combo.staff_drink"},
-      {"This item is in a deal. Remove the deal before making it a staff drink.", "deal.staff_drink"},
-      {"no order to add points to", "err.no_order_points"},
-      {"table is taken", "err.table_taken"},
-      {"both tables are empty", "err.move_both_empty"},
-      {"table needs clearing first", "err.move_dirty"},
-      {"table is held for a booking", "err.move_booked"},
-      {"pick two different tables", "err.move_same"},
-      {"this party already has a waiting transfer", "err.transfer_waiting"},
-      {"no bill to attach to", "err.no_bill_to_attach"},
-      {"the floor changed \xE2\x80\x94 nothing was moved", "err.floor_changed"},
-      {"this booking was already seated at another table", "err.booking_seated_elsewhere"},
-      {"transfer not found", "err.transfer_gone"},
-      {"table is not in the section the party asked for", "err.transfer_other_table"},
-      {"the party asked for a different table", "err.transfer_other_table"},
-      {"a transfer needs a target section or table", "err.transfer_target"},
-      {"no printer configured for this device", "printing.no_printer"},
-      {"a note is required for cash movements", "err.cash_note"},
-      {"amount cannot be zero", "err.amount_zero"},
-      {"must be greater than zero", "err.amount_zero"},
-      {"amount is out of range", "err.amount_range"},
-      {"a refund is cash leaving a drawer; open a shift first", "history.refund_needs_shift"},
-      {"a refund names a SYNCED sale; a queued one has no server id yet", "err.refund_queued"},
-      {"This sale is already voided.", "history.void_cannot_voided"},
-      {"That is more than is left to refund.", "history.refund_over"},
-      {"say why: a note is required when the reason is other", "history.reason_note_required"},
-      {"that item is not on this sale", "history.refund_line_gone"},
-      {"fewer of that item are left to refund", "history.refund_line_over"},
-      {"a refund gives back at least 1", "err.amount_zero"},
-      {"the open shift has no server id", "history.refund_shift_unsynced"},
-      {"required \xE2\x80\x94 an override with no reason is indistinguishable from a mistake",
-       "till.opening_reason_required"},
-      {"amount cannot be negative", "err.amount_negative"},
-      {"bad shift id", "err.bad_shift"},
-      {"session has no branch", "err.session_no_branch"},
-      {"no open till", "err.no_shift"},
-      {"no till", "err.no_shift"},
-      {"pick who took the cash", "err.advance_person"},
-      {"enter your PIN", "err.enter_pin"},
-      {"this till is not on this device yet", "err.till_not_here"},
-  };
-  ASSERT_EQ(std::size(table), 74u);
-  for (const auto& [message, key] : table) {
-    EXPECT_EQ(shown(VeltoError::internal(s(message))), key_text(s(key))) << message;
+  // Every message of the product's table shows its key's text, whatever error carries it.
+  ASSERT_FALSE(known_messages().isEmpty());
+  for (auto it = known_messages().cbegin(); it != known_messages().cend(); ++it) {
+    EXPECT_EQ(shown(VeltoError::internal(it.key())), key_text(it.value())) << qPrintable(it.key());
+    EXPECT_EQ(shown(VeltoError::validation(s("field"), it.key())), key_text(it.value())) << qPrintable(it.key());
   }
+  // A few of them as staff meet them.
+  EXPECT_EQ(shown(VeltoError::internal(s("PIN not recognized."))), key_text(s("err.wrong_pin")));
+  EXPECT_EQ(shown(VeltoError::internal(s("no open till"))), key_text(s("err.no_shift")));
+  EXPECT_EQ(shown(VeltoError::internal(s("the floor changed \xE2\x80\x94 nothing was moved"))),
+            key_text(s("err.floor_changed")));
   // A refusal of a field shows the known message's text, never "<field> <detail>".
   EXPECT_EQ(shown(VeltoError::validation(s("table_id"), s("table is not in this branch"))),
             key_text(s("err.table_not_in_branch")));

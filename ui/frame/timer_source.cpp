@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <chrono>
 #include <limits>
 #include <utility>
 
@@ -39,6 +40,11 @@ void QtTimerSource::cancel(std::uint64_t id) {
 }
 
 std::int64_t QtTimerSource::now_ms() const { return clock_.elapsed(); }
+
+std::int64_t steady_now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 std::uint64_t ManualTimerSource::start(QObject* owner, std::chrono::milliseconds delay, std::function<void()> fire) {
   const std::uint64_t id = next_id_++;

@@ -40,6 +40,10 @@ class TimerSource : public QObject {
 // "after this one", which a test's event processing runs like the product's.
 void defer(QObject* owner, std::function<void()> fire);
 
+// Monotonic milliseconds of the system's steady clock (an arbitrary start): the product's measure
+// of an interval where a notifier is handed no timer source; its tests hand it a clock of their own.
+std::int64_t steady_now_ms();
+
 class QtTimerSource final : public TimerSource {
   Q_OBJECT
  public:

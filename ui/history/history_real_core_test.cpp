@@ -20,6 +20,7 @@
 #include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/ui_text.h"
 #include "frame/timer_source.h"
+#include "core_printer.h"
 #include "real_core.h"
 #include "testing/printer_sink.h"
 #endif
@@ -28,32 +29,9 @@ namespace velto::ui::history {
 namespace {
 
 #ifdef VELTO_CORE_LIBRARY_PATH
+using ::velto::ui::testing::CorePrinter;
 using ::velto::ui::testing::RealCore;
 namespace api = core_bridge::api;
-
-// The terminal's network printer through the core's own send, at a sink on 127.0.0.1.
-class SinkPrinter final : public checkout::ReceiptPrinter {
- public:
-  SinkPrinter(core_bridge::CoreHandle core, quint16 port) : core_(std::move(core)), port_(port) {}
-  std::shared_ptr<checkout::PrinterLink> open() override {
-    struct Link final : checkout::PrinterLink {
-      core_bridge::CoreHandle core;
-      quint16 port = 0;
-      QFuture<bool> send(const QByteArray& bytes) override {
-        return api::send_to_printer(core, QStringLiteral("127.0.0.1"), port, bytes)
-            .then([](const core_bridge::Reply<core_bridge::Unit>& r) { return r.ok(); });
-      }
-    };
-    auto link = std::make_shared<Link>();
-    link->core = core_;
-    link->port = port_;
-    return link;
-  }
-
- private:
-  core_bridge::CoreHandle core_;
-  quint16 port_;
-};
 
 bool settle_history_until(const std::function<bool()>& done) {
   return ::velto::ui::core_bridge::testing::wait_until(done, 30000);
@@ -144,7 +122,7 @@ TEST(HistoryRealCore, ASettledCashSaleListsReprintsAndARefusedRefundReadsInArabi
   ASSERT_TRUE(history.receipt());
   velto::testing::PrinterSink sink;
   frame::ManualTimerSource timers;
-  checkout::ReceiptPreview preview(core, std::make_shared<SinkPrinter>(core, static_cast<quint16>(sink.port())), &timers);
+  checkout::ReceiptPreview preview(core, std::make_shared<CorePrinter>(core, static_cast<quint16>(sink.port())), &timers);
   auto printed = preview.print_receipt(*history.receipt());
   ASSERT_TRUE(settle_history_until([&] { return printed.isFinished(); }));
   EXPECT_EQ(printed.result(), checkout::PrintState::printed);

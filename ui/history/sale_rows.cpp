@@ -278,7 +278,8 @@ void OrderRows::set_orders(const QVariantList& orders) {
 
 void OrderRows::relabel() {
   QList<Shown> next;
-  if (shared_ && shared_->core().valid()) {
+  // No orders need no labels (nor the session's currency).
+  if (!orders_.isEmpty() && shared_ && shared_->core().valid()) {
     const core_bridge::CoreHandle core = shared_->core();
     const std::optional<QString> currency = session_currency(core);
     next.reserve(orders_.size());

@@ -14,6 +14,7 @@
 #include "core_bridge/testing/bridge_test_support.h"
 #include "feedback_log.h"
 #include "frame/timer_source.h"
+#include "core_printer.h"
 #include "real_core.h"
 #include "testing/printer_sink.h"
 #endif
@@ -23,32 +24,9 @@ namespace {
 
 #ifdef VELTO_CORE_LIBRARY_PATH
 namespace cb = core_bridge;
+using ::velto::ui::testing::CorePrinter;
 using ::velto::ui::testing::RealCore;
 using ::velto::ui::testing::settle_until;
-
-// The terminal's network printer, reached through the core's send_to_printer.
-class CorePrinter final : public checkout::ReceiptPrinter {
- public:
-  CorePrinter(cb::CoreHandle core, quint16 port) : core_(std::move(core)), port_(port) {}
-  std::shared_ptr<checkout::PrinterLink> open() override {
-    struct Link final : checkout::PrinterLink {
-      cb::CoreHandle core;
-      quint16 port = 0;
-      QFuture<bool> send(const QByteArray& bytes) override {
-        return cb::api::send_to_printer(core, QStringLiteral("127.0.0.1"), port, bytes)
-            .then([](const cb::Reply<cb::Unit>& r) { return r.ok(); });
-      }
-    };
-    auto link = std::make_shared<Link>();
-    link->core = core_;
-    link->port = port_;
-    return link;
-  }
-
- private:
-  cb::CoreHandle core_;
-  quint16 port_;
-};
 
 class KitchenChitsRealCore : public ::testing::Test {
  protected:

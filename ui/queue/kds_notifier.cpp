@@ -4,10 +4,10 @@
 #include "core_bridge/ui_text.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
+#include "frame/timer_source.h"
 #include "queue/queue_rules.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace velto::ui::queue {
 
@@ -154,10 +154,7 @@ void KdsTicketsModel::set_bumping_all(const QString& ticket_id, bool bumping) {
 KdsNotifier::KdsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, std::optional<QString> station,
                          QObject* parent)
     : QObject(parent), core_(std::move(core)), shared_(shared), station_(std::move(station)),
-      tickets_(new KdsTicketsModel(this)), clock_([] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-      }) {
+      tickets_(new KdsTicketsModel(this)), clock_(&frame::steady_now_ms) {
   if (!shared) return;
   connect(revision(*shared), &frame::TickNotifier::changed, this, &KdsNotifier::load);
   connect(shared->ticks()->kitchen(), &frame::TickNotifier::changed, this, &KdsNotifier::load);

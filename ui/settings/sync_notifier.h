@@ -81,7 +81,6 @@ class SyncNotifier : public QObject {
   QML_ELEMENT
   // Made from QML (tests, the gallery): over the shared state's core.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
-  Q_PROPERTY(QVariantList outbox READ qml_outbox NOTIFY changed)
   Q_PROPERTY(QVariant status READ qml_status NOTIFY changed)
   Q_PROPERTY(bool outboxKnown READ outbox_known NOTIFY changed)
   Q_PROPERTY(bool pushing READ pushing NOTIFY changed)
@@ -158,7 +157,6 @@ class SyncNotifier : public QObject {
  private:
   core_bridge::CoreHandle scope_core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   static QVariantList to_qml(const QList<core_bridge::OutboxItemView>& items);
-  QVariantList qml_outbox() const { return to_qml(outbox_); }
   QVariant qml_status() const { return status_ ? QVariant::fromValue(*status_) : QVariant(); }
   QVariant qml_recovered() const { return recovered_ ? QVariant(*recovered_) : QVariant(); }
   void push(bool full);

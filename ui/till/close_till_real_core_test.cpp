@@ -16,6 +16,7 @@
 #include "till/till_test_support.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH
+#include "core_printer.h"
 #include "real_core.h"
 #include "testing/generated_catalog.h"
 #include "testing/printer_sink.h"
@@ -26,32 +27,9 @@ namespace close_till_real_core_test {
 
 #ifdef VELTO_CORE_LIBRARY_PATH
 namespace api = core_bridge::api;
+using ::velto::ui::testing::CorePrinter;
 using ::velto::ui::testing::RealCore;
 using ::velto::ui::testing::settle_until;
-
-// The printer stand-in on 127.0.0.1 through the core's send_to_printer.
-class SinkPrinter final : public checkout::ReceiptPrinter {
- public:
-  SinkPrinter(core_bridge::CoreHandle core, quint16 port) : core_(std::move(core)), port_(port) {}
-  std::shared_ptr<checkout::PrinterLink> open() override {
-    struct Link final : checkout::PrinterLink {
-      core_bridge::CoreHandle core;
-      quint16 port = 0;
-      QFuture<bool> send(const QByteArray& bytes) override {
-        return api::send_to_printer(core, QStringLiteral("127.0.0.1"), port, bytes)
-            .then([](const core_bridge::Reply<core_bridge::Unit>& r) { return r.ok(); });
-      }
-    };
-    auto link = std::make_shared<Link>();
-    link->core = core_;
-    link->port = port_;
-    return link;
-  }
-
- private:
-  core_bridge::CoreHandle core_;
-  quint16 port_;
-};
 
 template <class T>
 std::optional<T> await(QFuture<core_bridge::Reply<T>> future, QString* error) {
@@ -135,7 +113,7 @@ TEST(CloseTillRealCore, AShortCloseWithADisputedCardPrintsItsZReportAndListsShor
   // The Z report of that till, printed.
   velto::testing::PrinterSink sink;
   frame::ManualTimerSource timers;
-  TillPrinting printing(std::make_shared<SinkPrinter>(core, static_cast<quint16>(sink.port())), &timers);
+  TillPrinting printing(std::make_shared<CorePrinter>(core, static_cast<quint16>(sink.port())), &timers);
   TillReportNotifier z;
   z.set_shared(&shared);
   z.set_printing(&printing);

@@ -44,8 +44,7 @@ class TillHistoryNotifier : public QObject {
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   Q_PROPERTY(QObject* shell READ shell WRITE set_shell NOTIFY sharedChanged)
   Q_PROPERTY(velto::ui::till::TillPrinting* printing READ printing WRITE set_printing NOTIFY sharedChanged)
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-  // The same rows for the kit's data table, keyed by the till's id ("key").
+  // The past tills for the kit's data table, keyed by the till's id ("key"), changed by rows.
   Q_PROPERTY(QObject* tillRows READ till_rows CONSTANT)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
@@ -68,6 +67,7 @@ class TillHistoryNotifier : public QObject {
   TillPrinting* printing() const { return printing_; }
   void set_printing(TillPrinting* printing);
 
+  // The rows as the table's model holds them, each a map (for tests and the real-core checks).
   QVariantList rows() const;
   QObject* till_rows() const { return till_rows_; }
   QList<core_bridge::TillSummaryView> summaries() const;

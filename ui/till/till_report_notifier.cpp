@@ -200,8 +200,10 @@ TillReportNotifier::TillReportNotifier(QObject* parent)
     : QObject(parent),
       payment_rows_(new ReportTableRows(payment_roles(), this)),
       check_rows_(new ReportTableRows(check_roles(), this)),
-      cash_rows_(new ReportTableRows(cash_roles(), this)) {
+      cash_rows_(new ReportTableRows(cash_roles(), this)),
+      order_rows_(new history::OrderRows(this)) {
   connect(this, &TillReportNotifier::changed, this, &TillReportNotifier::refreshTexts);
+  connect(this, &TillReportNotifier::changed, this, &TillReportNotifier::show_orders);
 }
 
 TillReportNotifier::~TillReportNotifier() = default;
@@ -209,6 +211,7 @@ TillReportNotifier::~TillReportNotifier() = default;
 void TillReportNotifier::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
   shared_ = shared;
+  order_rows_->set_shared(shared);
   emit sharedChanged();
 }
 
@@ -245,11 +248,15 @@ QVariant TillReportNotifier::report() const {
   return state_ && state_->report() ? QVariant::fromValue(*state_->report()) : QVariant();
 }
 
-QVariantList TillReportNotifier::orders() const {
-  QVariantList out;
-  if (!state_ || !state_->orders()) return out;
-  for (const auto& o : *state_->orders()) out.append(QVariant::fromValue(o));
-  return out;
+void TillReportNotifier::show_orders() {
+  QList<OrderSummaryView> next;
+  if (state_ && state_->expanded() && state_->orders()) next = *state_->orders();
+  if (next == shown_orders_) return;
+  shown_orders_ = next;
+  QVariantList rows;
+  rows.reserve(next.size());
+  for (const auto& o : next) rows.append(QVariant::fromValue(o));
+  order_rows_->set_orders(rows);
 }
 
 QVariant TillReportNotifier::load_error() const {

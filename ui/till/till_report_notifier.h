@@ -20,6 +20,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -37,6 +38,7 @@
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
+#include "history/sale_rows.h"
 #include "till/report_tables.h"
 
 namespace velto::ui::till {
@@ -135,7 +137,8 @@ class TillReportNotifier : public QObject {
   // The till's id; "" means the till open on this device.
   Q_PROPERTY(QString tillId READ till_id WRITE set_till_id NOTIFY sharedChanged)
   Q_PROPERTY(QVariant report READ report NOTIFY changed)
-  Q_PROPERTY(QVariantList orders READ orders NOTIFY changed)
+  // The till's orders while they are shown (none while folded), changed by rows.
+  Q_PROPERTY(QObject* orderRows READ order_rows CONSTANT)
   Q_PROPERTY(bool ordersLoaded READ orders_loaded NOTIFY changed)
   Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
   // "idle", "printing", "printed", "failed", "noPrinter".
@@ -165,7 +168,7 @@ class TillReportNotifier : public QObject {
   void set_till_id(const QString& till_id);
 
   QVariant report() const;
-  QVariantList orders() const;
+  history::OrderRows* order_rows() const { return order_rows_; }
   bool orders_loaded() const { return state_ && state_->orders().has_value(); }
   bool expanded() const { return state_ && state_->expanded(); }
   QString print() const { return checkout::print_state_name(state_ ? state_->print() : checkout::PrintState::idle); }
@@ -205,6 +208,8 @@ class TillReportNotifier : public QObject {
 
  private:
   core_bridge::CoreHandle core() const { return shared_ ? shared_->core() : core_bridge::CoreHandle(); }
+  // The order rows made to hold the orders shown, when those changed.
+  void show_orders();
 
   QPointer<frame::SharedState> shared_;
   QPointer<TillPrinting> printing_;
@@ -214,6 +219,8 @@ class TillReportNotifier : public QObject {
   ReportTableRows* payment_rows_;
   ReportTableRows* check_rows_;
   ReportTableRows* cash_rows_;
+  history::OrderRows* order_rows_;
+  QList<core_bridge::OrderSummaryView> shown_orders_;
 };
 
 }  // namespace velto::ui::till

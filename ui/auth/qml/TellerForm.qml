@@ -75,13 +75,6 @@ FocusScope {
         }
     }
 
-    Timer {
-        interval: 1000
-        repeat: true
-        running: form.waiting
-        onTriggered: form.auth.tickPinWait()
-    }
-
     SequentialAnimation {
         id: shake
         NumberAnimation { target: nudge; property: "x"; from: 0; to: -8; duration: 60 }

@@ -94,8 +94,8 @@ VeltoPageScaffold {
         fillHeight: true
         boundsBehavior: Flickable.DragOverBounds
         rowNamePrefix: "till-row-"
-        tableState: history.loading && history.rows.length === 0 ? "loading"
-                    : history.loadError === undefined || history.rows.length > 0 ? "data" : "error"
+        tableState: history.loading && history.tillRows.count === 0 ? "loading"
+                    : history.loadError === undefined || history.tillRows.count > 0 ? "data" : "error"
         loadingRows: 6
         errorMessage: Texts.revision >= 0 && history.loadError !== undefined ? Texts.of(history.loadError) : ""
         retryLabel: page.tr("history.retry")

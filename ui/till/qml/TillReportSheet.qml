@@ -66,7 +66,10 @@ Item {
     Component.onCompleted: report.start()
     Connections {
         target: Texts
-        function onRevisionChanged() { report.refreshTexts() }
+        function onRevisionChanged() {
+            report.refreshTexts()
+            report.orderRows.relabel()
+        }
     }
 
     // A sale's receipt as it would print, opened from its row.
@@ -467,7 +470,7 @@ Item {
                             viewTop: flick.contentY - bodyColumn.y - ordersSection.y - y
                             viewHeight: flick.height
                             visible: report.expanded && report.ordersLoaded
-                            model: OrderRows { shared: sheet.shared; orders: report.expanded ? report.orders : [] }
+                            model: report.orderRows
                             rowNamePrefix: "till-report-order-"
                             rowsTappable: true
                             showChevron: false
