@@ -509,10 +509,6 @@ void TillNotifier::fetchDrawerReport(const QString& till_id) {
   });
 }
 
-void TillNotifier::forceClose(const QString& till_id, const QString& reason) {
-  force_close(till_id, reason, [self = QPointer<TillNotifier>(this), till_id](bool closed) {
-    if (self) emit self->forceCloseFinished(till_id, closed);
-  });
-}
+void TillNotifier::forceClose(const QString& till_id, const QString& reason) { force_close(till_id, reason, {}); }
 
 }  // namespace velto::ui::till

@@ -613,8 +613,8 @@ Result<::velto::delivery::DeliverySettingsView> delivery_settings(Core& core);
 std::string device_code(Core& core);
 
 // 119 device_config (sync)
-// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
-// whether the terminal is bound. Never fails.
+// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options,
+// whether the terminal is bound and whether anyone has signed in on it since. Never fails.
 ::velto::session::DeviceConfigView device_config(Core& core);
 
 // 121 discard_draft (worker)

@@ -5080,6 +5080,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x493D7DC9u; }
+std::uint32_t manifest_hash() { return 0x49E6D1ACu; }
 
 }  // namespace velto::bridge

@@ -3796,6 +3796,7 @@ static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::scan_c
 static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::show_receipt_stub), bool>, "DeviceConfigView.show_receipt_stub");
 static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::show_receipt_get_velto), bool>, "DeviceConfigView.show_receipt_get_velto");
 static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::configured), bool>, "DeviceConfigView.is_bound");
+static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::signed_in_before), bool>, "DeviceConfigView.signed_in_before");
 struct MirrorOfDeviceConfigView {
   std::optional<std::string> m0;
   std::optional<std::string> m1;
@@ -3813,8 +3814,9 @@ struct MirrorOfDeviceConfigView {
   bool m13;
   bool m14;
   bool m15;
+  bool m16;
 };
-static_assert(lists_every_member<::velto::session::DeviceConfigView>(16, sizeof(MirrorOfDeviceConfigView)),
+static_assert(lists_every_member<::velto::session::DeviceConfigView>(17, sizeof(MirrorOfDeviceConfigView)),
               "DeviceConfigView has members the manifest does not list");
 void put(Writer& w, const ::velto::session::DeviceConfigView& v) {
   put(w, v.branch_id);
@@ -3833,6 +3835,7 @@ void put(Writer& w, const ::velto::session::DeviceConfigView& v) {
   put(w, v.show_receipt_stub);
   put(w, v.show_receipt_get_velto);
   put(w, v.configured);
+  put(w, v.signed_in_before);
 }
 bool get(Reader& r, ::velto::session::DeviceConfigView& v) {
   if (!get(r, v.branch_id)) return false;
@@ -3851,6 +3854,7 @@ bool get(Reader& r, ::velto::session::DeviceConfigView& v) {
   if (!get(r, v.show_receipt_stub)) return false;
   if (!get(r, v.show_receipt_get_velto)) return false;
   if (!get(r, v.configured)) return false;
+  if (!get(r, v.signed_in_before)) return false;
   return true;
 }
 
@@ -5787,6 +5791,7 @@ static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::station_id),
 static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::station_name), std::optional<std::string>>, "KdsLineView.station_name");
 static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::bumped), bool>, "KdsLineView.bumped");
 static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::combo), std::optional<::velto::tables::KdsComboTag>>, "KdsLineView.combo");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::voided), bool>, "KdsLineView.voided");
 struct MirrorOfKdsLineView {
   std::string m0;
   std::string m1;
@@ -5798,8 +5803,9 @@ struct MirrorOfKdsLineView {
   std::optional<std::string> m7;
   bool m8;
   std::optional<::velto::tables::KdsComboTag> m9;
+  bool m10;
 };
-static_assert(lists_every_member<::velto::tables::KdsLineView>(10, sizeof(MirrorOfKdsLineView)),
+static_assert(lists_every_member<::velto::tables::KdsLineView>(11, sizeof(MirrorOfKdsLineView)),
               "KdsLineView has members the manifest does not list");
 void put(Writer& w, const ::velto::tables::KdsLineView& v) {
   put(w, v.id);
@@ -5812,6 +5818,7 @@ void put(Writer& w, const ::velto::tables::KdsLineView& v) {
   put(w, v.station_name);
   put(w, v.bumped);
   put(w, v.combo);
+  put(w, v.voided);
 }
 bool get(Reader& r, ::velto::tables::KdsLineView& v) {
   if (!get(r, v.id)) return false;
@@ -5824,6 +5831,7 @@ bool get(Reader& r, ::velto::tables::KdsLineView& v) {
   if (!get(r, v.station_name)) return false;
   if (!get(r, v.bumped)) return false;
   if (!get(r, v.combo)) return false;
+  if (!get(r, v.voided)) return false;
   return true;
 }
 

@@ -2253,6 +2253,7 @@ inline DeviceConfigView sample_DeviceConfigView(int k) {
     v.show_receipt_stub = false;
     v.show_receipt_get_velto = false;
     v.is_bound = false;
+    v.signed_in_before = false;
   }
   else if (k == 1) {
     v.branch_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
@@ -2271,6 +2272,7 @@ inline DeviceConfigView sample_DeviceConfigView(int k) {
     v.show_receipt_stub = true;
     v.show_receipt_get_velto = true;
     v.is_bound = true;
+    v.signed_in_before = true;
   }
   else if (k == 2) {
     v.branch_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
@@ -2289,6 +2291,7 @@ inline DeviceConfigView sample_DeviceConfigView(int k) {
     v.show_receipt_stub = true;
     v.show_receipt_get_velto = true;
     v.is_bound = true;
+    v.signed_in_before = true;
   }
   return v;
 }
@@ -2677,6 +2680,7 @@ inline KdsLineView sample_KdsLineView(int k) {
     v.station_name = std::nullopt;
     v.bumped = false;
     v.combo = std::nullopt;
+    v.voided = false;
   }
   else if (k == 1) {
     v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
@@ -2689,6 +2693,7 @@ inline KdsLineView sample_KdsLineView(int k) {
     v.station_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
     v.bumped = true;
     v.combo = std::optional<KdsComboTag>(sample_KdsComboTag(1));
+    v.voided = true;
   }
   else if (k == 2) {
     v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
@@ -2701,6 +2706,7 @@ inline KdsLineView sample_KdsLineView(int k) {
     v.station_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.bumped = true;
     v.combo = std::optional<KdsComboTag>(sample_KdsComboTag(2));
+    v.voided = true;
   }
   return v;
 }

@@ -503,8 +503,8 @@ class Core : public QObject {
   // one when none is stored. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply deviceCode();
 
-  // The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
-  // whether the terminal is bound. Never fails.
+  // The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options,
+  // whether the terminal is bound and whether anyone has signed in on it since. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply deviceConfig();
 
   // Discards a held order and frees the table it held; another person's needs an approval. Fails when

@@ -1502,6 +1502,7 @@ void put(WireWriter& w, const DeviceConfigView& v) {
   put(w, v.show_receipt_stub);
   put(w, v.show_receipt_get_velto);
   put(w, v.is_bound);
+  put(w, v.signed_in_before);
 }
 bool get(WireReader& r, DeviceConfigView& v) {
   return get(r, v.branch_id) &&
@@ -1519,7 +1520,8 @@ bool get(WireReader& r, DeviceConfigView& v) {
          get(r, v.scan_camera) &&
          get(r, v.show_receipt_stub) &&
          get(r, v.show_receipt_get_velto) &&
-         get(r, v.is_bound);
+         get(r, v.is_bound) &&
+         get(r, v.signed_in_before);
 }
 
 void put(WireWriter& w, const DiagLogView& v) {
@@ -1750,6 +1752,7 @@ void put(WireWriter& w, const KdsLineView& v) {
   put(w, v.station_name);
   put(w, v.bumped);
   put(w, v.combo);
+  put(w, v.voided);
 }
 bool get(WireReader& r, KdsLineView& v) {
   return get(r, v.id) &&
@@ -1761,7 +1764,8 @@ bool get(WireReader& r, KdsLineView& v) {
          get(r, v.station_id) &&
          get(r, v.station_name) &&
          get(r, v.bumped) &&
-         get(r, v.combo);
+         get(r, v.combo) &&
+         get(r, v.voided);
 }
 
 void put(WireWriter& w, const KdsStationView& v) {

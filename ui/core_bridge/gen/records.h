@@ -1782,6 +1782,7 @@ struct DeviceConfigView {
   Q_PROPERTY(bool showReceiptStub MEMBER show_receipt_stub)
   Q_PROPERTY(bool showReceiptGetVelto MEMBER show_receipt_get_velto)
   Q_PROPERTY(bool isBound MEMBER is_bound)
+  Q_PROPERTY(bool signedInBefore MEMBER signed_in_before)
  public:
   std::optional<QString> branch_id{};
   std::optional<QString> branch_name{};
@@ -1799,6 +1800,7 @@ struct DeviceConfigView {
   bool show_receipt_stub{};
   bool show_receipt_get_velto{};
   bool is_bound{};
+  bool signed_in_before{};
   QVariant qml_branch_id() const { return branch_id ? qml_value(*branch_id) : QVariant(); }
   QVariant qml_branch_name() const { return branch_name ? qml_value(*branch_name) : QVariant(); }
   QVariant qml_station_id() const { return station_id ? qml_value(*station_id) : QVariant(); }
@@ -2121,6 +2123,7 @@ struct KdsLineView {
   Q_PROPERTY(QVariant stationName READ qml_station_name)
   Q_PROPERTY(bool bumped MEMBER bumped)
   Q_PROPERTY(QVariant combo READ qml_combo)
+  Q_PROPERTY(bool voided MEMBER voided)
  public:
   QString id{};
   QString name{};
@@ -2132,6 +2135,7 @@ struct KdsLineView {
   std::optional<QString> station_name{};
   bool bumped{};
   std::optional<KdsComboTag> combo{};
+  bool voided{};
   QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
   QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
   QVariant qml_station_id() const { return station_id ? qml_value(*station_id) : QVariant(); }

@@ -608,8 +608,8 @@ QFuture<Reply<DeliverySettingsView>> delivery_settings(const CoreHandle& core);
 Reply<QString> device_code(const CoreHandle& core);
 
 // 119 device_config (sync)
-// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
-// whether the terminal is bound. Never fails.
+// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options,
+// whether the terminal is bound and whether anyone has signed in on it since. Never fails.
 Reply<DeviceConfigView> device_config(const CoreHandle& core);
 
 // 121 discard_draft (worker, fails)
