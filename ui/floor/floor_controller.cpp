@@ -190,7 +190,12 @@ FloorController::FloorController(QObject* parent)
     : QObject(parent),
       list_(new FloorTablesModel(this)),
       plan_(new FloorTablesModel(this)),
-      worklist_(new FloorTablesModel(this)) {}
+      worklist_(new FloorTablesModel(this)) {
+  // The chips' times, the states and the inspector's lines are words of the language in force.
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    if (order_) rebuild();
+  });
+}
 
 void FloorController::set_order(order::OrderNotifier* order) {
   if (order_ == order) return;
