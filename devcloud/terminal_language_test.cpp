@@ -5,7 +5,8 @@
 // inspector, the queue's bills, online orders and kitchen, the orders with the sale's panel, the
 // till, its waste page, the settings and the sales metrics). Then he switches to Arabic from his
 // person sheet, and every tab, as each stood, reads in Arabic: no catalog text, no menu name that
-// the menu has in Arabic, no "EGP", no English time of day or "10m" is left on any of them.
+// the menu has in Arabic (an online order's items too), no "EGP", no English time of day or "10m"
+// is left on any of them.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -49,7 +50,7 @@ QJsonValue seed_file(const QString& name) {
 }
 
 // Every text of a seed file: the names of people, places and the online orders' own words, which
-// stand as they were written in either language.
+// stand as they were written in either language; not an order's cart, whose items the menu names.
 void texts_of(const QJsonValue& value, QSet<QString>& out) {
   if (value.isString()) {
     const QString core = latin_core(value.toString());
@@ -59,7 +60,10 @@ void texts_of(const QJsonValue& value, QSet<QString>& out) {
   } else if (value.isArray()) {
     for (const QJsonValue& v : value.toArray()) texts_of(v, out);
   } else if (value.isObject()) {
-    for (const QJsonValue& v : value.toObject()) texts_of(v, out);
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      if (it.key() != QStringLiteral("cart")) texts_of(it.value(), out);
+    }
   }
 }
 
