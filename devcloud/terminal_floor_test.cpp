@@ -17,7 +17,6 @@
 #include "devcloud/terminal_day.h"
 #include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
-#include "testing/temp_dir.h"
 
 namespace velto::devcloud {
 namespace {
@@ -39,16 +38,10 @@ bool history_shows(Terminal& t, Walk& walk, const char* step, const QString& tab
 
 TEST(TerminalFloor, AWaiterSeesT1sHistoryAndVoidsItsBillFromTheFloor) {
   testing::PrintedWarnings warnings{/*qml_only=*/true};
-  testing::TempDir dir;
-  const QString home = QString::fromStdString(dir.path().string());
-  QDir().mkpath(home + QStringLiteral("/data"));
-  auto log = std::make_shared<Log>();
-  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
-                                  .state_file = dir.file("devcloud.db"),
-                                  .log = [log](const std::string& line) { log->add(line); }});
-  ASSERT_TRUE(started.has_value()) << started.error().display();
-  std::unique_ptr<DevCloud> cloud = std::move(*started);
-  Terminal t(home, cloud->base_url(), kEnglishLight.preferences);
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  const QString& home = branch.home;
+  Terminal t(home, branch.cloud->base_url(), kEnglishLight.preferences);
   // The steps' pictures, written under VELTO_WALKTHROUGH_DIR when it is set.
   Walk walk(t, kEnglishLight, "floor");
 

@@ -27,7 +27,6 @@
 #include "devcloud/terminal_day.h"
 #include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
-#include "testing/temp_dir.h"
 
 namespace velto::devcloud {
 namespace {
@@ -145,16 +144,10 @@ void expect_arabic(Terminal& t, Walk& walk, const char* where) {
 
 TEST(TerminalLanguage, EveryTabReadsInArabicAfterTheSwitchAsEachStood) {
   testing::PrintedWarnings warnings{/*qml_only=*/true};
-  testing::TempDir dir;
-  const QString home = QString::fromStdString(dir.path().string());
-  QDir().mkpath(home + QStringLiteral("/data"));
-  auto log = std::make_shared<Log>();
-  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
-                                  .state_file = dir.file("devcloud.db"),
-                                  .log = [log](const std::string& line) { log->add(line); }});
-  ASSERT_TRUE(started.has_value()) << started.error().display();
-  std::unique_ptr<DevCloud> cloud = std::move(*started);
-  Terminal t(home, cloud->base_url(), kEnglishLight.preferences);
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  const QString& home = branch.home;
+  Terminal t(home, branch.cloud->base_url(), kEnglishLight.preferences);
   Walk walk(t, kEnglishLight, "language");
   ASSERT_FALSE(english().words.isEmpty());
 
@@ -241,7 +234,7 @@ TEST(TerminalLanguage, EveryTabReadsInArabicAfterTheSwitchAsEachStood) {
   }
   ASSERT_TRUE(t.wait(QStringLiteral("till-link-waste")));
   expect_arabic(t, walk, "till");
-  EXPECT_EQ(log->unserved(), std::vector<std::string>{});
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
 
 }  // namespace

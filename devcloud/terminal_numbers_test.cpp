@@ -17,7 +17,6 @@
 #include "devcloud/terminal_day.h"
 #include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
-#include "testing/temp_dir.h"
 
 namespace velto::devcloud {
 namespace {
@@ -61,16 +60,10 @@ QString row_showing(Terminal& t, const QString& number) {
 
 TEST(TerminalNumbers, ABillAndAnOnlineOrderGoByTheNumberTheirReceiptPrintsEverywhere) {
   testing::PrintedWarnings warnings{/*qml_only=*/true};
-  testing::TempDir dir;
-  const QString home = QString::fromStdString(dir.path().string());
-  QDir().mkpath(home + QStringLiteral("/data"));
-  auto log = std::make_shared<Log>();
-  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
-                                  .state_file = dir.file("devcloud.db"),
-                                  .log = [log](const std::string& line) { log->add(line); }});
-  ASSERT_TRUE(started.has_value()) << started.error().display();
-  std::unique_ptr<DevCloud> cloud = std::move(*started);
-  Terminal t(home, cloud->base_url(), kEnglishLight.preferences);
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  const QString& home = branch.home;
+  Terminal t(home, branch.cloud->base_url(), kEnglishLight.preferences);
   Walk walk(t, kEnglishLight, "numbers");
   ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("1234")));
   ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
@@ -146,7 +139,7 @@ TEST(TerminalNumbers, ABillAndAnOnlineOrderGoByTheNumberTheirReceiptPrintsEveryw
   EXPECT_FALSE(online_row.isEmpty()) << "no row shows " << online.toStdString() << ": "
                                      << texts_under(t, QStringLiteral("screen-orders")).toStdString();
   walk.shot("online-orders");
-  EXPECT_EQ(log->unserved(), std::vector<std::string>{});
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
 
 }  // namespace
