@@ -972,13 +972,13 @@ TEST_F(DevCloudCore, ATablesHistoryShowsItsChargedSittingWithTheAmountAndTheOpen
   EXPECT_EQ(open.closed_at, std::nullopt);
   EXPECT_EQ(open.total_amount, std::nullopt);
   EXPECT_EQ(open.guest_count, 3);
-  EXPECT_EQ(open.display_ref, "T-0002") << open.ticket_ref.value_or("<none>");
+  EXPECT_EQ(open.display_ref, "#T1-0002") << open.ticket_ref.value_or("<none>");
   EXPECT_EQ(paid.open_ticket_id, charged);
   EXPECT_EQ(paid.status, "settled");
   EXPECT_EQ(paid.total_amount, total);
   EXPECT_EQ(paid.guest_count, 2);
   ASSERT_TRUE(paid.order_number.has_value());
-  EXPECT_EQ(paid.display_ref, "#" + *paid.order_number);
+  EXPECT_EQ(paid.display_ref, "#T1-0001") << "the bill by its own number, as its receipt prints it";
   ASSERT_TRUE(paid.closed_at.has_value());
   for (const tables::TableSittingView& s : history->sittings) {
     const auto seated = DateTime::parse_rfc3339(s.seated_at);

@@ -127,6 +127,24 @@ struct Log {
 };
 
 
+// The stand-in over the seed, its state in a temporary folder and its log kept, and a terminal's
+// home beside it: what a test of one terminal starts from (`cloud` empty when it did not start).
+struct Branch {
+  testing::TempDir dir;
+  QString home = QString::fromStdString(dir.path().string());
+  std::shared_ptr<Log> log = std::make_shared<Log>();
+  std::unique_ptr<DevCloud> cloud;
+
+  Branch() {
+    QDir().mkpath(home + QStringLiteral("/data"));
+    auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
+                                    .state_file = dir.file("devcloud.db"),
+                                    .log = [log = log](const std::string& line) { log->add(line); }});
+    EXPECT_TRUE(started.has_value()) << started.error().display();
+    if (started) cloud = std::move(*started);
+  }
+};
+
 // The picture's 256 most used colours: a screen is mostly flat, so this palette keeps its colours
 // (Qt's own table for a picture of many colours is a fixed cube, which turns light greys white).
 inline QList<QRgb> palette(const QImage& picture) {

@@ -1,7 +1,8 @@
 // A waiter's table on one terminal as staff work it (the driver of devcloud/terminal_driver.h over
 // the stand-in in this process, the real UI program over the real libvelto_core.so, offscreen):
 // Youssef seats T1 and sends its first round, opens T1's history from the floor (the sitting still
-// open), voids the bill from the floor with a reason, and the history then shows the sitting voided;
+// open), opens the bill's page and asks a line's void (the sheet names the item, not the order),
+// leaves it, voids the bill from the floor with a reason, and the history then shows the sitting voided;
 // the void reached the service and nothing was refused.
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 #include "devcloud/terminal_day.h"
 #include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
-#include "testing/temp_dir.h"
 
 namespace velto::devcloud {
 namespace {
@@ -38,16 +38,10 @@ bool history_shows(Terminal& t, Walk& walk, const char* step, const QString& tab
 
 TEST(TerminalFloor, AWaiterSeesT1sHistoryAndVoidsItsBillFromTheFloor) {
   testing::PrintedWarnings warnings{/*qml_only=*/true};
-  testing::TempDir dir;
-  const QString home = QString::fromStdString(dir.path().string());
-  QDir().mkpath(home + QStringLiteral("/data"));
-  auto log = std::make_shared<Log>();
-  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
-                                  .state_file = dir.file("devcloud.db"),
-                                  .log = [log](const std::string& line) { log->add(line); }});
-  ASSERT_TRUE(started.has_value()) << started.error().display();
-  std::unique_ptr<DevCloud> cloud = std::move(*started);
-  Terminal t(home, cloud->base_url(), kEnglishLight.preferences);
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  const QString& home = branch.home;
+  Terminal t(home, branch.cloud->base_url(), kEnglishLight.preferences);
   // The steps' pictures, written under VELTO_WALKTHROUGH_DIR when it is set.
   Walk walk(t, kEnglishLight, "floor");
 
@@ -71,12 +65,30 @@ TEST(TerminalFloor, AWaiterSeesT1sHistoryAndVoidsItsBillFromTheFloor) {
   // The history: the sitting still open.
   EXPECT_TRUE(history_shows(t, walk, "history-open", table, QStringLiteral("Still open")));
 
+  // A line's void, asked on the bill's page, names the item, not the order; left without voiding.
+  if (t.find(QStringLiteral("floor-detail-openBill")) == nullptr) {
+    ASSERT_TRUE(t.tap(table));
+  }
+  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-openBill")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-bill")));
+  const QString bill_line = t.wait_prefixed(QStringLiteral("bill-line-"));
+  ASSERT_FALSE(bill_line.isEmpty());
+  ASSERT_TRUE(t.tap(bill_line));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("void-title"),
+                           [](QQuickItem* title) { return title->property("text").toString() == QStringLiteral("Void item"); }))
+      << t.property_of(QStringLiteral("void-title"), "text").toString().toStdString();
+  ASSERT_TRUE(t.tap(QStringLiteral("void-close")));
+  ASSERT_TRUE(t.gone(QStringLiteral("waiter-void-sheet")));
+  ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+  ASSERT_TRUE(t.gone(QStringLiteral("screen-bill")));
+
   // The bill voided from the floor, with a reason; no approval asked, nothing refused.
   if (t.find(QStringLiteral("floor-detail-voidBill")) == nullptr) {
     ASSERT_TRUE(t.tap(table));
   }
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-voidBill")));
   ASSERT_TRUE(t.wait(QStringLiteral("waiter-void-sheet")));
+  EXPECT_EQ(t.property_of(QStringLiteral("void-title"), "text").toString(), QStringLiteral("Void order"));
   ASSERT_TRUE(t.tap(QStringLiteral("void-void.reason_mistake")));
   walk.shot("void");
   ASSERT_TRUE(t.tap(QStringLiteral("void-confirm")));

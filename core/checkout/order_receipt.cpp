@@ -80,9 +80,9 @@ std::optional<std::int64_t> rung_up_number(std::string_view ref) {
 
 }  // namespace
 
-api::ReceiptView receipt_view_of_order(const api::OrderFull& order, std::string_view locale) {
+api::ReceiptView receipt_view_of_order(const api::OrderFull& order, std::string_view locale, const menu::ItemNames& menu) {
   api::ReceiptView view = delivery::receipt_view_from_order(
-      order, locale, ledger_ops::order_display_lines(order, locale), ledger_ops::order_deal_views(order, locale));
+      order, locale, ledger_ops::order_display_lines(order, locale, menu), ledger_ops::order_deal_views(order, locale));
   // A reprint reads its reference in the form the sale's first paper had, the terminal's code and
   // the number it was rung up under ("495-1"), also after the service numbered the sale anew (a
   // sale sent on later, from offline, gets the service's next number): a display number the
@@ -104,7 +104,7 @@ Result<api::ReceiptView> load_order_detail(store::Store& store, const session::S
   auto snapshot = ledger_ops::stored_order_receipt(store, order_id);
   if (!snapshot) return fail(std::move(snapshot.error()));
   if (*held) {
-    api::ReceiptView view = receipt_view_of_order((*held)->order, locale);
+    api::ReceiptView view = receipt_view_of_order((*held)->order, locale, menu::menu_item_names(store));
     label_payments(store, view, (*held)->order, locale);
     as_first_printed(view, (*held)->order, *snapshot, session);
     view.staff_notice = notice;
@@ -113,7 +113,7 @@ Result<api::ReceiptView> load_order_detail(store::Store& store, const session::S
   if (*snapshot) return std::move(**snapshot);
   auto fetched = orders::api_get_order(store, session, net, order_id);
   if (!fetched) return fail(std::move(fetched.error()));
-  api::ReceiptView view = receipt_view_of_order(*fetched, locale);
+  api::ReceiptView view = receipt_view_of_order(*fetched, locale, menu::menu_item_names(store));
   label_payments(store, view, *fetched, locale);
   as_first_printed(view, *fetched, std::nullopt, session);
   view.staff_notice = notice;

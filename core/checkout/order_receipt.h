@@ -22,8 +22,9 @@
 // across the request.
 //
 // receipt_view_of_order: the order's display lines (ledger_ops::order_display_lines: combos with
-// their parts, staff-drink and reward badges) and deals given to delivery::receipt_view_from_order,
-// the one receipt of a fetched order.
+// their parts, staff-drink and reward badges; items in the menu's name of the language where the
+// line has none of its own, `menu`) and deals given to delivery::receipt_view_from_order, the one
+// receipt of a fetched order. load_order_detail reads the menu's names for it.
 #pragma once
 
 #include <string_view>
@@ -31,6 +32,7 @@
 #include "api/models/orders.h"
 #include "api/models/receipts.h"
 #include "base/error.h"
+#include "core/menu/item_names.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
 
@@ -40,7 +42,8 @@ class NetState;
 
 namespace velto::checkout {
 
-api::ReceiptView receipt_view_of_order(const api::OrderFull& order, std::string_view locale);
+api::ReceiptView receipt_view_of_order(const api::OrderFull& order, std::string_view locale,
+                                       const menu::ItemNames& menu = menu::ItemNames{});
 
 Result<api::ReceiptView> load_order_detail(store::Store& store, const session::SessionSlot& session,
                                            const net::NetState& net, std::string_view order_id,

@@ -133,8 +133,9 @@ TEST_F(OrderReceiptTest, AReprintReadsItsReferenceInTheFormOfItsFirstPaper) {
       {"66666666-6666-4666-8666-666666666666",
        R"({"order_ref":"ZAM-261229-495-0001","order_number":44,"display_number":"A-44"})", "A-44"},
       {"77777777-7777-4777-8777-777777777777", R"({"device_code":"495","order_number":44})", "495-44"},
-      // A reference of another shape is no sale number: the number alone.
-      {"88888888-8888-4888-8888-888888888888", R"({"order_ref":"DL-881","order_number":44})", "44"},
+      // A reference of another shape (a bill's, an online order's) is the sale's number itself,
+      // as its receipt's box prints it, never the service's number of the sale.
+      {"88888888-8888-4888-8888-888888888888", R"({"order_ref":"DL-881","order_number":44})", "DL-881"},
   };
   for (const Case& c : cases) {
     serve_order("/orders/" + c.id, R"([{"amount":1140,"is_cash":true,"method":"cash"}])", c.fields);

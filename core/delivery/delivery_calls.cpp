@@ -10,6 +10,7 @@
 #include "rules/text.h"
 #include "base/uuid.h"
 #include "core/delivery/delivery_rows.h"
+#include "core/menu/item_names.h"
 #include "core/menu/payment_methods.h"
 #include "core/net/net_state.h"
 #include "core/session/settings_patch.h"
@@ -90,8 +91,9 @@ Result<DeliveryOrderView> order_answer(const DeliveryCallContext& context, Resul
   if (!order) return fail(std::move(order.error()));
   if (store) store_reply(context, *order);
   const std::int64_t minutes = branch_delivery_prep_minutes(context.store, context.branch_id.value_or(""));
-  return delivery_payment_label(context.store, delivery_order_view(std::move(*order), context.locale, minutes),
-                                context.locale);
+  return delivery_item_names(
+      delivery_payment_label(context.store, delivery_order_view(std::move(*order), context.locale, minutes), context.locale),
+      menu::menu_item_names(context.store), context.locale);
 }
 
 // One exchange about one order, the order's calls kept one at a time.

@@ -1,8 +1,8 @@
 #include "core/delivery/delivery_detail_view.h"
 
 #include "core/delivery/delivery_order_view.h"
+#include "core/orders/sale_number.h"
 #include "core/text/catalog.h"
-#include "rules/member.h"
 #include "rules/text.h"
 
 namespace velto::delivery {
@@ -52,7 +52,7 @@ api::ReceiptView receipt_view_from_order(const api::OrderFull& order, std::strin
   view.local_order_id = order.id.to_string();
   view.order_number = order.order_number;
   view.order_ref = not_empty(order.order_ref);
-  view.display_number = rules::resolve_display_number(
+  view.display_number = orders::sale_display_number(
       order.display_number ? std::optional<std::string_view>(*order.display_number) : std::nullopt,
       order.order_ref ? std::optional<std::string_view>(*order.order_ref) : std::nullopt,
       order.device_code ? std::optional<std::string_view>(*order.device_code) : std::nullopt, order.order_number);

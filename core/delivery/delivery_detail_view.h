@@ -27,7 +27,7 @@
 // | local_order_id                 | the order's id                                              |
 // | order_ref, customer_name,      | the order's value when present and not empty                |
 // | teller_name, service_mode      |                                                             |
-// | display_number                 | rules::resolve_display_number (display number, reference,   |
+// | display_number                 | orders::sale_display_number (display number, reference,     |
 // |                                | device code, number)                                        |
 // | tax_inclusive                  | the order's flag; without one: tax > 0 and subtotal -        |
 // |                                | discount + delivery fee + service charge == total            |

@@ -68,6 +68,7 @@ ledger::TicketLineView delivery_line(V& entry) {
   } else if (auto* name = member(entry, "name"); name != nullptr && name->is_string()) {
     line.name = take_text(*name->as_string());
   }
+  if (auto* item = non_empty_string(member(entry, "menu_item_id"))) line.menu_item_id = take_text(*item);
   const json::Value* quantity = member(entry, "quantity");
   if (quantity == nullptr) quantity = member(entry, "qty");
   if (quantity != nullptr && quantity->is_i64()) line.quantity = saturated_32(*quantity->as_i64());
@@ -305,6 +306,13 @@ DeliveryOrderView delivery_payment_label(store::Store& store, DeliveryOrderView 
   if (!view.payment_label) return view;
   const auto methods = menu::cached_payment_methods(store);
   view.payment_label = menu::lookup_payment_method_label(methods, *view.payment_label, locale);
+  return view;
+}
+
+DeliveryOrderView delivery_item_names(DeliveryOrderView view, const menu::ItemNames& names, std::string_view locale) {
+  for (ledger::TicketLineView& line : view.lines) {
+    line.name = menu::name_in(names, line.menu_item_id, json::Value(), line.name, locale);
+  }
   return view;
 }
 

@@ -16,7 +16,8 @@
 // | times              | RFC 3339 at the record's own offset                                      |
 // | expected_ready_at  | none when ready_at is set; else expected_ready_time                      |
 // | is_closed          | status exactly "rejected", "delivered" or "cancelled"                    |
-// A line: name = item_name when a non-empty string, else name when a string, else ""; quantity =
+// A line: name = item_name when a non-empty string, else name when a string, else ""; menu_item_id
+// when a non-empty string; quantity =
 // `quantity` when present else `qty`, an integer saturated to 32 bits, anything else 1; total =
 // line_total when present else line_total_minor, a 64-bit integer, else 0; size_label when a
 // non-empty string; modifiers = add-ons with a non-empty addon_name ("Cheese ×2" for an integer
@@ -40,6 +41,7 @@
 #include "base/error.h"
 #include "base/json/json.h"
 #include "core/ledger/ticket_views.h"
+#include "core/menu/item_names.h"
 
 namespace velto::store {
 class Store;
@@ -124,5 +126,9 @@ std::int64_t branch_delivery_prep_minutes(store::Store& store, std::string_view 
 
 // The view with its payment text, when present, replaced by the method's label in `locale`.
 DeliveryOrderView delivery_payment_label(store::Store& store, DeliveryOrderView view, std::string_view locale);
+// The view with each line named as the menu names its item in `locale` (menu::name_in over `names`,
+// menu::menu_item_names), else as the order named it: the customer's order may be written in
+// another language than the reader's.
+DeliveryOrderView delivery_item_names(DeliveryOrderView view, const menu::ItemNames& names, std::string_view locale);
 
 }  // namespace velto::delivery

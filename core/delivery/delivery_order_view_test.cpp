@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json/reader.h"
 #include "core/delivery/delivery_test_orders.h"
 #include "core/schema/migrate.h"
 #include "core/store/store.h"
@@ -109,6 +110,23 @@ TEST(DeliveryOrderViewTest, CartLinesBecomeOneRoundOfTicketLines) {
     EXPECT_EQ(v.line_count, 0);
     EXPECT_TRUE(v.lines.empty());
   }
+}
+
+// The customer's order names its items as the ordering page did; the queue reads each as the menu
+// names it in the reader's language, and an item the menu does not hold as the order named it.
+TEST(DeliveryOrderViewTest, LinesReadInTheMenusNameOfTheReadersLanguage) {
+  const DeliveryOrderView view = delivery_order_view(order_with(R"({"cart":{"lines":[
+      {"item_name":"Latte","menu_item_id":"569FCFC0-C5DC-5DB7-871D-6BD320014263","quantity":2,"line_total":14000},
+      {"item_name":"Sahlab","menu_item_id":"569fcfc0-c5dc-5db7-871d-00000000dead","quantity":1,"line_total":4000},
+      {"item_name":"Tea","quantity":1,"line_total":3000}]}})"), "ar", 0);
+  const menu::ItemNames names{{"569fcfc0-c5dc-5db7-871d-6bd320014263", *json::parse(R"({"ar":"لاتيه","en":"Latte"})")}};
+  const auto read = [&](std::string_view locale) {
+    std::vector<std::string> out;
+    for (const ledger::TicketLineView& line : delivery_item_names(view, names, locale).lines) out.push_back(line.name);
+    return out;
+  };
+  EXPECT_EQ(read("ar-EG"), (std::vector<std::string>{"لاتيه", "Sahlab", "Tea"}));
+  EXPECT_EQ(read("en"), (std::vector<std::string>{"Latte", "Sahlab", "Tea"}));
 }
 
 TEST(DeliveryOrderViewTest, ExpectedReadyTimeAddsThePreparationAtTheConfirmationsOffset) {

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "core/delivery/delivery_rows.h"
+#include "core/delivery/delivery_order_view.h"
 #include "core/feeds/feed_common.h"
+#include "core/menu/item_names.h"
 #include "core/store/sync_rows.h"
 #include "rules/text.h"
 
@@ -51,9 +53,11 @@ Result<std::vector<delivery::DeliveryOrderView>> read_delivery_orders(store::Sto
   });
   std::vector<delivery::DeliveryOrderView> views;
   views.reserve(orders.size());
+  const menu::ItemNames names = menu::menu_item_names(store);
   for (api::DeliveryOrder& order : orders) {
-    views.push_back(delivery::delivery_payment_label(
-        store, delivery::delivery_order_view(std::move(order), locale, minutes), locale));
+    views.push_back(delivery::delivery_item_names(
+        delivery::delivery_payment_label(store, delivery::delivery_order_view(std::move(order), locale, minutes), locale),
+        names, locale));
   }
   return views;
 }
@@ -69,8 +73,9 @@ Result<std::optional<delivery::DeliveryOrderView>> find_delivery_order(store::St
   auto order = delivery::delivery_order_from_row(std::move(**row));
   if (!order) return std::optional<delivery::DeliveryOrderView>();
   const std::int64_t minutes = delivery::branch_delivery_prep_minutes(store, *branch);
-  delivery::DeliveryOrderView view = delivery::delivery_payment_label(
-      store, delivery::delivery_order_view(std::move(*order), locale, minutes), locale);
+  delivery::DeliveryOrderView view = delivery::delivery_item_names(
+      delivery::delivery_payment_label(store, delivery::delivery_order_view(std::move(*order), locale, minutes), locale),
+      menu::menu_item_names(store), locale);
   if (view.id != order_id) return std::optional<delivery::DeliveryOrderView>();
   return std::optional(std::move(view));
 }

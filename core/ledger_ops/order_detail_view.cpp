@@ -56,7 +56,18 @@ std::vector<api::ReceiptDealView> order_deal_views(const api::OrderFull& order, 
   return rows;
 }
 
-OrderDetailView order_detail_lines(const api::OrderFull& order, std::string_view locale) {
+namespace {
+
+// The name an item of the order reads by (menu::name_in).
+std::string item_name_of(const api::OrderItemFull& line, const menu::ItemNames& menu, std::string_view locale) {
+  std::optional<std::string> id;
+  if (line.menu_item_id) id = line.menu_item_id->to_string();
+  return menu::name_in(menu, id, line.name_translations, line.item_name, locale);
+}
+
+}  // namespace
+
+OrderDetailView order_detail_lines(const api::OrderFull& order, std::string_view locale, const menu::ItemNames& menu) {
   OrderDetailView v;
   v.deals = order_deal_views(order, locale);
   i128 deals = 0;
@@ -74,7 +85,7 @@ OrderDetailView order_detail_lines(const api::OrderFull& order, std::string_view
   v.lines.reserve(order.items.size());
   for (const api::OrderItemFull& line : order.items) {
     OrderDetailLineView l;
-    l.name = rules::pick_translation(line.name_translations, line.item_name, locale);
+    l.name = item_name_of(line, menu, locale);
     l.quantity = line.quantity;
     if (line.size_label && !line.size_label->empty() && !menu::is_one_size(*line.size_label)) l.size_label = line.size_label;
     l.amount = line_amount(order.items, line);
@@ -86,7 +97,8 @@ OrderDetailView order_detail_lines(const api::OrderFull& order, std::string_view
   return v;
 }
 
-std::vector<api::ReceiptLineView> order_display_lines(const api::OrderFull& order, std::string_view locale) {
+std::vector<api::ReceiptLineView> order_display_lines(const api::OrderFull& order, std::string_view locale,
+                                                     const menu::ItemNames& menu) {
   const auto shown_size = [](const std::optional<std::string>& size) -> std::optional<std::string> {
     if (size && !size->empty() && !menu::is_one_size(*size)) return size;
     return std::nullopt;
@@ -99,13 +111,13 @@ std::vector<api::ReceiptLineView> order_display_lines(const api::OrderFull& orde
   for (const api::OrderItemFull& line : order.items) {
     if (line.line_kind == "combo_part") continue;
     api::ReceiptLineView view;
-    view.name = rules::pick_translation(line.name_translations, line.item_name, locale);
+    view.name = item_name_of(line, menu, locale);
     view.qty = line.quantity;
     if (line.line_kind == "combo") {
       view.kind = "combo";
       for (const api::OrderItemFull* part : combo_part_lines(order.items, line)) {
         api::ReceiptPartView p;
-        p.name = rules::pick_translation(part->name_translations, part->item_name, locale);
+        p.name = item_name_of(*part, menu, locale);
         p.qty = part->quantity;
         p.size_label = shown_size(part->size_label);
         p.surcharge_minor = part->combo_surcharge.value_or(0);
@@ -161,7 +173,7 @@ Result<OrderDetailView> load_order_detail_view(store::Store& store, const sessio
                                                std::string_view locale, std::chrono::milliseconds limit) {
   auto order = orders::api_get_order(store, session, net, order_id, limit);
   if (!order) return fail(std::move(order.error()));
-  return order_detail_lines(*order, locale);
+  return order_detail_lines(*order, locale, menu::menu_item_names(store));
 }
 
 }  // namespace velto::ledger_ops

@@ -1,6 +1,9 @@
 // One past order in detail, as the order history shows it, built from the full order record: the
 // header, each line with its add-ons and optional fields in the cashier's language, and the deals.
-// Every name goes through rules::pick_translation (the element's own name as the fallback).
+// Every name goes through rules::pick_translation (the element's own name as the fallback); an
+// item's name through menu::name_in, so that a line sold under one language's name reads in the
+// menu's name of the reader's language where the line has none of its own (`menu`: the menu's
+// names, menu::menu_item_names; none, an empty map).
 //
 // | line kind            | amount                                                                |
 // |----------------------|-----------------------------------------------------------------------|
@@ -15,7 +18,8 @@
 // `created_at` keeps the record's offset ("+00:00" for UTC). Pure; sums saturated at 64 bits.
 //
 // load_order_detail_view: the order by orders::api_get_order (this terminal's copy, else the
-// service's while online), its error passed on unchanged, then order_detail_lines; the wait
+// service's while online), its error passed on unchanged, then order_detail_lines with the menu's
+// names; the wait
 // happens on the caller's thread, never under the store lock.
 #pragma once
 
@@ -29,6 +33,7 @@
 #include "api/models/orders.h"
 #include "api/models/receipts.h"
 #include "base/error.h"
+#include "core/menu/item_names.h"
 #include "core/net/bounded_call.h"
 
 namespace velto::store {
@@ -83,7 +88,8 @@ std::vector<api::ReceiptModifierView> optional_modifier_views(const api::OrderIt
 // The order's deals, one row each (name translated, amount its discount); none without deals.
 std::vector<api::ReceiptDealView> order_deal_views(const api::OrderFull& order, std::string_view locale);
 
-OrderDetailView order_detail_lines(const api::OrderFull& order, std::string_view locale);
+OrderDetailView order_detail_lines(const api::OrderFull& order, std::string_view locale,
+                                   const menu::ItemNames& menu = menu::ItemNames{});
 
 Result<OrderDetailView> load_order_detail_view(store::Store& store, const session::SessionSlot& session,
                                                const net::NetState& net, std::string_view order_id,
@@ -104,6 +110,7 @@ Result<OrderDetailView> load_order_detail_view(store::Store& store, const sessio
 //   drink's staff comp and the deal); S and D also stand alone; the badge "staff_pool.badge" when
 //   S is above 0 or the line names a staff drink, "loyalty.reward" (" ×N" for N reward units of 2
 //   or more) on a reward line.
-std::vector<api::ReceiptLineView> order_display_lines(const api::OrderFull& order, std::string_view locale);
+std::vector<api::ReceiptLineView> order_display_lines(const api::OrderFull& order, std::string_view locale,
+                                                     const menu::ItemNames& menu = menu::ItemNames{});
 
 }  // namespace velto::ledger_ops

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json/reader.h"
 #include "core/ledger_ops/order_lines_test_support.h"
 
 namespace velto::ledger_ops {
@@ -70,6 +71,27 @@ TEST(OrderDetailViewTest, LinesAreCostedByTheirKind) {
   EXPECT_EQ(view.lines[4].addons, (std::vector<api::ReceiptModifierView>{{"Cheese", 200}}));
   EXPECT_EQ(view.lines[4].optionals, (std::vector<api::ReceiptModifierView>{{"Sauce", 300}}));
   EXPECT_EQ(view.lines[7].addons, (std::vector<api::ReceiptModifierView>{{"Walnuts ×2", 160}}));
+}
+
+// A line sold under its English name alone reads in the menu's name of the reader's language; its
+// own name in that language stands first; an item the menu no longer holds keeps what it was sold as.
+TEST(OrderDetailViewTest, AnItemSoldUnderOneLanguagesNameReadsAsTheMenuNamesItInTheReadersLanguage) {
+  const std::string espresso = R"(,"menu_item_id":"D684EE2A-C550-5D76-8476-18F9409EF91D")";
+  const std::string tea = R"(,"menu_item_id":"0b6c1b5e-0000-4000-8000-000000000002","name_translations":{"ar":"شاي بلدي"})";
+  const std::string gone = R"(,"menu_item_id":"0b6c1b5e-0000-4000-8000-00000000dead")";
+  const auto order = full_order("[" + line(1, "Espresso", 1, 4500, espresso) + "," + line(2, "Tea", 1, 3000, tea) + "," +
+                                line(3, "Sahlab", 1, 4000, gone) + "]");
+  const menu::ItemNames menu{
+      {"d684ee2a-c550-5d76-8476-18f9409ef91d", *json::parse(R"({"ar":"إسبريسو","en":"Espresso"})")},
+      {"0b6c1b5e-0000-4000-8000-000000000002", *json::parse(R"({"ar":"شاي","en":"Tea"})")}};
+  const auto names = [&](std::string_view locale) {
+    std::vector<std::string> out;
+    for (const auto& l : order_detail_lines(order, locale, menu).lines) out.push_back(l.name);
+    for (const auto& l : order_display_lines(order, locale, menu)) out.push_back(l.name);
+    return out;
+  };
+  EXPECT_EQ(names("ar-EG"), (std::vector<std::string>{"إسبريسو", "شاي بلدي", "Sahlab", "إسبريسو", "شاي بلدي", "Sahlab"}));
+  EXPECT_EQ(names("en"), (std::vector<std::string>{"Espresso", "Tea", "Sahlab", "Espresso", "Tea", "Sahlab"}));
 }
 
 // `object` (a line or an add-on) with its first unit price set.

@@ -11,9 +11,9 @@
 #include "base/time/stamp_key.h"
 #include "core/ledger/rows.h"
 #include "core/ledger_ops/lenient_read.h"
+#include "core/orders/sale_number.h"
 #include "core/text/list_orderings.h"
 #include "core/till/current_till.h"
-#include "rules/member.h"
 #include "rules/text.h"
 
 namespace velto::ledger_ops {
@@ -104,8 +104,8 @@ OrderSummaryView summary_of(std::string_view okey, std::optional<std::string_vie
   v.order_ref = nonempty_text(order, "order_ref");
   const auto display = nonempty_text(order, "display_number");
   const auto device_code = nonempty_text(order, "device_code");
-  v.display_number = rules::resolve_display_number(rules::view_of(display), rules::view_of(v.order_ref),
-                                                   rules::view_of(device_code), number.value_or(0));
+  v.display_number = orders::sale_display_number(rules::view_of(display), rules::view_of(v.order_ref),
+                                                 rules::view_of(device_code), number.value_or(0));
   if (const json::Value* legs = order.find("payment_legs"); legs != nullptr && legs->is_array()) {
     for (const json::Value& leg : *legs->as_array()) {
       const std::optional<std::int64_t> amount = ledger::json_int(leg, "amount");
@@ -170,8 +170,8 @@ OrderSummaryView order_summary_from_server_order(const api::Order& order) {
   v.customer_name = nonempty(order.customer_name);
   v.price_flagged = order.price_flagged.value_or(false);
   v.order_ref = nonempty(order.order_ref);
-  v.display_number = rules::resolve_display_number(rules::view_of(order.display_number), text_of(order.order_ref),
-                                                   text_of(order.device_code), order.order_number);
+  v.display_number = orders::sale_display_number(rules::view_of(order.display_number), text_of(order.order_ref),
+                                                 text_of(order.device_code), order.order_number);
   for (const api::PaymentLeg& leg : order.payment_legs)
     if (leg.amount > 0) v.payment_legs.push_back(leg.method);
   if (v.payment_legs.size() < 2) v.payment_legs.clear();

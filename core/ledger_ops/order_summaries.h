@@ -9,7 +9,7 @@
 // | "pending" or "inflight"      | "queued"   | "voided" when the JSON says so, else label |
 // | "dead"                       | "failed"   | same                                      |
 // With a label the row is `unsynced` and hides `order_number` and `teller_name`; the display number
-// still uses the hidden number (rules::resolve_display_number with the JSON display_number,
+// still uses the hidden number (orders::sale_display_number with the JSON display_number,
 // order_ref and device_code, each only when a non-empty text). `id` is the server id, else okey.
 // `order_number` is the low 32 bits of a JSON integer; amounts count only as 64-bit integers.
 //

@@ -8,7 +8,6 @@
 #include "core/ledger_ops/combo_lines.h"
 #include "core/menu/size_label.h"
 #include "core/orders/api_get_order.h"
-#include "rules/catalog.h"
 #include "rules/money.h"
 #include "rules/text.h"
 
@@ -112,7 +111,7 @@ std::int64_t refund_value(const RefundableLineView& line, std::int64_t quantity)
 }
 
 std::vector<RefundableLineView> refundable_lines_of_order(const api::OrderFull& order, const OrderRefundsView& refunds,
-                                                          std::string_view locale) {
+                                                          std::string_view locale, const menu::ItemNames& menu) {
   const std::vector<std::int64_t> paid = paid_per_line(order);
   std::vector<RefundableLineView> rows;
   for (std::size_t i = 0; i < order.items.size(); ++i) {
@@ -120,7 +119,8 @@ std::vector<RefundableLineView> refundable_lines_of_order(const api::OrderFull& 
     if (line.quantity <= 0 || line.line_kind == "combo_part") continue;
     RefundableLineView row;
     row.order_item_id = line.id.to_string();
-    row.item_name = rules::pick_translation(line.name_translations, line.item_name, locale);
+    row.item_name = menu::name_in(menu, line.menu_item_id ? std::optional<std::string>(line.menu_item_id->to_string()) : std::nullopt,
+                                  line.name_translations, line.item_name, locale);
     if (line.size_label && !rules::trim_white_space(*line.size_label).empty() && !menu::is_one_size(*line.size_label)) {
       row.size_label = line.size_label;
     }
@@ -150,7 +150,7 @@ Result<std::vector<RefundableLineView>> order_for_refund(store::Store& store, co
   if (!order) return fail(std::move(order.error()));
   auto refunds = order_refunds(store, session, net, order_id, limit);
   if (!refunds) return fail(std::move(refunds.error()));
-  return refundable_lines_of_order(*order, *refunds, locale);
+  return refundable_lines_of_order(*order, *refunds, locale, menu::menu_item_names(store));
 }
 
 }  // namespace velto::ledger_ops

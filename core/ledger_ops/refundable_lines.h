@@ -38,6 +38,7 @@
 
 #include "api/models/orders.h"
 #include "base/error.h"
+#include "core/menu/item_names.h"
 #include "core/ledger_ops/order_refunds.h"
 #include "core/net/bounded_call.h"
 
@@ -65,8 +66,10 @@ std::int64_t refund_value(const RefundableLineView& line, std::int64_t quantity)
 // weight. Pure; 128-bit intermediates.
 std::vector<std::int64_t> allocate_refund_amount(std::int64_t amount, std::span<const std::int64_t> weights);
 
+// Each line's name as the order detail names it (menu::name_in over `menu`, the menu's names).
 std::vector<RefundableLineView> refundable_lines_of_order(const api::OrderFull& order, const OrderRefundsView& refunds,
-                                                          std::string_view locale);
+                                                          std::string_view locale,
+                                                          const menu::ItemNames& menu = menu::ItemNames{});
 
 Result<std::vector<RefundableLineView>> order_for_refund(store::Store& store, const session::SessionSlot& session,
                                                          const net::NetState& net, std::string_view order_id,

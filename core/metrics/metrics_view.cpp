@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/json/value.h"
 #include "base/wide_int.h"
 #include "core/menu/payment_methods.h"
 #include "core/print/time_format.h"
@@ -74,6 +75,7 @@ PosMetricsView view_for(const MetricsSources& sources, const SalesFigures& figur
                         const MetricsWindow& window, const TimeZone& zone, bool from_device,
                         std::optional<DateTime> held_since, const DateTime& now) {
   const auto methods = menu::cached_payment_methods(sources.store);
+  const menu::ItemNames names = menu::menu_item_names(sources.store);
   const auto snapshot = sources.session.snapshot();
   return build_metrics_view(figures, MetricsViewContext{
                                          .preset = query.preset,
@@ -85,6 +87,7 @@ PosMetricsView view_for(const MetricsSources& sources, const SalesFigures& figur
                                          .locale = sources.locale,
                                          .currency_code = snapshot ? snapshot->currency_code : std::string(),
                                          .payment_methods = methods,
+                                         .menu_names = &names,
                                      });
 }
 
@@ -138,7 +141,10 @@ PosMetricsView build_metrics_view(const SalesFigures& figures, const MetricsView
   }
   const i128 first_quantity = figures.top_items.empty() ? 0 : figures.top_items.front().quantity;
   for (const ItemFigure& item : figures.top_items) {
-    v.top_items.push_back({item.name, item.quantity, item.line_total, share_of(item.quantity, first_quantity)});
+    const std::string name = c.menu_names != nullptr
+                                 ? menu::name_in(*c.menu_names, item.menu_item_id, json::Value(), item.name, c.locale)
+                                 : item.name;
+    v.top_items.push_back({name, item.quantity, item.line_total, share_of(item.quantity, first_quantity)});
   }
   std::int64_t best_hour = figures.hourly[0].net;
   for (const HourFigure& h : figures.hourly) best_hour = std::max(best_hour, h.net);

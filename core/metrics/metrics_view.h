@@ -39,6 +39,7 @@
 #include "base/time/datetime.h"
 #include "base/time/zone.h"
 #include "core/menu/cached_payment_method.h"
+#include "core/menu/item_names.h"
 #include "core/metrics/metrics_window.h"
 #include "core/metrics/sales_figures.h"
 #include "core/session/session.h"
@@ -116,6 +117,9 @@ struct MetricsViewContext {
   std::string locale;
   std::string currency_code;
   std::span<const menu::CachedPaymentMethod> payment_methods;  // for the tender labels
+  // The menu's names (menu::menu_item_names): an item sold is named as the menu names it in the
+  // locale (menu::name_in), else as it was sold.
+  const menu::ItemNames* menu_names = nullptr;
 };
 
 PosMetricsView build_metrics_view(const SalesFigures& figures, const MetricsViewContext& context);

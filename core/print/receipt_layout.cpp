@@ -278,10 +278,12 @@ void layout_receipt(PrintCanvas& canvas, const api::ReceiptView& r, const Receip
 
   canvas.y += canvas.scaled(4);
   draw_centered(canvas, "Cairo", labels.order, 26, 700);
-  boxed_number(canvas, receipt_order_number(r));
+  const std::string number = receipt_order_number(r);
+  boxed_number(canvas, number);
   draw_centered(canvas, "Cairo", format_time_in_tz(labels.zone, r.created_at, "%d/%m/%Y %I:%M %p", labels.language),
                 26, 700);
-  if (!r.display_number.empty())
+  // A bill's or an online order's number is its reference, already in the box: said once.
+  if (!r.display_number.empty() && "#" + r.display_number != number)
     draw_centered(canvas, "Cairo", labels.ref + " " + ltr_isolated(r.display_number), 26, 700);
   rule(canvas);
 

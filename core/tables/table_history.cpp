@@ -1,6 +1,9 @@
 #include "core/tables/table_history.h"
 
+#include <string_view>
 #include <utility>
+
+#include "rules/text.h"
 
 namespace velto::tables {
 namespace {
@@ -13,11 +16,12 @@ std::optional<T> opt(const json::Maybe<T>& v) {
 }  // namespace
 
 std::string display_ref(const std::optional<std::int32_t>& order_number, const std::optional<std::string>& ticket_ref) {
+  if (ticket_ref) {
+    const std::string_view ref = rules::trim_white_space(*ticket_ref);
+    if (!ref.empty()) return "#" + std::string(ref);
+  }
   if (order_number) return "#" + std::to_string(*order_number);
-  if (!ticket_ref) return "";
-  const std::size_t dash = ticket_ref->find('-');
-  if (dash != std::string::npos && dash + 1 < ticket_ref->size()) return "T-" + ticket_ref->substr(dash + 1);
-  return *ticket_ref;
+  return "";
 }
 
 TableHistoryView table_history_view(const api::TableHistory& history) {

@@ -6,12 +6,12 @@
 // `to`, a sitting's order and customer ids are not passed on. A sitting's `order_number` is its
 // number in decimal, its `total_amount` widened to 64 bits.
 //
-// display_ref, first that applies:
+// display_ref, first that applies: the number the bill's receipt prints, which the orders list and
+// the sale's panel show too (a settled bill's sale goes by its bill's reference):
 //   | the sitting has                                   | display_ref             |
 //   |---------------------------------------------------|-------------------------|
+//   | a ticket reference that is not blank              | "#" + the reference     |
 //   | an order number N                                 | "#" + N                 |
-//   | a ticket reference with text after its first "-" | "T-" + that text        |
-//   | any other ticket reference                        | the reference unchanged |
 //   | neither                                           | ""                      |
 #pragma once
 

@@ -9,15 +9,16 @@
 namespace velto::tables {
 namespace {
 
-TEST(TableHistory, EachSittingIsShownByItsOrderNumberElseItsTicketReference) {
+TEST(TableHistory, EachSittingIsShownByItsBillsReferenceElseItsOrderNumber) {
   struct Case {
     std::optional<std::int32_t> order_number;
     std::optional<std::string> ticket_ref;
     std::string shown;
   } cases[] = {
-      {17, "K-9", "#17"},   {-3, std::nullopt, "#-3"}, {std::nullopt, "K-9", "T-9"},
-      {std::nullopt, "A-0042", "T-0042"}, {std::nullopt, "A-B-C", "T-B-C"}, {std::nullopt, "K-", "K-"},
-      {std::nullopt, "K9", "K9"},   {std::nullopt, std::nullopt, ""},
+      // The bill's reference, as its receipt prints it, before the service's number of its sale.
+      {17, "T1-0009", "#T1-0009"}, {17, " K-9 ", "#K-9"},        {std::nullopt, "A-B-C", "#A-B-C"},
+      {17, std::nullopt, "#17"},   {-3, "  ", "#-3"},           {std::nullopt, "", ""},
+      {std::nullopt, std::nullopt, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -45,7 +46,7 @@ TEST(TableHistory, TheServicesRecordIsCarriedOverWithItsOffsetsAndOptionals) {
   ASSERT_EQ(view.sittings.size(), 2u);
   const TableSittingView settled{"bbbbbbbb-0000-4000-8000-000000000002", "K-9", "2026-03-01T12:00:00+02:00",
                                  "2026-03-01T11:55:00+02:00", "2026-03-01T12:50:00+02:00", 50, "settled", "Ana", 3,
-                                 "17", "#17", 3000};
+                                 "17", "#K-9", 3000};
   EXPECT_EQ(view.sittings[0], settled);
   const TableSittingView open{"cccccccc-0000-4000-8000-000000000003", std::nullopt, "2026-03-01T13:00:00+02:00",
                               "2026-03-01T13:00:00+02:00", std::nullopt, 5, "open", std::nullopt, std::nullopt,

@@ -139,11 +139,13 @@ QList<PaperRow> receipt_rows(const cb::ReceiptView& r, const PaperInputs& in) {
   }
   out.append(rule());
   out.append(text_row(tr(QStringLiteral("receipt.order")).toUpper(), 13, 700, true));
-  PaperRow box = text_row(paper_order_number(r), 30, 800, true);
+  const QString number = paper_order_number(r);
+  PaperRow box = text_row(number, 30, 800, true);
   box.kind = Kind::order_box;
   out.append(box);
   out.append(text_row(in.time(r.created_at), 13, 700, true));
-  if (r.display_number) out.append(text_row(tr(QStringLiteral("receipt.ref")) + u' ' + *r.display_number, 13, 700, true));
+  // A bill's or an online order's number is its reference, already in the box: said once.
+  if (r.display_number && u'#' + *r.display_number != number) out.append(text_row(tr(QStringLiteral("receipt.ref")) + u' ' + *r.display_number, 13, 700, true));
   if (!r.is_delivery && r.service_mode) {
     if (*r.service_mode == QLatin1String("dine_in")) out.append(text_row(tr(QStringLiteral("charge.dine_in")), 13, 700, true));
     if (*r.service_mode == QLatin1String("takeaway")) out.append(text_row(tr(QStringLiteral("charge.pickup")), 13, 700, true));

@@ -172,7 +172,18 @@ QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-void FloorTablesModel::apply(const QList<TableItem>& next) {
+void FloorTablesModel::apply(const QList<TableItem>& next, bool regroup) {
+  if (regroup) {
+    QHash<QString, QString> urgency_of;
+    for (const TableItem& t : next) urgency_of.insert(t.id, t.urgency);
+    for (int i = static_cast<int>(rows_.size()) - 1; i >= 0; --i) {
+      const auto it = urgency_of.constFind(rows_[i].id);
+      if (it == urgency_of.constEnd() || *it == rows_[i].urgency) continue;
+      beginRemoveRows({}, i, i);
+      rows_.removeAt(i);
+      endRemoveRows();
+    }
+  }
   apply_keyed(rows_, next, [](const TableItem& t) { return t.id; });
 }
 
@@ -192,7 +203,12 @@ FloorController::FloorController(QObject* parent)
     : QObject(parent),
       list_(new FloorTablesModel(this)),
       plan_(new FloorTablesModel(this)),
-      worklist_(new FloorTablesModel(this)) {}
+      worklist_(new FloorTablesModel(this)) {
+  // The chips' times, the states and the inspector's lines are words of the language in force.
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    if (order_) rebuild();
+  });
+}
 
 void FloorController::set_order(order::OrderNotifier* order) {
   if (order_ == order) return;
@@ -470,7 +486,7 @@ void FloorController::rebuild() {
     item.height = shown[i].height;
     plan_items.append(item);
   }
-  list_->apply(list_items);
+  list_->apply(list_items, /*regroup=*/true);
   worklist_->apply(work_items);
   plan_->apply(plan_items);
   ++revision_;

@@ -94,7 +94,10 @@ class FloorTablesModel : public frame::KeyedListModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<TableItem>& rows() const { return rows_; }
-  void apply(const QList<TableItem>& next);
+  // With `regroup`, a table whose urgency changed leaves the rows and comes back where it now
+  // stands: a list grouped by urgency heads its groups by the rows added and taken away, never by
+  // a row's changed values, so a group's header would go on naming the table's old group.
+  void apply(const QList<TableItem>& next, bool regroup = false);
   Q_INVOKABLE int indexOf(const QString& table_id) const;
   // How many rows have that urgency (a list group's count).
   Q_INVOKABLE int countOf(const QString& urgency) const;

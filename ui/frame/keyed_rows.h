@@ -19,6 +19,10 @@ class KeyedListModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : static_cast<int>(size());
   }
+  // Every row's values asked again: the words they are made of changed (another language).
+  void relabel() {
+    if (size() > 0) emit dataChanged(index(0), index(static_cast<int>(size()) - 1));
+  }
 
  signals:
   void countChanged();

@@ -35,11 +35,19 @@ std::optional<T> value_of(const Reply<T>& reply) {
 
 }  // namespace
 
-HistoryNotifier::HistoryNotifier(QObject* parent) : QObject(parent), model_(new SalesModel(this)) {}
+HistoryNotifier::HistoryNotifier(QObject* parent) : QObject(parent), model_(new SalesModel(this)) { follow_language(); }
 
 HistoryNotifier::HistoryNotifier(core_bridge::CoreHandle core, QObject* parent)
     : QObject(parent), core_(std::move(core)), model_(new SalesModel(this)) {
+  follow_language();
   start();
+}
+
+void HistoryNotifier::follow_language() {
+  // The rows' money and status, the scope line and the shown sale's lines are the core's words.
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    if (started_) relabel();
+  });
 }
 
 void HistoryNotifier::set_shared(frame::SharedState* shared) {
@@ -169,6 +177,14 @@ void HistoryNotifier::relabel() {
   set_rows(rows);
   derive();
   emit changed();
+  // The shown sale's lines and receipt, named in the language in force.
+  if (const std::optional<OrderSummaryView> sale = selected()) {
+    if (sale->unsynced) {
+      load_queued_receipt(sale->id);
+    } else {
+      load_detail(sale->id);
+    }
+  }
 }
 
 void HistoryNotifier::derive() {

@@ -143,7 +143,8 @@ class HistoryNotifier : public QObject {
   // A danger toast with the error's words (and the PIN asked again when the session ran out).
   Q_INVOKABLE void surfaceError(const core_bridge::VeltoError& error);
   Q_INVOKABLE void showToast(const QString& text, const QString& tone, const QString& glyph = {});
-  // The labels again, in the language in force.
+  // The labels again, in the language in force (the shown sale's detail read again too); done by
+  // itself whenever the language changes.
   Q_INVOKABLE void relabel();
 
  signals:
@@ -153,6 +154,7 @@ class HistoryNotifier : public QObject {
  private:
   core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   void start();
+  void follow_language();
   void load_all(bool fresh, std::function<void()> done = {});
   void load_till(std::function<void()> done = {});
   void load_programme();

@@ -214,6 +214,14 @@ IncomingNotifier::IncomingNotifier(core_bridge::CoreHandle core, frame::SharedSt
     const auto text = api::format_time(core_, at, core_bridge::CoreEnums::TimeStyle::Time);
     return text.ok() ? text.value() : QString();
   });
+  // The rows' words, then the bills' lines and the orders as the core names them in the language
+  // in force.
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    bills_->relabel();
+    orders_->relabel();
+    reload();
+    emit changed();
+  });
 }
 
 IncomingNotifier* IncomingNotifier::of(frame::SharedState& shared) {

@@ -1,6 +1,7 @@
 #include "settings/metrics_notifier.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/texts.h"
 
 namespace velto::ui::settings {
 
@@ -8,11 +9,19 @@ using core_bridge::PosMetricsView;
 using core_bridge::Reply;
 using core_bridge::UiText;
 
-MetricsNotifier::MetricsNotifier(QObject* parent) : QObject(parent) {}
+MetricsNotifier::MetricsNotifier(QObject* parent) : QObject(parent) { follow_language(); }
 
 MetricsNotifier::MetricsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
     : QObject(parent), core_(std::move(core)), shared_(shared) {
+  follow_language();
   read();
+}
+
+void MetricsNotifier::follow_language() {
+  // The window's label, the tenders' labels, the notes and the items' names are the core's words.
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    if (core().valid()) read();
+  });
 }
 
 void MetricsNotifier::set_shared(frame::SharedState* shared) {

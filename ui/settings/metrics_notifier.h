@@ -80,6 +80,7 @@ class MetricsNotifier : public QObject {
 
  private:
   void read();
+  void follow_language();
   core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
 
   core_bridge::CoreHandle core_;

@@ -2,6 +2,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
+#include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "order/order_calls.h"
 #include "till/punch_notifier.h"
@@ -17,11 +18,19 @@ using order::when;
 
 ManagerActionsNotifier::ManagerActionsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
     : QObject(parent), core_(std::move(core)) {
+  follow_language();
   set_shared(shared);
   if (!shared) {
     reread();
     frame::defer(this, [this] { refresh(); });
   }
+}
+
+void ManagerActionsNotifier::follow_language() {
+  // The headline, the acts' names and reasons are the core's words in the language in force.
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    if (core().valid()) reread();
+  });
 }
 
 void ManagerActionsNotifier::set_shared(frame::SharedState* shared) {

@@ -50,7 +50,7 @@ class ManagerActionsNotifier : public QObject {
   Q_PROPERTY(bool lastPartial READ last_partial NOTIFY changed)
 
  public:
-  explicit ManagerActionsNotifier(QObject* parent = nullptr) : QObject(parent) {}
+  explicit ManagerActionsNotifier(QObject* parent = nullptr) : QObject(parent) { follow_language(); }
   ManagerActionsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent = nullptr);
 
   frame::SharedState* shared() const { return shared_; }
@@ -91,6 +91,7 @@ class ManagerActionsNotifier : public QObject {
  private:
   core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   void reread();
+  void follow_language();
   void signed_off(const core_bridge::BatchAuthorizeView& result);
 
   core_bridge::CoreHandle core_;

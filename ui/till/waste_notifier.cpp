@@ -2,6 +2,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
+#include "design_system/texts.h"
 #include "order/order_calls.h"
 #include "till/punch_notifier.h"
 #include "till/till_notifier.h"
@@ -51,7 +52,16 @@ QString waste_quantity_text(double quantity) {
 }
 
 WasteNotifier::WasteNotifier(core_bridge::CoreHandle core, QObject* parent) : QObject(parent), core_(std::move(core)) {
+  follow_language();
   read_matches();
+}
+
+void WasteNotifier::follow_language() {
+  // The reasons and the items' names are the core's words in the language in force.
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    reasons_.clear();
+    read_matches();
+  });
 }
 
 void WasteNotifier::set_shared(frame::SharedState* shared) {

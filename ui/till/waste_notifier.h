@@ -72,7 +72,7 @@ class WasteNotifier : public QObject {
   Q_PROPERTY(QString doneText READ done_text NOTIFY changed)
 
  public:
-  explicit WasteNotifier(QObject* parent = nullptr) : QObject(parent) {}
+  explicit WasteNotifier(QObject* parent = nullptr) : QObject(parent) { follow_language(); }
   explicit WasteNotifier(core_bridge::CoreHandle core, QObject* parent = nullptr);
 
   frame::SharedState* shared() const { return shared_; }
@@ -131,6 +131,7 @@ class WasteNotifier : public QObject {
  private:
   core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   void read_matches();
+  void follow_language();
   void read_preview();
   void save(const std::optional<core_bridge::ApprovalView>& approval);
   template <class T>

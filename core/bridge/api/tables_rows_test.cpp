@@ -313,7 +313,7 @@ TEST_F(TablesRows, TableHistoryShowsEachSittingByItsReferenceAndNeedsAUuidTableI
   auto history = value_of<tables::TableHistoryView>(call(291, args(Text(kTable))));
   EXPECT_EQ(history.label, "T4");
   ASSERT_EQ(history.sittings.size(), 1u);
-  EXPECT_EQ(history.sittings[0].display_ref, "T-0042");
+  EXPECT_EQ(history.sittings[0].display_ref, "#A-0042");
   cloud_.clear_log();
   EXPECT_EQ(error_of(call(291, args(Text("a b/c")))), VeltoError::validation("table_id", "bad uuid"));
   EXPECT_TRUE(cloud_.requests().empty());

@@ -247,13 +247,25 @@ VeltoPageScaffold {
                 onOpen: (id) => floorCtl.selectedTableId = id
                 onAct: (action, id) => floorCtl.perform(action, id)
             }
-            TableDetailPane {
+            // The inspector scrolls inside the pane once it is taller (a bill of several rounds, the
+            // move banner above): its last row never runs past the pane's edge.
+            Flickable {
+                objectName: "floor-detail-scroll"
                 visible: floorCtl.detailTable.tableId !== undefined
-                width: sidePane.width - 40
-                table: floorCtl.detailTable
-                currency: screen.orderNotifier ? screen.orderNotifier.currency : ""
-                onAct: (action, id, covers, takeOrder) => floorCtl.perform(action, id, covers, takeOrder)
-                onClose: floorCtl.closeDetail()
+                // One more than the pane: its cards' outlines fall on its end edge.
+                width: sidePane.width - 39
+                height: sidePane.height - 40
+                contentHeight: detailPane.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                TableDetailPane {
+                    id: detailPane
+                    width: sidePane.width - 40
+                    table: floorCtl.detailTable
+                    currency: screen.orderNotifier ? screen.orderNotifier.currency : ""
+                    onAct: (action, id, covers, takeOrder) => floorCtl.perform(action, id, covers, takeOrder)
+                    onClose: floorCtl.closeDetail()
+                }
             }
         }
     }

@@ -30,10 +30,12 @@ Column {
         height: Math.max(titleText.implicitHeight, 44)
         Text {
             id: titleText
+            objectName: "void-title"
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
             anchors.right: closeTile.left
-            text: sheet.tr("void.title")
+            // A line's void voids that line, not the order.
+            text: sheet.tr(sheet.subject !== "" ? "void.line_title" : "void.title")
             font: VeltoType.h2
             color: Theme.text
             elide: Text.ElideRight

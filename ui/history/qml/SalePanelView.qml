@@ -323,13 +323,20 @@ Item {
             readonly property bool loyaltyShown: (sp.shown, sp.state, root.history !== null && root.history.loyaltyOffered, sp.loyaltyOpen())
             readonly property int count: (reprintShown ? 1 : 0) + (previewShown ? 1 : 0) + (loyaltyShown ? 1 : 0)
             readonly property real each: count > 0 ? (width - (count - 1) * spacing) / count : width
+            // The glyphs only while every label fits beside its glyph (glyph, gap and the widest
+            // padding of a regular button): narrower, the words alone, whole.
+            readonly property bool glyphs: root.width >= 480
+                && each >= Math.max(reprintWords.advanceWidth, previewWords.advanceWidth, pointsWords.advanceWidth) + 30 + 44
+            TextMetrics { id: reprintWords; font: VeltoType.button; text: root.tr("history.reprint") }
+            TextMetrics { id: previewWords; font: VeltoType.button; text: root.tr("history.preview_receipt") }
+            TextMetrics { id: pointsWords; font: VeltoType.button; text: root.tr("loyalty.add_points") }
             visible: previewShown || loyaltyShown
             VeltoButton {
                 objectName: "sale-reprint"
                 width: firstRow.each
                 visible: firstRow.reprintShown
                 variant: "secondary"
-                glyph: root.width < 480 ? "" : "printer"
+                glyph: firstRow.glyphs ? "printer" : ""
                 label: root.tr("history.reprint")
                 hasLongPress: true
                 busy: sp.reprinting || (root.preview !== null && root.preview.printing)
@@ -341,7 +348,7 @@ Item {
                 width: firstRow.each
                 visible: firstRow.previewShown
                 variant: "ghost"
-                glyph: root.width < 480 ? "" : "receipt"
+                glyph: firstRow.glyphs ? "receipt" : ""
                 label: root.tr("history.preview_receipt")
                 onClicked: root.openPreview()
             }
@@ -350,7 +357,7 @@ Item {
                 width: firstRow.each
                 visible: firstRow.loyaltyShown
                 variant: "ghost"
-                glyph: root.width < 480 ? "" : "star"
+                glyph: firstRow.glyphs ? "star" : ""
                 label: root.tr("loyalty.add_points")
                 onClicked: root.openLoyalty()
             }

@@ -285,6 +285,9 @@ Rectangle {
                 anchors.leftMargin: 16
                 anchorsOf: panel.cartAnchors
             }
+            // "Current order" where it fits whole, else the shorter "Order" (the held orders' chips
+            // beside it on a narrow cart).
+            TextMetrics { id: titleMetrics; font: VeltoType.h3; text: panel.title }
             Text {
                 objectName: "cart-title"
                 anchors.verticalCenter: parent.verticalCenter
@@ -292,7 +295,8 @@ Rectangle {
                 anchors.leftMargin: 8
                 width: parent.width - 16 - pad.width - 8 - 8 - count.width - 4 - more.width - 8
                        - (closeTile.visible ? closeTile.width + 4 : 0) - held.taken
-                text: panel.title
+                text: panel.title === (Texts.revision >= 0 ? Texts.tr("sell.order_title") : "") && titleMetrics.advanceWidth > width
+                      ? Texts.tr("order.title") : panel.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: VeltoType.h3

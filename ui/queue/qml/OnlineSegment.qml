@@ -183,12 +183,15 @@ Item {
         empty: ({ title: segment.tr("queue.empty"), message: segment.tr("queue.empty_online_hint"), glyph: "tray", actionLabel: "" })
         onRetry: segment.incoming.loadDeliveryOrders()
         trailing: segment.tablet ? null : primaryCell
+        // Where the list shares the width with the pane (or stands upright), the time goes first, then
+        // the channel (the pane and the status say it too): the customer's name stays whole.
         VeltoColumn { label: segment.tr("order.customer"); textRole: "customerName"; emphasis: true; flex: 2; phoneRole: "title" }
-        VeltoColumn { label: segment.tr("queue.col_channel"); textRole: "channelLine"; flex: 3; dropOrder: 0 }
+        VeltoColumn { label: segment.tr("queue.col_channel"); textRole: "channelLine"; flex: 3; dropOrder: 2 }
         VeltoColumn { label: segment.tr("queue.col_status"); statusRole: "statusPill"; width: 150; dropOrder: 0 }
-        VeltoColumn { label: segment.tr("queue.col_time"); textRole: "clock"; numeric: true; muted: true; width: 72; dropOrder: 1 }
+        VeltoColumn { label: segment.tr("queue.col_time"); textRole: "clock"; numeric: true; muted: true; width: 72; dropOrder: 3; phoneRole: "meta" }
         VeltoColumn { label: segment.tr("order.total"); amountRole: "total"; currency: segment.currency; width: 132; align: "end" }
-        VeltoColumn { label: ""; cell: primaryCell; width: 136; align: "end"; phoneRole: "hidden" }
+        // As wide as the longest next step ("Start preparing") needs.
+        VeltoColumn { label: ""; cell: primaryCell; width: 164; align: "end"; phoneRole: "hidden" }
     }
 
     AcceptingRow {

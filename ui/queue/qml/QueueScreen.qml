@@ -93,6 +93,8 @@ VeltoPageScaffold {
                 objectName: "queue-segments"
                 // On a tablet as wide as the header allows up to 420: a glyph, a label and a badge
                 // in each of three buttons (at its own 320 the labels were cut to their first letter).
+                // At the start, as the channels' pills are at the end: both mirror in Arabic.
+                anchors.left: parent.left
                 width: screen.tablet ? Math.min(420, parent.width) : parent.width
                 style: "buttons"
                 value: screen.shown

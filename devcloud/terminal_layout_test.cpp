@@ -1,0 +1,198 @@
+// What a person sees where the screens are tight, on one terminal as staff work it (the driver of
+// devcloud/terminal_driver.h over the stand-in in this process, the real UI program over the real
+// libvelto_core.so, offscreen), in English and in Arabic: the queue's segments and the channels'
+// pills side by side at 1280x720 and 800x1280, the kitchen segment tapped, the online orders' names
+// and next steps whole; the sell screen's cart and a sale's panel whole at 1280x720; the floor's
+// inspector of a bill of two rounds in move mode, its history reached; a phone's floor list with
+// each table under its own group after a table was seated.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQuickItem>
+#include <QRectF>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "devcloud/dev_cloud.h"
+#include "devcloud/terminal_day.h"
+#include "devcloud/terminal_driver.h"
+#include "testing/printed_warnings.h"
+
+namespace velto::devcloud {
+namespace {
+
+using namespace day;
+
+// The item's rectangle in the window.
+QRectF in_window(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// Every shown text under `at` that its item cuts ("Start prepari…"), as "name: text".
+QStringList cut_texts(const QQuickItem* at) {
+  QStringList out;
+  if (at == nullptr || !at->isVisible() || at->opacity() <= 0) return out;
+  if (at->inherits("QQuickText") && at->property("truncated").toBool()) {
+    const QQuickItem* named = at;
+    while (named != nullptr && named->objectName().isEmpty()) named = named->parentItem();
+    out.append((named ? named->objectName() : QStringLiteral("?")) + QStringLiteral(": ") + at->property("text").toString());
+  }
+  for (const QQuickItem* child : at->childItems()) out += cut_texts(child);
+  return out;
+}
+
+// The same, joined for a failure's message ("" when nothing is cut).
+std::string cut(const QQuickItem* at) { return cut_texts(at).join(QStringLiteral(" | ")).toStdString(); }
+
+// Karim, the manager, signed in with his till opened; an espresso sold by card at the counter; T1
+// seated with two rounds of an espresso.
+bool karims_day(Terminal& t) {
+  if (!t.enrol_and_enter(QStringLiteral("5678"))) return false;
+  if (!t.fill(QStringLiteral("open-till-amount"), QStringLiteral("500")) || !t.tap(QStringLiteral("open-till-button")))
+    return false;
+  if (!open_tab(t, QStringLiteral("sell")) || !add_to_cart(t, kEspresso, 1) || !t.tap(QStringLiteral("cart-cta")) ||
+      !t.wait(QStringLiteral("charge-sheet")) || !t.tap(kCard) || !t.tap(QStringLiteral("charge-charge")) ||
+      !t.tap(QStringLiteral("done-new-sale")) || !t.gone(QStringLiteral("done-card")))
+    return false;
+  if (!open_tab(t, QStringLiteral("floor"))) return false;
+  const QString table = QStringLiteral("table-") + kT1;
+  if (!t.tap(table) || !t.tap(QStringLiteral("floor-detail-seatAndOrder"))) return false;
+  for (int round = 0; round < 2; ++round) {
+    if (round > 0 && !(t.tap(table) && t.tap(QStringLiteral("floor-detail-addRound")))) return false;
+    if (!t.wait_until(QStringLiteral("screen-sell"), [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }))
+      return false;
+    if (!add_to_cart(t, kEspresso, 1) || !t.tap(QStringLiteral("cart-cta")) || !t.gone(QStringLiteral("screen-sell")))
+      return false;
+  }
+  return true;
+}
+
+// The shown items whose objectName starts with `prefix`.
+QList<QQuickItem*> shown_prefixed(QQuickItem* at, const QString& prefix) {
+  QList<QQuickItem*> out;
+  if (at == nullptr || !at->isVisible()) return out;
+  if (at->objectName().startsWith(prefix) && at->width() > 0 && at->height() > 0) out.append(at);
+  for (QQuickItem* child : at->childItems()) out += shown_prefixed(child, prefix);
+  return out;
+}
+
+class TerminalLayout : public ::testing::TestWithParam<Look> {};
+
+TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  Terminal t(branch.home, branch.cloud->base_url(), GetParam().preferences);
+  Walk walk(t, GetParam(), "layout");
+  ASSERT_TRUE(karims_day(t));
+  const QRectF window(0, 0, 1280, 1280);
+
+  // The queue, landscape and upright: the channels' pills beside the segments, never over them,
+  // and the kitchen segment takes its tap; the online orders' names and actions are whole.
+  for (const QSize size : {QSize(1280, 720), QSize(800, 1280)}) {
+    SCOPED_TRACE(size.width());
+    t.view().resize(size);
+    ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+    ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-online")));
+    ASSERT_TRUE(t.wait(QStringLiteral("queue-accepting-header")));
+    (void)t.settled();
+    const QRectF segments = in_window(t.find(QStringLiteral("queue-segments")));
+    const QRectF pills = in_window(t.find(QStringLiteral("queue-accepting-header")));
+    EXPECT_FALSE(segments.intersects(pills)) << "the pills " << pills.x() << "," << pills.y() << " " << pills.width()
+                                             << "x" << pills.height() << " over the segments";
+    EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(pills));
+    if (size.width() > size.height()) {
+      // Salma's order accepted: its row's next step is "Start preparing".
+      const QString accept = t.wait_prefixed(QStringLiteral("queue-primary-"));
+      ASSERT_TRUE(t.tap(accept));
+      ASSERT_TRUE(t.wait_until(accept, [](QQuickItem* button) {
+        return button->property("label").toString() != QStringLiteral("Accept") &&
+               button->property("label").toString() != QStringLiteral("قبول");
+      }));
+    }
+    walk.shot(size.width() > size.height() ? "queue-online-1280x720" : "queue-online-800x1280");
+    EXPECT_EQ(cut(t.find(QStringLiteral("queue-online-table"))), "");
+    EXPECT_EQ(cut(t.find(QStringLiteral("queue-online-pane"))), "");
+    ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen")));
+    EXPECT_TRUE(t.wait_until(QStringLiteral("screen-queue"),
+                             [](QQuickItem* q) { return q->property("shown").toString() == QStringLiteral("kitchen"); }));
+  }
+
+  // The sell screen's cart and a sale's panel at 1280x720: their words whole.
+  t.view().resize(1280, 720);
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  walk.shot("sell-1280x720");
+  EXPECT_EQ(cut(t.find(QStringLiteral("cart-title"))), "");
+  ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+  const QString sale = t.wait_prefixed(QStringLiteral("orders-row-"));
+  ASSERT_FALSE(sale.isEmpty());
+  ASSERT_TRUE(t.tap(sale));
+  ASSERT_TRUE(t.wait(QStringLiteral("sale-preview")));
+  walk.shot("orders-1280x720");
+  for (const char* button : {"sale-reprint", "sale-preview", "sale-add-points", "sale-refund", "sale-void"})
+    EXPECT_EQ(cut(t.find(QString::fromLatin1(button))), "") << button;
+
+  // T1's inspector with two rounds, in move mode too: its history is reached and opens.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
+  const QString table = QStringLiteral("table-") + kT1;
+  if (t.find(QStringLiteral("floor-detail-move")) == nullptr) ASSERT_TRUE(t.tap(table));
+  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-move")));
+  ASSERT_TRUE(t.wait(QStringLiteral("floor-detail-history")));
+  walk.shot("floor-move-1280x720");
+  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-history")));
+  ASSERT_TRUE(t.wait(QStringLiteral("table-history-sheet")));
+  const QRectF pane = in_window(t.find(QStringLiteral("floor-pane")));
+  const QRectF history = in_window(t.find(QStringLiteral("floor-detail-history")));
+  EXPECT_TRUE(pane.contains(history)) << "the history card, scrolled to, stands inside the pane";
+  ASSERT_TRUE(t.tap(QStringLiteral("history-close")));
+  ASSERT_TRUE(t.gone(QStringLiteral("table-history-sheet")));
+
+  // A phone's floor list: T1, seated since the list was first filled, stands under "Seated", each
+  // table under the header of its own group.
+  t.view().resize(390, 844);
+  ASSERT_TRUE(t.wait(QStringLiteral("floor-row-") + kT1));
+  walk.shot("floor-list-phone");
+  const QList<QQuickItem*> headers = shown_prefixed(t.view().contentItem(), QStringLiteral("floor-group-"));
+  const QList<QQuickItem*> rows = shown_prefixed(t.view().contentItem(), QStringLiteral("floor-row-"));
+  int checked = 0;
+  for (QQuickItem* row : rows) {
+    if (!row->property("urgency").isValid()) continue;  // a row's parts (its act, its amount)
+    const qreal top = in_window(row).top();
+    QQuickItem* over = nullptr;
+    for (QQuickItem* header : headers) {
+      if (header->property("section").isValid() && in_window(header).bottom() <= top + 1 &&
+          (over == nullptr || in_window(header).top() > in_window(over).top()))
+        over = header;
+    }
+    ASSERT_NE(over, nullptr) << row->objectName().toStdString();
+    EXPECT_EQ(over->property("section").toString(), row->property("urgency").toString()) << row->objectName().toStdString();
+    ++checked;
+  }
+  EXPECT_GE(checked, 4) << "T1 to T4 in the list";
+  EXPECT_TRUE(t.wait_until(QStringLiteral("floor-row-") + kT1,
+                           [](QQuickItem* row) { return row->property("urgency").toString() == QStringLiteral("seated"); }));
+
+
+  // The close-till page's back and the charge sheet's tip link, at rest, for the pictures.
+  t.view().resize(1280, 800);
+  ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
+  ASSERT_TRUE(t.tap(QStringLiteral("till-header-close")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-close-till")));
+  walk.shot("close-till");
+  ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-tip")));
+  walk.shot("charge");
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, TerminalLayout, ::testing::Values(kEnglishLight, kArabicDark),
+                         [](const ::testing::TestParamInfo<Look>& info) {
+                           return std::string(info.param.name) == "en-light" ? std::string("en") : std::string("ar");
+                         });
+
+}  // namespace
+}  // namespace velto::devcloud

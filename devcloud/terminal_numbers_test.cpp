@@ -1,0 +1,146 @@
+// One sale, one number, on one terminal as staff work it (the driver of devcloud/terminal_driver.h
+// over the stand-in in this process, the real UI program over the real libvelto_core.so,
+// offscreen): T1's bill, charged from the queue, goes by its bill's reference "#T1-0001" on the done
+// card, in the orders list, in its panel and in T1's history; the seed's ready online order D-1003,
+// charged from the queue, goes by "#D-1003" on its done card and in the orders list. Neither is
+// shown by the service's number of its sale.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "devcloud/dev_cloud.h"
+#include "devcloud/terminal_day.h"
+#include "devcloud/terminal_driver.h"
+#include "testing/printed_warnings.h"
+
+namespace velto::devcloud {
+namespace {
+
+using namespace day;
+
+// The seed's ready online order (Nour Adel's, "D-1003").
+const QString kReadyOrder = QStringLiteral("9d1c4a2e-5b6f-4c1d-8e2a-000000000003");
+
+// The texts shown under the shown item `name`, joined by " | ", the direction marks taken out.
+QString texts_under(Terminal& t, const QString& name) {
+  QStringList texts;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (!shown(item)) return;
+    if (item->inherits("QQuickText")) texts << item->property("text").toString();
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  if (QQuickItem* at = t.find(name)) walk(at);
+  QString joined = texts.join(QStringLiteral(" | "));
+  for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)}) joined.remove(mark);
+  return joined;
+}
+
+// The orders tab's row of the only sale that holds `number`, once the service's version of the
+// sale is listed (the queued one carries no number of the service's): its object name.
+QString row_showing(Terminal& t, const QString& number) {
+  QString row;
+  (void)wait_for([&] {
+    row.clear();
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (item->objectName().startsWith(QStringLiteral("orders-row-")) && shown(item) &&
+          texts_under(t, item->objectName()).contains(number))
+        row = item->objectName();
+      for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(t.view().contentItem());
+    return !row.isEmpty();
+  });
+  return row;
+}
+
+TEST(TerminalNumbers, ABillAndAnOnlineOrderGoByTheNumberTheirReceiptPrintsEverywhere) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  const QString& home = branch.home;
+  Terminal t(home, branch.cloud->base_url(), kEnglishLight.preferences);
+  Walk walk(t, kEnglishLight, "numbers");
+  ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
+
+  // T1 seated with a round of one espresso; its bill charged by card from the queue.
+  const QString table = QStringLiteral("table-") + kT1;
+  ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
+  ASSERT_TRUE(t.tap(table));
+  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-seatAndOrder")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.gone(QStringLiteral("screen-sell")));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+  ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-bills")));
+  const QString charge_bill = t.wait_prefixed(QStringLiteral("queue-charge-"));
+  ASSERT_FALSE(charge_bill.isEmpty()) << "T1's bill in the queue";
+  ASSERT_TRUE(t.tap(charge_bill));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
+  ASSERT_TRUE(t.tap(kCard));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  const QString bill = QStringLiteral("#T1-0001");
+  EXPECT_TRUE(t.wait_until(QStringLiteral("done-card"), [&](QQuickItem*) {
+    return texts_under(t, QStringLiteral("done-headline")).contains(bill);
+  })) << texts_under(t, QStringLiteral("done-card")).toStdString();
+  walk.shot("bill-done");
+  ASSERT_TRUE(t.tap(QStringLiteral("done-clear")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+
+  // The orders list and the sale's panel: the bill's number, once the service's sale is back.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+  const QString bill_row = row_showing(t, bill);
+  ASSERT_FALSE(bill_row.isEmpty()) << "no row shows " << bill.toStdString() << ": "
+                                   << texts_under(t, QStringLiteral("screen-orders")).toStdString();
+  EXPECT_TRUE(wait_for([&] {
+    return query(store_file(home), "SELECT okey FROM ledger_orders WHERE srv_seq = 0").empty() &&
+           texts_under(t, bill_row).contains(bill);
+  })) << "the service's sale: " << texts_under(t, bill_row).toStdString();
+  ASSERT_TRUE(t.tap(bill_row));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("sale-header"), [&](QQuickItem*) {
+    return texts_under(t, QStringLiteral("sale-header")).contains(bill);
+  })) << texts_under(t, QStringLiteral("sale-header")).toStdString();
+  walk.shot("bill-orders");
+
+  // T1's history: the settled sitting by the same number.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
+  ASSERT_TRUE(t.tap(table));
+  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-history")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("history-sitting-0"), [&](QQuickItem*) {
+    return texts_under(t, QStringLiteral("history-sitting-0")).contains(bill);
+  })) << texts_under(t, QStringLiteral("table-history-sheet")).toStdString();
+  walk.shot("bill-history");
+  ASSERT_TRUE(t.tap(QStringLiteral("history-close")));
+  ASSERT_TRUE(t.gone(QStringLiteral("table-history-sheet")));
+
+  // The ready online order charged from the queue: "#D-1003" on its card and in the list.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+  ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-online")));
+  ASSERT_TRUE(t.tap(QStringLiteral("queue-primary-") + kReadyOrder));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
+  ASSERT_TRUE(t.tap(kCard));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  const QString online = QStringLiteral("#D-1003");
+  EXPECT_TRUE(t.wait_until(QStringLiteral("done-card"), [&](QQuickItem*) {
+    return texts_under(t, QStringLiteral("done-headline")).contains(online);
+  })) << texts_under(t, QStringLiteral("done-card")).toStdString();
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+  const QString online_row = row_showing(t, online);
+  EXPECT_FALSE(online_row.isEmpty()) << "no row shows " << online.toStdString() << ": "
+                                     << texts_under(t, QStringLiteral("screen-orders")).toStdString();
+  walk.shot("online-orders");
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace velto::devcloud
