@@ -112,6 +112,35 @@ Item {
             compare(find(find(s, "rail-tab-1"), "badge-halo").opacity, 0.25)
         }
 
+        // A tab pressed while the tabs change (a badge arrives, a tab comes in) is the one its
+        // release selects: the press is not lost, nor taken elsewhere.
+        function test_a_tab_pressed_while_the_tabs_change_is_the_one_selected() {
+            const named = [
+                { name: "sell", label: "Sell", glyph: "bag", badge: 0, ringCount: 0 },
+                { name: "orders", label: "Orders", glyph: "receipt", badge: 0, ringCount: 0 },
+                { name: "till", label: "Till", glyph: "wallet", badge: 0, ringCount: 0 }
+            ]
+            for (const phone of [false, true]) {
+                const s = createTemporaryObject(scaffoldC, root, phone ? { width: 390, height: 844 } : { width: 1280, height: 800 })
+                s.tabs = named
+                const picked = []
+                s.select.connect(i => picked.push(s.tabs[i].name))
+                // The delegates of the unnamed tabs it was made with go once the events run.
+                wait(0)
+                const tab = find(s, phone ? "bar-tab-1" : "rail-tab-1")
+                compare(tab.tab.name, "orders")
+                mousePress(tab)
+                s.tabs = s.tabs.map(t => t.name === "orders" ? Object.assign({}, t, { badge: 2 }) : t)
+                mouseRelease(tab)
+                compare(picked, ["orders"], phone ? "phone" : "tablet")
+                mousePress(tab)
+                s.tabs = s.tabs.concat([{ name: "me", label: "Me", glyph: "person", badge: 0, ringCount: 0 }])
+                mouseRelease(tab)
+                compare(picked, ["orders", "orders"], phone ? "phone" : "tablet")
+                compare(find(tab, "tab-badge").count, 2)
+            }
+        }
+
         function test_the_pill_in_its_four_states() {
             const cases = [
                 { state: "synced", count: 0, sync: true, alarm: false, countShown: false, arrow: false },
