@@ -4,7 +4,8 @@
 // writing its message at once and reading the other's to its Content-Length. The bare pair is the
 // least a request on this machine costs; every test and benchmark that talks to the cloud service
 // pays the difference once per request. A third row, the client against the bare server, splits
-// that difference between the client and FakeCloud.
+// that difference between the client and FakeCloud. A fourth, the same request while 50 realtime
+// streams are held open, shows that a held stream costs the other requests nothing.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -14,10 +15,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "base/http/client.h"
 #include "testing/fake_cloud.h"
@@ -190,9 +193,8 @@ const Exchange& recorded_exchange() {
   return exchange;
 }
 
-void BM_ClientToFakeCloud(benchmark::State& state) {
-  velto::testing::FakeCloud cloud;
-  script_ack(cloud);
+// The benchmark's requests from one http::Client to `cloud`.
+void send_commands(benchmark::State& state, const velto::testing::FakeCloud& cloud) {
   velto::http::Client client;
   const velto::http::Request request = command_request(cloud.base_url());
   for (auto _ : state) {
@@ -204,7 +206,42 @@ void BM_ClientToFakeCloud(benchmark::State& state) {
     benchmark::DoNotOptimize(r->body.data());
   }
 }
+
+void BM_ClientToFakeCloud(benchmark::State& state) {
+  velto::testing::FakeCloud cloud;
+  script_ack(cloud);
+  send_commands(state, cloud);
+}
 BENCHMARK(BM_ClientToFakeCloud)->Iterations(kRequests)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same request while 50 clients hold a realtime stream open (each read to its head): a held
+// stream waits on FakeCloud's one pump thread, so the request finds the server's threads free.
+// The service's goal: a request answered within 100 ms while 50 streams are held.
+void BM_ClientToFakeCloudWith50StreamsHeld(benchmark::State& state) {
+  velto::testing::FakeCloud cloud;
+  script_ack(cloud);
+  cloud.script("GET", "/realtime/stream",
+               [](const velto::testing::Request&) {
+                 return velto::testing::Reply{.stream = std::make_shared<velto::testing::ReplyStream>()};
+               });
+  std::vector<int> streams;
+  const std::string ask = "GET /realtime/stream HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  for (int i = 0; i < 50; ++i) {
+    const int fd = connect_loopback(cloud.port());
+    std::string head;
+    char buf[512];
+    must(write_all(fd, ask), "a stream's request");
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      must(n > 0, "a stream's head");
+      head.append(buf, static_cast<std::size_t>(n));
+    }
+    streams.push_back(fd);
+  }
+  send_commands(state, cloud);
+  for (const int fd : streams) ::close(fd);
+}
+BENCHMARK(BM_ClientToFakeCloudWith50StreamsHeld)->Iterations(kRequests)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // http::Client against the bare server, which answers with FakeCloud's reply bytes in one write.
 void BM_ClientToBareServer(benchmark::State& state) {

@@ -2,47 +2,54 @@
 // installed or shipped.
 //
 // It answers what the core sends, over testing::FakeCloud's HTTP server on 127.0.0.1, from the
-// seed folder's JSON (devcloud/seed/README.md) and a small state kept in a SQLite file:
-// - every seed file is read at start with the core's own records (api/models/, core/menu/), so a
-//   seed the terminal could not read stops the start with the file and the reader's message, and
-//   replies are written from those records with the same field tables;
-// - the PINs are hashed with Argon2id and the permission snapshot is signed with an Ed25519 key,
-//   both made at start (none kept); the key is published at GET /auth/authz-keys;
-// - the state file keeps the terminals activated (their device tokens), the staff tokens it gave
-//   (a terminal's session outlives a restart of the stand-in), the replayed commands by key (a
-//   command replayed again with a known key is answered as the first time and applied once; a
-//   sale's totals are the ones the terminal sent, nothing is derived) and the changefeed the pull
-//   serves: the seed's payment methods, discounts, add-ons, deals, floor and open till, each till a
-//   replayed command opened or closed, each sale (as its answer records it: its lines with their
-//   add-ons in their totals, a combo as a head line at 0 and a line for each pick, legs with the
-//   method's cash flag, deals, its number: the one its terminal sent, else the sequence of its
-//   row), each refund (with its cash flag, and the refunded sale
-//   again, partly or wholly refunded) and each cash movement, under the terminal's own key; each
-//   table seated, released or cleared, and the tables'
-//   bills: a bill opened with its first round (under an id of the stand-in's own, which the answer
-//   names), its further rounds, its lines voided, its customer set, the bill voided or settled (the
-//   answer naming the sale's id, the sale fed after the bill), each round's kitchen ticket and its
-//   lines bumped; two tables' parties swapped, or a party moved to a free table (each occupant's
-//   seated time and size carried along, an empty side left free, the open bills moved and their
-//   kitchen tickets still at work naming the new table); a sale voided ("voided" with the void's
-//   time, reason and note) or given a customer; every version under its own sequence (the answer
-//   names the last). Other applied commands (a spot view, a waste, a staff drink, a loyalty award,
-//   a table transfer) are recorded and take a sequence and no row. A
-//   bill's lines are named from the menu and priced as the terminal prices a requested line, its
+// seed folder's JSON (devcloud/seed/README.md) and a small state kept in a SQLite file. Each area
+// of the service is one file with its routes and the replayed operations it applies
+// (devcloud/standin.h lists them); every route is in place before the server takes its first
+// connection, so a request that comes while the stand-in starts is answered as any other.
+// - Every seed file is read at start with the core's own records (api/models/, core/menu/,
+//   core/tables/), so a seed the terminal could not read stops the start with the file and the
+//   reader's message, and replies are written from those records with the same field tables.
+// - The PINs are hashed with Argon2id and the permission snapshot is signed with an Ed25519 key,
+//   both made at start (none kept); the key is published at GET /auth/authz-keys.
+// - The state file keeps the terminals activated (their device tokens), the staff tokens it gave
+//   (a terminal's session outlives a restart of the stand-in), the push tokens, the replayed
+//   commands by key (a command replayed again with a known key is answered as the first time and
+//   applied once; a sale's totals are the ones the terminal sent), the review flags a manager
+//   cleared, and the changefeed the pull serves, every version under its own sequence (a replay's
+//   answer names the last).
+// - The feed holds the seed's payment methods, discounts, add-ons, deals, ingredients, branch
+//   settings, floor (a booked table with its booking's hint), bookings, waitlist and open till;
+//   each till a replayed command opened or closed (a close keeps the count and time the terminal
+//   sent and the service's expected cash then), or a manager force-closed; each sale (its lines
+//   with their add-ons in their totals, a combo as a head line at 0 and a line for each pick, legs
+//   with the method's cash flag, deals, its number: the one its terminal sent, else the sequence
+//   of its row), voided ("voided" with the void's time, reason and note) or given a customer; each
+//   refund (with its cash flag and its share of the sale's tax and service charge, the refunded
+//   sale again, partly or wholly refunded) and each cash movement; each table seated, released or
+//   cleared; the bills (opened with their first round under an id of the stand-in's own, further
+//   rounds, lines voided, customers set, voided or settled into a sale fed after the bill), each
+//   round's kitchen ticket and its bumps; two tables' parties swapped or a party moved to a free
+//   table (seated time, size, open bills and their kitchen tickets carried along); a party's wish
+//   for a table (the waitlist) made, cancelled or fulfilled (a party that is no held order seated
+//   at the table); a booking seated (its tables seated with its party) or missed.
+// - A waste, a staff drink and a spot view are recorded by their keys and take a sequence, no row.
+//   A bill's lines are named from the menu and priced as the terminal prices a requested line, its
 //   bill at the branch's rates with its discount. A line's void is applied once per ticket and
-//   line; a bump or unbump is applied every time (it sets a state) and answered with an empty
-//   body. A bill's void or its line's is refused (403) to a caller without "tickets.void". The replay is one table of handlers keyed by the core's operation names (operations()):
-//   a command naming no operation or one not in it is refused (422, "UNKNOWN_OP" for an unknown
-//   one) and nothing is recorded. Refused: a bill on a table, or a command of a bill, kitchen line,
-//   sale, table, transfer or booking the stand-in does not know (404; it keeps no bookings), a
-//   command of a bill no longer open, a void of a sale no longer completed or a swap of two empty
-//   tables (409), a request that does not read (422).
+//   line; a bump or unbump is applied every time (it sets a state) and answered with an empty body.
+// - The replay is refused for a command naming no operation or one it does not know (422,
+//   "UNKNOWN_OP" for an unknown one), a bill's void or its line's without "tickets.void" (403), a
+//   bill on a table, or a command of a bill, kitchen line, sale, table, transfer or booking it does
+//   not know (404), a command of a bill no longer open, a void of a sale no longer completed, a
+//   transfer or booking no longer waiting or a swap of two empty tables (409), a request that does
+//   not read (422); nothing is recorded of a refused command.
 //
 // A request body over 16 MiB is refused with 413 before it is read whole (its log line written);
-// a held-open realtime stream ends when its terminal closes the connection.
+// a held-open realtime stream ends when its terminal closes the connection and costs the server no
+// thread while it waits.
 //
 // Every request writes one log line: method, path, status and idempotency key ("-" when none); a
-// path it does not know is a 404 with its own line. Routes:
+// path no route has is a 404 with its own line, a staff route without a token it gave a 401.
+// Routes (routes() lists them; "{..}" stands for one path segment):
 //
 //   GET  /health                            {"status":"ok"}
 //   POST /auth/activate-device              the seed's code: branch id and name, a device token
@@ -52,16 +59,27 @@
 //   GET  /auth/me  /auth/permissions  /authz/me  /orgs/{org}/offline-auth-bundle  /orgs/{org}/modules
 //   GET  /devices/me/authz-snapshot  /auth/authz-keys   the signed snapshot of the branch's staff
 //   POST /devices/register
+//   PUT  /push/token  DELETE /push/token    a terminal's push token kept, or dropped (204)
+//   GET  /staff/branches/{id}/people  POST /staff/attendance/till-punch   the attendance link
+//   GET  /authz/flags                       the acts flagged for a manager, not yet cleared
+//   POST /authz/flags/bulk-review           each flag cleared whose signer (the approval's
+//                                           approver, else the bearer) holds the act's capability;
+//                                           {"resolved": ids, "pending": [{id, reason}]}
 //   GET  /categories  /menu-items  /addon-items  /payment-methods  /discounts  /catalog/sync
+//   POST /sync/assets                       an asset archive: the stand-in holds no asset files, so
+//                                           its index names every hash asked for missing
 //   GET  /tills/branches/{id}/current       the teller's open till (unless started without it)
+//   GET  /tills/branches/{id}               the branch's tills, newest first, a page at a time
+//   GET  /tills/{id}/report                 the till's report, computed from the stand-in's own
+//                                           tills, sales, refunds and cash movements
+//   POST /tills/{id}/force-close            a till closed for someone else (by "till.force_close")
 //   GET  /orders                            the branch's sales, newest first, a page at a time, by
 //                                           till, status, teller, method and creation window
-//   GET  /orders/{id}                       a sale as its answer recorded it
+//   GET  /orders/{id}                       a sale as it stands
+//   GET  /refunds/order/{id}                a sale's refunds and what is left to refund
 //   GET  /reports/branches/{id}/pos-metrics the branch's sales figures over ?from= to ?to= (days in
 //                                           its zone), counted as the terminal counts its own
-//   GET  /authz/flags  POST /authz/flags/bulk-review   no review flags
-//   GET  /loyalty/settings                  the seed's programme (switched off)
-//   GET  /open-tickets/{id}                 a bill as it stands
+//   GET  /loyalty/settings  POST /loyalty/lookup  /loyalty/award   the programme and its members
 //   GET  /customers/{id}/addresses          none (the stand-in keeps no addresses)
 //   GET  /delivery/settings  POST /delivery/accepting  the branch's delivery settings, a channel's
 //                                           intake switched
@@ -71,10 +89,14 @@
 //                                           the order, its next step (or its rejection), its extra
 //                                           minutes, its cancel, its sale on the given till; each
 //                                           change fed back as its "delivery" row
-//   GET  /kitchen/routing-mode  /kitchen/stations  /floor/sections  /floor/tables
+//   GET  /floor/sections  /floor/tables     the floor plan, its tables as they stand
+//   GET  /floor/transfers                   the waitlist's transfers (?since=: those changed since)
 //   GET  /floor/tables/{id}/history         the table's sittings (one a bill opened on it, newest
-//                                           first) over ?from= to ?to= (else the last 30 days) and
-//                                           their figures; an unknown table is a 404
+//                                           first, with the times the terminals sent) over ?from=
+//                                           to ?to= (else the last 30 days) and their figures
+//   GET  /open-tickets/{id}                 a bill as it stands
+//   GET  /kitchen/routing-mode  PUT ...     where the branch works its kitchen tickets (a manager
+//                                           sets it)  GET /kitchen/stations: none
 //   POST /sync/replay                       each command applied once by its key
 //   POST /sync/pull                         without ?since= the whole feed as one full snapshot
 //                                           (rows by type in "data"), else the rows after it
@@ -119,6 +141,13 @@ class DevCloud {
   // The operations the replay takes, by the core's names (each has its handler); any other is
   // refused.
   static std::vector<std::string> operations();
+  // Every route it serves: the method and the path, a "{name}" segment standing for any one
+  // segment ("/tills/{till}/report"); any other request is a 404.
+  struct RouteName {
+    std::string method;
+    std::string pattern;
+  };
+  static std::vector<RouteName> routes();
 
   struct Impl;
 

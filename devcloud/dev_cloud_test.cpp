@@ -52,6 +52,7 @@
 #include "core/loyalty/loyalty_lookup.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/deal_definitions.h"
+#include "core/print/kitchen_ids.h"
 #include "core/session/authz_snapshot_check.h"
 #include "core/session/capability_catalogue.h"
 #include "core/session/device_code.h"
@@ -80,96 +81,11 @@
 #include "core/wiring/sign_in_wiring.h"
 #include "core/wiring/ticket_wiring.h"
 #include "core/wiring/till_wiring.h"
+#include "devcloud/standin_test_support.h"
 #include "testing/temp_dir.h"
 
 namespace velto::devcloud {
 namespace {
-
-constexpr const char* kSeed = VELTO_DEVCLOUD_SEED;
-
-std::string seed_text(const std::string& name) {
-  std::ifstream in(std::string(kSeed) + "/" + name);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-json::Value seed_value(const std::string& name) { return json::from_json<json::Value>(seed_text(name)).value(); }
-
-std::string text_of(const json::Value& v, std::string_view key) { return *v.find(key)->as_string(); }
-
-// The stand-in on a fresh state file, its log kept.
-struct Running {
-  testing::TempDir dir;
-  std::mutex mu;
-  std::vector<std::string> lines;
-  std::unique_ptr<DevCloud> cloud;
-
-  int port = 0;  // 0: the system's choice at each start
-
-  explicit Running(bool open_till = true) { restart(open_till); }
-  // From now on on the port it has, taken again as a fixed one: a later restart (the service back
-  // after an outage) binds the port its earlier run's connections leave lingering, and the
-  // terminal finds it where it was.
-  void keep_port() {
-    port = cloud->port();
-    restart();
-  }
-  void restart(bool open_till = true) {
-    cloud.reset();
-    auto started = DevCloud::start({.seed_dir = kSeed,
-                                    .state_file = dir.file("devcloud.db"),
-                                    .port = port,
-                                    .open_till = open_till,
-                                    .log = [this](const std::string& line) {
-                                      std::lock_guard lock(mu);
-                                      lines.push_back(line);
-                                    }});
-    ASSERT_TRUE(started.has_value()) << started.error().display();
-    cloud = std::move(*started);
-  }
-  std::vector<std::string> log() {
-    std::lock_guard lock(mu);
-    return lines;
-  }
-};
-
-http::Response send(const std::string& method, const std::string& url, std::string body = {},
-                    http::HeaderList headers = {}) {
-  http::Client client;
-  headers.emplace_back("Content-Type", "application/json");
-  auto response = client.send({.method = method, .url = url, .headers = std::move(headers), .body = std::move(body)});
-  EXPECT_TRUE(response.has_value());
-  return response ? *response : http::Response{};
-}
-
-class DevCloudCore : public ::testing::Test {
- protected:
-  Running running;
-  testing::ManualClock clock;
-  testing::ManualSleeper sleeper{clock};
-  std::shared_ptr<Core> core;
-  json::Value org = seed_value("org.json");
-  std::string branch = text_of(*org.find("branch"), "id");
-
-  void SetUp() override {
-    core = velto::test::make_test_core(clock, sleeper, {.base_url = running.cloud->base_url()}).value();
-  }
-  void TearDown() override { velto::test::release_core(core); }
-
-  // The terminal enrolled by the core's own activation with the seed's code.
-  void enrol() {
-    auto branch_view = activate_device(*core, "1234 5678");
-    ASSERT_TRUE(branch_view.has_value()) << branch_view.error().display();
-    EXPECT_EQ(branch_view->id, branch);
-    EXPECT_EQ(branch_view->name, text_of(*org.find("branch"), "name"));
-  }
-
-  static net::LoginRequest pin(std::string digits, const std::string& branch) {
-    net::LoginRequest r;
-    r.pin = std::move(digits);
-    r.branch_id = branch;
-    return r;
-  }
-};
 
 // The seed as the terminal reads it: the teller signs in online with PIN 1234 (the login reply,
 // permissions, offline bundle, signed snapshot and branch profile all read by the core), and every
@@ -854,8 +770,7 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   EXPECT_TRUE(bills[0].items[0].voided && bills[0].items[1].voided);
   board = feeds::read_kitchen_tickets(core->store(), core->session(), std::nullopt, "en");
   ASSERT_TRUE(board.has_value());
-  ASSERT_EQ(board->size(), 2u);
-  EXPECT_EQ(board->back().status, "ready") << "the first round's one line bumped, last on the board";
+  EXPECT_TRUE(board->empty()) << "both rounds' only lines voided: nothing left to cook";
 
   // The settle: the bill leaves the open ones, settled into a sale of its own id.
   const http::Response settled =
@@ -1968,6 +1883,77 @@ TEST_F(DevCloudTwoTerminals, APartyMovedToAFreeTableLeavesTheFirstFreeOnBothTerm
     ASSERT_TRUE(board.has_value()) << board.error().display();
     ASSERT_EQ(board->size(), 1u);
     EXPECT_EQ((*board)[0].table_label.value_or(""), "T2");
+  }
+}
+
+// The kitchen hears of a bill's line voided and of its charge. T1's round of two lines: the
+// waiter voids one on his terminal, whose board strikes it at once (the void still queued), the
+// teller's once the service has it; the other line bumped makes the ticket ready on both; the bill
+// charged takes the ticket off both boards. The ticket's id is the one each terminal gives the
+// round (the kitchen id of its key), so a peer's copy of it announced over the LAN gives way.
+TEST_F(DevCloudTwoTerminals, ABillsVoidedLineAndItsChargeReachBothKitchenBoards) {
+  both_signed_in();
+  const std::string t1 = text_of((*seed_value("floor.json").find("tables")->as_array())[0], "id");
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  const std::string key = "7b0c2f3e-0000-4000-8000-0000000000f1";
+  const std::string espresso = R"({"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500})";
+  const http::Response fired = replay(R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" +
+                                      teller + R"(","request":{"branch_id":")" + branch + R"(","idempotency_key":")" +
+                                      key + R"(","items":[)" + espresso + "," + espresso + R"(],"table_id":")" + t1 +
+                                      R"("}})");
+  ASSERT_EQ(fired.status, 200) << fired.body;
+  const std::string ticket = text_of(json::from_json<json::Value>(fired.body).value(), "id");
+  for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+  const auto board_of = [](Core& c) {
+    auto board = feeds::read_kitchen_tickets(c.store(), c.session(), std::nullopt, "en");
+    EXPECT_TRUE(board.has_value()) << board.error().display();
+    return board ? *board : std::vector<tables::KdsTicketView>{};
+  };
+  const auto voided_lines = [](const tables::KdsTicketView& t) {
+    std::vector<bool> out;
+    for (const tables::KdsLineView& line : t.items) out.push_back(line.voided);
+    return out;
+  };
+  auto board = board_of(*core);
+  ASSERT_EQ(board.size(), 1u);
+  EXPECT_EQ(board[0].id, print::kitchen_uuid(key).value());
+  const auto bills = tables::open_tickets_from_rows(other->store(), branch);
+  ASSERT_EQ(bills.size(), 1u);
+  ASSERT_EQ(bills[0].items.size(), 2u);
+
+  auto voided = void_ticket_line(*other, ticket, bills[0].items[1].id.to_string(), std::string("mistake"));
+  ASSERT_TRUE(voided.has_value()) << voided.error().display();
+  board = board_of(*other);
+  ASSERT_EQ(board.size(), 1u);
+  EXPECT_EQ(voided_lines(board[0]), (std::vector<bool>{false, true})) << "the waiter's board, the void still queued";
+  EXPECT_EQ(board[0].status, "firing");
+  EXPECT_EQ(voided_lines(board_of(*core)[0]), (std::vector<bool>{false, false})) << "the service does not have it yet";
+
+  ASSERT_TRUE(flush_outbox(*other).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  board = board_of(*core);
+  ASSERT_EQ(board.size(), 1u);
+  EXPECT_EQ(voided_lines(board[0]), (std::vector<bool>{false, true})) << "the teller's board, from the service";
+  const http::Response bumped = replay(R"({"op":")" + std::string(store::op::bump_kitchen_item) + R"(","item_id":")" +
+                                       board[0].items[0].id + R"(","teller_id":")" + teller + R"("})");
+  ASSERT_EQ(bumped.status, 200) << bumped.body;
+  for (Core* c : {core.get(), other.get()}) {
+    SCOPED_TRACE(c == core.get() ? "the teller's terminal" : "the waiter's terminal");
+    ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+    board = board_of(*c);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].status, "ready") << "the one line left to cook is done";
+  }
+
+  const http::Response settled =
+      replay(R"({"op":")" + std::string(store::op::settle_open_ticket) + R"(","ticket_id":")" + ticket +
+             R"(","teller_id":")" + teller + R"(","request":{"payment_method":"Cash","till_id":")" +
+             text_of(seed_value("till.json"), "id") + R"("}})");
+  ASSERT_EQ(settled.status, 200) << settled.body;
+  for (Core* c : {core.get(), other.get()}) {
+    SCOPED_TRACE(c == core.get() ? "the teller's terminal" : "the waiter's terminal");
+    ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+    EXPECT_TRUE(board_of(*c).empty()) << "the charged bill's ticket leaves the board";
   }
 }
 

@@ -12,18 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 #include "devcloud/dev_cloud.h"
-#include "testing/mono_png.h"
+#include "devcloud/printing.h"
 #include "testing/printer_sink.h"
-#include "testing/raster_stream.h"
 
 namespace {
 
@@ -35,36 +32,6 @@ int usage() {
                "usage: velto_devcloud --port N --seed DIR --state FILE [--no-till] "
                "[--printer-port N --prints DIR]\n");
   return 2;
-}
-
-// Writes the picture a printer job prints; a stream that does not read is kept as it came.
-void write_job(const std::filesystem::path& dir, std::size_t n, const std::string& bytes) {
-  const std::string name = "job-" + std::to_string(n);
-  velto::testing::PrintedBitmap printed = velto::testing::read_escpos_stream(bytes);
-  if (!printed.error.empty() || printed.rows == 0) printed = velto::testing::read_star_stream(bytes);
-  if (!printed.error.empty() || printed.rows == 0) {
-    std::ofstream(dir / (name + ".bin"), std::ios::binary) << bytes;
-    std::fprintf(stderr, "printer: job %zu (%zu bytes) is no raster I read; kept as %s.bin\n", n, bytes.size(), name.c_str());
-    return;
-  }
-  velto::testing::MonoPicture picture{printed.bytes_per_row * 8, printed.rows, printed.bytes};
-  std::ofstream(dir / (name + ".png"), std::ios::binary) << velto::testing::mono_png(picture);
-  std::fprintf(stderr, "printer: job %zu -> %s\n", n, (dir / (name + ".png")).c_str());
-}
-
-// The highest n of the job-<n> files `dir` holds (0 with none): a second run numbers on from the
-// first's jobs instead of writing over them.
-std::size_t jobs_in(const std::filesystem::path& dir) {
-  std::size_t highest = 0;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string stem = entry.path().stem().string();
-    if (stem.rfind("job-", 0) != 0 || stem.size() == 4) continue;
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(stem.c_str() + 4, &end, 10);
-    if (end != nullptr && *end == '\0' && n > highest) highest = static_cast<std::size_t>(n);
-  }
-  return highest;
 }
 
 }  // namespace
@@ -111,13 +78,13 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, on_signal);
   std::fprintf(stderr, "velto_devcloud: listening on %s%s\n", (*cloud)->base_url().c_str(),
                printer ? (", printer on 127.0.0.1:" + std::to_string(*printer_port)).c_str() : "");
-  const std::size_t before = printer ? jobs_in(prints) : 0;
+  const std::size_t before = printer ? velto::devcloud::printed_jobs_in(prints) : 0;
   std::size_t written = 0;
   while (!g_stop) {
     // A job is whole once its connection ended; the sink keeps every one in order.
     if (printer && printer->wait_for_closed(written + 1, std::chrono::milliseconds(200))) {
       const auto jobs = printer->received();
-      write_job(prints, before + written + 1, jobs.at(written));
+      velto::devcloud::write_printed_job(prints, before + written + 1, jobs.at(written));
       ++written;
     } else if (!printer) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -126,7 +93,7 @@ int main(int argc, char** argv) {
   // The jobs that ended while the stop came are written too.
   while (printer && printer->wait_for_closed(written + 1, std::chrono::milliseconds(0))) {
     const auto jobs = printer->received();
-    write_job(prints, before + written + 1, jobs.at(written));
+    velto::devcloud::write_printed_job(prints, before + written + 1, jobs.at(written));
     ++written;
   }
   std::fprintf(stderr, "velto_devcloud: stopped\n");

@@ -20,9 +20,10 @@
 // rounds come back through the pull: the bill is the service's, not only this terminal's queue) and
 // the settled sale.
 //
-// Each step checks what it shows with gtest's assertions (a failed ASSERT ends the day where it
-// stands); with `Pictures::taken` a picture of every step, VELTO_WALKTHROUGH_DIR=<dir> writing them
-// there, downscaled (the README's walkthrough images). Header only, over the driver
+// Each day is its named steps in order (work): a Day holds the stand-in, the printer and the
+// terminal, and each step checks what it shows with gtest's assertions (a failed ASSERT ends the
+// day where it stands); with `Pictures::taken` a picture of every step, VELTO_WALKTHROUGH_DIR=<dir>
+// writing them there, downscaled (the README's walkthrough images). Header only, over the driver
 // (devcloud/terminal_driver.h); the including program also links the stand-in and the test support.
 #pragma once
 
@@ -111,8 +112,7 @@ struct Log {
     return lines;
   }
   // The lines of requests the stand-in did not serve: a 404 (a path or record it does not know)
-  // or a 5xx. A terminal's day asks nothing it cannot answer, except a till's report: the stand-in
-  // makes none yet, and the terminal shows its own ledger's (the one 404 let through here).
+  // or a 5xx. A terminal's day asks nothing it cannot answer.
   std::vector<std::string> unserved() {
     std::vector<std::string> out;
     for (const std::string& line : all()) {
@@ -120,9 +120,7 @@ struct Log {
       const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
       if (second == std::string::npos) continue;
       const std::string status = line.substr(second + 1, 3);
-      const std::string path = line.substr(first + 1, second - first - 1);
-      const bool till_report = line.starts_with("GET /tills/") && path.ends_with("/report") && status == "404";
-      if ((status == "404" && !till_report) || status.starts_with('5')) out.push_back(line);
+      if (status == "404" || status.starts_with('5')) out.push_back(line);
     }
     return out;
   }
@@ -310,23 +308,77 @@ inline bool jobs_at(const testing::PrinterSink& printer, std::size_t n) {
 
 inline qint64 number(const QVariant& v) { return v.isValid() ? static_cast<qint64>(v.toDouble()) : -1; }
 
-// The till's day, in the look `look`.
-inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictures::taken) {
+// What the drawer holds once the till's day is done: the float, the cash paid in and the cash
+// sale, less the cappuccino refunded in cash.
+inline constexpr qint64 kDrawerMinor = kOpeningCashMinor + kPaidInMinor + kCashSaleMinor - kCappuccinoMinor;
+
+// One day's stand-in (in this process, its log kept), printer sink and terminal on a temporary
+// folder, with the pictures of its steps, and what a step finds that a later one checks.
+struct Day {
   testing::TempDir dir;
-  const QString home = QString::fromStdString(dir.path().string());
-  QDir().mkpath(home + QStringLiteral("/data"));
-  auto log = std::make_shared<Log>();
-  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
-                                  .state_file = dir.file("devcloud.db"),
-                                  .log = [log](const std::string& line) { log->add(line); }});
-  ASSERT_TRUE(started.has_value()) << started.error().display();
-  std::unique_ptr<DevCloud> cloud = std::move(*started);
+  QString home = QString::fromStdString(dir.path().string());
+  std::shared_ptr<Log> log = std::make_shared<Log>();
+  std::unique_ptr<DevCloud> cloud;
   testing::PrinterSink printer;
+  const Look& look;
+  std::unique_ptr<Terminal> terminal;
+  std::unique_ptr<Walk> walk;
+  QString device;         // the terminal's device code, as its receipts name its sales
+  QString cash_sale_id;   // the till's day: the cash sale, as the orders tab lists it
+  qint64 bill_total = 0;  // a table's evening: the settled bill's total
 
-  Terminal t(home, cloud->base_url(), look.preferences);
-  Walk walk(t, look, nullptr, pictures);
+  // `part`: the pictures' folder beside the day's (Walk). A stand-in that does not start leaves
+  // no terminal (the failure said why) and the day works no step.
+  Day(const Look& look_, const char* part, Pictures pictures) : look(look_) { start(part, pictures); }
+  Terminal& t() { return *terminal; }
 
-  // Enrol, then the teller's PIN: her sign-in adopts the till open at the service.
+ private:
+  void start(const char* part, Pictures pictures) {
+    QDir().mkpath(home + QStringLiteral("/data"));
+    auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
+                                    .state_file = dir.file("devcloud.db"),
+                                    .log = [log = log](const std::string& line) { log->add(line); }});
+    ASSERT_TRUE(started.has_value()) << started.error().display();
+    cloud = std::move(*started);
+    terminal = std::make_unique<Terminal>(home, cloud->base_url(), look.preferences);
+    walk = std::make_unique<Walk>(*terminal, look, part, pictures);
+  }
+};
+
+// A step of a day: what staff do and what it shows, checked with gtest's assertions.
+using Step = void (*)(Day&);
+
+// The steps in order; a failed ASSERT ends the day where it stands.
+inline void work(Day& d, std::initializer_list<Step> steps) {
+  for (Step step : steps) {
+    if (::testing::Test::HasFatalFailure() || d.terminal == nullptr) return;
+    step(d);
+  }
+}
+
+// The printer sheet once open: the sink's address, and a test print that reaches it (its
+// picture taken when `shot`).
+inline void test_the_printer(Day& d, bool shot) {
+  Terminal& t = d.t();
+  ASSERT_TRUE(t.wait(QStringLiteral("printer-sheet")));
+  ASSERT_TRUE(t.fill(QStringLiteral("printer-host"), QStringLiteral("127.0.0.1:%1").arg(d.printer.port())));
+  QTest::keyClick(&t.view(), Qt::Key_Return);
+  ASSERT_TRUE(t.tap(QStringLiteral("printer-test")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("printer-status"),
+                           [](QQuickItem* s) { return s->property("state").toString() == QStringLiteral("printed"); }))
+      << t.property_of(QStringLiteral("printer-status"), "state").toString().toStdString();
+  if (shot) d.walk->shot("printer-test");
+  EXPECT_TRUE(sink_closed(d.printer, 1)) << "the test print at the sink";
+  ASSERT_TRUE(t.tap(QStringLiteral("sheet-close")));
+  ASSERT_TRUE(t.gone(QStringLiteral("printer-sheet")));
+}
+
+// ---- the till's day ----
+
+// Enrol, then the teller's PIN: her sign-in adopts the till open at the service.
+inline void enrol_teller(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
   ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
   walk.shot("set-up");
   ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
@@ -337,27 +389,24 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   ASSERT_TRUE(t.wait(QStringLiteral("role-shell"))) << "signed in";
   ASSERT_TRUE(t.wait(QStringLiteral("screen-till")));
   walk.shot("till");
+}
 
-  // The printer sheet: the sink's address, and a test print that reaches it.
+// The printer set from the settings' printer row.
+inline void set_printer_from_settings(Day& d) {
+  Terminal& t = d.t();
   ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
   ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-settings")));
   (void)t.settled();  // the page in place before its row is tapped
-  walk.shot("settings");
+  d.walk->shot("settings");
   ASSERT_TRUE(t.tap(QStringLiteral("row-printer")));
-  ASSERT_TRUE(t.wait(QStringLiteral("printer-sheet")));
-  ASSERT_TRUE(t.fill(QStringLiteral("printer-host"), QStringLiteral("127.0.0.1:%1").arg(printer.port())));
-  QTest::keyClick(&t.view(), Qt::Key_Return);
-  ASSERT_TRUE(t.tap(QStringLiteral("printer-test")));
-  EXPECT_TRUE(t.wait_until(QStringLiteral("printer-status"),
-                           [](QQuickItem* s) { return s->property("state").toString() == QStringLiteral("printed"); }))
-      << t.property_of(QStringLiteral("printer-status"), "state").toString().toStdString();
-  walk.shot("printer-test");
-  EXPECT_TRUE(sink_closed(printer, 1)) << "the test print at the sink";
-  ASSERT_TRUE(t.tap(QStringLiteral("sheet-close")));
-  ASSERT_TRUE(t.gone(QStringLiteral("printer-sheet")));
+  test_the_printer(d, true);
+}
 
-  // Cash paid into the drawer, with its note and confirmation.
+// Cash paid into the drawer, with its note and confirmation.
+inline void pay_in(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
   ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
   ASSERT_TRUE(t.tap(QStringLiteral("till-link-cash")));
   ASSERT_TRUE(t.tap(QStringLiteral("cash-pay-in")));
@@ -368,9 +417,14 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   walk.shot("cash-in");
   ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
   ASSERT_TRUE(t.wait(QStringLiteral("till-link-cash"))) << "back at the drawer home";
+}
 
-  // The cash sale: a small cappuccino with a vanilla syrup from its sheet, the breakfast combo from
-  // the combo sheet as it comes, and three hibiscus, the quantity deal's 3 for 100.00.
+// The cash sale: a small cappuccino with a vanilla syrup from its sheet, the breakfast combo from
+// the combo sheet as it comes, and three hibiscus, the quantity deal's 3 for 100.00.
+inline void sell_for_cash(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
+  testing::PrinterSink& printer = d.printer;
   ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-sell")));
   ASSERT_TRUE(t.tap(kCappuccino));
@@ -425,8 +479,13 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   EXPECT_TRUE(sink_closed(printer, 2)) << "the cash sale's receipt at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
   ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+}
 
-  // One espresso by card.
+// One espresso by card.
+inline void sell_by_card(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
+  testing::PrinterSink& printer = d.printer;
   ASSERT_TRUE(t.tap(QStringLiteral("category-adac7ea8-3863-5e0d-abe9-3b8e9250a46b")));
   ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
   ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
@@ -442,8 +501,13 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   EXPECT_TRUE(sink_closed(printer, 3)) << "the card sale's receipt at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
   ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+}
 
-  // Both sales in the orders tab.
+// Both sales in the orders tab.
+inline void find_both_sales(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
+  const QString& home = d.home;
   ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
   ASSERT_TRUE(t.wait(QStringLiteral("orders-list")));
   // Newest first: the card sale, then the cash sale, as the orders table's rows hold them.
@@ -461,7 +525,8 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   // day, once the service has it too: in its row here, in its panel below, in the Z report's range.
   const auto device_code = query(store_file(home), "SELECT v FROM kv WHERE k = 'device_code'");
   ASSERT_EQ(device_code.size(), 1u);
-  const QString device = QString::fromStdString(device_code[0][0]);
+  d.device = QString::fromStdString(device_code[0][0]);
+  const QString& device = d.device;
   const int number_role = rows->roleNames().key("number", -1);
   ASSERT_NE(number_role, -1);
   const auto numbers = [&] {
@@ -474,14 +539,20 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
       },
       kWaitMs))
       << "the orders tab numbers them " << numbers().join(u' ').toStdString();
-
-  // One espresso of the cash sale's line given back in cash, with a reason: the sale's lines are
-  // offered once the stand-in has acknowledged it. Its 65.00 is above what the teller may
-  // refund alone, so the manager's prompt takes Karim's PIN.
   const int sale_id_role = rows->roleNames().key("saleId", -1);
   ASSERT_NE(sale_id_role, -1);
-  const QString cash_sale_id = rows->data(rows->index(1, 0), sale_id_role).toString();
-  ASSERT_TRUE(t.tap(QStringLiteral("orders-row-") + cash_sale_id));
+  d.cash_sale_id = rows->data(rows->index(1, 0), sale_id_role).toString();
+}
+
+// One espresso of the cash sale's line given back in cash, with a reason: the sale's lines are
+// offered once the stand-in has acknowledged it. Its 65.00 is above what the teller may
+// refund alone, so the manager's prompt takes Karim's PIN.
+inline void refund_the_cappuccino(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
+  const QString& home = d.home;
+  const QString& device = d.device;
+  ASSERT_TRUE(t.tap(QStringLiteral("orders-row-") + d.cash_sale_id));
   ASSERT_TRUE(t.wait(QStringLiteral("sale-lines"))) << "the sale panel lists the sale's lines";
   EXPECT_TRUE(t.property_of(QStringLiteral("sale-header"), "title").toString().contains(u'#' + device + QStringLiteral("-1")))
       << t.property_of(QStringLiteral("sale-header"), "title").toString().toStdString();
@@ -523,8 +594,12 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   ASSERT_TRUE(t.gone(QStringLiteral("refund-sheet"))) << t.property_of(QStringLiteral("manager-pin-error"), "text").toString().toStdString();
   ASSERT_TRUE(t.wait(QStringLiteral("sale-refunds"))) << "the sale lists its refund";
   walk.shot("refunded");
+}
 
-  // Nothing waits to be sent: the outbox pill and the settings' sync section.
+// Nothing waits to be sent: the outbox pill and the settings' sync section.
+inline void nothing_waits(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
   EXPECT_TRUE(wait_for(
       [&] {
         return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0 &&
@@ -543,8 +618,12 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   EXPECT_EQ(t.find(QStringLiteral("sync-waiting")), nullptr);
   scroll_into_view(t.find(QStringLiteral("settings-sync")));
   walk.shot("sync");
+}
 
-  // Signing out is refused while the till is open.
+// Signing out is refused while the till is open.
+inline void sign_out_refused(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
   ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
   ASSERT_TRUE(t.wait(QStringLiteral("person-sign-out")));
   EXPECT_FALSE(t.find(QStringLiteral("person-sign-out"))->isEnabled());
@@ -552,12 +631,17 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   walk.shot("sign-out-refused");
   QTest::keyClick(&t.view(), Qt::Key_Escape);
   ASSERT_TRUE(t.gone(QStringLiteral("person-sheet")));
+}
 
-  // The till closed blind on a count of what the drawer should hold: the float, the cash paid in
-  // and the cash sale, less the cash refunded.
-  const qint64 cash_sale = kCashSaleMinor;
+// The till closed blind on a count of what the drawer should hold: the float, the cash paid in
+// and the cash sale, less the cash refunded.
+inline void close_the_till(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
+  testing::PrinterSink& printer = d.printer;
+  const QString& device = d.device;
   const qint64 refund = kCappuccinoMinor;
-  const qint64 expected_cash = kOpeningCashMinor + kPaidInMinor + cash_sale - refund;
+  const qint64 expected_cash = kDrawerMinor;
   ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
   ASSERT_TRUE(t.tap(QStringLiteral("till-header-close")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-close-till")));
@@ -578,8 +662,8 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   EXPECT_EQ(figure("r.totalPaymentsMinor"), kCashSaleMinor + kEspressoMinor);
   EXPECT_EQ(figure("r.refundsIssuedAmountMinor"), refund);
   EXPECT_EQ(figure("r.refundsIssuedCashMinor"), refund);
-  EXPECT_TRUE(t.wait_until(QStringLiteral("till-report-device"), [&](QQuickItem* d) {
-    return d->property("text").toString().contains(device + QStringLiteral("-1\u2026") + device + QStringLiteral("-2"));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("till-report-device"), [&](QQuickItem* line) {
+    return line->property("text").toString().contains(device + QStringLiteral("-1\u2026") + device + QStringLiteral("-2"));
   })) << t.property_of(QStringLiteral("till-report-device"), "text").toString().toStdString();
   walk.shot("z-report");
   ASSERT_TRUE(t.tap(QStringLiteral("till-report-print")));
@@ -589,17 +673,25 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   EXPECT_TRUE(sink_closed(printer, 4)) << "the till report at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("till-report-done")));
   ASSERT_TRUE(t.gone(QStringLiteral("till-report-sheet")));
+}
 
-  // With the till closed the teller signs out to the PIN pad.
+// With the till closed the teller signs out to the PIN pad.
+inline void sign_out(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
   ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
   ASSERT_TRUE(t.tap(QStringLiteral("person-sign-out")));
   ASSERT_TRUE(t.tap(QStringLiteral("modal-primary")));
   ASSERT_TRUE(t.wait(QStringLiteral("pin-pad"))) << "signed out";
   walk.shot("signed-out");
+}
 
-  // What reached the printer: the test print, two receipts and the till report, each a job of its own.
-  // What reached the printer, a job each: the test print, the cash sale's receipt and the drawer's
-  // kick (ESC p), the card sale's receipt, the till report; every printed job starts with ESC @.
+// What reached the printer: the test print, two receipts and the till report, each a job of its own.
+// What reached the printer, a job each: the test print, the cash sale's receipt and the drawer's
+// kick (ESC p), the card sale's receipt, the till report; every printed job starts with ESC @.
+inline void check_the_paper(Day& d) {
+  Walk& walk = *d.walk;
+  testing::PrinterSink& printer = d.printer;
   const std::vector<std::string> jobs = printer.received();
   ASSERT_EQ(jobs.size(), 5u);
   walk.paper("receipt-cash", jobs[1]);
@@ -610,11 +702,17 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
     EXPECT_EQ(jobs[i].substr(0, 2), std::string("\x1b@")) << i;
     EXPECT_GT(jobs[i].size(), 10000u) << i << ": a printed job carries its raster";
   }
+}
 
-  // The store, read-only. Every ledger row the day wrote came back through the pull as the
-  // service's version with the feed's sequence (srv_seq above 0), still under the terminal's own
-  // key; the feed's version clears the row's acknowledgement flag, as the row is now the service's
-  // and no longer one waiting on its answer (the answers are the outbox drained and the log below).
+// The store, read-only. Every ledger row the day wrote came back through the pull as the
+// service's version with the feed's sequence (srv_seq above 0), still under the terminal's own
+// key; the feed's version clears the row's acknowledgement flag, as the row is now the service's
+// and no longer one waiting on its answer (the answers are the outbox drained and the log below).
+inline void check_the_store(Day& d) {
+  const qint64 cash_sale = kCashSaleMinor;
+  const qint64 refund = kCappuccinoMinor;
+  const qint64 expected_cash = kDrawerMinor;
+  const QString& home = d.home;
   const std::string store = store_file(home);
   ASSERT_FALSE(store.empty()) << "no store under " << home.toStdString();
   const char* unconfirmed_sql =
@@ -669,8 +767,13 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
            return out;
          }();
   EXPECT_TRUE(query(store, "SELECT id FROM outbox WHERE status IN ('pending','inflight','dead')").empty()) << "the outbox drained";
+}
 
-  // The service's log: each replayed command's key once.
+// The service's log: each replayed command's key once.
+inline void check_the_log(Day& d) {
+  const std::string store = store_file(d.home);
+  const std::shared_ptr<Log>& log = d.log;
+  const std::unique_ptr<DevCloud>& cloud = d.cloud;
   std::map<std::string, int> keys;
   const QRegularExpression replay(QStringLiteral("^POST /sync/replay 200 (\\S+)"));
   for (const std::string& line : log->all()) {
@@ -686,23 +789,18 @@ inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictur
   EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request of the day served";
 }
 
-// A table's evening, in the look `look`.
-inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::taken) {
-  testing::TempDir dir;
-  const QString home = QString::fromStdString(dir.path().string());
-  QDir().mkpath(home + QStringLiteral("/data"));
-  auto log = std::make_shared<Log>();
-  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
-                                  .state_file = dir.file("devcloud.db"),
-                                  .log = [log](const std::string& line) { log->add(line); }});
-  ASSERT_TRUE(started.has_value()) << started.error().display();
-  std::unique_ptr<DevCloud> cloud = std::move(*started);
-  testing::PrinterSink printer;
-  Terminal t(home, cloud->base_url(), look.preferences);
-  Walk walk(t, look, "table", pictures);
+// ---- a table's evening ----
 
-  // Youssef, the waiter, signs in on the enrolled terminal and points it at the printer from his me
-  // tab (a waiter has no settings tab).
+// The seed's espresso as the screen in `look` names it.
+inline QString espresso_in(const Look& look) {
+  return std::string(look.name) == "ar-dark" ? QStringLiteral("إسبريسو") : QStringLiteral("Espresso");
+}
+
+// Youssef, the waiter, signs in on the enrolled terminal and points it at the printer from his me
+// tab (a waiter has no settings tab).
+inline void waiter_signs_in(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
   ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("2468")));
   ASSERT_TRUE(t.wait(QStringLiteral("role-shell"))) << "the waiter signed in";
   ASSERT_TRUE(t.wait(QStringLiteral("screen-floor"))) << "a waiter starts on the floor";
@@ -712,17 +810,13 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   (void)t.settled();  // the page in place before its row is tapped
   walk.shot("waiter-me");
   ASSERT_TRUE(t.tap(QStringLiteral("row-printer")));
-  ASSERT_TRUE(t.wait(QStringLiteral("printer-sheet")));
-  ASSERT_TRUE(t.fill(QStringLiteral("printer-host"), QStringLiteral("127.0.0.1:%1").arg(printer.port())));
-  QTest::keyClick(&t.view(), Qt::Key_Return);
-  ASSERT_TRUE(t.tap(QStringLiteral("printer-test")));
-  ASSERT_TRUE(t.wait_until(QStringLiteral("printer-status"),
-                           [](QQuickItem* s) { return s->property("state").toString() == QStringLiteral("printed"); }));
-  ASSERT_TRUE(sink_closed(printer, 1)) << "the test print at the sink";
-  ASSERT_TRUE(t.tap(QStringLiteral("sheet-close")));
-  ASSERT_TRUE(t.gone(QStringLiteral("printer-sheet")));
+  test_the_printer(d, false);
+}
 
-  // T1 seated with two covers, straight into its order.
+// T1 seated with two covers, straight into its order.
+inline void seat_t1_for_two(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
   const QString table = QStringLiteral("table-") + kT1;
   ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-floor")));
@@ -739,8 +833,14 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-seatAndOrder")));
   ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }))
       << "T1's cart";
+}
 
-  // The first round: two espressos sent to the kitchen; the chit at the printer.
+// The first round: two espressos sent to the kitchen; the chit at the printer.
+inline void first_round(Day& d) {
+  const QString table = QStringLiteral("table-") + kT1;
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
+  testing::PrinterSink& printer = d.printer;
   ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
   ASSERT_TRUE(add_to_cart(t, kEspresso, 2));
   walk.shot("round-1");
@@ -748,8 +848,13 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   ASSERT_TRUE(t.gone(QStringLiteral("screen-sell"))) << "the fired round pops the table's cart";
   EXPECT_TRUE(jobs_at(printer, 2)) << "the first round's chit at the sink";
   EXPECT_TRUE(t.wait_until(table, [](QQuickItem* g) { return g->property("covers").toInt() == 2; })) << "T1 seats two";
+}
 
-  // The second round: one espresso, from the table's add-a-round.
+// The second round: one espresso, from the table's add-a-round.
+inline void second_round(Day& d) {
+  const QString table = QStringLiteral("table-") + kT1;
+  Terminal& t = d.t();
+  testing::PrinterSink& printer = d.printer;
   ASSERT_TRUE(t.tap(table));
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-addRound"))) << "the table has its bill";
   ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }));
@@ -757,8 +862,12 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
   ASSERT_TRUE(t.gone(QStringLiteral("screen-sell")));
   EXPECT_TRUE(jobs_at(printer, 3)) << "the second round's chit at the sink";
+}
 
-  // Both rounds at the service: its bill comes back through the pull, nothing left queued.
+// Both rounds at the service: its bill comes back through the pull, nothing left queued.
+inline void bill_at_the_service(Day& d) {
+  Terminal& t = d.t();
+  const QString& home = d.home;
   EXPECT_TRUE(wait_for([&] { return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0; }, kWaitMs))
       << "the outbox holds " << t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt();
   const std::string store = store_file(home);
@@ -771,8 +880,15 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
       },
       kWaitMs))
       << "the service's bill as pulled";
+}
 
-  // The bill page shows both rounds; a waiter takes no money, so its charge is not his.
+// The bill page shows both rounds; a waiter takes no money, so its charge is not his.
+inline void bill_page(Day& d) {
+  const QString table = QStringLiteral("table-") + kT1;
+  const std::string store = store_file(d.home);
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
+  const Look& look = d.look;
   ASSERT_TRUE(t.tap(table));
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-openBill")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-bill")));
@@ -780,15 +896,18 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   // The bill's lines in the screen's language, as the menu names the item.
   const auto first_line = query(store, bill_sql("json_extract(data, '$.items[0].id')").c_str());
   ASSERT_EQ(first_line.size(), 1u);
-  const QString espresso = std::string(look.name) == "ar-dark" ? QStringLiteral("إسبريسو") : QStringLiteral("Espresso");
+  const QString espresso = espresso_in(look);
   const QString line_title =
       t.property_of(QStringLiteral("bill-line-") + QString::fromStdString(first_line[0][0]), "title").toString();
   EXPECT_TRUE(line_title.contains(espresso)) << line_title.toStdString();
   walk.shot("bill");
   ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
   ASSERT_TRUE(t.gone(QStringLiteral("screen-bill")));
+}
 
-  // The waiter signs out (he holds no till); Mona signs in, her open till adopted.
+// The waiter signs out (he holds no till); Mona signs in, her open till adopted.
+inline void waiter_out_teller_in(Day& d) {
+  Terminal& t = d.t();
   ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-me"))) << "a waiter's avatar is his me tab";
   // His open bill by its own reference, which names its table, once the service has it.
@@ -804,10 +923,20 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   ASSERT_TRUE(t.wait_until(QStringLiteral("role-shell"),
                            [](QQuickItem* s) { return s->property("personName").toString() == QStringLiteral("Mona"); }))
       << "the teller signed in";
+}
 
-  // The kitchen board on the teller's queue (the branch works its kitchen tickets at the till):
-  // T1's two rounds, each bumped whole.
+// The kitchen board on the teller's queue (the branch works its kitchen tickets at the till):
+// T1's two rounds, each bumped whole.
+inline void bump_both_rounds(Day& d) {
+  const QString espresso = espresso_in(d.look);
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
   ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+  // The kitchen segment counts T1's two rounds at first sight, before its board was ever opened.
+  EXPECT_TRUE(t.wait_until(QStringLiteral("queue-segment-kitchen-badge"),
+                           [](QQuickItem* b) { return b->property("text").toString() == QStringLiteral("2"); }))
+      << "the kitchen segment counts "
+      << t.property_of(QStringLiteral("queue-segment-kitchen-badge"), "text").toString().toStdString();
   ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen"))) << "the queue offers the kitchen board";
   ASSERT_TRUE(t.wait(QStringLiteral("kds-board")));
   // Each segment holds its whole glyph, label and badge, in either language.
@@ -834,8 +963,14 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
         << "round " << bumped << " bumped";
   }
   walk.shot("kitchen-bumped");
+}
 
-  // The queue's bills: T1's bill, charged split, part cash and the rest by card.
+// The queue's bills: T1's bill, charged split, part cash and the rest by card.
+inline void charge_split(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
+  testing::PrinterSink& printer = d.printer;
+  const Look& look = d.look;
   ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-bills")));
   ASSERT_TRUE(t.wait(QStringLiteral("queue-bills")));
   const QString charge_bill = t.wait_prefixed(QStringLiteral("queue-charge-"));
@@ -867,9 +1002,15 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
     EXPECT_GT(printed[3].size(), 10000u) << "the receipt carries its raster";
     EXPECT_EQ(printed[4].substr(0, 2), std::string("\x1bp")) << "the cash leg opened the drawer";
   }
+}
 
-  // T1 cleaned from the done card: its "Cleared" is the settled bill's one ask (no prompt to clean
-  // the table follows); the card closes, and the floor shows T1 free.
+// T1 cleaned from the done card: its "Cleared" is the settled bill's one ask (no prompt to clean
+// the table follows); the card closes, and the floor shows T1 free.
+inline void clear_t1(Day& d) {
+  const QString table = QStringLiteral("table-") + kT1;
+  const std::string store = store_file(d.home);
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
   const std::string t1_sql =
       "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'floor_table' AND id = '" + kT1.toStdString() + "'";
   const auto t1_free = [&] { return query(store, t1_sql.c_str()) == std::vector<std::vector<std::string>>{{"free"}}; };
@@ -891,8 +1032,19 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
       kWaitMs));
   EXPECT_EQ(t.find(QStringLiteral("table-clear-sheet")), nullptr) << "no second ask after the card's Cleared";
   walk.shot("table-free");
-  // The settled sale came back through the pull as the service's version, with the feed's
-  // sequence, under the bill's own key and naming the sale the service made of it.
+  // The charged bill's rounds have left the kitchen board: the kitchen is done with them.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+  ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen")));
+  ASSERT_TRUE(t.wait(QStringLiteral("kds-board")));
+  EXPECT_TRUE(wait_for([&] { return shown_count(t, "kds-card-title") == 0; }, kWaitMs))
+      << "the board still shows " << shown_count(t, "kds-card-title") << " round(s) of the charged bill";
+}
+
+// The settled sale came back through the pull as the service's version, with the feed's
+// sequence, under the bill's own key and naming the sale the service made of it.
+inline void settled_sale_back(Day& d) {
+  const std::string store = store_file(d.home);
+
   const std::string sale_sql =
       "SELECT total_amount, origin, acked, srv_seq > 0, okey = json_extract(raw, '$.open_ticket_id'), "
       "server_id IS NOT NULL AND server_id <> okey FROM ledger_orders";
@@ -912,9 +1064,15 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   EXPECT_EQ(legs[1][0], "5000");
   EXPECT_EQ(legs[0][1], "0");
   EXPECT_EQ(std::stoll(legs[0][0]) + 5000, std::stoll(sale[0][0])) << "the legs make the bill's total";
+  d.bill_total = std::stoll(sale[0][0]);
+}
 
-  // The bill's cash leg is in the drawer: the till closes balanced on the float and the 50.00, its
-  // report with the bill's whole total as payments.
+// The bill's cash leg is in the drawer: the till closes balanced on the float and the 50.00, its
+// report with the bill's whole total as payments.
+inline void close_with_the_bills_cash(Day& d) {
+  Terminal& t = d.t();
+  Walk& walk = *d.walk;
+  const std::shared_ptr<Log>& log = d.log;
   const qint64 expected_cash = kOpeningCashMinor + 5000;
   ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
   ASSERT_TRUE(t.tap(QStringLiteral("till-header-close")));
@@ -925,9 +1083,27 @@ inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::
   const auto figure = [&](const char* path) { return number(t.property_of(QStringLiteral("till-report-sheet"), path)); };
   EXPECT_TRUE(wait_for([&] { return figure("r.expectedCashMinor") == expected_cash; }, kWaitMs))
       << "the report's expected cash: " << figure("r.expectedCashMinor");
-  EXPECT_EQ(figure("r.totalPaymentsMinor"), std::stoll(sale[0][0]));
+  EXPECT_EQ(figure("r.totalPaymentsMinor"), d.bill_total);
   walk.shot("z-report");
   EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request of the evening served";
+}
+
+// ---- the days ----
+
+// The till's day, in the look `look`.
+inline void sells_for_cash_and_card(const Look& look, Pictures pictures = Pictures::taken) {
+  Day d(look, nullptr, pictures);
+  work(d, {&enrol_teller, &set_printer_from_settings, &pay_in, &sell_for_cash, &sell_by_card, &find_both_sales,
+           &refund_the_cappuccino, &nothing_waits, &sign_out_refused, &close_the_till, &sign_out, &check_the_paper,
+           &check_the_store, &check_the_log});
+}
+
+// A table's evening, in the look `look`.
+inline void table_in_two_rounds(const Look& look, Pictures pictures = Pictures::taken) {
+  Day d(look, "table", pictures);
+  work(d, {&waiter_signs_in, &seat_t1_for_two, &first_round, &second_round, &bill_at_the_service, &bill_page,
+           &waiter_out_teller_in, &bump_both_rounds, &charge_split, &clear_t1, &settled_sale_back,
+           &close_with_the_bills_cash});
 }
 
 }  // namespace velto::devcloud::day

@@ -2,12 +2,14 @@
 // devcloud/terminal_driver.h over the stand-in in this process, a printer sink on 127.0.0.1, the
 // real UI program over the real libvelto_core.so, offscreen): an espresso's kitchen chit looked at
 // on paper before it is sent, the customer added in the charge sheet, the card sale's order naming
-// her at the service, and the points added from the done card landing on the member's balance.
+// her at the service, and the points added from the done card landing on the member's balance; the
+// seed's member found by name and phone in the charge sheet's customer search, her sale hers.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -38,19 +40,30 @@ bool long_press(Terminal& t, const QString& name, const QString& appears) {
   return held;
 }
 
+// The stand-in in this process on the seed, its state and the terminal's home in a folder of the
+// test's own, its log kept.
+struct Service {
+  testing::TempDir dir;
+  QString home = QString::fromStdString(dir.path().string());
+  std::shared_ptr<Log> log = std::make_shared<Log>();
+  std::unique_ptr<DevCloud> cloud;
+  std::string refusal;  // why the stand-in did not start
+  Service() {
+    QDir().mkpath(home + QStringLiteral("/data"));
+    auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
+                                    .state_file = dir.file("devcloud.db"),
+                                    .log = [log = log](const std::string& line) { log->add(line); }});
+    if (started) cloud = std::move(*started);
+    else refusal = started.error().display();
+  }
+};
+
 TEST(TerminalPoints, AChitPreviewedThenSentAndACustomersCardSaleWhosePointsReachTheMember) {
   testing::PrintedWarnings warnings{/*qml_only=*/true};
-  testing::TempDir dir;
-  const QString home = QString::fromStdString(dir.path().string());
-  QDir().mkpath(home + QStringLiteral("/data"));
-  auto log = std::make_shared<Log>();
-  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
-                                  .state_file = dir.file("devcloud.db"),
-                                  .log = [log](const std::string& line) { log->add(line); }});
-  ASSERT_TRUE(started.has_value()) << started.error().display();
-  std::unique_ptr<DevCloud> cloud = std::move(*started);
+  Service service;
+  ASSERT_TRUE(service.cloud) << service.refusal;
   testing::PrinterSink printer;
-  Terminal t(home, cloud->base_url(), kEnglishLight.preferences);
+  Terminal t(service.home, service.cloud->base_url(), kEnglishLight.preferences);
   // The steps' pictures, written under VELTO_WALKTHROUGH_DIR when it is set.
   Walk walk(t, kEnglishLight, "points");
 
@@ -110,7 +123,7 @@ TEST(TerminalPoints, AChitPreviewedThenSentAndACustomersCardSaleWhosePointsReach
   walk.shot("done-card");
 
   // The order as the service keeps it (its row back in the store) names the customer.
-  const std::string store = store_file(home);
+  const std::string store = store_file(service.home);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         return query(store, "SELECT json_extract(raw, '$.customer_name') FROM ledger_orders WHERE srv_seq > 0") ==
@@ -141,7 +154,79 @@ TEST(TerminalPoints, AChitPreviewedThenSentAndACustomersCardSaleWhosePointsReach
   ASSERT_TRUE(t.gone(QStringLiteral("loyalty-award-sheet")));
   EXPECT_TRUE(t.wait(QStringLiteral("done-card"))) << "the card stays under the sheet";
 
-  EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request served";
+  EXPECT_EQ(service.log->unserved(), std::vector<std::string>{}) << "every request served";
+  const QStringList printed = warnings.all();
+  EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();
+}
+
+// The seed's member Laila Hassan is one of the branch's customers once the terminal has pulled:
+// the charge sheet's customer search finds her by her name and by her phone as a person types it,
+// her card asks the service for her saved addresses, and the card sale made for her names her at
+// the service.
+TEST(TerminalPoints, TheSeedsMemberIsFoundByNameAndByPhoneAndTheSaleIsHers) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  Service service;
+  ASSERT_TRUE(service.cloud) << service.refusal;
+  Terminal t(service.home, service.cloud->base_url(), kEnglishLight.preferences);
+  ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
+  const std::string store = store_file(service.home);
+  const std::string member_id = "4f1c8e2a-7d3b-5c6e-9a0f-1b2c3d4e5f60";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return query(store, "SELECT id FROM sync_rows WHERE type = 'customer'") == std::vector<std::vector<std::string>>{{member_id}};
+      },
+      kWaitMs))
+      << "the pull brings the branch's customers";
+
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(t.tap(kEspressoCategory));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-customer")));
+  ASSERT_TRUE(t.wait(QStringLiteral("customer-sheet")));
+  for (const QString& asked : {QStringLiteral("Laila"), QStringLiteral("0100 123 4567"), QStringLiteral("hassan")}) {
+    SCOPED_TRACE(asked.toStdString());
+    ASSERT_TRUE(t.tap(QStringLiteral("customer-search")));
+    QTest::keyClick(&t.view(), Qt::Key_A, Qt::ControlModifier);
+    t.type(asked);
+    EXPECT_TRUE(t.wait_until(QStringLiteral("customer-tile-0"),
+                             [](QQuickItem* tile) { return tile->property("name").toString() == QStringLiteral("Laila Hassan"); }));
+    EXPECT_EQ(t.find(QStringLiteral("customer-tile-1")), nullptr);
+    EXPECT_EQ(t.find(QStringLiteral("customer-none")), nullptr) << "\"No customer found\" for " << asked.toStdString();
+    EXPECT_TRUE(t.property_of(QStringLiteral("customer-tile-0"), "second").toString().contains(QStringLiteral("120")))
+        << "her balance: " << t.property_of(QStringLiteral("customer-tile-0"), "second").toString().toStdString();
+  }
+  // Her card asks the service for her saved addresses (it keeps none).
+  ASSERT_TRUE(t.tap(QStringLiteral("customer-card-0")));
+  ASSERT_TRUE(t.wait(QStringLiteral("customer-card-no-addresses")));
+  const std::string addresses = "GET /customers/" + member_id + "/addresses 200";
+  EXPECT_TRUE(std::ranges::any_of(service.log->all(), [&](const std::string& line) { return line.starts_with(addresses); }));
+  QTest::keyClick(&t.view(), Qt::Key_Escape);
+  ASSERT_TRUE(t.gone(QStringLiteral("customer-card")));
+  ASSERT_TRUE(t.tap(QStringLiteral("customer-tile-0")));
+  ASSERT_TRUE(t.gone(QStringLiteral("customer-sheet")));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("charge-customer"), [](QQuickItem* row) {
+    return row->property("value").toString() == QStringLiteral("Laila Hassan · Member");
+  })) << t.property_of(QStringLiteral("charge-customer"), "value").toString().toStdString();
+
+  ASSERT_TRUE(t.tap(kCard));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  ASSERT_TRUE(t.tap(QStringLiteral("done-detail")));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return query(store, "SELECT json_extract(raw, '$.customer_id') FROM ledger_orders WHERE srv_seq > 0") ==
+               std::vector<std::vector<std::string>>{{member_id}};
+      },
+      kWaitMs))
+      << "the sale at the service names her:" << [&] {
+           std::string out;
+           for (const auto& row : query(store, "SELECT origin, srv_seq, raw FROM ledger_orders")) out += " " + row[0] + " " + row[1] + " " + row[2];
+           return out;
+         }();
+  EXPECT_EQ(service.log->unserved(), std::vector<std::string>{}) << "every request served";
   const QStringList printed = warnings.all();
   EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();
 }

@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/json/json.h"
 #include "devcloud/dev_cloud.h"
@@ -73,9 +75,10 @@ bool probe_ok(QObject* probe) {
   return ok.toBool();
 }
 
-// A new terminal enrols with the code 12345678 on its set-up form; the teller signs in with PIN
-// 1234 after a wrong PIN stayed on the pad with its error; the shell shows the teller's tabs, the outbox pill nothing waiting and the menu's
-// categories read through the bridge are the seed's. With the stand-in stopped, the teller signs
+// A new terminal enrols with the code 12345678 on its set-up form and is welcomed (not welcomed
+// back); the teller signs in with PIN 1234 after a wrong PIN stayed on the pad with its error,
+// which moved no key; the shell shows the teller's tabs, the outbox pill nothing waiting and the
+// menu's categories read through the bridge are the seed's. With the stand-in stopped, the teller signs
 // out and in again offline with the stored bundle, and what is queued then stays in the outbox.
 TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
   testing::TempDir dir;
@@ -96,14 +99,33 @@ TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
   terminal.type(QStringLiteral("12345678"));
   ASSERT_TRUE(terminal.tap(QStringLiteral("setup-activate")));
   ASSERT_TRUE(terminal.wait(QStringLiteral("pin-pad"))) << "enrolled: the PIN pad of the branch";
+  // Nobody has signed in here yet: a welcome, not a welcome back.
+  EXPECT_EQ(terminal.property_of(QStringLiteral("teller-greeting"), "text").toString().toStdString(), "Welcome");
+  EXPECT_EQ(terminal.property_of(QStringLiteral("brand-panel"), "headline").toString().toStdString(), "Welcome.");
 
+  // Where the keys and "Sign in" stand: a wrong PIN's error, and the key that clears it, move none.
+  const QStringList keys{QStringLiteral("pin-key-1"), QStringLiteral("pin-key-5"), QStringLiteral("pin-key-0"),
+                         QStringLiteral("teller-sign-in")};
+  const auto places = [&] {
+    std::vector<std::pair<double, double>> out;
+    for (const QString& key : keys) {
+      QQuickItem* item = terminal.find(key);
+      const QPointF at = item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)) : QPointF(-1, -1);
+      out.emplace_back(at.x(), at.y());
+    }
+    return out;
+  };
+  const auto at_rest = places();
   ASSERT_TRUE(terminal.enter_pin(QStringLiteral("9999")));
   ASSERT_TRUE(terminal.wait(QStringLiteral("teller-error"))) << "a wrong PIN shows its error";
   EXPECT_FALSE(terminal.property_of(QStringLiteral("teller-error"), "text").toString().isEmpty());
   EXPECT_NE(terminal.find(QStringLiteral("pin-pad")), nullptr) << "and stays on the pad";
   EXPECT_EQ(terminal.find(QStringLiteral("role-shell")), nullptr);
+  EXPECT_EQ(places(), at_rest) << "the error moved the pad";
+  ASSERT_TRUE(terminal.tap(QStringLiteral("pin-key-1")));
+  EXPECT_EQ(places(), at_rest) << "the next key moved the pad";
 
-  ASSERT_TRUE(terminal.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(terminal.enter_pin(QStringLiteral("234")));
   ASSERT_TRUE(terminal.wait(QStringLiteral("role-shell"))) << "PIN 1234 signs the teller in";
   const QVariantList tabs = terminal.property_of(QStringLiteral("role-shell"), "barTabs").toList();
   QStringList names;
@@ -128,12 +150,14 @@ TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
   for (const json::Value& c : *categories.as_array()) seeded << QString::fromStdString(*c.find("name")->as_string());
   EXPECT_EQ(listed.toStringList(), seeded);
 
-  // The service goes away: the teller signs out and in again with the offline bundle.
+  // The service goes away: the teller signs out (welcomed back now) and in again with the offline
+  // bundle.
   cloud.reset();
   ASSERT_TRUE(terminal.tap(QStringLiteral("rail-person")));
   ASSERT_TRUE(terminal.tap(QStringLiteral("person-sign-out")));
   ASSERT_TRUE(terminal.tap(QStringLiteral("modal-primary")));
   ASSERT_TRUE(terminal.wait(QStringLiteral("pin-pad"))) << "signed out";
+  EXPECT_EQ(terminal.property_of(QStringLiteral("teller-greeting"), "text").toString().toStdString(), "Welcome back");
   ASSERT_TRUE(terminal.enter_pin(QStringLiteral("1234")));
   ASSERT_TRUE(terminal.wait(QStringLiteral("role-shell"))) << "signed in offline with the stored bundle";
 

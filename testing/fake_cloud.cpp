@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -133,6 +134,7 @@ void ReplyStream::send(std::string chunk) {
   {
     std::lock_guard lock(mutex_);
     chunks_.push_back(std::move(chunk));
+    if (heard_) heard_();
   }
   changed_.notify_all();
 }
@@ -141,8 +143,14 @@ void ReplyStream::end() {
   {
     std::lock_guard lock(mutex_);
     ended_ = true;
+    if (heard_) heard_();
   }
   changed_.notify_all();
+}
+
+void ReplyStream::watch(std::function<void()> heard) {
+  std::lock_guard lock(mutex_);
+  heard_ = std::move(heard);
 }
 
 bool ReplyStream::wait_closed(std::chrono::milliseconds timeout) {
@@ -199,6 +207,182 @@ std::optional<std::string> Request::header(std::string_view name) const {
   return std::nullopt;
 }
 
+// The held-open bodies' pump (a named namespace: the Impl below holds one).
+namespace held_open {
+
+// The reason phrase of a held-open body's status line.
+const char* reason_phrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return status < 400 ? "OK" : "Error";
+  }
+}
+
+// The held-open bodies of plain HTTP, off the server's pool: each connection comes here once its
+// head is written (a descriptor of its own, the library's one pointed at /dev/null) and one
+// thread writes every body's chunks as they are queued, without blocking on a slow client, until
+// the body ends (the last chunk, then the connection closes), the client goes (its side closed or
+// broken) or the pump stops (every connection cut). A stream's ReplyStream hears of the end
+// through mark_closed either way.
+class StreamPump {
+ public:
+  StreamPump() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (wake_fd_ < 0) {
+      std::fprintf(stderr, "FakeCloud: cannot make the stream pump's eventfd\n");
+      std::abort();
+    }
+    thread_ = std::thread([this] { run(); });
+  }
+  ~StreamPump() {
+    {
+      std::lock_guard lock(mu_);
+      stopping_ = true;
+    }
+    wake();
+    thread_.join();
+    ::close(wake_fd_);
+  }
+  StreamPump(const StreamPump&) = delete;
+  StreamPump& operator=(const StreamPump&) = delete;
+
+  // Takes `fd` (the head already on it) and writes `stream` to it from now on.
+  void adopt(int fd, std::shared_ptr<ReplyStream> stream) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    stream->watch([this] { wake(); });
+    {
+      std::lock_guard lock(mu_);
+      adopted_.push_back(Live{.fd = fd, .stream = std::move(stream)});
+    }
+    wake();
+  }
+
+ private:
+  struct Live {
+    int fd = -1;
+    std::shared_ptr<ReplyStream> stream;
+    std::string out;  // framed bytes not yet written
+    bool last_queued = false;
+  };
+
+  void wake() {
+    const std::uint64_t one = 1;
+    (void)!::write(wake_fd_, &one, sizeof one);
+  }
+
+  static void release(Live& live) {
+    live.stream->watch({});
+    ::close(live.fd);
+    live.stream->mark_closed();
+  }
+
+  // Frames what the stream queued, then writes what the socket takes; false when the exchange is
+  // over (the body written whole, or the client gone).
+  static bool pump(Live& live) {
+    for (;;) {
+      bool finished = false;
+      auto chunk = live.stream->take(std::chrono::milliseconds(0), &finished);
+      if (chunk) {
+        if (chunk->empty()) continue;  // an empty chunk would end the body
+        char size[24];
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk->size());
+        live.out += size;
+        live.out += *chunk;
+        live.out += "\r\n";
+        continue;
+      }
+      if (finished && !live.last_queued) {
+        live.out += "0\r\n\r\n";
+        live.last_queued = true;
+      }
+      break;
+    }
+    while (!live.out.empty()) {
+      const ssize_t n = ::send(live.fd, live.out.data(), live.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        live.out.erase(0, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      if (n < 0 && errno == EINTR) continue;
+      return false;
+    }
+    return !live.last_queued;
+  }
+
+  // Whether the client closed its side or the connection broke; what it sent is dropped (a client
+  // of a held-open body sends nothing more).
+  static bool gone(const Live& live, short revents) {
+    if ((revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+    if ((revents & POLLIN) == 0) return false;
+    char scratch[512];
+    for (;;) {
+      const ssize_t n = ::recv(live.fd, scratch, sizeof scratch, MSG_DONTWAIT);
+      if (n > 0) continue;
+      if (n == 0) return true;
+      return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    }
+  }
+
+  void run() {
+    std::vector<Live> live;
+    std::vector<pollfd> polled;
+    for (;;) {
+      polled.assign(1, pollfd{.fd = wake_fd_, .events = POLLIN, .revents = 0});
+      for (const Live& l : live) {
+        const short out = l.out.empty() ? 0 : POLLOUT;
+        polled.push_back(pollfd{.fd = l.fd, .events = static_cast<short>(POLLIN | POLLRDHUP | out), .revents = 0});
+      }
+      if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR) {
+        std::fprintf(stderr, "FakeCloud: the stream pump's poll failed\n");
+        std::abort();
+      }
+      std::uint64_t count = 0;
+      (void)!::read(wake_fd_, &count, sizeof count);
+      {
+        std::lock_guard lock(mu_);
+        if (stopping_) {
+          for (Live& l : adopted_) live.push_back(std::move(l));
+          adopted_.clear();
+          for (Live& l : live) release(l);
+          return;
+        }
+        for (Live& l : adopted_) live.push_back(std::move(l));
+        adopted_.clear();
+      }
+      // Every stream is looked at on every turn: few are held at once, and a wake names none.
+      for (std::size_t i = 0; i < live.size();) {
+        const short revents = i + 1 < polled.size() ? polled[i + 1].revents : 0;
+        const bool over = gone(live[i], revents) || !pump(live[i]);
+        if (!over) {
+          ++i;
+          continue;
+        }
+        release(live[i]);
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i + 1 < polled.size()) polled.erase(polled.begin() + static_cast<std::ptrdiff_t>(i + 1));
+      }
+    }
+  }
+
+  const int wake_fd_;
+  std::mutex mu_;
+  std::vector<Live> adopted_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace held_open
+
+using held_open::reason_phrase;
+using held_open::StreamPump;
+
 struct FakeCloud::Impl {
   std::unique_ptr<httplib::Server> server;  // an SSLServer when TLS is asked for
   bool tls = false;
@@ -211,8 +395,12 @@ struct FakeCloud::Impl {
   bool stopping = false;
   std::atomic<bool> stopping_flag{false};  // the same, for held-open streams that poll it
   std::vector<Request> log;
+  std::size_t logged_count = 0;  // requests since the last clear, kept or not
+  bool keep_requests = true;
   std::size_t max_body = 0;
   std::function<void(const Request&, int)> refused;
+  ReplyHandler fallback;
+  std::unique_ptr<StreamPump> pump;  // plain HTTP only
   // (method, path or prefix pattern) -> steps; the last one stays.
   std::map<std::pair<std::string, std::string>, std::deque<ReplyHandler>> scripts;
 
@@ -302,6 +490,43 @@ struct FakeCloud::Impl {
     (void)drop_connection(in.local_port, in.remote_port);
   }
 
+  // A held-open body's connection handed to the pump: a descriptor of its own, the head written
+  // on it, then the library's descriptor pointed at /dev/null (what the library writes goes
+  // nowhere, its next read ends the connection for it, and it closes only its own descriptor).
+  // False when the connection cannot be found: the body is then served on this thread.
+  bool hand_to_pump(const httplib::Request& in, const Reply& reply, const std::string& content_type) {
+    const int fd = connection_fd(in.local_port, in.remote_port);
+    if (fd < 0) return false;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return false;
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_phrase(reply.status) + "\r\n";
+    for (const auto& [name, value] : reply.headers) {
+      const std::string n = lower(name);
+      if (n == "content-type" || n == "content-length" || n == "transfer-encoding" || n == "connection") continue;
+      head += name + ": " + value + "\r\n";
+    }
+    head += "Content-Type: " + content_type + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    std::size_t sent = 0;
+    while (sent < head.size()) {
+      const ssize_t n = ::send(own, head.data() + sent, head.size() - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null_fd >= 0) {
+      ::dup2(null_fd, fd);
+      ::close(null_fd);
+    }
+    if (sent < head.size()) {
+      ::close(own);
+      reply.stream->mark_closed();
+      return true;
+    }
+    pump->adopt(own, reply.stream);
+    return true;
+  }
+
   void handle(const httplib::Request& in, httplib::Response& out) { handle(in, out, in.body); }
 
   void handle(const httplib::Request& in, httplib::Response& out, std::string body) {
@@ -326,10 +551,12 @@ struct FakeCloud::Impl {
     ReplyHandler step;
     {
       std::lock_guard lock(mu);
-      log.push_back(r);
+      ++logged_count;
+      if (keep_requests) log.push_back(r);
       step = next_step(r);
     }
     logged.notify_all();
+    if (!step) step = fallback;
 
     Reply reply;
     if (!step) {
@@ -368,14 +595,24 @@ struct FakeCloud::Impl {
         out.headers.emplace(name, value);
       }
     }
+    // The server's side of a kept connection, closed once the reply is out (close_after).
+    const int close_fd = reply.close_after ? connection_fd(in.local_port, in.remote_port) : -1;
+    const auto let_go = [close_fd] {
+      if (close_fd >= 0) ::shutdown(close_fd, SHUT_WR);
+    };
     if (reply.stream) {
       if (content_type.empty()) content_type = "text/event-stream";
+      if (pump && hand_to_pump(in, reply, content_type)) {
+        // The library's own reply goes to /dev/null; its connection then reads as ended.
+        out.status = reply.status;
+        return;
+      }
       // The body ends when the test ends it, the server stops or the client goes: a client that
       // left never holds a server thread (a terminal reconnecting all day would take them all).
       const int fd = connection_fd(in.local_port, in.remote_port);
       out.set_chunked_content_provider(
           content_type,
-          [this, fd, stream = reply.stream](std::size_t, httplib::DataSink& sink) {
+          [this, fd, let_go, stream = reply.stream](std::size_t, httplib::DataSink& sink) {
             for (;;) {
               if (stopping_flag.load()) return false;
               bool finished = false;
@@ -383,6 +620,7 @@ struct FakeCloud::Impl {
               if (chunk) return sink.write(chunk->data(), chunk->size());
               if (finished) {
                 sink.done();
+                let_go();
                 return true;
               }
               if (fd >= 0 && client_gone(fd)) return false;
@@ -411,8 +649,10 @@ struct FakeCloud::Impl {
       return;
     }
     out.set_content_provider(shared_body->size(), content_type,
-                             [body = shared_body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               return sink.write(body->data() + offset, length);
+                             [body = shared_body, let_go](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               const bool written = sink.write(body->data() + offset, length);
+                               if (written && offset + length == body->size()) let_go();
+                               return written;
                              });
   }
 };
@@ -434,6 +674,9 @@ FakeCloud::FakeCloud(FakeCloudOptions options) : impl_(std::make_unique<Impl>())
   }
   impl.max_body = options.max_body;
   impl.refused = std::move(options.refused);
+  impl.fallback = std::move(options.fallback);
+  impl.keep_requests = options.keep_requests;
+  if (!impl.tls) impl.pump = std::make_unique<StreamPump>();
   auto handler = [&impl](const httplib::Request& in, httplib::Response& out) { impl.handle(in, out); };
   auto with_body = [&impl](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& read) {
     impl.handle_with_body(in, out, read);
@@ -491,6 +734,8 @@ FakeCloud::~FakeCloud() {
   impl_->stopping_cv.notify_all();
   impl_->server->stop();
   if (impl_->thread.joinable()) impl_->thread.join();
+  // The held-open bodies last: a handler that was handing one over has returned by now.
+  impl_->pump.reset();
 }
 
 int FakeCloud::port() const { return impl_->port; }
@@ -522,12 +767,13 @@ std::vector<Request> FakeCloud::requests() const {
 
 bool FakeCloud::wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->mu);
-  return impl_->logged.wait_for(lock, timeout, [&] { return impl_->log.size() >= n; });
+  return impl_->logged.wait_for(lock, timeout, [&] { return impl_->logged_count >= n; });
 }
 
 void FakeCloud::clear_log() {
   std::lock_guard lock(impl_->mu);
   impl_->log.clear();
+  impl_->logged_count = 0;
 }
 
 }  // namespace velto::testing

@@ -11,20 +11,25 @@
 // - set_reply() replaces whatever is scripted for (method, path) with one fixed Reply: the way
 //   to change a reply between requests. A handler runs on a server thread, so state it shares
 //   with the test must be locked; a request still on its way may find the old reply or the new.
-// - A request nothing matches gets 404 with a small JSON body.
+// - A request nothing matches goes to FakeCloudOptions::fallback, else gets 404 with a small
+//   JSON body.
 // A request body over FakeCloudOptions::max_body (16 MiB) is answered 413 and its connection
 // closed, without reaching a script or the log.
 // A Reply can wait (`delay`, real time; cut short when the server stops), can close the
 // connection without any response (`drop_connection`), and can cut its body short (`cut_body`:
-// the head with the full Content-Length, the first half of the body, then the connection closes). Every request is logged before it is
+// the head with the full Content-Length, the first half of the body, then the connection closes),
+// and can close the server's side of a kept connection once its reply is out (`close_after`). Every request is logged before it is
 // answered. A request's Range header is left to the handler: the status and body go as scripted.
 // All members are thread-safe.
 //
 // Held-open bodies (server-sent events): a Reply with a `stream` sends its head at once and then
 // a chunked body that the test writes while the client reads (ReplyStream::send, one chunk each)
-// until it ends it (ReplyStream::end), the client goes (its side of the connection closed: the
-// server thread is free again within 20 ms), or the server stops. StreamReplies hands
-// out a fresh stream for every request it answers, in arrival order:
+// until it ends it (ReplyStream::end), the client goes (its side of the connection closed), or the
+// server stops. Over plain HTTP a stream costs no server thread while it waits: once its head is
+// out, its connection leaves the server's pool for one thread that writes every held-open body
+// (any number of them); over TLS a stream holds a server thread for its life, freed within 20 ms
+// of its client going. StreamReplies hands out a fresh stream for every request it answers, in
+// arrival order:
 //
 //   auto streams = std::make_shared<StreamReplies>();
 //   cloud.script("GET", "/realtime/stream", streams->handler());
@@ -84,6 +89,9 @@ class ReplyStream {
   // nothing came yet, none with `*finished` true when the body has ended.
   std::optional<std::string> take(std::chrono::milliseconds wait, bool* finished);
   void mark_closed();
+  // For FakeCloud: `heard` runs (under the stream's lock: it must not block or call back) after
+  // every send and end from now on; an empty function stops it.
+  void watch(std::function<void()> heard);
 
  private:
   std::mutex mutex_;
@@ -91,6 +99,7 @@ class ReplyStream {
   std::deque<std::string> chunks_;
   bool ended_ = false;
   bool closed_ = false;
+  std::function<void()> heard_;
 };
 
 struct Reply {
@@ -102,6 +111,10 @@ struct Reply {
   std::chrono::milliseconds delay{0};
   bool drop_connection = false;
   bool cut_body = false;  // the body must not be empty
+  // The body sent (or the stream ended), the server's side of the connection closes without a
+  // "Connection: close" in the head: a kept connection the service let go, as after its idle
+  // time or a restart. The body (or the stream) must not be empty.
+  bool close_after = false;
   // Set: the body is this stream, sent chunked and held open (`body` is not sent).
   std::shared_ptr<ReplyStream> stream;
 };
@@ -120,6 +133,12 @@ struct FakeCloudOptions {
   // connection closed; `refused` then hears of it (method and path; it reaches no script).
   std::size_t max_body = std::size_t{16} << 20;
   std::function<void(const Request&, int status)> refused;
+  // Set: answers every request no script matches (in place of the 404), from the first
+  // connection on: a server whose routes are all here never answers one of them unscripted.
+  ReplyHandler fallback;
+  // False: the requests are counted but not kept (a server that runs for hours, whose memory
+  // must not grow with its traffic); requests() is then empty.
+  bool keep_requests = true;
 };
 
 // A fresh ReplyStream for every request a script step answers, taken by the test in order.
@@ -158,9 +177,11 @@ class FakeCloud {
   void set_reply(std::string method, std::string path, Reply reply);
   void set_reply(std::string method, std::string path, ReplyHandler handler);
 
-  // Every request since construction or clear_log(), in arrival order.
+  // Every request since construction or clear_log(), in arrival order (none when they are not
+  // kept).
   std::vector<Request> requests() const;
-  // Waits until at least n requests are logged; false when the timeout passes first.
+  // Waits until at least n requests came (since construction or clear_log()); false when the
+  // timeout passes first.
   bool wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const;
   void clear_log();
 

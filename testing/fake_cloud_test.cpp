@@ -1,18 +1,18 @@
 #include "testing/fake_cloud.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include "testing/stream_socket.h"
 
 namespace velto::testing {
 namespace {
@@ -114,6 +114,21 @@ TEST_F(FakeCloudTest, AnswersScriptedRepliesAndLogsTheRequest) {
   EXPECT_EQ(fetch("GET", cloud.base_url() + "/v1/items/a%2Fb").status, 200);
   EXPECT_EQ(fetch("GET", cloud.base_url() + "/v1/items/a/b").status, 404);
   EXPECT_EQ(cloud.requests()[1].path, "/v1/items/a%2Fb");
+}
+
+// A server that keeps no requests (one that runs for hours) still counts them, and answers
+// what no script matches from its fallback.
+TEST(FakeCloudLifetimeTest, AServerThatKeepsNoRequestsCountsThemAndItsFallbackAnswers) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  FakeCloud cloud(FakeCloudOptions{.fallback = [](const Request& r) { return Reply{.status = 202, .body = r.path}; },
+                                   .keep_requests = false});
+  cloud.script("GET", "/health", Reply{.body = "{}"});
+  EXPECT_EQ(fetch("GET", cloud.base_url() + "/health").status, 200);
+  const Fetched other = fetch("POST", cloud.base_url() + "/any/thing", "{}");
+  EXPECT_EQ(other.status, 202);
+  EXPECT_EQ(other.body, "/any/thing");
+  EXPECT_TRUE(cloud.wait_for_requests(2, std::chrono::seconds(5)));
+  EXPECT_TRUE(cloud.requests().empty());
 }
 
 TEST_F(FakeCloudTest, BodiesGoAsScriptedWhateverTheClientAccepts) {
@@ -395,38 +410,6 @@ TEST(FakeCloudStreamTest, AHeldOpenBodyArrivesChunkByChunkUntilItEnds) {
 namespace velto::testing {
 namespace {
 
-// A stream client on a socket of its own: it asks for `path`, reads until `until` has arrived,
-// and closes its side when destroyed, as a terminal does when it reconnects.
-struct StreamSocket {
-  int fd = -1;
-  std::string received;
-
-  StreamSocket(int port, const std::string& path) {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval guard{.tv_sec = 10, .tv_usec = 0};  // against a hang, never reached
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return;
-    const std::string ask = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    (void)::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL);
-  }
-  bool read_until(std::string_view until) {
-    char buf[512];
-    while (received.find(until) == std::string::npos) {
-      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) return false;
-      received.append(buf, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  ~StreamSocket() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 TEST(FakeCloudStreamTest, AClientThatLeavesEndsItsStreamAndFreesItsThread) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   FakeCloud cloud;
@@ -445,14 +428,24 @@ TEST(FakeCloudStreamTest, AClientThatLeavesEndsItsStreamAndFreesItsThread) {
     }
     EXPECT_TRUE(s->wait_closed()) << "connection " << i << " still held after its client left";
   }
-  // Two clients still reading hold two threads; the rest answer at once.
-  StreamSocket a(cloud.port(), "/realtime/stream");
-  StreamSocket b(cloud.port(), "/realtime/stream");
-  auto held_a = streams->next();
-  auto held_b = streams->next();
-  ASSERT_TRUE(held_a && held_b);
+  // Far more clients still reading than the server has threads: they hold none of them, the rest
+  // answer at once, and each held body still goes out.
+  std::vector<std::unique_ptr<StreamSocket>> clients;
+  std::vector<std::shared_ptr<ReplyStream>> held;
+  for (int i = 0; i < 50; ++i) {
+    clients.push_back(std::make_unique<StreamSocket>(cloud.port(), "/realtime/stream"));
+    held.push_back(streams->next());
+    ASSERT_TRUE(held.back()) << "stream " << i;
+  }
   for (int i = 0; i < 20; ++i) EXPECT_EQ(fetch("GET", cloud.base_url() + "/health").status, 200);
-  EXPECT_FALSE(held_a->wait_closed(std::chrono::milliseconds(50))) << "a client still reading keeps its stream";
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    held[i]->send("data: " + std::to_string(i) + "\n\n");
+    EXPECT_TRUE(clients[i]->read_until("data: " + std::to_string(i) + "\n\n")) << "stream " << i;
+  }
+  EXPECT_FALSE(held[0]->wait_closed(std::chrono::milliseconds(50))) << "a client still reading keeps its stream";
+  held[1]->end();
+  EXPECT_TRUE(clients[1]->read_until("0\r\n\r\n")) << "an ended body ends with its last chunk";
+  EXPECT_TRUE(held[1]->wait_closed());
 }
 
 TEST(FakeCloudBoundsTest, ABodyOverTheLimitIsRefusedWith413AndNeverReachesAScript) {

@@ -1,9 +1,15 @@
 #include "base/http/client.h"
 
 #include <curl/curl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
+#include <thread>
 
 #include "base/time/clock.h"
 
@@ -324,23 +330,137 @@ std::string form_urlencode(std::string_view text) {
   return out;
 }
 
-// One easy handle with its own multi handle. Outside the file's anonymous namespace because the
-// client's pool (a member class) holds them.
+// One easy handle with its own multi handle, and the sockets its connections hold (curl opens
+// and closes them through the callbacks below), so that an idle handle's connections can be
+// watched. Outside the file's anonymous namespace because the client's pool (a member class)
+// holds them.
 struct CurlHandle {
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
+  // Touched by curl's callbacks on the thread that owns the handle: the sender while it sends,
+  // the pool (under its mutex) while the handle is idle.
+  std::vector<curl_socket_t> sockets;
   CurlHandle() : easy(curl_easy_init()), multi(curl_multi_init()) {}
   ~CurlHandle() {
     if (easy != nullptr) curl_easy_cleanup(easy);
-    if (multi != nullptr) curl_multi_cleanup(multi);
+    if (multi != nullptr) curl_multi_cleanup(multi);  // closes the connections it kept
   }
   CurlHandle(const CurlHandle&) = delete;
   CurlHandle& operator=(const CurlHandle&) = delete;
+
+  // Whether a connection of the handle was closed by the other side (or broke): an idle HTTP
+  // connection is never read, so the end of its stream is all there is to see.
+  bool hung_up() const {
+    for (curl_socket_t s : sockets) {
+      pollfd p{.fd = s, .events = POLLRDHUP, .revents = 0};
+      if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+    }
+    return false;
+  }
 };
 
+namespace {
+
+int note_socket(void* user, curl_socket_t socket, curlsocktype) {
+  static_cast<CurlHandle*>(user)->sockets.push_back(socket);
+  return CURL_SOCKOPT_OK;
+}
+
+int close_socket(void* user, curl_socket_t socket) {
+  std::erase(static_cast<CurlHandle*>(user)->sockets, socket);
+  return ::close(socket);
+}
+
+}  // namespace
+
+// The idle handles, and the watcher of their connections: a connection the service closed while
+// it sat idle (its keep-alive time ran out, it restarted) is closed here as soon as its end
+// arrives, with the handle that kept it, instead of waiting in "close wait" until the handle is
+// used again, which an idle handle below the top of the pool may never be. The watcher is one
+// thread, started with the first idle handle, asleep in poll() until an idle connection ends or
+// the pool changes.
 struct Client::Pool {
   std::mutex mutex;
   std::vector<std::unique_ptr<CurlHandle>> idle;
+  bool stopping = false;
+  int wake_fd = -1;  // an eventfd: the idle set changed, or the pool is going
+  std::thread watcher;
+
+  ~Pool() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    wake();
+    if (watcher.joinable()) watcher.join();
+    if (wake_fd >= 0) ::close(wake_fd);
+  }
+
+  void wake() const {
+    if (wake_fd < 0) return;
+    const std::uint64_t one = 1;
+    (void)!::write(wake_fd, &one, sizeof one);
+  }
+
+  // Takes an idle handle back, or drops it when the pool is full; under no lock.
+  void put_back(std::unique_ptr<CurlHandle> handle) {
+    {
+      std::lock_guard lock(mutex);
+      if (idle.size() >= kMaxIdleHandles) return;  // `handle` closes its connections on the way out
+      if (!watcher.joinable() && !start_watcher()) return;
+      idle.push_back(std::move(handle));
+    }
+    wake();
+  }
+
+  // Under `mutex`.
+  bool start_watcher() {
+    wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd < 0) return false;
+    try {
+      watcher = std::thread([this] { watch(); });
+    } catch (...) {
+      ::close(wake_fd);
+      wake_fd = -1;
+      return false;
+    }
+    return true;
+  }
+
+  void watch() {
+    // A thread takes its creator's name: this one is started by whichever sender first gave a
+    // handle back, and is not that sender's.
+    pthread_setname_np(pthread_self(), "velto-http-idle");
+    std::vector<pollfd> fds;
+    for (;;) {
+      fds.assign(1, pollfd{.fd = wake_fd, .events = POLLIN, .revents = 0});
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+        for (const auto& handle : idle) {
+          for (curl_socket_t s : handle->sockets) fds.push_back(pollfd{.fd = s, .events = POLLRDHUP, .revents = 0});
+        }
+      }
+      if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+      std::uint64_t count = 0;
+      (void)!::read(wake_fd, &count, sizeof count);
+      std::vector<std::unique_ptr<CurlHandle>> ended;
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+        // The handles are looked at again under the lock: one a sender took meanwhile is its own.
+        for (auto it = idle.begin(); it != idle.end();) {
+          if ((*it)->hung_up()) {
+            ended.push_back(std::move(*it));
+            it = idle.erase(it);
+          } else {
+            ++it;
+          }
+        }
+      }
+      ended.clear();  // each closes its connections
+    }
+  }
 };
 
 Client::Client(ClientOptions options) : options_(std::move(options)), pool_(std::make_unique<Pool>()) {
@@ -463,6 +583,10 @@ HttpResult<Response> Client::send_once(const Request& request, std::stop_token s
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, note_socket);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, handle.get());
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, close_socket);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, handle.get());
   if (request.method == "HEAD") {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
   } else if (request.method == "GET") {
@@ -525,10 +649,7 @@ HttpResult<Response> Client::send_once(const Request& request, std::stop_token s
   // The handle no longer points at this call's data.
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
   const std::string detail = errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(result));
-  if (options_.keep_connections) {
-    std::lock_guard lock(pool_->mutex);
-    if (pool_->idle.size() < kMaxIdleHandles) pool_->idle.push_back(std::move(handle));
-  }
+  if (options_.keep_connections) pool_->put_back(std::move(handle));
   handle.reset();
 
   if (t.too_large) return std::unexpected(make_error(TransportErrorKind::too_large, "response over the size cap"));

@@ -28,7 +28,10 @@
 //
 // Thread-safe: any number of threads may call send() on one Client. Each call takes an idle
 // handle from the client's small pool (connections stay open for reuse unless keep_connections
-// is off) or makes one. libcurl is initialised once per process on first use.
+// is off) or makes one. A kept connection that the server closes while it sits idle is closed
+// here as soon as its end arrives (one watcher thread per client, asleep until then), so no
+// socket waits in "close wait" for a request that may never take its handle. libcurl is
+// initialised once per process on first use.
 #pragma once
 
 #include <chrono>

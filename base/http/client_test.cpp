@@ -5,9 +5,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "testing/fake_cloud.h"
+#include "testing/process_sockets.h"
 
 namespace velto::http {
 namespace {
@@ -394,5 +397,46 @@ TEST_F(HttpClientTest, OneClientServesManyThreads) {
   EXPECT_EQ(good.load(), 30);
 }
 
+// A kept connection the service lets go (its idle time ran out, it restarted) is closed here as
+// soon as its end arrives, also on a handle deep in the pool that no request takes next: fifty
+// rounds of four requests at once leave no connection in "close wait" and no socket open.
+TEST_F(HttpClientTest, ConnectionsTheServiceLetsGoAreClosedAtOnce) {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int waiting = 0;
+  // Each round's four requests are answered together, so that four handles are in use and then idle.
+  cloud.script("GET", "/x", [&](const testing::Request&) {
+    std::unique_lock lock(mutex);
+    ++waiting;
+    arrived.notify_all();
+    arrived.wait_for(lock, 5s, [&] { return waiting % 4 == 0; });
+    return Reply{.body = "ok", .close_after = true};
+  });
+  const int port = cloud.port();
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::thread> senders;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 4; ++i) {
+      senders.emplace_back([&] {
+        auto r = client.send({.url = url("/x")});
+        if (r && r->status == 200) ++answered;
+      });
+    }
+    for (auto& t : senders) t.join();
+    ASSERT_EQ(answered.load(), 4) << "round " << round;
+    ASSERT_TRUE(testing::wait_until_no_connection_to(port, testing::TcpState::close_wait))
+        << "round " << round << ": " << testing::connections_to(port, testing::TcpState::close_wait)
+        << " connections the service closed are still open";
+  }
+  EXPECT_EQ(testing::connections_to(port), 0u);
+
+  // A connection the service keeps stays for the next request.
+  cloud.script("GET", "/kept", Reply{.body = "ok"});
+  ASSERT_TRUE(client.send({.url = url("/kept")}));
+  ASSERT_TRUE(client.send({.url = url("/kept")}));
+  EXPECT_EQ(testing::connections_to(port, testing::TcpState::established), 1u);
+}
+
 }  // namespace
 }  // namespace velto::http
+

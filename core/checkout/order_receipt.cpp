@@ -46,6 +46,21 @@ void label_payments(store::Store& store, api::ReceiptView& view, const api::Orde
   for (std::size_t i = 1; i < labels.size(); ++i) view.payment_label.append(" + ").append(labels[i]);
 }
 
+// What the sale's first receipt printed and its record may not hold: the tax rate (a record
+// without one, as the service or a peer may send it, would print 0 %) and the payment rows. A sale
+// this terminal charged prints its snapshot's; one charged elsewhere in the branch was taxed at
+// the branch's rate, which the session holds.
+void as_first_printed(api::ReceiptView& view, const api::OrderFull& order, const std::optional<api::ReceiptView>& first,
+                      const session::SessionSlot& session) {
+  if (first) {
+    view.tax_rate = first->tax_rate;
+    if (view.payments.empty()) view.payments = first->payments;
+    return;
+  }
+  if (order.tax_rate_applied) return;
+  if (const auto snapshot = session.snapshot()) view.tax_rate = snapshot->tax_rate;
+}
+
 // The number a sale was rung up under, as its reference writes it: the fourth field of a reference
 // of four ("ZAM-261229-495-0001" gives 1), at least four decimal digits, before any "~" suffix.
 std::optional<std::int64_t> rung_up_number(std::string_view ref) {
@@ -86,19 +101,21 @@ Result<api::ReceiptView> load_order_detail(store::Store& store, const session::S
   const auto notice = staff_notice(store, order_id, locale);
   auto held = orders::order_detail_local(store, order_id);
   if (!held) return fail(std::move(held.error()));
+  auto snapshot = ledger_ops::stored_order_receipt(store, order_id);
+  if (!snapshot) return fail(std::move(snapshot.error()));
   if (*held) {
     api::ReceiptView view = receipt_view_of_order((*held)->order, locale);
     label_payments(store, view, (*held)->order, locale);
+    as_first_printed(view, (*held)->order, *snapshot, session);
     view.staff_notice = notice;
     return view;
   }
-  auto snapshot = ledger_ops::stored_order_receipt(store, order_id);
-  if (!snapshot) return fail(std::move(snapshot.error()));
   if (*snapshot) return std::move(**snapshot);
   auto fetched = orders::api_get_order(store, session, net, order_id);
   if (!fetched) return fail(std::move(fetched.error()));
   api::ReceiptView view = receipt_view_of_order(*fetched, locale);
   label_payments(store, view, *fetched, locale);
+  as_first_printed(view, *fetched, std::nullopt, session);
   view.staff_notice = notice;
   return view;
 }

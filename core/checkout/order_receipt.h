@@ -12,7 +12,10 @@
 // | one path segment whatever it holds)                                  | staff notice                    |
 // An order's receipt names its methods by their labels in the locale: each payment row, and the
 // payment label, which names every leg above 0 ("Cash + Card", or the one leg's method), else the
-// sale's method.
+// sale's method. A receipt built from the full order prints what the sale's first receipt printed:
+// the tax rate and payment rows of its snapshot when this terminal charged it, else the order's
+// own tax rate, else (a record that names none, as from a peer or the service) the branch's rate
+// from the session.
 // The staff notice is "staff_pool.old_server" in the locale when kv "staff_old_server:" + the id
 // holds text; a failed read counts as none. Store failures and the service's errors pass through
 // unchanged (offline: the sale is not on this device yet). Reads only; the store lock is never held

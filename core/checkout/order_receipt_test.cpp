@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/checkout/order_acts_test_fixture.h"
+#include "core/ledger/fold.h"
 #include "core/ledger_ops/local_receipt.h"
 #include "core/ledger_ops/order_lines_test_support.h"
 #include "core/session/session.h"
@@ -140,6 +141,76 @@ TEST_F(OrderReceiptTest, AReprintReadsItsReferenceInTheFormOfItsFirstPaper) {
     auto view = detail(c.id);
     ASSERT_TRUE(view) << view.error().display();
     EXPECT_EQ(view->display_number, c.display) << c.fields;
+  }
+}
+
+// A reprint prints the tax rate of the sale's first receipt, whatever record of the sale answers:
+// a sale charged here and since sent (online, or offline and sent later, whose detail the service
+// then gave), and a sale charged on another terminal of the branch, whose record names no rate.
+TEST_F(OrderReceiptTest, AReprintPrintsTheTaxRateOfItsFirstReceipt) {
+  constexpr std::string_view kHere = "99999999-9999-4999-8999-999999999999";  // this terminal's key
+  constexpr std::string_view kSent = "33333333-3333-4333-8333-333333333333";
+  const auto charged_here = [&](std::string_view key, std::string_view server_id, std::string_view legs) {
+    api::ReceiptView first;
+    first.local_order_id = std::string(key);
+    first.total_minor = 4500;
+    first.tax_minor = 553;
+    first.tax_inclusive = true;
+    first.tax_rate = 0.14;
+    first.payment_label = "Card";
+    json::Value row = api::test::parse_or_die(api::test::kMinimalOrder);
+    row.set("id", std::string(key));
+    row.set("idempotency_key", std::string(key));
+    row.set("total_amount", 4500);
+    row.set("tax_amount", 553);
+    row.set("tax_inclusive", true);
+    row.set("payment_method", "card");
+    row.set("payment_legs", j(legs));
+    row.set("items", j("[" + line(1, "Espresso", 1, 4500, test::kFullLine) + "]"));
+    ledger_ops::encode_local_order_receipt(row, first);
+    put(ledger::kOrder, key, row);
+    name_sale(key, server_id);
+  };
+  // The branch's rate as the session holds it.
+  core->session().update([](session::SessionState& s) { s.snapshot.tax_rate = 0.14; });
+
+  // Charged here and sent: the row the service acknowledged, with the first receipt kept in it.
+  charged_here(kHere, kSent, R"([{"amount":4500,"is_cash":false,"method":"card"}])");
+  // Sent from offline later, its detail then fetched from the service: the cached copy names no
+  // rate either.
+  constexpr std::string_view kLater = "aaaaaaaa-9999-4999-8999-999999999999";
+  constexpr std::string_view kLaterSent = "44444444-4444-4444-8444-444444444444";
+  charged_here(kLater, kLaterSent, "[]");
+  {
+    json::Value copy = api::test::parse_or_die(api::test::kMinimalOrder);
+    copy.set("id", std::string(kLaterSent));
+    copy.set("items", j("[" + line(1, "Espresso", 1, 4500, test::kFullLine) + "]"));
+    auto locked = store.store_lock();
+    ASSERT_TRUE(ledger::order_details_put(ledger::ledger_conn(locked), kLaterSent, copy));
+  }
+  // Charged on another terminal: only the service knows it, and its record names no rate; the
+  // mirror image, a record that names its own.
+  online();
+  constexpr std::string_view kElsewhere = "55555555-5555-4555-8555-555555555555";
+  constexpr std::string_view kElsewhereRated = "66666666-6666-4666-8666-666666666666";
+  serve_order("/orders/" + std::string(kElsewhere));
+  serve_order("/orders/" + std::string(kElsewhereRated), R"([{"amount":1140,"is_cash":false,"method":"card"}])",
+              R"({"tax_rate_applied":0.05})");
+
+  struct Case {
+    std::string_view what, id;
+    double rate;
+  } cases[] = {
+      {"charged here, sent", kSent, 0.14},
+      {"charged here by its own key", kHere, 0.14},
+      {"charged here offline, its detail fetched after it was sent", kLaterSent, 0.14},
+      {"charged on another terminal", kElsewhere, 0.14},
+      {"a record with its own rate", kElsewhereRated, 0.05},
+  };
+  for (const Case& c : cases) {
+    auto view = detail(c.id);
+    ASSERT_TRUE(view) << c.what << ": " << view.error().display();
+    EXPECT_EQ(view->tax_rate, c.rate) << c.what;
   }
 }
 

@@ -1,7 +1,6 @@
 #include "core/checkout/refund_order.h"
 
 #include <algorithm>
-#include <limits>
 #include <span>
 
 #include "api/models/field_writers.h"
@@ -89,9 +88,7 @@ Result<PickedLines> picked_lines(std::span<const ledger_ops::RefundableLineView>
       return fail(line_error("fewer of that item are left to refund"));
     }
     lines.push_back(line);
-    __int128 weight = static_cast<__int128>(line->unit_price) * pick.quantity;
-    weights.push_back(static_cast<std::int64_t>(
-        std::clamp<__int128>(weight, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max())));
+    weights.push_back(ledger_ops::refund_value(*line, pick.quantity));
   }
   // Picked lines give back at most what the guest paid for them.
   __int128 worth = 0;

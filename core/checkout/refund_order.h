@@ -40,7 +40,7 @@
 // |                                                | "fewer of that item are left to refund" /                     |
 // |                                                | "the sale's line has no server id"; the sale's loading error; |
 // |                                                | validation "amount": "That is more than is left to refund."  |
-// |                                                | above what the picked lines took (their unit_price x qty)    |
+// |                                                | above what the picked lines are worth (refund_value)         |
 // | reason "other" needs a note                    | validation "note"                                            |
 // | the till has a server id                       | validation "till_id": "the open shift has no server id"      |
 // | gate_act of "refunds.create" and the amount   | forbidden "refunds" / the reason                           |

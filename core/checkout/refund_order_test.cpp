@@ -5,6 +5,7 @@
 #include "core/checkout/order_acts_test_fixture.h"
 #include "core/checkout/void_order.h"
 #include "core/ledger_ops/order_lines_test_support.h"
+#include "core/orders/order_detail.h"
 #include "core/session/approval_use.h"
 #include "core/session/session.h"
 
@@ -21,9 +22,10 @@ constexpr std::string_view kRefundedSale = "22222222-2222-4222-8222-222222222222
 
 class RefundOrderTest : public test::OrderActsFixture {
  protected:
-  Result<void> refund(RefundOrderInput input) {
-    return refund_order(store, core->session(), core->net(), input, DateTime::from_unix_millis(1721034000000), 0,
-                        "en");
+  // Issued at 09:00:00 UTC, or `later_s` seconds after (each issue time makes a refund of its own).
+  Result<void> refund(RefundOrderInput input, std::int64_t later_s = 0) {
+    return refund_order(store, core->session(), core->net(), input,
+                        DateTime::from_unix_millis(1721034000000 + later_s * 1000), 0, "en");
   }
   static RefundOrderInput input(std::string order_id, std::int64_t amount = 500) {
     return RefundOrderInput{std::move(order_id), amount, "cash", "customer", std::nullopt, {}, std::nullopt};
@@ -273,15 +275,42 @@ TEST_F(RefundOrderTest, PickedLinesShareTheAmount) {
   EXPECT_EQ(refunds(), 1);
 }
 
+// Three hibiscus of "3 for 100.00", given back one at a time at what the refund sheet offers
+// for one, pay back the 100.00 the sale took, and the sale then reads refunded.
+TEST_F(RefundOrderTest, ASaleGivenBackItemByItemPaysBackItsTotal) {
+  constexpr std::string_view kKey = "99999999-9999-4999-8999-999999999999";  // the terminal's key for it
+  sale(kKey, R"("branch_id":"11111111-1111-4111-8111-111111111111","total_amount":10000,"subtotal":10000,)"
+             R"("discount_amount":500,"order_number":1,"order_type":"takeaway",)"
+             R"("teller_id":")" + std::string(test::kTeller) + R"(","teller_name":"Mona","shift_id":")" +
+             std::string(test::kActsTill) + R"(","tax_amount":0,"payment_legs":[],"items":[)" +
+             line(1, "Hibiscus", 3, 10500, test::kFullLine) + "]");
+  name_sale(kKey, kRefundedSale);
+  std::vector<std::int64_t> amounts;
+  for (int i = 0; i < 3; ++i) {
+    auto rows = ledger_ops::order_for_refund(store, core->session(), core->net(), kRefundedSale, "en");
+    ASSERT_TRUE(rows) << rows.error().display();
+    ASSERT_EQ(rows->size(), 1u);
+    amounts.push_back(ledger_ops::refund_value((*rows)[0], 1));
+    auto in = input(std::string(kRefundedSale), amounts.back());
+    in.picks = {{line_id(1), 1}};
+    ASSERT_TRUE(refund(in, 60 * i)) << i;
+  }
+  EXPECT_EQ(amounts, (std::vector<std::int64_t>{3333, 3333, 3334}));
+  EXPECT_EQ(count("SELECT SUM(amount) FROM ledger_refunds"), 10000);
+  auto detail = orders::order_detail_local(store, kRefundedSale);
+  ASSERT_TRUE(detail && *detail);
+  EXPECT_EQ((*detail)->order.status, "refunded");
+}
+
 TEST(AllocateRefundAmountTest, SharesFollowTheLinesValue) {
   using V = std::vector<std::int64_t>;
   EXPECT_EQ(allocate_refund_amount(500, V{600, 400}), (V{300, 200}));
   EXPECT_EQ(allocate_refund_amount(2000, V{600, 400}), (V{600, 400}));
-  EXPECT_EQ(allocate_refund_amount(100, V{100, 100, 100}), (V{33, 33, 33}));
+  EXPECT_EQ(allocate_refund_amount(100, V{100, 100, 100}), (V{33, 33, 34}));
   EXPECT_EQ(allocate_refund_amount(500, V{-600, 400}), (V{0, 400}));
   EXPECT_EQ(allocate_refund_amount(500, V{0, 0}), (V{0, 0}));
   const std::int64_t big = std::numeric_limits<std::int64_t>::max() / 2;
-  EXPECT_EQ(allocate_refund_amount(big, V{big, big}), (V{big / 2, big / 2}));
+  EXPECT_EQ(allocate_refund_amount(big, V{big, big}), (V{2305843009213693951, 2305843009213693952}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/feeds/kitchen_feed.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "api/models/kitchen_tickets.h"
 #include "base/uuid.h"
 #include "core/feeds/feed_common.h"
+#include "core/feeds/open_ticket_feed.h"
 #include "core/menu/catalog_keys.h"
 #include "core/menu/catalog_list.h"
 #include "core/menu/full_addon.h"
@@ -19,6 +21,7 @@
 #include "core/store/store_tx.h"
 #include "core/store/sync_rows.h"
 #include "core/tables/open_tickets.h"
+#include "rules/kitchen.h"
 #include "rules/text.h"
 
 namespace velto::feeds {
@@ -32,9 +35,38 @@ std::string* text_member(json::Object& fields, std::string_view key) {
   return v ? v->as_string() : nullptr;
 }
 
+// The bill lines voided here (a void queued on this terminal or mirrored from a peer, not yet
+// back from the pull) and the last queued bump state of each kitchen line; none of either when
+// the outbox cannot be read.
+struct QueuedHere {
+  std::set<std::string> voided;
+  std::unordered_map<std::string, bool> bumps;
+};
+
+QueuedHere queued_here(store::Store& store) {
+  QueuedHere queued;
+  auto pending = store::outbox_list_pending(store);
+  if (!pending) return queued;
+  if (auto voided = lines_voided_here(store, *pending)) queued.voided = std::move(*voided);
+  for (const store::OutboxEntry& entry : *pending) {
+    const bool bump = entry.op_type == store::op::bump_kitchen;
+    if (!bump && entry.op_type != store::op::unbump_kitchen) continue;
+    if (auto command = api::decode_item_command(entry.payload)) queued.bumps[command->item_id] = bump;
+  }
+  return queued;
+}
+
+bool flag_member(const json::Object& fields, std::string_view key) {
+  const json::Value* v = fields.find(key);
+  return v != nullptr && v->as_bool().value_or(false);
+}
+
 // The views take the ticket's texts over: the ticket is not used after. A line is named in
-// `locale` as a bill line is (tables::synced_line_name).
-tables::KdsLineView line_view(api::KitchenTicketItemView&& item, std::string_view locale) {
+// `locale` as a bill line is (tables::synced_line_name). It is voided when the service says so
+// ("voided" true) or when the bill's line it cooks ("line_id") has a void queued here; `*touched`
+// is set for the latter.
+tables::KdsLineView line_view(api::KitchenTicketItemView&& item, std::string_view locale,
+                              const std::set<std::string>& voided_here, bool* touched) {
   tables::KdsLineView line;
   line.id = item.id.to_string();
   line.name = "Item";
@@ -44,6 +76,12 @@ tables::KdsLineView line_view(api::KitchenTicketItemView&& item, std::string_vie
   line.bumped = item.bumped;
   json::Object* fields = item.line.as_object();
   if (!fields) return line;
+  line.voided = flag_member(*fields, "voided");
+  if (const std::string* bill_line = text_member(*fields, "line_id");
+      !line.voided && bill_line && voided_here.contains(*bill_line)) {
+    line.voided = true;
+    *touched = true;
+  }
   line.name = tables::synced_line_name(*fields, line.name, locale);
   if (std::string* size = text_member(*fields, "size_label");
       size && !rules::trim_white_space(*size).empty() && !menu::is_one_size(*size)) {
@@ -96,7 +134,8 @@ void name_modifiers(tables::KdsTicketView& view, store::Store& store, std::strin
   }
 }
 
-tables::KdsTicketView ticket_view(api::KitchenTicketView&& ticket, std::string_view locale) {
+tables::KdsTicketView ticket_view(api::KitchenTicketView&& ticket, std::string_view locale,
+                                  const std::set<std::string>& voided_here, bool* touched) {
   tables::KdsTicketView view;
   view.id = ticket.id.to_string();
   if (ticket.kitchen_ref.has_value()) view.kitchen_ref = std::move(ticket.kitchen_ref.value());
@@ -106,8 +145,18 @@ tables::KdsTicketView ticket_view(api::KitchenTicketView&& ticket, std::string_v
   view.status = std::move(ticket.status);
   view.created_at = view_time(ticket.created_at);
   view.items.reserve(ticket.items.size());
-  for (api::KitchenTicketItemView& item : ticket.items) view.items.push_back(line_view(std::move(item), locale));
+  for (api::KitchenTicketItemView& item : ticket.items) {
+    view.items.push_back(line_view(std::move(item), locale, voided_here, touched));
+  }
   return view;
+}
+
+// A ticket's state from its lines once something queued here changed them.
+std::string status_of_lines(const tables::KdsTicketView& ticket) {
+  std::vector<rules::KitchenLineState> lines;
+  lines.reserve(ticket.items.size());
+  for (const tables::KdsLineView& line : ticket.items) lines.push_back({line.bumped, line.voided});
+  return std::string(rules::kitchen_ticket_status(lines));
 }
 
 // The LAN cache less the tickets the sync has, pruned in one transaction; what is left to show.
@@ -133,21 +182,6 @@ std::vector<tables::KdsTicketView> lan_tickets_pruned(store::Store& store,
   return left;
 }
 
-// Line id to its last queued bump state; none when the outbox cannot be read.
-std::unordered_map<std::string, bool> pending_bumps(store::Store& store) {
-  static constexpr std::string_view kOps[] = {store::op::bump_kitchen, store::op::unbump_kitchen};
-  std::unordered_map<std::string, bool> bumps;
-  auto pending = [&] {
-    auto locked = store.store_lock();
-    return store::outbox_pending_payloads_of_types(locked, kOps);
-  }();
-  if (!pending) return bumps;
-  for (const auto& [op_type, payload] : *pending) {
-    if (auto command = api::decode_item_command(payload)) bumps[command->item_id] = op_type == store::op::bump_kitchen;
-  }
-  return bumps;
-}
-
 }  // namespace
 
 Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& store,
@@ -162,12 +196,16 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
   }
 
   // Each row is read straight into its record (an unreadable table reads as no rows; a row that
-  // does not read, or is closed, is left out).
+  // does not read, or is closed, is left out). Every synced ticket, shown or not, replaces a
+  // peer's copy of it: one the service closed or voided must not live on from that copy.
   std::vector<api::KitchenTicketView> kept;
+  std::unordered_set<std::string> synced;
   auto texts = store::sync_row_texts_of_type(store, *branch, kKitchenTicketType);
   for (const std::string& text : texts ? *texts : std::vector<std::string>{}) {
     auto ticket = json::from_json<api::KitchenTicketView>(text);
-    if (!ticket || ticket->closed_at.has_value() || ticket->status == "voided") continue;
+    if (!ticket) continue;
+    synced.insert(ticket->id.to_string());
+    if (ticket->closed_at.has_value() || ticket->status == "voided") continue;
     if (filter && std::ranges::none_of(ticket->items, [&](const api::KitchenTicketItemView& item) {
           return !item.bumped && item.station_id.has_value() && item.station_id.value() == *filter;
         })) {
@@ -179,34 +217,35 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
     return std::pair(t.created_at.unix_seconds, t.created_at.nanos);
   });
 
+  const QueuedHere queued = queued_here(store);
   std::vector<tables::KdsTicketView> board;
   board.reserve(kept.size());
-  std::unordered_set<std::string> synced;
+  std::vector<bool> touched;  // by board position: a void or a bump queued here changed a line
   std::optional<ModifierNames> names;
   for (api::KitchenTicketView& ticket : kept) {
-    board.push_back(ticket_view(std::move(ticket), locale));
+    bool voided_here = false;
+    board.push_back(ticket_view(std::move(ticket), locale, queued.voided, &voided_here));
     name_modifiers(board.back(), store, locale, names);
-    synced.insert(board.back().id);
+    touched.push_back(voided_here);
   }
   for (tables::KdsTicketView& lan : lan_tickets_pruned(store, synced)) {
-    if (lan.status != "voided") board.push_back(std::move(lan));
+    if (lan.status == "voided") continue;
+    board.push_back(std::move(lan));
+    touched.push_back(false);
   }
 
-  const std::unordered_map<std::string, bool> bumps = pending_bumps(store);
-  if (!bumps.empty()) {
-    for (tables::KdsTicketView& ticket : board) {
-      bool touched = false;
-      for (tables::KdsLineView& line : ticket.items) {
-        if (auto b = bumps.find(line.id); b != bumps.end()) {
-          line.bumped = b->second;
-          touched = true;
-        }
+  for (std::size_t i = 0; i < board.size(); ++i) {
+    tables::KdsTicketView& ticket = board[i];
+    for (tables::KdsLineView& line : ticket.items) {
+      if (auto b = queued.bumps.find(line.id); b != queued.bumps.end()) {
+        line.bumped = b->second;
+        touched[i] = true;
       }
-      if (!touched || ticket.status == "voided") continue;
-      const bool all = std::ranges::all_of(ticket.items, &tables::KdsLineView::bumped);
-      ticket.status = all ? "ready" : "firing";
     }
+    if (touched[i] && ticket.status != "voided") ticket.status = status_of_lines(ticket);
   }
+  // A ticket whose every line was voided here leaves the board, as the service's voided ones do.
+  std::erase_if(board, [](const tables::KdsTicketView& t) { return t.status == "voided"; });
 
   std::ranges::stable_sort(board, [](const tables::KdsTicketView& a, const tables::KdsTicketView& b) {
     const bool ra = a.status == "ready";

@@ -10,18 +10,24 @@
 //    api::KitchenTicketView, or whose status is "voided" is left out; the rest become
 //    tables::KdsTicketView (ids lower-case, "created_at" at its own offset with "+00:00" for zero,
 //    line name "Item" unless a text, in `locale` by its "name_translations" as a bill line is
-//    named (tables::synced_line_name; the LAN cache's lines keep the name they came with), size labels neither blank nor one-size, text modifiers
-//    (one that is the plain name of a cached add-on, "catalog:addons", or of an item's optional
-//    field, "catalog:menu_items", named in `locale` from that record's "name_translations" as
-//    the line is, tables::name_in_locale; the catalog read once, when a line first has one),
-//    text notes, the combo tag when "combo" is an object with a text "line_id");
-// 4. the LAN cache, read, pruned of the tickets the sync now has and written back in ONE store
-//    transaction, so a ticket a peer announces meanwhile is never lost; its remaining tickets
-//    (not "voided", not station-filtered) follow; a failed prune is ignored (the cache as read is
-//    still shown, less the synced ones);
+//    named (tables::synced_line_name; the LAN cache's lines keep the name they came with), size
+//    labels neither blank nor one-size, text modifiers (one that is the plain name of a cached
+//    add-on, "catalog:addons", or of an item's optional field, "catalog:menu_items", named in
+//    `locale` from that record's "name_translations" as the line is, tables::name_in_locale; the
+//    catalog read once, when a line first has one), text notes, the combo tag when "combo" is an
+//    object with a text "line_id"); a line is voided when its order line says so ("voided" true:
+//    the service's word) or names a bill line ("line_id") voided here (lines_voided_here: a void
+//    queued on this terminal, dead ones too, or a peer's mirrored one);
+// 4. the LAN cache, read, pruned of every ticket the sync has (shown or not: one the service
+//    closed, voided or another station holds does not live on from a peer's copy) and written
+//    back in ONE store transaction, so a ticket a peer announces meanwhile is never lost; its
+//    remaining tickets (not "voided", not station-filtered) follow; a failed prune is ignored (the
+//    cache as read is still shown, less the synced ones);
 // 5. the pending "bump_kitchen"/"unbump_kitchen" items ({"item_id"}): the last one per line wins;
-//    a ticket a bump touched becomes "ready" when every line is bumped, else "firing" ("voided"
-//    kept); an unreadable outbox means no bumps;
+//    a ticket a bump or a void of step 3 touched takes the kitchen's word for its lines
+//    (rules::kitchen_ticket_status: "ready" when every line still to cook is bumped, else
+//    "firing"; a "voided" ticket keeps its word), and one left with nothing to cook leaves the
+//    board; an unreadable outbox means no bumps and no voids;
 // 6. not-"ready" first, then by "created_at" as an instant (texts in different offsets order by
 //    time; an unreadable time after readable ones, by text), stable.
 #pragma once

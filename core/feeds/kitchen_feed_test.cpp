@@ -202,6 +202,66 @@ TEST_F(KitchenFeed, QueuedBumpsSetLinesAndAFullyBumpedTicketGoesLast) {
   EXPECT_EQ(all[2].status, "ready");
 }
 
+// A bill's line voided reaches its kitchen line: the service's word on the order line, a void
+// queued here (a dead one too: the service has not taken it back) or a peer's mirrored one, each
+// named by the bill line the kitchen line cooks. The ticket then asks only for what is left: ready
+// once the rest is bumped, gone once nothing is left to cook. An acknowledged void (taken back by
+// the service) and a void of another bill's line change nothing.
+TEST_F(KitchenFeed, VoidedBillLinesAreStruckOnTheirKitchenTicket) {
+  sign_in();
+  const auto cooks = [](std::string_view bill_line, std::string_view extra = "") {
+    return R"({"name":"Tea","line_id":")" + std::string(bill_line) + "\"" + std::string(extra) + "}";
+  };
+  // kLate: four lines; the first voided by the service, the second queued here, the third by a
+  // peer, the fourth left to cook. kEarly: one line, voided here.
+  put_row("kitchen_ticket", kLate,
+          kitchen_row(kLate, "2026-03-01T10:30:00Z",
+                      kitchen_line(line_id(kLate, 1), kStationA, false, cooks("bill-line-1", R"(,"voided":true)")) + "," +
+                          kitchen_line(line_id(kLate, 2), kStationA, false, cooks("bill-line-2")) + "," +
+                          kitchen_line(line_id(kLate, 3), kStationA, false, cooks("bill-line-3")) + "," +
+                          kitchen_line(line_id(kLate, 4), kStationA, false, cooks("bill-line-4"))));
+  put_row("kitchen_ticket", kEarly,
+          kitchen_row(kEarly, "2026-03-01T10:00:00Z", kitchen_line(line_id(kEarly, 1), kStationA, false, cooks("bill-line-5"))));
+  const auto void_of = [](std::string_view bill_line) {
+    return R"({"item_id":")" + std::string(bill_line) + R"(","request":{},"ticket_id":"b1000000-0000-4000-8000-000000000001"})";
+  };
+  queue("bill-line-2:void_line", "void_ticket_line", void_of("bill-line-2"), "dead");
+  queue("peer-void", "lan_mirror",
+        R"({"item_id":"bill-line-3","op":"void_ticket_line","ticket_id":"b1000000-0000-4000-8000-000000000001"})");
+  queue("bill-line-4:void_line", "void_ticket_line", void_of("bill-line-4"), "acked");
+  queue("bill-line-5:void_line", "void_ticket_line", void_of("bill-line-5"));
+
+  auto all = board();
+  ASSERT_EQ(ids_of(all), std::vector<std::string>{std::string(kLate)}) << "a ticket with nothing left to cook leaves";
+  std::vector<bool> voided;
+  for (const tables::KdsLineView& line : all[0].items) voided.push_back(line.voided);
+  EXPECT_EQ(voided, (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(all[0].status, "firing");
+
+  // The one line left, bumped: the ticket is ready although its voided lines never were.
+  queue("b1", "bump_kitchen", R"({"item_id":")" + line_id(kLate, 4) + R"("})");
+  all = board();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].status, "ready");
+}
+
+// A peer's copy of a ticket gives way to the synced one whatever became of it: one the service
+// closed (its bill charged), voided or that only another station's board shows does not live on
+// from the copy, and the copy leaves the cache.
+TEST_F(KitchenFeed, APeersCopyOfATicketTheServiceClosedLeavesTheBoardAndTheCache) {
+  sign_in();
+  seed();
+  const std::vector<tables::KdsTicketView> cache{lan_ticket(kClosed, "2026-03-01T09:00:00Z"),
+                                                 lan_ticket(kVoided, "2026-03-01T09:00:00Z"),
+                                                 lan_ticket(kEarly, "2026-03-01T10:00:00Z"),
+                                                 lan_ticket(kPeer, "2026-03-01T10:15:00Z")};
+  ASSERT_TRUE(tables::write_lan_kitchen_cache(*store, cache));
+  // kEarly's one line is bumped and of station B: station A's board does not hold it.
+  EXPECT_EQ(ids_of(board(std::string(kStationA))), (std::vector<std::string>{std::string(kPeer), std::string(kLate)}));
+  EXPECT_EQ(ids_of(tables::read_lan_kitchen_cache(*store)), std::vector<std::string>{std::string(kPeer)});
+  EXPECT_EQ(ids_of(board()), (std::vector<std::string>{std::string(kEarly), std::string(kPeer), std::string(kLate)}));
+}
+
 TEST_F(KitchenFeed, NoSessionIsNotSignedIn) {
   auto read = read_kitchen_tickets(*store, session, std::nullopt, "en");
   ASSERT_FALSE(read);

@@ -211,7 +211,7 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
                                                                 std::string_view locale) {
   auto pending = store::outbox_list_pending(store);
   if (!pending) return fail(std::move(pending.error()));
-  auto voided = tables::queued_line_voids(store);
+  auto voided = lines_voided_here(store, *pending);
   if (!voided) return fail(std::move(voided.error()));
 
   std::vector<Mirrored> mirrored;
@@ -222,10 +222,7 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
     }
   }
   std::map<const store::OutboxEntry*, const Mirrored*> mirrored_of;
-  for (const Mirrored& m : mirrored) {
-    mirrored_of.emplace(m.entry, &m);
-    if (auto item = m.text("item_id"); item && m.is(store::op::void_ticket_line)) voided->insert(std::string(*item));
-  }
+  for (const Mirrored& m : mirrored) mirrored_of.emplace(m.entry, &m);
 
   const std::optional<session::SessionSnapshot> snapshot = session.snapshot();
   const bool taxable = snapshot ? snapshot->service_charge_taxable : true;
@@ -292,6 +289,19 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
   }
   attach_ticket_customers(store, views);
   return views;
+}
+
+Result<std::set<std::string>> lines_voided_here(store::Store& store, std::span<const store::OutboxEntry> pending) {
+  auto voided = tables::queued_line_voids(store);
+  if (!voided) return fail(std::move(voided.error()));
+  for (const store::OutboxEntry& entry : pending) {
+    if (entry.op_type != store::op::lan_mirror) continue;
+    auto payload = json::parse(entry.payload);
+    if (!payload || !payload->is_object()) continue;
+    const Mirrored m{&entry, std::move(*payload)};
+    if (auto item = m.text("item_id"); item && m.is(store::op::void_ticket_line)) voided->insert(std::string(*item));
+  }
+  return voided;
 }
 
 Result<std::vector<ledger::TicketView>> read_open_tickets(store::Store& store, const session::SessionSlot& session,

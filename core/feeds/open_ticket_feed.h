@@ -6,8 +6,8 @@
 // cached_open_tickets: status "open", earliest first), then build_open_ticket_views.
 //
 // build_open_ticket_views, one read of the pending outbox and of the menu per call:
-// 1. voided lines: tables::queued_line_voids (dead voids count too) plus the "item_id" of every
-//    pending "lan_mirror" {"op":"void_ticket_line"}; a store failure of either read is returned;
+// 1. voided lines: lines_voided_here (a queued void of this terminal, dead ones too, or a
+//    peer's mirrored one); a store failure of either read is returned;
 // 2. server tickets: every record whose status is neither "voided" nor "settled", in order
 //    (tables::open_ticket_view_from_record; the service charge taxable by the session, true when
 //    signed out);
@@ -51,7 +51,9 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +61,7 @@
 #include "base/error.h"
 #include "core/ledger/ticket_views.h"
 #include "core/session/session.h"
+#include "core/store/outbox.h"
 #include "core/store/store.h"
 
 namespace velto::feeds {
@@ -73,6 +76,13 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
 
 Result<ledger::TicketView> ticket_view_here(store::Store& store, const session::SessionSlot& session,
                                             const api::OpenTicketView& record, std::string_view locale);
+
+// The bill lines voided here and not yet taken back by the pull: the item ids of the open
+// "void_ticket_line" commands (tables::queued_line_voids: pending, inflight or dead) and those of
+// the pending "lan_mirror" copies of a peer's among `pending` (store::outbox_list_pending; "op"
+// "void_ticket_line"). The bills and the kitchen board both lay them over what the pull brought.
+// A failed read of the open voids is the store's error.
+Result<std::set<std::string>> lines_voided_here(store::Store& store, std::span<const store::OutboxEntry> pending);
 
 using OpenTicketFetch = std::function<Result<api::OpenTicketView>(std::string_view ticket_id)>;
 

@@ -16,6 +16,8 @@ namespace velto::ledger_ops {
 
 namespace {
 
+std::vector<std::int64_t> spread_exactly(std::int64_t amount, std::span<const std::int64_t> weights);
+
 // What the guest paid for each refundable line (by position in the order's items; parts and lines
 // of no quantity hold 0).
 // 1. A line weighs its value (a combo head's: combo_value) less the staff comp and reward cover
@@ -23,11 +25,12 @@ namespace {
 // 2. A deal whose named cuts come to less than its discount (a service may record a deal's lines
 //    without their cuts) takes the rest off its own lines, pro rata to their weights.
 // 3. What the sale charged, its total less its delivery fee, is spread over the weights as a
-//    refund's amount is spread over its lines: weight x charged / the weights' sum, toward zero.
+//    refund's amount is spread over its lines (allocate_refund_amount): weight x charged / the
+//    weights' sum, toward zero, and the last line of any weight takes what that leaves.
 // So a line carries its share of the bill discount and of its deals, and of the tax and service
 // charge added on top of the goods; a sale with none of them keeps each line at its value; the
-// lines never come to more than the sale charged, so a sale given back line by line gives back
-// what was paid, less the odd minor units the rounding leaves to an amount refund.
+// lines come to exactly what the sale charged, so a sale given back line by line gives back what
+// was paid, to the minor unit.
 std::vector<std::int64_t> paid_per_line(const api::OrderFull& order) {
   constexpr i128 kMax = std::numeric_limits<std::int64_t>::max();
   std::vector<std::int64_t> weights(order.items.size(), 0);
@@ -67,9 +70,27 @@ std::vector<std::int64_t> paid_per_line(const api::OrderFull& order) {
   i128 sum = 0;
   for (std::int64_t w : weights) sum += w;
   if (sum == 0) return weights;
-  const i128 charged = std::max<i128>(i128{order.total_amount} - std::max(order.delivery_fee, 0), 0);
-  for (std::int64_t& w : weights) w = static_cast<std::int64_t>(std::min<i128>(i128{w} * charged / sum, kMax));
-  return weights;
+  const std::int64_t charged = std::max<std::int64_t>(std::int64_t{order.total_amount} - std::max(order.delivery_fee, 0), 0);
+  return spread_exactly(charged, weights);
+}
+
+// Splits `amount` (at least 0) over the weights (at least 0, not all 0): weight x amount / sum
+// toward zero, the last line of any weight taking the rest, so the shares add up to the amount.
+std::vector<std::int64_t> spread_exactly(std::int64_t amount, std::span<const std::int64_t> weights) {
+  i128 sum = 0;
+  for (std::int64_t w : weights) sum += std::max<std::int64_t>(w, 0);
+  std::vector<std::int64_t> shares(weights.size(), 0);
+  std::size_t last = weights.size();
+  i128 given = 0;
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    const std::int64_t weight = std::max<std::int64_t>(weights[i], 0);
+    if (weight == 0) continue;
+    shares[i] = static_cast<std::int64_t>(i128{weight} * amount / sum);
+    given += shares[i];
+    last = i;
+  }
+  if (last < weights.size()) shares[last] = static_cast<std::int64_t>(shares[last] + (i128{amount} - given));
+  return shares;
 }
 
 }  // namespace
@@ -77,15 +98,17 @@ std::vector<std::int64_t> paid_per_line(const api::OrderFull& order) {
 std::vector<std::int64_t> allocate_refund_amount(std::int64_t amount, std::span<const std::int64_t> weights) {
   i128 sum = 0;
   for (std::int64_t w : weights) sum += std::max<std::int64_t>(w, 0);
+  if (amount < sum && sum != 0) return spread_exactly(std::max<std::int64_t>(amount, 0), weights);
   std::vector<std::int64_t> shares;
   shares.reserve(weights.size());
-  const bool spread = amount < sum && sum != 0;
-  for (std::int64_t w : weights) {
-    const std::int64_t weight = std::max<std::int64_t>(w, 0);
-    shares.push_back(spread ? static_cast<std::int64_t>(i128{weight} * std::max<std::int64_t>(amount, 0) / sum)
-                            : weight);
-  }
+  for (std::int64_t w : weights) shares.push_back(std::max<std::int64_t>(w, 0));
   return shares;
+}
+
+std::int64_t refund_value(const RefundableLineView& line, std::int64_t quantity) {
+  if (quantity <= 0) return 0;
+  if (quantity >= line.refundable_quantity) return line.left_amount;
+  return static_cast<std::int64_t>(std::min<i128>(i128{line.unit_price} * quantity, line.left_amount));
 }
 
 std::vector<RefundableLineView> refundable_lines_of_order(const api::OrderFull& order, const OrderRefundsView& refunds,
@@ -110,6 +133,11 @@ std::vector<RefundableLineView> refundable_lines_of_order(const api::OrderFull& 
     }
     row.quantity = line.quantity;
     row.refundable_quantity = static_cast<std::int32_t>(std::max<i128>(line.quantity - refunded, 0));
+    // The units given back before took a unit each; the ones left take the rest of the line.
+    if (row.refundable_quantity > 0) {
+      const i128 taken = i128{row.unit_price} * (line.quantity - row.refundable_quantity);
+      row.left_amount = static_cast<std::int64_t>(std::max<i128>(i128{paid[i]} - taken, 0));
+    }
     rows.push_back(std::move(row));
   }
   return rows;

@@ -11,12 +11,17 @@
 // | refundable_quantity | the quantity less every refund line of it, in every refund of the view |
 // |                     | (ledger, service or queued), never below 0                             |
 // | unit_price          | what the guest paid for the line / max(quantity, 1), truncated toward  |
-// |                     | zero: the sale's total less its delivery fee, spread (toward zero) over |
-// |                     | the lines' values (a combo head's: combo_value) less their staff comps, |
-// |                     | reward cover and deal cuts (a deal's discount its lines do not name    |
-// |                     | taken off its lines pro rata); so a line refunds its share of what the |
+// |                     | zero. What a line paid: the sale's total less its delivery fee, spread |
+// |                     | over the lines' values (a combo head's: combo_value) less their staff  |
+// |                     | comps, reward cover and deal cuts (a deal's discount its lines do not  |
+// |                     | name taken off its lines pro rata), toward zero with the last line of  |
+// |                     | any value taking the rest; so a line refunds its share of what the    |
 // |                     | sale charged (discounts, deals, tax and service charge), never its list |
-// |                     | price                                                                  |
+// |                     | price, and the lines come to exactly what the sale charged             |
+// | left_amount         | what the units still refundable come to: what the line paid less one   |
+// |                     | unit_price for each unit given back before (0 when none is left); so   |
+// |                     | the last unit takes the rest, and the line refunded unit by unit gives  |
+// |                     | back exactly what it paid                                              |
 //
 // order_for_refund loads the full order (orders::api_get_order: the terminal's copy, else the
 // service while online) and its refunds (order_refunds), each failure passed on unchanged, then
@@ -45,13 +50,19 @@ struct RefundableLineView {
   std::int32_t quantity = 0;
   std::int32_t refundable_quantity = 0;
   std::int64_t unit_price = 0;
+  std::int64_t left_amount = 0;
 
   bool operator==(const RefundableLineView&) const = default;
 };
 
+// What giving back `quantity` of the line's units still refundable is worth: all of them (or
+// more), left_amount; fewer, unit_price each (never above left_amount); none, 0.
+std::int64_t refund_value(const RefundableLineView& line, std::int64_t quantity);
+
 // Each line's share of a refund's `amount`: a line weighs max(0, its weight); when the amount is
-// below the weights' sum and the sum is not 0, weight * max(0, amount) / sum (toward zero);
-// otherwise the whole weight. Pure; 128-bit intermediates.
+// below the weights' sum and the sum is not 0, weight * max(0, amount) / sum (toward zero), the
+// last line of any weight taking the rest, so the shares add up to the amount; otherwise the whole
+// weight. Pure; 128-bit intermediates.
 std::vector<std::int64_t> allocate_refund_amount(std::int64_t amount, std::span<const std::int64_t> weights);
 
 std::vector<RefundableLineView> refundable_lines_of_order(const api::OrderFull& order, const OrderRefundsView& refunds,

@@ -39,16 +39,15 @@ TEST(RefundableLinesTest, RowsPerLineWithWhatIsLeftToRefund) {
   const auto rows = refundable_lines_of_order(order, refunds, "ar_EG");
   ASSERT_EQ(rows.size(), 5u);  // parts, and lines of no quantity, are not rows
   // Two meals whose parts come to 1,300 (1,000 + 200 + 2 x 50) and 500: 900 each.
-  EXPECT_EQ(rows[0], (RefundableLineView{line_id(1), "وجبة", std::nullopt, 2, 1, 900}));
-  EXPECT_EQ(rows[1], (RefundableLineView{line_id(4), "Latte", " L ", 3, 0, 333}));
+  EXPECT_EQ(rows[0], (RefundableLineView{line_id(1), "وجبة", std::nullopt, 2, 1, 900, 900}));
+  EXPECT_EQ(rows[1], (RefundableLineView{line_id(4), "Latte", " L ", 3, 0, 333, 0}));
   EXPECT_EQ(rows[2].size_label, std::nullopt);
   EXPECT_EQ(rows[3].size_label, std::nullopt);
   EXPECT_EQ(rows[4].unit_price, 0);  // a combo head without parts is worth its parts: none
 }
 
 // A line gives back what the guest paid for it: its share of what the sale charged (after its
-// deals and discount, with any tax on top), never its list price; the shares are cut toward zero,
-// so the lines never come to more than the sale charged.
+// deals and discount, with any tax on top), never its list price.
 TEST(RefundableLinesTest, ALineOfADiscountedSaleIsWorthWhatWasPaidForIt) {
   const auto pair_deal = [](int line_cut) {
     return R"(,"deals":[{"deal_rule_id":"66666666-6666-4666-8666-666666666666","discount":600,)"
@@ -76,10 +75,10 @@ TEST(RefundableLinesTest, ALineOfADiscountedSaleIsWorthWhatWasPaidForIt) {
       // Both: the 364.00 after the deal less 10 %: 327.60 spread over 45.00, 154.00 and 165.00.
       {"a deal and an order discount", three_lines,
        R"(,"subtotal":36400,"discount_amount":3640,"total_amount":32760)" + pair_deal(600), {4050, 6930, 14850}},
-      // 3.00 less 0.10 over three lines of 1.00: 0.9667 each, cut to 0.96 (0.02 stays unspread).
+      // 3.00 less 0.10 over three lines of 1.00: 0.9667 each, cut to 0.96, the last taking 0.98.
       {"a share that does not come out even",
        "[" + line(1, "Tea", 1, 100) + "," + line(2, "Tea", 1, 100) + "," + line(3, "Tea", 1, 100) + "]",
-       R"(,"subtotal":300,"discount_amount":10,"total_amount":290)", {96, 96, 96}},
+       R"(,"subtotal":300,"discount_amount":10,"total_amount":290)", {96, 96, 98}},
       // 14 % tax added on top of the goods: each line paid its price and its tax.
       {"tax on top", three_lines, R"(,"subtotal":37000,"discount_amount":0,"tax_amount":5180,"total_amount":42180)",
        {5130, 9120, 18810}},
@@ -95,6 +94,82 @@ TEST(RefundableLinesTest, ALineOfADiscountedSaleIsWorthWhatWasPaidForIt) {
     for (const auto& row : rows) units.push_back(row.unit_price);
     EXPECT_EQ(units, c.units) << c.what;
   }
+}
+
+// The lines of a sale come to exactly what it charged, and a line's units to exactly the line: a
+// line given back whole pays its share, every line given back pays the sale, to the minor unit.
+// Each case: the sale, the units given back before (line, quantity), and for each line the unit
+// and what refunding all that is left of it gives back, then the sum a person adds up by hand.
+TEST(RefundableLinesTest, EveryLineGivenBackPaysExactlyWhatTheSaleCharged) {
+  const std::string hibiscus_deal =
+      R"(,"deals":[{"deal_rule_id":"66666666-6666-4666-8666-666666666666","discount":500,)"
+      R"("id":"77777777-7777-4777-8777-777777777777","lines":[{"discount":500,"order_item_id":")" + line_id(1) +
+      R"(","units":3}],"name":"3 for 100","name_translations":null,"times":1}])";
+  // The pair deal names its lines but not their cuts: 5.00 off 10.00 and 20.00, 1.67 and 3.33.
+  const std::string pair_deal =
+      R"(,"deals":[{"deal_rule_id":"66666666-6666-4666-8666-666666666666","discount":500,)"
+      R"("id":"77777777-7777-4777-8777-777777777777","lines":[{"discount":0,"order_item_id":")" + line_id(1) +
+      R"(","units":1},{"discount":0,"order_item_id":")" + line_id(2) +
+      R"(","units":1}],"name":"Pair","name_translations":null,"times":1}])";
+  struct Row {
+    std::int64_t unit, left;
+  };
+  struct Case {
+    std::string what, items, extra;
+    std::vector<std::pair<int, int>> given_back;
+    std::vector<Row> rows;
+    std::int64_t whole;
+  } cases[] = {
+      // Three hibiscus at 35.00 under "3 for 100.00": 33.33, 33.33 and 33.34.
+      {"3 for 100.00", "[" + line(1, "Hibiscus", 3, 10500) + "]",
+       R"(,"subtotal":10000,"total_amount":10000)" + hibiscus_deal, {}, {{3333, 10000}}, 10000},
+      // 10 % off three espressos at 45.00 and a water at 10.00: 121.50 and 9.00.
+      {"10 % off 3 x 45.00", "[" + line(1, "Espresso", 3, 13500) + "," + line(2, "Water", 1, 1000) + "]",
+       R"(,"subtotal":14500,"discount_amount":1450,"total_amount":13050)", {}, {{4050, 12150}, {900, 900}}, 13050},
+      {"a deal across two lines", "[" + line(1, "Tea", 1, 1000) + "," + line(2, "Cake", 1, 2000) + "]",
+       R"(,"subtotal":2500,"total_amount":2500)" + pair_deal, {}, {{833, 833}, {1667, 1667}}, 2500},
+      // The tip is the staff's, no line's: the three cakes (10.00 for three) give back 10.00.
+      {"a sale with a tip", "[" + line(1, "Cake", 3, 1000) + "]",
+       R"(,"subtotal":1000,"total_amount":1000,"tip_amount":200,"tip_payment_method":"cash")", {}, {{333, 1000}}, 1000},
+      // One hibiscus given back before (33.33): the two left give back 66.67.
+      {"a sale already partly refunded", "[" + line(1, "Hibiscus", 3, 10500) + "," + line(2, "Water", 1, 1000) + "]",
+       R"(,"subtotal":11000,"total_amount":11000)" + hibiscus_deal, {{1, 1}}, {{3333, 6667}, {1000, 1000}}, 7667},
+      {"every unit already given back", "[" + line(1, "Hibiscus", 3, 10500) + "]",
+       R"(,"subtotal":10000,"total_amount":10000)" + hibiscus_deal, {{1, 1}, {1, 2}}, {{3333, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    OrderRefundsView refunds;
+    for (const auto& [n, quantity] : c.given_back) refunds.refunds.push_back(refund_of({{line_id(n), "", quantity, 0, true}}));
+    const auto rows = refundable_lines_of_order(full_order(c.items, c.extra), refunds, "en");
+    ASSERT_EQ(rows.size(), c.rows.size()) << c.what;
+    std::int64_t whole = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].unit_price, c.rows[i].unit) << c.what << ", line " << i + 1;
+      EXPECT_EQ(rows[i].left_amount, c.rows[i].left) << c.what << ", line " << i + 1;
+      EXPECT_EQ(refund_value(rows[i], rows[i].refundable_quantity), c.rows[i].left) << c.what << ", line " << i + 1;
+      whole += refund_value(rows[i], rows[i].refundable_quantity);
+    }
+    EXPECT_EQ(whole, c.whole) << c.what;
+  }
+}
+
+// Given back one unit at a time, three hibiscus of "3 for 100.00" pay 33.33, 33.33 and 33.34.
+TEST(RefundableLinesTest, ALineGivenBackUnitByUnitPaysTheLine) {
+  const auto order = full_order("[" + line(1, "Hibiscus", 3, 10500) + "]",
+                                R"(,"subtotal":10000,"discount_amount":500,"total_amount":10000)");
+  OrderRefundsView refunds;
+  std::vector<std::int64_t> paid;
+  for (int i = 0; i < 3; ++i) {
+    const auto rows = refundable_lines_of_order(order, refunds, "en");
+    ASSERT_EQ(rows.size(), 1u);
+    paid.push_back(refund_value(rows[0], 1));
+    refunds.refunds.push_back(refund_of({{line_id(1), "", 1, paid.back(), true}}));
+  }
+  EXPECT_EQ(paid, (std::vector<std::int64_t>{3333, 3333, 3334}));
+  // Two of the three at once, then the last: 66.66 and 33.34.
+  const auto rows = refundable_lines_of_order(order, {}, "en");
+  EXPECT_EQ(refund_value(rows[0], 2), 6666);
+  EXPECT_EQ(refund_value(rows[0], 0), 0);
 }
 
 constexpr std::string_view kSoldOrder = "22222222-2222-4222-8222-222222222222";

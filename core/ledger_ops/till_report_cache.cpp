@@ -165,6 +165,7 @@ till::FigureMap till_report_digest(const till::TillReportView& r) {
   m["refunds_cash"] = i64_to_text(r.refunds_cash);
   m["refunds_count"] = i64_to_text(r.refunds_count);
   m["cash_in_refunded_sales"] = i64_to_text(r.cash_in_refunded_sales);
+  m["cash_sales"] = i64_to_text(r.cash_sales);
   m["cash_movements_net"] = i64_to_text(r.cash_movements_net);
   m["cash_in"] = i64_to_text(r.cash_in);
   m["cash_out"] = i64_to_text(r.cash_out);

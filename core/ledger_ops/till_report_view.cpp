@@ -6,6 +6,7 @@
 #include "core/ledger/rows.h"
 #include "core/ledger_ops/lenient_read.h"
 #include "core/store/store.h"
+#include "core/till/till_commands.h"
 
 namespace velto::ledger_ops {
 
@@ -52,10 +53,17 @@ Result<std::vector<till::ReconciliationLineView>> reconciliation_of(store::Store
   }
   auto kept = store.kv_get(std::string(kCloseResultKeyPrefix) + std::string(till_id));
   if (!kept) return fail(std::move(kept.error()));
-  if (!*kept) return std::vector<till::ReconciliationLineView>{};
-  auto answer = read_close_till_response(**kept);
-  if (!answer) return std::vector<till::ReconciliationLineView>{};
-  return reconciliation_lines_to_views(answer->reconciliation, label);
+  if (*kept) {
+    if (auto answer = read_close_till_response(**kept); answer && !answer->reconciliation.empty())
+      return reconciliation_lines_to_views(answer->reconciliation, label);
+  }
+  auto own = store.kv_get(till::close_lines_key(till_id));
+  if (!own) return fail(std::move(own.error()));
+  if (*own) {
+    if (auto lines = json::from_json<std::vector<api::TillReconciliationLine>>(**own))
+      return reconciliation_lines_to_views(*lines, label);
+  }
+  return std::vector<till::ReconciliationLineView>{};
 }
 
 }  // namespace
@@ -112,6 +120,7 @@ Result<till::TillReportView> till_report_view_from_ledger(store::Store& store, s
   v.refunds_cash = f.refunds_issued_cash;
   v.refunds_count = saturate_i64(static_cast<i128>(f.refunds_issued_count));
   v.cash_in_refunded_sales = f.cash_in_refunded_sales;
+  v.cash_sales = f.cash_sales;
   v.total_tax = f.total_tax;
   v.total_service_charge = f.total_service_charge;
   v.service_charge_waived_count = f.service_charge_waived_count;
@@ -184,6 +193,12 @@ till::TillReportView server_till_report_view(const api::TillReportResponse& repo
   v.refunds_cash = report.refunds_issued_cash.value_or(0);
   v.refunds_count = report.refunds_issued_count.value_or(0);
   v.cash_in_refunded_sales = report.cash_in_refunded_sales.value_or(0);
+  // The sales' cash as the service counts it: its cash methods' takings (of the sales not
+  // refunded), the cash of the refunded sales and the cash tips.
+  i128 cash_sales = i128{report.cash_tips} + v.cash_in_refunded_sales;
+  for (const auto& p : report.payment_summary)
+    if (p.is_cash) cash_sales += p.total;
+  v.cash_sales = saturate_i64(cash_sales);
   v.total_tax = report.total_tax.value_or(0);
   v.total_service_charge = report.total_service_charge.value_or(0);
   v.service_charge_waived_count = report.service_charge_waived_count.value_or(0);

@@ -7,12 +7,14 @@
 // with what, and how it closed; the till's orders give the order-number range (every order row,
 // whatever its status or origin) and, when the record names none, the largest device code. The
 // reconciliation lines come from the record's "reconciliation" when it reads as a non-empty list,
-// else from the close answer kept under "till:close_result:" + till id (missing or unreadable: no
-// lines). Record fields are read leniently: a missing key or a value of another JSON type gives
+// else from the service's close answer kept under "till:close_result:" + till id when it reads with
+// lines, else from this terminal's own close kept under "till:close_lines:" + till id (missing or
+// unreadable: no lines). Record fields are read leniently: a missing key or a value of another JSON type gives
 // the default (empty text, 0, false, none); an integer is a JSON integer within int64. The report
 // says from_server false, and generated_at is the store clock's UTC time ("+00:00").
 //
-// From the server: the report's figures unchanged (only `extra` added to expected_cash), its
+// From the server: the report's figures unchanged (only `extra` added to expected_cash; the cash
+// sales are its cash methods' takings, the cash of its refunded sales and its cash tips), its
 // times as RFC 3339 in their own offsets with "+00:00" for UTC, missing optional figures as 0,
 // from_server true.
 //

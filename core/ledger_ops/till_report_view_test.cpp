@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/till/till_commands.h"
 #include "core/till/till_test_fixture.h"
 
 namespace velto::ledger_ops {
@@ -120,6 +121,22 @@ TEST_F(TillReportViewTest, ReconciliationComesFromTheRecordElseFromTheKeptCloseA
     ASSERT_TRUE(store->kv_set(kept_key, R"({"reconciliation":[)" + kLine + R"(],"till":)" + till_json + "}"));
     EXPECT_EQ(view().reconciliation.size(), 1u);
   }
+
+  // The close this terminal kept answers while the service's answer has no lines, or is not here.
+  const std::string own_key = till::close_lines_key("T1");
+  const std::string own_line =
+      R"({"changed_after_close":false,"current_system_total":11500,"declared_amount":11000,"is_cash":false,)"
+      R"("method":"card","note":"slip lost","order_count":0,"reconciled_at":"2024-07-15T18:00:00Z","status":"disagreed",)"
+      R"("system_total":11500})";
+  ASSERT_TRUE(store->kv_set(own_key, "[" + own_line + "]"));
+  EXPECT_EQ(view().reconciliation.size(), 1u) << "the service's lines come first";
+  EXPECT_EQ(view().reconciliation[0].method, "cash");
+  ASSERT_TRUE(store->kv_set(kept_key, R"({"reconciliation":[],"till":)" + till_json + "}"));
+  const auto own = view().reconciliation;
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(own[0], (till::ReconciliationLineView{"card", "L:card", false, 11500, "disagreed", 11000, "slip lost", false}));
+  ASSERT_TRUE(store->kv_delete(kept_key));
+  EXPECT_EQ(view().reconciliation, own);
 }
 
 TEST_F(TillReportViewTest, OnlyACompleteTillHasAReportForThePull) {

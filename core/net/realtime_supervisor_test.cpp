@@ -7,6 +7,7 @@
 #include "core/net/realtime_test_fixture.h"
 #include "core/net/realtime_topics.h"
 #include "core/obs/background.h"
+#include "testing/process_sockets.h"
 
 namespace velto::net {
 namespace {
@@ -197,6 +198,37 @@ TEST_F(SupervisorTest, ASilentStreamIsDroppedAfterTheIdleLimit) {
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));  // backing off
   task.abort();
   EXPECT_TRUE(task.wait_exited(10s));
+}
+
+// A terminal that reconnects all day holds no connection the service closed: fifty streams, each
+// ended by the service, which then lets the connection go, with a pull on the same client while
+// each is open, leave no connection in "close wait" and, once the task stops, none at all.
+TEST_F(SupervisorTest, ReconnectsLeaveNoConnectionTheServiceClosed) {
+  auto streams = std::make_shared<StreamReplies>();
+  cloud.script("GET", "/realtime/stream", [inner = streams->handler()](const testing::Request& r) {
+    Reply reply = inner(r);
+    reply.close_after = true;
+    return reply;
+  });
+  cloud.script("GET", "/sync/pull", Reply{.body = "{}", .close_after = true});
+  const int port = cloud.port();
+  auto task = start();
+  for (std::size_t round = 0; round < 50; ++round) {
+    if (round > 0) expect_backoff(1155ms, 2 * round);
+    auto s = streams->next(10s);
+    ASSERT_TRUE(s) << "round " << round;
+    auto pulled = net->http_client()->send(http::Request{.url = cloud.base_url() + "/sync/pull"});
+    ASSERT_TRUE(pulled && pulled->status == 200) << "round " << round;
+    s->send("id: " + std::to_string(round) + "\nevent: ticket.fired\ndata: {}\n\n");
+    s->end();
+    ASSERT_TRUE(seen.wait_for(3 * (round + 1))) << "round " << round;
+    ASSERT_TRUE(testing::wait_until_no_connection_to(port, testing::TcpState::close_wait))
+        << "round " << round << ": " << testing::connections_to(port, testing::TcpState::close_wait)
+        << " connections the service closed are still open";
+  }
+  task.abort();
+  ASSERT_TRUE(task.wait_exited(10s));
+  EXPECT_EQ(testing::connections_to(port), 0u);
 }
 
 TEST(RealtimeBackoffTest, DelaysFollowTheFailureCount) {

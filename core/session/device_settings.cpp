@@ -3,6 +3,8 @@
 #include <charconv>
 #include <mutex>
 
+#include "core/session/offline_pin.h"
+#include "core/session/session_blob.h"
 #include "core/session/session_can.h"
 #include "rules/text.h"
 
@@ -19,7 +21,14 @@ DeviceConfigView device_config_view(const DeviceConfig& config) {
   return view;
 }
 
-DeviceConfigView device_config_view(store::Store& store) { return device_config_view(device_config_load(store)); }
+DeviceConfigView device_config_view(store::Store& store) {
+  DeviceConfigView view = device_config_view(device_config_load(store));
+  // A store from before the mark was kept still shows the staff list a sign-in stored.
+  const auto marked = store.kv_get(kSignedInBeforeKey);
+  const auto bundle = marked && marked->has_value() ? marked : store.kv_get(kOfflineBundleKey);
+  view.signed_in_before = bundle && bundle->has_value() && !(*bundle)->empty();
+  return view;
+}
 
 namespace {
 

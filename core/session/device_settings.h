@@ -3,7 +3,10 @@
 //
 // device_config_view: the stored config (device_config_load) with the two receipt flags turned
 // positive (shown when not hidden) and `configured` set when a branch id is stored and no
-// reconfiguration is under way. clear_device_config stores a config with nothing set and every flag
+// reconfiguration is under way; read from a store, `signed_in_before` when someone has signed in
+// here since the terminal was set up (session_blob.h's kSignedInBeforeKey, which every session put
+// in force or restored writes and a reconfiguration wipes; on a store from before it, the staff
+// list an online sign-in stored, offline_pin.h). clear_device_config stores a config with nothing set and every flag
 // false; a failed write is the store's error.
 //
 // parse_lan_hub_address: at the last colon the text splits into host and port; the port is an
@@ -27,12 +30,14 @@
 namespace velto::session {
 
 // DeviceConfigView, fields in their bridge order: the stored config's settings
-// (VELTO_DEVICE_SETTINGS), then the receipt flags turned positive and whether the terminal is bound.
+// (VELTO_DEVICE_SETTINGS), then the receipt flags turned positive, whether the terminal is bound and
+// whether anyone has signed in on it.
 struct DeviceConfigView {
   VELTO_DEVICE_SETTINGS(VELTO_DEVICE_SETTING_MEMBER)
   bool show_receipt_stub = true;
   bool show_receipt_get_velto = true;
   bool configured = false;
+  bool signed_in_before = false;
 
   bool operator==(const DeviceConfigView&) const = default;
 };

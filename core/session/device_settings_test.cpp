@@ -4,6 +4,8 @@
 
 #include "core/schema/migrate.h"
 #include "core/session/core_version.h"
+#include "core/session/offline_pin.h"
+#include "core/session/session_replace.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
@@ -52,6 +54,29 @@ TEST(DeviceSettingsTest, TheViewShowsConfiguredOnlyWithABranchAndNoReconfigurati
   ASSERT_TRUE(clear_device_config(*store));
   EXPECT_EQ(device_config_view(*store), DeviceConfigView{});  // no branch or printer, both parts shown
   EXPECT_FALSE(device_config_view(*store).configured);
+}
+
+// Someone has signed in here once a session was put in force; a sign-out leaves it so, and a
+// terminal only set up has had none.
+TEST(DeviceSettingsTest, TheViewTellsWhetherAnyoneHasSignedInHere) {
+  velto::testing::ManualClock clock;
+  velto::testing::TempDir dir;
+  auto store = schema::open_store(dir.file("store.db"), clock).value();
+  ASSERT_TRUE(device_config_save(*store, DeviceConfig{.branch_id = "b1"}));
+  EXPECT_FALSE(device_config_view(*store).signed_in_before);
+  SessionSlot slot;
+  SessionState mona;
+  mona.snapshot.user_id = "2d6b8f40-3e5c-4071-8cbd-2e3f4a5b6c7d";
+  ASSERT_TRUE(replace_session(*store, slot, mona, false, {}));
+  EXPECT_TRUE(device_config_view(*store).signed_in_before);
+  ASSERT_TRUE(replace_session(*store, slot, std::nullopt, false, {}));
+  EXPECT_TRUE(device_config_view(*store).signed_in_before) << "signed out, she has still been here";
+  EXPECT_TRUE(device_config_view(*store).configured);
+
+  // A store from before the mark: the staff list an online sign-in kept tells the same.
+  auto older = schema::open_store(dir.file("older.db"), clock).value();
+  ASSERT_TRUE(older->kv_set(kOfflineBundleKey, R"({"org_id":"0b4f6d2e-1c3a-4e5f-8a9b-0c1d2e3f4a5b","users":[]})"));
+  EXPECT_TRUE(device_config_view(*older).signed_in_before);
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ inline constexpr std::string_view kSessionBlobKey = "session:blob";
 inline constexpr std::string_view kActiveUserKey = "till:active_user";
 inline constexpr std::string_view kStaffDeviceKey = "staff:device";
 inline constexpr std::string_view kTokenExpiresAtKey = "staff:token_expires_at";
+// Written by every session put in force or restored and kept across sign-outs (a reconfiguration's
+// wipe takes it): someone has signed in on this terminal since it was set up.
+inline constexpr std::string_view kSignedInBeforeKey = "session:signed_in_before";
 
 std::string encode_session_blob(const SessionState& state);
 // The state of stored bytes, or the reader's error.

@@ -36,6 +36,7 @@ bool replace_session(store::Store& store, SessionSlot& slot, std::optional<Sessi
     const std::string stamp = store::utc_stamp(locked.clock());
     if (state) {
       (void)store::blob_set_on(conn, kSessionBlobKey, blob_bytes_of(bytes), stamp);
+      (void)store::kv_set_on(conn, kSignedInBeforeKey, "1", stamp);
       if (write_active_user) {
         const std::string& user = state->snapshot.user_id;
         (void)(user.empty() ? store::kv_delete_on(conn, kActiveUserKey) : store::kv_set_on(conn, kActiveUserKey, user, stamp));

@@ -3,7 +3,8 @@
 // "kitchen.fired" and an element of the LAN kitchen cache (kv "cache:kds:lan").
 //
 // Its JSON form binds every terminal of a branch. Written compactly with the keys in declaration
-// order; an absent optional text or combo is written null, "modifiers" always (possibly []).
+// order; an absent optional text or combo is written null, "modifiers" always (possibly []), a
+// line's "voided" only when true (absent reads false).
 // Read from an object (keys in any order, unknown keys skipped, a key twice fails) or an array of
 // the values in order; a missing required key, a wrong type, a quantity or round outside the
 // signed 32-bit range fails the whole ticket; a missing optional key or null is absent. Every
@@ -81,6 +82,11 @@ struct KdsLineView {
   std::optional<std::string> station_name;
   bool bumped = false;
   std::optional<KdsComboTag> combo;
+  // The bill's line was voided: the kitchen stops on it. The board's own mark (the service's, or
+  // a void queued here or by a peer). In the JSON form only when true, last, and read as false
+  // when absent: a fired round's ticket, the one a terminal announces, has none, so its form is
+  // the one every terminal of the branch reads.
+  bool voided = false;
 
   static constexpr std::string_view json_name = "KdsLineView";
   template <class = void>
@@ -92,7 +98,8 @@ struct KdsLineView {
                            VELTO_FIELD(notes).emit(Emit::null_when_none),
                            VELTO_FIELD(station_id).emit(Emit::null_when_none),
                            VELTO_FIELD(station_name).emit(Emit::null_when_none), VELTO_FIELD(bumped),
-                           VELTO_FIELD(combo).emit(Emit::null_when_none));
+                           VELTO_FIELD(combo).emit(Emit::null_when_none),
+                           VELTO_FIELD(voided, json::Presence::defaulted).emit(Emit::when_not_default));
   }
   bool operator==(const KdsLineView&) const = default;
 };

@@ -121,9 +121,18 @@ TEST(KitchenTicketTest, TheReaderTakesWhatTheWriterLeavesOutAndRefusesWhatIsWron
   EXPECT_EQ(lean->kitchen_ref, std::nullopt);
   EXPECT_EQ(lean->items.at(0).notes, "note \"x\"\n");
   EXPECT_EQ(lean->items.at(0).combo, (KdsComboTag{"c:0", "مشروب"}));
+  EXPECT_FALSE(lean->items.at(0).voided) << "no \"voided\": not voided";
   auto again = decode_lan_kitchen_ticket(encode_lan_kitchen_ticket(*lean));
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *lean);
+  // A line the board marks voided carries the mark last, and reads back with it.
+  KdsTicketView voided = *lean;
+  voided.items.at(0).voided = true;
+  const std::string text = encode_lan_kitchen_ticket(voided);
+  EXPECT_TRUE(text.ends_with(R"("voided":true}]})")) << text;
+  auto marked = decode_lan_kitchen_ticket(text);
+  ASSERT_TRUE(marked) << marked.error().display();
+  EXPECT_EQ(*marked, voided);
 
   const std::string_view broken[] = {
       R"({"id":"t","round_number":0,"source_type":"s","status":"x","created_at":"c"})",  // no items

@@ -69,12 +69,16 @@ void report_parity_divergence(obs::EventLogRing& log, std::string_view kind, std
 PendingTillCash pending_till_cash(std::span<const store::OutboxEntry> open_items, std::string_view till_id,
                                   std::span<const menu::CachedPaymentMethod> methods, std::string_view teller_name) {
   i128 cash = 0;
+  i128 sales = 0;
   PendingTillCash out;
   for (const store::OutboxEntry& item : open_items) {
     if (item.till_id != till_id) continue;
     if (item.status != "pending" && item.status != "dead") continue;
     if (item.op_type == store::op::create_order) {
-      if (auto c = queued_sale_cash(item, methods)) cash += *c;
+      if (auto c = queued_sale_cash(item, methods)) {
+        cash += *c;
+        sales += *c;
+      }
     } else if (item.op_type == store::op::cash_movement) {
       if (auto m = api::decode_cash_movement_payload(item.payload)) {
         api::CashMovementRequest& movement = m->request;
@@ -85,11 +89,13 @@ PendingTillCash pending_till_cash(std::span<const store::OutboxEntry> open_items
     }
   }
   out.cash = saturate_i64(cash);
+  out.sales_cash = saturate_i64(sales);
   return out;
 }
 
 void apply_pending_cash(TillReportView& view, const PendingTillCash& pending) {
   view.expected_cash = saturate_i64(i128{view.expected_cash} + pending.cash);
+  view.cash_sales = saturate_i64(i128{view.cash_sales} + pending.sales_cash);
   view.from_server = false;
   if (pending.lines.empty()) return;
   view.cash_movements.insert(view.cash_movements.end(), pending.lines.begin(), pending.lines.end());

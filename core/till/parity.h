@@ -9,7 +9,8 @@
 // of the till that the server has not taken yet. The queued commands that correct a cached report
 // are the till's open outbox items of types "create_order" and "cash_movement" that are not in
 // flight (an item in flight may already be in the server's figures): pending ones and dead ones,
-// whose cash did move. Each adds its cash to expected_cash; each cash movement also adds a cash
+// whose cash did move. Each adds its cash to expected_cash, a sale's to cash_sales too; each cash
+// movement also adds a cash
 // line (note, the signed-in teller's name, the command's time), and cash_in, cash_out and
 // cash_movements_net are recomputed over all the cash lines, so that the lines and the figures
 // always agree. Cash is told by method_is_cash over the cached payment methods, the same test the
@@ -67,7 +68,8 @@ void report_parity_divergence(obs::EventLogRing& log, std::string_view kind, std
 
 // What the till's queued commands add to a cached server report.
 struct PendingTillCash {
-  std::int64_t cash = 0;  // saturated at the int64 limits
+  std::int64_t cash = 0;        // saturated at the int64 limits
+  std::int64_t sales_cash = 0;  // the part of it the queued sales took
   std::vector<TillReportCashLine> lines;
 
   bool operator==(const PendingTillCash&) const = default;
@@ -77,7 +79,8 @@ struct PendingTillCash {
 PendingTillCash pending_till_cash(std::span<const store::OutboxEntry> open_items, std::string_view till_id,
                                   std::span<const menu::CachedPaymentMethod> methods, std::string_view teller_name);
 
-// Adds the pending cash to expected_cash, clears from_server, appends the lines and recomputes
+// Adds the pending cash to expected_cash (its sales' part to cash_sales), clears from_server,
+// appends the lines and recomputes
 // cash_in, cash_out and cash_movements_net over all cash lines (saturating sums).
 void apply_pending_cash(TillReportView& view, const PendingTillCash& pending);
 

@@ -66,12 +66,13 @@ TEST(PendingTillCashTest, WhatQueuedCommandsAddToTheDrawer) {
     std::vector<store::OutboxEntry> items;
     std::int64_t cash;
     std::size_t lines;
+    std::int64_t moved = 0;  // of `cash`, what the movements brought (the rest the sales took)
   };
   const Case cases[] = {
       {"a movement and a cash sale with a cash tip",
        {item("cash_movement", movement_payload(2000, "float")),
         item("create_order", sale_payload(kTill, R"("payment_method":"drawer","total_amount":3000,"tip_amount":500)"))},
-       5500, 1},
+       5500, 1, 2000},
       {"split legs: only the cash ones", {item("create_order", sale_payload(kTill, R"("payment_method":"card","total_amount":3000,)"
                                                                    R"("payment_splits":[{"amount":1000,"method":"drawer"},{"amount":2000,"method":"card"}])"))},
        1000, 0},
@@ -85,7 +86,7 @@ TEST(PendingTillCashTest, WhatQueuedCommandsAddToTheDrawer) {
         item("cash_movement", movement_payload(700, "x"), "inflight")},
        0, 0},
       {"dead: the cash moved all the same, and shows as a line",
-       {item("cash_movement", movement_payload(-300, ""), "dead")}, -300, 1},
+       {item("cash_movement", movement_payload(-300, ""), "dead")}, -300, 1, -300},
       {"other tills, other kinds and undecodable payloads add nothing",
        {item("cash_movement", movement_payload(999, "x"), "pending", std::string(kOtherTill)),
         item("close_till", "{}"), item("create_order", "{not json"), item("create_order", sale_payload(kTill, R"("total_amount":5)")),
@@ -99,12 +100,13 @@ TEST(PendingTillCashTest, WhatQueuedCommandsAddToTheDrawer) {
        {item("cash_movement", R"({"shift_id":"x","request":{"amount":40,"note":""}})"),
         item("create_order", R"({"request":{"branch_id":"11111111-1111-4111-8111-111111111111","items":[],)"
                              R"("shift_id":")" + std::string(kTill) + R"(","payment_method":"drawer","total_amount":60}})")},
-       100, 1},
+       100, 1, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PendingTillCash p = pending_till_cash(c.items, kTill, methods, "Mona");
     EXPECT_EQ(p.cash, c.cash);
+    EXPECT_EQ(p.cash - p.sales_cash, c.moved) << "what the movements brought";
     EXPECT_EQ(p.lines.size(), c.lines);
   }
   const PendingTillCash p = pending_till_cash(std::vector{item("cash_movement", movement_payload(2000, "float"))}, kTill, methods, "Mona");
@@ -122,9 +124,12 @@ TEST(PendingTillCashTest, AppliedLinesRecomputeTheCashFigures) {
   view.expected_cash = 10'000;
   view.cash_in = 999;  // stale until recomputed
   view.cash_movements = {{500, "in", "", ""}, {-200, "out", "", ""}};
+  view.cash_sales = 4000;
   view.from_server = true;
-  apply_pending_cash(view, PendingTillCash{2300, {{2000, "float", "Mona", "t"}, {-100, "", "Mona", "t"}}});
+  // A queued sale's 4.00 and the two movements' 19.00.
+  apply_pending_cash(view, PendingTillCash{2300, 400, {{2000, "float", "Mona", "t"}, {-100, "", "Mona", "t"}}});
   EXPECT_EQ(view.expected_cash, 12'300);
+  EXPECT_EQ(view.cash_sales, 4400);
   EXPECT_FALSE(view.from_server);
   EXPECT_EQ(view.cash_movements.size(), 4u);
   EXPECT_EQ(view.cash_in, 2500);

@@ -50,6 +50,8 @@ Result<void> require_still_open(const store::StoreLock& locked, const std::optio
 
 std::string close_result_key(std::string_view till_id) { return "till:close_result:" + std::string(till_id); }
 
+std::string close_lines_key(std::string_view till_id) { return "till:close_lines:" + std::string(till_id); }
+
 Result<std::optional<std::string>> open_till_transaction(store::Store& store, store::NewOutboxEntry item,
                                                          const json::Value& till, std::string_view user_id) {
   using Answer = std::optional<std::string>;
@@ -72,7 +74,8 @@ Result<std::optional<std::string>> open_till_transaction(store::Store& store, st
 }
 
 Result<void> commit_close_till(store::Store& store, store::NewOutboxEntry item, std::string_view closed_at,
-                               std::int64_t counted_cash, std::optional<std::int64_t> expected_cash) {
+                               std::int64_t counted_cash, std::optional<std::int64_t> expected_cash,
+                               const std::optional<std::string>& close_lines) {
   return store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<void> {
     if (auto r = require_still_open(locked, item.till_id); !r) return r;
     auto depends = store::outbox_open_seq_of(locked, *item.till_id);
@@ -80,6 +83,11 @@ Result<void> commit_close_till(store::Store& store, store::NewOutboxEntry item, 
     item.depends_on_seq = *depends;
     const ledger::LedgerConn db{locked.conn(), locked.clock()};
     if (auto r = ledger::ledger_record_close_till(db, item, closed_at, counted_cash, expected_cash); !r) return fail(std::move(r.error()));
+    if (close_lines) {
+      if (auto r = store::kv_set_on(locked.conn(), close_lines_key(*item.till_id), *close_lines, store::utc_stamp(locked.clock()));
+          !r)
+        return r;
+    }
     views = store::views_for_op_type(item.op_type);
     return {};
   });

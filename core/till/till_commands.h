@@ -10,7 +10,9 @@
 // - commit_close_till: the current till must still be `till_id` and open ("till" / "no open till"
 //   otherwise); the "close_till" item, behind the till's open item while that is still queued, and
 //   the row rewritten closed (ledger_record_close_till), with the difference when the expected cash
-//   is known.
+//   is known; and, when given, the close's own reconciliation lines (a JSON list of
+//   api::TillReconciliationLine) under "till:close_lines:" + the till id, so that the till's report
+//   shows what was counted for each method while the service's answer is not at hand.
 // - commit_cash_movement: the current till must still be the movement's and open; the
 //   "cash_movement" item, behind the till's open item while queued, and the ledger row.
 //
@@ -38,6 +40,7 @@
 namespace velto::till {
 
 std::string close_result_key(std::string_view till_id);
+std::string close_lines_key(std::string_view till_id);
 
 // The id of the till that stays open when the user already held one; none when the new till was
 // written.
@@ -45,7 +48,8 @@ Result<std::optional<std::string>> open_till_transaction(store::Store& store, st
                                                          const json::Value& till, std::string_view user_id);
 
 Result<void> commit_close_till(store::Store& store, store::NewOutboxEntry item, std::string_view closed_at,
-                               std::int64_t counted_cash, std::optional<std::int64_t> expected_cash = std::nullopt);
+                               std::int64_t counted_cash, std::optional<std::int64_t> expected_cash = std::nullopt,
+                               const std::optional<std::string>& close_lines = std::nullopt);
 
 Result<void> commit_cash_movement(store::Store& store, store::NewOutboxEntry item, const json::Value& record);
 

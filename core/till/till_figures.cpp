@@ -115,6 +115,7 @@ void TillFiguresFold::add_order(const TillOrderFigures& o) {
   }
   const i128 cash = cash_taken(o);
   drawer_ += cash;
+  cash_sales_ += cash;
   if (o.pending_create) queued_cash_ += cash;
   const auto non_blank = [](const OrderTender& t) { return !blank_method(t.method); };
   for (std::size_t i = 0; i < o.tenders.size(); ++i) {
@@ -203,6 +204,7 @@ TillFigures TillFiguresFold::finish(std::int64_t opening_cash, std::optional<std
   f.refunds_issued_tax = saturate_i64(refund_tax_);
   f.refunds_issued_service_charge = saturate_i64(refund_sc_);
   f.cash_in_refunded_sales = saturate_i64(refunded_sales_cash_);
+  f.cash_sales = saturate_i64(cash_sales_);
   f.total_tax = saturate_i64(tax_);
   f.total_service_charge = saturate_i64(service_charge_);
   f.service_charge_waived_count = waived_count_;

@@ -17,7 +17,9 @@
 // till whose record carries the closing system cash, that figure plus the cash of the sales still
 // queued for the server; otherwise computed_expected_cash, the drawer computed from the rows
 // (opening cash + cash taken by every order not voided + all movements - cash refunds). The cash
-// line of method_lines carries expected_cash.
+// line of method_lines carries expected_cash. cash_sales is the cash the orders took, read from
+// them alone (the cash taken by every order not voided), so that the opening cash, cash_sales,
+// the movements and the cash refunds add up to computed_expected_cash.
 //
 // Overflow: every sum is accumulated in 128 bits and saturated to the int64 range when it is
 // stored, so a figure never wraps; only rows worth more than 9.2e18 minor units could reach the
@@ -126,6 +128,7 @@ struct TillFigures {
   std::int64_t refunds_issued_tax = 0;
   std::int64_t refunds_issued_service_charge = 0;
   std::int64_t cash_in_refunded_sales = 0;
+  std::int64_t cash_sales = 0;  // the cash every order not voided took, refunded ones too
   std::int64_t total_tax = 0;
   std::int64_t total_service_charge = 0;
   std::int64_t service_charge_waived_count = 0;
@@ -170,6 +173,7 @@ class TillFiguresFold {
   std::map<std::string, Group, std::less<>> summary_;  // counted orders' tenders, by method
   std::map<std::string, Group, std::less<>> lines_;    // the close lines' groups (method lines)
   i128 drawer_ = 0;  // the orders' cash, movements and cash refunds (no opening cash)
+  i128 cash_sales_ = 0;  // the orders' cash alone
   i128 queued_cash_ = 0, voided_ = 0, tips_ = 0, cash_tips_ = 0, refunded_sales_cash_ = 0, tax_ = 0,
        service_charge_ = 0, waived_amount_ = 0, total_payments_ = 0;
   std::int64_t waived_count_ = 0;

@@ -3,7 +3,7 @@
 // - LedgerCashMovement: a cash movement as the ledger holds it, listed by the local till report;
 // - SpotViewLineView: the cash spot checks;
 // - TillReportCashLine, TillReportPaymentLine, ReconciliationLineView, TillReportView: the till
-//   report the UI receives (39 fields: who opened the till and how, its figures, payment and cash
+//   report the UI receives (40 fields: who opened the till and how, its figures, payment and cash
 //   lines, order number range, reconciliation, bills left open, spot views), built by the ledger
 //   operations (core/ledger_ops/till_report_view.h).
 // Money is a signed 64-bit count of minor units; times are RFC 3339 text as stored.
@@ -80,7 +80,7 @@ struct ReconciliationLineView {
   bool operator==(const ReconciliationLineView&) const = default;
 };
 
-// The report of one till, built from the ledger or from the server's report; 39 fields in the
+// The report of one till, built from the ledger or from the server's report; 40 fields in the
 // bridge's order.
 struct TillReportView {
   std::string teller_name;
@@ -101,6 +101,9 @@ struct TillReportView {
   std::int64_t refunds_cash = 0;
   std::int64_t refunds_count = 0;
   std::int64_t cash_in_refunded_sales = 0;
+  // The cash the till's sales took, read from the sales: their cash legs and cash tips (refunded
+  // sales too, voided ones not), before any refund.
+  std::int64_t cash_sales = 0;
   std::int64_t total_tax = 0;
   std::int64_t total_service_charge = 0;
   std::int64_t service_charge_waived_count = 0;

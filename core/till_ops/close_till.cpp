@@ -34,6 +34,25 @@ namespace {
 
 constexpr std::string_view kWalkIn = "";
 
+// The close's own reconciliation lines as the service's records write them, kept with the close.
+std::string close_lines_text(const std::vector<till::ReconciliationLineView>& lines, const DateTime& closed_at) {
+  std::vector<api::TillReconciliationLine> out;
+  out.reserve(lines.size());
+  for (const till::ReconciliationLineView& l : lines) {
+    api::TillReconciliationLine line;
+    line.method = l.method;
+    line.is_cash = l.is_cash;
+    line.status = l.status;
+    line.system_total = static_cast<std::int32_t>(l.system_total);
+    line.current_system_total = line.system_total;
+    if (l.declared_amount) line.declared_amount = static_cast<std::int32_t>(*l.declared_amount);
+    if (l.note) line.note = *l.note;
+    line.reconciled_at = closed_at;
+    out.push_back(std::move(line));
+  }
+  return json::to_json(out);
+}
+
 bool ascii_blank(std::string_view s) {
   for (char c : s) {
     if (c != ' ' && (c < '\t' || c > '\r')) return false;
@@ -205,7 +224,9 @@ Result<ClosedTill> close_till(const TillActEnv& env, const CloseEnv& close, cons
   // A blind preview carries no figures: its close keeps no difference until the service answers.
   const std::optional<std::int64_t> expected =
       figures && !figures->blind ? std::optional<std::int64_t>(figures->expected_cash) : std::nullopt;
-  if (auto r = till::commit_close_till(env.store, std::move(item), closed_text, input.counted_cash, expected); !r) {
+  // What was counted for each method, against the figures of the close (clamped to 32 bits).
+  const std::string lines = close_lines_text(reconcile_close(methods, *checked, input.counted_cash, cash_note), closed_at);
+  if (auto r = till::commit_close_till(env.store, std::move(item), closed_text, input.counted_cash, expected, lines); !r) {
     return fail(std::move(r.error()));
   }
 

@@ -19,7 +19,8 @@
 // 3. the close time (now with the skew, never before the till's opening), a blank cash note
 //    counts as none;
 // 4. the carts parked just before the transaction, the held orders left open counted (null
-//    in the request when beyond 32 bits); the transaction (core/till/till_commands.h);
+//    in the request when beyond 32 bits); the transaction (core/till/till_commands.h), which
+//    keeps the close's own reconciliation lines (reconcile_close) for the till's report;
 // 5. after commit: the opening-cash proposal is the counted cash; the beacon. A store error after
 //    the commit is no failure: the close stands.
 // The caller then flushes the outbox (at most 2.5 s, holding no lock; the root owns the drain) and

@@ -20,6 +20,7 @@
 #include "core/cart/held_orders.h"
 #include "core/core_test_fixture.h"
 #include "core/ledger/server_till.h"
+#include "core/ledger_ops/till_report_view.h"
 #include "core/session/device_config.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store.h"
@@ -437,7 +438,7 @@ TEST(TillOpenSyncTest, AFailedPullLeavesTheRecordStaleWithItsReason) {
 
 TEST_F(TillActsTest, ACloseAnsweredLaterIsQueuedWithTheLocalLines) {
   Terminal a(clock, sleeper, dir.file("a.db"), cloud.base_url(), false);
-  a.open();
+  const std::string till = a.open();
   const ReconciliationEntry card{"card", "disagreed", 300, std::string("tip jar")};
   const auto closed = close_till(*a.core, CloseTillInput{0, {}, {card}, true}).value();
   EXPECT_TRUE(closed.queued);
@@ -447,6 +448,16 @@ TEST_F(TillActsTest, ACloseAnsweredLaterIsQueuedWithTheLocalLines) {
   EXPECT_EQ(closed.lines[1].method, "card");
   EXPECT_EQ(closed.lines[1].declared_amount, 300);
   EXPECT_EQ(a.store().kv_get("shift:suggested_open_cash").value(), "0");
+  // The till's report shows what was counted for each method while the service has not answered:
+  // the drawer's 50.00 counted as nothing, the card's 3.00 with its note.
+  const auto report =
+      ledger_ops::ledger_till_report_view(a.store(), till, [](std::string_view code) { return std::string(code); }).value();
+  ASSERT_TRUE(report);
+  ASSERT_EQ(report->reconciliation.size(), 2u);
+  EXPECT_EQ(report->reconciliation[0],
+            (till::ReconciliationLineView{"cash", "cash", true, 5000, "disagreed", 0, std::nullopt, false}));
+  EXPECT_EQ(report->reconciliation[1],
+            (till::ReconciliationLineView{"card", "card", false, 0, "disagreed", 300, "tip jar", false}));
 }
 
 TEST_F(TillActsTest, TwoTerminalsOneTellerAndAForcedClose) {

@@ -129,9 +129,10 @@ void spot_views(Report& out, const till::TillReportView& v) {
   out.section_break();
 }
 
-// Every figure the expected cash is made of, each with its sign, so the block adds up on paper:
-// the opening cash, what the sales put in the drawer (cash legs and cash tips: the expected cash
-// less the other parts), the cash in and out, any other drawer movement, the cash refunds.
+// Every figure the expected cash is made of, each with its sign and each read from its own source,
+// so a person adds the block up on paper and sees it when the drawer figure is wrong: the opening
+// cash, what the sales put in the drawer (their cash legs and cash tips), the cash in and out, any
+// other drawer movement, the cash refunds.
 void cash_reconciliation(Report& out, const till::TillReportView& v, const TillReportLabels& l) {
   out.heading(l.cash_recon);
   out.figure_row(l.opening_cash, out.money(v.opening_cash), i128{v.opening_cash});
@@ -142,8 +143,7 @@ void cash_reconciliation(Report& out, const till::TillReportView& v, const TillR
       out.detail_line(l.opening_reason + ": " + *v.opening_cash_edit_reason, 16);
   }
   const i128 other_moves = i128{v.cash_movements_net} - v.cash_in + v.cash_out;
-  const i128 sales = i128{v.expected_cash} - v.opening_cash - v.cash_movements_net + v.refunds_cash;
-  out.figure_row(l.cash_sales, out.signed_money(sales), sales);
+  out.figure_row(l.cash_sales, out.signed_money(v.cash_sales), i128{v.cash_sales});
   if (v.cash_in != 0) out.figure_row(l.cash_in, out.signed_money(v.cash_in), i128{v.cash_in});
   if (v.cash_out != 0) out.figure_row(l.cash_out, out.signed_money(-i128{v.cash_out}), -i128{v.cash_out});
   if (other_moves != 0) out.figure_row(l.cash_moves, out.signed_money(other_moves), other_moves);
@@ -180,10 +180,13 @@ void method_reconciliation(Report& out, const till::TillReportView& v) {
     } else {
       out.detail_line(out.text("till.reconcile_unreviewed"), 16);
     }
-    // What was counted for the method and how far it is from the system's total.
-    if (r.declared_amount) {
-      out.detail_row("  " + out.text("tills.declared"), out.money(*r.declared_amount));
-      out.detail_row("  " + out.text("till.difference"), out.signed_money(i128{*r.declared_amount} - r.system_total));
+    // What was counted for the method and how far it is from the system's total: a method
+    // checked as right was counted at its total.
+    const std::optional<std::int64_t> counted =
+        r.declared_amount ? r.declared_amount : r.status == "checked" ? std::optional<std::int64_t>(r.system_total) : std::nullopt;
+    if (counted) {
+      out.detail_row("  " + out.text("tills.declared"), out.money(*counted));
+      out.detail_row("  " + out.text("till.difference"), out.signed_money(i128{*counted} - r.system_total));
     }
   }
 }
@@ -216,7 +219,7 @@ TillReportLabels till_report_labels(std::string_view language, TimeZone zone) {
       .payments = t("till.payments"),
       .orders = t("till.orders_col"),
       .total_collected = t("till.total_collected"),
-      .transactions = t("till.transactions"),
+      .payments_taken = t("till.payments_taken"),
       .drawer_ops = t("till.drawer_ops"),
       .cash_in = t("till.cash_in"),
       .cash_out = t("till.cash_out"),
@@ -265,7 +268,7 @@ std::vector<TillReportRow> till_report_rows(const till::TillReportView& v, std::
     count += p.count;
   }
   out.total_row(l.total_collected, out.money(v.total_payments));
-  out.detail_row(l.transactions, wide_decimal(count));
+  out.detail_row(l.payments_taken, wide_decimal(count));
   if (v.refunds_count > 0 || v.refunds != 0) {
     out.figure_row(l.refunds + std::string(kMiddleDot) + print::ltr_isolated(wide_decimal(v.refunds_count)),
                    out.signed_money(-i128{v.refunds}), -i128{v.refunds});

@@ -6,15 +6,17 @@
 // order range, the flagged and unverified badges, opened, interim marker or closed row), payments,
 // drawer and its movements, spot views, cash reconciliation, the reconciliation of each method,
 // old and held bills, voids, the transactions and the closing line, separated by two-row rules.
-// The payments end with the refunds (count and amount); the cash reconciliation prints every
-// figure the expected cash is made of (opening, cash from sales, cash in, cash out, other drawer
-// movements, cash refunds, each signed) and each reconciled method its declared amount and its
-// difference from the system's total.
+// The payments end with how many payments they count (a sale paid in two legs counts in each of
+// its methods) and the refunds (count and amount); the cash reconciliation prints every figure the
+// expected cash is made of, each read from its own field (opening, the sales' cash, cash in, cash
+// out, other drawer movements, cash refunds, each signed), so it adds up only when the figures
+// do; each counted method prints what was counted (a method checked as right: its total) and
+// the difference from the system's total.
 // Line styles (sizes at 576, Cairo): title 38/700, centred note 26/400, centred semibold 26/600,
 // section heading 26/600 in full upper case, figure row 29/400, total row 29/700, detail row
 // 26/400, detail line 26/400 at an indent of 0, 16 or 32.
 //
-// Differences, the transactions count and the negated cash-out are computed wide, so the report
+// Differences, the payments count and the negated cash-out are computed wide, so the report
 // prints them in full whatever the amounts. The labels are resolved texts; the few texts the
 // blocks need are looked up in the labels' language where their line is drawn, among them each
 // payment method's order count in its plural form (till.order_count). Nothing fails.
@@ -50,7 +52,7 @@ struct TillReportLabels {
   std::string payments;           // till.payments
   std::string orders;             // till.orders_col, the heading of the orders list
   std::string total_collected;    // till.total_collected
-  std::string transactions;       // till.transactions
+  std::string payments_taken;     // till.payments_taken, the count of the payment lines' orders
   std::string drawer_ops;         // till.drawer_ops
   std::string cash_in;            // till.cash_in
   std::string cash_out;           // till.cash_out

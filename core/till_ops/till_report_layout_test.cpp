@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "core/ledger_ops/till_report_view.h"
 #include "core/print/text_draw.h"
+#include "core/till/till_test_fixture.h"
 
 #include "testing/mono_png.h"
 #include "testing/raster_probe.h"
@@ -36,6 +38,7 @@ till::TillReportView closed_report() {
   v.cash_in = 500;
   v.cash_out = 2000;
   v.cash_movements_net = -1500;
+  v.cash_sales = 2500;
   v.payments = {{"Cash", true, 3, 4500}, {"Card", false, 2, 3000}};
   v.cash_movements = {{-500, "", "Omar", "2024-07-01T10:15:00Z"}, {0, "Float top-up", "Omar", "2024-07-01T11:00:00Z"}};
   v.device_code = "D1";
@@ -181,6 +184,7 @@ till::TillReportView day_with_a_refund() {
   v.opening_cash = 50000;
   v.opening_cash_was_edited = false;
   v.payments = {{"Cash", true, 5, 40800}, {"Card", false, 1, 9000}};
+  v.cash_sales = 40800;
   v.total_payments = 49800;
   v.cash_in = 2000;
   v.cash_out = 1000;
@@ -192,68 +196,119 @@ till::TillReportView day_with_a_refund() {
   v.expected_cash = 87300;
   v.closing_cash_declared = 87300;
   v.reconciliation = {{"cash", "Cash", true, 87300, "checked", 87300, std::nullopt, false},
-                      {"card", "Card", false, 9000, "disagreed", 9500, std::nullopt, false}};
+                      {"card", "Card", false, 9000, "disagreed", 9500, "Terminal slip lost", false},
+                      {"wallet", "Wallet", false, 1500, "checked", std::nullopt, std::nullopt, false}};
   return v;
 }
 
-// The cash reconciliation prints every figure the expected cash is made of, and they add up; the
-// payments end with the refunds; each counted method shows its count and its difference. The
-// mirror: a day with other drawer movements (a safe drop) and no refund, in Arabic.
-TEST(TillReportLayout, TheCashReconciliationAddsUpToTheExpectedCash) {
-  using Style = TillReportRow::Style;
-  const auto block = [](const std::vector<TillReportRow>& rows, const std::string& first, const std::string& last) {
-    const auto from = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.left == first; });
-    const auto to = std::find_if(from, rows.end(), [&](const auto& r) { return r.left == last; });
-    return std::vector<TillReportRow>(from, to == rows.end() ? to : to + 1);
-  };
-  struct Case {
-    std::string language;
-    till::TillReportView view;
-    std::vector<std::pair<std::string, std::int64_t>> parts;  // the block's caption and signed figure
-  };
+// The block from the row captioned `first` to the row captioned `last`, as (caption, signed figure).
+std::vector<std::pair<std::string, std::int64_t>> block(const std::vector<TillReportRow>& rows, const std::string& first,
+                                                        const std::string& last) {
+  const auto from = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.left == first; });
+  const auto to = std::find_if(from, rows.end(), [&](const auto& r) { return r.left == last; });
+  std::vector<std::pair<std::string, std::int64_t>> out;
+  for (auto it = from; it != rows.end() && it <= to; ++it) {
+    EXPECT_TRUE(it->amount_minor.has_value()) << it->left;
+    out.emplace_back(it->left, static_cast<std::int64_t>(it->amount_minor.value_or(0)));
+  }
+  return out;
+}
+
+// The cash reconciliation prints every figure the expected cash is made of, each read from its
+// own figure; a drawer figure that is off shows as a block that does not add up. The mirror: a
+// day with other drawer movements (a safe drop) and no refund, in Arabic.
+TEST(TillReportLayout, TheCashReconciliationReadsEachRowFromItsOwnFigure) {
   till::TillReportView drop = day_with_a_refund();
   drop.refunds = drop.refunds_cash = drop.refunds_count = 0;
   drop.cash_movements_net = -4000;  // in 20.00, out 10.00 and a 50.00 safe drop
-  drop.expected_cash = 50000 + 40800 - 4000;
+  drop.expected_cash = 86800;
+  till::TillReportView off = day_with_a_refund();
+  off.expected_cash = 90000;  // 27.00 more than the rows hold
   const auto en = till_report_labels("en", cairo());
   const auto ar = till_report_labels("ar", cairo());
+  struct Case {
+    const char* what;
+    const TillReportLabels& l;
+    till::TillReportView view;
+    std::vector<std::pair<std::string, std::int64_t>> parts;  // caption and signed figure, by hand
+  };
   const Case cases[] = {
-      {"en", day_with_a_refund(),
+      {"a cash refund", en, day_with_a_refund(),
        {{en.opening_cash, 50000}, {en.cash_sales, 40800}, {en.cash_in, 2000}, {en.cash_out, -1000},
         {en.refunds_cash, -4500}, {en.expected_cash, 87300}}},
-      {"ar", drop,
+      {"a safe drop, in Arabic", ar, drop,
        {{ar.opening_cash, 50000}, {ar.cash_sales, 40800}, {ar.cash_in, 2000}, {ar.cash_out, -1000},
         {ar.cash_moves, -5000}, {ar.expected_cash, 86800}}},
+      {"an expected cash the rows do not make", en, off,
+       {{en.opening_cash, 50000}, {en.cash_sales, 40800}, {en.cash_in, 2000}, {en.cash_out, -1000},
+        {en.refunds_cash, -4500}, {en.expected_cash, 90000}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.language);
-    const TillReportLabels l = till_report_labels(c.language, cairo());
-    const auto rows = till_report_rows(c.view, "EGP", l, {});
-    const auto recon = block(rows, l.opening_cash, l.expected_cash);
-    std::vector<std::pair<std::string, std::int64_t>> parts;
-    std::int64_t sum = 0;
-    for (const TillReportRow& r : recon) {
-      ASSERT_TRUE(r.amount_minor.has_value()) << r.left;
-      parts.emplace_back(r.left, static_cast<std::int64_t>(*r.amount_minor));
-      if (r.left != l.expected_cash) sum += static_cast<std::int64_t>(*r.amount_minor);
-    }
-    EXPECT_EQ(parts, c.parts);
-    EXPECT_EQ(sum, c.view.expected_cash);
-    EXPECT_EQ(recon.back().style, Style::total_row);
-    EXPECT_EQ(recon.back().right, print::money_text(c.view.expected_cash, "EGP"));
+    SCOPED_TRACE(c.what);
+    const auto rows = till_report_rows(c.view, "EGP", c.l, {});
+    EXPECT_EQ(block(rows, c.l.opening_cash, c.l.expected_cash), c.parts);
   }
 
-  const TillReportLabels l = till_report_labels("en", cairo());
-  const auto rows = till_report_rows(day_with_a_refund(), "EGP", l, {});
+  const auto rows = till_report_rows(day_with_a_refund(), "EGP", en, {});
   const auto has = [&](const std::string& left, const std::string& right) {
     return std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.left == left && r.right == right; });
   };
   EXPECT_TRUE(has("Refunds \u00b7 \u20661\u2069", "\u221245.00 EGP"));
-  EXPECT_TRUE(has("  Declared", "95.00 EGP"));
-  EXPECT_TRUE(has("  Difference", "+5.00 EGP"));
-  EXPECT_TRUE(has("  Difference", "+0.00 EGP"));
-  const auto no_refund = till_report_rows(drop, "EGP", l, {});
-  EXPECT_FALSE(std::any_of(no_refund.begin(), no_refund.end(), [&](const auto& r) { return r.left.starts_with(l.refunds); }));
+  // One sale in two legs counts once in each method: the row names payments, not sales.
+  EXPECT_TRUE(has(en.payments_taken, "6"));
+  const auto no_refund = till_report_rows(drop, "EGP", en, {});
+  EXPECT_FALSE(std::any_of(no_refund.begin(), no_refund.end(), [&](const auto& r) { return r.left.starts_with(en.refunds); }));
+}
+
+// Each counted method: its system total, what was counted (a method checked as right: its total),
+// the difference and the note of a disagreement.
+TEST(TillReportLayout, EveryCountedMethodShowsItsCountAndDifference) {
+  const auto en = till_report_labels("en", cairo());
+  const auto rows = till_report_rows(day_with_a_refund(), "EGP", en, {});
+  std::vector<std::string> lines;
+  const auto from = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.left == "PAYMENT CHECK"; });
+  ASSERT_NE(from, rows.end());
+  for (auto it = from + 1; it != rows.end() && it->style != TillReportRow::Style::section_break; ++it)
+    lines.push_back(it->left + (it->right.empty() ? "" : " | " + it->right));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Cash | 873.00 EGP", "\u2713 Checked", "  Declared | 873.00 EGP", "  Difference | +0.00 EGP",
+                       "Card | 90.00 EGP", "\u2717 Doesn't match \u2066" "95.00 EGP\u2069", "Terminal slip lost",
+                       "  Declared | 95.00 EGP", "  Difference | +5.00 EGP",
+                       "Wallet | 15.00 EGP", "\u2713 Checked", "  Declared | 15.00 EGP", "  Difference | +0.00 EGP"}));
+}
+
+// A till a person adds up by hand, from its ledger rows: 500.00 opening; sales of 45.00 in cash,
+// 30.00 cash + 70.00 card with a 5.00 cash tip, 115.00 by card, and 20.00 in cash voided; 20.00
+// paid in, 10.00 paid out, a 50.00 safe drop and a 12.00 cash refund. The sales put 80.00 in the
+// drawer (45.00 + 30.00 + 5.00), so it holds 500 + 80 + 20 - 10 - 50 - 12 = 528.00.
+class TillReportOfALedgerTest : public till::test::TillFixture {};
+
+TEST_F(TillReportOfALedgerTest, TheCashRowsAddUpToTheDrawerAPersonCounts) {
+  till("T1", R"("opening_cash":50000,"teller_name":"Mona")");
+  sale("s1", "T1", R"("total_amount":4500,"payment_legs":[{"method":"cash","amount":4500,"is_cash":true}])");
+  sale("s2", "T1",
+       R"("total_amount":10000,"payment_method":"card","tip_amount":500,"tip_payment_method":"cash",)"
+       R"("payment_legs":[{"method":"cash","amount":3000,"is_cash":true},{"method":"card","amount":7000,"is_cash":false}])");
+  sale("s3", "T1", R"("total_amount":11500,"payment_method":"card","payment_legs":[{"method":"card","amount":11500,"is_cash":false}])");
+  sale("s4", "T1", R"("total_amount":2000,"status":"voided","payment_legs":[{"method":"cash","amount":2000,"is_cash":true}])");
+  movement("m1", "T1", "pay_in", 2000, "2024-07-15T10:00:00Z");
+  movement("m2", "T1", "pay_out", -1000, "2024-07-15T11:00:00Z");
+  movement("m3", "T1", "safe_drop", -5000, "2024-07-15T12:00:00Z");
+  refund("r1", "s1", "T1", 1200, "2024-07-15T13:00:00Z");
+
+  auto view = ledger_ops::ledger_till_report_view(*store, "T1", [](std::string_view code) { return std::string(code); });
+  ASSERT_TRUE(view && *view);
+  EXPECT_EQ((*view)->cash_sales, 8000);
+  EXPECT_EQ((*view)->expected_cash, 52800);
+  const auto en = till_report_labels("en", cairo());
+  EXPECT_EQ(block(till_report_rows(**view, "EGP", en, {}), en.opening_cash, en.expected_cash),
+            (std::vector<std::pair<std::string, std::int64_t>>{{en.opening_cash, 50000},
+                                                                {en.cash_sales, 8000},
+                                                                {en.cash_in, 2000},
+                                                                {en.cash_out, -1000},
+                                                                {en.cash_moves, -5000},
+                                                                {en.refunds_cash, -1200},
+                                                                {en.expected_cash, 52800}}));
 }
 
 TEST(TillReportLayout, ExtremeFiguresPrintWithoutWrapping) {

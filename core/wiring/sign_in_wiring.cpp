@@ -176,6 +176,7 @@ std::optional<session::SessionSnapshot> restore_session(Core& core, std::string_
   net::NetState& net = core.net();
   net.begin_session_token(state->token);
   (void)store.blob_set(session::kSessionBlobKey, bytes_of(bytes));
+  (void)store.kv_set(session::kSignedInBeforeKey, "1");
   state->snapshot.online = false;
   if (auto credential = session::blob_text(store, session::kStaffDeviceKey)) net.set_staff_device(std::move(credential));
   if (net.has_staff_device()) {

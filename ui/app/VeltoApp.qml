@@ -6,8 +6,8 @@ import Velto.Shell
 import Velto.AppScope
 
 // The app's root, hosted by `velto`: the kit's frame (theme ground, mirroring, overlays, keyboard
-// strip, toasts) around the boot's page, then the ready scope over the boot's core and vault with
-// the sign-in screens in the route host's slots.
+// strip, toasts) and the orientation probe around the boot's page, then the ready scope over the
+// boot's core and vault with the sign-in screens in the route host's slots.
 VeltoShell {
     id: root
     // The command-line arguments after the program name, in order (texts; one the host could not
@@ -26,48 +26,53 @@ VeltoShell {
             appScope.scope.container.shell.refresh()
     }
 
-    BootView {
-        id: boot
-        objectName: "boot-view"
+    // Every page in the orientation probe: the window's size tells the orientation controller
+    // whether this is a tablet, and a press outside the field being typed in closes the keyboard.
+    OrientationProbe {
         anchors.fill: parent
-        visible: !root.booted
-        onReady: data => appScope.start(data)
-    }
-    ReadyScopeView {
-        anchors.fill: parent
-        visible: root.booted
-        scope: appScope.scope
-        // Each screen keeps its sign-in state for as long as it is shown, over the shared state of
-        // the scope's current generation.
-        loginScreen: Component {
-            LoginScreen {
-                auth: AuthNotifier {
-                    shared: appScope.scope.container ? appScope.scope.container.state : null
-                    // A sign-in or a device set-up changed the core's session or device: the shell
-                    // re-reads the core, and its route takes the teller on.
-                    onShellRefreshRequested: root.refreshShell()
-                }
-                shared: appScope.scope.container ? appScope.scope.container.state : null
-                // The core's route as its number (a change re-reads the device configuration).
-                route: appScope.scope.container ? root.routes.indexOf(appScope.scope.container.shell.route) : 0
-            }
+        BootView {
+            id: boot
+            objectName: "boot-view"
+            anchors.fill: parent
+            visible: !root.booted
+            onReady: data => appScope.start(data)
         }
-        kitchenAccountScreen: Component {
-            KitchenAccountScreen {
-                auth: AuthNotifier {
+        ReadyScopeView {
+            anchors.fill: parent
+            visible: root.booted
+            scope: appScope.scope
+            // Each screen keeps its sign-in state for as long as it is shown, over the shared state of
+            // the scope's current generation.
+            loginScreen: Component {
+                LoginScreen {
+                    auth: AuthNotifier {
+                        shared: appScope.scope.container ? appScope.scope.container.state : null
+                        // A sign-in or a device set-up changed the core's session or device: the shell
+                        // re-reads the core, and its route takes the teller on.
+                        onShellRefreshRequested: root.refreshShell()
+                    }
                     shared: appScope.scope.container ? appScope.scope.container.state : null
-                    onShellRefreshRequested: root.refreshShell()
+                    // The core's route as its number (a change re-reads the device configuration).
+                    route: appScope.scope.container ? root.routes.indexOf(appScope.scope.container.shell.route) : 0
                 }
             }
-        }
-        // The re-authentication sheet answers the sign-in area's outcomes; the role shell takes names.
-        reconfigureAct: (from) => AuthSheets.showReconfigureSheet(from, appScope.scope.container ? appScope.scope.container.state : null)
-        reauthOutcomes: ({ [AuthEnums.Resumed]: "resumed", [AuthEnums.SwitchTeller]: "switchTeller" })
-        reauthSheet: Component {
-            ReauthSheet {
-                auth: AuthNotifier {
-                    shared: appScope.scope.container ? appScope.scope.container.state : null
-                    onShellRefreshRequested: root.refreshShell()
+            kitchenAccountScreen: Component {
+                KitchenAccountScreen {
+                    auth: AuthNotifier {
+                        shared: appScope.scope.container ? appScope.scope.container.state : null
+                        onShellRefreshRequested: root.refreshShell()
+                    }
+                }
+            }
+            // The re-authentication sheet answers the sign-in area's outcomes; the role shell takes names.
+            reconfigureAct: (from) => AuthSheets.showReconfigureSheet(from, appScope.scope.container ? appScope.scope.container.state : null)
+            reauthOutcomes: ({ [AuthEnums.Resumed]: "resumed", [AuthEnums.SwitchTeller]: "switchTeller" })
+            reauthSheet: Component {
+                ReauthSheet {
+                    auth: AuthNotifier {
+                        shared: appScope.scope.container ? appScope.scope.container.state : null
+                        onShellRefreshRequested: root.refreshShell()
+                    }
                 }
             }
         }

@@ -244,6 +244,7 @@ core_bridge::DeviceConfigView bound_to(const QString& branch) {
   c.branch_id = QStringLiteral("b1");
   c.branch_name = branch;
   c.is_bound = true;
+  c.signed_in_before = true;
   return c;
 }
 

@@ -14,6 +14,8 @@ std::optional<ChargeTarget> charge_target_of(const QVariantMap& target) {
     const QVariant table = target.value(QStringLiteral("tableId"));
     CartTarget cart;
     if (table.isValid() && !table.isNull() && !table.toString().isEmpty()) cart.cart_id = table.toString();
+    const QVariant customer = target.value(QStringLiteral("customerId"));
+    if (customer.isValid() && !customer.isNull() && !customer.toString().isEmpty()) cart.customer_id = customer.toString();
     return cart;
   }
   if (kind == u"bill") {

@@ -8,7 +8,8 @@
 // asking screen has its outcome; the card or page binds to it until `doneEnded` brings its result
 // ("cleared" or "notYet"). `closeDone` ends it from outside (a touch beside the top card).
 //
-//   target {kind: "cart", tableId}          the walk-in cart (tableId null) or a table's
+//   target {kind: "cart", tableId, customerId} the walk-in cart (tableId null) or a table's, with the
+//                                           customer on it (customerId null: none)
 //          {kind: "bill", ticket, tableLabel} an open bill of the queue
 //          {kind: "online", order}           an online order of the queue
 #pragma once

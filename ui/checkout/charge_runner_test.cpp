@@ -229,6 +229,7 @@ TEST_F(ChargeRunnerTest, ACashSaleClosesTheSheetAndItsCardSixSecondsAfterThePrin
     EXPECT_FALSE(start()) << "one charge at a time";
     tap(QStringLiteral("charge-method-cash"));
     tap(QStringLiteral("charge-quick-50"));
+    tap(QStringLiteral("charge-charge"));
     until_done();
     EXPECT_EQ(scripted.calls(f::checkout), touch ? 2 : 1);
     EXPECT_FALSE(shown(QStringLiteral("charge-dialog")));
@@ -264,6 +265,7 @@ TEST_F(ChargeRunnerTest, APrintStillRunningReachesTheCardAndItsEndRestartsTheCou
   ASSERT_TRUE(start());
   tap(QStringLiteral("charge-method-cash"));
   tap(QStringLiteral("charge-quick-50"));
+  tap(QStringLiteral("charge-charge"));
   until_done();
   ASSERT_TRUE(shown(QStringLiteral("done-card")));
   EXPECT_EQ(shown(QStringLiteral("done-print"))->property("text").toString(), tr("receipt.printing"));
@@ -326,6 +328,7 @@ TEST_F(ChargeRunnerTest, ASidePanelHostGetsThePageAndTheDonePage) {
     EXPECT_EQ(Overlays::instance()->panelHostOf(page), host);
     tap(QStringLiteral("charge-method-cash"));
     tap(QStringLiteral("charge-quick-50"));
+    tap(QStringLiteral("charge-charge"));
     until_done(QStringLiteral("done-page"));
     EXPECT_FALSE(shown(QStringLiteral("charge-sheet-page")));
     EXPECT_FALSE(shown(QStringLiteral("done-card")));
@@ -368,6 +371,7 @@ TEST_F(ChargeRunnerTest, APanelThatGoesUnderItsChargeEndsItAndTheNextChargeOpens
   ASSERT_TRUE(start());
   tap(QStringLiteral("charge-method-cash"));
   tap(QStringLiteral("charge-quick-50"));
+  tap(QStringLiteral("charge-charge"));
   until_done(QStringLiteral("done-page"));
   ASSERT_EQ(outcomes().size(), 1);
   shown(QStringLiteral("panel-host"))->deleteLater();
@@ -535,6 +539,7 @@ TEST_F(ChargeRunnerTest, TotalsThatLandLateStillLeadToOneCharge) {
       ASSERT_TRUE(start());
       tap(QStringLiteral("charge-method-cash"));
       tap(QStringLiteral("charge-quick-50"));
+      tap(QStringLiteral("charge-charge"));
       until_done();
       EXPECT_EQ(scripted.calls(f::checkout), before + 1);
       window.reset();
@@ -554,6 +559,7 @@ TEST_F(ChargeRunnerTest, ADeskTornDownUnderTheDoneCardLeavesItShowingQuietly) {
     ASSERT_TRUE(start());
     tap(QStringLiteral("charge-method-cash"));
     tap(QStringLiteral("charge-quick-50"));
+    tap(QStringLiteral("charge-charge"));
     until_done(view);
     QPointer<DoneSale> sale = desk->done();
     ASSERT_TRUE(sale);

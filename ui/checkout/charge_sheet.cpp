@@ -165,7 +165,21 @@ QString ChargeSheet::reason_key() const {
       return is_cash() ? QStringLiteral("charge.reason_cash") : QStringLiteral("charge.reason_method");
     case ChargeBlock::charging:
     case ChargeBlock::loading:
+    case ChargeBlock::closed:  // the bill's notice says why
     case ChargeBlock::none: break;
+  }
+  return QString();
+}
+
+QString ChargeSheet::bill_notice() const {
+  if (!model_) return QString();
+  switch (model_->bill_notice()) {
+    case BillNotice::changed:
+      return tr_key(QStringLiteral("charge.bill_changed"))
+          .replace(QStringLiteral("{total}"), ltr(money(model_->summary().total_minor, model_->currency(),
+                                                         VeltoLocale::instance()->code())));
+    case BillNotice::closed: return tr_key(QStringLiteral("charge.bill_closed"));
+    case BillNotice::none: break;
   }
   return QString();
 }
@@ -240,10 +254,10 @@ void ChargeSheet::selectMethod(const QString& id) {
 void ChargeSheet::typeTendered(const QString& text) {
   if (model_) model_->set_tendered(text_to_minor(text));
 }
+// A quick tile only says what was handed over: the sale is made by "Exact" or by Charge, both
+// through the gate.
 void ChargeSheet::quickTender(qint64 amount) {
-  if (!model_) return;
-  model_->set_tendered(amount);
-  if (model_->can_charge()) model_->charge();
+  if (model_) model_->set_tendered(amount);
 }
 void ChargeSheet::exact() {
   if (!model_ || !model_->can_charge_exact()) return;

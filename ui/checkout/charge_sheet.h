@@ -44,6 +44,10 @@ class ChargeSheet : public QObject {
   Q_PROPERTY(bool canChargeExact READ can_charge_exact NOTIFY changed)
   Q_PROPERTY(bool exactSelected READ exact_selected NOTIFY changed)
   Q_PROPERTY(QString reasonKey READ reason_key NOTIFY changed)
+  // What the sheet says of its bill once it changed elsewhere (with its new total) or was closed
+  // there; "" otherwise. `billClosed`: it was, and nothing can be charged.
+  Q_PROPERTY(QString billNotice READ bill_notice NOTIFY changed)
+  Q_PROPERTY(bool billClosed READ bill_closed NOTIFY changed)
   Q_PROPERTY(QVariant error READ error NOTIFY changed)
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
   Q_PROPERTY(bool takesTender READ takes_tender NOTIFY changed)
@@ -131,6 +135,7 @@ class ChargeSheet : public QObject {
   Q_INVOKABLE void selectMethod(const QString& id);
   // What is typed into the tendered field ("" is nothing tendered).
   Q_INVOKABLE void typeTendered(const QString& text);
+  // A quick cash tile: its amount as tendered, nothing charged.
   Q_INVOKABLE void quickTender(qint64 amount);
   // The Exact tile: the cash due as tendered, then the charge.
   Q_INVOKABLE void exact();
@@ -175,6 +180,8 @@ class ChargeSheet : public QObject {
   bool can_charge_exact() const { return model_ && model_->can_charge_exact(); }
   bool exact_selected() const;
   QString reason_key() const;
+  QString bill_notice() const;
+  bool bill_closed() const { return model_ && model_->bill_notice() == BillNotice::closed; }
   QVariant error() const;
   QString currency() const { return model_ ? model_->currency() : QString(); }
   bool takes_tender() const { return model_ && checkout::takes_tender(model_->facts()); }

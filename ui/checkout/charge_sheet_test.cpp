@@ -1,6 +1,6 @@
-// The charge sheet driven by object name on the scripted core: cash by a quick tender; typing the
-// due lights Exact and charges nothing, Exact charges; a split; an online order offers no tender
-// and no split. After a sale the sheet closes itself (the done card is the runner's).
+// The charge sheet driven by object name on the scripted core: cash by a quick tender, then Charge;
+// typing the due lights Exact and charges nothing, Exact charges; a split; an online order offers
+// no tender and no split. After a sale the sheet closes itself (the done card is the runner's).
 #include "checkout/charge_sheet.h"
 
 #include <QCoreApplication>
@@ -180,11 +180,15 @@ class ChargeSheetTest : public CheckoutTest {
   std::unique_ptr<QQuickWindow> window;
 };
 
-TEST_F(ChargeSheetTest, CashByAQuickTenderChargesAtOnce) {
+TEST_F(ChargeSheetTest, AQuickTenderSaysWhatWasHandedOverAndChargeMakesTheSale) {
   open(CartTarget{});
   tap(QStringLiteral("charge-method-cash"));
   scripted.answer(f::tender_summary, tender(3750, 5000));
   tap(QStringLiteral("charge-quick-50"));
+  EXPECT_EQ(scripted.calls(f::checkout), 0) << "a quick tile charges nothing";
+  EXPECT_EQ(sheet->tendered_minor(), 5000);
+  EXPECT_FALSE(sheet->done());
+  tap(QStringLiteral("charge-charge"));
   EXPECT_EQ(scripted.calls(f::checkout), 1);
   EXPECT_EQ(scripted.last(f::checkout).arg(QStringLiteral("input")).toMap().value(QStringLiteral("amount_tendered_minor")).toLongLong(),
             5000);

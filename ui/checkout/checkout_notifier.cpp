@@ -63,7 +63,15 @@ struct CheckoutNotifier::Loaded {
   bool can_waive = false;
 };
 
-CheckoutNotifier::CheckoutNotifier(Deps deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {}
+CheckoutNotifier::CheckoutNotifier(Deps deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {
+  // The open bills changed (a line voided on another terminal, a round): a bill's sheet reads its
+  // bill again, between charges.
+  if (deps_.shared) {
+    connect(deps_.shared->ticks()->ticket(), &frame::TickNotifier::changed, this, [this] {
+      if (!placing_) reread_bill();
+    });
+  }
+}
 
 CheckoutNotifier::~CheckoutNotifier() { *alive_ = false; }
 
@@ -81,6 +89,7 @@ CheckoutFacts CheckoutNotifier::facts() const {
   f.loaded = loaded_;
   f.placing = placing_;
   f.has_outcome = outcome_.has_value();
+  f.target_closed = bill_notice_ == BillNotice::closed;
   return f;
 }
 
@@ -109,6 +118,7 @@ void CheckoutNotifier::start(const ChargeTarget& target, bool dine_in, const std
   split_mode_ = tip_open_ = waive_service_ = can_waive_service_ = false;
   loaded_ = totals_failed_ = placing_ = false;
   error_.reset();
+  bill_notice_ = BillNotice::none;
   outcome_.reset();
   customer_touched_ = false;
   customer_.reset();
@@ -426,6 +436,7 @@ QFuture<void> CheckoutNotifier::charge() {
   }
   placing_ = true;
   error_.reset();
+  bill_notice_ = BillNotice::none;
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   QFuture<void> out = promise->future();
@@ -441,17 +452,27 @@ QFuture<void> CheckoutNotifier::charge() {
   const bool cash = is_cash(f);
   const std::optional<QString> tip_method =
       tip_minor_ > 0 ? effective_tip_method_id(f) : std::optional<QString>();
-  // After a failure: the error shown, the guard released, every choice kept.
-  auto failed = [self, alive, promise, serial](const cb::VeltoError* failure) {
-    if (*alive && self) {
-      self->show_failure(failure);
-      // A refused sale that redeemed rewards: the member's balance and the lines are read again.
-      if (!self->redemptions_.isEmpty()) self->refresh_loyalty_after_failure();
-      self->placing_ = false;
-      if (self->running_ && self->running_serial_ == serial && !self->outcome_) self->running_.reset();
-      emit self->changed();
-    }
-    promise->finish();
+  // After a failure: the error shown, the guard released, every choice kept. A refused bill is
+  // read again first: when it changed meanwhile (or closed), that is what the sheet says.
+  auto failed = [self, alive, promise, serial, kind](const cb::VeltoError* failure) {
+    const std::optional<cb::VeltoError> refusal = failure ? std::optional<cb::VeltoError>(*failure) : std::nullopt;
+    auto finish = [self, alive, promise, serial, refusal](bool bill_moved) {
+      if (*alive && self) {
+        if (bill_moved) {
+          self->error_.reset();
+        } else {
+          self->show_failure(refusal ? &*refusal : nullptr);
+        }
+        // A refused sale that redeemed rewards: the member's balance and the lines are read again.
+        if (!self->redemptions_.isEmpty()) self->refresh_loyalty_after_failure();
+        self->placing_ = false;
+        if (self->running_ && self->running_serial_ == serial && !self->outcome_) self->running_.reset();
+        emit self->changed();
+      }
+      promise->finish();
+    };
+    if (kind == TargetKind::bill && *alive && self) return self->reread_bill(finish);
+    finish(false);
   };
   // A sale of two or more legs names each (the receipt's label names its primary alone).
   const std::optional<QString> legs_label =
@@ -598,6 +619,62 @@ QFuture<void> CheckoutNotifier::charge() {
     with_receipt(std::move(o), r.value().order_id, order.total_minor, order.created_at);
   });
   return out;
+}
+
+void CheckoutNotifier::reread_bill(std::function<void(bool moved)> done) {
+  auto finish = [done](bool moved) {
+    if (done) done(moved);
+  };
+  const auto* bill = target_ ? std::get_if<BillTarget>(&*target_) : nullptr;
+  if (bill == nullptr || !loaded_ || outcome_) return finish(false);
+  QPointer<CheckoutNotifier> self(this);
+  const quint64 generation = generation_;
+  const QString id = bill->ticket.id;
+  const cb::CoreHandle core = deps_.core;
+  // The same checkout, before any sale: what was read may be taken in.
+  auto current = [self, generation] { return self && self->generation_ == generation && !self->outcome_; };
+  on_reply(api::list_open_tickets(core), [=](const cb::Reply<QList<cb::TicketView>>& listed) {
+    if (!current() || !listed.ok()) return finish(false);
+    for (const cb::TicketView& t : listed.value()) {
+      if (t.id == id) return finish(self->take_bill(t));
+    }
+    // Gone from the open bills: closed only when it reads back settled or voided (a bill read
+    // again under its service id, or one not on this terminal, is left as it was).
+    on_reply(api::get_open_ticket(core, id), [=](const cb::Reply<cb::TicketView>& one) {
+      if (!current() || !one.ok()) return finish(false);
+      finish(self->take_bill(one.value()));
+    });
+  });
+}
+
+bool CheckoutNotifier::take_bill(const cb::TicketView& ticket) {
+  auto* bill = target_ ? std::get_if<BillTarget>(&*target_) : nullptr;
+  if (bill == nullptr) return false;
+  if (ticket.status == QLatin1String("settled") || ticket.status == QLatin1String("voided")) {
+    if (bill_notice_ == BillNotice::closed) return false;
+    bill_notice_ = BillNotice::closed;
+    emit changed();
+    return true;
+  }
+  if (bill->ticket == ticket) return false;
+  const bool moved = summary_of(ticket).total_minor != summary_of(bill->ticket).total_minor;
+  bill->ticket = ticket;
+  if (ticket.bill) {
+    bill_policy_ = ticket.bill;
+    tax_inclusive_ = ticket.bill->tax_inclusive;
+    service_charge_rate_ = ticket.bill->service_charge_rate;
+    tax_rate_ = ticket.bill->tax_rate;
+  }
+  const auto lines = api::ticket_reward_lines(deps_.core, ticket.id);
+  if (lines.ok()) reward_lines_ = lines.value();
+  if (moved) bill_notice_ = BillNotice::changed;
+  // The bill's total first, then the leg that carries the rest, then the tender on both.
+  recompute_rewards();
+  recompute();
+  refill_auto_leg();
+  recompute();
+  emit changed();
+  return moved;
 }
 
 void CheckoutNotifier::refresh_loyalty_after_failure() {

@@ -19,7 +19,15 @@
 // while it runs, or after it succeeded, sends nothing; a failed charge can be sent again, with
 // every choice kept. After the sale the receipt prints, and the drawer is kicked when the sale took
 // cash (a cash sale, any cash leg of a split, a cash tip); a settlement answered without an order
-// id (queued, no receipt) still opens the drawer when it took cash. GUI thread only.
+// id (queued, no receipt) still opens the drawer when it took cash.
+//
+// A bill's sheet follows its bill: whenever the open bills change (the scope's ticket tick, a
+// line voided on another terminal), and after a refused settlement, the bill is read again
+// (`list_open_tickets`). A bill whose total moved is taken in (the total, the split's "rest" leg,
+// the change follow) and `bill_notice` says so with the new total; one that has left the open
+// bills and reads back settled or voided (`get_open_ticket`) cannot be charged (`closed`). A
+// refusal that came from a bill changed meanwhile is shown as that, not as the core's words of
+// the mismatch. Nothing is read while a charge runs or after it. GUI thread only.
 #pragma once
 
 #include <QDateTime>
@@ -93,6 +101,9 @@ struct ChargeOutcome {
   // The branch's loyalty programme was on at checkout (false when its settings could not be read).
   bool loyalty_enabled = false;
 };
+
+// What the sheet says of its bill: nothing, its total changed elsewhere, or it was closed.
+enum class BillNotice { none, changed, closed };
 
 class CheckoutNotifier : public QObject {
   Q_OBJECT
@@ -205,6 +216,7 @@ class CheckoutNotifier : public QObject {
   bool waive_service() const { return waive_service_; }
   bool can_waive_service() const { return can_waive_service_; }
   bool loaded() const { return loaded_; }
+  BillNotice bill_notice() const { return bill_notice_; }
   // The cart's totals could not be read: the sheet offers "history.retry".
   bool totals_failed() const { return totals_failed_; }
   bool placing() const { return placing_; }
@@ -241,6 +253,11 @@ class CheckoutNotifier : public QObject {
   // picks kept; a failure of the read changes nothing).
   void refresh_loyalty_after_failure();
   void charged(ChargeOutcome outcome, bool kick_without_receipt);
+  // The bill read again (bill targets, between charges): `done` runs once with whether its total
+  // moved or it closed, after the state took it in (never when the checkout moved on meanwhile).
+  void reread_bill(std::function<void(bool moved)> done = {});
+  // Takes in a newer view of the target bill; whether its total moved.
+  bool take_bill(const core_bridge::TicketView& ticket);
   std::optional<QString> customer_id() const;
   void remember_customer();
   QList<core_bridge::CheckoutSplit> legs_sent() const;
@@ -297,6 +314,7 @@ class CheckoutNotifier : public QObject {
   std::optional<core_bridge::RewardBoardView> reward_board_;
   QList<core_bridge::CheckoutRedemption> redemptions_;
   std::optional<CheckoutSummary> base_summary_;  // a cart's totals before its redemptions
+  BillNotice bill_notice_ = BillNotice::none;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -10,6 +10,7 @@ QString charge_block_name(ChargeBlock block) {
   switch (block) {
     case ChargeBlock::charging: return QStringLiteral("charging");
     case ChargeBlock::loading: return QStringLiteral("loading");
+    case ChargeBlock::closed: return QStringLiteral("closed");
     case ChargeBlock::noTill: return QStringLiteral("noTill");
     case ChargeBlock::noMethods: return QStringLiteral("noMethods");
     case ChargeBlock::needTender: return QStringLiteral("needTender");
@@ -125,6 +126,7 @@ bool can_split(const CheckoutFacts& facts) { return facts.kind != TargetKind::on
 ChargeBlock block(const CheckoutFacts& facts) {
   if (facts.placing || facts.has_outcome) return ChargeBlock::charging;
   if (!facts.loaded) return ChargeBlock::loading;
+  if (facts.target_closed) return ChargeBlock::closed;
   if (!facts.till_id) return ChargeBlock::noTill;
   if (facts.methods.isEmpty()) return ChargeBlock::noMethods;
   if (facts.split_mode) {
@@ -143,8 +145,8 @@ ChargeBlock block(const CheckoutFacts& facts) {
 }
 
 bool can_charge_exact(const CheckoutFacts& facts) {
-  if (facts.placing || facts.has_outcome || !facts.loaded || !facts.till_id || facts.split_mode ||
-      facts.kind == TargetKind::online) {
+  if (facts.placing || facts.has_outcome || !facts.loaded || facts.target_closed || !facts.till_id ||
+      facts.split_mode || facts.kind == TargetKind::online) {
     return false;
   }
   return is_cash(facts);

@@ -16,8 +16,9 @@ namespace velto::ui::checkout {
 
 enum class TargetKind { cart, bill, online };
 
-// Why the charge button is not ready, in the order the rules are read; `none`: ready.
-enum class ChargeBlock { charging, loading, noTill, noMethods, needTender, none };
+// Why the charge button is not ready, in the order the rules are read; `none`: ready. `closed`:
+// the bill was settled or voided elsewhere while its sheet was open.
+enum class ChargeBlock { charging, loading, closed, noTill, noMethods, needTender, none };
 QString charge_block_name(ChargeBlock block);
 
 // The amount per split leg by payment-method id, in the order first entered (an edit keeps the
@@ -39,6 +40,7 @@ struct CheckoutFacts {
   bool loaded = false;
   bool placing = false;
   bool has_outcome = false;
+  bool target_closed = false;  // the bill is no longer open
 };
 
 // The selected method when it is in the list; else the only method when there is one; else none.

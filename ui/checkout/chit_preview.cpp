@@ -36,37 +36,6 @@ ChitPreview::ChitPreview(cb::CoreHandle core, std::shared_ptr<ReceiptPrinter> pr
     : QObject(parent), core_(std::move(core)), printer_(std::move(printer)), timers_(timers) {}
 ChitPreview::~ChitPreview() { *alive_ = false; }
 
-namespace {
-ChitContext context_of(const QVariantMap& m) {
-  ChitContext c;
-  c.table_id = optional_text(m.value(QStringLiteral("tableId")));
-  c.table_label = optional_text(m.value(QStringLiteral("tableLabel")));
-  c.ticket_ref = optional_text(m.value(QStringLiteral("ticketRef")));
-  c.dine_in = m.value(QStringLiteral("dineIn")).toBool();
-  return c;
-}
-}  // namespace
-
-void ChitPreview::openLine(const QVariantMap& context, const QString& lineKey, const QVariant& ticketId) {
-  QPointer<ChitPreview> self(this);
-  const auto alive = alive_;
-  build_cart_line_chit(core_, context_of(context), lineKey)
-      .then(QtFuture::Launch::Sync, [self, alive, lineKey, ticketId](QFuture<cb::Reply<cb::CartLineChit>> f) {
-        if (f.resultCount() == 0 || !f.result().ok()) return toast_chit_print(PrintState::failed);
-        if (*alive && self) emit self->chitReady(QVariant::fromValue(f.result().value()), lineKey, ticketId);
-      });
-}
-
-void ChitPreview::openCart(const QVariantMap& context, const QVariant& ticketId) {
-  QPointer<ChitPreview> self(this);
-  const auto alive = alive_;
-  build_cart_kitchen_chit(core_, context_of(context))
-      .then(QtFuture::Launch::Sync, [self, alive, ticketId](QFuture<cb::Reply<cb::CartKitchenChit>> f) {
-        if (f.resultCount() == 0 || !f.result().ok()) return toast_chit_print(PrintState::failed);
-        if (*alive && self) emit self->chitReady(QVariant::fromValue(f.result().value()), QString(), ticketId);
-      });
-}
-
 void ChitPreview::printLine(const QVariant& chit, const QString& lineKey, const QVariant& ticketId) {
   if (chit.canConvert<cb::CartLineChit>()) (void)print_line(chit.value<cb::CartLineChit>(), lineKey, optional_text(ticketId));
 }

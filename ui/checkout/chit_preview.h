@@ -1,7 +1,6 @@
-// The kitchen chit previews: the chit built for a cart line or the whole cart (`openLine`,
-// `openCart`: `chitReady` with it, or the failed print's toast and nothing opened), and their sends:
-// one cart line's chit, or the whole cart's, printed, then the kitchen notes that went with it
-// cleared from the cart. One send at a time per preview; the result
+// The kitchen chit previews' sends (the cart's notes read the chit shown, `order::CartNotes`): one
+// cart line's chit, or the whole cart's, printed, then the kitchen notes that went with it cleared
+// from the cart. One send at a time per preview; the result
 // is a toast (`toast_chit_print`). When the print went out but the notes could not be cleared, the
 // button is ready again, the sent toast shows, then a warning that the notes were kept (so nobody
 // sends the chit a second time to clear them). A send still running when the sheet goes finishes
@@ -34,10 +33,6 @@ class ChitPreview : public QObject {
   ~ChitPreview() override;
 
   // A cartLineChit with its line key; a cartKitchenChit. `ticketId` undefined: the walk-in cart.
-  // `context`: {tableId, tableLabel, ticketRef (each undefined: none), dineIn}, as the cart's chits
-  // print; `ticketId` undefined: the walk-in cart.
-  Q_INVOKABLE void openLine(const QVariantMap& context, const QString& lineKey, const QVariant& ticketId);
-  Q_INVOKABLE void openCart(const QVariantMap& context, const QVariant& ticketId);
   Q_INVOKABLE void printLine(const QVariant& chit, const QString& lineKey, const QVariant& ticketId);
   Q_INVOKABLE void printCart(const QVariant& chit, const QVariant& ticketId);
   QFuture<PrintState> print_line(const core_bridge::CartLineChit& chit, const QString& line_key,
@@ -47,8 +42,6 @@ class ChitPreview : public QObject {
 
  signals:
   void changed();
-  // A chit built to preview: a cartLineChit (`lineKey` set) or a cartKitchenChit (`lineKey` empty).
-  void chitReady(const QVariant& chit, const QString& lineKey, const QVariant& ticketId);
 
  private:
   // After the print: on `printed` the notes cleared by `clear`, then the button and the toasts.

@@ -16,8 +16,6 @@ using ::velto::ui::testing::ScriptedCall;
 namespace f {
 constexpr int cart_clear_all_kitchen_notes = 39;
 constexpr int cart_clear_line_kitchen_note = 42;
-constexpr int cart_kitchen_chit = 47;
-constexpr int cart_line_chit = 49;
 constexpr int send_to_printer = 258;
 }  // namespace f
 
@@ -133,45 +131,6 @@ TEST_F(ChitPreviewTest, ASecondPressWhileSendingSendsNothingAndAGonePreviewStill
   printer->answer(true);
   settle();
   EXPECT_EQ(messages(log), QStringList{"printing.chit_sent"});
-}
-
-// A preview opens on the chit the core made for the cart as it would print (the line's or the
-// whole cart's, with the cart's table, label, reference and dine-in choice); a chit the core cannot
-// make opens nothing and says the print failed.
-TEST_F(ChitPreviewTest, APreviewOpensOnTheChitTheCoreMadeAndNotOnAFailure) {
-  ChitPreview preview(core, printer, &timers);
-  QList<QVariantList> ready;
-  QObject::connect(&preview, &ChitPreview::chitReady, [&](const QVariant& chit, const QString& key, const QVariant& ticket) {
-    ready.append({chit, key, ticket});
-  });
-  const QVariantMap context{{"tableId", "t4"}, {"tableLabel", "T4"}, {"ticketRef", QVariant()}, {"dineIn", true}};
-  scripted.answer(f::cart_line_chit, line_chit(std::nullopt, std::nullopt));
-  cb::CartKitchenChit whole;
-  whole.bytes = QByteArrayLiteral("whole");
-  scripted.answer(f::cart_kitchen_chit, whole);
-  preview.openLine(context, QStringLiteral("L1"), QStringLiteral("tk-1"));
-  preview.openCart(context, QVariant());
-  settle();
-  ASSERT_EQ(ready.size(), 2);
-  EXPECT_TRUE(ready[0][0].canConvert<cb::CartLineChit>());
-  EXPECT_EQ(ready[0][1].toString(), "L1");
-  EXPECT_EQ(ready[0][2].toString(), "tk-1");
-  EXPECT_TRUE(ready[1][0].canConvert<cb::CartKitchenChit>());
-  EXPECT_TRUE(ready[1][1].toString().isEmpty());
-  const ScriptedCall asked = scripted.last(f::cart_line_chit);
-  EXPECT_EQ(asked.arg("table_id").toString(), "t4");
-  EXPECT_EQ(asked.arg("line_key").toString(), "L1");
-  EXPECT_EQ(asked.arg("table_label").toString(), "T4");
-  EXPECT_TRUE(asked.arg("ticket_ref").isNull());
-  EXPECT_TRUE(asked.arg("dine_in").toBool());
-  EXPECT_EQ(scripted.calls_of(f::send_to_printer), 0) << "a preview prints nothing";
-
-  FeedbackLog log;
-  scripted.fail(f::cart_line_chit, cb::VeltoError::validation(QStringLiteral("line_key"), QStringLiteral("no such line")));
-  preview.openLine(context, QStringLiteral("gone"), QVariant());
-  settle();
-  EXPECT_EQ(ready.size(), 2) << "nothing opens";
-  EXPECT_EQ(messages(log), QStringList{"printing.failed"});
 }
 
 }  // namespace

@@ -715,12 +715,7 @@ void FloorController::perform(const QString& action_text, const QString& table_i
       if (table.booking_id && table_is_reserved(table, now_)) {
         const int party = table.booking_party_size.value_or(0);
         if (party > 0) order_->facts()->set_pending_covers(table_id, party);
-        when(api::seat_booking(order_->core(), *table.booking_id, table_id), this, [self](Reply<Unit> r) {
-          if (!self || !self->order_) return;
-          if (auto error = failure_of(r)) self->order_->fail(*error);
-          else self->toast(QStringLiteral("tables.booking_seated"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
-          self->order_->facts()->load_floor();
-        });
+        seat_booking(*table.booking_id, table_id);
       } else {
         emit arrivalsRequested(table_id, table.label);
       }
@@ -776,12 +771,20 @@ void FloorController::seatArrival(const QString& booking_id, const QString& tabl
     }
   }
   if (!at) return;
+  seat_booking(booking_id, at);
+}
+
+// A booking seated: the floor read again, then (seated) the shell.
+void FloorController::seat_booking(const QString& booking_id, const std::optional<QString>& table_id) {
   QPointer<FloorController> self(this);
-  when(api::seat_booking(order_->core(), booking_id, at), this, [self](Reply<Unit> r) {
+  when(api::seat_booking(order_->core(), booking_id, table_id), this, [self](Reply<Unit> r) {
     if (!self || !self->order_) return;
+    const bool seated = r.ok();
     if (auto error = failure_of(r)) self->order_->fail(*error);
     else self->toast(QStringLiteral("tables.booking_seated"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
-    self->order_->facts()->load_floor();
+    self->order_->facts()->load_floor([order = self->order_, seated] {
+      if (order && seated) emit order->shellRefreshRequested();
+    });
   });
 }
 

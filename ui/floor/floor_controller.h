@@ -272,6 +272,7 @@ class FloorController : public QObject {
   void with_live_bill(const QString& table_id, std::function<void(const core_bridge::TicketView&)> then);
   void undo(const Undo& undo);
   void toast(const QString& key, const QString& glyph, const QString& tone) const;
+  void seat_booking(const QString& booking_id, const std::optional<QString>& table_id);
 
   QPointer<order::OrderNotifier> order_;
   QMetaObject::Connection order_link_, facts_link_, floor_tick_link_, ticket_tick_link_;

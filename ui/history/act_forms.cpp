@@ -1,5 +1,7 @@
 #include "history/act_forms.h"
 
+#include <algorithm>
+
 #include "core_bridge/gen/stubs.h"
 
 namespace velto::ui::history {
@@ -115,14 +117,17 @@ RefundForm::RefundForm(core_bridge::CoreHandle core, OrderSummaryView sale,
                        const std::optional<core_bridge::OrderRefundsView>& refunds, frame::SharedState* shared,
                        AskManager ask, QObject* parent)
     : ActForm(std::move(core), std::move(sale), shared, std::move(ask), parent) {
-  const auto plan = api::refund_method_plan(core_, sale_.payment_method, sale_.created_at);
+  // A sale of several legs starts on the leg it was paid with first ("Cash + Card": cash).
+  const QString paid_with = sale_.payment_legs.isEmpty() ? sale_.payment_method : sale_.payment_legs.front();
+  const auto plan = api::refund_method_plan(core_, paid_with, sale_.created_at);
   if (plan.ok()) {
     plan_ = plan.value();
     method_ = plan_->default_method;
   }
   if (refunds && refunds->order_id == sale_.id) remaining_ = refunds->refundable_remaining_minor;
-  // Nothing is filled in until an item or an amount is chosen.
-  amount_ = 0;
+  // What is left to refund, the whole sale while its refunds are not known.
+  amount_ = cap();
+  basis_ = start_basis();
   api::refundable_lines(core_, sale_.id)
       .then(QtFuture::Launch::Sync,
             [self = QPointer<RefundForm>(this)](Reply<QList<core_bridge::RefundableLineView>> reply) {
@@ -135,13 +140,54 @@ RefundForm::RefundForm(core_bridge::CoreHandle core, OrderSummaryView sale,
 void RefundForm::take_refunds(const std::optional<core_bridge::OrderRefundsView>& refunds) {
   if (remaining_ || busy_ || !refunds || refunds->order_id != sale_.id) return;
   remaining_ = refunds->refundable_remaining_minor;
+  // An amount still at its start follows what is left; one chosen or typed stays.
+  if (basis_ == Basis::whole) {
+    amount_ = cap();
+    basis_ = start_basis();
+  } else if (basis_ == Basis::items) {
+    amount_ = std::min(picked_worth(), cap());
+  }
   emit changed();
 }
 
+RefundForm::Basis RefundForm::start_basis() const {
+  return remaining_ && *remaining_ != sale_.total_minor ? Basis::left : Basis::whole;
+}
+
+QString RefundForm::amount_basis() const {
+  switch (basis_) {
+    case Basis::whole: return QStringLiteral("history.refund_amount_whole");
+    case Basis::left: return QStringLiteral("history.refund_amount_left");
+    case Basis::items: return QStringLiteral("history.refund_amount_items");
+    case Basis::typed: break;
+  }
+  return {};
+}
+
 void RefundForm::setAmount(qint64 amount) {
-  amount_ = amount;
+  if (amount != amount_) {
+    amount_ = amount;
+    basis_ = Basis::typed;
+  }
   error_.reset();
   emit changed();
+}
+
+qint64 RefundForm::picked_worth() const {
+  if (!lines_) return 0;
+  qint64 sum = 0;
+  for (const auto& p : picks_) {
+    for (const auto& line : *lines_) {
+      if (line.order_item_id != p.order_item_id) continue;
+      // What the guest paid for the units (the line's share of what the sale charged): the last
+      // of the line's units takes what the line has left, so a line given back whole, at once or
+      // unit by unit, gives back exactly what it paid.
+      const qint64 quantity = p.quantity;
+      sum += quantity >= line.refundable_quantity ? line.left_amount_minor
+                                                  : std::min(line.unit_amount_minor * quantity, line.left_amount_minor);
+    }
+  }
+  return sum;
 }
 
 void RefundForm::setMethod(const QString& method) {
@@ -176,15 +222,14 @@ void RefundForm::pick(const QString& line_id, int quantity) {
   } else if (at != picks_.end()) {
     picks_.erase(at);
   }
-  if (!picks_.isEmpty() && lines_) {
-    qint64 sum = 0;
-    for (const auto& p : picks_) {
-      for (const auto& line : *lines_) {
-        // The line's unit is what the guest paid for it (its share of what the sale charged).
-        if (line.order_item_id == p.order_item_id) sum += line.unit_amount_minor * static_cast<qint64>(p.quantity);
-      }
-    }
-    amount_ = std::min(sum, cap());
+  if (!picks_.isEmpty()) {
+    const qint64 worth = picked_worth();
+    amount_ = std::min(worth, cap());
+    basis_ = worth > cap() ? Basis::left : Basis::items;
+  } else {
+    // No item chosen: back to where the sheet started, what is left to refund.
+    amount_ = cap();
+    basis_ = start_basis();
   }
   error_.reset();
   emit changed();

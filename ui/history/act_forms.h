@@ -14,9 +14,11 @@
 // sends nothing; "needs_approval" asks a manager's PIN (ask_manager) and sends nothing when the
 // prompt is dismissed; then sends the act with the approval, if any. A void always puts the stock
 // back. The cap is the sale's remaining refundable amount when the history holds its refunds, else
-// its total. The amount starts at 0; picking lines sets it to the sum of unit x quantity (the unit
-// is what the guest paid for the line, its share of what the sale charged, as the core gives it),
-// capped.
+// its total. The amount starts at the cap (what is left to refund, the whole sale while the
+// refunds are not known); picking lines sets it to what their units paid (the core's unit amount
+// each, the last unit of a line what the line has left: its share of what the sale charged),
+// capped; taking every line off again sets it back to the cap. `amountBasis` names what the
+// amount is: the whole sale, what is left, what the chosen items paid, or none once typed.
 //
 // A failed act keeps the sheet open with its entries and the error's words; a second confirm while
 // one is under way does nothing. Once the act was sent, closing the sheet (during the call or
@@ -107,6 +109,9 @@ class RefundForm : public ActForm {
   Q_PROPERTY(QVariant lines READ qml_lines NOTIFY changed)
   // Line id -> picked quantity.
   Q_PROPERTY(QVariantMap picks READ qml_picks NOTIFY changed)
+  // The text key of what the amount is ("history.refund_amount_whole", "_left", "_items"); empty
+  // once typed.
+  Q_PROPERTY(QString amountBasis READ amount_basis NOTIFY changed)
 
  public:
   // `refunds`: what the history holds of the sale's refunds (used only when it is this sale's).
@@ -130,11 +135,19 @@ class RefundForm : public ActForm {
   const QList<core_bridge::RefundLinePick>& picks() const { return picks_; }
   QVariantMap qml_picks() const;
 
+  QString amount_basis() const;
+
   Q_INVOKABLE void pick(const QString& line_id, int quantity);
   Q_INVOKABLE void confirm();
 
  private:
+  enum class Basis { whole, left, items, typed };
+  Basis start_basis() const;
+  // What the picked units paid, uncapped.
+  qint64 picked_worth() const;
+
   qint64 amount_ = 0;
+  Basis basis_ = Basis::whole;
   std::optional<qint64> remaining_;
   std::optional<core_bridge::RefundMethodPlan> plan_;
   std::optional<QString> method_;

@@ -38,7 +38,7 @@ class ActFormsTest : public ::testing::Test {
     plan.choices = {{QStringLiteral("cash"), QStringLiteral("Cash"), true}};
     plan.default_method = QStringLiteral("cash");
     scripted.answer(kRefundMethodPlan, plan);
-    scripted.answer(kRefundableLines, QList<RefundableLineView>{line("l1", 1200, 2), line("l2", 800, 1)});
+    scripted.answer(kRefundableLines, QList<RefundableLineView>{line("l1", 1200, 2, 2400), line("l2", 800, 1, 800)});
     decide("allow");
     scripted.reply_to(kRefundOrderLinesApproved, ok());
     scripted.reply_to(kVoidOrderApproved, ok());
@@ -53,13 +53,15 @@ class ActFormsTest : public ::testing::Test {
   static void settle() {
     for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
   }
-  static RefundableLineView line(const char* id, qint64 unit, int qty) {
+  // A line as the core gives it: its unit and what the units still refundable come to.
+  static RefundableLineView line(const char* id, qint64 unit, int qty, qint64 left, int refundable = -1) {
     RefundableLineView l;
     l.order_item_id = QString::fromUtf8(id);
     l.name = l.order_item_id;
     l.unit_amount_minor = unit;
+    l.left_amount_minor = left;
     l.quantity = qty;
-    l.refundable_quantity = qty;
+    l.refundable_quantity = refundable < 0 ? qty : refundable;
     return l;
   }
   void decide(const char* decision) {
@@ -120,8 +122,6 @@ TEST_F(ActFormsTest, ARefundChecksAmountReasonMethodThenCapBeforeAnyDecision) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RefundForm form(core, sale, refunds(3000), nullptr, asker(true));
-    // Nothing is filled in before an item or an amount is chosen.
-    EXPECT_EQ(form.amount_minor(), 0);
     form.setAmount(c.amount);
     form.setReason(QString::fromUtf8(c.reason));
     form.set_note(QString::fromUtf8(c.note));
@@ -140,27 +140,74 @@ TEST_F(ActFormsTest, ARefundChecksAmountReasonMethodThenCapBeforeAnyDecision) {
   }
 }
 
-TEST_F(ActFormsTest, PicksSetTheAmountCappedByWhatIsLeft) {
+// The amount starts at what is left to refund (the total while nothing was given back), follows
+// the items picked, capped, and goes back to the start when every item is taken off again; the
+// sheet names which.
+TEST_F(ActFormsTest, TheAmountStartsAtWhatIsLeftAndFollowsThePicks) {
   struct Case {
     const char* name;
     std::optional<qint64> remaining;
-    qint64 want;
+    qint64 start;
+    const char* start_basis;
+    qint64 both;  // both lines picked whole
+    const char* both_basis;
   };
-  for (const Case& c : {Case{"refunds unknown: the total caps", std::nullopt, 3200},
-                        Case{"30.00 left", 3000, 3000}}) {
+  const Case cases[] = {
+      {"refunds unknown", std::nullopt, 5000, "history.refund_amount_whole", 3200, "history.refund_amount_items"},
+      {"nothing given back yet", 5000, 5000, "history.refund_amount_whole", 3200, "history.refund_amount_items"},
+      {"20.00 of 50.00 given back", 3000, 3000, "history.refund_amount_left", 3000, "history.refund_amount_left"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RefundForm form(core, sale, c.remaining ? refunds(*c.remaining) : std::nullopt, nullptr, asker(true));
     settle();
     ASSERT_TRUE(form.lines());
+    EXPECT_EQ(form.amount_minor(), c.start);
+    EXPECT_EQ(form.amount_basis(), QString::fromUtf8(c.start_basis));
     form.pick(QStringLiteral("l1"), 2);
     form.pick(QStringLiteral("l2"), 1);
-    EXPECT_EQ(form.amount_minor(), c.want);
-    // Picks back to 0: the amount follows what is left picked, and stays when nothing is.
+    EXPECT_EQ(form.amount_minor(), c.both);
+    EXPECT_EQ(form.amount_basis(), QString::fromUtf8(c.both_basis));
     form.pick(QStringLiteral("l1"), 0);
     EXPECT_EQ(form.amount_minor(), 800);
+    EXPECT_EQ(form.amount_basis(), QStringLiteral("history.refund_amount_items"));
+    // Every item taken off again: not the last amount, with no line to go with it.
     form.pick(QStringLiteral("l2"), 0);
-    EXPECT_EQ(form.amount_minor(), 800);
+    EXPECT_EQ(form.amount_minor(), c.start);
+    EXPECT_EQ(form.amount_basis(), QString::fromUtf8(c.start_basis));
+    form.setAmount(1500);
+    EXPECT_EQ(form.amount_basis(), QString());
   }
+}
+
+// A line's units pay the unit the core gives, the last of them what the line has left: three
+// hibiscus of "3 for 100.00" (33.33, 33.33, 33.34), one of them given back before.
+TEST_F(ActFormsTest, TheLastUnitOfALinePaysWhatTheLineHasLeft) {
+  scripted.answer(kRefundableLines, QList<RefundableLineView>{line("h", 3333, 3, 10000), line("w", 1000, 2, 1000, 1),
+                                                              line("gone", 500, 1, 0, 0)});
+  sale.total_minor = 12000;
+  RefundForm form(core, sale, std::nullopt, nullptr, asker(true));
+  settle();
+  const struct {
+    const char* line;
+    int quantity;
+    qint64 amount;
+  } picks[] = {{"h", 1, 3333}, {"h", 2, 6666}, {"h", 3, 10000}, {"w", 1, 11000}, {"h", 0, 1000}};
+  for (const auto& p : picks) {
+    form.pick(QString::fromUtf8(p.line), p.quantity);
+    EXPECT_EQ(form.amount_minor(), p.amount) << p.line << " x " << p.quantity;
+  }
+}
+
+// A sale paid in several legs offers its first leg's method first.
+TEST_F(ActFormsTest, ASplitSaleStartsOnItsFirstLeg) {
+  sale.payment_method = QStringLiteral("card");
+  sale.payment_legs = {QStringLiteral("cash"), QStringLiteral("card")};
+  RefundForm form(core, sale, std::nullopt, nullptr, asker(true));
+  EXPECT_EQ(scripted.last(kRefundMethodPlan).args[0].toString(), QStringLiteral("cash"));
+  sale.payment_legs.clear();
+  RefundForm single(core, sale, std::nullopt, nullptr, asker(true));
+  EXPECT_EQ(scripted.last(kRefundMethodPlan).args[0].toString(), QStringLiteral("card"));
 }
 
 // The sale's refunds read only after the sheet opened: what is left is taken then and caps the
@@ -174,8 +221,10 @@ TEST_F(ActFormsTest, RefundsReadAfterTheSheetOpenedCapItFromThen) {
   elsewhere->order_id = QStringLiteral("o2");
   form.take_refunds(elsewhere);
   EXPECT_FALSE(form.qml_remaining().isValid());
+  EXPECT_EQ(form.amount_minor(), 5000);
   form.take_refunds(refunds(3000));
   EXPECT_EQ(form.qml_remaining(), QVariant(qint64{3000}));
+  EXPECT_EQ(form.amount_minor(), 3000) << "the amount at its start follows what is left";
   form.take_refunds(refunds(1000));
   EXPECT_EQ(form.cap(), 3000);
   form.pick(QStringLiteral("l1"), 2);

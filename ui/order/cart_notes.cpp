@@ -168,46 +168,33 @@ void CartNotes::printRecipe(const QString& line_key) {
   }
 }
 
-namespace {
-// The printer brand the device is set to (the chit's bytes are made for it); none when the
-// settings cannot be read.
-std::optional<core_bridge::CoreEnums::PrinterBrand> brand_of(const core_bridge::CoreHandle& core) {
-  const auto config = api::device_config(core);
-  if (!config.ok()) return std::nullopt;
-  return checkout::printer_brand_of(config.value().printer_brand);
-}
-}  // namespace
-
+// A preview reads the chit as it would print (the cart's table, label, reference and dine-in
+// choice); one the core cannot make says the failed print's words and opens nothing.
 void CartNotes::previewLine(const QString& line_key) {
   if (!alive()) return;
-  const auto brand = brand_of(order_->core());
-  if (!brand) return order_->show_toast(order_->tr(QStringLiteral("err.generic")), QStringLiteral("xmark.circle"), QStringLiteral("danger"));
   const checkout::ChitContext c = context();
-  const auto ticket = cart_ticket(order_->facts()->open_tickets(), cart_->active_ticket_id(), c.table_id);
-  const QVariant ticket_id = ticket ? QVariant(ticket->id) : QVariant();
-  when(api::cart_line_chit(order_->core(), c.table_id, line_key, c.table_label, c.ticket_ref, c.dine_in,
-                           checkout::kPrintWidthChars, *brand),
-       this, [this, line_key, ticket_id](const Reply<core_bridge::CartLineChit>& chit) {
+  when(checkout::build_cart_line_chit(order_->core(), c, line_key), this,
+       [this, line_key, ticket_id = preview_ticket(c)](const Reply<core_bridge::CartLineChit>& chit) {
          if (!alive()) return;
-         if (auto error = failure_of(chit)) return order_->fail(*error);
+         if (!chit.ok()) return order_->say_chit_print(checkout::PrintState::failed);
          emit previewReady(QVariant::fromValue(chit.value()), line_key, ticket_id);
        });
 }
 
 void CartNotes::previewWhole() {
   if (!alive()) return;
-  const auto brand = brand_of(order_->core());
-  if (!brand) return order_->show_toast(order_->tr(QStringLiteral("err.generic")), QStringLiteral("xmark.circle"), QStringLiteral("danger"));
   const checkout::ChitContext c = context();
-  const auto ticket = cart_ticket(order_->facts()->open_tickets(), cart_->active_ticket_id(), c.table_id);
-  const QVariant ticket_id = ticket ? QVariant(ticket->id) : QVariant();
-  when(api::cart_kitchen_chit(order_->core(), c.table_id, c.table_label, c.ticket_ref, c.dine_in,
-                              checkout::kPrintWidthChars, *brand),
-       this, [this, ticket_id](const Reply<core_bridge::CartKitchenChit>& chit) {
+  when(checkout::build_cart_kitchen_chit(order_->core(), c), this,
+       [this, ticket_id = preview_ticket(c)](const Reply<core_bridge::CartKitchenChit>& chit) {
          if (!alive()) return;
-         if (auto error = failure_of(chit)) return order_->fail(*error);
+         if (!chit.ok()) return order_->say_chit_print(checkout::PrintState::failed);
          emit previewReady(QVariant::fromValue(chit.value()), QString(), ticket_id);
        });
+}
+
+QVariant CartNotes::preview_ticket(const checkout::ChitContext& c) const {
+  const auto ticket = cart_ticket(order_->facts()->open_tickets(), cart_->active_ticket_id(), c.table_id);
+  return ticket ? QVariant(ticket->id) : QVariant();
 }
 
 bool CartNotes::hasRecipe(const QString& line_key) const {

@@ -66,7 +66,8 @@ class CartNotes : public QObject {
   Q_INVOKABLE void printLine(const QString& line_key);
   // The chit of one line (`previewLine`) or of the whole cart (`previewWhole`) read for its
   // preview: `previewReady(chit, lineKey, ticketId)` (lineKey empty for the whole cart; ticketId
-  // the cart's open ticket, or undefined); a failed read says its error and opens nothing.
+  // the cart's open ticket, or undefined); a chit the core cannot make says "printing.failed" and
+  // opens nothing.
   Q_INVOKABLE void previewLine(const QString& line_key);
   Q_INVOKABLE void previewWhole();
   // One line's recipe chit; nothing for a key no line has.
@@ -88,6 +89,8 @@ class CartNotes : public QObject {
  private:
   bool alive() const;
   checkout::ChitContext context() const;
+  // The id of the open ticket a preview's send clears the notes of (undefined: none).
+  QVariant preview_ticket(const checkout::ChitContext& c) const;
   void read_one(bool kitchen, Done done = {});
 
   OrderNotifier* order_;

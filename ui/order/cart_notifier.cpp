@@ -565,6 +565,18 @@ void CartNotifier::setCustomer(const QVariant& customer) {
   }
 }
 
+void CartNotifier::charge_customer(std::function<void(std::optional<QString>)> done) {
+  when(api::cart_meta(order_->core(), table_id_), this, [this, done = std::move(done)](Reply<CartMeta> read) {
+    done(read.ok() ? read.value().customer_id : meta_.customer_id);
+  });
+}
+
+void CartNotifier::chargeCustomerThen(const QJSValue& done) {
+  charge_customer([done](const std::optional<QString>& id) mutable {
+    if (done.isCallable()) done.call({id ? QJSValue(*id) : QJSValue()});
+  });
+}
+
 void CartNotifier::holdOnTable(const QVariant& table_id, const QVariant& table_label) {
   const auto text = [](const QVariant& v) -> std::optional<QString> {
     if (!v.isValid() || v.isNull()) return std::nullopt;

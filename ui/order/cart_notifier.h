@@ -32,6 +32,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -163,6 +164,10 @@ class CartNotifier : public QObject {
   void fire_or_add_round(std::function<void(bool)> done = {});
   bool busy() const { return busy_; }
   int fired_seq() const { return fired_seq_; }
+  // The customer a charge of the cart takes: the header's as the core has it now (attached on
+  // another path, or taken off, it is the core's that counts), or the one shown here when the core
+  // cannot be read.
+  void charge_customer(std::function<void(std::optional<QString>)> done);
 
   // For QML.
   Q_INVOKABLE void setQtyOf(const QString& line_key, qint64 qty) { set_qty(line_key, qty); }
@@ -183,6 +188,8 @@ class CartNotifier : public QObject {
   Q_INVOKABLE void setCustomer(const QVariant& customer);
   // Parks the cart on the table given (an undefined or empty id: on none), its label said.
   Q_INVOKABLE void holdOnTable(const QVariant& table_id, const QVariant& table_label);
+  // `charge_customer` for QML: `done` (a function) is called with the customer's id, or undefined.
+  Q_INVOKABLE void chargeCustomerThen(const QJSValue& done);
   // Where the cart sits as its sheets show it: the floor's label of its table, else the header's;
   // undefined for the walk-in cart.
   Q_INVOKABLE QVariant tableLabel() const;

@@ -480,6 +480,58 @@ TEST_F(KitchenChitsTest, AnEditorOpensWithTheStoredNoteAndAFailedReadShowsTheErr
   }
 }
 
+// A preview reads the chit as it would print (the cart's table, its label, its bill's reference and
+// dine-in) and names the bill whose notes its send clears; a chit the core cannot make says the
+// failed print's words and opens nothing.
+TEST_F(KitchenChitsTest, APreviewReadsTheChitAsItWouldPrintAndOneNotMadeSaysThePrintFailed) {
+  cb::TicketView bill = ticket_of(QStringLiteral("tk-1"), QStringLiteral("T4"));
+  bill.ticket_ref = QStringLiteral("A-17");
+  scripted.answer(fn::list_open_tickets, QList<cb::TicketView>{bill});
+  order->facts()->load_open_tickets();
+  cb::CartMeta meta;
+  meta.table_label = QStringLiteral("T4");
+  scripted.answer(fn::cart_meta, meta);
+  CartNotifier* cart = loaded_cart(QStringLiteral("T4"), {line_of("k1", "latte")});
+  CartNotes* notes = order->notesFor(cart);
+  settle();
+  QList<QVariantList> ready;
+  QObject::connect(notes, &CartNotes::previewReady, [&](const QVariant& chit, const QString& key, const QVariant& ticket) {
+    ready.append({chit, key, ticket});
+  });
+  cb::CartLineChit line;
+  line.bytes = "line";
+  scripted.answer(kCartLineChit, line);
+  cb::CartKitchenChit whole;
+  whole.bytes = "whole";
+  scripted.answer(kCartKitchenChit, whole);
+  notes->previewLine(QStringLiteral("k1"));
+  notes->previewWhole();
+  settle();
+  ASSERT_EQ(ready.size(), 2);
+  EXPECT_TRUE(ready[0][0].canConvert<cb::CartLineChit>());
+  EXPECT_EQ(ready[0][1].toString(), QStringLiteral("k1"));
+  EXPECT_TRUE(ready[1][0].canConvert<cb::CartKitchenChit>());
+  EXPECT_TRUE(ready[1][1].toString().isEmpty());
+  for (const auto& r : ready) EXPECT_EQ(r[2].toString(), QStringLiteral("tk-1"));
+  const auto asked = scripted.last(kCartLineChit);
+  EXPECT_EQ(asked.arg(QStringLiteral("table_id")).toString(), QStringLiteral("T4"));
+  EXPECT_EQ(asked.arg(QStringLiteral("line_key")).toString(), QStringLiteral("k1"));
+  EXPECT_EQ(asked.arg(QStringLiteral("table_label")).toString(), QStringLiteral("T4"));
+  EXPECT_EQ(asked.arg(QStringLiteral("ticket_ref")).toString(), QStringLiteral("A-17"));
+  EXPECT_TRUE(asked.arg(QStringLiteral("dine_in")).toBool());
+  EXPECT_EQ(scripted.calls_of(kSendToPrinter), 0) << "a preview prints nothing";
+  EXPECT_TRUE(printer->sent.isEmpty());
+
+  scripted.feedback()->clear();
+  scripted.fail(kCartLineChit, cb::VeltoError::validation(QStringLiteral("line_key"), QStringLiteral("no such line")));
+  scripted.fail(kCartKitchenChit, cb::VeltoError::internal(QStringLiteral("render")));
+  notes->previewLine(QStringLiteral("k1"));
+  notes->previewWhole();
+  settle();
+  EXPECT_EQ(ready.size(), 2) << "nothing opens";
+  EXPECT_EQ(toasts(), (QStringList{QStringLiteral("printing.failed"), QStringLiteral("printing.failed")}));
+}
+
 TEST_F(KitchenChitsTest, WhileTheWholeCartPrintsItsEditorsAreClosedAndAnotherCartsStayOpen) {
   cb::CartKitchenChit chit;
   chit.bytes = "whole-cart";

@@ -132,6 +132,7 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
       category_model_(new CategoryListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
   staff_previews_ = new StaffDrinkPreviews(core_, this);
+  follow_staff_previews();
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
   follow_facts();
   read_session();
@@ -171,8 +172,18 @@ OrderNotifier::OrderNotifier(QObject* parent)
       category_model_(new CategoryListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
   staff_previews_ = new StaffDrinkPreviews(core_, this);
+  follow_staff_previews();
   follow_facts();
   follow_language();
+}
+
+// The staff pool's previews dropped (a ticket tick, a mark changed): the rows ask again whether
+// they offer the staff drink.
+void OrderNotifier::follow_staff_previews() {
+  connect(staff_previews_, &StaffDrinkPreviews::cleared, this, [this] {
+    ++staff_revision_;
+    emit staffRevisionChanged();
+  });
 }
 
 void OrderNotifier::follow_facts() {

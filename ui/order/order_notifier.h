@@ -70,7 +70,7 @@
 #include "checkout/chit_printing.h"
 #include "frame/kitchen_routing.h"
 #include "order/cart_notes.h"
-#include "order/categories_notifier.h"
+#include "order/category_list_model.h"
 #include "order/cart_notifier.h"
 #include "order/order_calls.h"
 #include "order/sell_controller.h"
@@ -178,6 +178,8 @@ class OrderNotifier : public QObject {
   // The carts' dine-in choices (the scope's one set: the charge, the receipt and the chits read
   // the same flags).
   Q_PROPERTY(velto::ui::frame::DineInFlags* dineIn READ dine_in CONSTANT)
+  // Moves whenever the staff pool's previews are dropped, so the rows ask `staffDrinkShows` again.
+  Q_PROPERTY(int staffRevision READ staff_revision NOTIFY staffRevisionChanged)
 
  public:
   // `shared` may be null (no connectivity watch, no carts-cleared tick); `now_utc` is the wall
@@ -317,6 +319,7 @@ class OrderNotifier : public QObject {
   Q_INVOKABLE velto::ui::order::CartNotifier* cartFor(const QVariant& table_id);
   // The staff pool's previews, dropped on the ticket tick and after every change of a mark.
   StaffDrinkPreviews* staff_previews() const { return staff_previews_; }
+  int staff_revision() const { return staff_revision_; }
   // Whether a line's row offers the staff drink (`staffAllowed`: the cart is charged, not fired).
   Q_INVOKABLE bool staffDrinkShows(velto::ui::order::CartNotifier* cart, const QString& line_key, bool staff_allowed);
   // The staff drink sheet of a line of `cart` (owned by the caller's QML), or null without that line.
@@ -365,6 +368,7 @@ class OrderNotifier : public QObject {
   void changed();
   void syncingDataChanged();
   void sharedChanged();
+  void staffRevisionChanged();
   // The shell re-reads its state (a table seated, cleared, a bill charged ...).
   void shellRefreshRequested();
   // The shell asks the core to reconcile the open till (a teller's start, coming back online).
@@ -381,6 +385,7 @@ class OrderNotifier : public QObject {
   checkout::ChitContext chit_context(const std::optional<QString>& table_id, const std::optional<QString>& table_label,
                                      const std::optional<QString>& ticket_ref);
   void follow_language();
+  void follow_staff_previews();
   void fetch_catalog_if_empty(Done done);
   // load_catalog telling whether its read stood: false when the core refused it (after the danger
   // toast); a read a newer one overtook counts as standing, the newer one telling its own failure.
@@ -392,6 +397,7 @@ class OrderNotifier : public QObject {
 
   core_bridge::CoreHandle core_;
   StaffDrinkPreviews* staff_previews_ = nullptr;
+  int staff_revision_ = 0;
   QPointer<frame::SharedState> shared_;
   std::function<QDateTime()> now_utc_;
   QPointer<frame::TimerSource> timers_;

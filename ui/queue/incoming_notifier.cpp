@@ -176,8 +176,15 @@ QString DeliveryOrdersModel::shown_selected() const {
 }
 
 void DeliveryOrdersModel::select(const QString& id) {
+  const QString before = shown_selected();
   selected_ = id;
+  shown_moved(before);
+}
+
+void DeliveryOrdersModel::shown_moved(const QString& before) {
+  if (shown_selected() == before) return;
   if (!rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {SelectedRole});
+  emit shownChanged();
 }
 
 void DeliveryOrdersModel::apply(const QList<DeliveryOrderView>& read_order) {
@@ -189,10 +196,11 @@ void DeliveryOrdersModel::apply(const QList<DeliveryOrderView>& read_order) {
     return stamp_before(a.created_at, b.created_at);
   });
   const QString shown_before = shown_selected();
+  // What was in view is the selection from now on, so that the first order's place taken by a
+  // newcomer does not move it.
+  selected_ = shown_before;
   apply_keyed(rows_, sorted, [](const DeliveryOrderView& o) { return o.id; });
-  if (shown_selected() != shown_before && !rows_.isEmpty()) {
-    emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {SelectedRole});
-  }
+  shown_moved(shown_before);
 }
 
 IncomingNotifier::IncomingNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)

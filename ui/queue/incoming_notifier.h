@@ -86,6 +86,8 @@ class DeliveryOrdersModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
+  // The order the pane shows and the table marks (the `selected` role): "" with no rows.
+  Q_PROPERTY(QString shownId READ shown_selected NOTIFY shownChanged)
  public:
   enum Role { IdRole = Qt::UserRole + 1, OrderRole, RefRole, StatusRole, ChannelRole, CustomerRole, TotalRole,
               CreatedAtRole, ToneRole, StepRole, ChargesNextRole, StatusPillRole, ChannelLineRole, PrimaryLabelRole,
@@ -101,18 +103,25 @@ class DeliveryOrdersModel : public frame::KeyedListModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::DeliveryOrderView>& rows() const { return rows_; }
+  // The orders read again. The order in view stays in view while it is listed: one that arrives
+  // (a new order sorts above it) never takes the pane from under a finger; only one that leaves
+  // hands it to the first.
   void apply(const QList<core_bridge::DeliveryOrderView>& read_order);
   // The order shown in the pane: the one of `id` while listed, else the first (`selected` role).
   Q_INVOKABLE void select(const QString& id);
+  QString shown_selected() const;
+
+ signals:
+  void shownChanged();
 
  protected:
   qsizetype size() const override { return rows_.size(); }
 
  private:
+  void shown_moved(const QString& before);
   QList<core_bridge::DeliveryOrderView> rows_;
   QString selected_;
   std::function<QString(const QString&)> clock_;
-  QString shown_selected() const;
 };
 
 class IncomingNotifier : public QObject {

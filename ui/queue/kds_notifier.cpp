@@ -46,6 +46,7 @@ QVariant KdsLinesModel::data(const QModelIndex& index, int role) const {
     case BumpedRole: return l.bumped;
     case ComboRole: return l.combo ? l.combo->name : QString();
     case BusyRole: return busy_ != nullptr && busy_->contains(l.id);
+    case VoidedRole: return l.voided;
     default: return {};
   }
 }
@@ -54,7 +55,7 @@ QHash<int, QByteArray> KdsLinesModel::roleNames() const {
   return {{IdRole, "lineId"},           {LineRole, "line"},       {NameRole, "name"},
           {QtyRole, "qty"},             {SizeRole, "sizeLabel"},  {ModifiersRole, "modifiers"},
           {NotesRole, "notes"},         {StationRole, "stationName"}, {BumpedRole, "bumped"},
-          {ComboRole, "comboName"},     {BusyRole, "busy"}};
+          {ComboRole, "comboName"},     {BusyRole, "busy"},       {VoidedRole, "voided"}};
 }
 
 void KdsLinesModel::apply(const QList<KdsLineView>& next) {
@@ -265,6 +266,7 @@ void KdsNotifier::touch(const QString& ticket_id) {
 
 void KdsNotifier::setBumped(const QString& line_id, bool bumped) {
   if (busy_lines_.contains(line_id)) return;
+  if (const auto line = line_of(line_id); line && line->voided) return;
   for (const KdsTicketView& t : tickets_->rows()) {
     for (const KdsLineView& l : t.items) {
       if (l.id == line_id) touch(t.id);
@@ -294,7 +296,7 @@ void KdsNotifier::bumpAll(const QString& ticket_id) {
   for (const KdsTicketView& t : tickets_->rows()) {
     if (t.id != ticket_id) continue;
     for (const KdsLineView& l : t.items) {
-      if (!l.bumped) open.append(l.id);
+      if (!l.bumped && !l.voided) open.append(l.id);
     }
   }
   if (open.isEmpty()) return;

@@ -11,9 +11,10 @@
 // |                | refresh                                                                 |
 // | loadOutbox     | sync_status's online flag and the "dead" bump_kitchen/unbump_kitchen    |
 // |                | items of list_outbox (numbered); a failure changes nothing              |
-// | setBumped      | kds_bump or kds_unbump of one line; a second tap while it runs: nothing |
-// | bumpAll        | kds_bump of each open line in order, skipping lines under their own     |
-// |                | bump; the first failure stops the rest                                  |
+// | setBumped      | kds_bump or kds_unbump of one line; a second tap while it runs, or a    |
+// |                | tap on a voided line: nothing                                           |
+// | bumpAll        | kds_bump of each open line in order (a voided line is not open),        |
+// |                | skipping lines under their own bump; the first failure stops the rest   |
 // | retryRefused   | retry_outbox (every dead item comes back, not only the kitchen's)       |
 // | discardRefused | discard_outbox_item of each refused bump in order; the first failure    |
 // |                | stops the rest                                                          |
@@ -43,14 +44,15 @@
 namespace velto::ui::queue {
 
 // One ticket's lines: lineId, line (the record), name, qty, sizeLabel, modifiers, notes,
-// stationName, bumped, comboName, busy (its bump or unbump under way; the tickets model's set).
+// stationName, bumped, comboName, busy (its bump or unbump under way; the tickets model's set),
+// voided (the bill's line was voided: nothing to cook, no bump).
 class KdsLinesModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its tickets model")
  public:
   enum Role { IdRole = Qt::UserRole + 1, LineRole, NameRole, QtyRole, SizeRole, ModifiersRole, NotesRole,
-              StationRole, BumpedRole, ComboRole, BusyRole };
+              StationRole, BumpedRole, ComboRole, BusyRole, VoidedRole };
   KdsLinesModel(const QSet<QString>* busy, QObject* parent) : frame::KeyedListModel(parent), busy_(busy) {}
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;

@@ -193,6 +193,39 @@ TEST_F(KdsNotifierTest, BumpAllStopsAtTheFirstFailureWithOneToastAndOneReload) {
   EXPECT_EQ(scripted.calls_of(kList), reads);
 }
 
+// A line the bill voided is nothing to cook: "Bump all" bumps only the others, a tap on it sends
+// nothing, and its ticket is ready once the others are done.
+TEST_F(KdsNotifierTest, AVoidedLineIsNeitherBumpedNorWaitedFor) {
+  KdsLineView voided = kds_line("v1");
+  voided.voided = true;
+  KdsLineView also_voided = kds_line("v2");
+  also_voided.voided = true;
+  scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t1", {voided, kds_line("l1"), also_voided, kds_line("l2")})});
+  KdsNotifier board(core, &shared, std::nullopt);
+  board.load();
+  settle();
+  KdsLinesModel* lines = board.tickets()->lines_of(0);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_TRUE(lines->index(0).data(KdsLinesModel::VoidedRole).toBool());
+  EXPECT_FALSE(lines->index(1).data(KdsLinesModel::VoidedRole).toBool());
+
+  board.toggleLine(QStringLiteral("v1"));
+  settle();
+  EXPECT_EQ(scripted.calls_of(kBump), 0) << "a tap on a voided line";
+  board.bumpAll(QStringLiteral("t1"));
+  settle();
+  QStringList bumped;
+  for (const auto& call : scripted.log()) {
+    if (call.function == kBump) bumped << call.arg(QStringLiteral("line_id")).toString();
+  }
+  EXPECT_EQ(bumped, (QStringList{"l1", "l2"}));
+
+  scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t1", {voided, kds_line("l1", true), also_voided, kds_line("l2", true)})});
+  board.load();
+  settle();
+  EXPECT_TRUE(board.tickets()->index(0).data(KdsTicketsModel::ReadyRole).toBool());
+}
+
 TEST_F(KdsNotifierTest, ALineTappedTwiceSendsOneCallAndATapOnABumpedLineUnbumps) {
   scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t1", {kds_line("a"), kds_line("b", true)})});
   KdsNotifier board(core, &shared, std::nullopt);

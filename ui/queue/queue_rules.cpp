@@ -99,7 +99,7 @@ int kds_columns(double width, bool phone) {
 
 bool kds_ticket_ready(const KdsTicketView& ticket) {
   if (ticket.status == QLatin1String("ready")) return true;
-  return std::all_of(ticket.items.begin(), ticket.items.end(), [](const auto& line) { return line.bumped; });
+  return std::all_of(ticket.items.begin(), ticket.items.end(), [](const auto& line) { return line.bumped || line.voided; });
 }
 
 QString kds_card_tone(bool ready, int age_minutes) {

@@ -18,7 +18,7 @@
 // | queue_two_panes    | a tablet whose available width is at least 900                          |
 // | prep_choices       | the branch default + 0, 10, 25, 40                                      |
 // | kds_columns        | 1 on a phone; else floor((width - 2 x 24 + 16) / 276), at least 1       |
-// | kds_ticket_ready   | status "ready", or every line bumped (no lines: ready)                  |
+// | kds_ticket_ready   | status "ready", or every line bumped or voided (no lines: ready)        |
 // | kds_card_tone      | ready success; else under 5 min accent, 5..9 warning, 10 on danger      |
 // | kds_age_minutes    | (now UTC + skew minutes - created) in whole minutes, toward zero; 0 for |
 // |                    | an unreadable or future stamp                                           |

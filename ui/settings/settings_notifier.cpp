@@ -529,11 +529,6 @@ QFuture<bool> SettingsNotifier::sign_out() {
   return answer;
 }
 
-void SettingsNotifier::signOut() {
-  QPointer<SettingsNotifier> self(this);
-  sign_out().then(QtFuture::Launch::Sync, [self](bool out) {
-    if (self) emit self->signedOut(out);
-  });
-}
+void SettingsNotifier::signOut() { sign_out(); }
 
 }  // namespace velto::ui::settings

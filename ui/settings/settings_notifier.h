@@ -220,12 +220,11 @@ class SettingsNotifier : public QObject {
   // The one sign-out of the signed-in area (settings, a waiter's page, the person menu): true when
   // signed out; false when refused (own till) or the logout failed, with `error` set.
   QFuture<bool> sign_out();
-  // QML's way in: the answer comes as signedOut.
+  // QML's way in: a refusal or a failed logout shows as `error`; a sign-out moves the shell's route.
   Q_INVOKABLE void signOut();
 
  signals:
   void changed();
-  void signedOut(bool out);
   void figuresChanged();
   void sharedChanged();
 

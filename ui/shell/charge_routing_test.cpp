@@ -89,7 +89,7 @@ TEST_F(ShellChargeRouting, TheSellScreenAndTheQueueOpenTheOneChargeFlowOneCharge
   QQuickItem* sell = find_item(root, QStringLiteral("screen-sell"));
   ASSERT_TRUE(sell);
   const auto totals_read = fake.calls_of(cart_totals);
-  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()), Q_ARG(QQuickItem*, nullptr));
+  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()), Q_ARG(QQuickItem*, nullptr), Q_ARG(QVariant, QVariant()));
   settle();
   checkout::ChargeSheet* first = desk->sheet();
   ASSERT_TRUE(first);
@@ -99,7 +99,7 @@ TEST_F(ShellChargeRouting, TheSellScreenAndTheQueueOpenTheOneChargeFlowOneCharge
   // A second charge of a sell screen while the first is open is refused, and the screen, which
   // locked its cart for it, is told nothing was charged.
   sell->setProperty("chargePinned", true);
-  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()), Q_ARG(QQuickItem*, nullptr));
+  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()), Q_ARG(QQuickItem*, nullptr), Q_ARG(QVariant, QVariant()));
   EXPECT_EQ(desk->sheet(), first);
   EXPECT_FALSE(sell->property("chargePinned").toBool());
 
@@ -130,7 +130,7 @@ TEST_F(ShellChargeRouting, TheSellScreenAndTheQueueOpenTheOneChargeFlowOneCharge
   settle();
   QQuickItem* panel = find_item(sell, QStringLiteral("sell-sheet-panel"));
   ASSERT_TRUE(panel);
-  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()), Q_ARG(QQuickItem*, panel));
+  QMetaObject::invokeMethod(sell, "chargeRequested", Q_ARG(QVariant, QVariant()), Q_ARG(QQuickItem*, panel), Q_ARG(QVariant, QVariant()));
   QQuickItem* page = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] {
     page = find_item(root, QStringLiteral("charge-sheet-page"));

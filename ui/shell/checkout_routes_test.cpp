@@ -3,7 +3,11 @@
 // figure reads the figure once, and its done card adds points for the sale; an online order charged
 // from the queue with a customer picked in the sheet is given that customer once it is finalised,
 // and its card offers the points too; the sell screen's kitchen chits open their previews, whose
-// send goes through the scope's printer.
+// send goes through the scope's printer, on the sell pages a bill and the Bills tab push too; the
+// customer on the walk-in cart, as the core holds it when Charge is tapped, is the sale's. A table's
+// bill charged from the queue follows its bill as another terminal changes it, and says so when a
+// refusal came of that; a quick cash tile only tenders. An online order arriving leaves the order in
+// the pane where it is.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,15 +17,20 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "checkout/charge_desk.h"
 #include "design_system/motion.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
+#include "screen_references.h"
 #include "shell/shell_test_support.h"
+#include "watch/view_ticks.h"
 
 namespace velto::ui::shell {
 namespace checkout_routes_test {
@@ -44,13 +53,17 @@ constexpr int cart_lines = 51;
 constexpr int cart_meta = 53;
 constexpr int cart_reward_lines = 60;
 constexpr int cart_totals = 69;
+constexpr int cash_quick_tenders = 72;
 constexpr int checkout = 77;
 constexpr int classify_loyalty_input = 78;
 constexpr int customer_by_id = 101;
+constexpr int decide_bill_discount = 106;
 constexpr int delivery_finalize = 112;
+constexpr int delivery_set_status = 116;
 constexpr int delivery_settings = 117;
 constexpr int device_config = 119;
 constexpr int floor_layout = 128;
+constexpr int get_open_ticket = 136;
 constexpr int list_categories = 164;
 constexpr int list_delivery_orders = 165;
 constexpr int list_discounts = 167;
@@ -65,8 +78,12 @@ constexpr int order_receipt_view = 202;
 constexpr int org_logo_local_path = 203;
 constexpr int search_customers = 254;
 constexpr int take_deal_notices = 292;
+constexpr int settle_ticket = 274;
+constexpr int split_auto_fill = 276;
+constexpr int split_rest_here = 277;
 constexpr int take_staff_drink_notices = 294;
 constexpr int tender_summary = 295;
+constexpr int ticket_reward_lines = 296;
 }  // namespace f
 
 // Runs the event loop until `done` holds, 30 s at most (the core's answers hop through its threads,
@@ -92,6 +109,40 @@ cb::CustomerView mona() {
   c.name = QStringLiteral("Mona Hassan");
   c.phone = QStringLiteral("+201001234567");
   return c;
+}
+
+// The catalog's "Staff 10%" preset.
+cb::DiscountView staff_discount() {
+  cb::DiscountView staff;
+  staff.id = QStringLiteral("d10");
+  staff.name = QStringLiteral("Staff 10%");
+  staff.dtype = QStringLiteral("percentage");
+  staff.value = 0.10;
+  staff.is_active = true;
+  return staff;
+}
+
+// The walk-in cart's one line: a latte.
+cb::CartLineView latte_line() {
+  cb::CartLineView line;
+  line.key = QStringLiteral("k1");
+  line.item_id = QStringLiteral("latte");
+  line.name = QStringLiteral("Latte");
+  line.qty = 1;
+  line.unit_price_minor = line.line_total_minor = 4500;
+  line.kind = QStringLiteral("item");
+  return line;
+}
+
+// The receipt of a card sale the core answers.
+cb::ReceiptView card_receipt(const char* local_id, const char* ref, qint64 total, const char* at) {
+  cb::ReceiptView receipt;
+  receipt.local_order_id = QString::fromLatin1(local_id);
+  receipt.order_ref = QString::fromLatin1(ref);
+  receipt.payment_label = QStringLiteral("Card");
+  receipt.total_minor = total;
+  receipt.created_at = QString::fromLatin1(at);
+  return receipt;
 }
 
 cb::ChitLineView chit_line(const char* text, bool large = false) {
@@ -126,14 +177,7 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
     fake.answer(f::list_menu_items, QList<cb::MenuItemView>{latte});
     fake.answer(f::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
     fake.answer(f::list_item_addons, QList<cb::ItemAddonView>{});
-    cb::CartLineView line;
-    line.key = QStringLiteral("k1");
-    line.item_id = QStringLiteral("latte");
-    line.name = QStringLiteral("Latte");
-    line.qty = 1;
-    line.unit_price_minor = line.line_total_minor = 4500;
-    line.kind = QStringLiteral("item");
-    fake.answer(f::cart_lines, QList<cb::CartLineView>{line});
+    fake.answer(f::cart_lines, QList<cb::CartLineView>{latte_line()});
     cb::CartTotals totals;
     totals.item_count = 1;
     totals.subtotal_minor = totals.total_minor = 4500;
@@ -175,19 +219,30 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
   void TearDown() override {
     for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
       AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
+    close_shell();
+    ShellCoreTest::TearDown();
+  }
+  // The window and the scope gone, as when the program's signed-in frame ends.
+  void close_shell() {
     host.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     scope.reset();
-    ShellCoreTest::TearDown();
   }
-  // The program's own scope and shell in a tablet's window, on the tab asked for.
-  QQuickItem* open_tab(const char* tab, const char* screen) {
+  // The program's own scope and shell in a tablet's window, on the tab asked for: a teller's, or a
+  // waiter's (who takes no money) when asked. A shell already shown goes first.
+  QQuickItem* open_tab(const char* tab, const char* screen, bool waiter = false) {
+    close_shell();
+    fake.answer(f::can, !waiter);
     scope = std::make_unique<ReadyScope>();
     ReadyScope::Config config;
     config.core = core;
     config.timers = &timers;
     config.clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
-    config.capabilities = [](const cb::CoreHandle&) -> CapabilityTest { return [](const QString&) { return true; }; };
+    config.capabilities = [waiter](const cb::CoreHandle&) -> CapabilityTest {
+      return [waiter](const QString& capability) {
+        return !waiter || (capability != QStringLiteral("payments.take") && capability != QStringLiteral("till.open"));
+      };
+    };
     scope->start_with(config);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
@@ -291,12 +346,7 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
 // on the sheet; the done card's "Add points" opens the award sheet, whose look-up by phone gives
 // the points for this sale.
 TEST_F(CheckoutThroughTheShell, ACartSaleCarriesThePickedCustomersNameAndItsCardAddsPoints) {
-  cb::DiscountView staff;
-  staff.id = QStringLiteral("d10");
-  staff.name = QStringLiteral("Staff 10%");
-  staff.dtype = QStringLiteral("percentage");
-  staff.value = 0.10;
-  staff.is_active = true;
+  const cb::DiscountView staff = staff_discount();
   fake.answer(f::list_discounts, QList<cb::DiscountView>{staff});
   cb::CartDiscountView preset;
   preset.kind = QStringLiteral("preset");
@@ -309,14 +359,9 @@ TEST_F(CheckoutThroughTheShell, ACartSaleCarriesThePickedCustomersNameAndItsCard
   totals.discount_minor = 450;
   totals.total_minor = 4050;
   fake.answer(f::cart_totals, totals);
-  cb::ReceiptView receipt;
-  receipt.local_order_id = QStringLiteral("L-7f3a9c21-0001");
-  receipt.order_ref = QStringLiteral("CAI-0301-12");
+  cb::ReceiptView receipt = card_receipt("L-7f3a9c21-0001", "CAI-0301-12", 4500, "2026-03-01T09:30:00Z");
   receipt.order_number = 12;
-  receipt.payment_label = QStringLiteral("Card");
-  receipt.total_minor = 4500;
   receipt.customer_name = QStringLiteral("Mona Hassan");
-  receipt.created_at = QStringLiteral("2026-03-01T09:30:00Z");
   fake.answer(f::checkout, receipt);
   ASSERT_TRUE(open_tab("sell", "screen-sell"));
 
@@ -390,13 +435,7 @@ TEST_F(CheckoutThroughTheShell, AnOnlineOrdersPickedCustomerIsAttachedToItsSaleO
   finalised.order_id = QStringLiteral("o-9");
   fake.answer(f::delivery_finalize, finalised);
   fake.answer(f::attach_customer, true);
-  cb::ReceiptView receipt;
-  receipt.local_order_id = QStringLiteral("L-o9");
-  receipt.order_ref = QStringLiteral("CAI-0301-13");
-  receipt.payment_label = QStringLiteral("Card");
-  receipt.total_minor = 9000;
-  receipt.created_at = QStringLiteral("2026-03-01T09:31:00Z");
-  fake.answer(f::order_receipt_view, receipt);
+  fake.answer(f::order_receipt_view, card_receipt("L-o9", "CAI-0301-13", 9000, "2026-03-01T09:31:00Z"));
   QQuickItem* queue = open_tab("queue", "screen-queue");
   ASSERT_TRUE(queue);
   tap(QStringLiteral("queue-segment-online"));
@@ -484,6 +523,431 @@ TEST_F(CheckoutThroughTheShell, ATileTappedBesideTheDoneCardOrAsItLeavesAddsItsI
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *tile);
     EXPECT_TRUE(until([&] { return fake.calls_of(f::cart_change) == adds + 1; })) << "the tile's tap was lost";
     EXPECT_TRUE(gone(QStringLiteral("done-card")));
+  }
+}
+
+// The bill of T3 as the core lists it: a 12 % service charge on what stands of its two lines,
+// Mixed grill 85.00 and Molokhia 35.00 (voided or not), VAT 14 % inside.
+cb::TicketView t3_bill(bool molokhia_voided) {
+  cb::TicketLineView grill;
+  grill.id = QStringLiteral("5b0c7a12-9d3e-4f61-8a2b-3c4d5e6f7a81");
+  grill.name = QStringLiteral("Mixed grill");
+  grill.qty = 1;
+  grill.line_total_minor = 8500;
+  grill.round_number = 1;
+  grill.round_fired_at = QStringLiteral("2026-03-01T09:05:00Z");
+  cb::TicketLineView molokhia = grill;
+  molokhia.id = QStringLiteral("6c1d8b23-ae4f-4072-9b3c-4d5e6f7a8b92");
+  molokhia.name = QStringLiteral("Molokhia");
+  molokhia.line_total_minor = 3500;
+  molokhia.voided = molokhia_voided;
+  cb::TicketView t;
+  t.id = QStringLiteral("3f2e1d0c-4b5a-4687-9a8b-7c6d5e4f3a21");
+  t.ticket_ref = QStringLiteral("T3-0001");
+  t.status = QStringLiteral("open");
+  t.opened_by_name = QStringLiteral("Youssef");
+  t.guest_count = 2;
+  t.opened_at = QStringLiteral("2026-03-01T09:00:00Z");
+  t.items = {grill, molokhia};
+  t.subtotal = molokhia_voided ? 8500 : 12000;
+  cb::TicketBillView bill;
+  bill.subtotal = t.subtotal;
+  bill.service_charge = molokhia_voided ? 1020 : 1440;
+  bill.total = bill.subtotal + bill.service_charge;  // 95.20, or 134.40
+  bill.tax = molokhia_voided ? 1169 : 1651;
+  bill.tax_rate = 0.14;
+  bill.service_charge_rate = 0.12;
+  bill.tax_inclusive = true;
+  t.bill = bill;
+  return t;
+}
+
+cb::TenderSummaryView bill_tender(qint64 total, qint64 split_remaining) {
+  cb::TenderSummaryView t;
+  t.due_minor = t.cash_due_minor = total;
+  t.split_remaining_minor = split_remaining;
+  t.due_label_key = QStringLiteral("order.total");
+  t.change_is_final = true;
+  return t;
+}
+
+// A bill charged from the queue's pane, with the catalog's English texts, the teller's till open.
+class BillChargeThroughTheShell : public CheckoutThroughTheShell {
+ protected:
+  void SetUp() override {
+    CheckoutThroughTheShell::SetUp();
+    ASSERT_TRUE(screen_references::use_catalog_texts());
+    fake.answer(f::list_open_tickets, QList<cb::TicketView>{t3_bill(false)});
+    fake.answer(f::ticket_reward_lines, QList<cb::RewardLineInput>{});
+    fake.answer(f::split_auto_fill, std::optional<cb::CheckoutSplit>());
+    fake.answer(f::tender_summary, bill_tender(13440, 0));
+    fake.answer(f::cash_quick_tenders, QList<cb::CashQuickTenderView>{{15000, QStringLiteral("150")}, {20000, QStringLiteral("200")}});
+    fake.answer(f::settle_ticket, std::optional<QString>());  // queued: no receipt to print
+  }
+  void TearDown() override {
+    CheckoutThroughTheShell::TearDown();
+    Texts::instance()->set_provider({});
+  }
+  // The queue's bills, T3's in the pane, its Charge tapped: the sheet up and read.
+  bool open_bill_sheet() {
+    if (!open_tab("queue", "screen-queue")) return false;
+    tap(QStringLiteral("queue-segment-bills"));
+    tap(QStringLiteral("queue-pane-charge"));
+    return sheet_loaded() && charge_sheet()->target_kind() == QStringLiteral("bill");
+  }
+  // Types into an amount field as a finger and the keyboard do.
+  void type_amount(const QString& field, const QString& text) {
+    tap(field);
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+  }
+  // 50.00 in cash and "Rest here" on the card: 84.40 of 134.40.
+  void split_fifty_and_rest_on_card() {
+    tap(QStringLiteral("charge-split"));
+    fake.answer(f::tender_summary, bill_tender(13440, 8440));
+    type_amount(QStringLiteral("charge-split-cash"), QStringLiteral("50"));
+    fake.answer(f::split_rest_here, qint64{8440});
+    fake.answer(f::tender_summary, bill_tender(13440, 0));
+    tap(QStringLiteral("charge-rest-card"));
+    ASSERT_TRUE(until([&] { return leg(QStringLiteral("card")) == 8440; }));
+  }
+  // What a leg's field holds, in minor units (-1 when it is not shown).
+  qint64 leg(const QString& method) const {
+    const QQuickItem* field = shown(QStringLiteral("charge-split-") + method);
+    return field ? qint64(field->property("value").toLongLong()) : -1;
+  }
+  qint64 hero_total() const {
+    const QQuickItem* total = shown(QStringLiteral("charge-total"));
+    return total ? qint64(total->property("minor").toDouble()) : -1;
+  }
+  QString text_of(const QString& name) const {
+    const QQuickItem* item = shown(name);
+    return item ? item->property("text").toString() : QString();
+  }
+  // The core's word that the open bills changed, as its change stream brings it.
+  void open_bills_changed() { watch::apply_table_changes(*scope->container()->state()->ticks(), {QStringLiteral("open_tickets")}); }
+  // The legs the settlement was sent with, as "method amount" in the order sent.
+  std::string settled_legs() const {
+    QStringList out;
+    for (const QVariant& l : fake.last(f::settle_ticket).arg(QStringLiteral("payment_splits")).toList()) {
+      const QVariantMap m = l.toMap();
+      out << m.value(QStringLiteral("payment_method_id")).toString() + u' ' +
+                 QString::number(m.value(QStringLiteral("amount_minor")).toLongLong());
+    }
+    return out.join(QStringLiteral(", ")).toStdString();
+  }
+};
+
+// A waiter voids T3's Molokhia on another terminal while the teller here has T3's charge sheet
+// open, split 50.00 cash and the rest on the card: the sheet follows the bill to 95.20, says so,
+// puts the new rest on the card, and the settlement goes out with the legs the bill now has.
+TEST_F(BillChargeThroughTheShell, AnOpenSheetFollowsItsBillVoidedElsewhere) {
+  ASSERT_TRUE(open_bill_sheet());
+  EXPECT_EQ(hero_total(), 13440);
+  split_fifty_and_rest_on_card();
+
+  fake.answer(f::list_open_tickets, QList<cb::TicketView>{t3_bill(true)});
+  fake.answer(f::split_rest_here, qint64{4520});
+  open_bills_changed();
+  EXPECT_TRUE(until([&] { return hero_total() == 9520; })) << hero_total();
+  EXPECT_TRUE(until([&] { return text_of(QStringLiteral("charge-bill-notice")).contains(QStringLiteral("95.20")); }))
+      << text_of(QStringLiteral("charge-bill-notice")).toStdString();
+  EXPECT_EQ(leg(QStringLiteral("cash")), 5000);
+  EXPECT_EQ(leg(QStringLiteral("card")), 4520) << "the rest follows the bill";
+  EXPECT_FALSE(shown(QStringLiteral("charge-error")));
+
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::settle_ticket) == 1; }));
+  EXPECT_EQ(settled_legs(), "cash 5000, card 4520");
+}
+
+// The same void, its word not here yet when Charge is tapped: the core refuses the legs of the
+// old total, and the sheet says the bill changed (with its new total), never that the split does
+// not add up; once the rest is put right, the bill is settled.
+TEST_F(BillChargeThroughTheShell, ARefusalOfABillChangedMeanwhileSaysSo) {
+  ASSERT_TRUE(open_bill_sheet());
+  split_fifty_and_rest_on_card();
+  fake.answer(f::list_open_tickets, QList<cb::TicketView>{t3_bill(true)});
+  fake.answer(f::split_rest_here, qint64{4520});
+  fake.fail(f::settle_ticket, cb::VeltoError::validation(QStringLiteral("splits"),
+                                                          QStringLiteral("split payments (13440) must sum to the total (9520)")));
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::settle_ticket) == 1; }));
+  EXPECT_TRUE(until([&] { return text_of(QStringLiteral("charge-bill-notice")).contains(QStringLiteral("95.20")); }))
+      << text_of(QStringLiteral("charge-bill-notice")).toStdString();
+  EXPECT_FALSE(shown(QStringLiteral("charge-error"))) << text_of(QStringLiteral("charge-error")).toStdString();
+  EXPECT_EQ(hero_total(), 9520);
+  EXPECT_EQ(leg(QStringLiteral("card")), 4520);
+
+  fake.answer(f::settle_ticket, std::optional<QString>());
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::settle_ticket) == 2; }));
+  EXPECT_EQ(settled_legs(), "cash 5000, card 4520");
+}
+
+// Its mirror: a refusal whose bill did not change shows the core's own words; and a bill settled
+// elsewhere meanwhile leaves the sheet saying so, with nothing to charge.
+TEST_F(BillChargeThroughTheShell, ARefusalOfAnUnchangedBillNamesItsCauseAndABillClosedElsewhereStopsTheCharge) {
+  ASSERT_TRUE(open_bill_sheet());
+  tap(QStringLiteral("charge-method-card"));
+  fake.fail(f::settle_ticket, cb::VeltoError::validation(QStringLiteral("payment_method"),
+                                                          QStringLiteral("payment method not available here")));
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::settle_ticket) == 1; }));
+  // The refusal's own words (their key: this core's texts are the keys).
+  EXPECT_TRUE(until([&] { return text_of(QStringLiteral("charge-error")) == QStringLiteral("err.payment_method_unavailable"); }))
+      << text_of(QStringLiteral("charge-error")).toStdString();
+  EXPECT_FALSE(shown(QStringLiteral("charge-bill-notice")));
+
+  cb::TicketView settled = t3_bill(false);
+  settled.status = QStringLiteral("settled");
+  fake.answer(f::list_open_tickets, QList<cb::TicketView>{});
+  fake.answer(f::get_open_ticket, settled);
+  open_bills_changed();
+  EXPECT_TRUE(until([&] {
+    return text_of(QStringLiteral("charge-bill-notice")) == QStringLiteral("This bill was closed on another terminal: there is nothing left to charge.");
+  })) << text_of(QStringLiteral("charge-bill-notice")).toStdString();
+  const QQuickItem* charge = shown(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(charge);
+  EXPECT_FALSE(charge->isEnabled());
+  tap(QStringLiteral("charge-method-cash"));
+  EXPECT_FALSE(shown(QStringLiteral("charge-exact"))->isEnabled());
+  EXPECT_EQ(fake.calls_of(f::settle_ticket), 1);
+}
+
+// A quick tile says what the guest handed over and charges nothing: Charge then makes the sale
+// with it, and its card shows the change. On a bill whose discount needs a manager, neither the
+// tile nor Charge gets past the manager's PIN.
+TEST_F(BillChargeThroughTheShell, AQuickTileTendersAndOnlyChargeMakesTheSaleThroughTheGate) {
+  cb::TenderSummaryView cart = bill_tender(4500, 0);
+  fake.answer(f::tender_summary, cart);
+  fake.answer(f::cash_quick_tenders, QList<cb::CashQuickTenderView>{{5000, QStringLiteral("50")}, {10000, QStringLiteral("100")}});
+  cb::ReceiptView receipt;
+  receipt.local_order_id = QStringLiteral("L-7f3a9c21-0002");
+  receipt.order_number = 13;
+  receipt.payment_label = QStringLiteral("Cash");
+  receipt.is_cash = true;
+  receipt.total_minor = 4500;
+  receipt.amount_tendered_minor = 5000;
+  receipt.change_minor = 500;
+  receipt.created_at = QStringLiteral("2026-03-01T09:30:00Z");
+  fake.answer(f::checkout, receipt);
+  ASSERT_TRUE(open_tab("sell", "screen-sell"));
+  tap(QStringLiteral("cart-cta"));
+  ASSERT_TRUE(sheet_loaded());
+  tap(QStringLiteral("charge-method-cash"));
+  cart.change_minor = 500;
+  fake.answer(f::tender_summary, cart);
+  tap(QStringLiteral("charge-quick-50"));
+  EXPECT_TRUE(until([&] { return charge_sheet()->tendered_minor() == 5000; }));
+  EXPECT_EQ(shown(QStringLiteral("charge-tendered"))->property("value").toLongLong(), 5000);
+  EXPECT_EQ(fake.calls_of(f::checkout), 0) << "the tile charged";
+  EXPECT_TRUE(shown(QStringLiteral("charge-sheet")));
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::checkout) == 1; }));
+  EXPECT_EQ(fake.last(f::checkout).arg(QStringLiteral("input")).toMap().value(QStringLiteral("amount_tendered_minor")).toLongLong(), 5000);
+  ASSERT_TRUE(wait_for(QStringLiteral("done-card")));
+  close_shell();
+
+  // T3's bill with the staff discount, which this teller may give only with a manager's word.
+  fake.answer(f::list_discounts, QList<cb::DiscountView>{staff_discount()});
+  cb::ActDecisionView ask;
+  ask.decision = QStringLiteral("needs_approval");
+  ask.reason = QStringLiteral("A discount above 5% needs a manager.");
+  fake.answer(f::decide_bill_discount, ask);
+  fake.answer(f::tender_summary, bill_tender(13440, 0));
+  fake.answer(f::cash_quick_tenders, QList<cb::CashQuickTenderView>{{15000, QStringLiteral("150")}, {20000, QStringLiteral("200")}});
+  ASSERT_TRUE(open_bill_sheet());
+  tap(QStringLiteral("charge-discount"));
+  tap(QStringLiteral("bill-discount-d10"));
+  ASSERT_TRUE(gone(QStringLiteral("bill-discount-sheet")));
+  tap(QStringLiteral("charge-method-cash"));
+  tap(QStringLiteral("charge-quick-150"));
+  EXPECT_TRUE(until([&] { return charge_sheet()->tendered_minor() == 15000; }));
+  EXPECT_FALSE(shown(QStringLiteral("manager-pin-sheet")));
+  EXPECT_EQ(fake.calls_of(f::settle_ticket), 0) << "the tile charged past the manager";
+  tap(QStringLiteral("charge-charge"));
+  EXPECT_TRUE(wait_for(QStringLiteral("manager-pin-sheet")));
+  EXPECT_EQ(fake.calls_of(f::settle_ticket), 0) << "charged before the manager's PIN";
+}
+
+cb::DeliveryOrderView online_order(const char* id, const char* name, const char* status, const char* placed) {
+  cb::DeliveryOrderView o;
+  o.id = QString::fromLatin1(id);
+  o.channel = QStringLiteral("outside");
+  o.status = QString::fromLatin1(status);
+  o.customer_name = QString::fromLatin1(name);
+  o.customer_phone = QStringLiteral("01005556667");
+  o.total_minor = o.subtotal_minor = 9000;
+  o.line_count = 1;
+  o.created_at = QString::fromLatin1(placed);
+  return o;
+}
+
+// The online table's rows (each keyed by its order's id), top to bottom.
+QList<QQuickItem*> online_rows(QQuickItem* root) {
+  QList<QQuickItem*> out;
+  QQuickItem* table = find_item(root, QStringLiteral("queue-online-table"));
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (item->objectName() == QStringLiteral("table-row") && item->isVisible()) out.append(item);
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  if (table) walk(table);
+  std::sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+  return out;
+}
+
+// Salma's order accepted and in the pane when Hana's arrives (it sorts first, being new): the pane,
+// the marked row and "Start preparing" stay with Salma's, whether her row was tapped or was shown
+// as the first; a tap on Hana's row then shows hers.
+TEST_F(CheckoutThroughTheShell, AnOnlineOrderArrivingMovesNeitherTheSelectionNorThePane) {
+  const cb::DeliveryOrderView salma = online_order("9a1b2c3d-0001-4e5f-8a9b-0c1d2e3f4a5b", "Salma", "confirmed", "2026-03-01T09:10:00Z");
+  const cb::DeliveryOrderView hana = online_order("9a1b2c3d-0002-4e5f-8a9b-0c1d2e3f4a5b", "Hana", "received", "2026-03-01T09:25:00Z");
+  cb::DeliverySettingsView settings;
+  settings.prep_time_minutes = 20;
+  fake.answer(f::delivery_settings, settings);
+  for (const bool tapped : {true, false}) {
+    SCOPED_TRACE(tapped ? "Salma's row tapped" : "nothing tapped");
+    fake.answer(f::list_delivery_orders, QList<cb::DeliveryOrderView>{salma});
+    ASSERT_TRUE(open_tab("queue", "screen-queue"));
+    tap(QStringLiteral("queue-segment-online"));
+    ASSERT_TRUE(wait_for(QStringLiteral("pane-") + salma.id));
+    if (tapped) {
+      // A finger on the row's name (its button steps the order on).
+      ASSERT_TRUE(until([&] { return online_rows(window->contentItem()).size() == 1; }));
+      QQuickItem* row = online_rows(window->contentItem()).first();
+      QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(40, row->height() / 2)).toPoint());
+    }
+    fake.answer(f::list_delivery_orders, QList<cb::DeliveryOrderView>{salma, hana});
+    watch::apply_table_changes(*scope->container()->state()->ticks(), {QStringLiteral("delivery")});
+    ASSERT_TRUE(until([&] {
+      const QList<QQuickItem*> rows = online_rows(window->contentItem());
+      return rows.size() == 2 && rows[0]->property("key").toString() == hana.id;
+    })) << "Hana's order listed first";
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();  // the rows' values made after them
+    EXPECT_TRUE(shown(QStringLiteral("pane-") + salma.id));
+    EXPECT_FALSE(shown(QStringLiteral("pane-") + hana.id));
+    QStringList marked;
+    for (QQuickItem* row : online_rows(window->contentItem()))
+      if (row->property("selected").toBool()) marked << row->property("key").toString();
+    EXPECT_EQ(marked.join(u' ').toStdString(), salma.id.toStdString()) << "the list marks the order in the pane";
+    const int steps = int(fake.calls_of(f::delivery_set_status));
+    tap(QStringLiteral("queue-pane-primary"));
+    ASSERT_TRUE(until([&] { return fake.calls_of(f::delivery_set_status) == steps + 1; }));
+    const auto step = fake.last(f::delivery_set_status);
+    EXPECT_EQ(step.args.value(0).toString().toStdString(), salma.id.toStdString());
+    EXPECT_EQ(step.args.value(1).toString().toStdString(), "preparing");
+    // A finger on Hana's row takes the pane there.
+    QQuickItem* first = online_rows(window->contentItem()).value(0);
+    ASSERT_TRUE(first);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, first->mapToScene(QPointF(40, first->height() / 2)).toPoint());
+    EXPECT_TRUE(wait_for(QStringLiteral("pane-") + hana.id));
+    close_shell();
+  }
+}
+
+// A customer named on the walk-in cart is the sale's: the charge sheet opens with them and the sale
+// carries their id and name. The cart's customer is the core's when Charge is tapped: one attached
+// on another path since the cart was read is the sale's, one taken off meanwhile is not.
+TEST_F(CheckoutThroughTheShell, TheCartsCustomerIsTheSales) {
+  fake.answer(f::checkout, card_receipt("L-1", "CAI-0301-14", 4500, "2026-03-01T09:30:00Z"));
+  cb::CartMeta named;
+  named.customer_id = QStringLiteral("c2");
+  named.name = QStringLiteral("Mona Hassan");
+  struct Case {
+    const char* name;
+    cb::CartMeta shown, core;  // the header as the cart read it, and as the core holds it at the charge
+    QString row, sent_id, sent_name;
+  };
+  const Case cases[] = {
+      {"named on the cart", named, named, "Mona Hassan", "c2", "Mona Hassan"},
+      {"attached on another path since", cb::CartMeta{}, named, "Mona Hassan", "c2", "Mona Hassan"},
+      {"taken off meanwhile", named, cb::CartMeta{}, "customers.search_hint", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.answer(f::cart_meta, c.shown);
+    ASSERT_TRUE(open_tab("sell", "screen-sell"));
+    QObject* cart = scope->container()->order()->cart_of(std::nullopt);
+    ASSERT_TRUE(until([&] { return cart->property("loaded").toBool(); }));
+    fake.answer(f::cart_meta, c.core);
+    const auto charges = fake.calls_of(f::checkout);
+    tap(QStringLiteral("cart-cta"));
+    ASSERT_TRUE(sheet_loaded());
+    QQuickItem* row = wait_for(QStringLiteral("charge-customer"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->property("value").toString().toStdString(), c.row.toStdString());
+    tap(QStringLiteral("charge-method-card"));
+    tap(QStringLiteral("charge-charge"));
+    ASSERT_TRUE(until([&] { return fake.calls_of(f::checkout) == charges + 1; }));
+    const QVariantMap input = fake.last(f::checkout).arg(QStringLiteral("input")).toMap();
+    EXPECT_EQ(input.value(QStringLiteral("customer_id")).toString().toStdString(), c.sent_id.toStdString());
+    EXPECT_EQ(input.value(QStringLiteral("customer_name")).toString().toStdString(), c.sent_name.toStdString());
+  }
+}
+
+// Every sell page a bill or the Bills tab pushes has the kitchen chits' previews: a table bill's
+// round, a takeaway bill's round and a waiter's new bill each show a line's chit on paper.
+TEST_F(CheckoutThroughTheShell, TheSellPagesOfBillsOpenTheirKitchenChitPreviews) {
+  cb::CartLineChit line_chit;
+  line_chit.lines = {chit_line("KITCHEN", true), chit_line("1 x Latte")};
+  fake.answer(f::cart_line_chit, line_chit);
+  cb::TicketView table_bill;
+  table_bill.id = QStringLiteral("tk-1");
+  table_bill.table_id = QStringLiteral("T1");
+  table_bill.ticket_ref = QStringLiteral("A-17");
+  table_bill.status = QStringLiteral("open");
+  table_bill.subtotal = 4500;
+  table_bill.opened_at = QStringLiteral("2026-03-01T09:10:00Z");
+  cb::TicketView takeaway = table_bill;
+  takeaway.id = QStringLiteral("tk-2");
+  takeaway.table_id.reset();
+  takeaway.ticket_ref = QStringLiteral("A-18");
+  fake.answer(f::list_open_tickets, QList<cb::TicketView>{table_bill, takeaway});
+  const cb::CartLineView line = latte_line();
+  const auto open_bill = [&](const char* ticket) {
+    ASSERT_TRUE(open_tab("sell", "screen-sell"));
+    QMetaObject::invokeMethod(wait_for(QStringLiteral("role-shell")), "openBill", Q_ARG(QVariant, QString::fromLatin1(ticket)));
+    ASSERT_TRUE(wait_for(QStringLiteral("screen-bill")));
+    tap(QStringLiteral("bill-add-round"));
+  };
+  struct Case {
+    const char* name;
+    bool walk_in_empty;  // a takeaway bill's round starts on an empty walk-in cart
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"a table bill's round", false, [&] { open_bill("tk-1"); }},
+      {"a takeaway bill's round", true, [&] { open_bill("tk-2"); }},
+      {"a waiter's new bill", false,
+       [&] {
+         ASSERT_TRUE(open_tab("bills", "screen-bills", true));
+         tap(QStringLiteral("bills-new-bill"));
+         tap(QStringLiteral("new-bill-continue"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.answer(f::cart_lines, c.walk_in_empty ? QList<cb::CartLineView>{} : QList<cb::CartLineView>{line});
+    c.open();
+    QQuickItem* page = nullptr;
+    ASSERT_TRUE(until([&] {
+      page = shown(QStringLiteral("screen-sell"));
+      return page && page->property("pushed").toBool();
+    })) << "no sell page was pushed";
+    if (c.walk_in_empty) {
+      // The round's first item, taken on the page.
+      cb::CartView added;
+      added.lines = {line};
+      added.totals.item_count = 1;
+      added.totals.subtotal_minor = added.totals.total_minor = 4500;
+      fake.answer(f::cart_change, added);
+      tap(QStringLiteral("tile-latte"));
+    }
+    long_press(QStringLiteral("line-edit-latte"), QStringLiteral("row-kitchen-sheet"));
+    tap(QStringLiteral("row-kitchen-preview"));
+    QQuickItem* paper = wait_for(QStringLiteral("chit-line-1"));
+    ASSERT_TRUE(paper) << "no preview of the chit";
+    EXPECT_EQ(paper->property("text").toString(), QStringLiteral("1 x Latte"));
   }
 }
 

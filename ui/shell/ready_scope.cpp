@@ -63,6 +63,10 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   order_ = new order::OrderNotifier(core_, state_, this);
   order_->set_timers(timers);
   order_->set_wall_clock(wall_clock);
+  // The acts on held orders, tables and rounds end with the shell read again; a teller's start and
+  // the terminal back online reconcile the till with the server first.
+  connect(order_, &order::OrderNotifier::shellRefreshRequested, shell_, &ShellNotifier::refresh);
+  connect(order_, &order::OrderNotifier::tillReconcileRequested, shell_, [this] { shell_->reconcile_till(); });
   // One set of dine-in flags: the sell screen's toggle, the chits, the charge and its receipt.
   dine_in_ = order_->dine_in();
   kitchen_routing_ = new frame::KitchenRoutingModeNotifier(core_, *state_, this);

@@ -4,7 +4,9 @@
 // be edited, a table's header, the phone's sell bar, the way to open a till, one sheet for a
 // double tap and the guard held while it stands, the phone's cart sheet (its title, count and close)
 // and held-orders button, a short cart that scrolls whole, the foot's discount, start time and park,
-// and the flight to the cart's icon.
+// the flight to the cart's icon; a held order on a table opening that table's page, a combo's pick
+// that must be customised opening its item sheet, the till reconciled once back online, and the
+// shell read again after the acts on tables, held orders and rounds.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,13 +19,15 @@
 #include <QtQuickTest/quicktest.h>
 
 #include <functional>
-#include <tuple>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/motion.h"
 #include "design_system/toasts.h"
 #include "frame/kitchen_routing.h"
+#include "frame/scope_facts.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
@@ -38,6 +42,14 @@ namespace fn = testing::fn;
 
 namespace of {
 constexpr int can = 23;
+constexpr int combo_detail = 89;
+constexpr int combo_new_draft = 90;
+constexpr int combo_one_tap_draft = 91;
+constexpr int combo_quote = 92;
+constexpr int decide_draft_act = 108;
+constexpr int fire_ticket = 127;
+constexpr int seat_table = 257;
+constexpr int switch_to_draft = 286;
 constexpr int cart_applied_deals = 34;
 constexpr int cart_change = 104;
 constexpr int cart_discount = 45;
@@ -54,6 +66,7 @@ constexpr int list_item_addons = 169;
 constexpr int list_item_modifier_groups = 170;
 constexpr int list_menu_items = 171;
 constexpr int list_open_tickets = 172;
+constexpr int sync_status = 290;
 constexpr int take_deal_notices = 292;
 constexpr int take_staff_drink_notices = 294;
 constexpr int tr = 308;
@@ -164,9 +177,24 @@ class SellTab : public testing::ShellCoreTest {
     window()->resize(width, height);
     ASSERT_TRUE(wait_for([&] { return item("tile-latte") != nullptr; })) << "the menu on the sell tab";
   }
+  // The shell and its scope made anew at that size.
+  void restart(int width, int height) {
+    host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    scope.reset();
+    start(width, height);
+  }
   QQuickWindow* window() const { return qobject_cast<QQuickWindow*>(host.get()); }
   QQuickItem* root() const { return window()->contentItem(); }
   QQuickItem* item(const char* name) const { return find_item(root(), QString::fromLatin1(name)); }
+  // The item of that name on screen (it and all above it shown).
+  QQuickItem* shown(const char* name) const { return find_item(root(), QString::fromLatin1(name), testing::Shown::subtree); }
+  // The page on top of a tab's stack once it is a pushed page at rest; null until then.
+  QQuickItem* pushed_on(const char* tab) const {
+    QQuickItem* stack = item(tab);
+    if (!stack || stack->property("depth").toInt() < 2 || stack->property("busy").toBool()) return nullptr;
+    return stack->property("currentItem").value<QQuickItem*>();
+  }
   QQuickItem* sell() const { return item("screen-sell"); }
   QQuickItem* shell() const { return item("role-shell"); }
   // Runs the event loop until `done` holds (120 s at most, for a loaded machine); whether it does.
@@ -191,6 +219,33 @@ class SellTab : public testing::ShellCoreTest {
              QRectF(0, 0, window()->width(), window()->height()).contains(at);
     })) << target->objectName().toStdString() << " does not come to rest";
     QTest::mouseClick(window(), Qt::LeftButton, {}, last.toPoint());
+  }
+  // Taps the shown item of that name once it has come to rest (a sheet slides in, a list settles).
+  void tap_at_rest(const char* name) {
+    QQuickItem* target = nullptr;
+    QPointF last(-1, -1);
+    int still = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          target = shown(name);
+          if (!target) return false;
+          const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+          still = at == last ? still + 1 : 0;
+          last = at;
+          return still >= 3;
+        },
+        120000))
+        << name;
+    tap(target);
+  }
+  // Opens a held order from the cart's held strip: its chip, or, where the strip is folded into
+  // one button, its row in the button's list.
+  void open_held(const char* id) {
+    const QString chip = QStringLiteral("held-chip-") + QString::fromLatin1(id);
+    ASSERT_TRUE(wait_for([&] { return shown(qPrintable(chip)) || shown("cart-parked-fold"); }));
+    if (shown(qPrintable(chip))) return tap_at_rest(qPrintable(chip));
+    tap_at_rest("cart-parked-fold");
+    tap_at_rest(qPrintable(QStringLiteral("parked-row-") + QString::fromLatin1(id)));
   }
   QStringList toasts() const {
     QStringList out;
@@ -672,6 +727,178 @@ TEST_F(SellTab, AnAddedItemFliesToTheCartsIcon) {
   QVariant centre;
   QMetaObject::invokeMethod(sell()->property("cartAnchors").value<QObject*>(), "center", Q_RETURN_ARG(QVariant, centre));
   EXPECT_EQ(centre.toPointF(), in_sheet->mapToGlobal(QPointF(in_sheet->width() / 2, in_sheet->height() / 2)));
+}
+
+// A held order parked on a table opens as that table's page on the sell tab, its cart holding the
+// order now; on a phone the cart sheet it was tapped in closes first.
+TEST_F(SellTab, AHeldOrderOnATableOpensThatTablesPage) {
+  cb::DraftView held = draft_of("d1", "Nour");
+  held.table_id = QStringLiteral("T1");
+  held.table_label = QStringLiteral("T1");
+  fake.answer(of::list_drafts, QList<cb::DraftView>{held});
+  cb::ActDecisionView allow;
+  allow.decision = QStringLiteral("allow");
+  fake.answer(of::decide_draft_act, allow);
+  cb::DraftSwitchView switched;
+  switched.table_id = QStringLiteral("T1");
+  switched.table_label = QStringLiteral("T1");
+  fake.answer(of::switch_to_draft, switched);
+  for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{390, 844}}) {
+    SCOPED_TRACE(width);
+    restart(width, height);
+    const bool phone = width < 600;
+    if (phone) {
+      tap_at_rest("sell-held");
+      ASSERT_TRUE(wait_for([&] { return item("phone-cart") != nullptr; }));
+    }
+    open_held("d1");
+    QQuickItem* page = nullptr;
+    ASSERT_TRUE(wait_for([&] { return (page = pushed_on("tab-stack-sell")) != nullptr; })) << "no page was pushed";
+    EXPECT_EQ(page->objectName(), QStringLiteral("screen-sell"));
+    EXPECT_EQ(page->property("tableId").toString(), QStringLiteral("T1"));
+    EXPECT_EQ(fake.last(of::switch_to_draft).arg(QStringLiteral("held_id")).toString(), QStringLiteral("d1"));
+    if (phone) EXPECT_TRUE(wait_for([&] { return item("phone-cart") == nullptr; })) << "the cart sheet stays over the page";
+  }
+}
+
+// A combo's pick that must be customised at once (its item has a required group its defaults leave
+// unmet) opens the item sheet for it over the combo sheet as soon as it is picked; a plain pick
+// opens none.
+TEST_F(SellTab, AComboPickThatMustBeCustomisedOpensItsItemSheet) {
+  cb::MenuItemView breakfast = item_of("breakfast", "Breakfast", 12000);
+  breakfast.kind = QStringLiteral("combo");
+  fake.answer(of::list_menu_items, QList<cb::MenuItemView>{item_of("latte", "Latte", 4500), breakfast,
+                                                           item_of("foul", "Foul", 6000), item_of("shakshuka", "Shakshuka", 7500)});
+  fake.answer(of::combo_one_tap_draft, std::optional<cb::ComboDraft>());
+  cb::ComboChoiceDetail foul;
+  foul.item_id = QStringLiteral("foul");
+  foul.item_name = QStringLiteral("Foul");
+  foul.available = true;
+  cb::ComboChoiceDetail shakshuka = foul;
+  shakshuka.item_id = QStringLiteral("shakshuka");
+  shakshuka.item_name = QStringLiteral("Shakshuka");
+  shakshuka.has_options = shakshuka.needs_choice = true;
+  cb::ComboSlotDetail main;
+  main.slot_id = QStringLiteral("main");
+  main.slot_name = QStringLiteral("Main");
+  main.min = main.max = 1;
+  main.choices = {foul, shakshuka};
+  cb::ComboDetail detail;
+  detail.combo_id = QStringLiteral("breakfast");
+  detail.name = QStringLiteral("Breakfast");
+  detail.base_price_minor = 12000;
+  detail.sellable = true;
+  detail.slots_ = {main};
+  fake.answer(of::combo_detail, std::optional<cb::ComboDetail>(detail));
+  cb::ComboDraft draft;
+  draft.combo_id = QStringLiteral("breakfast");
+  draft.qty = 1;
+  fake.answer(of::combo_new_draft, std::optional<cb::ComboDraft>(draft));
+  cb::ComboQuoteView quote;
+  quote.unit_minor = quote.total_minor = 12000;
+  fake.answer(of::combo_quote, quote);
+  start();
+  tap(item("tile-breakfast"));
+  ASSERT_TRUE(wait_for([&] { return shown("choice-main-foul") != nullptr; }));
+  tap_at_rest("choice-main-foul");
+  ASSERT_TRUE(wait_for([&] { return fake.calls_of(of::combo_quote) >= 2; }));
+  settle();
+  EXPECT_EQ(item("item-sheet"), nullptr) << "a plain pick opens no sheet";
+  tap_at_rest("choice-main-shakshuka");
+  ASSERT_TRUE(wait_for([&] { return shown("item-sheet") != nullptr; })) << "the pick's item sheet";
+  EXPECT_TRUE(shown("combo-sheet")) << "the combo sheet stays under it";
+  EXPECT_EQ(fake.last(of::list_item_modifier_groups).arg(QStringLiteral("item_id")).toString(), QStringLiteral("shakshuka"));
+}
+
+// The terminal back online reconciles the teller's till with the server: a till the server knows
+// open (opened elsewhere while this terminal was offline) is the teller's here at once, and the
+// cart charges.
+TEST_F(SellTab, BackOnlineTheTillIsReconciledAndTheCartCharges) {
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  start();
+  ASSERT_TRUE(wait_for([&] { return shown("sell-no-till") != nullptr; }));
+  frame::ScopeFacts* facts = scope->container()->state()->facts();
+  cb::SyncStatusView status;
+  status.online = false;
+  fake.answer(of::sync_status, status);
+  scope->container()->state()->connectivity_pulse()->bump();
+  ASSERT_TRUE(wait_for([&] { return !facts->is_online(); }));
+  const auto reconciles = fake.calls_of(fn::refresh_till);
+  fake.answer(fn::own_open_till, std::optional<cb::TillView>(testing::till_of(QStringLiteral("t1"))));
+  status.online = true;
+  fake.answer(of::sync_status, status);
+  scope->container()->state()->connectivity_pulse()->bump();
+  EXPECT_TRUE(wait_for([&] { return shown("sell-no-till") == nullptr && item("cart-cta")->isEnabled(); }))
+      << "the till opened elsewhere is not the teller's here";
+  EXPECT_EQ(fake.calls_of(fn::refresh_till), reconciles + 1);
+}
+
+// The acts on tables, held orders and rounds end with the shell read again: a till closed on
+// another terminal meanwhile is gone here after any of them, and the walk-in cart says so.
+TEST_F(SellTab, TheOrderActsReadTheShellAgain) {
+  cb::FloorTableStateView t1;
+  t1.id = t1.label = QStringLiteral("T1");
+  t1.status = QStringLiteral("occupied");
+  t1.party_size = 2;
+  cb::FloorTableStateView t2;
+  t2.id = t2.label = QStringLiteral("T2");
+  t2.status = QStringLiteral("free");
+  cb::FloorLayoutView plan;
+  plan.tables = {t1, t2};
+  fake.answer(of::floor_layout, plan);
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  cb::ActDecisionView allow;
+  allow.decision = QStringLiteral("allow");
+  fake.answer(of::decide_draft_act, allow);
+  fake.answer(of::switch_to_draft, cb::DraftSwitchView{});
+  cb::TicketFiredView fired;
+  fired.ticket_id = QStringLiteral("tk-9");
+  fake.answer(of::fire_ticket, fired);
+  fake.reply_to(of::seat_table, ok());
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"a held order taken back", [&] { open_held("d1"); }},
+      {"a round fired from a table's page",
+       [&] {
+         QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
+         ASSERT_TRUE(wait_for([&] { return item("screen-floor") != nullptr; }));
+         QMetaObject::invokeMethod(item("screen-floor"), "openTable", Q_ARG(QString, QStringLiteral("T1")));
+         QQuickItem* page = nullptr;
+         ASSERT_TRUE(wait_for([&] { return (page = pushed_on("tab-stack-floor")) != nullptr; }));
+         QQuickItem* fire = nullptr;
+         ASSERT_TRUE(wait_for([&] { return (fire = find_item(page, QStringLiteral("cart-cta"))) && fire->isEnabled(); }));
+         tap(fire);
+         ASSERT_TRUE(wait_for([&] { return fake.calls_of(of::fire_ticket) > 0; }));
+       }},
+      {"a table seated from the floor",
+       [&] {
+         QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
+         ASSERT_TRUE(wait_for([&] { return item("screen-floor") != nullptr; }));
+         QObject* floor = item("screen-floor")->property("controller").value<QObject*>();
+         QMetaObject::invokeMethod(floor, "perform", Q_ARG(QString, QStringLiteral("seat")), Q_ARG(QString, QStringLiteral("T2")),
+                                   Q_ARG(int, 2), Q_ARG(bool, false));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.answer(fn::own_open_till, std::optional<cb::TillView>(testing::till_of(QStringLiteral("t1"))));
+    fake.answer(of::list_drafts, QList<cb::DraftView>{draft_of("d1", "Nour")});
+    restart(1280, 800);
+    ASSERT_TRUE(wait_for([&] {
+      return item("cart-cta")->isEnabled() && scope->container()->order()->draft_count() == 1 &&
+             shell()->property("model").value<QObject*>()->property("hasFloor").toBool();
+    }));
+    // The till is closed on another terminal.
+    fake.answer(fn::own_open_till, std::optional<cb::TillView>());
+    c.act();
+    QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("sell")));
+    EXPECT_TRUE(wait_for([&] { return shown("sell-no-till") != nullptr; })) << "the shell still holds the closed till";
+  }
 }
 
 }  // namespace sell_tab_test

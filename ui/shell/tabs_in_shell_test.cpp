@@ -1,7 +1,8 @@
 // The till tab of a locked teller and a waiter's own page as the program shows them: the route host
 // over a ready scope on the scripted core, the role shell choosing and building the tab. The lock
 // notice speaks the core's words and a teller who may not open a till here can only switch teller;
-// a waiter's own bills show their amounts in the session's currency.
+// a waiter's own bills show their amounts in the session's currency; the close-till form's verdict
+// moves nothing under the finger.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
@@ -480,6 +482,78 @@ TEST_F(TabsInShell, ASaleFromAnOnlineOrderReadsTheOrdersThenRefreshesTheShell) {
     }
     EXPECT_FALSE(segment->property("charging").toBool());
   }
+}
+
+
+// The teller closes their own till with its figures shown: typing the counted cash brings the
+// verdict ("Short by", "reason required"), and the note and the card's "Checked / Doesn't match"
+// under it stay where the finger finds them.
+TEST_F(TabsInShell, TheCountsVerdictMovesNothingOfTheCloseTillForm) {
+  constexpr int kBranchOpenTills = 20, kCheckTillElsewhere = 76, kCloseCountCheck = 84, kCloseFigures = 85,
+                kCloseTillPreview = 88, kListCashMovements = 163, kListTillOrders = 178,
+                kTillCashSalesMinor = 297, kTillFiguresVisible = 299, kTillReport = 302, kTillReportFor = 303,
+                kTillStatsChecked = 306;
+  fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
+  fake.reply_to(kTillFiguresVisible, ok(true));
+  fake.reply_to(kBranchOpenTills, ok(QList<core_bridge::BranchOpenTillView>{}));
+  fake.reply_to(kListCashMovements, ok(QList<core_bridge::LedgerCashMovementView>{}));
+  fake.reply_to(kListTillOrders, ok(QList<core_bridge::OrderSummaryView>{}));
+  fake.reply_to(kOpenBillsNotice, ok(std::optional<core_bridge::OpenBillsNoticeView>{}));
+  fake.reply_to(kCheckTillElsewhere, ok(std::optional<core_bridge::TillElsewhereView>{}));
+  fake.reply_to(kTillStatsChecked, ok(core_bridge::TillStatsView{0, 3}));
+  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{}));
+  fake.reply_to(kListDeliveryOrders, ok(QList<core_bridge::DeliveryOrderView>{}));
+  core_bridge::TillReportView report;
+  report.expected_cash_minor = 50000;
+  report.opening_cash_minor = 50000;
+  report.synced = true;
+  fake.reply_to(kTillReport, ok(report));
+  fake.reply_to(kTillReportFor, ok(report));
+  fake.reply_to(kTillCashSalesMinor, ok(qint64{0}));
+  core_bridge::CloseTillMethodView card;
+  card.payment_method_id = QStringLiteral("card");
+  card.label = QStringLiteral("Card");
+  card.expected_minor = 4500;
+  card.count = 1;
+  core_bridge::CloseTillPreviewView preview;
+  preview.methods = {card};
+  fake.reply_to(kCloseTillPreview, ok(preview));
+  fake.reply_to(kCloseFigures, ok(preview));
+  core_bridge::CloseCountCheck short_by;
+  short_by.counted = true;
+  short_by.difference_minor = -4000;
+  short_by.differs = true;
+  fake.reply_to(kCloseCountCheck, ok(short_by));
+  host(true, QSize(1280, 800));
+  ASSERT_TRUE(wait_shown("role-shell"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QMetaObject::invokeMethod(find("role-shell"), "selectTab", Q_ARG(QVariant, QStringLiteral("till")));
+        return find("till-header-close") != nullptr;
+      },
+      60000));
+  QMetaObject::invokeMethod(find("till-header-close"), "clicked");
+  ASSERT_TRUE(wait_shown("verdict-card")) << "the card's check, the figures shown";
+  // Where the note and the card's check stand below the count.
+  const auto below_count = [&] {
+    std::vector<double> out;
+    QQuickItem* count = find("close-count");
+    for (const char* name : {"close-note", "verdict-card"}) {
+      QQuickItem* item = find(name);
+      out.push_back(item && count ? item->mapToScene({}).y() - count->mapToScene({}).y() : -1);
+    }
+    return out;
+  };
+  const std::vector<double> before = below_count();
+  QQuickItem* count = find("close-count");
+  ASSERT_TRUE(count);
+  QQuickItem* input = count->property("input").value<QQuickItem*>();
+  ASSERT_TRUE(input);
+  input->forceActiveFocus();
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  for (const char c : {'4', '6', '0'}) QTest::keyClick(window, c);
+  ASSERT_TRUE(wait_shown("close-reason-required")) << "460.00 against 500.00: short, a reason asked";
+  EXPECT_EQ(below_count(), before);
 }
 
 }  // namespace tabs_in_shell_test

@@ -760,6 +760,7 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
     report.opening_cash_minor = 5000;
     report.cash_movements_in_minor = 500;
     report.cash_movements_out_minor = 1250;
+    report.cash_movements_net_minor = -750;
     report.expected_cash_minor = 4250;
     report.synced = true;
     fake.answer(tf::till_report, report);

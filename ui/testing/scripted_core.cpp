@@ -289,6 +289,11 @@ bool ScriptedCore::start() {
 
 void ScriptedCore::late(int function, bool late) const { hold_function_(function, late ? 1 : 0); }
 
+void ScriptedCore::moneyText(qint64 amountMinor, const QString& currency, const QString& text) const {
+  constexpr int kFormatMoney = 132;
+  answer_for(kFormatMoney, text, amountMinor, currency, false);
+}
+
 QList<int> ScriptedCore::pending() const {
   QList<std::int32_t> out(held_(nullptr, 0));
   held_(out.data(), static_cast<std::int32_t>(out.size()));
@@ -681,7 +686,11 @@ QByteArray ScriptedCore::orderRefunds(const QVariantMap& m) const {
 
 QByteArray ScriptedCore::refundableLines(const QVariantList& lines) const {
   QList<core_bridge::RefundableLineView> list;
-  for (const QVariant& v : lines) list.append(record_of<core_bridge::RefundableLineView>(v.toMap()));
+  for (const QVariant& v : lines) {
+    auto line = record_of<core_bridge::RefundableLineView>(v.toMap());
+    line.size_label = text_of(v.toMap(), "sizeLabel");
+    list.append(line);
+  }
   return ok(list);
 }
 

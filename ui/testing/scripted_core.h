@@ -147,6 +147,9 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE bool releaseCall(int call) { return release(call); }
   Q_INVOKABLE bool releaseCallWith(int call, const QByteArray& reply) { return release(call, reply); }
   Q_INVOKABLE bool pushTo(qint64 port, const QByteArray& message) { return push(port, message); }
+  // Every later format_money of `amountMinor` in `currency` without a plus sign answers `text`,
+  // as the core words that amount ("EGP 49.50"), ahead of the function's own script.
+  Q_INVOKABLE void moneyText(qint64 amountMinor, const QString& currency, const QString& text) const;
   // The calls since the reset, each {index, function, name, port, args, argNames, decoded}.
   Q_INVOKABLE QVariantList callLog() const;
   // How many times `function` was called since the last `mark` (or the start).

@@ -108,6 +108,13 @@ QString CloseTillNotifier::currency() const {
   return session.ok() && session.value() ? session.value()->currency_code : QString();
 }
 
+QString CloseTillNotifier::figures_missing() const {
+  if (!report_ || report_->synced) return {};
+  const auto session = api::current_session(core());
+  const bool offline = session.ok() && session.value() && !session.value()->online;
+  return offline ? QStringLiteral("offline") : QStringLiteral("unconfirmed");
+}
+
 QVariantMap CloseTillNotifier::own_till() const {
   auto* shell = dynamic_cast<TillShell*>(shell_.data());
   const auto own = shell ? shell->own_till() : std::nullopt;

@@ -72,6 +72,11 @@ class CloseTillNotifier : public QObject {
   Q_PROPERTY(QVariant lastTill READ last_till_value NOTIFY changed)
   Q_PROPERTY(QString closedTillId READ closed_till_id NOTIFY changed)
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  // What the expected cash's figures lack, when they are not the service's: "offline" while the
+  // session is offline, else "unconfirmed" (the terminal's own, the service's not in yet); ""
+  // when they are the service's or no report is loaded. A read the service did not answer is not
+  // being offline.
+  Q_PROPERTY(QString figuresMissing READ figures_missing NOTIFY changed)
   // What the page's subtitle says of the own till: {device, teller, since} (each "" when unknown;
   // `since` formatted by the core).
   Q_PROPERTY(QVariantMap ownTill READ own_till NOTIFY changed)
@@ -110,6 +115,7 @@ class CloseTillNotifier : public QObject {
   QString closed_till_id() const { return closed_till_id_.value_or(QString()); }
   int loads() const { return loads_; }
   QString currency() const;
+  QString figures_missing() const;
   QVariantMap own_till() const;
 
   QVariant report_value() const { return report_ ? QVariant::fromValue(*report_) : QVariant(); }

@@ -112,7 +112,10 @@ TEST(CloseTillRealCore, AShortCloseWithADisputedCardPrintsItsZReportAndListsShor
   ASSERT_TRUE(settle_until([&] { return close.has_report() && !close.methods_to_check().isEmpty(); }));
   ASSERT_FALSE(close.blind());
   const qint64 expected = close.report()->expected_cash_minor;
-  EXPECT_GT(expected, 5000);
+  // The drawer holds the float and the cash sale; the cash sales line is that sale's, read from it.
+  const qint64 cash_sale_minor = (*items)[0].base_price_minor;
+  EXPECT_EQ(expected, 5000 + cash_sale_minor);
+  EXPECT_EQ(close.cash_sales(), QVariant(cash_sale_minor));
   // The card: the method the card sale went to.
   core_bridge::CloseTillMethodView disputed;
   for (const auto& m : close.methods_to_check())
@@ -142,6 +145,16 @@ TEST(CloseTillRealCore, AShortCloseWithADisputedCardPrintsItsZReportAndListsShor
   const core_bridge::TillReportView report = *z.state()->report();
   ASSERT_TRUE(report.closing_cash_declared_minor);
   EXPECT_EQ(*report.closing_cash_declared_minor - report.expected_cash_minor, -1);
+  EXPECT_EQ(report.cash_sales_minor, cash_sale_minor);
+  // The card counted short, with its note, is on the report before the service has answered.
+  std::optional<core_bridge::ReconciliationLineView> card_line;
+  for (const auto& line : report.reconciliation_lines)
+    if (line.payment_method_id == card_id) card_line = line;
+  ASSERT_TRUE(card_line) << report.reconciliation_lines.size() << " line(s)";
+  EXPECT_EQ(card_line->status, QStringLiteral("disagreed"));
+  EXPECT_EQ(card_line->system_total_minor, disputed.expected_minor);
+  EXPECT_EQ(card_line->declared_amount_minor, disputed.expected_minor - 100);
+  EXPECT_EQ(card_line->note, QStringLiteral("slip missing"));
   const auto session = api::current_session(core).value();
   const QString currency = session ? session->currency_code : QString();
   // The report is stamped with the time it is rendered: the bytes printed are those of a render

@@ -50,6 +50,7 @@ constexpr int close_preflight = 86;
 constexpr int format_money = 132;
 constexpr int close_till = 87;
 constexpr int close_till_preview = 88;
+constexpr int current_session = 98;
 constexpr int list_till_orders = 178;
 constexpr int own_open_till = 205;
 constexpr int refresh_till = 233;
@@ -260,6 +261,35 @@ TEST_F(CloseTillScreenTest, TheFiguresShowAndEachCountHasItsVerdict) {
     EXPECT_EQ(item("close-note")->property("hint").toString(), QString::fromUtf8(c.note_label));
     EXPECT_TRUE(item("close-button")->isEnabled());
     EXPECT_TRUE(item("close-button")->property("hint").toString().isEmpty());
+  }
+}
+
+// The expected cash says what its figures lack when they are not the service's: offline only
+// while the session is; online, that the service has not confirmed them yet (a read it did not
+// answer is no lost connection); nothing when they are the service's.
+TEST_F(CloseTillScreenTest, TheExpectedCashSaysWhatItsFiguresLack) {
+  struct Case {
+    bool online;
+    bool synced;
+    const char* pill;  // none: no pill
+  } cases[] = {{true, false, "Not yet confirmed by the service"}, {false, false, "Offline"}, {true, true, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "online " << c.online << ", synced " << c.synced);
+    core_bridge::SessionSnapshot session;
+    session.online = c.online;
+    scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
+    TillReportView report;
+    report.expected_cash_minor = 5000;
+    report.synced = c.synced;
+    scripted.answer(fn::till_report, report);
+    show();
+    QQuickItem* pill = item("close-figures-missing");
+    if (c.pill == nullptr) {
+      EXPECT_TRUE(pill == nullptr || !pill->isVisible());
+      continue;
+    }
+    ASSERT_TRUE(pill != nullptr && pill->isVisible());
+    EXPECT_EQ(pill_label("close-figures-missing"), QString::fromUtf8(c.pill));
   }
 }
 

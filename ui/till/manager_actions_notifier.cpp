@@ -102,7 +102,6 @@ void ManagerActionsNotifier::signed_off(const BatchAuthorizeView& result) {
   chosen_.clear();
   batch_.clear();
   emit changed();
-  emit authorized(last_->summary, !last_->left.isEmpty());
   refresh();
 }
 

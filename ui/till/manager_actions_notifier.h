@@ -87,8 +87,6 @@ class ManagerActionsNotifier : public QObject {
  signals:
   void changed();
   void sharedChanged();
-  // The batch's answer: the sheet closes and the page shows its summary.
-  void authorized(const QString& summary, bool partial);
 
  private:
   core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }

@@ -1,5 +1,7 @@
 #include "till/report_tables.h"
 
+#include <optional>
+
 namespace velto::ui::till {
 
 namespace {
@@ -34,7 +36,7 @@ void ReportTableRows::apply(const QList<QVariantMap>& next) {
 }
 
 QList<QByteArray> payment_roles() { return {"key", "name", "orders", "total"}; }
-QList<QByteArray> check_roles() { return {"key", "method", "system", "declared", "status"}; }
+QList<QByteArray> check_roles() { return {"key", "method", "system", "declared", "difference", "status"}; }
 QList<QByteArray> cash_roles() { return {"key", "what", "teller", "time", "amount"}; }
 
 QList<QVariantMap> payment_rows(const core_bridge::TillReportView& report, const ReportTexts& texts) {
@@ -55,10 +57,15 @@ QList<QVariantMap> check_rows(const core_bridge::TillReportView& report, const R
     const QVariantMap status = line.status == QLatin1String("checked")     ? report_pill(texts.tr(QStringLiteral("till.reconcile_checked")), "success")
                                : line.status == QLatin1String("disagreed") ? report_pill(texts.tr(QStringLiteral("till.reconcile_disagree")), "danger")
                                                                            : report_pill(texts.tr(QStringLiteral("till.reconcile_unreviewed")), "neutral");
+    // What was counted: the amount entered, or for a method checked as right its system total.
+    const std::optional<qint64> counted = line.declared_amount_minor ? line.declared_amount_minor
+                                          : line.status == QLatin1String("checked") ? std::optional<qint64>(line.system_total_minor)
+                                                                                    : std::nullopt;
     out.append({{QStringLiteral("key"), line.payment_method_id},
                 {QStringLiteral("method"), note.isEmpty() ? line.method : line.method + QStringLiteral(" \u00B7 ") + note},
                 {QStringLiteral("system"), texts.money(line.system_total_minor, false)},
-                {QStringLiteral("declared"), line.declared_amount_minor ? texts.money(*line.declared_amount_minor, false) : kNoCell},
+                {QStringLiteral("declared"), counted ? texts.money(*counted, false) : kNoCell},
+                {QStringLiteral("difference"), counted ? texts.money(*counted - line.system_total_minor, true) : kNoCell},
                 {QStringLiteral("status"), status}});
   }
   return out;

@@ -6,7 +6,11 @@
 // |----------|-------------------------------------------|------------------------------|
 // | payments | name, orders, total                       | the method's code            |
 // | check    | method (with the trimmed note), system,   | the method's id              |
-// |          | declared ("—" with none), status (a pill) |                              |
+// |          | declared (what was counted: the amount    |                              |
+// |          | given, the system total of a method       |                              |
+// |          | checked as right, else "—"), difference   |                              |
+// |          | (declared - system, signed, else "—"),    |                              |
+// |          | status (a pill)                           |                              |
 // | cash     | what (note, else the mover), teller,      | time, amount and note joined |
 // |          | time, amount                              |                              |
 #pragma once

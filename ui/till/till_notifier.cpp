@@ -338,6 +338,14 @@ QVariantMap TillNotifier::make_figures() const {
     if (report_->cash_movements_out_minor > 0) {
       cash << term(tr(QStringLiteral("till.paid_out")), -report_->cash_movements_out_minor);
     }
+    // The rest, each from its own figure, so the lines add up to the cash in the till: safe drops
+    // and corrections, and the cash given back.
+    const qint64 other_moves =
+        report_->cash_movements_net_minor - report_->cash_movements_in_minor + report_->cash_movements_out_minor;
+    if (other_moves != 0) cash << term(tr(QStringLiteral("till.cash_moves")), other_moves);
+    if (report_->refunds_issued_cash_minor > 0) {
+      cash << term(tr(QStringLiteral("till.refunds_cash")), -report_->refunds_issued_cash_minor);
+    }
     out.insert(QStringLiteral("cashLines"), cash);
     // Offline is the session's: the report's `synced` says only whether the server made its figures
     // (a report made here while online is not offline).
@@ -501,10 +509,6 @@ void TillNotifier::fetchDrawerReport(const QString& till_id) {
   });
 }
 
-void TillNotifier::forceClose(const QString& till_id, const QString& reason) {
-  force_close(till_id, reason, [self = QPointer<TillNotifier>(this), till_id](bool closed) {
-    if (self) emit self->forceCloseFinished(till_id, closed);
-  });
-}
+void TillNotifier::forceClose(const QString& till_id, const QString& reason) { force_close(till_id, reason, {}); }
 
 }  // namespace velto::ui::till

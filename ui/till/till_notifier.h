@@ -205,7 +205,8 @@ class TillNotifier : public QObject {
   // Pull to refresh's re-read: `done` (a function) is called once a pass that started after this
   // call has finished.
   Q_INVOKABLE void refreshThen(const QJSValue& done);
-  // QML's ways in: the answers come as the signals below.
+  // QML's ways in: the report comes as `drawerReportFetched`; a force close says a refusal in its
+  // toast and a close in the pass that follows it.
   Q_INVOKABLE void fetchDrawerReport(const QString& till_id);
   Q_INVOKABLE void forceClose(const QString& till_id, const QString& reason);
 
@@ -216,7 +217,6 @@ class TillNotifier : public QObject {
   void changed();
   void sharedChanged();
   void drawerReportFetched(const QString& tillId, const QVariant& report);
-  void forceCloseFinished(const QString& tillId, bool closed);
   void drawerPrintsChanged();
 
  private:

@@ -198,20 +198,23 @@ TEST_F(TillNotifierTest, APassReadsOnlyWhatTheUserMaySeeAndHas) {
   }
 }
 
-// The cash card's lines: the opening float and cash sales always, the cash paid in and out only
-// when there was some, the cash out (a positive sum in the report) shown taken away; "Offline" is
-// the session's, whoever made the report's figures.
+// The cash card's lines: the opening float and cash sales always, the cash paid in and out, the
+// other drawer movements (a safe drop) and the cash refunds only when there were some, the cash
+// out (a positive sum in the report) shown taken away; "Offline" is the session's, whoever made
+// the report's figures.
 TEST_F(TillNotifierTest, TheCashCardListsWhatMovedAndOfflineFollowsTheSession) {
   struct Case {
     const char* name;
-    qint64 in, out;
+    qint64 in, out, net, cash_refunds;
     QStringList labels;
     bool online, from_server, offline;
   } cases[] = {
-      {"out only, online, made here", 0, 1250, {"till.opening_float", "till.cash_sales", "till.paid_out"}, true, false, false},
-      {"in only, offline, from the server", 500, 0, {"till.opening_float", "till.cash_sales", "till.paid_in"}, false, true, true},
-      {"both", 500, 1250, {"till.opening_float", "till.cash_sales", "till.paid_in", "till.paid_out"}, true, true, false},
-      {"neither", 0, 0, {"till.opening_float", "till.cash_sales"}, false, false, true},
+      {"out only, online, made here", 0, 1250, -1250, 0, {"till.opening_float", "till.cash_sales", "till.paid_out"}, true, false, false},
+      {"in only, offline, from the server", 500, 0, 500, 0, {"till.opening_float", "till.cash_sales", "till.paid_in"}, false, true, true},
+      {"both", 500, 1250, -750, 0, {"till.opening_float", "till.cash_sales", "till.paid_in", "till.paid_out"}, true, true, false},
+      {"neither", 0, 0, 0, 0, {"till.opening_float", "till.cash_sales"}, false, false, true},
+      {"a safe drop and a cash refund", 0, 0, -2000, 900,
+       {"till.opening_float", "till.cash_sales", "till.cash_moves", "till.refunds_cash"}, true, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,6 +222,8 @@ TEST_F(TillNotifierTest, TheCashCardListsWhatMovedAndOfflineFollowsTheSession) {
     r.opening_cash_minor = 5000;
     r.cash_movements_in_minor = c.in;
     r.cash_movements_out_minor = c.out;
+    r.cash_movements_net_minor = c.net;
+    r.refunds_issued_cash_minor = c.cash_refunds;
     r.synced = c.from_server;
     scripted.answer(fn::till_report, r);
     core_bridge::SessionSnapshot session;

@@ -349,6 +349,8 @@ TEST_F(TillScreensTest, TheReportShowsItsSectionsOnlyWhenTheyHaveSomething) {
   EXPECT_FALSE(shown("till-report-mismatch"));
   EXPECT_FALSE(shown("till-report-offline"));
   EXPECT_TRUE(shown("till-report-drawer"));
+  EXPECT_FALSE(shown("till-report-other-moves"));
+  EXPECT_FALSE(shown("till-report-cash-refunds"));
 
   TillReportView full = bare;
   full.synced = false;
@@ -367,7 +369,19 @@ TEST_F(TillScreensTest, TheReportShowsItsSectionsOnlyWhenTheyHaveSomething) {
   cash.amount_minor = -1250;
   cash.note = QStringLiteral("milk");
   full.cash_lines = {cash};
+  // The drawer's rows, each its own figure: 42.00 the sales took in cash, a 3.00 safe drop, a 5.00
+  // cash refund.
+  full.cash_sales_minor = 4200;
+  full.cash_movements_net_minor = -300;
+  full.refunds_issued_cash_minor = 500;
+  full.refunds_issued_amount_minor = 500;
   show_report(full);
+  EXPECT_EQ(item("till-report-cash-sales")->property("amount").toLongLong(), 4200);
+  ASSERT_TRUE(shown("till-report-other-moves"));
+  EXPECT_EQ(item("till-report-other-moves")->property("amount").toLongLong(), -300);
+  ASSERT_TRUE(shown("till-report-cash-refunds"));
+  EXPECT_EQ(item("till-report-cash-refunds")->property("amount").toLongLong(), -500);
+  EXPECT_TRUE(shown("till-report-given-back"));
   EXPECT_TRUE(shown("till-report-badges"));
   EXPECT_TRUE(item("till-report-device")->property("text").toString().contains(
       QStringLiteral("\u2066T2-12\u2026T2-40\u2069")));
@@ -400,10 +414,20 @@ TEST_F(TillScreensTest, TheTablesNameEachMethodAndOfflineFollowsTheSession) {
   disputed.status = QStringLiteral("disagreed");
   disputed.declared_amount_minor = 900;
   disputed.note = QStringLiteral("  tip left out ");
+  disputed.system_total_minor = 1000;
   core_bridge::ReconciliationLineView unseen;
   unseen.payment_method_id = QStringLiteral("m2");
   unseen.method = QStringLiteral("Voucher");
-  report.reconciliation_lines = {disputed, unseen};
+  core_bridge::ReconciliationLineView checked;
+  checked.payment_method_id = QStringLiteral("m3");
+  checked.method = QStringLiteral("Wallet");
+  checked.status = QStringLiteral("checked");
+  checked.system_total_minor = 500;
+  report.reconciliation_lines = {disputed, unseen, checked};
+  // Each difference worded as the core words it, with its sign.
+  scripted.answer_for(fn::format_money, QStringLiteral("\u22121.00"), qint64{-100}, QString(), true);
+  scripted.answer_for(fn::format_money, QStringLiteral("5.00"), qint64{500}, QString(), false);
+  scripted.answer_for(fn::format_money, QStringLiteral("0.00"), qint64{0}, QString(), true);
   show_report(report);
   auto* model = qobject_cast<TillReportNotifier*>(item("sheet")->property("model").value<QObject*>());
   ASSERT_TRUE(model);
@@ -417,13 +441,19 @@ TEST_F(TillScreensTest, TheTablesNameEachMethodAndOfflineFollowsTheSession) {
   // Filled after it was empty, the table holds its header and rows, no room of the empty state.
   EXPECT_LT(item("till-report-methods-table")->height(), 300);
 
+  // What was counted and how far from the system's total: the card 9.00 against 10.00, the wallet
+  // checked as right at its 5.00, the voucher not reviewed.
   const auto& check = model->check_rows()->rows();
-  ASSERT_EQ(check.size(), 2);
+  ASSERT_EQ(check.size(), 3);
   EXPECT_EQ(check[0].value(QStringLiteral("method")), QStringLiteral("Card \u00B7 tip left out"));
   EXPECT_EQ(check[0].value(QStringLiteral("declared")), QStringLiteral("9.00"));
+  EXPECT_EQ(check[0].value(QStringLiteral("difference")), QStringLiteral("\u22121.00"));
   EXPECT_EQ(check[0].value(QStringLiteral("status")).toMap().value(QStringLiteral("tone")), QStringLiteral("danger"));
   EXPECT_EQ(check[1].value(QStringLiteral("declared")), QStringLiteral("\u2014"));
+  EXPECT_EQ(check[1].value(QStringLiteral("difference")), QStringLiteral("\u2014"));
   EXPECT_EQ(check[1].value(QStringLiteral("status")).toMap().value(QStringLiteral("tone")), QStringLiteral("neutral"));
+  EXPECT_EQ(check[2].value(QStringLiteral("declared")), QStringLiteral("5.00"));
+  EXPECT_EQ(check[2].value(QStringLiteral("difference")), QStringLiteral("0.00"));
 
   struct Case {
     bool online;

@@ -132,12 +132,9 @@ Result<std::int64_t> suggested_opening_cash_minor(Core& core) { return checkout:
 
 std::vector<std::string> take_pay_out_notices(Core& core) { return velto::take_pay_out_notices(core); }
 
-// The cash the till's sales brought in: what the drawer should hold less the opening float and the
-// movements in, plus the movements out (wrapping, as the report's own sums do).
-std::int64_t till_cash_sales_minor(Core&, till::TillReportView report) {
-  auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
-  return static_cast<std::int64_t>(u(report.expected_cash) - u(report.opening_cash) - u(report.cash_in) + u(report.cash_out));
-}
+// The cash the till's sales took, read from the sales (their cash legs and cash tips), never the
+// rest of the expected cash: a drawer figure that is wrong shows as rows that do not add up.
+std::int64_t till_cash_sales_minor(Core&, till::TillReportView report) { return report.cash_sales; }
 
 bool till_wenra_on(Core& core) { return velto::till_wenra_on(core); }
 

@@ -613,8 +613,8 @@ Result<::velto::delivery::DeliverySettingsView> delivery_settings(Core& core);
 std::string device_code(Core& core);
 
 // 119 device_config (sync)
-// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
-// whether the terminal is bound. Never fails.
+// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options,
+// whether the terminal is bound and whether anyone has signed in on it since. Never fails.
 ::velto::session::DeviceConfigView device_config(Core& core);
 
 // 121 discard_draft (worker)
@@ -1189,8 +1189,8 @@ Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::
 
 // 238 refundable_lines (async)
 // The lines of a sale that can still be refunded (no combo parts, nothing of quantity 0), each with
-// what its refunds so far leave and its unit amount. Fails with the error of loading the sale or its
-// refunds.
+// what its refunds so far leave, its unit amount and what its units left come to (the last unit takes
+// the rest of the line). Fails with the error of loading the sale or its refunds.
 Result<std::vector<::velto::ledger_ops::RefundableLineView>> refundable_lines(Core& core, std::string order_id);
 
 // 239 release_draft (worker)
@@ -1492,8 +1492,8 @@ std::vector<std::string> take_staff_drink_notices(Core& core, std::optional<std:
 std::vector<::velto::cart::RewardLineInput> ticket_reward_lines(Core& core, std::string ticket_id);
 
 // 297 till_cash_sales_minor (sync)
-// The cash sales of a till report, worked out from its figures (may be negative). Pure arithmetic;
-// never fails.
+// The cash the till's sales took, as the report reads it from the sales: their cash legs and cash
+// tips, before any refund. Never fails.
 std::int64_t till_cash_sales_minor(Core& core, ::velto::till::TillReportView report);
 
 // 298 till_wenra_on (sync)

@@ -733,6 +733,7 @@ static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::s
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::quantity), std::int32_t>, "RefundableLineView.quantity");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::refundable_quantity), std::int32_t>, "RefundableLineView.refundable_quantity");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::unit_price), std::int64_t>, "RefundableLineView.unit_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::left_amount), std::int64_t>, "RefundableLineView.left_amount_minor");
 struct MirrorOfRefundableLineView {
   std::string m0;
   std::string m1;
@@ -740,8 +741,9 @@ struct MirrorOfRefundableLineView {
   std::int32_t m3;
   std::int32_t m4;
   std::int64_t m5;
+  std::int64_t m6;
 };
-static_assert(lists_every_member<::velto::ledger_ops::RefundableLineView>(6, sizeof(MirrorOfRefundableLineView)),
+static_assert(lists_every_member<::velto::ledger_ops::RefundableLineView>(7, sizeof(MirrorOfRefundableLineView)),
               "RefundableLineView has members the manifest does not list");
 void put(Writer& w, const ::velto::ledger_ops::RefundableLineView& v) {
   put(w, v.order_item_id);
@@ -750,6 +752,7 @@ void put(Writer& w, const ::velto::ledger_ops::RefundableLineView& v) {
   put(w, v.quantity);
   put(w, v.refundable_quantity);
   put(w, v.unit_price);
+  put(w, v.left_amount);
 }
 bool get(Reader& r, ::velto::ledger_ops::RefundableLineView& v) {
   if (!get(r, v.order_item_id)) return false;
@@ -758,6 +761,7 @@ bool get(Reader& r, ::velto::ledger_ops::RefundableLineView& v) {
   if (!get(r, v.quantity)) return false;
   if (!get(r, v.refundable_quantity)) return false;
   if (!get(r, v.unit_price)) return false;
+  if (!get(r, v.left_amount)) return false;
   return true;
 }
 

@@ -567,6 +567,7 @@ static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::station_id),
 static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::station_name), std::optional<std::string>>, "KdsLineView.station_name");
 static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::bumped), bool>, "KdsLineView.bumped");
 static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::combo), std::optional<::velto::tables::KdsComboTag>>, "KdsLineView.combo");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::voided), bool>, "KdsLineView.voided");
 struct MirrorOfKdsLineView {
   std::string m0;
   std::string m1;
@@ -578,8 +579,9 @@ struct MirrorOfKdsLineView {
   std::optional<std::string> m7;
   bool m8;
   std::optional<::velto::tables::KdsComboTag> m9;
+  bool m10;
 };
-static_assert(lists_every_member<::velto::tables::KdsLineView>(10, sizeof(MirrorOfKdsLineView)),
+static_assert(lists_every_member<::velto::tables::KdsLineView>(11, sizeof(MirrorOfKdsLineView)),
               "KdsLineView has members the manifest does not list");
 void put(Writer& w, const ::velto::tables::KdsLineView& v) {
   put(w, v.id);
@@ -592,6 +594,7 @@ void put(Writer& w, const ::velto::tables::KdsLineView& v) {
   put(w, v.station_name);
   put(w, v.bumped);
   put(w, v.combo);
+  put(w, v.voided);
 }
 bool get(Reader& r, ::velto::tables::KdsLineView& v) {
   if (!get(r, v.id)) return false;
@@ -604,6 +607,7 @@ bool get(Reader& r, ::velto::tables::KdsLineView& v) {
   if (!get(r, v.station_name)) return false;
   if (!get(r, v.bumped)) return false;
   if (!get(r, v.combo)) return false;
+  if (!get(r, v.voided)) return false;
   return true;
 }
 

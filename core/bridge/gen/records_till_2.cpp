@@ -116,6 +116,7 @@ static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds), s
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds_cash), std::int64_t>, "TillReportView.refunds_issued_cash_minor");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds_count), std::int64_t>, "TillReportView.refunds_issued_count");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_in_refunded_sales), std::int64_t>, "TillReportView.cash_in_refunded_sales_minor");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_sales), std::int64_t>, "TillReportView.cash_sales_minor");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::total_tax), std::int64_t>, "TillReportView.total_tax_minor");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::total_service_charge), std::int64_t>, "TillReportView.total_service_charge_minor");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::service_charge_waived_count), std::int64_t>, "TillReportView.service_charge_waived_count");
@@ -163,22 +164,23 @@ struct MirrorOfTillReportView {
   std::int64_t m22;
   std::int64_t m23;
   std::int64_t m24;
-  std::vector<::velto::till::TillReportPaymentLine> m25;
-  std::vector<::velto::till::TillReportCashLine> m26;
-  bool m27;
-  std::optional<std::string> m28;
-  std::optional<std::int64_t> m29;
+  std::int64_t m25;
+  std::vector<::velto::till::TillReportPaymentLine> m26;
+  std::vector<::velto::till::TillReportCashLine> m27;
+  bool m28;
+  std::optional<std::string> m29;
   std::optional<std::int64_t> m30;
-  std::vector<::velto::till::ReconciliationLineView> m31;
-  std::optional<std::int64_t> m32;
+  std::optional<std::int64_t> m31;
+  std::vector<::velto::till::ReconciliationLineView> m32;
   std::optional<std::int64_t> m33;
   std::optional<std::int64_t> m34;
   std::optional<std::int64_t> m35;
-  bool m36;
-  std::string m37;
-  std::vector<::velto::till::SpotViewLineView> m38;
+  std::optional<std::int64_t> m36;
+  bool m37;
+  std::string m38;
+  std::vector<::velto::till::SpotViewLineView> m39;
 };
-static_assert(lists_every_member<::velto::till::TillReportView>(39, sizeof(MirrorOfTillReportView)),
+static_assert(lists_every_member<::velto::till::TillReportView>(40, sizeof(MirrorOfTillReportView)),
               "TillReportView has members the manifest does not list");
 void put(Writer& w, const ::velto::till::TillReportView& v) {
   put(w, v.teller_name);
@@ -199,6 +201,7 @@ void put(Writer& w, const ::velto::till::TillReportView& v) {
   put(w, v.refunds_cash);
   put(w, v.refunds_count);
   put(w, v.cash_in_refunded_sales);
+  put(w, v.cash_sales);
   put(w, v.total_tax);
   put(w, v.total_service_charge);
   put(w, v.service_charge_waived_count);
@@ -240,6 +243,7 @@ bool get(Reader& r, ::velto::till::TillReportView& v) {
   if (!get(r, v.refunds_cash)) return false;
   if (!get(r, v.refunds_count)) return false;
   if (!get(r, v.cash_in_refunded_sales)) return false;
+  if (!get(r, v.cash_sales)) return false;
   if (!get(r, v.total_tax)) return false;
   if (!get(r, v.total_service_charge)) return false;
   if (!get(r, v.service_charge_waived_count)) return false;

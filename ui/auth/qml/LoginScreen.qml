@@ -20,14 +20,15 @@ AuthSplitScaffold {
     }
     readonly property bool bound: config.branchId !== undefined && String(config.branchId) !== ""
     readonly property bool tellerForm: bound && !config.reconfiguring
-    returning: bound
+    // A terminal someone has signed in on before is welcomed back; a new one, not yet.
+    returning: bound && config.signedInBefore === true
     brandShare: 0.55
     formWidth: 400
     form: tellerForm ? tellerC : setupC
 
     Component {
         id: tellerC
-        TellerForm { auth: screen.auth; config: screen.config; shared: screen.shared }
+        TellerForm { auth: screen.auth; config: screen.config; shared: screen.shared; returning: screen.returning }
     }
     Component {
         id: setupC

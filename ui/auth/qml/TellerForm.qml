@@ -12,6 +12,8 @@ FocusScope {
     property var config: ({})          // the device configuration (DeviceConfigView)
     property var shared: null          // the ready scope's shared state, for the reconfigure panel
     property bool showLogo: false
+    // Someone has signed in on this terminal before: "Welcome back", else a plain welcome.
+    property bool returning: true
     readonly property bool waiting: auth.pinWaitSeconds > 0
     property int lastFailCount: 0
     // The shake's horizontal offset now (0 at rest).
@@ -32,7 +34,7 @@ FocusScope {
         return false
     }
 
-    implicitHeight: content.implicitHeight
+    implicitHeight: content.implicitHeight + content.spacing + noticeSlot.height
     focus: true
     Component.onCompleted: {
         lastFailCount = auth.failCount
@@ -101,7 +103,8 @@ FocusScope {
             spacing: 6
             Text {
                 width: parent.width
-                text: form.t("login.welcome_back")
+                objectName: "teller-greeting"
+                text: form.t(form.returning ? "login.welcome_back" : "login.welcome")
                 font: VeltoType.h1
                 color: Theme.text
                 wrapMode: Text.WordWrap
@@ -142,22 +145,6 @@ FocusScope {
             onDigit: d => form.typeDigit(d)
             onDeleted: form.auth.popDigit()
         }
-        NoticeBanner {
-            objectName: "teller-wait"
-            visible: form.waiting
-            width: parent.width
-            tone: "warning"
-            glyph: "clock"
-            text: form.t("login.pin_wait").replace("{seconds}", String(form.auth.pinWaitSeconds))
-        }
-        NoticeBanner {
-            objectName: "teller-error"
-            visible: !form.waiting && form.auth.error !== undefined
-            width: parent.width
-            tone: "danger"
-            glyph: "exclamationmark.circle"
-            text: Texts.revision >= 0 && form.auth.error !== undefined ? Texts.of(form.auth.error) : ""
-        }
         VeltoButton {
             objectName: "teller-sign-in"
             width: parent.width
@@ -174,6 +161,32 @@ FocusScope {
             color: Theme.textMuted
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
+        }
+    }
+
+    // The PIN wait or the error, under the form in a place kept for it: a message that comes or
+    // goes moves none of the keys, nor "Sign in", under the finger (a longer one runs on below).
+    Item {
+        id: noticeSlot
+        objectName: "teller-notice-slot"
+        y: content.height + content.spacing
+        width: parent.width
+        height: 64
+        NoticeBanner {
+            objectName: "teller-wait"
+            visible: form.waiting
+            width: parent.width
+            tone: "warning"
+            glyph: "clock"
+            text: form.t("login.pin_wait").replace("{seconds}", String(form.auth.pinWaitSeconds))
+        }
+        NoticeBanner {
+            objectName: "teller-error"
+            visible: !form.waiting && form.auth.error !== undefined
+            width: parent.width
+            tone: "danger"
+            glyph: "exclamationmark.circle"
+            text: Texts.revision >= 0 && form.auth.error !== undefined ? Texts.of(form.auth.error) : ""
         }
     }
 }

@@ -393,6 +393,14 @@ Item {
         width: (view.tablet ? side.width : parent.width) - 2 * view.inset
         spacing: 8
         NoticeBanner {
+            objectName: "charge-bill-notice"
+            visible: text !== ""
+            width: parent.width
+            tone: view.sheet.billClosed ? "danger" : "warning"
+            glyph: "exclamationmark.triangle"
+            text: view.rev >= 0 ? view.sheet.billNotice : ""
+        }
+        NoticeBanner {
             objectName: "charge-error"
             visible: view.sheet.error !== undefined
             width: parent.width

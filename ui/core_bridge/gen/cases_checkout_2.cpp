@@ -460,6 +460,7 @@ RefundableLineView sample_RefundableLineView(int k) {
     v.quantity = std::numeric_limits<qint32>::min();
     v.refundable_quantity = std::numeric_limits<qint32>::min();
     v.unit_amount_minor = std::numeric_limits<qint64>::min();
+    v.left_amount_minor = std::numeric_limits<qint64>::min();
   }
   else if (k == 1) {
     v.order_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
@@ -468,6 +469,7 @@ RefundableLineView sample_RefundableLineView(int k) {
     v.quantity = qint32{-1};
     v.refundable_quantity = qint32{-1};
     v.unit_amount_minor = qint64{-1};
+    v.left_amount_minor = qint64{-1};
   }
   else if (k == 2) {
     v.order_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
@@ -476,6 +478,7 @@ RefundableLineView sample_RefundableLineView(int k) {
     v.quantity = std::numeric_limits<qint32>::max();
     v.refundable_quantity = std::numeric_limits<qint32>::max();
     v.unit_amount_minor = std::numeric_limits<qint64>::max();
+    v.left_amount_minor = std::numeric_limits<qint64>::max();
   }
   return v;
 }

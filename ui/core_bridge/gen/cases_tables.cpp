@@ -299,6 +299,7 @@ KdsLineView sample_KdsLineView(int k) {
     v.station_name = std::nullopt;
     v.bumped = false;
     v.combo = std::nullopt;
+    v.voided = false;
   }
   else if (k == 1) {
     v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
@@ -311,6 +312,7 @@ KdsLineView sample_KdsLineView(int k) {
     v.station_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
     v.bumped = true;
     v.combo = std::optional<KdsComboTag>(sample_KdsComboTag(1));
+    v.voided = true;
   }
   else if (k == 2) {
     v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
@@ -323,6 +325,7 @@ KdsLineView sample_KdsLineView(int k) {
     v.station_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.bumped = true;
     v.combo = std::optional<KdsComboTag>(sample_KdsComboTag(2));
+    v.voided = true;
   }
   return v;
 }

@@ -102,6 +102,7 @@ TillReportView sample_TillReportView(int k) {
     v.refunds_issued_cash_minor = std::numeric_limits<qint64>::min();
     v.refunds_issued_count = std::numeric_limits<qint64>::min();
     v.cash_in_refunded_sales_minor = std::numeric_limits<qint64>::min();
+    v.cash_sales_minor = std::numeric_limits<qint64>::min();
     v.total_tax_minor = std::numeric_limits<qint64>::min();
     v.total_service_charge_minor = std::numeric_limits<qint64>::min();
     v.service_charge_waived_count = std::numeric_limits<qint64>::min();
@@ -143,6 +144,7 @@ TillReportView sample_TillReportView(int k) {
     v.refunds_issued_cash_minor = qint64{-1};
     v.refunds_issued_count = qint64{-1};
     v.cash_in_refunded_sales_minor = qint64{-1};
+    v.cash_sales_minor = qint64{-1};
     v.total_tax_minor = qint64{-1};
     v.total_service_charge_minor = qint64{-1};
     v.service_charge_waived_count = qint64{-1};
@@ -184,6 +186,7 @@ TillReportView sample_TillReportView(int k) {
     v.refunds_issued_cash_minor = std::numeric_limits<qint64>::max();
     v.refunds_issued_count = std::numeric_limits<qint64>::max();
     v.cash_in_refunded_sales_minor = std::numeric_limits<qint64>::max();
+    v.cash_sales_minor = std::numeric_limits<qint64>::max();
     v.total_tax_minor = std::numeric_limits<qint64>::max();
     v.total_service_charge_minor = std::numeric_limits<qint64>::max();
     v.service_charge_waived_count = std::numeric_limits<qint64>::max();

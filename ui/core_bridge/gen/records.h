@@ -859,11 +859,12 @@ struct TillReportView {
   Q_PROPERTY(qint64 refundsIssuedAmountMinor MEMBER refunds_issued_amount_minor)
   Q_PROPERTY(qint64 refundsIssuedCashMinor MEMBER refunds_issued_cash_minor)
   Q_PROPERTY(qint64 refundsIssuedCount MEMBER refunds_issued_count)
-  Q_PROPERTY(qint64 cashInRefundedSalesMinor MEMBER cash_in_refunded_sales_minor)
+  Q_PROPERTY(qint64 cashSalesMinor MEMBER cash_sales_minor)
   Q_PROPERTY(qint64 totalTaxMinor MEMBER total_tax_minor)
   Q_PROPERTY(qint64 totalServiceChargeMinor MEMBER total_service_charge_minor)
   Q_PROPERTY(qint64 serviceChargeWaivedCount MEMBER service_charge_waived_count)
   Q_PROPERTY(qint64 serviceChargeWaivedAmountMinor MEMBER service_charge_waived_amount_minor)
+  Q_PROPERTY(qint64 cashMovementsNetMinor MEMBER cash_movements_net_minor)
   Q_PROPERTY(qint64 cashMovementsInMinor MEMBER cash_movements_in_minor)
   Q_PROPERTY(qint64 cashMovementsOutMinor MEMBER cash_movements_out_minor)
   Q_PROPERTY(QVariantList cashLines READ qml_cash_lines)
@@ -894,6 +895,7 @@ struct TillReportView {
   qint64 refunds_issued_cash_minor{};
   qint64 refunds_issued_count{};
   qint64 cash_in_refunded_sales_minor{};
+  qint64 cash_sales_minor{};
   qint64 total_tax_minor{};
   qint64 total_service_charge_minor{};
   qint64 service_charge_waived_count{};
@@ -1581,6 +1583,7 @@ struct DeviceConfigView {
   Q_PROPERTY(QVariant lanHub READ qml_lan_hub)
   Q_PROPERTY(bool showReceiptStub MEMBER show_receipt_stub)
   Q_PROPERTY(bool showReceiptGetVelto MEMBER show_receipt_get_velto)
+  Q_PROPERTY(bool signedInBefore MEMBER signed_in_before)
  public:
   std::optional<QString> branch_id{};
   std::optional<QString> branch_name{};
@@ -1598,6 +1601,7 @@ struct DeviceConfigView {
   bool show_receipt_stub{};
   bool show_receipt_get_velto{};
   bool is_bound{};
+  bool signed_in_before{};
   QVariant qml_branch_id() const { return branch_id ? qml_value(*branch_id) : QVariant(); }
   QVariant qml_branch_name() const { return branch_name ? qml_value(*branch_name) : QVariant(); }
   QVariant qml_printer_host() const { return printer_host ? qml_value(*printer_host) : QVariant(); }
@@ -1888,6 +1892,7 @@ struct KdsLineView {
   Q_PROPERTY(QVariant stationName READ qml_station_name)
   Q_PROPERTY(bool bumped MEMBER bumped)
   Q_PROPERTY(QVariant combo READ qml_combo)
+  Q_PROPERTY(bool voided MEMBER voided)
  public:
   QString id{};
   QString name{};
@@ -1899,6 +1904,7 @@ struct KdsLineView {
   std::optional<QString> station_name{};
   bool bumped{};
   std::optional<KdsComboTag> combo{};
+  bool voided{};
   QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
   QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
   QVariant qml_station_name() const { return station_name ? qml_value(*station_name) : QVariant(); }
@@ -3157,6 +3163,7 @@ struct RefundableLineView {
   Q_PROPERTY(qint32 quantity MEMBER quantity)
   Q_PROPERTY(qint32 refundableQuantity MEMBER refundable_quantity)
   Q_PROPERTY(qint64 unitAmountMinor MEMBER unit_amount_minor)
+  Q_PROPERTY(qint64 leftAmountMinor MEMBER left_amount_minor)
  public:
   QString order_item_id{};
   QString name{};
@@ -3164,6 +3171,7 @@ struct RefundableLineView {
   qint32 quantity{};
   qint32 refundable_quantity{};
   qint64 unit_amount_minor{};
+  qint64 left_amount_minor{};
   QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
   bool operator==(const RefundableLineView&) const = default;
 };

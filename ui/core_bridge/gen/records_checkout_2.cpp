@@ -282,6 +282,7 @@ void put(WireWriter& w, const RefundableLineView& v) {
   put(w, v.quantity);
   put(w, v.refundable_quantity);
   put(w, v.unit_amount_minor);
+  put(w, v.left_amount_minor);
 }
 bool get(WireReader& r, RefundableLineView& v) {
   return get(r, v.order_item_id) &&
@@ -289,7 +290,8 @@ bool get(WireReader& r, RefundableLineView& v) {
          get(r, v.size_label) &&
          get(r, v.quantity) &&
          get(r, v.refundable_quantity) &&
-         get(r, v.unit_amount_minor);
+         get(r, v.unit_amount_minor) &&
+         get(r, v.left_amount_minor);
 }
 
 void put(WireWriter& w, const RewardLineState& v) {

@@ -55,6 +55,7 @@ void put(WireWriter& w, const DeviceConfigView& v) {
   put(w, v.show_receipt_stub);
   put(w, v.show_receipt_get_velto);
   put(w, v.is_bound);
+  put(w, v.signed_in_before);
 }
 bool get(WireReader& r, DeviceConfigView& v) {
   return get(r, v.branch_id) &&
@@ -72,7 +73,8 @@ bool get(WireReader& r, DeviceConfigView& v) {
          get(r, v.scan_camera) &&
          get(r, v.show_receipt_stub) &&
          get(r, v.show_receipt_get_velto) &&
-         get(r, v.is_bound);
+         get(r, v.is_bound) &&
+         get(r, v.signed_in_before);
 }
 
 void put(WireWriter& w, const LoginRequest& v) {

@@ -183,6 +183,7 @@ void put(WireWriter& w, const KdsLineView& v) {
   put(w, v.station_name);
   put(w, v.bumped);
   put(w, v.combo);
+  put(w, v.voided);
 }
 bool get(WireReader& r, KdsLineView& v) {
   return get(r, v.id) &&
@@ -194,7 +195,8 @@ bool get(WireReader& r, KdsLineView& v) {
          get(r, v.station_id) &&
          get(r, v.station_name) &&
          get(r, v.bumped) &&
-         get(r, v.combo);
+         get(r, v.combo) &&
+         get(r, v.voided);
 }
 
 void put(WireWriter& w, const KdsStationView& v) {

@@ -66,6 +66,7 @@ void put(WireWriter& w, const TillReportView& v) {
   put(w, v.refunds_issued_cash_minor);
   put(w, v.refunds_issued_count);
   put(w, v.cash_in_refunded_sales_minor);
+  put(w, v.cash_sales_minor);
   put(w, v.total_tax_minor);
   put(w, v.total_service_charge_minor);
   put(w, v.service_charge_waived_count);
@@ -107,6 +108,7 @@ bool get(WireReader& r, TillReportView& v) {
          get(r, v.refunds_issued_cash_minor) &&
          get(r, v.refunds_issued_count) &&
          get(r, v.cash_in_refunded_sales_minor) &&
+         get(r, v.cash_sales_minor) &&
          get(r, v.total_tax_minor) &&
          get(r, v.total_service_charge_minor) &&
          get(r, v.service_charge_waived_count) &&

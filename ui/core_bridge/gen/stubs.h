@@ -608,8 +608,8 @@ QFuture<Reply<DeliverySettingsView>> delivery_settings(const CoreHandle& core);
 Reply<QString> device_code(const CoreHandle& core);
 
 // 119 device_config (sync)
-// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
-// whether the terminal is bound. Never fails.
+// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options,
+// whether the terminal is bound and whether anyone has signed in on it since. Never fails.
 Reply<DeviceConfigView> device_config(const CoreHandle& core);
 
 // 121 discard_draft (worker, fails)
@@ -1184,8 +1184,8 @@ QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const Q
 
 // 238 refundable_lines (async, fails)
 // The lines of a sale that can still be refunded (no combo parts, nothing of quantity 0), each with
-// what its refunds so far leave and its unit amount. Fails with the error of loading the sale or its
-// refunds.
+// what its refunds so far leave, its unit amount and what its units left come to (the last unit takes
+// the rest of the line). Fails with the error of loading the sale or its refunds.
 QFuture<Reply<QList<RefundableLineView>>> refundable_lines(const CoreHandle& core, const QString& order_id);
 
 // 239 release_draft (worker, fails)
@@ -1487,8 +1487,8 @@ Reply<TenderSummaryView> tender_summary(const CoreHandle& core, qint64 total_min
 Reply<QList<RewardLineInput>> ticket_reward_lines(const CoreHandle& core, const QString& ticket_id);
 
 // 297 till_cash_sales_minor (sync)
-// The cash sales of a till report, worked out from its figures (may be negative). Pure arithmetic;
-// never fails.
+// The cash the till's sales took, as the report reads it from the sales: their cash legs and cash
+// tips, before any refund. Never fails.
 Reply<qint64> till_cash_sales_minor(const CoreHandle& core, const TillReportView& report);
 
 // 298 till_wenra_on (sync)

@@ -20,6 +20,8 @@ Item {
     property bool hasAction: false
     property bool tappable: false
     property bool selected: false
+    // Shown but with nothing left to act on: the title in the muted tone.
+    property bool muted: false
     property Component trailing
     property bool showChevron: true
     // The width a bill row's figures take at least. Rows of one list that give the same width line
@@ -94,7 +96,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - leadPart.width - ends.width
                     spacing: 2
-                    VeltoClippedText { objectName: "row-title"; width: parent.width; text: root.title; font: VeltoType.title; color: Theme.text }
+                    VeltoClippedText { objectName: "row-title"; width: parent.width; text: root.title; font: VeltoType.title; color: root.muted ? Theme.textMuted : Theme.text }
                     VeltoClippedText { width: parent.width; visible: root.subtitle !== ""; text: root.subtitle; font: VeltoType.bodySm; color: Theme.textSecondary }
                 }
                 Row {

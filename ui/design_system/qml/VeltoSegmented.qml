@@ -32,7 +32,10 @@ Item {
                 Accessible.checked: modelData.value === root.value
                 trailing: modelData.badge !== undefined && modelData.badge !== null ? badgeText : null
                 property Component badgeText: Component {
-                    Text { text: String(modelData.badge); textFormat: Text.PlainText; font: VeltoType.numMd; color: Theme.text }
+                    Text {
+                        objectName: modelData.key ? modelData.key + "-badge" : ""
+                        text: String(modelData.badge); textFormat: Text.PlainText; font: VeltoType.numMd; color: Theme.text
+                    }
                 }
                 onClicked: if (modelData.value !== root.value) root.picked(modelData.value)
             }

@@ -4,7 +4,7 @@ import Velto.DesignSystem
 
 // One tab's page stack. The role shell keeps one per tab, all alive; the active one registers in
 // `VeltoPages`' current-tab slot, so pages pushed from outside every tab (the chrome, overlays)
-// land on the tab on screen. `stackChanged` follows every push and pop.
+// land on the tab on screen.
 T.StackView {
     id: stack
     readonly property bool veltoNavigator: true
@@ -12,7 +12,6 @@ T.StackView {
     property bool active: false
     property Component rootPage
     property var pending: []   // [{page, answer, result}] of pages pushed through pushPage
-    signal stackChanged()
 
     initialItem: rootPage
     Component.onCompleted: if (active) VeltoPages.activate(stack)
@@ -25,7 +24,6 @@ T.StackView {
             for (const p of left)
                 p.answer.settle(p.result)
         }
-        stackChanged()
     }
 
     readonly property real slide: width * 0.08

@@ -18,9 +18,12 @@ VeltoPageScaffold {
     // The scope's display choices, handed to the sell screen it pushes.
     property DisplayChoices choices: null
     property bool hasOwnTill: false
+    // The sell page a round is taken on, given its `tableId` (the shell's, with the kitchen chits'
+    // previews and the charge); none: a page of this screen's own, without them.
+    property Component sellPage: null
+    readonly property Component roundPage: sellPage !== null ? sellPage : sellPageC
     // {kind: "bill", ticket, tableLabel}
     signal chargeRequested(var target)
-    // A table's bill was charged: the frame's one clear-table prompt is offered it.
 
     readonly property BillNotifier bill: billModel
     readonly property bool phoneLayout: VeltoLayout.isPhone(width, height)
@@ -41,7 +44,7 @@ VeltoPageScaffold {
         onGone: VeltoPages.pop(screen)
         onCloseRequested: VeltoPages.pop(screen)
         onTakeawayRoundReady: {
-            const answer = VeltoPages.push(screen, sellPageC, { tableId: null })
+            const answer = VeltoPages.push(screen, screen.roundPage, { tableId: null })
             if (answer)
                 answer.answered.connect(() => billModel.endTakeawayRound())
             else
@@ -68,7 +71,7 @@ VeltoPageScaffold {
             billModel.beginTakeawayRound()
             return
         }
-        VeltoPages.push(screen, sellPageC, { tableId: billModel.tableId })
+        VeltoPages.push(screen, screen.roundPage, { tableId: billModel.tableId })
     }
     function openVoid(lineId, subject) {
         pendingSubject = subject

@@ -14,6 +14,11 @@ VeltoPageScaffold {
     // The scope's display choices, handed to the sell screen it pushes.
     property DisplayChoices choices: null
     property bool hasOwnTill: false
+    // The pages it pushes: a bill's (given its `ticketId` and `teller`) and the new bill's sell page
+    // (given its `tableId`), the shell's, with the charge and the kitchen chits' previews; none: pages
+    // of this screen's own, without them.
+    property Component billPage: null
+    property Component sellPage: null
     // The pull from the server the shell hands down: a function given a `done` function, called
     // once the pull has ended; none: a pull only reads the bills again.
     property var pull: null
@@ -43,14 +48,14 @@ VeltoPageScaffold {
     Component.onCompleted: Qt.callLater(afterFirstFrame)
 
     function open(ticketId) {
-        VeltoPages.push(screen, billPageC, { ticketId: ticketId, teller: false })
+        VeltoPages.push(screen, screen.billPage !== null ? screen.billPage : billPageC, { ticketId: ticketId, teller: false })
     }
     function newBill() {
         Overlays.showVeltoSheet(screen, newBillC, { size: "hug", maxWidth: 540 }).answered.connect(chosen => {
             if (chosen === undefined || chosen === null)
                 return
             billsModel.startNewBill(String(chosen.name), chosen.customerId)
-            VeltoPages.push(screen, sellPageC, { tableId: null })
+            VeltoPages.push(screen, screen.sellPage !== null ? screen.sellPage : sellPageC, { tableId: null })
         })
     }
 
@@ -67,7 +72,7 @@ VeltoPageScaffold {
 
     Component {
         id: billPageC
-        BillScreen { orderNotifier: screen.orderNotifier; choices: screen.choices; hasOwnTill: screen.hasOwnTill }
+        BillScreen { orderNotifier: screen.orderNotifier; choices: screen.choices; hasOwnTill: screen.hasOwnTill; sellPage: screen.sellPage }
     }
     Component {
         id: sellPageC

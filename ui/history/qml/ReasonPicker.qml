@@ -21,6 +21,7 @@ Column {
                 objectName: picker.prefix + "-reason-" + modelData.word
                 label: Texts.revision >= 0 ? Texts.tr(modelData.key) : ""
                 selected: picker.form.reason === modelData.word
+                enabled: !picker.form.busy
                 onTapped: picker.form.reason = modelData.word
             }
         }
@@ -28,7 +29,8 @@ Column {
     VeltoField {
         objectName: picker.prefix + "-note"
         width: picker.width
-        hint: Texts.revision >= 0 ? Texts.tr("order.notes_hint") : ""
+        enabled: !picker.form.busy
+        hint: Texts.revision >= 0 ? Texts.tr("void.note") : ""
         onEdited: (text) => picker.form.note = text
     }
 }

@@ -80,20 +80,24 @@ Flickable {
         Repeater {
             id: lines
             model: sheet.form.lines !== undefined ? sheet.form.lines : []
+            // The item, its size and how many were bought; muted once none is left to give back.
             VeltoListRow {
                 required property var modelData
+                readonly property int picked: sheet.form.picks[modelData.orderItemId] ?? 0
                 objectName: "refund-line-" + modelData.orderItemId
                 width: sheet.inner
                 variant: "pick"
-                title: modelData.name
-                amount: modelData.unitAmountMinor
-                currency: sheet.currency
+                title: [modelData.name].concat(modelData.sizeLabel ? [modelData.sizeLabel.trim()] : [])
+                       .concat(["\u2066\u00D7" + modelData.quantity + "\u2069"]).join(" \u00B7 ")
+                muted: modelData.refundableQuantity < 1
+                selected: picked > 0
                 showChevron: false
                 trailing: Component {
                     VeltoStepper {
                         objectName: "refund-step-" + modelData.orderItemId
                         value: sheet.form.picks[modelData.orderItemId] ?? 0
                         max: modelData.refundableQuantity
+                        enabled: !sheet.form.busy
                         onRequested: (value) => sheet.form.pick(modelData.orderItemId, value)
                     }
                 }
@@ -112,6 +116,16 @@ Flickable {
             currency: sheet.currency
             onAmountValue: (minor) => { if (minor !== undefined && minor !== sheet.form.amountMinor) sheet.form.amountMinor = minor }
         }
+        // What the amount is: the whole sale, what is left of it, or what the chosen items paid.
+        Text {
+            objectName: "refund-amount-basis"
+            width: sheet.inner
+            visible: sheet.form.amountBasis !== ""
+            wrapMode: Text.Wrap
+            text: sheet.form.amountBasis !== "" ? sheet.tr(sheet.form.amountBasis) : ""
+            font: VeltoType.bodySm
+            color: Theme.textSecondary
+        }
         Text {
             width: sheet.inner
             text: sheet.tr("history.refund_method")
@@ -128,6 +142,7 @@ Flickable {
                     objectName: "refund-method-" + modelData.code
                     label: modelData.label
                     selected: sheet.form.method === modelData.code
+                    enabled: !sheet.form.busy
                     onTapped: sheet.form.method = modelData.code
                 }
             }

@@ -480,7 +480,7 @@ Rectangle {
                 recipeShows: panel.notes !== null && line !== null && panel.order !== null
                              && panel.order.isLoadingCatalog !== undefined && panel.notes.hasRecipe(lineKey)
                 onPrintRecipe: if (panel.notes !== null) panel.notes.printRecipe(lineKey)
-                staffShows: panel.order !== null && line !== null && panel.staffRevision >= 0
+                staffShows: panel.order !== null && line !== null && panel.staffRevision >= 0 && panel.order.staffRevision >= 0
                             && panel.order.staffDrinkShows(panel.cart, lineKey, panel.cta.isFire === false)
                 onStaffDrink: panel.openStaffDrink(lineKey, name)
             }

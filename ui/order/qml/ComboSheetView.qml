@@ -30,6 +30,8 @@ FocusScope {
     Connections {
         target: root.sheet
         function onCloseRequested() { Overlays.close(root) }
+        // A pick that must be customised at once opens its item sheet.
+        function onCustomiseRequested(index) { root.customise(index) }
     }
     Keys.onEscapePressed: (event) => { if (!event.isAutoRepeat) Overlays.close(root); event.accepted = true }
 

@@ -47,12 +47,11 @@ VeltoPageScaffold {
     property bool chargePinned: false
     // The charge of this cart: `from` is where it opens, the side panel over the menu in fast-sell
     // mode (the charge and its done page are the panel's pages, beside the locked cart); none: the
-    // shell's own place for it. The shell answers `chargeEnded`.
-    signal chargeRequested(var tableId, Item from)
-    // A round reached the kitchen (a pushed page pops).
-    signal fired(var tableId)
-    signal itemSheetRequested(string itemId, var tableId)
-    signal comboSheetRequested(string comboId, var tableId)
+    // shell's own place for it. `customerId`: the customer on the cart as the core has it (undefined:
+    // none), the sale's customer. The shell answers `chargeEnded`.
+    signal chargeRequested(var tableId, Item from, var customerId)
+    // A held order parked on a table was opened from the cart: the shell pushes that table's page.
+    signal openTable(string tableId)
 
     readonly property bool phoneLayout: width < 600
     readonly property real cartWidth: width >= 1200 ? 340 : 300
@@ -86,7 +85,11 @@ VeltoPageScaffold {
     OrderNotifier { id: ownOrder; shared: screen.orderNotifier === null ? screen.shared : null }
     onOrderNotifierChanged: if (orderNotifier !== null) orderNotifier.ensureInit()
     Component.onCompleted: if (orderNotifier !== null) orderNotifier.ensureInit()
-    onCartChanged: screen.order.countFor(cart)
+    onCartChanged: {
+        screen.order.countFor(cart)
+        // A cart made anew (the carts cleared) answers no read the one before it was asked.
+        screen.chargeAsked = false
+    }
     // Where the item, combo and extras sheets open: in fast-sell mode the side panel over the menu,
     // beside the cart (a sheet opened from the cart clears the panel's pages first); otherwise the
     // screen itself, so they rise as bottom sheets on a phone and stand as centred sheets on a tablet.
@@ -197,7 +200,6 @@ VeltoPageScaffold {
     Connections {
         target: screen.cart
         function onRoundFired() {
-            screen.fired(screen.tableId)
             if (screen.pushed)
                 VeltoPages.pop(screen)
         }
@@ -212,17 +214,28 @@ VeltoPageScaffold {
         if (outcome !== undefined && outcome !== null && screen.order)
             screen.order.afterSale()
     }
+    // The cart's customer is read from the core before the charge opens; a tap meanwhile does
+    // nothing.
+    property bool chargeAsked: false
     function act() {
-        if (!cta.enabled)
+        if (!cta.enabled || chargeAsked)
             return
-        if (cta.isFire)
+        if (cta.isFire) {
             screen.cart.fire()
-        else {
+            return
+        }
+        screen.chargeAsked = true
+        screen.cart.chargeCustomerThen(customerId => {
+            if (!screen)
+                return
+            screen.chargeAsked = false
+            if (!screen.visible)
+                return
             const fast = screen.fastSell
             if (fast)
                 screen.chargePinned = true
-            screen.chargeRequested(screen.tableId, fast ? sheetPanel : null)
-        }
+            screen.chargeRequested(screen.tableId, fast ? sheetPanel : null, customerId)
+        })
     }
 
     EmptyState {
@@ -297,6 +310,7 @@ VeltoPageScaffold {
             onOpenTill: screen.openTill()
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
                                                             : itemOpener.edit(lineKey, screen.tableId)
+            onHeldOpenedOnTable: (tableId) => screen.openTable(tableId)
         }
         SellBar {
             id: bar
@@ -331,6 +345,8 @@ VeltoPageScaffold {
             onOpenTill: { Overlays.close(phoneCart); screen.openTill() }
             onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
                                                             : itemOpener.edit(lineKey, screen.tableId)
+            // The sheet goes before the table's page comes.
+            onHeldOpenedOnTable: (tableId) => { Overlays.close(phoneCart); screen.openTable(tableId) }
         }
     }
 }

@@ -256,7 +256,8 @@ Item {
             })
             tryVerify(() => find(screen, "cart-cta").enabled)
             mouseClick(find(screen, "cart-cta"))
-            verify(asked !== null)
+            // Once the cart's customer is read from the core.
+            tryVerify(() => asked !== null)
             compare(asked.tableId, null)
             compare(asked.from, data.fast ? panel : null)
             compare(shown("cart-locked"), data.fast)

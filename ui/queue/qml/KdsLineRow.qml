@@ -3,7 +3,9 @@ import Velto.DesignSystem
 
 // One line of a kitchen ticket, at least 48 high: a ring (a spinner while its bump runs, a check
 // once done), the quantity and name (struck through once done), its combo, modifiers and note, and
-// the station at the end. The whole row is one button; a tap on an open line plays the sweep.
+// the station at the end. The whole row is one button; a tap on an open line plays the sweep. A
+// line the bill voided is struck through with a cross and the "Voided" tag: nothing to cook, and
+// a tap does nothing.
 Item {
     id: row
     required property string lineId
@@ -16,6 +18,7 @@ Item {
     required property bool bumped
     required property string comboName
     required property bool busy
+    required property bool voided
     // Goes up by one on each tap of an open line (the sweep plays); kept with the line's row.
     property int sweeps: 0
     signal tapped()
@@ -23,13 +26,14 @@ Item {
     objectName: "kds-line-" + lineId
     height: Math.max(48, content.height + 16)
     Accessible.role: Accessible.CheckBox
-    Accessible.checkable: true
+    Accessible.checkable: !voided
     Accessible.checked: bumped
-    Accessible.name: qty + " " + name
+    Accessible.name: qty + " " + name + (voided ? ", " + tr("kds.voided") : "")
 
+    readonly property bool done: bumped || voided
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     function handleTap() {
-        if (busy)
+        if (busy || voided)
             return
         if (!bumped)
             ++sweeps
@@ -60,9 +64,9 @@ Item {
                 VeltoIcon {
                     anchors.centerIn: parent
                     visible: !row.busy
-                    name: row.bumped ? "checkmark.circle" : "circle"
+                    name: row.voided ? "xmark.circle" : row.bumped ? "checkmark.circle" : "circle"
                     size: 22
-                    color: row.bumped ? Theme.success : Theme.textSecondary
+                    color: row.voided ? Theme.danger : row.bumped ? Theme.success : Theme.textSecondary
                 }
             }
             Column {
@@ -82,7 +86,7 @@ Item {
                         textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignLeft
                         font: VeltoType.numLg
-                        color: row.bumped ? Theme.textMuted : Theme.text
+                        color: row.done ? Theme.textMuted : Theme.text
                     }
                     Text {
                         objectName: "kds-line-name"
@@ -93,9 +97,15 @@ Item {
                     horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         font: Qt.font({ family: VeltoType.title.family, pixelSize: VeltoType.title.pixelSize,
-                                        weight: VeltoType.title.weight, strikeout: row.bumped })
-                        color: row.bumped ? Theme.textMuted : Theme.text
+                                        weight: VeltoType.title.weight, strikeout: row.done })
+                        color: row.done ? Theme.textMuted : Theme.text
                     }
+                }
+                VeltoTag {
+                    objectName: "kds-line-voided"
+                    visible: row.voided
+                    label: row.tr("kds.voided")
+                    tone: "danger"
                 }
                 Text {
                     visible: row.comboName !== ""

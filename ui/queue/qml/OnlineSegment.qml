@@ -29,22 +29,27 @@ Item {
     readonly property real available: screenWidth - 2 * side - (tablet ? 88 : 0)
     readonly property bool twoPanes: Queue.twoPanes(available, tablet)
     readonly property real paneWidth: Queue.paneWidth(available)
-    property string selectedId: ""
     // Moves on once the rows' values have been made or taken away: what names a row by its index
     // (the shown row, the pane) reads again then, so that an order gone from the list (charged,
     // cancelled) leaves no pane of an item that no longer holds it.
     property int rowsMade: 0
-    // The shown order's row in the (sorted) model: the selected one while listed, else the first.
-    // Counted over the rows' values made so far: the model's count moves before its Repeater has
-    // made the row, and a row named before it is made would leave the pane empty.
-    readonly property int shownRow: {
-        rowsMade
+    // The order in the pane is the model's (the one the table marks): the selected one while
+    // listed, else the first. Its row is found by its id among the rows' values made so far, never
+    // by a place in the list, which an arrival moves; until its row is made there is no pane.
+    readonly property string shownId: incoming.orders.shownId
+    readonly property int shownRow: rowsMade >= 0 ? rowIndexOf(shownId) : -1
+    function rowIndexOf(id) {
         const rows = Math.min(incoming.orders.count, tableRows.count)
         for (let i = 0; i < rows; ++i) {
-            if (tableRows.itemAt(i) && tableRows.itemAt(i).orderId === selectedId)
+            if (id !== "" && tableRows.itemAt(i) && tableRows.itemAt(i).orderId === id)
                 return i
         }
-        return rows > 0 ? 0 : -1
+        return -1
+    }
+    // The values of the order `id` now (null once it has left the list).
+    function rowOf(id) {
+        const i = rowIndexOf(id)
+        return i >= 0 ? tableRows.itemAt(i) : null
     }
     function noteRowsMade() { rowsMade++ }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
@@ -136,7 +141,7 @@ Item {
             // The orders' notices (a conflict), each dismissed by a tap; in two panes the shown
             // order's stands in its footer instead.
             model: segment.rowsMade >= 0 ? Object.keys(segment.incoming.notices).filter(id => !segment.twoPanes || segment.shownRow < 0
-                                                                || tableRows.itemAt(segment.shownRow).orderId !== id) : []
+                                                                || segment.shownId !== id) : []
             NoticeBanner {
                 required property string modelData
                 objectName: "queue-notice-" + modelData
@@ -164,10 +169,8 @@ Item {
         selectedRole: segment.twoPanes ? "selected" : ""
         rowsTappable: true
         onRowTapped: (index, key) => {
-            if (segment.twoPanes) {
-                segment.selectedId = key
+            if (segment.twoPanes)
                 segment.incoming.orders.select(key)
-            }
             else if (tableRows.itemAt(index))
                 segment.view(tableRows.itemAt(index))
         }
@@ -230,11 +233,12 @@ Item {
         height: segment.height - 24
         Repeater {
             // Keyed by the order: another order builds a fresh pane and footer (no chosen minutes).
-            model: segment.rowsMade >= 0 && segment.twoPanes && segment.shownRow >= 0 ? [tableRows.itemAt(segment.shownRow).orderId] : []
+            model: segment.twoPanes && segment.shownRow >= 0 ? [segment.shownId] : []
             VeltoCard {
                 id: paneCard
                 required property string modelData
-                readonly property var row: segment.rowsMade >= 0 ? tableRows.itemAt(segment.shownRow) : null
+                // The values of this pane's own order, whatever place it has in the list now.
+                readonly property var row: segment.rowsMade >= 0 ? segment.rowOf(modelData) : null
                 objectName: "pane-" + modelData
                 width: pane.width
                 height: Math.min(pane.height, implicitHeight)
@@ -263,9 +267,10 @@ Item {
                     primaryLabel: paneCard.row ? paneCard.row.primaryLabel : ""
                     chargesNext: paneCard.row ? paneCard.row.chargesNext : false
                     currency: segment.currency
-                    onPrimary: (readyIn) => segment.primary(paneCard.row, readyIn)
-                    onDecline: segment.openDecline(paneCard.row)
-                    onCancel: segment.openCancel(paneCard.row)
+                    // Each act goes to the pane's own order, read at the tap.
+                    onPrimary: (readyIn) => { const row = segment.rowOf(paneCard.modelData); if (row) segment.primary(row, readyIn) }
+                    onDecline: { const row = segment.rowOf(paneCard.modelData); if (row) segment.openDecline(row) }
+                    onCancel: { const row = segment.rowOf(paneCard.modelData); if (row) segment.openCancel(row) }
                 }
             }
         }

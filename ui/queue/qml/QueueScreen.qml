@@ -69,9 +69,17 @@ VeltoPageScaffold {
     }
 
     title: tr("queue.title")
+    // The kitchen segment's count is the board's: read as soon as the segment shows, so it is right
+    // before anyone opens the board (the kitchen's changes keep it current from then on).
+    function readKitchen() {
+        if (kitchen && !kitchen.loaded)
+            kitchen.load()
+    }
+    onKitchenChanged: readKitchen()
     function firstEnter() {
         if (incoming)
             incoming.enter(segment)
+        readKitchen()
     }
     Component.onCompleted: Qt.callLater(firstEnter)
     onSegmentChanged: if (incoming) incoming.setSegment(segment)

@@ -183,7 +183,6 @@ Item {
 
         function test_cancel_with_restock_off_and_a_blank_reason_sends_false_and_none() {
             const s = segment({})
-            s.selectedId = "o2"
             s.incoming.orders.select("o2")
             tryVerify(() => find(s, "queue-pane-cancel") !== null)
             mouseClick(find(s, "queue-pane-cancel"))
@@ -203,7 +202,6 @@ Item {
 
         function test_a_failed_cancel_keeps_the_sheet_and_a_conflict_closes_it_with_the_notice() {
             const s = segment({})
-            s.selectedId = "o2"
             s.incoming.orders.select("o2")
             tryVerify(() => find(s, "queue-pane-cancel") !== null)
             mouseClick(find(s, "queue-pane-cancel"))

@@ -7,7 +7,6 @@ Column {
     id: root
     // The scope's display choices (theme, motion and language are kept through them); none: the kit's own.
     property var choices: null
-    signal languageChosen(string code)
     spacing: 12
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     VeltoSectionHeader { width: parent.width; title: root.t("settings.appearance") }
@@ -33,7 +32,6 @@ Column {
                         root.choices.locale.set(code)
                     else
                         VeltoLocale.set(code)
-                    root.languageChosen(code)
                 }
             }
         }

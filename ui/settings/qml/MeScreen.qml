@@ -64,17 +64,16 @@ VeltoPageScaffold {
         objectName: "me-refresh"
         anchors.fill: parent
         action: () => root.refreshNow()
-        Flickable {
+        // Pulled even when the page is shorter than the screen.
+        VeltoPullable {
             anchors.fill: parent
-            contentHeight: column.implicitHeight + 24
-            boundsBehavior: Flickable.DragOverBounds
-            flickableDirection: Flickable.VerticalFlick
             clip: true
             Column {
                 id: column
                 x: 16
                 width: parent.width - 32
                 spacing: 24
+                bottomPadding: 24
                 ProfileCard { width: parent.width; settings: root.settings; sync: root.sync }
                 Column {
                     objectName: "me-bills"

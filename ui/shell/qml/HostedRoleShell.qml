@@ -22,10 +22,7 @@ RoleShell {
     reauthOutcomes: host.reauthOutcomes
     reconfigureAct: host.reconfigureAct
     // The person sheet's language: the core's and the kit's follow it (the display choices).
-    onLanguageChosen: (code) => {
-        host.container.choices.locale.set(code)
-        host.languageChosen(code)
-    }
+    onLanguageChosen: (code) => host.container.choices.locale.set(code)
     // The alerts' desktop notifications, made for this shell and gone with it.
     Component.onCompleted: host.container.attachAlerts(model)
 }

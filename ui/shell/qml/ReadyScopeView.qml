@@ -14,7 +14,6 @@ Item {
     property var reauthOutcomes: ({})
     // Opens the device's reconfiguration over an item (the sign-in area's panel).
     property var reconfigureAct: null
-    signal languageChosen(string code)
 
     Repeater {
         model: view.scope.container ? [view.scope.container] : []
@@ -28,7 +27,6 @@ Item {
             reauthSheet: view.reauthSheet
             reauthOutcomes: view.reauthOutcomes
             reconfigureAct: view.reconfigureAct
-            onLanguageChosen: (code) => view.languageChosen(code)
         }
     }
 }

@@ -112,11 +112,12 @@ Item {
         return chargeRunner.start(target, answer, { onDone: onDone ?? null, from: from ?? null,
                                                     onPrinterSettings: noSettings === true ? null : shell.openPrinterSettings })
     }
-    // A sell screen's charge; refused while another is open, the screen is told nothing was charged
-    // (it locked its cart for it).
-    function startCartCharge(sell, tableId, from, answer) {
+    // A sell screen's charge, with the cart's customer; refused while another is open, the screen is
+    // told nothing was charged (it locked its cart for it).
+    function startCartCharge(sell, tableId, from, customerId, answer) {
         const running = chargeRunner.running
-        if (!shell.startCharge({ kind: "cart", tableId: tableId }, answer, undefined, undefined, from) && running)
+        const target = { kind: "cart", tableId: tableId, customerId: customerId }
+        if (!shell.startCharge(target, answer, undefined, undefined, from) && running)
             sell.chargeEnded(undefined)
     }
     // The open-till page of a sell screen: the person's till reconciled with the server first; when
@@ -156,7 +157,7 @@ Item {
     function openBill(ticketId) {
         const stack = stackOf(model.activeTab)
         if (stack)
-            stack.pushPage(billPage, { ticketId: ticketId, teller: true })
+            stack.pushPage(billPageC, { ticketId: ticketId, teller: true })
     }
 
     function reauthOutcomeName(outcome) {
@@ -305,10 +306,12 @@ Item {
             headerStrip: Component { TillSyncStrip { sync: tillSync; inHeader: true } }
             openTillPage: Component { OpenTillPage { shared: shell.model.shared; shellState: shell.model.shell; sync: tillSync } }
             openTillOpener: (from) => shell.openTillFrom(from, openTillPage)
-            onChargeRequested: (tableId, from) => shell.startCartCharge(sell, tableId, from, outcome => {
+            onChargeRequested: (tableId, from, customerId) => shell.startCartCharge(sell, tableId, from, customerId, outcome => {
                 sell.chargeEnded(outcome)
                 clearPrompt.afterCartCharge(outcome, tableId)
             })
+            // A held order opened on its table: that table's page, on the sell tab.
+            onOpenTable: (tableId) => shell.pushOnActive(tableOrderPage, { tableId: tableId })
         }
     }
     Component {
@@ -321,7 +324,7 @@ Item {
             onOpenTable: (tableId) => shell.pushOnActive(tableOrderPage, { tableId: tableId })
             onOpenBill: (ticketId, teller) => {
                 // A bill left with its table's actions shows that table on the floor.
-                const left = shell.pushOnActive(billPage, { ticketId: ticketId, teller: teller })
+                const left = shell.pushOnActive(billPageC, { ticketId: ticketId, teller: teller })
                 if (left)
                     left.answered.connect(exit => { if (floorScreen) floorScreen.billLeft(ticketId, exit) })
             }
@@ -329,7 +332,8 @@ Item {
                                                         shell.reloadFloorAfter)
         }
     }
-    // A table's sell screen, pushed from the floor.
+    // A sell screen pushed as a page: a table's (from the floor, a held order or a bill), a
+    // takeaway bill's round, a waiter's new bill.
     Component {
         id: tableOrderPage
         SellScreen {
@@ -341,7 +345,8 @@ Item {
             hasOwnTill: shell.model.hasOwnOpenTill
             chitPreview: shell.chargeDesk ? shell.chargeDesk.chitPreview() : null
             // The page may have been popped before its charge ended.
-            onChargeRequested: (tableId, from) => shell.startCartCharge(tableSell, tableId, from, outcome => { if (tableSell) tableSell.chargeEnded(outcome) })
+            onChargeRequested: (tableId, from, customerId) => shell.startCartCharge(tableSell, tableId, from, customerId,
+                                                                                    outcome => { if (tableSell) tableSell.chargeEnded(outcome) })
         }
     }
     // The answer of the page pushed (its pop's value), null without a stack.
@@ -395,6 +400,8 @@ Item {
             orderNotifier: shell.container ? shell.container.order : null
             choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
+            billPage: billPageC
+            sellPage: tableOrderPage
             pull: (done) => shell.model.pullFromServer(done)
         }
     }
@@ -440,12 +447,13 @@ Item {
         }
     }
     Component {
-        id: billPage
+        id: billPageC
         BillScreen {
             id: bill
             orderNotifier: shell.container ? shell.container.order : null
             choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
+            sellPage: tableOrderPage
             // A settled bill's page may be gone (popped) by the time the charge flow ends.
             onChargeRequested: (target) => shell.startCharge(target, outcome => { if (bill) bill.chargeEnded(outcome) }, shell.reloadFloorAfter)
         }

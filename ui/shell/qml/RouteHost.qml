@@ -21,7 +21,6 @@ Item {
     // The sheet's answers by the outcome names the role shell takes (see RoleShell).
     property var reauthOutcomes: ({})
     property var reconfigureAct: null
-    signal languageChosen(string code)
 
     readonly property string screen: container.shell.signedIn ? "role"
         : container.shell.route === "device_setup" && container.shell.kitchenOnly ? "kitchen" : "login"

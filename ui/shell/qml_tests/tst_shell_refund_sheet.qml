@@ -5,12 +5,14 @@ import Velto.Shell
 
 // The refund sheet as a teller reaches it: the shell's orders tab, the sale's row, its refund
 // button. The header names the sale and its total and, once part of it was given back, what is
-// left; the amount starts at nothing, and an item picked sets it to what the guest paid for it.
+// left; the amount starts at what is left to refund, an item picked sets it to what the guest paid
+// for it, and taking the item off again sets it back. The core words each amount as its own.
 Item {
     id: root
     width: 1280
     height: 800
 
+    readonly property int fnCurrentSession: 98
     readonly property int fnFormatMoney: 132
     readonly property int fnListOrderRefunds: 174
     readonly property int fnTillOrders: 178
@@ -40,10 +42,16 @@ Item {
             scripted.replyTo(fnTillOrders, scripted.tillOrders([
                 { id: "s1", orderNumber: 12, totalMinor: 9000, status: "completed", paymentMethod: "cash",
                   createdAt: "2026-03-01T10:00:00Z" }]))
-            scripted.replyTo(fnFormatMoney, scripted.okText("EGP 90.00"))
-            // Two espressos of a sale 10 % off: each paid 40.50.
+            // Mona signed in, in pounds: each amount worded as the core words it.
+            scripted.replyTo(fnCurrentSession, scripted.session("Mona"))
+            for (const [minor, text] of [[9000, "EGP 90.00"], [4950, "EGP 49.50"], [4050, "EGP 40.50"]])
+                scripted.moneyText(minor, "EGP", text)
+            // Two large espressos of a sale 10 % off: each paid 40.50; a water given back before.
             scripted.replyTo(fnRefundableLines, scripted.refundableLines([
-                { orderItemId: "l1", name: "Espresso", quantity: 2, refundableQuantity: 2, unitAmountMinor: 4050 }]))
+                { orderItemId: "l1", name: "Espresso", sizeLabel: "Large", quantity: 2, refundableQuantity: 2,
+                  unitAmountMinor: 4050, leftAmountMinor: 8100 },
+                { orderItemId: "l2", name: "Water", quantity: 1, refundableQuantity: 0, unitAmountMinor: 900,
+                  leftAmountMinor: 0 }]))
         }
         function init() {
             Motion.setChoice("reduced")
@@ -75,13 +83,13 @@ Item {
             return item !== null && item.visible ? item : null
         }
 
-        function test_the_header_names_the_sale_and_the_amount_starts_at_nothing_data() {
+        function test_the_header_names_the_sale_and_the_amount_starts_at_what_is_left_data() {
             return [{ tag: "nothing given back yet", remaining: 9000, left: false, late: false },
                     { tag: "part given back", remaining: 4950, left: true, late: false },
                     // The sheet opened before the sale's refunds were read: what is left comes with them.
                     { tag: "part given back, read after the sheet opened", remaining: 4950, left: true, late: true }]
         }
-        function test_the_header_names_the_sale_and_the_amount_starts_at_nothing(data) {
+        function test_the_header_names_the_sale_and_the_amount_starts_at_what_is_left(data) {
             const given = data.left ? [{ id: "r1", amountMinor: 9000 - data.remaining, method: "cash", issuedByName: "Mona" }] : []
             scripted.replyTo(fnListOrderRefunds, scripted.orderRefunds({
                 orderId: "s1", orderStatus: "completed", orderTotalMinor: 9000,
@@ -117,17 +125,32 @@ Item {
                     verify(scripted.releaseCall(call))
             }
             if (data.left)
-                parts.push(Texts.tr("history.refund_left").replace("{amount}", "EGP 90.00"))
+                parts.push(Texts.tr("history.refund_left").replace("{amount}", "EGP 49.50"))
             tryCompare(header, "subtitle", parts.join(" \u00B7 "))
             verify(find(sheet, "refund-why-header").visible, "the reason has its header")
 
             const amount = find(sheet, "refund-amount")
-            compare(amount.value, 0, "nothing is filled in before an item or an amount is chosen")
+            const basis = find(sheet, "refund-amount-basis")
+            const start = data.left ? "history.refund_amount_left" : "history.refund_amount_whole"
+            tryCompare(amount, "value", data.remaining, 5000, "the amount starts at what is left to refund")
+            compare(basis.text, Texts.tr(start))
             let step = null
             tryVerify(() => (step = shown("refund-step-l1", sheet)) !== null, 5000, "the sale's line is offered")
             verify(shown("refund-items-hint", sheet), "the items come with their hint")
+            const line = find(sheet, "refund-line-l1")
+            compare(find(line, "row-title").text, "Espresso \u00B7 Large \u00B7 \u2066\u00D72\u2069")
+            compare(line.muted, false)
+            compare(line.selected, false)
+            compare(find(sheet, "refund-line-l2").muted, true, "the water given back is muted")
             mouseClick(find(step, "stepper-plus"))
             tryCompare(amount, "value", 4050)
+            compare(basis.text, Texts.tr("history.refund_amount_items"))
+            compare(line.selected, true, "the picked line's radio is on")
+            mouseClick(find(step, "stepper-minus"))
+            tryCompare(amount, "value", data.remaining, 5000, "no item chosen: back to what is left")
+            compare(basis.text, Texts.tr(start))
+            compare(line.selected, false)
+            compare(find(sheet, "refund-note").hint, Texts.tr("void.note"))
         }
     }
 }

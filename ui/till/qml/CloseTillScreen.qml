@@ -189,45 +189,55 @@ VeltoPageScaffold {
                             focus: true
                             onAmountValue: (minor) => close.setCounted(minor)
                         }
+                        // Its place is kept before anything is counted, wherever a verdict can come
+                        // (the expected figures are read): the verdict (and "reason required")
+                        // coming as the cash is typed moves nothing below it.
                         Item {
-                            objectName: "close-verdict"
+                            objectName: "close-verdict-place"
+                            visible: close.hasReport
                             width: parent.width
-                            height: Math.max(verdictPill.height, verdictAmount.implicitHeight)
-                            visible: page.verdict !== undefined
-                            readonly property string tone: page.difference === 0 ? "success" : page.difference < 0 ? "danger" : "warning"
-                            Row {
-                                id: verdictRow
-                                anchors.left: parent.left
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 12
-                                VeltoStatusPill {
-                                    id: verdictPill
-                                    objectName: "close-verdict-pill"
+                            height: verdictBox.height
+                            Item {
+                                id: verdictBox
+                                objectName: "close-verdict"
+                                width: parent.width
+                                height: Math.max(verdictPill.height, verdictAmount.implicitHeight)
+                                visible: page.verdict !== undefined
+                                readonly property string tone: page.difference === 0 ? "success" : page.difference < 0 ? "danger" : "warning"
+                                Row {
+                                    id: verdictRow
+                                    anchors.left: parent.left
                                     anchors.verticalCenter: parent.verticalCenter
-                                    status: ({ label: page.tr(page.difference === 0 ? "till.drawer_matches"
-                                                              : page.difference < 0 ? "till.drawer_short" : "till.drawer_over"),
-                                               tone: verdictRow.parent.tone })
+                                    spacing: 12
+                                    VeltoStatusPill {
+                                        id: verdictPill
+                                        objectName: "close-verdict-pill"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        status: ({ label: page.tr(page.difference === 0 ? "till.drawer_matches"
+                                                                  : page.difference < 0 ? "till.drawer_short" : "till.drawer_over"),
+                                                   tone: verdictRow.parent.tone })
+                                    }
+                                    Text {
+                                        id: verdictAmount
+                                        objectName: "close-verdict-amount"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: page.verdict !== undefined ? VeltoFormat.money(Math.abs(page.difference), close.currency, VeltoLocale.code, false) : ""
+                                        font: VeltoType.money
+                                        color: Theme.tones[verdictRow.parent.tone] ?? Theme.text
+                                    }
                                 }
                                 Text {
-                                    id: verdictAmount
-                                    objectName: "close-verdict-amount"
+                                    objectName: "close-reason-required"
+                                    anchors.right: parent.right
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: page.verdict !== undefined ? VeltoFormat.money(Math.abs(page.difference), close.currency, VeltoLocale.code, false) : ""
-                                    font: VeltoType.money
-                                    color: Theme.tones[verdictRow.parent.tone] ?? Theme.text
+                                    visible: page.needsReason
+                                    width: Math.max(0, parent.width - verdictRow.width - 12)
+                                    horizontalAlignment: Text.AlignRight
+                                    elide: Text.ElideRight
+                                    text: page.tr("till.reason_required")
+                                    font: VeltoType.bodySm
+                                    color: Theme.tones[parent.tone] ?? Theme.text
                                 }
-                            }
-                            Text {
-                                objectName: "close-reason-required"
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: page.needsReason
-                                width: Math.max(0, parent.width - verdictRow.width - 12)
-                                horizontalAlignment: Text.AlignRight
-                                elide: Text.ElideRight
-                                text: page.tr("till.reason_required")
-                                font: VeltoType.bodySm
-                                color: Theme.tones[parent.tone] ?? Theme.text
                             }
                         }
                         VeltoField {
@@ -311,8 +321,8 @@ VeltoPageScaffold {
                                     objectName: "verdict-" + form.modelData.id
                                     visible: !close.blind
                                     width: form.width - 32
-                                    items: [{ value: "checked", label: page.tr("till.reconcile_checked") },
-                                            { value: "disagreed", label: page.tr("till.reconcile_disagree") }]
+                                    items: [{ value: "checked", label: page.tr("till.reconcile_checked"), key: "checked-" + form.modelData.id },
+                                            { value: "disagreed", label: page.tr("till.reconcile_disagree"), key: "disagreed-" + form.modelData.id }]
                                     value: form.check.status
                                     onPicked: (v) => v === "checked" ? close.markChecked(form.modelData.id) : close.markDisagreed(form.modelData.id)
                                 }
@@ -393,10 +403,18 @@ VeltoPageScaffold {
             VeltoSectionHeader {
                 width: parent.width
                 title: page.tr("till.expected_cash")
-                action: close.report !== undefined && close.report.synced === false
-                        ? offlinePill : null
+                action: close.figuresMissing !== "" ? missingPill : null
             }
-            Component { id: offlinePill; VeltoStatusPill { status: ({ label: page.tr("chrome.offline"), tone: "warning" }) } }
+            // What the figures lack: the connection, or only the service's confirmation of them.
+            Component {
+                id: missingPill
+                VeltoStatusPill {
+                    objectName: "close-figures-missing"
+                    status: close.figuresMissing === "offline"
+                            ? { label: page.tr("chrome.offline"), tone: "warning" }
+                            : { label: page.tr("till.figures_unconfirmed"), tone: "neutral" }
+                }
+            }
 
             // A blind count.
             VeltoCard {
@@ -502,6 +520,30 @@ VeltoPageScaffold {
                     visible: figuresCard.r !== undefined && figuresCard.r.cashMovementsOutMinor > 0
                     label: page.tr("till.paid_out")
                     amount: figuresCard.r ? -figuresCard.r.cashMovementsOutMinor : 0
+                    currency: close.currency
+                }
+                // Safe drops and corrections: the drawer's movements neither paid in nor out.
+                VeltoHairline { width: parent.width; visible: otherMoves.visible }
+                VeltoSummaryLine {
+                    id: otherMoves
+                    objectName: "close-other-moves"
+                    readonly property real other: figuresCard.r ? figuresCard.r.cashMovementsNetMinor - figuresCard.r.cashMovementsInMinor
+                                                                  + figuresCard.r.cashMovementsOutMinor : 0
+                    width: parent.width
+                    visible: other !== 0
+                    label: page.tr("till.cash_moves")
+                    amount: other
+                    currency: close.currency
+                }
+                // The cash given back, on its own line: "Cash sales" is what the sales took.
+                VeltoHairline { width: parent.width; visible: cashRefunds.visible }
+                VeltoSummaryLine {
+                    id: cashRefunds
+                    objectName: "close-cash-refunds"
+                    width: parent.width
+                    visible: figuresCard.r !== undefined && figuresCard.r.refundsIssuedCashMinor > 0
+                    label: page.tr("till.refunds_cash")
+                    amount: figuresCard.r ? -figuresCard.r.refundsIssuedCashMinor : 0
                     currency: close.currency
                 }
                 VeltoHairline { width: parent.width }

@@ -256,6 +256,26 @@ Item {
                             VeltoColumn { label: sheet.tr("till.orders_col"); textRole: "orders"; width: 96; align: "end"; numeric: true; muted: true; phoneRole: "meta" }
                             VeltoColumn { label: sheet.tr("order.total"); textRole: "total"; width: 160; align: "end"; numeric: true }
                         }
+                        // What went back, by every method, and what was voided: no part of the drawer.
+                        VeltoCard {
+                            id: givenBack
+                            objectName: "till-report-given-back"
+                            width: parent.width
+                            spacing: 8
+                            readonly property var r: sheet.r !== undefined ? sheet.r : ({})
+                            visible: r.refundsIssuedAmountMinor > 0 || r.voidedAmountMinor > 0
+                            VeltoSummaryLine {
+                                width: parent.width
+                                visible: givenBack.r.refundsIssuedAmountMinor > 0
+                                label: sheet.tr("till.refunds") + " \u00B7 " + sheet.ltr(givenBack.r.refundsIssuedCount)
+                                amount: -(givenBack.r.refundsIssuedAmountMinor || 0); currency: report.currency
+                            }
+                            VeltoSummaryLine {
+                                width: parent.width
+                                visible: givenBack.r.voidedAmountMinor > 0
+                                label: sheet.tr("history.voided"); amount: -(givenBack.r.voidedAmountMinor || 0); currency: report.currency; muted: true
+                            }
+                        }
                     }
 
                     // Tax.
@@ -308,7 +328,8 @@ Item {
                             empty: ({ title: sheet.tr("till.report_no_sales"), message: "", glyph: "tray", actionLabel: "" })
                             VeltoColumn { label: sheet.tr("history.col_payment"); textRole: "method"; flex: 3; emphasis: true; phoneRole: "title" }
                             VeltoColumn { label: sheet.tr("till.reconcile_system"); textRole: "system"; width: 150; align: "end"; numeric: true }
-                            VeltoColumn { label: sheet.tr("till.reconcile_amount"); textRole: "declared"; width: 150; align: "end"; numeric: true; dropOrder: 1; phoneRole: "meta" }
+                            VeltoColumn { label: sheet.tr("till.reconcile_amount"); textRole: "declared"; width: 150; align: "end"; numeric: true; dropOrder: 2; phoneRole: "meta" }
+                            VeltoColumn { label: sheet.tr("till.difference"); textRole: "difference"; width: 130; align: "end"; numeric: true; dropOrder: 1; phoneRole: "meta" }
                             VeltoColumn { label: sheet.tr("history.col_status"); statusRole: "status"; width: 170 }
                         }
                     }
@@ -357,7 +378,14 @@ Item {
                                 signed_: true
                                 tone: "warning"
                             }
-                            VeltoSummaryLine { width: parent.width; label: sheet.tr("till.payments"); amount: drawer.r.totalPaymentsMinor || 0; currency: report.currency }
+                            // Each line from its own figure, so that they add up to the expected cash
+                            // below only when the figures do: the sales' cash legs and cash tips, the
+                            // movements, the cash refunds.
+                            VeltoSummaryLine {
+                                objectName: "till-report-cash-sales"
+                                width: parent.width; label: sheet.tr("till.cash_sales"); amount: drawer.r.cashSalesMinor || 0
+                                currency: report.currency; signed_: true
+                            }
                             VeltoSummaryLine {
                                 width: parent.width
                                 visible: drawer.r.cashMovementsInMinor > 0
@@ -369,25 +397,18 @@ Item {
                                 label: sheet.tr("till.cash_out"); amount: -(drawer.r.cashMovementsOutMinor || 0); currency: report.currency; signed_: true
                             }
                             VeltoSummaryLine {
+                                objectName: "till-report-other-moves"
+                                readonly property real other: (drawer.r.cashMovementsNetMinor || 0) - (drawer.r.cashMovementsInMinor || 0)
+                                                              + (drawer.r.cashMovementsOutMinor || 0)
                                 width: parent.width
-                                visible: drawer.r.voidedAmountMinor > 0
-                                label: sheet.tr("history.voided"); amount: -(drawer.r.voidedAmountMinor || 0); currency: report.currency; muted: true
+                                visible: other !== 0
+                                label: sheet.tr("till.cash_moves"); amount: other; currency: report.currency; signed_: true
                             }
                             VeltoSummaryLine {
+                                objectName: "till-report-cash-refunds"
                                 width: parent.width
-                                visible: drawer.r.refundsIssuedAmountMinor > 0
-                                label: sheet.tr("till.refunds") + " \u00B7 " + sheet.ltr(drawer.r.refundsIssuedCount)
-                                amount: -(drawer.r.refundsIssuedAmountMinor || 0); currency: report.currency
-                            }
-                            VeltoSummaryLine {
-                                width: parent.width
-                                visible: drawer.r.refundsIssuedAmountMinor > 0 && drawer.r.refundsIssuedAmountMinor !== drawer.r.refundsIssuedCashMinor
-                                label: sheet.tr("till.refunds_cash"); amount: -(drawer.r.refundsIssuedCashMinor || 0); currency: report.currency; muted: true
-                            }
-                            VeltoSummaryLine {
-                                width: parent.width
-                                visible: drawer.r.cashInRefundedSalesMinor > 0
-                                label: sheet.tr("till.cash_in_refunded"); amount: drawer.r.cashInRefundedSalesMinor || 0; currency: report.currency; muted: true
+                                visible: drawer.r.refundsIssuedCashMinor > 0
+                                label: sheet.tr("till.refunds_cash"); amount: -(drawer.r.refundsIssuedCashMinor || 0); currency: report.currency; signed_: true
                             }
                             VeltoSummaryLine {
                                 width: parent.width; label: sheet.tr("till.expected_cash"); amount: drawer.r.expectedCashMinor || 0

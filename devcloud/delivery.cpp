@@ -1,0 +1,330 @@
+// Delivery: the branch's online orders and their settings. A person adds one with POST
+// /delivery-orders (what a customer's order would bring); the staff accept it, move it through its
+// steps, cancel it or finalise it into a sale, each change fed back as the order's "delivery" row
+// (the sale as an "order" row).
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "api/models/delivery.h"
+#include "api/models/orders.h"
+#include "devcloud/standin.h"
+
+namespace velto::devcloud::standin {
+namespace delivery_area {
+
+std::string delivery_text(const api::DeliveryOrder& o) { return json::to_json(api::write_delivery_order_json(o)); }
+
+std::optional<api::DeliveryOrder> delivery_version(Standin& s, const std::string& id) {
+  auto row = s.latest_row("delivery", id);
+  if (!row) return std::nullopt;
+  auto value = json::from_json<json::Value>(*row);
+  if (!value) return std::nullopt;
+  auto order = api::delivery_order_from_value(*value);
+  return order ? std::optional<api::DeliveryOrder>(std::move(*order)) : std::nullopt;
+}
+
+bool channel_known(std::string_view channel) {
+  return channel == "in_mall" || channel == "outside" || channel == "pickup" || channel == "umbrella";
+}
+
+// A new online order: {"customer_name", "customer_phone", "channel" (in_mall, outside, pickup or
+// umbrella; outside when left out), "items": [{"menu_item_id", "quantity"}], and optionally
+// "address_line" and "delivery_notes"}; priced from the menu, the channel's fee on top.
+Reply new_order(Standin& s, const Call& call) {
+  auto body = json::from_json<json::Value>(call.request.body);
+  if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "the order is not a JSON object");
+  const auto text = [&](std::string_view key) { return text_member(*body, key); };
+  if (text("customer_name").empty()) return error_reply(422, "VALIDATION", "customer_name is required");
+  if (text("customer_phone").empty()) return error_reply(422, "VALIDATION", "customer_phone is required");
+  const std::string channel = text("channel").empty() ? std::string("outside") : text("channel");
+  if (!channel_known(channel)) return error_reply(422, "VALIDATION", "channel is in_mall, outside, pickup or umbrella");
+  const json::Value* items = body->find("items");
+  if (items == nullptr || items->as_array() == nullptr || items->as_array()->empty()) {
+    return error_reply(422, "VALIDATION", "items: at least one {menu_item_id, quantity}");
+  }
+  json::Array lines;
+  std::int64_t subtotal = 0;
+  for (const json::Value& item : *items->as_array()) {
+    const std::string id = text_member(item, "menu_item_id");
+    const auto price = s.item_prices.find(id);
+    if (price == s.item_prices.end()) return error_reply(422, "VALIDATION", "no menu item " + id);
+    const json::Value* qty = item.find("quantity");
+    const std::int64_t quantity = qty == nullptr ? 1 : qty->as_i64().value_or(0);
+    if (quantity < 1 || quantity > 99) return error_reply(422, "VALIDATION", "quantity is 1 to 99");
+    json::Value line{json::Object{}};
+    line.set("item_name", json::Value(s.item_names.at(id)));
+    line.set("line_total", json::Value(quantity * price->second));
+    line.set("menu_item_id", json::Value(id));
+    line.set("quantity", json::Value(quantity));
+    line.set("unit_price", json::Value(std::int64_t{price->second}));
+    subtotal += quantity * price->second;
+    lines.push_back(std::move(line));
+  }
+  const DateTime now = now_time();
+  std::lock_guard lock(s.mu);
+  api::DeliveryOrder o;
+  o.branch_id = s.org.branch.id;
+  json::Value cart{json::Object{}};
+  cart.set("lines", json::Value(std::move(lines)));
+  o.cart = std::move(cart);
+  o.channel = channel;
+  o.created_at = o.updated_at = now;
+  o.customer_name = text("customer_name");
+  o.customer_phone = text("customer_phone");
+  const api::BranchDeliverySettings& settings = s.delivery_settings;
+  o.delivery_fee = channel == "in_mall"    ? settings.in_mall_fee
+                   : channel == "pickup"   ? settings.pickup_fee
+                   : channel == "umbrella" ? settings.umbrella_fee
+                                           : 0;
+  if (!text("address_line").empty()) o.address_line = text("address_line");
+  if (!text("delivery_notes").empty()) o.delivery_notes = text("delivery_notes");
+  auto count = s.state->query_one<std::int64_t>("SELECT COUNT(DISTINCT id) FROM feed WHERE type = 'delivery'");
+  o.delivery_ref = "D-" + std::to_string(1001 + (count ? *count : 0));
+  o.id = Uuid::v4();
+  o.org_id = s.org.org_id;
+  o.payment_method_hint = std::string("Cash");
+  o.status = "received";
+  o.subtotal = held_i32(subtotal);
+  o.total = held_i32(subtotal + o.delivery_fee);
+  if (auto seq = s.publish_all({{"delivery", o.id.to_string(), delivery_text(o)}}); !seq) {
+    return error_reply(500, "STATE", seq.error().display());
+  }
+  return json_reply(delivery_text(o), 201);
+}
+
+// The steps an order takes, in order; a rejection only before it is made.
+constexpr std::array<std::string_view, 6> kSteps = {"received", "confirmed", "preparing", "ready", "out_for_delivery",
+                                                    "delivered"};
+bool closed(const api::DeliveryOrder& o) { return o.status == "rejected" || o.status == "delivered" || o.status == "cancelled"; }
+
+// What a change of one order asks: the order found (under `mu`), the body read.
+struct Change {
+  std::optional<api::DeliveryOrder> order;
+  json::Value body;
+};
+
+// The order a change names and its body; a reply when there is none to make.
+std::optional<Reply> changing(Standin& s, const Call& call, Change& change) {
+  const std::string& id = call.param("order");
+  if (!Uuid::parse(id)) return not_found(call.request);
+  change.order = delivery_version(s, id);
+  if (!change.order) return error_reply(404, "NOT_FOUND", "no delivery order " + id);
+  auto body = json::from_json<json::Value>(call.request.body.empty() ? std::string("{}") : call.request.body);
+  if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "the body is not a JSON object");
+  change.body = std::move(*body);
+  return std::nullopt;
+}
+
+// The order changed: its new version fed, and answered.
+Reply changed(Standin& s, api::DeliveryOrder& o, const DateTime& now) {
+  o.updated_at = now;
+  if (auto seq = s.publish_all({{"delivery", o.id.to_string(), delivery_text(o)}}); !seq) {
+    return error_reply(500, "STATE", seq.error().display());
+  }
+  return json_reply(delivery_text(o));
+}
+
+Reply get_order(Standin& s, const Call& call) {
+  const std::string& id = call.param("order");
+  if (!Uuid::parse(id)) return not_found(call.request);
+  std::lock_guard lock(s.mu);
+  std::optional<api::DeliveryOrder> o = delivery_version(s, id);
+  return o ? json_reply(delivery_text(*o)) : error_reply(404, "NOT_FOUND", "no delivery order " + id);
+}
+
+// {"status"}: the next step (any later one), or "rejected" before the order is made.
+Reply set_status(Standin& s, const Call& call) {
+  std::lock_guard lock(s.mu);
+  Change change;
+  if (auto refused = changing(s, call, change)) return *refused;
+  api::DeliveryOrder& o = *change.order;
+  const DateTime now = now_time();
+  const std::string status = text_member(change.body, "status");
+  const auto at = std::find(kSteps.begin(), kSteps.end(), status);
+  const auto from = std::find(kSteps.begin(), kSteps.end(), o.status);
+  if (status != "rejected" && at == kSteps.end()) return error_reply(422, "VALIDATION", "no status " + status);
+  if (closed(o)) return error_reply(409, "CONFLICT", "the order is " + o.status);
+  if (status == "rejected") {
+    if (o.status != "received" && o.status != "confirmed") return error_reply(409, "CONFLICT", "the order is " + o.status);
+    o.rejected_at = now;
+  } else {
+    if (at <= from) return error_reply(409, "CONFLICT", "the order is " + o.status);
+    if (status == "confirmed") o.confirmed_at = now;
+    if (status == "preparing") o.preparing_at = now;
+    if (status == "ready") o.ready_at = now;
+    if (status == "out_for_delivery") o.out_for_delivery_at = now;
+    if (status == "delivered") o.delivered_at = now;
+  }
+  o.status = status;
+  return changed(s, o, now);
+}
+
+// {"extra_prep_minutes"}: 0 to 1440 more minutes to prepare.
+Reply set_prep_time(Standin& s, const Call& call) {
+  std::lock_guard lock(s.mu);
+  Change change;
+  if (auto refused = changing(s, call, change)) return *refused;
+  api::DeliveryOrder& o = *change.order;
+  const json::Value* minutes = change.body.find("extra_prep_minutes");
+  if (minutes == nullptr || !minutes->as_i64() || *minutes->as_i64() < 0 || *minutes->as_i64() > 24 * 60) {
+    return error_reply(422, "VALIDATION", "extra_prep_minutes is 0 to 1440");
+  }
+  if (closed(o)) return error_reply(409, "CONFLICT", "the order is " + o.status);
+  o.extra_prep_minutes = static_cast<std::int32_t>(*minutes->as_i64());
+  return changed(s, o, now_time());
+}
+
+// {"reason"?, "restore_inventory"?}: an order not yet a sale, cancelled.
+Reply cancel(Standin& s, const Call& call) {
+  std::lock_guard lock(s.mu);
+  Change change;
+  if (auto refused = changing(s, call, change)) return *refused;
+  api::DeliveryOrder& o = *change.order;
+  if (closed(o) || o.order_id.has_value()) return error_reply(409, "CONFLICT", "the order is " + o.status);
+  const DateTime now = now_time();
+  o.status = "cancelled";
+  o.cancelled_at = now;
+  const json::Value* reason = change.body.find("reason");
+  o.cancel_reason = reason != nullptr && reason->as_string() ? json::Maybe<std::string>(*reason->as_string())
+                                                              : json::Maybe<std::string>::null();
+  const json::Value* restock = change.body.find("restore_inventory");
+  o.cancel_restocked = restock != nullptr && restock->as_bool() == std::optional<bool>(true);
+  return changed(s, o, now);
+}
+
+// {"payment_method", "till_id"}: an accepted order made a sale on that till, delivered.
+Reply finalize(Standin& s, const Call& call) {
+  std::lock_guard lock(s.mu);
+  Change change;
+  if (auto refused = changing(s, call, change)) return *refused;
+  api::DeliveryOrder& o = *change.order;
+  if (o.order_id.has_value()) return error_reply(409, "CONFLICT", "the order is already a sale");
+  if (closed(o) || o.status == "received") return error_reply(409, "CONFLICT", "the order is " + o.status);
+  const std::string method = text_member(change.body, "payment_method");
+  if (!s.cash_flag(method).has_value()) return error_reply(422, "VALIDATION", "no payment method " + method);
+  auto till_id = Uuid::parse(text_member(change.body, "till_id"));
+  if (!till_id) return error_reply(422, "VALIDATION", "till_id is not an id");
+  const DateTime now = now_time();
+  const Uuid sale_id = Uuid::v4();
+  api::OrderFull sale;
+  sale.branch_id = s.org.branch.id;
+  sale.created_at = now;
+  sale.customer_name = o.customer_name;
+  sale.delivery_channel = o.channel;
+  sale.delivery_fee = o.delivery_fee;
+  sale.id = sale_id;
+  sale.order_ref = o.delivery_ref.has_value() ? std::optional<std::string>(o.delivery_ref.value()) : std::nullopt;
+  sale.order_type = "delivery";
+  sale.payment_method = method;
+  sale.shift_id = *till_id;
+  sale.till_id = *till_id;
+  sale.status = "completed";
+  sale.subtotal = o.subtotal;
+  sale.total_amount = o.total;
+  sale.teller_id = call.who->id;
+  sale.teller_name = call.who->name;
+  sale.timezone = s.org.branch.timezone;
+  sale.verification = "server";
+  if (const json::Value* lines = o.cart.find("lines"); lines != nullptr && lines->as_array() != nullptr) {
+    for (const json::Value& in : *lines->as_array()) {
+      api::OrderItemFull line;
+      line.id = Uuid::v4();
+      line.order_id = sale_id;
+      line.item_name = text_member(in, "item_name");
+      if (auto item = Uuid::parse(text_member(in, "menu_item_id"))) line.menu_item_id = *item;
+      line.quantity = held_i32(number_member(in, "quantity"));
+      line.unit_price = held_i32(number_member(in, "unit_price"));
+      line.line_total = held_i32(number_member(in, "line_total"));
+      line.name_translations = json::Value{json::Object{}};
+      if (auto t = s.item_translations.find(text_member(in, "menu_item_id")); t != s.item_translations.end()) {
+        line.name_translations = t->second;
+      }
+      line.cost_missing = true;
+      sale.items.push_back(std::move(line));
+    }
+  }
+  sale.payment_legs.push_back(api::PaymentLeg{sale.total_amount, s.cash_flag(method), method});
+  o.order_id = sale_id;
+  o.payment_method = method;
+  if (o.status != "delivered") {
+    o.status = "delivered";
+    o.delivered_at = now;
+  }
+  o.updated_at = now;
+  // The sale, made here and not on a terminal, takes the number of its own row's sequence.
+  sale.order_number = s.feed_position() + 2;
+  const std::vector<FeedRow> rows = {{"delivery", o.id.to_string(), delivery_text(o)},
+                                     {"order", sale_id.to_string(), json::to_json(sale)}};
+  if (auto seq = s.publish_all(rows); !seq) return error_reply(500, "STATE", seq.error().display());
+  api::FinalizeResponse answer;
+  answer.delivery_order = o;
+  answer.order_id = sale_id;
+  answer.order_ref = sale.order_ref;
+  return json_reply(json::to_json(answer));
+}
+
+Reply settings(Standin& s, const Call&) {
+  std::lock_guard lock(s.mu);
+  return json_reply(json::to_json(s.delivery_settings));
+}
+
+// The switch of a channel's intake: its override word ("auto", "open" or "closed").
+Reply accepting(Standin& s, const Call& call) {
+  auto body = json::from_json<json::Value>(call.request.body);
+  if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "the body is not a JSON object");
+  if (!s.own_branch(text_member(*body, "branch_id"))) return error_reply(404, "NOT_FOUND", "no such branch");
+  const std::string channel = text_member(*body, "channel");
+  const std::string mode = text_member(*body, "mode");
+  if (!channel_known(channel)) return error_reply(422, "VALIDATION", "channel is in_mall, outside, pickup or umbrella");
+  if (mode != "auto" && mode != "open" && mode != "closed") return error_reply(422, "VALIDATION", "mode is auto, open or closed");
+  std::lock_guard lock(s.mu);
+  api::BranchDeliverySettings& d = s.delivery_settings;
+  (channel == "in_mall" ? d.in_mall_override : channel == "outside" ? d.outside_override
+                                           : channel == "pickup"    ? d.pickup_override
+                                                                    : d.umbrella_override) = mode;
+  return json_reply(json::to_json(d));
+}
+
+// The seed's online orders came in over the quarter hour before the stand-in first started:
+// their times move by one offset, so their order and the gaps between their steps stay.
+Result<void> feed_seed(Standin& s) {
+  std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+  for (const api::DeliveryOrder& o : s.delivery_seed) earliest = std::min(earliest, o.created_at.unix_millis());
+  const std::int64_t shift = now_seconds() * 1000 - 15 * 60 * 1000 - earliest;
+  const auto moved = [&](const DateTime& t) { return DateTime::from_unix_millis(t.unix_millis() + shift); };
+  for (api::DeliveryOrder o : s.delivery_seed) {
+    o.created_at = moved(o.created_at);
+    o.updated_at = moved(o.updated_at);
+    for (json::Maybe<DateTime>* t : {&o.confirmed_at, &o.preparing_at, &o.ready_at, &o.out_for_delivery_at}) {
+      if (t->has_value()) *t = moved(t->value());
+    }
+    if (auto r = s.publish_once("delivery", o.id.to_string(), delivery_text(o)); !r) return r;
+  }
+  return {};
+}
+
+constexpr Access kStaff = Access::staff;
+
+constexpr Route kRoutes[] = {
+    // A customer's online order, as a person adds one by hand (no staff token: it is not the staff's).
+    {"POST", "/delivery-orders", Access::anyone, &new_order},
+    {"GET", "/delivery-orders/{order}", kStaff, &get_order},
+    {"POST", "/delivery-orders/{order}/status", kStaff, &set_status},
+    {"POST", "/delivery-orders/{order}/prep-time", kStaff, &set_prep_time},
+    {"POST", "/delivery-orders/{order}/cancel", kStaff, &cancel},
+    {"POST", "/delivery-orders/{order}/finalize", kStaff, &finalize},
+    {"GET", "/delivery/settings", kStaff, &settings},
+    {"POST", "/delivery/accepting", kStaff, &accepting},
+};
+
+}  // namespace delivery_area
+
+const Family& delivery() {
+  static const Family family{.name = "delivery", .routes = delivery_area::kRoutes, .feed_seed = &delivery_area::feed_seed};
+  return family;
+}
+
+}  // namespace velto::devcloud::standin

@@ -1,0 +1,242 @@
+// The stand-in's state and what its route families share. What it serves is in
+// devcloud/dev_cloud.h; each area of the service is one file, holding its routes and the replayed
+// operations it applies, each handler beside its table row:
+//
+// | family            | file                  | what                                                  |
+// |-------------------|-----------------------|-------------------------------------------------------|
+// | auth and devices  | auth_devices.cpp      | activation, sign-in, tokens, permissions, the branch, |
+// |                   |                       | push tokens, the attendance link, the review flags    |
+// | menu and catalog  | menu_catalog.cpp      | the menu, payment methods, discounts, assets          |
+// | orders and replay | orders_replay.cpp     | the replay and the pull, sales, voids, refunds        |
+// | tills and reports | tills_reports.cpp     | tills, cash movements, the till report, the metrics   |
+// | floor and tickets | floor_tickets.cpp     | tables, bills, the kitchen, transfers, bookings       |
+// | delivery          | delivery.cpp          | the online orders and their settings                  |
+// | loyalty, customers| loyalty_customers.cpp | the programme, its members, customers                 |
+// | realtime          | realtime.cpp          | the held-open event stream                            |
+//
+// dev_cloud.cpp is the server's frame: it reads the seed (seed.h), opens the state, feeds each
+// family's seed rows once, and routes every request by the families' tables (a path none of them
+// has is a 404), writing its log line. printing.h writes what the printer took (the program's).
+//
+// Locking: `mu` guards the state connection and what the handlers change in memory; a route handler
+// takes it itself, an operation runs under the replay's hold of it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/models/authz_snapshot.h"
+#include "api/models/order_requests.h"
+#include "api/models/staff.h"
+#include "base/error.h"
+#include "base/json/json.h"
+#include "base/sqlite/connection.h"
+#include "base/time/datetime.h"
+#include "devcloud/dev_cloud.h"
+#include "devcloud/seed.h"
+#include "testing/ed25519_signer.h"
+#include "testing/fake_cloud.h"
+
+namespace velto::devcloud::standin {
+
+using testing::Reply;
+using testing::Request;
+
+struct Standin;
+
+// ---- routes ----
+
+// The {name} segments of a matched path, percent-decoded.
+using PathParams = std::map<std::string, std::string, std::less<>>;
+
+// One request as its route's handler gets it.
+struct Call {
+  const Request& request;
+  PathParams params;
+  const SeedPerson* who = nullptr;  // the bearer; always set on a staff route
+
+  // The path's {name} segment (empty when the route has none of that name).
+  const std::string& param(std::string_view name) const;
+};
+using Handler = Reply (*)(Standin&, const Call&);
+
+enum class Access : std::uint8_t {
+  anyone,  // no token asked (the handler checks what it needs: a device's credential, a PIN)
+  staff,   // a staff token this stand-in gave; else 401
+};
+
+struct Route {
+  std::string_view method;
+  std::string_view pattern;  // "/tills/{till}/report": a {name} segment takes any one segment
+  Access access;
+  Handler handler;
+};
+
+// Whether `path` is one of `pattern`'s, its {name} segments put in `params` (when given).
+bool route_matches(std::string_view pattern, std::string_view path, PathParams* params = nullptr);
+
+// ---- the replay ----
+
+// One version of a row the pull hands out.
+struct FeedRow {
+  std::string type;
+  std::string id;
+  std::string data;
+};
+
+// One replayed command while it is applied: what it asks, and what applying it gives (the
+// answer's members, the entity it names, the feed rows it changes).
+struct Command {
+  const json::Value& body;
+  const json::Value* request = nullptr;  // the body's "request", when it is an object
+  std::string op;
+  std::string key;                       // the key it is applied once by
+  const SeedPerson* caller = nullptr;    // the bearer
+  json::Value out;                       // the answer: the request's members, then the record's
+  DateTime now;
+  std::string entity;
+  std::vector<FeedRow> rows;
+  bool empty_answer = false;             // answered with an empty body
+
+  // The request, or an empty object.
+  const json::Value& req() const;
+  // A text member of the body, else of its request; empty when neither has one.
+  std::string text(std::string_view name) const;
+};
+
+// The key a replayed command is applied once by (orders_replay.cpp): the test support's
+// (testing::replay_key), except that a line's void is keyed by its ticket and its line.
+std::string command_key(const json::Value& body);
+
+// Applies the command (under `mu`, in the replay's transaction): fills in its answer, entity and
+// rows, or answers a refusal, which leaves nothing recorded.
+using Apply = std::optional<Reply> (*)(Standin&, Command&);
+
+struct Operation {
+  std::string_view op;  // the core's name (core/store/names.h)
+  Apply apply;
+};
+
+// ---- the families ----
+
+// One area of the service: its routes, the replayed operations it applies and the rows of the
+// seed it feeds once (a row already fed keeps its later versions), or re-dates at each start.
+struct Family {
+  std::string_view name;
+  std::span<const Route> routes;
+  std::span<const Operation> operations;
+  Result<void> (*feed_seed)(Standin&) = nullptr;
+};
+
+const Family& auth_devices();
+const Family& menu_catalog();
+const Family& orders_replay();
+const Family& tills_reports();
+const Family& floor_tickets();
+const Family& delivery();
+const Family& loyalty_customers();
+const Family& realtime();
+
+// Every family, in the order above.
+std::span<const Family* const> families();
+// The operation of that name, or null.
+Apply operation(std::string_view op);
+
+// ---- the state ----
+
+struct Standin : Seed {
+  DevCloudOptions options;
+  testing::Ed25519Signer signer;
+  std::string kid;
+  mutable std::mutex mu;
+  std::optional<sqlite::Connection> state;
+
+  const SeedPerson* person(std::string_view id) const;
+  // The bearer's user, when the token is one this stand-in gave.
+  const SeedPerson* bearer(const Request& r);
+  // The capabilities of `p`: the defaults of its role, a teller's refunds left to a manager (the
+  // approvable ones then in `ask_manager`).
+  api::CapabilitySet caps_of(const SeedPerson& p, api::CapabilitySet* ask_manager = nullptr) const;
+  // Whether `p` holds the capability of that key alone.
+  bool holds(const SeedPerson& p, std::string_view capability) const;
+  // Whether money taken by `method` is cash: the branch's method of that id or name, else the
+  // word "cash" itself; none for a method the branch does not have.
+  json::Maybe<bool> cash_flag(const std::string& method) const;
+  // The branch's payment method of that id or name (any case), or null.
+  const api::OrgPaymentMethod* payment_method(const std::string& method) const;
+  // Whether the seed's till is open at the service (its latest version).
+  bool till_open();
+  // Whether `id` names the organisation's one branch, or the organisation itself.
+  bool own_branch(std::string_view id) const { return id == org.branch.id.to_string(); }
+  bool own_org(std::string_view id) const { return id == org.org_id.to_string(); }
+
+  // The changefeed (under `mu`): every row the pull hands out, each version under its own
+  // sequence; a row of no type only takes a sequence (an applied command the feed has no row for).
+  std::optional<std::string> latest_row(const std::string& type, const std::string& id);
+  // The latest version of every row of a type, in feed order.
+  std::vector<json::Value> latest_rows(std::string_view type);
+  // A version (none when it is the row's latest as it stands: its sequence is answered).
+  Result<std::int64_t> publish(const std::optional<std::string>& type, const std::string& id, const std::string& data);
+  // The rows in one transaction; the sequence of the last.
+  Result<std::int64_t> publish_all(const std::vector<FeedRow>& rows);
+  // A seed's row, unless the feed has it already.
+  Result<void> publish_once(const std::string& type, const std::string& id, const std::string& data);
+  // The sequence of the feed's last row (0 when empty).
+  std::int64_t feed_position();
+};
+
+// ---- what the families lend one another ----
+
+// A command the service records by its key and the terminal pulls nothing of (a spot view, a
+// waste, a staff drink): answered with an id of its own (orders_replay.cpp).
+std::optional<Reply> apply_recorded(Standin& s, Command& c);
+
+// The rewards a sale or a settled bill took off its member's balance (loyalty_customers.cpp).
+std::optional<Reply> redeem(Standin& s, const json::Maybe<Uuid>& member,
+                            const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions,
+                            const std::string& order_id);
+
+// ---- small helpers ----
+
+// The role's bit in the capability catalogue's default roles.
+std::uint8_t role_bit(api::UserRole role);
+
+std::int64_t now_seconds();
+DateTime now_time();
+std::string now_text();
+inline constexpr std::int64_t kDayMs = 24 * 3600 * 1000;
+// Where the branch works its kitchen tickets until a manager sets it: at the till (the queue then
+// shows the kitchen board).
+inline constexpr std::string_view kDefaultRoutingMode = "till";
+
+Reply json_reply(std::string body, int status = 200);
+Reply error_reply(int status, std::string_view code, std::string_view message);
+Reply forbidden(std::string_view resource, std::string_view message);
+Reply not_found(const Request& r);
+
+// The value of `name` in a query ("a=1&b=2"), as sent (no decoding: the ids are plain).
+std::string query_value(std::string_view query, std::string_view name);
+// A text with its percent-escapes (and '+' for a space) decoded.
+std::string percent_decoded(std::string_view text);
+// A time of a query: RFC 3339, or as the terminal's client writes them ("2025-01-31 10:00:00
+// +02:00"); none when it does not read.
+std::optional<DateTime> query_time(std::string_view text);
+
+std::int32_t held_i32(std::int64_t v);
+std::string text_member(const json::Value& v, std::string_view key);
+std::int64_t number_member(const json::Value& v, std::string_view key);
+
+// A request's three-state field as a record's optional one (null and absent both none).
+template <class T>
+std::optional<T> opt_of(const json::Maybe<T>& v) {
+  return v.has_value() ? std::optional<T>(v.value()) : std::nullopt;
+}
+
+}  // namespace velto::devcloud::standin

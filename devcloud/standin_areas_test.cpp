@@ -1,0 +1,358 @@
+// The stand-in's areas that answer what the terminal reads of a till, a floor and a manager's
+// review: a till's report from the service's own rows, its close and a forced one; the waitlist
+// and the bookings; the review flags; and the smaller calls (push tokens, the kitchen's routing,
+// the assets).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "api/models/bookings.h"
+#include "api/models/refunds.h"
+#include "api/models/tills.h"
+#include "core/assets/asset_store.h"
+#include "core/feeds/arrivals.h"
+#include "core/store/names.h"
+#include "core/tables/floor_plan.h"
+#include "core/wiring/floor_wiring.h"
+#include "core/wiring/pull_wiring.h"
+#include "core/wiring/review_wiring.h"
+#include "base/time/zone.h"
+#include "devcloud/standin_test_support.h"
+#include "testing/temp_dir.h"
+
+namespace velto::devcloud {
+namespace {
+
+const std::string kCash = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
+const std::string kCard = "55cbef53-26e9-5554-93ae-e885626f6816";
+const std::string kEspresso = "d684ee2a-c550-5d76-8476-18f9409ef91d";
+const std::string kT1 = "b1e9d8cb-a6c9-5783-871c-9c58c232039a";
+const std::string kT5 = "f403ea93-08a3-524e-9c73-5fc23b175c5f";
+const std::string kT6 = "3f1440fd-7315-540e-85fd-a675d1becaff";
+const std::string kBooking = "034c46aa-8410-5e9e-ad07-243e0b959bb8";
+const std::string kWaiting = "21c7dc37-0418-5acd-ae67-6a34d46ca3a7";
+
+// The stand-in with a staff token for a PIN: its replays and its reads.
+struct Standing {
+  Running running;
+  std::string base = running.cloud->base_url();
+  std::string branch = text_of(*seed_value("org.json").find("branch"), "id");
+  std::string till = text_of(seed_value("till.json"), "id");
+
+  http::Response replay(const http::HeaderList& who, const std::string& command) {
+    return send("POST", base + "/sync/replay", command, who);
+  }
+  http::Response get(const http::HeaderList& who, const std::string& path) { return send("GET", base + path, {}, who); }
+  json::Value get_value(const http::HeaderList& who, const std::string& path) {
+    const http::Response r = get(who, path);
+    EXPECT_EQ(r.status, 200) << path << ": " << r.body;
+    return json::from_json<json::Value>(r.body).value_or(json::Value());
+  }
+  // A sale on the seed's till: its legs (method, amount), its tax, tip and number.
+  std::string sale(const http::HeaderList& who, const std::string& key, std::int64_t total,
+                   const std::vector<std::pair<std::string, std::int64_t>>& legs, std::int64_t tax,
+                   std::int64_t tip = 0, const std::string& tip_method = "cash", int number = 0) {
+    std::string splits;
+    for (const auto& [method, amount] : legs) {
+      splits += (splits.empty() ? "" : ",") + (R"({"amount":)" + std::to_string(amount) + R"(,"method":")" + method + "\"}");
+    }
+    const http::Response r = replay(
+        who, R"({"op":")" + std::string(store::op::create_order) + R"(","idempotency_key":")" + key + R"(","request":{"branch_id":")" +
+                 branch + R"(","device_code":"T-1","items":[{"menu_item_id":")" + kEspresso + R"(","quantity":1,"unit_price":)" +
+                 std::to_string(total) + R"(}],"order_number":)" + std::to_string(number) + R"(,"payment_method":")" +
+                 legs.front().first + R"(","payment_splits":[)" + splits + R"(],"subtotal":)" + std::to_string(total) +
+                 R"(,"tax_amount":)" + std::to_string(tax) + R"(,"till_id":")" + till + R"(","tip_amount":)" + std::to_string(tip) +
+                 R"(,"tip_payment_method":")" + tip_method + R"(","total_amount":)" + std::to_string(total) + "}}");
+    EXPECT_EQ(r.status, 200) << r.body;
+    return text_of(json::from_json<json::Value>(r.body).value_or(json::Value{json::Object{}}), "id");
+  }
+  http::Response refund(const http::HeaderList& who, const std::string& ref, const std::string& order, std::int64_t amount,
+                        const std::string& method) {
+    return replay(who, R"({"op":")" + std::string(store::op::refund_order) + R"(","request":{"amount":)" + std::to_string(amount) +
+                           R"(,"client_ref":")" + ref + R"(","method":")" + method + R"(","order_id":")" + order +
+                           R"(","reason":"customer_request","till_id":")" + till + R"("}})");
+  }
+  http::Response movement(const http::HeaderList& who, const std::string& ref, std::int64_t amount, const std::string& kind,
+                          const std::string& corrects = {}) {
+    return replay(who, R"({"op":")" + std::string(store::op::cash_movement) + R"(","till_id":")" + till +
+                           R"(","request":{"amount":)" + std::to_string(amount) + R"(,"client_ref":")" + ref +
+                           (corrects.empty() ? std::string() : R"(","corrects_id":")" + corrects) + R"(","kind":")" + kind +
+                           R"(","note":")" + kind + "\"}}");
+  }
+  api::TillReportResponse report(const http::HeaderList& who) {
+    const http::Response r = get(who, "/tills/" + till + "/report");
+    EXPECT_EQ(r.status, 200) << r.body;
+    auto read = json::from_json<api::TillReportResponse>(r.body);
+    EXPECT_TRUE(read.has_value()) << (read ? "" : read.error().display()) << "\n" << r.body;
+    return read.value_or(api::TillReportResponse{});
+  }
+};
+
+// A till's day at the service and its report, every figure the service's own: the opening float
+// of 500.00; a cash sale of 90.00 (tax 10.00) half refunded in cash; a sale of 90.00 split 30.00
+// cash and 60.00 card with a 10.00 cash tip; a cash sale of 45.00 voided; 20.00 paid in, 15.00
+// paid out and 5.00 of that pay-out corrected back. Then the close on a count 5.00 short with the
+// card checked, and a card refund after it, which the close's card line shows as changed.
+TEST(DevCloudTills, ATillsReportIsComputedFromTheServicesOwnRowsAndItsCloseReconciles) {
+  Standing s;
+  const http::HeaderList mona = bearer_of(s.base, "1234");
+  const std::string a = s.sale(mona, "sale-a", 9000, {{"cash", 9000}}, 1000, 0, "cash", 101);
+  const std::string b = s.sale(mona, "sale-b", 9000, {{"cash", 3000}, {"card", 6000}}, 0, 1000, "cash", 102);
+  const std::string c = s.sale(mona, "sale-c", 4500, {{"cash", 4500}}, 0, 0, "cash", 103);
+  ASSERT_EQ(s.replay(mona, R"({"op":")" + std::string(store::op::void_order) + R"(","order_id":")" + c +
+                               R"(","request":{"reason":"mistake"}})")
+                .status,
+            200);
+  ASSERT_EQ(s.refund(mona, Uuid::v4().to_string(), a, 4500, "cash").status, 200);
+  ASSERT_EQ(s.movement(mona, Uuid::v4().to_string(), 2000, "pay_in").status, 200);
+  const std::string pay_out = Uuid::v4().to_string();
+  ASSERT_EQ(s.movement(mona, pay_out, -1500, "pay_out").status, 200);
+  ASSERT_EQ(s.movement(mona, Uuid::v4().to_string(), 500, "correction", pay_out).status, 200);
+
+  api::TillReportResponse r = s.report(mona);
+  EXPECT_EQ(r.expected_cash, 50000 + 9000 + 3000 + 1000 + 2000 - 1500 + 500 - 4500);
+  EXPECT_EQ(r.total_payments, 18000);
+  EXPECT_EQ(r.net_payments, 18000);
+  EXPECT_EQ(r.voided_amount, 4500);
+  EXPECT_EQ(r.total_tips, 1000);
+  EXPECT_EQ(r.cash_tips, 1000);
+  EXPECT_EQ(r.non_cash_tips, 0);
+  EXPECT_EQ(r.cash_movements_in, 2000);
+  EXPECT_EQ(r.cash_movements_out, 1000) << "the correction counts with the pay-out it corrects";
+  EXPECT_EQ(r.cash_adjustments, 0);
+  EXPECT_EQ(r.cash_movements_net, 1000);
+  ASSERT_EQ(r.cash_movements.size(), 3u);
+  EXPECT_EQ(r.cash_movements[2].corrects_kind, json::Maybe<std::string>(std::string("pay_out")));
+  EXPECT_EQ(r.refunds_issued_count, std::optional<std::int64_t>(1));
+  EXPECT_EQ(r.refunds_issued_cash, std::optional<std::int64_t>(4500));
+  EXPECT_EQ(r.refunds_issued_tax, std::optional<std::int64_t>(500)) << "half the sale given back, half its tax";
+  EXPECT_EQ(r.total_tax, std::optional<std::int64_t>(500));
+  ASSERT_EQ(r.payment_summary.size(), 2u);
+  EXPECT_EQ(r.payment_summary[0], (api::PaymentSummaryRow{false, 1, "card", 6000}));
+  EXPECT_EQ(r.payment_summary[1], (api::PaymentSummaryRow{true, 2, "cash", 12000}));
+  EXPECT_EQ(r.order_number_range.first, json::Maybe<std::int32_t>(101));
+  EXPECT_EQ(r.order_number_range.last, json::Maybe<std::int32_t>(103));
+  EXPECT_EQ(r.order_number_range.device_code, json::Maybe<std::string>(std::string("T-1")));
+  EXPECT_TRUE(r.reconciliation.empty()) << "an open till has no close to reconcile";
+  EXPECT_EQ(r.till.status, api::TillStatus::open);
+  EXPECT_GT(r.as_of_seq.value_or(0), 0);
+  // The sale's refunds as the service holds them.
+  const http::Response refunds_reply = s.get(mona, "/refunds/order/" + a);
+  auto refunds = json::from_json<api::OrderRefunds>(refunds_reply.body);
+  ASSERT_TRUE(refunds.has_value()) << (refunds ? "" : refunds.error().display()) << "\n" << refunds_reply.body;
+  EXPECT_EQ(refunds->refund_count, 1);
+  EXPECT_EQ(refunds->refunded_cash, 4500);
+  EXPECT_EQ(refunds->refundable_remaining, 4500);
+  EXPECT_EQ(refunds->order_status, "partially_refunded");
+  EXPECT_EQ(refunds->refunds.at(0).tax_amount, std::optional<std::int32_t>(500));
+  EXPECT_EQ(s.get(mona, "/refunds/order/" + Uuid::v4().to_string()).status, 404);
+
+  // The close: the count 5.00 short, the card checked.
+  ASSERT_EQ(s.replay(mona, R"({"op":")" + std::string(store::op::close_till) + R"(","till_id":")" + s.till +
+                               R"(","teller_id":"b35d2c1c-91c5-5abc-be22-88ceafdbc6d1","request":{"cash_note":"short",)"
+                               R"("closed_at":"2026-01-01T18:00:00Z","closing_cash_declared":59000,)"
+                               R"("reconciliation":[{"declared_amount":null,"method":")" + kCard + R"(","note":null,"status":"checked"}]}})")
+                .status,
+            200);
+  ASSERT_EQ(s.refund(mona, Uuid::v4().to_string(), b, 2000, "card").status, 200);
+  r = s.report(mona);
+  EXPECT_EQ(r.till.status, api::TillStatus::closed);
+  EXPECT_EQ(r.till.closing_cash_system, json::Maybe<std::int32_t>(59500));
+  EXPECT_EQ(r.till.cash_discrepancy, json::Maybe<std::int32_t>(-500));
+  ASSERT_EQ(r.reconciliation.size(), 2u);
+  const api::TillReconciliationLine& cash = r.reconciliation[0];
+  EXPECT_TRUE(cash.is_cash);
+  EXPECT_EQ(cash.system_total, 59500);
+  EXPECT_EQ(cash.declared_amount, json::Maybe<std::int32_t>(59000));
+  EXPECT_EQ(cash.status, "disagreed");
+  EXPECT_EQ(cash.note, json::Maybe<std::string>(std::string("short")));
+  EXPECT_FALSE(cash.changed_after_close);
+  const api::TillReconciliationLine& card = r.reconciliation[1];
+  EXPECT_EQ(card.method, "Card");
+  EXPECT_EQ(card.payment_method_id.value().to_string(), kCard);
+  EXPECT_EQ(card.status, "checked");
+  EXPECT_EQ(card.system_total, 6000);
+  EXPECT_EQ(card.current_system_total, 4000);
+  EXPECT_TRUE(card.changed_after_close) << "the card refund after the close";
+  // The branch's closed tills list it; an unknown till has no report.
+  auto closed = json::from_json<api::PaginatedTills>(s.get(mona, "/tills/branches/" + s.branch + "?status=closed").body);
+  ASSERT_TRUE(closed.has_value());
+  ASSERT_EQ(closed->data.size(), 1u);
+  EXPECT_EQ(closed->data[0].id.to_string(), s.till);
+  EXPECT_EQ(s.get(mona, "/tills/" + Uuid::v4().to_string() + "/report").status, 404);
+}
+
+// A till left open is closed for its teller by one who holds the right, once: a teller is
+// refused, a reason is required, the closed till answers as the service's record of it.
+TEST(DevCloudTills, AManagerForceClosesATillOnceAndATellerMayNot) {
+  Standing s;
+  const http::HeaderList mona = bearer_of(s.base, "1234");
+  const http::HeaderList karim = bearer_of(s.base, "5678");
+  const std::string path = s.base + "/tills/" + s.till + "/force-close";
+  const std::string why = R"({"reason":"left open overnight"})";
+  struct Case {
+    const char* what;
+    http::HeaderList who;
+    std::string url;
+    std::string body;
+    int status;
+  } cases[] = {
+      {"a teller", mona, path, why, 403},
+      {"no reason", karim, path, R"({"reason":"  "})", 422},
+      {"an unknown till", karim, s.base + "/tills/" + Uuid::v4().to_string() + "/force-close", why, 404},
+      {"the manager", karim, path, why, 200},
+      {"again", karim, path, why, 409},
+  };
+  for (const Case& c : cases) {
+    const http::Response r = send("POST", c.url, c.body, c.who);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    if (c.status != 200) continue;
+    auto till = json::from_json<api::Till>(r.body);
+    ASSERT_TRUE(till.has_value()) << r.body;
+    EXPECT_EQ(till->status, api::TillStatus::force_closed);
+    EXPECT_EQ(till->force_close_reason, json::Maybe<std::string>(std::string("left open overnight")));
+    EXPECT_EQ(till->closing_cash_system, json::Maybe<std::int32_t>(50000));
+  }
+  EXPECT_EQ(s.report(mona).till.status, api::TillStatus::force_closed);
+}
+
+// The seed's party waiting for any terrace table is seated at the one a waiter picks (not at an
+// indoor one), and a feed page since then names it fulfilled; the seed's booking is due today at
+// T6, which carries its hint, and seated there with its party; a no-show of a seated booking is
+// refused.
+TEST(DevCloudFloor, TheWaitingPartyAndTheBookingAreSeatedWhereTheyAsked) {
+  Standing s;
+  const http::HeaderList youssef = bearer_of(s.base, "2468");
+  const json::Value page = s.get_value(youssef, "/floor/transfers?branch_id=" + s.branch);
+  const json::Array& waiting = *page.find("transfers")->as_array();
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(text_of(waiting[0], "status"), "waiting");
+  const std::string since = text_of(page, "server_time");
+  const auto fulfil = [&](const std::string& table) {
+    return s.replay(youssef, R"({"op":")" + std::string(store::op::fulfill_table_transfer) + R"(","idempotency_key":")" +
+                                 Uuid::v4().to_string() + R"(","transfer_id":")" + kWaiting + R"(","request":{"table_id":")" + table +
+                                 "\"}}");
+  };
+  EXPECT_EQ(fulfil(kT1).status, 409) << "T1 is indoors";
+  ASSERT_EQ(fulfil(kT5).status, 200);
+  EXPECT_EQ(fulfil(kT5).status, 409) << "no longer waiting";
+  const json::Value later = s.get_value(youssef, "/floor/transfers?branch_id=" + s.branch + "&since=" + since);
+  ASSERT_EQ(later.find("transfers")->as_array()->size(), 1u);
+  EXPECT_EQ(text_of((*later.find("transfers")->as_array())[0], "status"), "fulfilled");
+  auto floor = tables::decode_floor_tables(s.get(youssef, "/floor/tables").body);
+  ASSERT_TRUE(floor.has_value());
+  const auto table = [&](const std::string& id) { return *tables::find_table(*floor, id); };
+  EXPECT_EQ(table(kT5).status, "seated");
+
+  // The booking: today in the branch's zone, T6 carrying its hint.
+  const json::Value snapshot = json::from_json<json::Value>(send("POST", s.base + "/sync/pull", "{}", youssef).body).value();
+  const json::Array& bookings = *snapshot.find("data")->find("booking")->as_array();
+  ASSERT_EQ(bookings.size(), 1u);
+  auto booking = json::from_value<api::BookingView>(bookings[0]);
+  ASSERT_TRUE(booking.has_value());
+  EXPECT_EQ(booking->status, "confirmed");
+  auto zone = TimeZone::locate("Africa/Cairo");
+  ASSERT_TRUE(zone.has_value());
+  const LocalDateTime starts = zone->local_of(booking->starts_at);
+  const LocalDateTime today = zone->local_of(DateTime::from_unix_millis(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count()));
+  EXPECT_EQ(std::tie(starts.year, starts.month, starts.day), std::tie(today.year, today.month, today.day));
+  EXPECT_EQ(starts.hour, 19u);
+  EXPECT_EQ(starts.minute, 30u);
+  ASSERT_TRUE(table(kT6).next_booking.has_value());
+  EXPECT_EQ(table(kT6).next_booking->booking_id, kBooking);
+  const auto booking_op = [&](std::string_view op) {
+    return s.replay(youssef, R"({"op":")" + std::string(op) + R"(","booking_id":")" + kBooking + R"(","idempotency_key":")" +
+                                 Uuid::v4().to_string() + R"(","request":{}})");
+  };
+  ASSERT_EQ(booking_op(store::op::seat_booking).status, 200);
+  EXPECT_EQ(booking_op(store::op::no_show_booking).status, 409);
+  floor = tables::decode_floor_tables(s.get(youssef, "/floor/tables").body);
+  ASSERT_TRUE(floor.has_value());
+  EXPECT_EQ(table(kT6).status, "seated");
+  EXPECT_EQ(table(kT6).party_size, std::optional<std::int32_t>(4));
+  EXPECT_FALSE(table(kT6).next_booking.has_value());
+}
+
+// The floor and the review as the terminal reads them: after the full pull its arrivals hold the
+// seed's booking and its waitlist the waiting party; the review flag reaches the manager's list
+// and Karim, signed in, clears it with his PIN. A teller's sign-in cannot clear it (the service
+// takes the signer's own right): the flag stays, with the service's reason.
+TEST_F(DevCloudCore, TheTerminalShowsTheArrivalTheWaitingPartyAndTheFlagKarimClears) {
+  clock.set_wall(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("5678", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  auto arrivals = feeds::read_booking_arrivals(core->store(), core->session());
+  ASSERT_TRUE(arrivals.has_value()) << arrivals.error().display();
+  ASSERT_EQ(arrivals->size(), 1u);
+  EXPECT_EQ((*arrivals)[0].guest_name, "Salma Nasser");
+  EXPECT_EQ((*arrivals)[0].party_size, 4);
+  EXPECT_EQ((*arrivals)[0].table_labels, std::vector<std::string>{"T6"});
+  auto queue = list_transfer_queue(*core);
+  ASSERT_TRUE(queue.has_value()) << queue.error().display();
+  ASSERT_EQ(queue->size(), 1u);
+  EXPECT_EQ((*queue)[0].occupant_label, std::optional<std::string>("The Farouks, 3 guests"));
+  EXPECT_EQ((*queue)[0].target_section_name, std::optional<std::string>("Terrace"));
+
+  const std::string base = running.cloud->base_url();
+  const http::Response by_teller = send("POST", base + "/authz/flags/bulk-review", R"({"flag_ids":[1,7],"note":"Mona"})",
+                                        bearer_of(base, "1234"));
+  ASSERT_EQ(by_teller.status, 200);
+  const json::Value left = json::from_json<json::Value>(by_teller.body).value();
+  EXPECT_TRUE(left.find("resolved")->as_array()->empty());
+  ASSERT_EQ(left.find("pending")->as_array()->size(), 2u) << by_teller.body;
+  EXPECT_EQ(text_of((*left.find("pending")->as_array())[1], "reason"), "no such flag");
+
+  auto kept = refresh_review_flags(*core);
+  ASSERT_TRUE(kept.has_value()) << kept.error().display();
+  EXPECT_EQ(*kept, 1u);
+  EXPECT_EQ(pending_manager_actions(*core).count, 1u);
+  auto by_karim = authorize_manager_actions(*core, "5678", {});
+  ASSERT_TRUE(by_karim.has_value()) << by_karim.error().display();
+  EXPECT_EQ(by_karim->cleared, std::vector<std::string>{"flag:1"}) << (by_karim->left.empty() ? std::string() : by_karim->left[0].why);
+  EXPECT_EQ(pending_manager_actions(*core).count, 0u);
+  EXPECT_EQ(send("GET", base + "/authz/flags", {}, bearer_of(base, "5678")).body, "[]");
+}
+
+// The smaller calls: a push token kept and dropped, the kitchen's routing set by a manager only,
+// the asset archive the terminal unpacks (every hash missing: the stand-in holds no asset files).
+TEST_F(DevCloudCore, PushTokensTheKitchensRoutingAndTheAssetArchiveAnswerAsTheTerminalReadsThem) {
+  const std::string base = running.cloud->base_url();
+  const http::HeaderList mona = bearer_of(base, "1234");
+  const http::HeaderList karim = bearer_of(base, "5678");
+  const std::string token = R"({"app":"pos","locale":"en","platform":"linux","token":"tok-1"})";
+  struct Case {
+    const char* what;
+    std::string method, path, body;
+    const http::HeaderList* who;
+    int status;
+  } cases[] = {
+      {"a push token kept", "PUT", "/push/token", token, &mona, 204},
+      {"a push token that does not read", "PUT", "/push/token", R"({"app":"pos"})", &mona, 422},
+      {"a push token dropped", "DELETE", "/push/token", R"({"app":"pos","token":"tok-1"})", &mona, 204},
+      {"the routing by a teller", "PUT", "/kitchen/routing-mode", R"({"branch_id":")" + branch + R"(","mode":"kds"})", &mona, 403},
+      {"a routing word it does not know", "PUT", "/kitchen/routing-mode", R"({"branch_id":")" + branch + R"(","mode":"x"})", &karim, 422},
+      {"the routing by the manager", "PUT", "/kitchen/routing-mode", R"({"branch_id":")" + branch + R"(","mode":"kds"})", &karim, 200},
+  };
+  for (const Case& c : cases) {
+    const http::Response r = send(c.method, base + c.path, c.body, *c.who);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+  }
+  EXPECT_EQ(send("GET", base + "/kitchen/routing-mode", {}, mona).body, R"({"effective":"kds","mode":"kds"})");
+
+  const std::string hash(64, 'a');
+  const http::Response archive = send("POST", base + "/sync/assets", R"({"branch_id":")" + branch + R"(","hashes":[")" + hash + "\"]}", mona);
+  ASSERT_EQ(archive.status, 200);
+  testing::TempDir assets;
+  auto unpacked = assets::unpack_asset_bundle_bytes(core->store(), assets.path(), archive.body);
+  ASSERT_TRUE(unpacked.has_value()) << unpacked.error().display();
+  EXPECT_EQ(unpacked->missing, std::vector<std::string>{hash});
+}
+
+}  // namespace
+}  // namespace velto::devcloud
