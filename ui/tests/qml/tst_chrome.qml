@@ -27,6 +27,7 @@ Item {
         }
     }
     Component { id: pillC; VeltoOutboxPill { label: "Online" } }
+    Component { id: segmentedC; VeltoSegmented { width: 320 } }
 
     TestCase {
         name: "Chrome"
@@ -138,6 +139,27 @@ Item {
                 mouseRelease(tab)
                 compare(picked, ["orders", "orders"], phone ? "phone" : "tablet")
                 compare(find(tab, "tab-badge").count, 2)
+            }
+        }
+
+        // A segment pressed while the items are made again (their texts read anew, a badge's
+        // count) is the one its release picks, in either style.
+        function test_a_segment_pressed_while_its_items_change_is_the_one_picked() {
+            const made = (badge) => [
+                { value: false, label: "Pickup", glyph: "bag", key: "mode-pickup" },
+                { value: true, label: "Dine in", glyph: "table", key: "mode-dine-in", badge: badge }
+            ]
+            for (const style of ["track", "buttons"]) {
+                const s = createTemporaryObject(segmentedC, root, { style: style, items: made(0), value: false })
+                const picked = []
+                s.picked.connect(v => picked.push(v))
+                const segment = find(s, "mode-dine-in")
+                verify(segment !== null, style)
+                mousePress(segment)
+                s.items = made(1)
+                mouseRelease(segment)
+                compare(picked, [true], style)
+                compare(find(s, "mode-dine-in"), segment, style + ": the segment is kept")
             }
         }
 
