@@ -8,7 +8,10 @@
 // into the shared menu before the rows run, and 10,000 queued commands over 40 tills (an opening, then
 // sales, cash movements and voids that depend on their sale), none dead. A second core holds the
 // same queue with the openings of four tills and 100 sales dead (`/dead`), for the calls that
-// report what a dead command holds back.
+// report what a dead command holds back. A third holds the queue as the core's own commands make it
+// (`/held`: core/sync/replay_workload_test_fixture.h, 40 tills of 250: every sale and cash movement
+// waits for its till's opening, every refund and void for its sale) with the first opening of 10
+// of the 40 tills dead, 2,490 commands held behind them.
 //
 // Rows that measure a first read make it with the timer paused between calls: `combo_detail/first`
 // drops the menu and makes it again before each call as a catalog refresh does on its own thread
@@ -23,7 +26,12 @@
 // catalog rows wrote a new add-on list (one add-on row changed), `last_item_config/floor_catalog_reads`
 // the bare reads of the catalog entries those answers stand
 // on (their floor); `waste_items/typed` asks a different search each call, as the waste sheet's
-// field does key by key.
+// field does key by key. `waste_items/after_locale_switch` asks after the display language changed
+// between English and Arabic, `waste_items/after_locale_switch_new_catalog` the same when the
+// catalog changed since either menu was built (the menu dropped, then built for the language on
+// screen, as a catalog refresh builds it); each waits, with the timer paused, up to 300 ms for a
+// menu of the new language (a person's next tap comes later than that after a switch), and then
+// times the sheet's first search.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,6 +44,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,6 +61,7 @@
 #include "core/store/store.h"
 #include "core/sync/catalog_refresh.h"
 #include "core/sync/pulled_catalog_rows.h"
+#include "core/sync/replay_workload_test_fixture.h"
 #include "core/sync/scheduler.h"
 #include "core/wiring/menu_wiring.h"
 #include "testing/fake_cloud.h"
@@ -203,7 +213,23 @@ void seed_pulled_rows(velto::store::Store& store) {
   must(tx.commit().has_value(), "commit");
 }
 
-std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, bool dead) {
+enum class Queue : std::uint8_t { day, dead, held };
+
+// The queue as the core's commands make it, the first opening of tills 0-9 dead.
+void queue_held(velto::store::Store& store) {
+  (void)velto::test::queue_workload(store, kTills, 250, 7);
+  auto locked = store.store_lock();
+  for (int t = 1; t <= 10; ++t) {
+    must(locked.conn()
+             .execute("UPDATE outbox SET status='dead', attempts=5, last_error='refused' "
+                      "WHERE op_type='open_till' AND till_id=?1",
+                      velto::test::workload_uuid(0x7, static_cast<std::uint64_t>(t)))
+             .has_value(),
+         "dead opening");
+  }
+}
+
+std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, Queue queue) {
   // A refused port on loopback: nothing is ever sent.
   auto c = velto::core_new(velto::VeltoConfig{"http://127.0.0.1:9", "prod", velto::bench::bench_file(file), "en",
                                               "1.0.0"});
@@ -236,26 +262,35 @@ std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, bool de
              .has_value(),
          "sale");
   }
-  queue_day(core.store(), dead);
+  if (queue == Queue::held) {
+    queue_held(core.store());
+  } else {
+    queue_day(core.store(), queue == Queue::dead);
+  }
   return std::move(*c);
 }
 
 Core& day_core() {
-  static const std::shared_ptr<Core> made = open_core("sync_calls.db", true, false);
+  static const std::shared_ptr<Core> made = open_core("sync_calls.db", true, Queue::day);
   return *made;
 }
 
 Core& dead_core() {
-  static const std::shared_ptr<Core> made = open_core("sync_calls_dead.db", false, true);
+  static const std::shared_ptr<Core> made = open_core("sync_calls_dead.db", false, Queue::dead);
+  return *made;
+}
+
+Core& held_core() {
+  static const std::shared_ptr<Core> made = open_core("sync_calls_held.db", false, Queue::held);
   return *made;
 }
 
 using Clock = std::chrono::steady_clock;
 
 // `call(core, n)` once per iteration, timed alone; `between(core, n)` before it with the timer
-// paused (nothing when empty).
+// paused (nothing when empty); `after(core)` once the row is done.
 void timed_calls(benchmark::State& state, Core& core, const std::function<void(Core&, std::uint64_t)>& call,
-                 const std::function<void(Core&, std::uint64_t)>& between) {
+                 const std::function<void(Core&, std::uint64_t)>& between, const std::function<void(Core&)>& after) {
   std::vector<double> micros;
   micros.reserve(1 << 14);
   std::uint64_t n = 0;
@@ -269,6 +304,7 @@ void timed_calls(benchmark::State& state, Core& core, const std::function<void(C
     micros.push_back(seconds * 1e6);
     ++n;
   }
+  if (after) after(core);
   if (micros.empty()) return;
   std::sort(micros.begin(), micros.end());
   state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
@@ -280,6 +316,7 @@ struct Row {
   std::function<void(Core&, std::uint64_t)> call;
   std::function<void(Core&, std::uint64_t)> between;  // with the timer paused
   std::int64_t iterations = 0;                        // 0: as the library decides
+  std::function<void(Core&)> after;                   // once the row is done
 };
 
 template <class T>
@@ -339,6 +376,30 @@ void pull_new_addons(Core& core, std::uint64_t n) {
   velto::sync::apply_pulled_catalog_rows(core.store(), core.menu(), nullptr, kBranch, "2024-07-15T09:00:00Z");
 }
 
+// The display language switched between English and Arabic (the settings' choice, the core's
+// set_locale), then up to 300 ms for a menu of the new language.
+void switch_locale(Core& core, std::uint64_t n) {
+  const std::string locale = n % 2 == 0 ? "ar" : "en";
+  api::set_locale(core, locale);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (core.menu().find(locale).menu == nullptr && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// The same after a catalog change: the menus dropped, the one of the language on screen built
+// again as a refresh builds it, on its own thread before any screen asks.
+void switch_locale_new_catalog(Core& core, std::uint64_t n) {
+  refresh_menu(core, n);
+  switch_locale(core, n);
+}
+
+// Back to English with its menu built, for the rows after.
+void english_again(Core& core) {
+  api::set_locale(core, "en");
+  must(velto::load_menu_items(core).has_value(), "menu");
+}
+
 // The waste sheet's field typed key by key, then cleared.
 const char* const kWasteSearches[] = {"", "I", "It", "Ite", "Item", "Item ", "Item 1", "Item 12", "Item 123",
                                       "Item 12", "Item 1", "Item", ""};
@@ -354,6 +415,8 @@ std::vector<Row> rows() {
       {"sync_status/dead", dd, [](C c, N) { keep(api::sync_status(c)); }, {}},
       {"sync_on_till_open_status", d, [](C c, N) { keep(api::sync_on_till_open_status(c)); }, {}},
       {"sync_on_till_open_status/dead", dd, [](C c, N) { keep(api::sync_on_till_open_status(c)); }, {}},
+      {"sync_status/held", &held_core, [](C c, N) { keep(api::sync_status(c)); }, {}},
+      {"sync_on_till_open_status/held", &held_core, [](C c, N) { keep(api::sync_on_till_open_status(c)); }, {}},
       {"reconfigure_readiness", d, [](C c, N) { keep(api::reconfigure_readiness(c)); }, {}},
       {"reconfigure_readiness/dead", dd, [](C c, N) { keep(api::reconfigure_readiness(c)); }, {}},
       {"clock_skew_minutes", d, [](C c, N) { keep(api::clock_skew_minutes(c)); }, {}},
@@ -394,6 +457,10 @@ std::vector<Row> rows() {
       {"waste_items", d, [](C c, N) { keep(api::waste_items(c, "Item 1")); }, {}},
       {"waste_items/typed", d,
        [](C c, N n) { keep(api::waste_items(c, kWasteSearches[n % std::size(kWasteSearches)])); }, {}},
+      {"waste_items/after_locale_switch", d, [](C c, N) { keep(api::waste_items(c, "")); }, switch_locale, 30,
+       english_again},
+      {"waste_items/after_locale_switch_new_catalog", d, [](C c, N) { keep(api::waste_items(c, "")); },
+       switch_locale_new_catalog, 30, english_again},
       {"waste_ingredients", d, [](C c, N) { keep(api::waste_ingredients(c, "mi")); }, {}},
       {"waste_reasons", d, [](C c, N) { keep(api::waste_reasons(c)); }, {}},
       {"can_record_waste", d, [](C c, N) { keep(api::can_record_waste(c)); }, {}},
@@ -490,7 +557,7 @@ std::vector<Row> rows() {
 const bool kRegistered = [] {
   for (Row& row : rows()) {
     auto* b = benchmark::RegisterBenchmark(row.name, [row](benchmark::State& state) {
-      timed_calls(state, row.core(), row.call, row.between);
+      timed_calls(state, row.core(), row.call, row.between, row.after);
     });
     b->UseManualTime()->Unit(benchmark::kMicrosecond);
     if (row.iterations > 0) b->Iterations(row.iterations);

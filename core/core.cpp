@@ -310,10 +310,13 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   // 15. Held orders that no longer belong on the floor.
   tables::sweep_held_orders(*core->cart_, *core->store_, floor_actor(*core));
 
-  // 16. The one-item indexes of the catalog lists a file store kept from the last run, made off
-  // the calling thread, so that a screen's first read of an item with no menu built (the item
-  // sheet's last configuration) finds them. The core joins the thread before its slot goes.
-  if (!core->config_.db_path.empty()) {
+  // 16. The one-item indexes of the catalog lists a file store kept from the last run: kept in the
+  // store beside the lists by the writer that stored them, and read from there by a screen's first
+  // read of an item with no menu built (the item sheet's last configuration). Only lists kept with
+  // no index of their text (a store of a build that kept none) are indexed now, off the calling
+  // thread, once: the index is kept for the next start. The core joins the thread before its slot
+  // goes.
+  if (!core->config_.db_path.empty() && !menu::item_indexes_kept(*core->store_)) {
     (void)core->spawn_task("velto-catalog-index", [store = core->store_ptr(), slot = core->menu_.get()](std::stop_token) {
       menu::prepare_item_indexes(*store, slot->item_indexes(), /*only_missing=*/true);
     });

@@ -15,6 +15,7 @@
 #include <QJSValue>
 #include <QLibrary>
 #include <QMetaProperty>
+#include <QPoint>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -280,6 +282,15 @@ class Terminal {
   bool tap(const QString& name) { return tap(QString(), name); }
   // The same for the item `name` inside the shown item `within` (none: anywhere).
   bool tap(const QString& within, const QString& name) {
+    const std::optional<QPoint> at = still_at(within, name);
+    if (!at) return false;
+    QTest::mouseClick(&view_, Qt::LeftButton, {}, *at);
+    ++taps_made_;
+    return true;
+  }
+  // Where tap() clicks the item `name` inside `within` (none: anywhere): its middle, once it is
+  // shown, enabled and has stood still for 150 ms; none when it did not come.
+  std::optional<QPoint> still_at(const QString& within, const QString& name) {
     QPointF last(-1, -1);
     auto since = std::chrono::steady_clock::now();
     QQuickItem* item = nullptr;
@@ -303,10 +314,8 @@ class Terminal {
           return now - since >= std::chrono::milliseconds(150);
         },
         kWaitMs, Waits::tap);
-    if (!still) return false;
-    QTest::mouseClick(&view_, Qt::LeftButton, {}, last.toPoint());
-    ++taps_made_;
-    return true;
+    if (!still) return std::nullopt;
+    return last.toPoint();
   }
   void type(const QString& text) {
     for (QChar c : text) QTest::keyClick(&view_, c.toLatin1());

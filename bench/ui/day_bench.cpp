@@ -32,34 +32,30 @@
 // A part's calls that took the most time go to the standard error, by function.
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
 #include <time.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core_bridge/gen/api_functions.h"
 #include "devcloud/terminal_day.h"
 #include "devcloud/terminal_driver.h"
+#include "bench_parts.h"
 #include "timed_core.h"
-#include "ui_test_support.h"
+#include "timed_core_reading.h"
 
 namespace {
 
-constexpr char kPartFlag[] = "--day-part=";
 constexpr char kFiguresMark[] = "day-figures";
-constexpr int kPartLimitMs = 10 * 60 * 1000;
+constexpr velto::bench::Parts kParts{"--day-part=", kFiguresMark, 10 * 60 * 1000};
 // The driver's wait before each tap: its item standing still this long (Terminal::tap).
 constexpr double kStillMs = 150;
 
@@ -77,28 +73,11 @@ struct Figures {
   }
 };
 
-// The timed core's figures so far, from the library the terminal loaded.
-bool core_calls(DayBenchCoreCalls& out) {
-  void* dl = dlopen(VELTO_TIMED_CORE, RTLD_NOW | RTLD_NOLOAD);
-  auto read = dl != nullptr ? reinterpret_cast<DayBenchCoreCallsFn>(dlsym(dl, "day_bench_core_calls")) : nullptr;
-  if (read == nullptr) return false;
-  read(&out);
-  return true;
-}
-
-std::string_view function_name(int number) {
-  for (const auto& f : velto::ui::core_bridge::kApiFunctions) {
-    if (f.number == number) return f.name;
-  }
-  return "?";
-}
+bool core_calls(DayBenchCoreCalls& out) { return velto::bench::timed_core_calls(VELTO_TIMED_CORE, out); }
 
 // A part of the day in this process: its figures on one line of the standard output.
 int work_part(int argc, char** argv, const std::string& part) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_QUICK_BACKEND", "software");
-  qputenv("VELTO_CORE_LIBRARY", VELTO_TIMED_CORE);
-  velto::ui::use_bundled_fonts_only();
+  velto::bench::use_timed_terminal(VELTO_TIMED_CORE);
   QGuiApplication app(argc, argv);
   if (!velto::devcloud::start_ui_program()) return 1;
   namespace day = velto::devcloud::day;
@@ -162,42 +141,13 @@ int work_part(int argc, char** argv, const std::string& part) {
                double(calls->sync_ns + calls->port_ns) / 1e6);
   for (std::size_t i = 0; i < numbers.size() && i < 12; ++i) {
     const int n = numbers[i];
-    std::fprintf(stderr, "  %-36s %5lld calls %9.2f ms\n", std::string(function_name(n)).c_str(),
+    std::fprintf(stderr, "  %-36s %5lld calls %9.2f ms\n", std::string(velto::bench::api_function_name(n)).c_str(),
                  static_cast<long long>(calls->calls_of[n]), double(calls->ns_of[n]) / 1e6);
   }
   return 0;
 }
 
 // Runs `part` as a process of its own and reads its figures; an error text when it failed.
-std::string run_part(const char* part, Figures& out) {
-  QProcess child;
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kPartFlag) + QString::fromLatin1(part)});
-  if (!child.waitForStarted() || !child.waitForFinished(kPartLimitMs)) {
-    child.kill();
-    child.waitForFinished();
-    return std::string("the ") + part + " part did not run to its end";
-  }
-  const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
-  bool found = false;
-  for (const QByteArray& line : lines) {
-    if (!line.startsWith(kFiguresMark)) {
-      // The part's own messages (a failed check says what it saw).
-      if (!line.isEmpty()) std::fprintf(stderr, "%s\n", line.constData());
-      continue;
-    }
-    found = true;
-    for (const QByteArray& pair : line.split(' ').mid(1)) {
-      const int eq = pair.indexOf('=');
-      if (eq > 0) out.values[pair.left(eq).toStdString()] = pair.mid(eq + 1).toDouble();
-    }
-  }
-  if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !found) {
-    return std::string("the ") + part + " part failed (exit " + std::to_string(child.exitCode()) + ")";
-  }
-  return {};
-}
-
 void BM_WholeDay(benchmark::State& state) {
   for (auto _ : state) {
     Figures day;
@@ -205,7 +155,7 @@ void BM_WholeDay(benchmark::State& state) {
     int i = 0;
     for (const char* part : {"sells", "table"}) {
       Figures one;
-      if (const std::string error = run_part(part, one); !error.empty()) {
+      if (const std::string error = velto::bench::run_part(kParts, part, one.values); !error.empty()) {
         state.SkipWithError(error.c_str());
         return;
       }
@@ -247,15 +197,4 @@ BENCHMARK(BM_WholeDay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteratio
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], kPartFlag, std::strlen(kPartFlag)) == 0) {
-      return work_part(argc, argv, argv[i] + std::strlen(kPartFlag));
-    }
-  }
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return velto::bench::parts_main(argc, argv, kParts, work_part); }

@@ -1,7 +1,8 @@
 // Start-up of the terminal as staff meet it: from the exec of the run-time folder's `velto` (the
 // program scripts/run starts, unchanged) to the first frame that shows the device set-up form in full
-// on a terminal not yet enrolled, and to the first frame that shows the PIN pad on an enrolled one;
-// beside the exec of a bare window (startup_bare_window: a QGuiApplication, the same bundled font
+// on a terminal not yet enrolled, to the first frame that shows the PIN pad on an enrolled one, and
+// to the first frame that shows the till page's opening form on a terminal whose teller stayed signed
+// in overnight (her till closed: the morning start); beside the exec of a bare window (startup_bare_window: a QGuiApplication, the same bundled font
 // files, a QQuickView of two Texts in them) to its first frame showing them.
 //
 // Every start is a fresh process. The clock starts just before the spawn; a probe preloaded into the
@@ -15,9 +16,11 @@
 // bundled fonts only (as the UI's tests do), each home in its own temporary folder (HOME and the XDG
 // folders, as scripts/run sets them), warm: the set-up form's home had one unmeasured start, the PIN
 // pad's home was enrolled by one unmeasured start against the local stand-in of the cloud service
-// (velto_devcloud, activation code 12345678, driven as a person would: runner/drive.h), which stays
-// up for the PIN pad's starts as it does beside scripts/run. The stand-in listens where the build's
-// VELTO_CLOUD_BASE_URL points; a build whose URL is not on 127.0.0.1 skips the PIN pad's row.
+// (velto_devcloud, activation code 12345678, driven as a person would: runner/drive.h), the signed-in
+// home enrolled and signed into by the teller's PIN (1234) the same way; the stand-in holds no open
+// till (`--no-till`) and stays up for those starts as it does beside scripts/run. The stand-in
+// listens where the build's VELTO_CLOUD_BASE_URL points; a build whose URL is not on 127.0.0.1 skips
+// the PIN pad's and the signed-in rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -342,7 +345,7 @@ bool start_stand_in(int port) {
     return false;
   }
   stand_in = spawn(VELTO_DEVCLOUD, {"--port", std::to_string(port), "--seed", VELTO_DEVCLOUD_SEED, "--state",
-                                    (work_dir / "devcloud.db").string()},
+                                    (work_dir / "devcloud.db").string(), "--no-till"},
                    base_environment());
   if (!stand_in) return false;
   for (int i = 0; i < 200; ++i) {
@@ -361,10 +364,11 @@ void stop_stand_in() {
   stand_in.reset();
 }
 
-// Enrols the terminal of `env`'s home with the stand-in's activation code, as a person would.
-bool enrol(const Environment& env) {
+// Enrols the terminal of `env`'s home with the stand-in's activation code, as a person would; with
+// `then`, the drive's further steps.
+bool enrol(const Environment& env, const std::string& then = {}) {
   const fs::path script = work_dir / "enrol.drive";
-  std::ofstream(script) << "wait setup-form\ntap setup-code\ntype 12345678\ntap setup-activate\nwait pin-pad\n";
+  std::ofstream(script) << "wait setup-form\ntap setup-code\ntype 12345678\ntap setup-activate\nwait pin-pad\n" << then;
   Environment driven = env;
   driven["VELTO_DRIVE"] = script.string();
   driven["VELTO_DRIVE_WAIT_MS"] = "60000";
@@ -374,19 +378,34 @@ bool enrol(const Environment& env) {
   return pid && wait_for(*pid) == 0;
 }
 
-void BM_StartToPinPad(benchmark::State& state) {
+// Starts to `item` on the home `name`, enrolled once against the stand-in (and with `then`, driven
+// further the same way) before the first of them.
+void enrolled_starts(benchmark::State& state, const std::string& name, const std::string& then, const std::string& item) {
   const int port = loopback_port(VELTO_CLOUD_BASE_URL);
   if (port <= 0) {
     state.SkipWithError("the build's VELTO_CLOUD_BASE_URL is not http://127.0.0.1:<port>: no stand-in to enrol with");
     return;
   }
-  const Environment env = home_environment(work_dir / "enrolled");
-  static const bool enrolled = start_stand_in(port) && enrol(env) && probed_start(kVelto, env, "pin-pad").has_value();
-  if (!enrolled) {
-    state.SkipWithError("the terminal could not be enrolled with the stand-in");
+  const Environment env = home_environment(work_dir / name);
+  static std::map<std::string, bool> ready;
+  if (!ready.contains(name)) {
+    ready[name] = start_stand_in(port) && enrol(env, then) && probed_start(kVelto, env, item).has_value();
+  }
+  if (!ready[name]) {
+    state.SkipWithError("the terminal could not be made ready with the stand-in");
     return;
   }
-  run_starts(state, kVelto, env, "pin-pad");
+  run_starts(state, kVelto, env, item);
+}
+
+void BM_StartToPinPad(benchmark::State& state) { enrolled_starts(state, "enrolled", {}, "pin-pad"); }
+
+// The morning start: the teller signed in the evening before (her PIN on the enrolled terminal),
+// the till not open, so her shell starts on the till page with its opening form.
+void BM_StartToSignedInShell(benchmark::State& state) {
+  enrolled_starts(state, "signed-in",
+                  "tap pin-key-1\ntap pin-key-2\ntap pin-key-3\ntap pin-key-4\ntap teller-sign-in\nwait open-till-button\n",
+                  "open-till-button");
 }
 
 }  // namespace
@@ -410,7 +429,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, run] : {std::pair{"BM_StartBareWindow", &BM_StartBareWindow},
                                   std::pair{"BM_StartToSetUpForm", &BM_StartToSetUpForm},
-                                  std::pair{"BM_StartToPinPad", &BM_StartToPinPad}}) {
+                                  std::pair{"BM_StartToPinPad", &BM_StartToPinPad},
+                                  std::pair{"BM_StartToSignedInShell", &BM_StartToSignedInShell}}) {
     benchmark::RegisterBenchmark(name, run)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

@@ -128,6 +128,15 @@ Figures& figures() {
   return *f;
 }
 
+// With VELTO_TIMED_CORE_TRACE set, each call as it ends, on the standard error: when it started
+// (ms on the steady clock), its function's number, how long it took and whether it was a port call.
+const bool kTrace = std::getenv("VELTO_TIMED_CORE_TRACE") != nullptr;
+void trace(int32_t function, Clock::time_point start, std::int64_t ns, bool port) {
+  if (!kTrace) return;
+  const double at = double(std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch()).count()) / 1e3;
+  std::fprintf(stderr, "timed core: %.3f %d %.3f %s\n", at, function, double(ns) / 1e6, port ? "port" : "sync");
+}
+
 GuiCpu::~GuiCpu() {
   if (!main_) return;
   const std::int64_t ns = thread_cpu_ns() - start_;
@@ -151,6 +160,7 @@ bool timed_post(int64_t port, const uint8_t* bytes, int32_t len, void*) {
       ++f.calls.port_calls;
       f.calls.port_ns += ns;
       f.count(it->second.function, ns);
+      trace(it->second.function, it->second.start, ns, true);
       f.pending.erase(it);
       f.leave(now);
     }
@@ -181,6 +191,7 @@ VELTO_EXPORT VeltoReply core_dispatch_sync(int32_t function, const uint8_t* args
   ++f.calls.sync_calls;
   f.calls.sync_ns += ns;
   f.count(function, ns);
+  trace(function, start, ns, false);
   f.leave(end);
   return reply;
 }

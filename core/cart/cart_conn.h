@@ -24,6 +24,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -55,6 +56,10 @@ inline Result<std::optional<std::string>> read_entry(const CartConn& db, std::st
 }
 inline Result<void> write_entry(const CartConn& db, std::string_view key, std::string_view value) {
   return store::kv_set_on(db.conn, key, value, db.stamp);
+}
+// Several entries in one write (distinct keys).
+inline Result<void> write_entries(const CartConn& db, std::span<const store::KvRow> rows) {
+  return store::kv_set_rows_on(db.conn, rows, db.stamp);
 }
 
 // The entry read as a T; `fallback` when the key has no row or its text does not read as a T

@@ -1,6 +1,10 @@
 #include "core/cart/cart_context.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <string>
 
 #include "base/uuid.h"
 #include "core/cart/cart_keys.h"
@@ -53,11 +57,16 @@ Result<void> clear_cart_state(const CartConn& db, std::string_view table_id) {
       entry::last_removed,    entry::meta,              entry::owner,    entry::kitchen_notes, entry::kitchen_note,
       entry::sale,
   };
-  for (const std::string_view base : kOrder) {
+  // In one statement: a sale's charge ends with this reset.
+  std::array<std::string, std::size(kOrder)> keys;
+  std::array<store::KvRow, std::size(kOrder)> rows;
+  for (std::size_t i = 0; i < std::size(kOrder); ++i) {
     const auto reset = std::find_if(kResetValues.begin(), kResetValues.end(),
-                                    [&](const ResetValue& r) { return r.entry == base; });
-    if (auto r = write_entry(db, cart_key(base, table_id), reset->value); !r) return r;
+                                    [&](const ResetValue& r) { return r.entry == kOrder[i]; });
+    keys[i] = cart_key(kOrder[i], table_id);
+    rows[i] = store::KvRow{keys[i], reset->value};
   }
+  if (auto r = write_entries(db, rows); !r) return r;
   return store_cart_lines(db, table_id, {});
 }
 

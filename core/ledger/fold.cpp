@@ -2,6 +2,7 @@
 
 #include "base/json/writer.h"
 #include "core/ledger/overlay.h"
+#include "core/ledger/resolve.h"
 #include "core/ledger/table_sql.h"
 #include "core/ledger/writer.h"
 #include "core/store/names.h"
@@ -42,51 +43,71 @@ std::optional<json::Value> delivered_version(const std::optional<LedgerRow>& row
 // The answer to a command that made the record describes it as made; a version the feed already
 // delivered is at least that new (a void from another terminal, say). Such a version is kept, as
 // the feed left it, with the commands still queued laid over it. Returns whether one was kept.
-Result<bool> keep_delivered_version(LedgerConn db, std::string_view type_word, std::string_view key) {
-  auto row = ledger_get(db, type_word, key);
-  if (!row) return fail(std::move(row.error()));
-  auto version = delivered_version(*row);
+Result<bool> keep_delivered_version(LedgerConn db, std::string_view type_word, std::string_view key,
+                                    const std::optional<LedgerRow>& row) {
+  auto version = delivered_version(row);
   if (!version) return false;
-  auto written = ledger_upsert(db, type_word, key, *version, LedgerWriteOrigin::ServerFeed((*row)->srv_seq));
+  auto written = ledger_upsert(db, type_word, key, *version, LedgerWriteOrigin::ServerFeed(row->srv_seq));
   if (!written) return fail(std::move(written.error()));
   if (auto r = ledger_overlay_pending(db, type_word, *written); !r) return fail(std::move(r.error()));
   return true;
 }
 
+// `record` written acknowledged, with the row's queued intent (a void, a close) laid over it in
+// the same write: the row is written once, the server's version held aside as the overlay's
+// rewrite would hold it (ledger_overlay_pending).
+Result<std::string> write_acked(LedgerConn db, std::string_view type_word, std::string_view key,
+                                const json::Value& record) {
+  bool absent = false;
+  auto target = ledger_resolve_key(db, type_word, record, key, &absent);
+  if (!target) return target;
+  auto changes = ledger_pending_changes(db, type_word, *target);
+  if (!changes) return fail(std::move(changes.error()));
+  if (changes->empty() || !record.is_object()) {
+    return ledger_upsert_resolved(db, type_word, *target, absent, record, LedgerWriteOrigin::ServerAcked());
+  }
+  json::Value laid = record;
+  apply_pending_changes(laid, *changes);
+  return ledger_upsert_resolved(db, type_word, *target, absent, laid, LedgerWriteOrigin::ServerAcked(), record);
+}
+
 // Stored record merged with the answer, written acknowledged.
 Result<std::string> record_fold(LedgerConn db, std::string_view type_word, std::string_view key,
-                                const json::Value& answer) {
-  auto row = ledger_get(db, type_word, key);
-  if (!row) return fail(std::move(row.error()));
-  const json::Value merged = merge_answer_fields(stored_record(*row), answer);
+                                const std::optional<LedgerRow>& row, const json::Value& answer) {
+  const json::Value merged = merge_answer_fields(stored_record(row), answer);
   return ledger_upsert(db, type_word, key, merged, LedgerWriteOrigin::ServerAcked());
 }
 
-// The answer to a command that made the record: the delivered version kept, else `fold` run.
+// The answer to a command that made the record: the delivered version kept, else `fold(row)` run
+// on the row read once for both.
 template <class Fold>
 Result<void> fold_unless_delivered(LedgerConn db, std::string_view type_word, std::string_view key, Fold&& fold) {
-  auto kept = keep_delivered_version(db, type_word, key);
+  auto row = ledger_get(db, type_word, key);
+  if (!row) return fail(std::move(row.error()));
+  auto kept = keep_delivered_version(db, type_word, key, *row);
   if (!kept) return fail(std::move(kept.error()));
   if (*kept) return {};
-  auto r = fold();
+  auto r = fold(*row);
   if (!r) return fail(std::move(r.error()));
   return {};
 }
 
-Result<void> till_open_fold(LedgerConn db, std::string_view key, const json::Value& answer) {
-  auto row = ledger_get(db, kTill, key);
-  if (!row) return fail(std::move(row.error()));
-  const json::Value* stored = stored_record(*row);
+Result<void> till_open_fold(LedgerConn db, std::string_view key, const std::optional<LedgerRow>& row,
+                            const json::Value& answer) {
+  const json::Value* stored = stored_record(row);
   json::Value merged = merge_answer_fields(stored, answer);
   // The server's answer to an open does not wipe the verification the terminal recorded.
   if (absent_or_null(merged.find("verification")) && stored != nullptr) {
     if (const json::Value* v = stored->find("verification"); v != nullptr && merged.is_object())
       merged.set("verification", *v);
   }
-  auto written = ledger_upsert(db, kTill, key, merged, LedgerWriteOrigin::ServerAcked());
+  auto written = write_acked(db, kTill, key, merged);
   if (!written) return fail(std::move(written.error()));
-  return ledger_overlay_pending(db, kTill, *written);
+  return {};
 }
+
+Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std::optional<LedgerRow>& row,
+                                  const json::Value& answer, std::span<const menu::CachedPaymentMethod> methods);
 
 Result<void> till_close_fold(LedgerConn db, const json::Value& answer) {
   const json::Value* till = answer.find("till");
@@ -94,7 +115,9 @@ Result<void> till_close_fold(LedgerConn db, const json::Value& answer) {
   if (till == nullptr) return {};
   const auto id = json_text(*till, "id");
   if (!id) return {};
-  auto r = record_fold(db, kTill, *id, *till);
+  auto row = ledger_get(db, kTill, *id);
+  if (!row) return fail(std::move(row.error()));
+  auto r = record_fold(db, kTill, *id, *row, *till);
   if (!r) return fail(std::move(r.error()));
   return {};
 }
@@ -143,7 +166,8 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
 
   if (op == store::op::create_order && answer_id) {
     const std::string key(entity_id.value_or(entry.id));
-    auto r = fold_unless_delivered(db, kOrder, key, [&] { return fold_order_answer(db, key, answer, methods); });
+    auto r = fold_unless_delivered(db, kOrder, key,
+                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods); });
     if (!r) return fail(std::move(r.error()));
     append(views, {store::view::orders, store::view::tills});
     return true;
@@ -163,13 +187,15 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   }
   if (op == store::op::settle_open_ticket && answer_id) {
     const std::string key(entity_id.value_or(json_text(answer, "open_ticket_id").value_or(*answer_id)));
-    auto r = fold_unless_delivered(db, kOrder, key, [&] { return fold_order_answer(db, key, answer, methods); });
+    auto r = fold_unless_delivered(db, kOrder, key,
+                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods); });
     if (!r) return fail(std::move(r.error()));
     append(views, {store::view::orders, store::view::tills, store::view::open_tickets});
     return true;
   }
   if ((op == store::op::open_till || op == store::op::open_shift) && answer_id) {
-    auto r = fold_unless_delivered(db, kTill, *answer_id, [&] { return till_open_fold(db, *answer_id, answer); });
+    auto r = fold_unless_delivered(db, kTill, *answer_id,
+                                   [&](const auto& row) { return till_open_fold(db, *answer_id, row, answer); });
     if (!r) return fail(std::move(r.error()));
     append(views, {store::view::tills});
     return true;
@@ -181,7 +207,8 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   }
   if (op == store::op::refund_order && answer_id) {
     const std::string key = entity_id ? std::string(*entity_id) : ledger_client_key(kRefund, answer).value_or("");
-    auto r = fold_unless_delivered(db, kRefund, key, [&] { return record_fold(db, kRefund, key, answer); });
+    auto r = fold_unless_delivered(db, kRefund, key,
+                                   [&](const auto& row) { return record_fold(db, kRefund, key, row, answer); });
     if (!r) return fail(std::move(r.error()));
     if (auto status = refunded_order_status(db, answer); !status) return fail(std::move(status.error()));
     append(views, {store::view::refunds, store::view::orders, store::view::tills});
@@ -190,7 +217,8 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   if (op == store::op::cash_movement && answer_id) {
     const std::string key =
         entity_id ? std::string(*entity_id) : ledger_client_key(kCashMovement, answer).value_or("");
-    auto r = fold_unless_delivered(db, kCashMovement, key, [&] { return record_fold(db, kCashMovement, key, answer); });
+    auto r = fold_unless_delivered(db, kCashMovement, key,
+                                   [&](const auto& row) { return record_fold(db, kCashMovement, key, row, answer); });
     if (!r) return fail(std::move(r.error()));
     append(views, {store::view::cash_movements, store::view::tills});
     return true;
@@ -234,7 +262,14 @@ Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::
                                std::span<const menu::CachedPaymentMethod> methods) {
   auto row = ledger_get(db, kOrder, key);
   if (!row) return fail(std::move(row.error()));
-  const json::Value* stored = stored_record(*row);
+  return fold_order_answer_on(db, key, *row, answer, methods);
+}
+
+namespace {
+
+Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std::optional<LedgerRow>& row,
+                                  const json::Value& answer, std::span<const menu::CachedPaymentMethod> methods) {
+  const json::Value* stored = stored_record(row);
   json::Value merged = merge_answer_fields(stored, answer);
   merged.set("idempotency_key", json::Value(key));
 
@@ -291,10 +326,12 @@ Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::
       if (auto r = order_details_put(db, *id, answer); !r) return r;
     }
   }
-  auto written = ledger_upsert(db, kOrder, key, merged, LedgerWriteOrigin::ServerAcked());
+  auto written = write_acked(db, kOrder, key, merged);
   if (!written) return fail(std::move(written.error()));
-  return ledger_overlay_pending(db, kOrder, *written);
+  return {};
 }
+
+}  // namespace
 
 Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const store::OutboxEntry& entry,
                                                const std::optional<json::Value>& answer,

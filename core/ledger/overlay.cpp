@@ -122,49 +122,55 @@ Result<std::optional<std::tuple<std::string, std::string, std::optional<std::str
   return std::optional<Row>{std::move(*row)};
 }
 
-Result<void> ledger_overlay_pending(LedgerConn db, std::string_view entity_type, std::string_view entity_id) {
-  struct Op {
-    std::string op_type;
-    std::string payload;
-    std::string event_at;
-  };
-  std::vector<Op> ops;
-  {
-    // Read every item before the first rewrite runs statements on the same connection. The open
-    // statuses are tested row by row on the entity's few items: an IN list (or an OR SQLite turns
-    // into one) builds a temporary table of them on every run, on the path of every acknowledged
-    // sale.
-    auto st = db.conn.prepare_cached(
-        "SELECT op_type, payload, event_at FROM outbox\n"
-        "    WHERE entity_type=?1 AND entity_id=?2 AND (+status='pending' OR +status='inflight' OR +status='dead')\n"
-        "    ORDER BY seq");
-    if (!st) return fail(sqlite::to_velto_error(st.error()));
-    if (auto b = st->bind_all(entity_type, entity_id); !b) return fail(sqlite::to_velto_error(b.error()));
-    for (;;) {
-      auto row = read_op_row(*st);
-      if (!row) return fail(std::move(row.error()));
-      if (!*row) break;
-      auto& [op_type, payload, event_at] = **row;
-      ops.push_back(Op{std::move(op_type), std::move(payload), std::move(event_at)});
-    }
-  }
-  for (const Op& op : ops) {
-    const bool is_void = entity_type == kOrder && op.op_type == store::op::void_order;
-    const bool is_close =
-        entity_type == kTill && (op.op_type == store::op::close_till || op.op_type == store::op::close_shift);
+Result<std::vector<PendingChange>> ledger_pending_changes(LedgerConn db, std::string_view entity_type,
+                                                          std::string_view entity_id) {
+  std::vector<PendingChange> changes;
+  const bool order = entity_type == kOrder;
+  if (!order && entity_type != kTill) return changes;
+  // The open statuses are tested row by row on the entity's few items: an IN list (or an OR SQLite
+  // turns into one) builds a temporary table of them on every run, on the path of every
+  // acknowledged sale.
+  auto st = db.conn.prepare_cached(
+      "SELECT op_type, payload, event_at FROM outbox\n"
+      "    WHERE entity_type=?1 AND entity_id=?2 AND (+status='pending' OR +status='inflight' OR +status='dead')\n"
+      "    ORDER BY seq");
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (auto b = st->bind_all(entity_type, entity_id); !b) return fail(sqlite::to_velto_error(b.error()));
+  for (;;) {
+    auto row = read_op_row(*st);
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    const auto& [op_type, payload, event_at] = **row;
+    const bool is_void = order && op_type == store::op::void_order;
+    const bool is_close = !order && (op_type == store::op::close_till || op_type == store::op::close_shift);
     if (!is_void && !is_close) continue;
-    const json::Value payload = parse_lenient(op.payload);
-    const json::Value& request = request_of(payload);
-    Result<bool> r;
+    const json::Value parsed = parse_lenient(payload);
+    const json::Value& request = request_of(parsed);
     if (is_void) {
-      r = rewrite_with_local_intent(db, entity_type, entity_id, void_change_of(request, op.event_at));
+      changes.emplace_back(void_change_of(request, event_at));
     } else {
       CloseChange change;
-      change.closed_at = std::string(json_text(request, "closed_at").value_or(op.event_at));
+      change.closed_at = std::string(json_text(request, "closed_at").value_or(event_at));
       change.closing_cash_declared = json_int(request, "closing_cash_declared").value_or(0);
       change.request = request;
-      r = rewrite_with_local_intent(db, entity_type, entity_id, change);
+      changes.emplace_back(std::move(change));
     }
+  }
+  return changes;
+}
+
+void apply_pending_changes(json::Value& record, std::span<const PendingChange> changes) {
+  for (const PendingChange& change : changes) {
+    std::visit([&](const auto& c) { apply_change(record, c); }, change);
+  }
+}
+
+Result<void> ledger_overlay_pending(LedgerConn db, std::string_view entity_type, std::string_view entity_id) {
+  // Every item is read before the first rewrite runs statements on the same connection.
+  auto changes = ledger_pending_changes(db, entity_type, entity_id);
+  if (!changes) return fail(std::move(changes.error()));
+  for (const PendingChange& change : *changes) {
+    auto r = std::visit([&](const auto& c) { return rewrite_with_local_intent(db, entity_type, entity_id, c); }, change);
     if (!r) return fail(std::move(r.error()));
   }
   return {};

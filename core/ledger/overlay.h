@@ -16,7 +16,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <span>
 #include <tuple>
+#include <variant>
+#include <vector>
 
 #include "base/error.h"
 #include "base/json/value.h"
@@ -40,6 +43,14 @@ struct CloseChange {
   std::optional<std::int64_t> expected_cash;  // with it the difference is written too
   json::Value request;  // the close request: its held-order figures are copied when not null
 };
+
+// The entity's queued commands that change its row (voids of an order, closes of a till), oldest
+// first, as ledger_overlay_pending lays them; apply_pending_changes lays them over a record in
+// that order, as the rewrites would, for a writer that writes the row once with them.
+using PendingChange = std::variant<VoidChange, CloseChange>;
+Result<std::vector<PendingChange>> ledger_pending_changes(LedgerConn db, std::string_view entity_type,
+                                                          std::string_view entity_id);
+void apply_pending_changes(json::Value& record, std::span<const PendingChange> changes);
 
 // The void a queued "void_order" item stands for, from its payload's "request": "voided_at" (else
 // the item's event time), "reason" (else "other") and "note" (texts only; others count as missing).

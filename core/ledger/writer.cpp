@@ -519,6 +519,12 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
   return upsert_row(db, type_word, given_key, record, origin, server_version, nullptr);
 }
 
+Result<std::string> ledger_upsert_resolved(LedgerConn db, std::string_view type_word, std::string_view resolved_key,
+                                           bool absent, const json::Value& record, LedgerWriteOrigin origin,
+                                           const std::optional<json::Value>& server_version) {
+  return upsert_row(db, type_word, resolved_key, record, origin, server_version, nullptr, true, std::nullopt, absent);
+}
+
 Result<std::string> ledger_upsert_text(LedgerConn db, std::string_view type_word, std::string_view given_key,
                                        const json::Value& record, std::string_view canonical_text,
                                        LedgerWriteOrigin origin) {

@@ -120,6 +120,12 @@ Result<std::string> ledger_upsert(LedgerConn db, std::string_view type_word, std
                                   const json::Value& record, LedgerWriteOrigin origin,
                                   const std::optional<json::Value>& server_version = std::nullopt);
 
+// ledger_upsert at a key the caller resolved (ledger_resolve_key), `absent` when the resolution
+// found no row: for a writer that looks at the row's queued intent before its one write.
+Result<std::string> ledger_upsert_resolved(LedgerConn db, std::string_view type_word, std::string_view resolved_key,
+                                           bool absent, const json::Value& record, LedgerWriteOrigin origin,
+                                           const std::optional<json::Value>& server_version = std::nullopt);
+
 // ledger_upsert with the record's stored text given: `canonical_text` is what json::to_string
 // prints of the record with the members its columns never read added (a sale's receipt); the
 // columns and payment legs come from `record`.

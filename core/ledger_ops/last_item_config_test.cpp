@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/menu/item_alone.h"
 #include "core/menu/menu_item_view.h"
 #include "core/schema/migrate.h"
 #include "testing/generated_catalog.h"
@@ -53,6 +54,17 @@ class LastItemConfigTest : public ::testing::Test {
                 {.id = "nameless", .name = "", .is_active = true}};
     menu::index_menu_items(m);
     slot.store(std::make_shared<const menu::SharedMenu>(std::move(m)), slot.find("en").generation);
+  }
+
+  // A generated catalog of 6 items and 3 add-ons stored, and a sale of item 3 in size M with add-on 1.
+  velto::testing::GeneratedCatalog store_small_catalog_and_item_3_sold() {
+    auto catalog = velto::testing::generate_catalog(
+        {.items = 6, .modifier_groups = 0, .combos = 0, .categories = 2, .addons = 3, .deals = 0, .discounts = 0});
+    EXPECT_TRUE(store->kv_set_batch(catalog.entries()));
+    put({{R"({"items":[{"menu_item_id":")" + velto::testing::item_id(3) +
+          R"(","size_label":"M","addons":[{"addon_item_id":")" + velto::testing::addon_id(1) + R"("}]}]})"}},
+        "");
+    return catalog;
   }
 
   void put(const std::vector<Sold>& sold, std::string_view device_code) {
@@ -255,15 +267,9 @@ TEST_F(LastItemConfigTest, WithoutAMenuTheItemAloneAnswersAsTheBuiltMenuDoes) {
 // its text: every write, however made, gives the next call the new text, and so does a store
 // emptied by the reconfigure's wipe (which empties the tags too) or one that keeps no tags.
 TEST_F(LastItemConfigTest, WithoutAMenuTheAnswerFollowsEveryWriteOfTheLists) {
-  using velto::testing::addon_id;
   using velto::testing::item_id;
-  const auto catalog = velto::testing::generate_catalog(
-      {.items = 6, .modifier_groups = 0, .combos = 0, .categories = 2, .addons = 3, .deals = 0, .discounts = 0});
+  const auto catalog = store_small_catalog_and_item_3_sold();
   const menu::MenuSources sources{.store = *store};
-  ASSERT_TRUE(store->kv_set_batch(catalog.entries()));
-  put({{R"({"items":[{"menu_item_id":")" + item_id(3) + R"(","size_label":"M","addons":[{"addon_item_id":")" +
-        addon_id(1) + R"("}]}]})"}},
-      "");
   slot.invalidate();
   auto summary_now = [&] {
     auto c = last_item_config(*store, slot, sources, item_id(3), "en");
@@ -321,6 +327,55 @@ TEST_F(LastItemConfigTest, WithoutAMenuTheAnswerFollowsEveryWriteOfTheLists) {
     EXPECT_EQ(summary_now(), "M · " + name);
     EXPECT_EQ(summary_now(), "M · " + name);
   }
+}
+
+// The lists' indexes are kept in the store beside them: a run with none in memory (a new slot on
+// the same store, as after a restart) takes them with the texts and checks neither list whole
+// while each list's tag is the one they were kept under. Kept spans that do not fit the text, or of
+// a list written since, or gone with the wipe, are not used: the text is checked as before.
+TEST_F(LastItemConfigTest, WithoutAMenuTheIndexesKeptInTheStoreServeTheNextRun) {
+  using velto::testing::item_id;
+  const auto catalog = store_small_catalog_and_item_3_sold();
+  const menu::MenuSources sources{.store = *store};
+  auto summary_in_a_new_run = [&] {
+    menu::MenuSlot fresh;
+    auto c = last_item_config(*store, fresh, sources, item_id(3), "en");
+    return c ? c->summary : std::string("(none)");
+  };
+  EXPECT_FALSE(menu::item_indexes_kept(*store));  // stored, never indexed
+  menu::prepare_item_indexes(*store, slot.item_indexes(), /*only_missing=*/true);
+  EXPECT_TRUE(menu::item_indexes_kept(*store));
+  EXPECT_EQ(summary_in_a_new_run(), "M · Addon 1");
+
+  // Kept spans are trusted while the tag holds: spans that fit the text but place no element find
+  // no item, where a check of the text would.
+  const std::int64_t tag = store->kv_write_tag("catalog:menu_items").value();
+  std::vector<std::uint8_t> placing_nothing = {'V', 'I', 'X', '1'};
+  for (std::uint64_t v : {static_cast<std::uint64_t>(catalog.menu_items.size()), std::uint64_t{0}, std::uint64_t{0}}) {
+    for (int i = 0; i < 8; ++i) placing_nothing.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  ASSERT_TRUE(store->kv_spans_put("catalog:menu_items", tag, placing_nothing).value());
+  EXPECT_EQ(summary_in_a_new_run(), "(none)");
+  const std::vector<std::uint8_t> cut(placing_nothing.begin(), placing_nothing.end() - 1);
+  ASSERT_TRUE(store->kv_spans_put("catalog:menu_items", tag, cut).value());
+  EXPECT_EQ(summary_in_a_new_run(), "M · Addon 1");
+
+  ASSERT_TRUE(store->kv_spans_put("catalog:menu_items", tag, placing_nothing).value());
+  ASSERT_TRUE(store->kv_set("catalog:menu_items", catalog.menu_items + " "));  // a new tag
+  EXPECT_FALSE(menu::item_indexes_kept(*store));
+  EXPECT_FALSE(store->kv_spans_put("catalog:menu_items", tag, placing_nothing).value());  // not of this text
+  EXPECT_EQ(summary_in_a_new_run(), "M · Addon 1");
+
+  menu::prepare_item_indexes(*store, slot.item_indexes());  // a writer's indexing keeps them too
+  EXPECT_TRUE(menu::item_indexes_kept(*store));
+  {
+    auto locked = store->store_lock();  // the reconfigure's wipe empties every table
+    ASSERT_TRUE(locked.conn().exec("DELETE FROM kv; DELETE FROM kv_writes; DELETE FROM catalog_spans;"));
+  }
+  EXPECT_TRUE(menu::item_indexes_kept(*store));  // nothing stored, nothing to index
+  ASSERT_TRUE(store->kv_set_batch(catalog.entries()));
+  EXPECT_FALSE(menu::item_indexes_kept(*store));
+  EXPECT_EQ(summary_in_a_new_run(), "M · Addon 1");
 }
 
 }  // namespace

@@ -51,14 +51,16 @@ const std::string& unsynced_orders_sql() {
   return sql;
 }
 
-// The members of a stored order that its row shows; the rest of the (about 3 KB) record is only
-// checked, not built. Text that does not parse reads as null, as everywhere in the ledger.
+// The members of a stored order that its row shows; the rest of the (about 3 KB) record is passed
+// over, not built. The ledger's writers are the only ones to write `raw`, and each writes a record
+// as json::to_string prints it (or a text shown to be that form), so the values passed over are
+// not checked again. Text that does not parse reads as null, as everywhere in the ledger.
 json::Value summary_members(std::string_view raw) {
   static constexpr std::array<std::string_view, 15> kKeys{
       "order_number", "subtotal",   "tax_amount",  "total_amount",  "payment_method", "status",       "created_at",
       "teller_name",  "order_type", "customer_name", "price_flagged", "order_ref",    "display_number", "device_code",
       "payment_legs"};
-  auto parsed = json::parse_members(raw, kKeys);
+  auto parsed = json::parse_members_of_read_text(raw, kKeys);
   if (!parsed) return json::Value();
   return std::move(*parsed);
 }

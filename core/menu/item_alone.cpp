@@ -1,6 +1,11 @@
 #include "core/menu/item_alone.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "base/json/error.h"
@@ -48,6 +53,11 @@ bool check_element(json::TextReader& r, std::optional<std::string>& id) {
   return true;
 }
 
+bool id_before(const ListIndex::Named& a, const ListIndex::Named& b) {
+  const int c = std::memcmp(a.id.data(), b.id.data(), a.id.size());
+  return c < 0 || (c == 0 && a.span.at < b.span.at);
+}
+
 // The index of a list text: every element checked, with the same failure as for_each_json_value.
 ListIndex index_list(std::string text) {
   ListIndex index;
@@ -55,7 +65,7 @@ ListIndex index_list(std::string text) {
   json::TextReader r(index.text);
   auto failed = [&] {
     index.error = json::to_velto_error(r.take_error());
-    index.by_id.clear();
+    index.named.clear();
     index.others.clear();
     return std::move(index);
   };
@@ -76,24 +86,108 @@ ListIndex index_list(std::string text) {
     if (!check_element(r, id)) return failed();
     const ListIndex::Span span{static_cast<std::size_t>(start - index.text.data()),
                                static_cast<std::size_t>(r.mark() - start)};
-    if (id) {
-      index.by_id[std::move(*id)].push_back(span);
+    if (id && id->size() == ListIndex::Named{}.id.size()) {
+      ListIndex::Named named{.span = span};
+      std::memcpy(named.id.data(), id->data(), named.id.size());
+      index.named.push_back(named);
     } else {
       index.others.push_back(span);
     }
   }
   if (!r.finish()) return failed();
+  std::sort(index.named.begin(), index.named.end(), id_before);
   return index;
 }
 
+// An index as the store keeps it beside its list (Store::kv_spans_put), little-endian: "VIX1", the
+// text's size, the counts of named elements and of others (8 bytes each), then each named element
+// (its 36-character id, where it stands, its size) in the index's order and each other (where, size).
+constexpr char kSpansMagic[4] = {'V', 'I', 'X', '1'};
+
+void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::uint64_t get_u64(const std::uint8_t* at) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(at[i]) << (8 * i);
+  return v;
+}
+
+std::vector<std::uint8_t> spans_of(const ListIndex& index) {
+  std::vector<std::uint8_t> out;
+  out.reserve(28 + index.named.size() * 52 + index.others.size() * 16);
+  out.insert(out.end(), std::begin(kSpansMagic), std::end(kSpansMagic));
+  put_u64(out, index.text.size());
+  put_u64(out, index.named.size());
+  put_u64(out, index.others.size());
+  for (const ListIndex::Named& n : index.named) {
+    out.insert(out.end(), n.id.begin(), n.id.end());
+    put_u64(out, n.span.at);
+    put_u64(out, n.span.size);
+  }
+  for (const ListIndex::Span& o : index.others) {
+    put_u64(out, o.at);
+    put_u64(out, o.size);
+  }
+  return out;
+}
+
+// The index of `text` from its kept spans; none when they do not fit it (another size, a span past
+// its end, named elements out of order, a short or long record).
+// The text is taken only when they fit.
+std::optional<ListIndex> index_from_spans(std::string& text, std::span<const std::uint8_t> spans) {
+  if (spans.size() < 28 || std::memcmp(spans.data(), kSpansMagic, 4) != 0) return std::nullopt;
+  const std::uint64_t size = get_u64(spans.data() + 4);
+  const std::uint64_t named = get_u64(spans.data() + 12);
+  const std::uint64_t others = get_u64(spans.data() + 20);
+  if (size != text.size() || named > spans.size() / 52 || others > spans.size() / 16 ||
+      spans.size() != 28 + named * 52 + others * 16) {
+    return std::nullopt;
+  }
+  ListIndex index;
+  const auto fits = [&](const ListIndex::Span& s) { return s.at <= size && s.size <= size - s.at; };
+  const std::uint8_t* at = spans.data() + 28;
+  index.named.resize(named);
+  for (ListIndex::Named& n : index.named) {
+    std::memcpy(n.id.data(), at, n.id.size());
+    n.span = {get_u64(at + 36), get_u64(at + 44)};
+    at += 52;
+    if (!fits(n.span)) return std::nullopt;
+  }
+  if (!std::is_sorted(index.named.begin(), index.named.end(), id_before)) return std::nullopt;
+  index.others.resize(others);
+  for (ListIndex::Span& o : index.others) {
+    o = {get_u64(at), get_u64(at + 8)};
+    at += 16;
+    if (!fits(o)) return std::nullopt;
+  }
+  index.text = std::move(text);
+  return index;
+}
+
+// The index of a stored list's text: from the spans kept beside it under the text's tag, else a
+// check of the whole text.
+std::shared_ptr<const ListIndex> made_index(store::Store& store, std::string_view key, store::TaggedText text) {
+  if (text.tag) {
+    if (auto spans = store.kv_spans_get(key, *text.tag); spans && *spans) {
+      if (auto kept = index_from_spans(text.text, **spans)) return std::make_shared<const ListIndex>(std::move(*kept));
+      // Spans that do not fit: the text is checked after all.
+    }
+  }
+  return std::make_shared<const ListIndex>(index_list(std::move(text.text)));
+}
+
 // The list's index, from `indexes` when made of this very text; kept with the text's tag.
-std::shared_ptr<const ListIndex> index_of(ItemAloneIndexes& indexes, std::size_t which, store::TaggedText text) {
+std::shared_ptr<const ListIndex> index_of(store::Store& store, ItemAloneIndexes& indexes, std::size_t which,
+                                          std::string_view key, store::TaggedText text) {
   if (auto kept = indexes.get_tagged(which); kept.index && kept.index->text == text.text) {
     if (kept.tag != text.tag) indexes.put(which, kept.index, text.tag);
     return kept.index;
   }
-  auto made = std::make_shared<const ListIndex>(index_list(std::move(text.text)));
-  indexes.put(which, made, text.tag);
+  const std::optional<std::int64_t> tag = text.tag;
+  auto made = made_index(store, key, std::move(text));
+  indexes.put(which, made, tag);
   return made;
 }
 
@@ -107,21 +201,21 @@ Result<std::shared_ptr<const ListIndex>> current_index(store::Store& store, Item
   auto text = store.kv_get_tagged(key);
   if (!text) return std::unexpected(std::move(text.error()));
   if (!*text) return nullptr;
-  return index_of(indexes, which, std::move(**text));
+  return index_of(store, indexes, which, key, std::move(**text));
 }
 
 // Calls `read(element)` with the parsed elements that may have this id, in list order, until it
 // returns true.
 template <class Read>
 void read_candidates(const ListIndex& index, std::string_view id, Read&& read) {
-  static const std::vector<ListIndex::Span> kNone;
-  const auto found = index.by_id.find(std::string(id));
-  const std::vector<ListIndex::Span>& named = found == index.by_id.end() ? kNone : found->second;
-  auto a = named.begin();
+  const auto id_of = [](const ListIndex::Named& n) { return std::string_view(n.id.data(), n.id.size()); };
+  auto a = std::lower_bound(index.named.begin(), index.named.end(), id,
+                            [&](const ListIndex::Named& n, std::string_view v) { return id_of(n) < v; });
+  const auto a_end = std::find_if(a, index.named.end(), [&](const ListIndex::Named& n) { return id_of(n) != id; });
   auto b = index.others.begin();
-  while (a != named.end() || b != index.others.end()) {
-    const bool take_a = b == index.others.end() || (a != named.end() && a->at < b->at);
-    const ListIndex::Span span = take_a ? *a++ : *b++;
+  while (a != a_end || b != index.others.end()) {
+    const bool take_a = b == index.others.end() || (a != a_end && a->span.at < b->at);
+    const ListIndex::Span span = take_a ? (a++)->span : *b++;
     auto element = json::parse(std::string_view(index.text).substr(span.at, span.size));
     if (element && read(*element)) return;  // the element was checked with the list: it parses
   }
@@ -151,15 +245,23 @@ bool ItemAloneIndexes::put_if_empty(std::size_t which, std::shared_ptr<const Lis
 void prepare_item_indexes(store::Store& store, ItemAloneIndexes& indexes, bool only_missing) {
   for (const auto& [which, list] : {std::pair{kItems, key::menu_items}, std::pair{kAddons, key::addons}}) {
     if (only_missing && indexes.get(which)) continue;
+    if (only_missing) (void)store.kv_tag_untagged(list);
     auto text = store.kv_get_tagged(list);
     if (!text || !*text) continue;
+    const std::optional<std::int64_t> tag = (*text)->tag;
+    std::shared_ptr<const ListIndex> index;
     if (only_missing) {
-      const std::optional<std::int64_t> tag = (*text)->tag;
-      (void)indexes.put_if_empty(which, std::make_shared<const ListIndex>(index_list(std::move((*text)->text))), tag);
+      index = made_index(store, list, std::move(**text));
+      (void)indexes.put_if_empty(which, index, tag);
     } else {
-      (void)index_of(indexes, which, std::move(**text));
+      index = index_of(store, indexes, which, list, std::move(**text));
     }
+    if (tag && !index->error && store.kv_spans_missing(list)) (void)store.kv_spans_put(list, *tag, spans_of(*index));
   }
+}
+
+bool item_indexes_kept(store::Store& store) {
+  return !store.kv_spans_missing(key::menu_items) && !store.kv_spans_missing(key::addons);
 }
 
 Result<ItemAlone> read_item_alone(store::Store& store, ItemAloneIndexes& indexes, std::string_view locale,

@@ -20,16 +20,25 @@
 // same text compares the bytes and parses the candidates alone; a changed text is checked afresh.
 // Beside each index is the store's tag of the write that stored its text (Store::kv_get_tagged),
 // read with the text: while the entry's tag is still that one the text is not read again at all.
+// An index is also kept in the store beside its list, under the same tag (Store::kv_spans_put):
+// a read that finds none in memory (the first after a start) takes the stored one of the text's
+// tag with the text, and checks nothing whole; stored spans that do not fit the text are not used.
 //
 // prepare_item_indexes makes those indexes of the stored lists now, for a thread other than the
-// UI's to call right after it wrote a list: a later read_item_alone of the same texts then checks
-// nothing whole. A text already indexed is only compared; an absent entry or a store failure
-// leaves its index as it was (the read meets the same and answers as it would have). Never fails.
-// With `only_missing` (a start's indexing of what an earlier run stored) a list that already has
-// an index is left alone, also when one is put while its text is being checked: a writer that
-// indexed its newer text meanwhile is never replaced by the older one.
+// UI's to call right after it wrote a list, and keeps each in the store: a later read_item_alone
+// of the same texts then checks nothing whole, in this run and in the runs after it. A text already
+// indexed is only compared; an absent entry or a store failure leaves its index as it was (the read
+// meets the same and answers as it would have). Never fails. With `only_missing` (a start's
+// indexing of what an earlier run stored with no index kept beside it) a list that already has an
+// index in memory is left alone, also when one is put while its text is being checked: a writer
+// that indexed its newer text meanwhile is never replaced by the older one; an entry written
+// before the store kept tags is given one first.
+//
+// item_indexes_kept: whether every stored list has its index kept in the store under its current
+// tag, so that a start has nothing to index (false also when the store cannot say).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,7 +47,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
@@ -58,9 +66,13 @@ struct ListIndex {
     std::size_t at = 0;
     std::size_t size = 0;
   };
+  struct Named {
+    std::array<char, 36> id{};
+    Span span;
+  };
   std::string text;
   std::optional<VeltoError> error;  // the text's failure to read as a list
-  std::unordered_map<std::string, std::vector<Span>> by_id;
+  std::vector<Named> named;         // by id, then in list order
   std::vector<Span> others;
 };
 
@@ -90,6 +102,7 @@ struct ItemAlone {
 };
 
 void prepare_item_indexes(store::Store& store, ItemAloneIndexes& indexes, bool only_missing = false);
+bool item_indexes_kept(store::Store& store);
 
 Result<ItemAlone> read_item_alone(store::Store& store, ItemAloneIndexes& indexes, std::string_view locale,
                                   std::string_view item_id, std::span<const std::string> addon_ids);

@@ -1,9 +1,12 @@
-// MenuSlot: the one stored shared menu of a core (an area object Core owns), and
-// invalidate_catalog_view, which drops it.
+// MenuSlot: the stored shared menus of a core (an area object Core owns), one per display locale
+// built since the catalog last changed, and invalidate_catalog_view, which drops them.
 //
 // Guarantees:
-//   - The mutex is held only to look at or replace the stored handle, never while a menu is built.
+//   - The mutex is held only to look at or replace the stored handles, never while a menu is built.
 //   - A menu handed out lives as long as a holder keeps it; dropping it from the slot ends nothing.
+//   - At most kLocalesKept menus are kept: storing one of another locale beyond them drops the one
+//     stored longest ago (a terminal moves between its two languages; each is kept, so a switch
+//     back builds nothing).
 //   - A build that began before an invalidation is not stored: find() hands out the slot's
 //     generation, store() keeps the menu only while that generation is still current, and
 //     invalidate() moves to the next one. Such a build is still returned to its caller.
@@ -14,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "core/menu/item_alone.h"
 
@@ -28,27 +32,29 @@ class MenuSlot {
     std::uint64_t generation = 0;            // hand back to store()
   };
 
-  // The stored menu when it was built for `locale` (byte for byte), and the slot's generation.
+  static constexpr std::size_t kLocalesKept = 2;
+
+  // The stored menu built for `locale` (byte for byte), and the slot's generation.
   Found find(std::string_view locale) const;
-  // Puts `menu` in place of the stored one unless the slot was invalidated since `generation` was
-  // handed out; true when stored.
+  // Puts `menu` in place of the stored one of its locale unless the slot was invalidated since
+  // `generation` was handed out; true when stored.
   bool store(std::shared_ptr<const SharedMenu> menu, std::uint64_t generation);
-  // Drops the stored menu (holders keep theirs); the next find() misses.
+  // Drops every stored menu (holders keep theirs); the next find() of any locale misses.
   void invalidate();
-  // The stored menu, whatever its locale; null when empty.
+  // The menu stored last, whatever its locale; null when empty.
   std::shared_ptr<const SharedMenu> current() const;
   // What reads of one item without a menu found of the cached lists (item_alone.h). Kept with the
   // exact texts it was found in, so invalidate() has nothing to drop there.
   ItemAloneIndexes& item_indexes() { return item_indexes_; }
 
  private:
-  mutable std::mutex mutex_;  // guards menu_ and generation_
-  std::shared_ptr<const SharedMenu> menu_;  // GUARDED_BY(mutex_)
+  mutable std::mutex mutex_;  // guards menus_ and generation_
+  std::vector<std::shared_ptr<const SharedMenu>> menus_;  // GUARDED_BY(mutex_); stored last at the back
   std::uint64_t generation_ = 0;  // GUARDED_BY(mutex_)
   ItemAloneIndexes item_indexes_;
 };
 
-// Empties the slot so that the next load_menu_items builds again: after the catalog refresh has
+// Empties the slot (every locale's menu) so that the next load_menu_items builds again: after the catalog refresh has
 // stored new entries, after pulled catalog rows were applied, after the asset bundle changed and
 // when the terminal is reconfigured. Never fails.
 void invalidate_catalog_view(MenuSlot& slot);

@@ -131,8 +131,33 @@ TEST_F(SharedMenuTest, ARepeatedLoadReadsNoStoreAndALocaleOrInvalidationRebuilds
 
   put(key::menu_items, "[]");
   EXPECT_EQ(velto::load_menu_items(*core).value(), arabic);  // a write alone changes nothing
+  core->set_locale("en");
+  EXPECT_EQ(velto::load_menu_items(*core).value(), first);  // each language's menu is kept
   invalidate_catalog_view(core->menu());
   EXPECT_TRUE(velto::load_menu_items(*core).value()->items.empty());
+  core->set_locale("ar");
+  EXPECT_TRUE(velto::load_menu_items(*core).value()->items.empty());  // the invalidation dropped both
+}
+
+// A switch of language while the screens read a menu has a task of the core build the new
+// language's, so that no screen's read builds it; the other language's stays kept. With no menu in
+// use (nothing read yet, or the catalog just dropped) a switch builds nothing.
+TEST_F(SharedMenuTest, ASwitchOfLanguageBuildsTheNewMenuOnATaskOfTheCore) {
+  put(key::menu_items, kItems);
+  velto::switch_locale(*core, "ar");
+  core->tasks().stop_all();
+  EXPECT_EQ(core->menu().find("ar").menu, nullptr);  // nothing was in use
+
+  const auto arabic = velto::load_menu_items(*core).value();
+  EXPECT_EQ(arabic->locale, "ar");
+  velto::switch_locale(*core, "en");
+  core->tasks().stop_all();  // joins the task
+  const auto built = core->menu().find("en").menu;
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->items.size(), 3u);
+  EXPECT_EQ(core->current_locale(), "en");
+  EXPECT_EQ(velto::load_menu_items(*core).value(), built);
+  EXPECT_EQ(core->menu().find("ar").menu, arabic);
 }
 
 TEST(MenuSlotTest, ABuildBegunBeforeAnInvalidationIsReturnedNotStored) {
@@ -148,6 +173,32 @@ TEST(MenuSlotTest, ABuildBegunBeforeAnInvalidationIsReturnedNotStored) {
   EXPECT_EQ(slot.find("en").menu, menu);
   EXPECT_EQ(slot.find("ar").menu, nullptr);
   EXPECT_EQ(slot.current(), menu);  // another locale's lookup leaves it in place
+}
+
+// Each locale's menu is kept beside the others' up to kLocalesKept; one more drops the one stored
+// longest ago, a menu of a kept locale replaces its own, and an invalidation drops them all.
+TEST(MenuSlotTest, KeepsTheMenusOfTheLastTwoLocales) {
+  MenuSlot slot;
+  auto menu = [](const char* locale) { return std::make_shared<const SharedMenu>(SharedMenu{.locale = locale}); };
+  const auto en = menu("en");
+  const auto ar = menu("ar");
+  ASSERT_TRUE(slot.store(en, slot.find("en").generation));
+  ASSERT_TRUE(slot.store(ar, slot.find("ar").generation));
+  EXPECT_EQ(slot.find("en").menu, en);
+  EXPECT_EQ(slot.find("ar").menu, ar);
+  EXPECT_EQ(slot.current(), ar);
+  const auto en_again = menu("en");
+  ASSERT_TRUE(slot.store(en_again, slot.find("en").generation));
+  EXPECT_EQ(slot.find("en").menu, en_again);
+  const auto fr = menu("fr");
+  ASSERT_TRUE(slot.store(fr, slot.find("fr").generation));  // drops "ar", stored longest ago
+  EXPECT_EQ(slot.find("ar").menu, nullptr);
+  EXPECT_EQ(slot.find("en").menu, en_again);
+  EXPECT_EQ(slot.find("fr").menu, fr);
+  slot.invalidate();
+  EXPECT_EQ(slot.find("en").menu, nullptr);
+  EXPECT_EQ(slot.find("fr").menu, nullptr);
+  EXPECT_EQ(slot.current(), nullptr);
 }
 
 TEST_F(SharedMenuTest, PicturePathsComeFromTheBundleThenTheImageCache) {

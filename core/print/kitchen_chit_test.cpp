@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/text/catalog.h"
 #include "core/text/locale.h"
 #include "testing/mono_png.h"
@@ -25,13 +27,19 @@ ChitLineView plain(std::string text) { return {std::move(text), false, false, fa
 
 std::string dashes(std::size_t n) { return std::string(n, '-'); }
 
-KitchenSlip full_chit() {
-  KitchenSlip chit{.table_label = " 5 ", .ticket_ref = "T-12", .printed_at = "03:00 PM", .staff_name = "Sara",
-                   .notes = {"Allergy: nuts"}, .service_mode = "dine_in"};
+// The chit's data (dishes, notes, the staff's name and the core's time of printing) in English, or
+// as an Arabic menu, staff and the core write them when `arabic`.
+std::string say(bool arabic, const char* en, const char* ar) { return arabic ? ar : en; }
+
+KitchenSlip full_chit(bool arabic = false) {
+  KitchenSlip chit{.table_label = " 5 ", .ticket_ref = "T-12", .printed_at = say(arabic, "03:00 PM", "03:00 م"),
+                   .staff_name = say(arabic, "Sara", "سارة"), .notes = {say(arabic, "Allergy: nuts", "حساسية: مكسرات")},
+                   .service_mode = "dine_in"};
   chit.items = {
-      KitchenSlipItem{.name = "Burger", .qty = 2, .size_label = "Large", .modifiers = {"Cheese x2", " ", "No onion"},
-                      .note = "well done", .combo_label = "In Burger meal"},
-      KitchenSlipItem{.name = "Latte", .qty = 0, .size_label = " One_Size "},
+      KitchenSlipItem{.name = say(arabic, "Burger", "برجر"), .qty = 2, .size_label = say(arabic, "Large", "كبير"),
+                      .modifiers = {say(arabic, "Cheese x2", "جبنة x2"), " ", say(arabic, "No onion", "من غير بصل")},
+                      .note = say(arabic, "well done", "مستوي كويس"), .combo_label = say(arabic, "In Burger meal", "ضمن وجبة برجر")},
+      KitchenSlipItem{.name = say(arabic, "Latte", "لاتيه"), .qty = 0, .size_label = " One_Size "},
   };
   return chit;
 }
@@ -118,23 +126,27 @@ TEST(ChitRecord, AFlatChitIsOneDishWithoutOrderNotes) {
 
 MonoPicture picture(const MonoRaster& r) { return {r.width, r.rows, r.bytes}; }
 
-KitchenSlip recipe_chit() {
-  KitchenSlip chit{.table_label = "12", .printed_at = "11:40 AM", .staff_name = "Sara"};
-  chit.items = {KitchenSlipItem{.name = "Latte", .qty = 1, .size_label = "Large",
-                                .modifiers = {"Oat milk"},
-                                .recipe = {"18 g Espresso beans", "200 ml Oat milk", "0.5 Sugar"},
-                                .steps = {"Pull a double shot", "Steam the milk \u2014 65 C", "Pour"}}};
+KitchenSlip recipe_chit(bool arabic = false) {
+  KitchenSlip chit{.table_label = "12", .printed_at = say(arabic, "11:40 AM", "11:40 ص"), .staff_name = say(arabic, "Sara", "سارة")};
+  chit.items = {KitchenSlipItem{
+      .name = say(arabic, "Latte", "لاتيه"), .qty = 1, .size_label = say(arabic, "Large", "كبير"),
+      .modifiers = {say(arabic, "Oat milk", "حليب شوفان")},
+      .recipe = {say(arabic, "18 g Espresso beans", "18 جم بن إسبريسو"), say(arabic, "200 ml Oat milk", "200 مل حليب شوفان"),
+                 say(arabic, "0.5 Sugar", "0.5 سكر")},
+      .steps = {say(arabic, "Pull a double shot", "اعمل شوت دبل"), say(arabic, "Steam the milk \u2014 65 C", "سخّن اللبن \u2014 65 درجة"),
+                say(arabic, "Pour", "صبّ")}}};
   return chit;
 }
 
 TEST(ChitLayout, RenderedChitsMatchTheirReferences) {
   for (const char* language : {"en", "ar"})
     for (std::uint32_t width : {576u, 384u}) {
+      const bool arabic = text::is_arabic_locale(language);
       ChitTexts recipe_texts = texts_in(language);
       recipe_texts.heading = text::catalog_lookup(language, "kitchen.recipe_heading");
       const std::string suffix = std::string("_") + language + "_" + std::to_string(width);
-      EXPECT_EQ(testing::check_print_reference("chit" + suffix, picture(layout_kitchen_chit(full_chit(), texts_in(language), width))), "");
-      EXPECT_EQ(testing::check_print_reference("recipe_chit" + suffix, picture(layout_kitchen_chit(recipe_chit(), recipe_texts, width))), "");
+      EXPECT_EQ(testing::check_print_reference("chit" + suffix, picture(layout_kitchen_chit(full_chit(arabic), texts_in(language), width))), "");
+      EXPECT_EQ(testing::check_print_reference("recipe_chit" + suffix, picture(layout_kitchen_chit(recipe_chit(arabic), recipe_texts, width))), "");
     }
 }
 

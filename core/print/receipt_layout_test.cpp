@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "core/print/text_draw.h"
@@ -22,27 +24,36 @@ MonoPicture picture(const MonoRaster& r) { return {r.width, r.rows, r.bytes}; }
 
 TimeZone cairo() { return *TimeZone::locate("Africa/Cairo"); }
 
+bool is_ar(std::string_view language) { return language == "ar"; }
+
+// The shop's own words (its name, its footer) as a shop that prints in that language writes them.
 ReceiptLabels labels_in(std::string_view language) {
   ReceiptLabels l = receipt_labels(language, 0.14, cairo());
-  l.shop_name = "Corner Cafe";
+  l.shop_name = is_ar(language) ? "كافيه الناصية" : "Corner Cafe";
   l.currency = "EGP";
-  l.footer = "Thank you!";
+  l.footer = is_ar(language) ? "شكرًا لزيارتكم!" : "Thank you!";
   return l;
 }
 
+// The receipts' data (items, names, addresses, the payment's label) in English, or as an Arabic
+// menu and staff write them when `arabic`.
+std::string say(bool arabic, const char* en, const char* ar) { return arabic ? ar : en; }
+
 api::ReceiptModifierView mod(std::string name, std::int64_t price) { return {std::move(name), price}; }
 
-api::ReceiptView plain_receipt() {
+api::ReceiptView plain_receipt(bool arabic = false) {
   api::ReceiptView r;
   r.local_order_id = "a1b2-c3d4";
   r.order_number = 57;
   r.display_number = "A-12";
   r.created_at = "2024-07-01T12:00:00Z";
-  api::ReceiptLineView latte{.name = "Latte", .qty = 2, .size_label = "Large", .line_total_minor = 5000};
-  latte.addons = {mod("Extra shot", 500), mod("Oat milk", 0)};
-  latte.note = "extra hot";
+  api::ReceiptLineView latte{.name = say(arabic, "Latte", "لاتيه"), .qty = 2, .size_label = say(arabic, "Large", "كبير"),
+                            .line_total_minor = 5000};
+  latte.addons = {mod(say(arabic, "Extra shot", "شوت إضافي"), 500), mod(say(arabic, "Oat milk", "حليب شوفان"), 0)};
+  latte.note = say(arabic, "extra hot", "سخن جدًا");
   latte.kind = "item";
-  api::ReceiptLineView croissant{.name = "Croissant", .qty = 1, .line_total_minor = 1800, .kind = "item"};
+  api::ReceiptLineView croissant{.name = say(arabic, "Croissant", "كرواسون"), .qty = 1, .line_total_minor = 1800,
+                                 .kind = "item"};
   r.lines = {latte, croissant};
   r.subtotal_minor = 6800;
   r.tax_minor = 952;
@@ -51,53 +62,54 @@ api::ReceiptView plain_receipt() {
   r.is_cash = true;
   r.amount_tendered_minor = 10000;
   r.change_minor = 2248;
-  r.payment_label = "Cash";
+  r.payment_label = say(arabic, "Cash", "نقدي");
   return r;
 }
 
-api::ReceiptView voided_receipt() {
-  api::ReceiptView r = plain_receipt();
+api::ReceiptView voided_receipt(bool arabic = false) {
+  api::ReceiptView r = plain_receipt(arabic);
   r.is_voided = true;
   return r;
 }
 
-api::ReceiptView delivery_receipt() {
-  api::ReceiptView r = plain_receipt();
+api::ReceiptView delivery_receipt(bool arabic = false) {
+  api::ReceiptView r = plain_receipt(arabic);
   r.is_delivery = true;
   r.delivery_channel = "in_mall";
-  r.customer_name = "Mona Adel";
+  r.customer_name = say(arabic, "Mona Adel", "منى عادل");
   r.customer_phone = "0100 000 0000";
-  r.delivery_address = "Building 4, floor 2, shop 17";
-  r.delivery_zone = "North";
+  r.delivery_address = say(arabic, "Building 4, floor 2, shop 17", "مبنى 4، الدور 2، محل 17");
+  r.delivery_zone = say(arabic, "North", "الشمال");
   r.delivery_ref = "DL-881";
-  r.payment_hint = "Card on delivery";
-  r.delivery_notes = "Call on arrival";
+  r.payment_hint = say(arabic, "Card on delivery", "بطاقة عند الاستلام");
+  r.delivery_notes = say(arabic, "Call on arrival", "اتصل عند الوصول");
   r.delivery_fee_minor = 1500;
   r.total_minor = 9252;
   r.is_cash = false;
-  r.payment_label = "Card";
+  r.payment_label = say(arabic, "Card", "بطاقة");
   return r;
 }
 
 // A delivery whose values are too wide to leave their captions whole beside them.
-api::ReceiptView long_values_receipt() {
-  api::ReceiptView r = delivery_receipt();
+api::ReceiptView long_values_receipt(bool arabic = false) {
+  api::ReceiptView r = delivery_receipt(arabic);
   r.customer_name = "عبد الرحمن عبد العزيز عبد الله الشريف";
   r.total_minor = INT64_MAX;
   return r;
 }
 
-api::ReceiptView combo_receipt() {
-  api::ReceiptView r = plain_receipt();
-  api::ReceiptLineView meal{.name = "Burger meal", .qty = 2, .line_total_minor = 9300, .kind = "combo",
-                            .unit_price_minor = 4500};
+api::ReceiptView combo_receipt(bool arabic = false) {
+  api::ReceiptView r = plain_receipt(arabic);
+  api::ReceiptLineView meal{.name = say(arabic, "Burger meal", "وجبة برجر"), .qty = 2, .line_total_minor = 9300,
+                            .kind = "combo", .unit_price_minor = 4500};
   meal.parts = {
-      api::ReceiptPartView{.name = "Burger", .qty = 1, .size_label = "Double", .surcharge_minor = 150,
-                           .addons = {mod("Cheese", 200)}},
-      api::ReceiptPartView{.name = "Fries", .qty = 2, .note = "no salt"},
-      api::ReceiptPartView{.name = "Cola", .qty = 1, .size_label = "one_size", .optionals = {mod("Ice", 0)}},
+      api::ReceiptPartView{.name = say(arabic, "Burger", "برجر"), .qty = 1, .size_label = say(arabic, "Double", "دبل"),
+                           .surcharge_minor = 150, .addons = {mod(say(arabic, "Cheese", "جبنة"), 200)}},
+      api::ReceiptPartView{.name = say(arabic, "Fries", "بطاطس"), .qty = 2, .note = say(arabic, "no salt", "من غير ملح")},
+      api::ReceiptPartView{.name = say(arabic, "Cola", "كولا"), .qty = 1, .size_label = "one_size",
+                           .optionals = {mod(say(arabic, "Ice", "تلج"), 0)}},
   };
-  meal.note = "for the kids";
+  meal.note = say(arabic, "for the kids", "للأطفال");
   r.lines = {meal};
   r.subtotal_minor = 9300;
   r.tax_minor = 1302;
@@ -107,20 +119,20 @@ api::ReceiptView combo_receipt() {
   return r;
 }
 
-api::ReceiptView rewards_receipt() {
-  api::ReceiptView r = plain_receipt();
-  r.lines[0].reward_label = "Tenth coffee free";
-  r.lines[1].staff_label = "Staff drink";
+api::ReceiptView rewards_receipt(bool arabic = false) {
+  api::ReceiptView r = plain_receipt(arabic);
+  r.lines[0].reward_label = say(arabic, "Tenth coffee free", "القهوة العاشرة مجانًا");
+  r.lines[1].staff_label = say(arabic, "Staff drink", "مشروب موظف");
   r.lines[1].staff_comp_minor = 900;
-  r.deals = {{"Breakfast deal", 500}};
+  r.deals = {{say(arabic, "Breakfast deal", "عرض الفطار"), 500}};
   r.subtotal_minor = 6300;
   r.discount_minor = 300;
   r.service_charge_minor = 600;
   r.service_charge_waived_minor = 200;
-  r.service_charge_waived_by_name = "Waived by Karim";
+  r.service_charge_waived_by_name = say(arabic, "Waived by Karim", "أعفاها كريم");
   r.tip_minor = 1000;
   r.tax_inclusive = true;
-  r.payments = {{"Cash", 5000}, {"Card", 3552}};
+  r.payments = {{say(arabic, "Cash", "نقدي"), 5000}, {say(arabic, "Card", "بطاقة"), 3552}};
   return r;
 }
 
@@ -142,20 +154,16 @@ std::string zbar_decode(const std::filesystem::path& png) {
 TEST(ReceiptLayout, RenderedReceiptsMatchTheirReferences) {
   struct Doc {
     const char* name;
-    api::ReceiptView receipt;
+    api::ReceiptView (*receipt)(bool arabic);
   };
-  const Doc docs[] = {{"plain", plain_receipt()},
-                      {"voided", voided_receipt()},
-                      {"delivery", delivery_receipt()},
-                      {"combo", combo_receipt()},
-                      {"rewards", rewards_receipt()},
-                      {"long", long_values_receipt()}};
+  const Doc docs[] = {{"plain", plain_receipt},     {"voided", voided_receipt}, {"delivery", delivery_receipt},
+                      {"combo", combo_receipt},     {"rewards", rewards_receipt}, {"long", long_values_receipt}};
   for (const Doc& d : docs)
     for (const char* language : {"en", "ar"})
       for (std::uint32_t width : {576u, 384u}) {
         const std::string name = std::string("receipt_") + d.name + "_" + language + "_" + std::to_string(width);
         SCOPED_TRACE(name);
-        EXPECT_EQ(testing::check_print_reference(name, picture(render(d.receipt, language, width))), "");
+        EXPECT_EQ(testing::check_print_reference(name, picture(render(d.receipt(is_ar(language)), language, width))), "");
       }
 }
 

@@ -1,5 +1,10 @@
 #include "core/store/kv.h"
 
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "base/sqlite/transaction.h"
 #include "core/store/store.h"
 
@@ -33,6 +38,33 @@ Result<std::optional<std::string>> kv_value_on(sqlite::Connection& conn, std::st
 Result<void> kv_set_on(sqlite::Connection& conn, std::string_view key, std::string_view value,
                        std::string_view stamp) {
   return lift_changes(conn.execute(kKvUpsert, key, value, stamp));
+}
+
+Result<void> kv_set_rows_on(sqlite::Connection& conn, std::span<const KvRow> rows, std::string_view stamp) {
+  if (rows.empty()) return {};
+  // "VALUES(?1, ?2, ?S), (?3, ?4, ?S), ...", the stamp bound once after the pairs.
+  const std::string stamp_at = std::to_string(2 * rows.size() + 1);
+  std::string sql = "INSERT INTO kv(k, v, updated_at) VALUES";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    sql.append(i == 0 ? "(?" : ", (?").append(std::to_string(2 * i + 1)).append(", ?");
+    sql.append(std::to_string(2 * i + 2)).append(", ?").append(stamp_at).append(")");
+  }
+  sql.append("\n  ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at");
+  auto st = conn.prepare_cached(sql);
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int at = static_cast<int>(2 * i + 1);
+    if (auto b = st->bind(at, rows[i].key); !b) return fail(sqlite::to_velto_error(b.error()));
+    if (auto b = st->bind(at + 1, rows[i].value); !b) return fail(sqlite::to_velto_error(b.error()));
+  }
+  if (auto b = st->bind(static_cast<int>(2 * rows.size() + 1), stamp); !b) {
+    return fail(sqlite::to_velto_error(b.error()));
+  }
+  for (;;) {
+    auto s = st->step();
+    if (!s) return fail(sqlite::to_velto_error(s.error()));
+    if (*s == sqlite::Step::done) return {};
+  }
 }
 
 Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key) {
@@ -94,6 +126,41 @@ std::optional<std::int64_t> Store::kv_write_tag(std::string_view key) {
   auto tag = locked.conn().query_optional<std::int64_t>("SELECT tag FROM kv_writes WHERE k=?1", key);
   if (!tag || !*tag) return std::nullopt;
   return **tag;
+}
+
+Result<std::optional<sqlite::Bytes>> Store::kv_spans_get(std::string_view key, std::int64_t tag) {
+  auto locked = store_lock();
+  auto spans = locked.conn().query_optional<sqlite::Bytes>("SELECT spans FROM catalog_spans WHERE k=?1 AND tag=?2",
+                                                            key, tag);
+  if (!spans) return std::optional<sqlite::Bytes>();  // no table (a store of a newer schema): none kept
+  return std::move(*spans);
+}
+
+Result<bool> Store::kv_spans_put(std::string_view key, std::int64_t tag, std::span<const std::uint8_t> spans) {
+  auto locked = store_lock();
+  auto n = locked.conn().execute(
+      "INSERT INTO catalog_spans(k, tag, spans) SELECT ?1, ?2, ?3 WHERE EXISTS(SELECT 1 FROM kv_writes WHERE k=?1 "
+      "AND tag=?2) ON CONFLICT(k) DO UPDATE SET tag=excluded.tag, spans=excluded.spans",
+      key, tag, spans);
+  if (!n) return fail(sqlite::to_velto_error(n.error()));
+  return *n > 0;
+}
+
+bool Store::kv_spans_missing(std::string_view key) {
+  auto locked = store_lock();
+  auto missing = locked.conn().query_one<std::int64_t>(
+      "SELECT EXISTS(SELECT 1 FROM kv WHERE k=?1) AND NOT EXISTS(SELECT 1 FROM kv_writes w JOIN catalog_spans s "
+      "ON s.k=w.k AND s.tag=w.tag WHERE w.k=?1)",
+      key);
+  return missing && *missing != 0;
+}
+
+Result<void> Store::kv_tag_untagged(std::string_view key) {
+  auto locked = store_lock();
+  return lift_changes(locked.conn().execute(
+      "INSERT INTO kv_writes(k, tag) SELECT k, random() FROM kv WHERE k=?1 AND substr(k, 1, 8)='catalog:' "
+      "AND NOT EXISTS(SELECT 1 FROM kv_writes WHERE k=?1)",
+      key));
 }
 
 Result<void> Store::kv_set(std::string_view key, std::string_view value) {

@@ -28,6 +28,13 @@ Result<std::optional<std::string>> kv_value_on(sqlite::Connection& conn, std::st
 // The kv upsert with a given stamp.
 Result<void> kv_set_on(sqlite::Connection& conn, std::string_view key, std::string_view value,
                        std::string_view stamp);
+// The same upsert of several entries in one statement, each with `stamp`; nothing for none. The
+// keys are distinct (a repeated key keeps its last value).
+struct KvRow {
+  std::string_view key;
+  std::string_view value;
+};
+Result<void> kv_set_rows_on(sqlite::Connection& conn, std::span<const KvRow> rows, std::string_view stamp);
 Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key);
 // The blob upsert and delete (Store::blob_set, Store::blob_delete) on a held lock or open transaction.
 Result<void> blob_set_on(sqlite::Connection& conn, std::string_view key, std::span<const std::uint8_t> bytes,

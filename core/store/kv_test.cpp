@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/manual_clock.h"
@@ -119,6 +120,23 @@ TEST_F(KvTest, BatchIsAllOrNothingWithOneStamp) {
 
 // Every write of a "catalog:" entry, whoever makes it, leaves a tag it never had before; other keys
 // keep none, and reading changes nothing.
+// Several entries in one statement: new ones inserted, standing ones replaced, all with the one
+// stamp given; none given writes nothing.
+TEST_F(KvTest, RowsInOneStatementUpsertEachWithTheGivenStamp) {
+  ASSERT_TRUE(store->kv_set("b", "old"));
+  ASSERT_TRUE(store->kv_set("untouched", "kept"));
+  {
+    auto locked = store->store_lock();
+    const KvRow rows[] = {{"a", "1"}, {"b", "2"}, {"c", ""}};
+    ASSERT_TRUE(kv_set_rows_on(locked.conn(), rows, "2024-07-15T10:00:00+00:00"));
+    ASSERT_TRUE(kv_set_rows_on(locked.conn(), {}, "never"));
+  }
+  const std::pair<const char*, const char*> expected[] = {{"a", "1"}, {"b", "2"}, {"c", ""}, {"untouched", "kept"}};
+  for (const auto& [key, value] : expected) EXPECT_EQ(store->kv_get(key).value(), value) << key;
+  for (const char* key : {"a", "b", "c"}) EXPECT_EQ(stamp_of("kv", key), "2024-07-15T10:00:00+00:00") << key;
+  EXPECT_EQ(stamp_of("kv", "untouched"), "2024-07-15T09:00:00+00:00");
+}
+
 TEST_F(KvTest, EveryWriteOfACatalogEntryGivesItANewTag) {
   const std::string key = "catalog:addons";
   EXPECT_EQ(store->kv_get_tagged(key).value(), std::nullopt);
@@ -146,6 +164,11 @@ TEST_F(KvTest, EveryWriteOfACatalogEntryGivesItANewTag) {
   tag_after("the store's upsert", [&] { ASSERT_TRUE(store->kv_set(key, "[1]")); });
   tag_after("the same text again", [&] { ASSERT_TRUE(store->kv_set(key, "[1]")); });
   tag_after("a batch", [&] { ASSERT_TRUE(store->kv_set_batch(std::vector<KvPair>{{key, "[2]"}})); });
+  tag_after("rows in one statement", [&] {
+    auto locked = store->store_lock();
+    const KvRow rows[] = {{"cart:note", ""}, {key, "[2]"}};
+    ASSERT_TRUE(kv_set_rows_on(locked.conn(), rows, "2024-07-15T10:00:00+00:00"));
+  });
   tag_after("an update of its own", [&] { sql("UPDATE kv SET v='[3]' WHERE k=?1"); });
   tag_after("a replace", [&] { sql("INSERT OR REPLACE INTO kv(k, v, updated_at) VALUES(?1, '[4]', 'x')"); });
   tag_after("a delete", [&] { ASSERT_TRUE(store->kv_delete(key)); });

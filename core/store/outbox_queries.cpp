@@ -326,7 +326,7 @@ Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(
   auto locked = store.store_lock();
   auto rows = locked.conn().query_all<std::string, std::string>(
       "SELECT o.id, o.op_type FROM outbox o WHERE o.seq IN ("
-      "SELECT b.seq FROM outbox d INDEXED BY outbox_status_seq CROSS JOIN outbox b INDEXED BY outbox_depends "
+      "SELECT b.seq FROM outbox d INDEXED BY outbox_status_seq CROSS JOIN outbox b INDEXED BY outbox_depends_till "
       "ON b.depends_on_seq=d.seq WHERE d.status='dead' AND b.status IN ('pending','inflight') "
       "UNION "
       "SELECT b.seq FROM (SELECT till_id, MIN(seq) AS first FROM outbox INDEXED BY outbox_status_seq "
@@ -337,20 +337,45 @@ Result<std::vector<std::pair<std::string, std::string>>> outbox_blocked_by_dead(
   return text_pairs(std::move(rows));
 }
 
+namespace {
+
+// The seqs of the dead items' dependants that the count's first half may have left out: every
+// dependant of a dead item that is no till's opening; of a dead opening, those in no till, in
+// another till or in its own till before it, each set one range of (depends_on_seq, till_id, seq).
+// The opening's own till's items after it (in the core's queue, every sale of the till) are the
+// first half's and are never visited.
+const std::string& dead_dependants_beyond_openings() {
+  static const std::string sql = [] {
+    const std::string dependants =
+        "SELECT b.seq FROM outbox d INDEXED BY outbox_status_seq CROSS JOIN outbox b INDEXED BY outbox_depends_till "
+        "ON b.depends_on_seq=d.seq";
+    const std::string opening = "d.op_type IN ('open_till','open_shift') AND d.till_id IS NOT NULL";
+    const std::string of_opening = " WHERE d.status='dead' AND " + opening;
+    return dependants + " WHERE d.status='dead' AND NOT (" + opening + ") UNION ALL " + dependants +
+           " AND b.till_id IS NULL" + of_opening + " UNION ALL " + dependants + " AND b.till_id<d.till_id" +
+           of_opening + " UNION ALL " + dependants + " AND b.till_id=d.till_id AND b.seq<d.seq" + of_opening +
+           " UNION ALL " + dependants + " AND b.till_id>d.till_id" + of_opening;
+  }();
+  return sql;
+}
+
+}  // namespace
+
 Result<BlockedByDead> outbox_blocked_by_dead_count(Store& store) {
   // The same two halves as outbox_blocked_by_dead, counted in the indexes: the items after a
   // till's first dead opening as a range of (till_id, status, seq), no row read; then the
-  // dependants of dead items that the first half did not count (each one seek for a dead opening
-  // before it). The closing items are few: each is looked up by type and checked alone.
-  auto locked = store.store_lock();
-  auto n = locked.conn().query_one<std::int64_t, std::int64_t>(
+  // dependants of dead items that the first half did not count, found from the dead items
+  // outwards (dead_dependants_beyond_openings), each checked for a dead opening of its till before
+  // it. The closing items are few: each is looked up by type and checked alone.
+  static const std::string sql =
       "SELECT "
       "(SELECT COUNT(*) FROM (SELECT till_id, MIN(seq) AS first FROM outbox INDEXED BY outbox_status_seq "
       "WHERE status='dead' AND op_type IN ('open_till','open_shift') AND till_id IS NOT NULL GROUP BY till_id) e "
       "CROSS JOIN outbox b INDEXED BY outbox_till_seq "
       "ON b.till_id=e.till_id AND b.status IN ('pending','inflight') AND b.seq>e.first) "
-      "+ (SELECT COUNT(*) FROM outbox d INDEXED BY outbox_status_seq CROSS JOIN outbox b INDEXED BY outbox_depends "
-      "ON b.depends_on_seq=d.seq WHERE d.status='dead' AND b.status IN ('pending','inflight') "
+      "+ (SELECT COUNT(*) FROM outbox b WHERE b.seq IN (" +
+      dead_dependants_beyond_openings() +
+      ") AND b.status IN ('pending','inflight') "
       "AND NOT (b.till_id IS NOT NULL AND EXISTS(SELECT 1 FROM outbox e INDEXED BY outbox_till_seq "
       "WHERE e.till_id=b.till_id AND e.status='dead' AND e.seq<b.seq AND e.op_type IN ('open_till','open_shift')))), "
       "EXISTS(SELECT 1 FROM outbox b INDEXED BY outbox_open_by_type WHERE b.status IN ('pending','inflight','dead') AND b.status<>'acked' "
@@ -358,7 +383,9 @@ Result<BlockedByDead> outbox_blocked_by_dead_count(Store& store) {
       "AND ((b.depends_on_seq IS NOT NULL AND EXISTS(SELECT 1 FROM outbox d WHERE d.seq=b.depends_on_seq "
       "AND d.status='dead')) "
       "OR (b.till_id IS NOT NULL AND EXISTS(SELECT 1 FROM outbox e INDEXED BY outbox_till_seq "
-      "WHERE e.till_id=b.till_id AND e.status='dead' AND e.seq<b.seq AND e.op_type IN ('open_till','open_shift')))))");
+      "WHERE e.till_id=b.till_id AND e.status='dead' AND e.seq<b.seq AND e.op_type IN ('open_till','open_shift')))))";
+  auto locked = store.store_lock();
+  auto n = locked.conn().query_one<std::int64_t, std::int64_t>(sql);
   if (!n) return fail(sqlite::to_velto_error(n.error()));
   const auto& [held, closes] = *n;
   return BlockedByDead{cut_count(held), closes != 0};

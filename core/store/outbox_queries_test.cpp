@@ -248,6 +248,31 @@ TEST_F(OutboxQueriesTest, BlockedByDeadFindsEachHeldItemOnceAndNothingWithoutADe
   expect_count_as_listed();
 }
 
+// A dead till opening holds back what waits for it wherever that stands: its own till's items
+// after it (as every sale of the till waits for the opening), items of a till named before or after
+// its own, of no till, and of its own till queued before it; each counted once, none that is no
+// longer waiting.
+TEST_F(OutboxQueriesTest, BlockedByDeadCountsADeadOpeningsDependantsWhereverTheyStand) {
+  const std::int64_t before = add("before", "cash_movement", "pending", "T5");
+  const std::int64_t open = add("open", "open_till", "dead", "T5");
+  add("sale", "create_order", "pending", "T5", open);
+  add("sale-flying", "create_order", "inflight", "T5", open);
+  add("sale-done", "create_order", "acked", "T5", open);
+  add("sale-dead", "create_order", "dead", "T5", open);
+  add("lower-till", "void_order", "pending", "T4", open);
+  add("higher-till", "void_order", "pending", "T6", open);
+  add("no-till", "bump_kitchen", "inflight", std::nullopt, open);
+  add("lower-done", "void_order", "acked", "T4", open);
+  add("unrelated", "create_order", "pending", "T6");
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET depends_on_seq=?2 WHERE seq=?1", before, open));
+  }
+  expect_count_as_listed();
+  // sale, sale-flying, lower-till, higher-till, no-till, before.
+  EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), (BlockedByDead{6, false}));
+}
+
 TEST_F(OutboxQueriesTest, TillSalesPendingCountsSalesOnlyBeforeTheGivenItem) {
   add("open", "open_till", "pending");
   add("sale", "create_order", "inflight");

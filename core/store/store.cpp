@@ -142,6 +142,16 @@ constexpr std::string_view kOutboxColumnAdditions[] = {
 // a tag read before the wipe. An entry with no row here has no tag (written before the store kept
 // them); readers then compare the text as before.
 //
+// catalog_spans keeps, beside a "catalog:" entry, what a reader found of its text (where each
+// element stands, by the id it names: core/menu/item_alone.h), under the tag of the write it was
+// found in: spans whose tag is no longer the entry's are of another text and never used.
+//
+// outbox_depends_till holds the items that wait for another by that one's seq, then by till: the
+// count of what dead items hold back reaches a dead till opening's dependants in other tills (or
+// before it in its own) without passing over its own till's items after it, which every sale of
+// the till is. Its columns never change once queued but for a rare new dependency, so a status
+// write never touches it. (Its first form, outbox_depends, held the seq alone.)
+//
 // outbox_open_by_type holds the open items by type, for what a ticket, a refund or the reconfigure
 // gate asks of a busy queue ("status IN (...) AND op_type IN (...)", counts grouped by type). Only
 // open items are in it, so it follows the queue, not its history; a statement uses it only when
@@ -152,7 +162,8 @@ constexpr std::string_view kOutboxColumnAdditions[] = {
 constexpr std::string_view kSecondBatch = R"sql(
 CREATE INDEX IF NOT EXISTS outbox_till_seq ON outbox(till_id, status, seq);
 CREATE INDEX IF NOT EXISTS outbox_entity ON outbox(entity_type, entity_id, status);
-CREATE INDEX IF NOT EXISTS outbox_depends ON outbox(depends_on_seq) WHERE depends_on_seq IS NOT NULL;
+DROP INDEX IF EXISTS outbox_depends;
+CREATE INDEX IF NOT EXISTS outbox_depends_till ON outbox(depends_on_seq, till_id) WHERE depends_on_seq IS NOT NULL;
 DROP INDEX IF EXISTS outbox_open_type;
 CREATE INDEX IF NOT EXISTS outbox_open_by_type ON outbox(status, op_type) WHERE status<>'acked';
 CREATE TABLE IF NOT EXISTS sync_rows (
@@ -173,6 +184,11 @@ CREATE TABLE IF NOT EXISTS asset_files (
 CREATE TABLE IF NOT EXISTS kv_writes (
   k TEXT PRIMARY KEY,
   tag INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS catalog_spans (
+  k TEXT PRIMARY KEY,
+  tag INTEGER NOT NULL,
+  spans BLOB NOT NULL
 );
 CREATE TRIGGER IF NOT EXISTS kv_writes_insert AFTER INSERT ON kv WHEN substr(NEW.k, 1, 8) = 'catalog:' BEGIN
   INSERT INTO kv_writes(k, tag) VALUES (NEW.k, random()) ON CONFLICT(k) DO UPDATE SET tag = excluded.tag;

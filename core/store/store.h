@@ -136,6 +136,20 @@ class Store {
   Result<std::optional<TaggedText>> kv_get_tagged(std::string_view key);
   // The tag alone: none when the entry has none or it cannot be read.
   std::optional<std::int64_t> kv_write_tag(std::string_view key);
+  // What a reader found of a "catalog:" entry's text (where its elements stand), kept beside the
+  // entry under the tag of the write it was found in (catalog_spans, store.cpp), so that a later
+  // run need not look through the text again while the entry is unchanged:
+  //   - kv_spans_get: the bytes put with `tag`; none when none were (also without the table);
+  //   - kv_spans_put: puts them in place of any earlier, only while `tag` is still the entry's
+  //     (true when put);
+  //   - kv_spans_missing: whether the entry stands with no spans of its current tag; false when it
+  //     is absent or cannot be read;
+  //   - kv_tag_untagged: gives an entry written before the store kept tags a tag of its own (no
+  //     change to one that has a tag), so that spans can be kept for it.
+  Result<std::optional<sqlite::Bytes>> kv_spans_get(std::string_view key, std::int64_t tag);
+  Result<bool> kv_spans_put(std::string_view key, std::int64_t tag, std::span<const std::uint8_t> spans);
+  bool kv_spans_missing(std::string_view key);
+  Result<void> kv_tag_untagged(std::string_view key);
   Result<void> kv_set(std::string_view key, std::string_view value);
   Result<void> kv_delete(std::string_view key);
   // Keys that begin with exactly `prefix` (no wildcards), in ascending byte order.

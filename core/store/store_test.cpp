@@ -21,6 +21,7 @@
 #include "core/ledger/retention.h"
 #include "core/ledger/server_till.h"
 #include "core/store/kv.h"
+#include "core/store/outbox_queries.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
 
@@ -40,6 +41,17 @@ std::shared_ptr<Store> open_ok(const std::string& path, const Clock& clock) {
   auto s = schema::open_store(path, clock);
   EXPECT_TRUE(s.has_value()) << s.error().display();
   return s ? *s : nullptr;
+}
+
+// The store at `path` opened again after `sql` ran on it (a file as an earlier build left it).
+std::shared_ptr<Store> reopened_after(const std::string& path, const Clock& clock, const char* sql) {
+  {
+    auto store = open_ok(path, clock);
+    if (!store) return nullptr;
+    auto locked = store->store_lock();
+    EXPECT_TRUE(locked.conn().exec(sql));
+  }
+  return open_ok(path, clock);
 }
 
 std::int64_t count(Store& store, const std::string& sql) {
@@ -155,14 +167,7 @@ TEST(StoreOpenTest, AStatusWriteBuildsNoTemporaryTableAndAnEarlierTypeIndexIsRep
 TEST(StoreOpenTest, TheDueListNeedsNoIndexOfItsOwn) {
   TempDir dir;
   ManualClock clock;
-  const std::string path = dir.file("velto.db");
-  {
-    auto store = open_ok(path, clock);
-    ASSERT_TRUE(store);
-    auto locked = store->store_lock();
-    ASSERT_TRUE(locked.conn().exec("CREATE INDEX outbox_due ON outbox(status, next_attempt_at, seq)"));
-  }
-  auto store = open_ok(path, clock);
+  auto store = reopened_after(dir.file("velto.db"), clock, "CREATE INDEX outbox_due ON outbox(status, next_attempt_at, seq)");
   ASSERT_TRUE(store);
   EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_due'"), 0);
   auto locked = store->store_lock();
@@ -173,6 +178,20 @@ TEST(StoreOpenTest, TheDueListNeedsNoIndexOfItsOwn) {
                         .value();
   ASSERT_EQ(plan.size(), 1u);
   EXPECT_NE(std::get<3>(plan[0]).find("outbox_status_seq"), std::string::npos) << std::get<3>(plan[0]);
+}
+
+// A file from a build whose dependency index held the seq alone opens with the index by seq and
+// till in its place, which the count of what dead items hold back names.
+TEST(StoreOpenTest, TheDependencyIndexOfAnEarlierBuildIsReplaced) {
+  TempDir dir;
+  ManualClock clock;
+  auto store = reopened_after(dir.file("velto.db"), clock,
+                              "DROP INDEX outbox_depends_till; "
+                              "CREATE INDEX outbox_depends ON outbox(depends_on_seq) WHERE depends_on_seq IS NOT NULL");
+  ASSERT_TRUE(store);
+  EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_depends'"), 0);
+  EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_depends_till'"), 1);
+  EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), BlockedByDead{});
 }
 
 TEST(StoreOpenTest, UnopenablePathFailsWithTheDatabaseText) {

@@ -152,10 +152,10 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
   }
   for (const std::string& key : with_indic) EXPECT_TRUE(indic_digits.contains(key)) << key;
   // The _two, _few and _many forms of the families whose English has only _one.
-  EXPECT_EQ(arabic_only_keys, 44);
+  EXPECT_EQ(arabic_only_keys, 56);
   // Every key the lists name, and no other: the English table and the Arabic one with those forms.
-  EXPECT_EQ(rows.size() - arabic_only_keys, 2338u);
-  EXPECT_EQ(rows.size(), 2382u);
+  EXPECT_EQ(rows.size() - arabic_only_keys, 2346u);
+  EXPECT_EQ(rows.size(), 2402u);
   EXPECT_EQ(shortest, std::set<std::string>{"nav.me"});
   EXPECT_EQ(longest, std::set<std::string>{"staff.reopened_advances_were_not_collected_twice"});
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "core/ledger_ops/till_report_view.h"
 #include "core/print/text_draw.h"
@@ -20,9 +22,12 @@ TimeZone cairo() { return *TimeZone::locate("Africa/Cairo"); }
 
 MonoPicture picture(const print::MonoRaster& r) { return {r.width, r.rows, r.bytes}; }
 
-till::TillReportView closed_report() {
+// A closed till's report; its names, methods and notes as an Arabic-speaking branch writes them when
+// `arabic`.
+till::TillReportView closed_report(bool arabic = false) {
+  const auto say = [arabic](const char* en, const char* ar) { return std::string(arabic ? ar : en); };
   till::TillReportView v;
-  v.teller_name = "Karim";
+  v.teller_name = say("Karim", "كريم");
   v.opened_at = "2024-07-01T06:00:00Z";
   v.closed_at = "2024-07-01T15:30:00Z";
   v.generated_at = "2024-07-01T15:31:00Z";
@@ -30,7 +35,7 @@ till::TillReportView closed_report() {
   v.opening_cash = 9000;
   v.opening_cash_was_edited = true;
   v.opening_cash_original = 10000;
-  v.opening_cash_edit_reason = "Counted again with the manager";
+  v.opening_cash_edit_reason = say("Counted again with the manager", "اتعدّت تاني مع المدير");
   v.expected_cash = 10000;
   v.closing_cash_declared = 9800;
   v.total_payments = 7500;
@@ -39,19 +44,20 @@ till::TillReportView closed_report() {
   v.cash_out = 2000;
   v.cash_movements_net = -1500;
   v.cash_sales = 2500;
-  v.payments = {{"Cash", true, 3, 4500}, {"Card", false, 2, 3000}};
-  v.cash_movements = {{-500, "", "Omar", "2024-07-01T10:15:00Z"}, {0, "Float top-up", "Omar", "2024-07-01T11:00:00Z"}};
+  v.payments = {{say("Cash", "نقدي"), true, 3, 4500}, {say("Card", "بطاقة"), false, 2, 3000}};
+  v.cash_movements = {{-500, "", say("Omar", "عمر"), "2024-07-01T10:15:00Z"},
+                      {0, say("Float top-up", "تزويد الفكّة"), say("Omar", "عمر"), "2024-07-01T11:00:00Z"}};
   v.device_code = "D1";
   v.order_number_first = 17;
   v.order_number_last = 42;
   v.opened_while_another_open = true;
   v.verification = "unverified";
-  v.spot_views = {{"s1", "Hana", std::string(""), "2024-07-01T12:00:00Z", true, false},
-                  {"s2", "Omar", std::nullopt, "2024-07-01T13:00:00Z", false, false}};
+  v.spot_views = {{"s1", say("Hana", "هنا"), std::string(""), "2024-07-01T12:00:00Z", true, false},
+                  {"s2", say("Omar", "عمر"), std::nullopt, "2024-07-01T13:00:00Z", false, false}};
   v.reconciliation = {
-      {"m-cash", "Cash", true, 4500, "checked", std::nullopt, "ignored", false},
-      {"m-card", "", false, 3000, "disagreed", 2900, "Terminal total differs", false},
-      {"m-wallet", "Wallet", false, 0, "pending", std::nullopt, std::nullopt, false},
+      {"m-cash", say("Cash", "نقدي"), true, 4500, "checked", std::nullopt, say("ignored", "متجاهلة"), false},
+      {"m-card", "", false, 3000, "disagreed", 2900, say("Terminal total differs", "إجمالي الماكينة مختلف"), false},
+      {"m-wallet", say("Wallet", "محفظة"), false, 0, "pending", std::nullopt, std::nullopt, false},
   };
   v.old_bills_count = 0;
   v.held_orders_left_open = 2;
@@ -59,8 +65,8 @@ till::TillReportView closed_report() {
   return v;
 }
 
-till::TillReportView interim_report() {
-  till::TillReportView v = closed_report();
+till::TillReportView interim_report(bool arabic = false) {
+  till::TillReportView v = closed_report(arabic);
   v.is_open = true;
   v.closed_at = std::nullopt;
   v.closing_cash_declared = std::nullopt;
@@ -73,12 +79,12 @@ till::TillReportView interim_report() {
   return v;
 }
 
-std::vector<ledger_ops::OrderSummaryView> orders() {
+std::vector<ledger_ops::OrderSummaryView> orders(bool arabic = false) {
   ledger_ops::OrderSummaryView a;
   a.display_number = "A-12";
   a.created_at = "2024-07-01T09:05:00Z";
   a.total_amount = 4500;
-  a.payment_method = "Cash";
+  a.payment_method = arabic ? "نقدي" : "Cash";
   a.status = "paid";
   ledger_ops::OrderSummaryView b;
   b.order_number = 17;
@@ -88,21 +94,23 @@ std::vector<ledger_ops::OrderSummaryView> orders() {
   ledger_ops::OrderSummaryView c;
   c.created_at = "not a time";
   c.total_amount = 3000;
-  c.payment_method = "Card";
+  c.payment_method = arabic ? "بطاقة" : "Card";
   return {a, b, c};
 }
 
 print::MonoRaster render(const till::TillReportView& v, std::string_view language, std::uint32_t width,
-                         const std::vector<ledger_ops::OrderSummaryView>& list = orders()) {
+                         const std::vector<ledger_ops::OrderSummaryView>& list = orders(false)) {
   return render_till_report_raster(v, "EGP", till_report_labels(language, cairo()), list, width);
 }
 
 TEST(TillReportLayout, RenderedReportsMatchTheirReferences) {
   for (const char* language : {"en", "ar"})
     for (std::uint32_t width : {576u, 384u}) {
+      const bool arabic = std::string_view(language) == "ar";
       const std::string suffix = std::string("_") + language + "_" + std::to_string(width);
-      EXPECT_EQ(testing::check_print_reference("till_closed" + suffix, picture(render(closed_report(), language, width))), "");
-      EXPECT_EQ(testing::check_print_reference("till_interim" + suffix, picture(render(interim_report(), language, width, {}))), "");
+      EXPECT_EQ(testing::check_print_reference("till_closed" + suffix,
+                                               picture(render(closed_report(arabic), language, width, orders(arabic)))), "");
+      EXPECT_EQ(testing::check_print_reference("till_interim" + suffix, picture(render(interim_report(arabic), language, width, {}))), "");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,31 +30,38 @@ bool matches(const std::string& key, std::string_view name) {
   return key.empty() || text::folded_key(name).find(key) != std::string::npos;
 }
 
-// The folded key of each item's name, in menu order, kept for the last menu asked: the waste
-// sheet's search is typed key by key over one menu, so each key folds only itself. A new menu (a
-// catalog arrived, another locale) folds its names once.
+// The folded key of each item's name, in menu order, kept for the last two menus asked (a
+// terminal's two languages, as the menu slot keeps them): the waste sheet's search is typed key by
+// key over one menu, so each key folds only itself. A new menu (a catalog arrived, a language not
+// kept) folds its names once.
 class FoldedNames {
  public:
   std::shared_ptr<const std::vector<std::string>> of(const std::shared_ptr<const menu::SharedMenu>& menu) {
     {
       std::lock_guard lock(mutex_);
-      if (names_ != nullptr && !menu_.owner_before(menu) && !menu.owner_before(menu_) && !menu_.expired()) {
-        return names_;
+      for (const Kept& k : kept_) {
+        if (k.names != nullptr && !k.menu.owner_before(menu) && !menu.owner_before(k.menu) && !k.menu.expired()) {
+          return k.names;
+        }
       }
     }
     auto names = std::make_shared<std::vector<std::string>>();
     names->reserve(menu->items.size());
     for (const menu::MenuItemView& item : menu->items) names->push_back(text::folded_key(item.name));
     std::lock_guard lock(mutex_);
-    menu_ = menu;
-    names_ = names;
+    kept_[next_] = Kept{menu, names};
+    next_ = (next_ + 1) % std::size(kept_);
     return names;
   }
 
  private:
+  struct Kept {
+    std::weak_ptr<const menu::SharedMenu> menu;
+    std::shared_ptr<const std::vector<std::string>> names;
+  };
   std::mutex mutex_;
-  std::weak_ptr<const menu::SharedMenu> menu_;                // GUARDED_BY(mutex_)
-  std::shared_ptr<const std::vector<std::string>> names_;  // GUARDED_BY(mutex_)
+  Kept kept_[2];          // GUARDED_BY(mutex_)
+  std::size_t next_ = 0;  // GUARDED_BY(mutex_): the one replaced next
 };
 
 FoldedNames& folded_names() {
@@ -110,6 +118,8 @@ Result<std::vector<WasteIngredientView>> waste_ingredients(const WasteEnv& env, 
   text::sort_by_folded_name(out);
   return out;
 }
+
+void fold_item_names(const std::shared_ptr<const menu::SharedMenu>& menu) { (void)folded_names().of(menu); }
 
 std::vector<WasteReasonView> waste_reasons(std::string_view locale) {
   std::vector<WasteReasonView> out;

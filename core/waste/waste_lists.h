@@ -11,14 +11,22 @@
 //   name are left out; unit "pcs" when the row has none; `units` those of the same kind.
 // - waste_reasons: expired, spoiled, damaged, overproduction, theft, other, labelled by
 //   "waste.reason_" + the code in the locale.
+// - fold_item_names: folds the names waste_items searches in `menu` now (kept for the last two
+//   menus searched), for a thread that built a menu off the UI's, so that the sheet's first search
+//   of it folds nothing.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
 #include "core/waste/waste.h"
+
+namespace velto::menu {
+struct SharedMenu;
+}  // namespace velto::menu
 
 namespace velto::waste {
 
@@ -49,5 +57,6 @@ struct WasteReasonView {
 Result<std::vector<WasteItemView>> waste_items(const WasteEnv& env, std::string_view search);
 Result<std::vector<WasteIngredientView>> waste_ingredients(const WasteEnv& env, std::string_view search);
 std::vector<WasteReasonView> waste_reasons(std::string_view locale);
+void fold_item_names(const std::shared_ptr<const menu::SharedMenu>& menu);
 
 }  // namespace velto::waste

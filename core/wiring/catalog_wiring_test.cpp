@@ -140,6 +140,30 @@ TEST(CatalogSyncTest, ARefreshIndexesItsListsForTheFirstReadOfAnItemWithNoMenu) 
   EXPECT_EQ(answers[1]->summary, "M · Addon 1");
 }
 
+// A start indexes the stored lists only when no index is kept beside them (a store of a build that
+// kept none): once, on a task of its own, which keeps the index for the starts after it; those
+// index nothing.
+TEST(CatalogSyncTest, AStartIndexesTheStoredListsOnlyWhenNoIndexIsKeptBesideThem) {
+  testing::TempDir dir;
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  const std::string path = dir.file("velto.db");
+  const auto catalog = testing::generate_catalog(
+      {.items = 12, .modifier_groups = 0, .combos = 0, .categories = 2, .addons = 6, .deals = 0, .discounts = 0});
+  {
+    auto core = test::make_test_core(clock, sleeper, {.db_path = path}).value();
+    ASSERT_TRUE(core->store().kv_set_batch(catalog.entries()));
+  }
+  for (const bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "no index kept" : "the index kept");
+    auto core = test::make_test_core(clock, sleeper, {.db_path = path}).value();
+    core->tasks().stop_all();  // joins the start's tasks
+    EXPECT_EQ(core->menu().item_indexes().get(0) != nullptr, indexed);
+    EXPECT_EQ(core->menu().item_indexes().get(1) != nullptr, indexed);
+    EXPECT_TRUE(menu::item_indexes_kept(core->store()));
+  }
+}
+
 // The channel flags are kept in the shared menu: a pulled deal list that changes them must drop
 // the menu, so that the next sell context has the new flags; an unchanged pull keeps the menu.
 TEST(CatalogSyncTest, PulledDealRowsChangeTheChannelFlagsOfTheNextSellContext) {

@@ -23,12 +23,13 @@ checkout::ChargeContext charge_context(Core& core) {
   cart.now = [at = now.to_rfc3339()] { return at; };
   tables::FloorActor floor = floor_actor(core);
   floor.now = now.to_rfc3339();
+  std::string lan_device_id = floor.device_id;  // the same store read
   return checkout::ChargeContext{
       .cart = std::move(cart),
       .session = core.session_snapshot(),
       .locale = core.current_locale(),
       .now = now,
-      .lan_device_id = core.lan_device_id(),
+      .lan_device_id = std::move(lan_device_id),
       .clock_offset_ms = session::skew_ms(core.clock_skew()->load()),
       .floor = std::move(floor),
       .loyalty =

@@ -8,6 +8,7 @@
 #include "core/menu/menu_image_refs.h"
 #include "core/menu/menu_slot.h"
 #include "core/store/store.h"
+#include "core/waste/waste_lists.h"
 #include "core/wiring/pull_wiring.h"
 
 namespace velto {
@@ -42,7 +43,24 @@ Result<void> prepare_menu_for_screens(Core& core) {
   if (!menu) return std::unexpected(std::move(menu.error()));
   const menu::SharedMenu& shared = **menu;
   combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
+  waste::fold_item_names(*menu);
   return {};
+}
+
+void switch_locale(Core& core, std::string locale) {
+  core.set_locale(locale);
+  menu::MenuSlot& slot = core.menu();
+  if (slot.find(locale).menu != nullptr || slot.current() == nullptr) return;
+  std::weak_ptr<Core> weak = core.self_ref();
+  (void)core.spawn_task("velto-menu", [weak, locale = std::move(locale)](std::stop_token) {
+    const auto core = weak.lock();
+    if (!core) return;
+    auto menu = menu::load_menu_items(core->menu(), locale, menu_sources(*core));
+    if (!menu) return;  // the screens' next read meets the same failure and shows it
+    const menu::SharedMenu& shared = **menu;
+    combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
+    waste::fold_item_names(*menu);
+  });
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +32,15 @@ menu::MenuSources menu_sources(Core& core);
 
 Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core);
 // load_menu_items, then what the screens' first reads would otherwise make on the UI's thread:
-// the combo sheets' rule inputs and add-on groups (combos::prepare_combo_details). For a thread
+// the combo sheets' rule inputs and add-on groups (combos::prepare_combo_details) and the waste
+// sheet's folded names (waste::fold_item_names). For a thread
 // other than the UI's, once a new catalog is stored; fails as load_menu_items does.
 Result<void> prepare_menu_for_screens(Core& core);
+// Sets the core's display locale. When the slot keeps a menu of another locale (the screens have
+// been reading one) and none of this one, a task of the core builds this one's at once, with what
+// prepare_menu_for_screens makes: the screens' reads after a switch of language, the UI thread's
+// sync calls among them, then find it built instead of building it themselves.
+void switch_locale(Core& core, std::string locale);
 // The sale's context now: the clock with the server skew in the branch zone, the signed-in
 // branch (none when signed out or without one), the catalog's channel flags.
 combos::SellContext load_sell_context(Core& core, std::span<const menu::ComboDef> combos);

@@ -90,6 +90,9 @@ class VeltoColumn : public QObject {
   Q_PROPERTY(bool muted MEMBER muted NOTIFY changed)
   Q_PROPERTY(int dropOrder MEMBER drop_order NOTIFY changed)
   Q_PROPERTY(QString phoneRole MEMBER phone_role NOTIFY changed)  // auto, title, meta, value, status, hidden
+  // The role a phone row reads in place of `textRole`: a figure that the grid's header names
+  // ("Orders" over "3") says its noun itself on a phone, where no header stands ("3 orders").
+  Q_PROPERTY(QString phoneTextRole MEMBER phone_text_role NOTIFY changed)
   // What a grid cell shows, by the first rule that applies: cell, status, amount, text.
   Q_PROPERTY(QString kind READ kind NOTIFY changed)
  public:
@@ -97,7 +100,7 @@ class VeltoColumn : public QObject {
   ColumnSpec spec() const;
   QString kind() const;
 
-  QString label, text_role, status_role, amount_role, currency;
+  QString label, text_role, status_role, amount_role, currency, phone_text_role;
   QPointer<QQmlComponent> cell;
   int flex = 1;
   double width = -1;

@@ -31,7 +31,7 @@ bool is_arabic(QStringView language) {
       break;
     }
   }
-  return language.first(end).compare(u"ar", Qt::CaseInsensitive) == 0;
+  return language.first(end) == u"ar";
 }
 
 QString ltr(QStringView text) { return QChar(0x2066) + text.toString() + QChar(0x2069); }

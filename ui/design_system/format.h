@@ -17,7 +17,8 @@
 
 namespace velto::ui {
 
-// True when the language part (before the first '-' or '_'), lower-cased, is "ar".
+// True when the language part (before the first '-' or '_') is exactly "ar", as the core reads a
+// tag: "ar-EG" and "ar_EG" are Arabic, "AR" and "arabic" are not.
 bool is_arabic(QStringView language);
 
 // U+2066 text U+2069 (left-to-right isolate) and U+2068 text U+2069 (first-strong isolate).

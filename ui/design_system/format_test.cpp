@@ -65,8 +65,8 @@ TEST(MoneyText, KnowsTheEightArabicSymbolsAndKeepsOtherCodes) {
 }
 
 TEST(MoneyText, ArabicIsTheLanguagePartOnly) {
-  for (const char16_t* yes : {u"ar", u"AR", u"ar-EG", u"ar_EG"}) EXPECT_TRUE(is_arabic(yes));
-  for (const char16_t* no : {u"en", u"", u"arb", u"-ar"}) EXPECT_FALSE(is_arabic(no));
+  for (const char16_t* yes : {u"ar", u"ar-EG", u"ar_EG"}) EXPECT_TRUE(is_arabic(yes));
+  for (const char16_t* no : {u"en", u"", u"arb", u"-ar", u"AR", u"Ar"}) EXPECT_FALSE(is_arabic(no));
   EXPECT_EQ(ltr(u"x"), kLri + "x" + kPdi);
   EXPECT_EQ(isolate(u"x"), QString(QChar(0x2068)) + "x" + kPdi);
 }

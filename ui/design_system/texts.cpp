@@ -33,12 +33,13 @@ bool is_set(const QVariant& v) { return v.isValid() && !v.isNull(); }
 }  // namespace
 
 QString Texts::plural_category(const QString& language, qint64 count) {
-  const qint64 n = count < 0 ? -count : count;
-  if (!language.section(QLatin1Char('-'), 0, 0).compare(QLatin1String("ar"), Qt::CaseInsensitive)) {
+  // The magnitude in unsigned arithmetic: the most negative count has one too.
+  const quint64 n = count < 0 ? 0 - static_cast<quint64>(count) : static_cast<quint64>(count);
+  if (is_arabic(language)) {
     if (n == 0) return QStringLiteral("zero");
     if (n == 1) return QStringLiteral("one");
     if (n == 2) return QStringLiteral("two");
-    const qint64 r = n % 100;
+    const quint64 r = n % 100;
     if (r >= 3 && r <= 10) return QStringLiteral("few");
     if (r >= 11) return QStringLiteral("many");
     return QStringLiteral("other");
@@ -50,6 +51,13 @@ QString Texts::plural(const QString& key, qint64 count) const {
   const QString form = key + QLatin1Char('_') + plural_category(VeltoLocale::instance()->code(), count);
   const QString text = tr(form);
   return text.isEmpty() || text == form ? tr(key) : text;
+}
+
+QString Texts::counted(const QString& key, qint64 count) const {
+  const QString text = plural(key, count);
+  // A family the catalog has no text for shows as its key, the count still before it.
+  if (text == key) return QString::number(count) + u' ' + key;
+  return QString(text).replace(QStringLiteral("{count}"), ltr(QString::number(count)));
 }
 
 QString Texts::unresolved(const QVariant& text) {

@@ -37,9 +37,14 @@ class Texts : public QObject {
   void set_resolver(Resolver resolver) { resolver_ = std::move(resolver); }
   Q_INVOKABLE QString tr(const QString& key) const { return provider_ ? provider_(key) : key; }
   // The count's plural form of `key`: the text of `key` + "_" + the category of `count` in the
-  // language in force (English: "one" for 1, else "other"; Arabic: zero, one, two, few, many,
-  // other), else the text of `key` itself, the general form.
+  // language in force, as the core's catalog picks it (English: "one" for 1, else "other"; Arabic,
+  // a tag whose language part is exactly "ar": zero, one, two, few, many, other), else the text of
+  // `key` itself, the general form.
   Q_INVOKABLE QString plural(const QString& key, qint64 count) const;
+  // A count with its noun: the plural form of the family `key` with "{count}" replaced by the
+  // count, left to right ("3 orders"; in Arabic "3 طلبات", and "طلبان" for two). A key without a
+  // text shows as "<count> <key>".
+  Q_INVOKABLE QString counted(const QString& key, qint64 count) const;
   static QString plural_category(const QString& language, qint64 count);
   Q_INVOKABLE QString of(const QVariant& text) const { return resolver_ ? resolver_(text) : unresolved(text); }
   // What `of` shows without a resolver: a text as itself; a text value (a gadget holding `key`,

@@ -152,7 +152,8 @@ void BillNotifier::read() {
   included_tax_.clear();
   if (ticket_) {
     subtitle_ = bill_subtitle(*ticket_, label_,
-                              {text(QStringLiteral("tables.guests")), elapsed_since(ticket_->opened_at, order()->now_utc())});
+                              {[](qint64 n) { return Texts::instance()->counted(QStringLiteral("tables.guest_count"), n); },
+                               elapsed_since(ticket_->opened_at, order()->now_utc())});
     for (const BillRound& r : bill_rounds(ticket_->items)) {
       QVariantList lines;
       for (const BillLine& l : r.lines) {
@@ -402,7 +403,7 @@ QVariantList TableHistoryNotifier::sittings() const {
     detail.append(when);
     detail.append(seated_for(s.minutes, text(QStringLiteral("common.hours_short")), text(QStringLiteral("common.minutes_short"))));
     if (!name.isEmpty() && !s.display_ref.isEmpty()) detail.append(s.display_ref);
-    if (s.guest_count && *s.guest_count > 0) detail.append(QStringLiteral("%1 %2").arg(*s.guest_count).arg(text(QStringLiteral("tables.guests"))));
+    if (s.guest_count && *s.guest_count > 0) detail.append(Texts::instance()->counted(QStringLiteral("tables.guest_count"), *s.guest_count));
     QVariantMap row{{QStringLiteral("title"), title}, {QStringLiteral("detail"), detail.join(QStringLiteral(" · "))}};
     if (s.total_amount) {
       row.insert(QStringLiteral("minor"), *s.total_amount);

@@ -81,7 +81,7 @@ QString bill_subtitle(const cb::TicketView& ticket, const std::optional<QString>
                       const SubtitleWords& words) {
   QStringList parts;
   if (ticket.ticket_ref && !ticket.ticket_ref->isEmpty() && table_label) parts.append(ltr(*ticket.ticket_ref));
-  if (ticket.guest_count && *ticket.guest_count > 0) parts.append(QStringLiteral("%1 %2").arg(*ticket.guest_count).arg(words.guests));
+  if (ticket.guest_count && *ticket.guest_count > 0) parts.append(words.guests(*ticket.guest_count));
   if (!trimmed(ticket.opened_by_name).isEmpty()) parts.append(trimmed(ticket.opened_by_name));
   if (!words.elapsed.isEmpty()) parts.append(words.elapsed);
   return parts.join(kDot);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "core_bridge/gen/records.h"
@@ -57,10 +58,11 @@ std::optional<QString> table_label_of(const std::optional<core_bridge::FloorLayo
 // The title of a bill: its table label, else the guest's name, else its reference, else empty.
 QString bill_title(const core_bridge::TicketView& ticket, const std::optional<QString>& table_label);
 
-// The texts of a bill's subtitle the caller does not know: the guests word and the elapsed text.
+// The texts of a bill's subtitle the caller does not know: the guests with their count and the
+// elapsed text.
 struct SubtitleWords {
-  QString guests;   // "tables.guests"
-  QString elapsed;  // the time since openedAt (empty: it did not read)
+  std::function<QString(qint64)> guests;  // the count of guests with their noun
+  QString elapsed;                        // the time since openedAt (empty: it did not read)
 };
 // The subtitle's parts joined with " · " (empty: none): the reference (only beside a table
 // label), the covers, the waiter, the time since opening.

@@ -125,7 +125,8 @@ TEST(BillRules, TheReferenceIsInTheSubtitleOnlyBesideATableLabel) {
   cb::TicketView t = rules_ticket(QStringLiteral("t"), QStringLiteral(" Sara "), {});
   t.ticket_ref = QStringLiteral("A-12");
   t.guest_count = 2;
-  const SubtitleWords words{QStringLiteral("guests"), QStringLiteral("5m")};
+  const auto guests = [](qint64 n) { return QString::number(n) + QStringLiteral(" guests"); };
+  const SubtitleWords words{guests, QStringLiteral("5m")};
   EXPECT_EQ(bill_subtitle(t, QStringLiteral("T2"), words), QStringLiteral("\u2066A-12\u2069 · 2 guests · Sara · 5m"));
   EXPECT_EQ(bill_title(t, QStringLiteral("T2")), QStringLiteral("T2"));
   EXPECT_EQ(bill_subtitle(t, std::nullopt, words), QStringLiteral("2 guests · Sara · 5m"));
@@ -134,7 +135,7 @@ TEST(BillRules, TheReferenceIsInTheSubtitleOnlyBesideATableLabel) {
   EXPECT_EQ(bill_title(t, std::nullopt), QStringLiteral("Mona"));
   t.guest_count = 0;
   t.opened_by_name = QStringLiteral("  ");
-  EXPECT_EQ(bill_subtitle(t, std::nullopt, {QStringLiteral("guests"), {}}), QString());
+  EXPECT_EQ(bill_subtitle(t, std::nullopt, {guests, {}}), QString());
 }
 
 TEST(BillRules, MyBillsFirstByTrimmedNameReadyFirstThenOldest) {

@@ -26,6 +26,8 @@ const QString kNoSection = QStringLiteral("__no_section__");
 constexpr auto kClockPeriod = std::chrono::seconds(60);
 constexpr double kUndoSeconds = 5;
 
+QString counted_text(const QString& key, qint64 count) { return Texts::instance()->counted(key, count); }
+
 struct Look {
   const char* glyph;
   const char* tone;
@@ -92,7 +94,7 @@ QList<GlyphChip> glyph_chips_of(GlyphState state, const TableItem& item, const Q
 // What a screen reader says of a table: its label, status word, guest's name, a reserved table's
 // booking, the time seated, the bill's amount (from 1) and a free table's seats, ", " between.
 QString spoken_label(GlyphState state, const TableItem& item, const TicketView* bill, const QString& waited,
-                     const QString& status_word, const QString& seats_word) {
+                     const QString& status_word, const QString& seats_text) {
   QStringList parts{item.label, status_word};
   QString guest = bill && bill->customer_name ? bill->customer_name->trimmed() : QString();
   if (guest.isEmpty()) guest = item.held_name.trimmed();
@@ -100,7 +102,7 @@ QString spoken_label(GlyphState state, const TableItem& item, const TicketView* 
   if (state == GlyphState::reserved && !item.booking_text.isEmpty()) parts << item.booking_text;
   if (!waited.isEmpty()) parts << waited;
   if (item.amount_minor >= 1) parts << group_amount(item.amount_minor);
-  if (state == GlyphState::free) parts << QString::number(item.seats) + u' ' + seats_word;
+  if (state == GlyphState::free) parts << seats_text;
   return parts.join(QStringLiteral(", "));
 }
 
@@ -340,7 +342,7 @@ TableItem FloorController::item_of(const FloorRow& row) const {
   QStringList detail;
   const QString since = sat ? elapsed(*sat / 1'000'000'000, VeltoLocale::instance()->code()) : QString();
   if (sat) detail << since;
-  detail << list_detail_parts(row, tr(QStringLiteral("tables.guests")), tr(QStringLiteral("tables.seats")));
+  detail << list_detail_parts(row, counted_text);
   item.list_detail = detail.join(QStringLiteral(" \u00b7 "));
   QStringList work{tr(row.urgency == FloorUrgency::seated ? QStringLiteral("floor.waiting_long")
                                                            : floor_status_of(glyph_state_of(t, bill, now_)).key)};
@@ -369,7 +371,7 @@ TableItem FloorController::item_of(const FloorRow& row) const {
   }
   item.glyph_chips = chips_variant(glyph_chips_of(glyph_state_of(t, bill, now_), item, since));
   item.spoken = spoken_label(glyph_state_of(t, bill, now_), item, bill, since, tr(item.status_key),
-                             tr(QStringLiteral("tables.seats")));
+                             counted_text(QStringLiteral("tables.seat_count"), t.seats));
   item.selected = picker_ ? !pick_current_.isEmpty() && t.id == pick_current_ : !phone_ && t.id == selected_;
   item.rotation = t.rotation;
   return item;
@@ -531,7 +533,6 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
     for (const auto& s : order_->facts()->floor_layout()->sections)
       if (table->section_id == s.id) section_name = s.name;
   map.insert(QStringLiteral("sectionName"), section_name);
-  map.insert(QStringLiteral("pendingCovers"), order_ ? order_->facts()->pending_covers().value(table->id, 0) : 0);
   map.insert(QStringLiteral("defaultCovers"), std::clamp(table->seats, 1, 20));
   map.insert(QStringLiteral("walkIn"), walk_in);
 
@@ -554,8 +555,7 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
     if (f.ok()) booking_time = ltr(f.value());
   }
   QStringList detail = inspector_detail_parts(row.table, bill, state, order_ ? order_->facts()->pending_covers().value(table->id, 0) : 0,
-                                              tr(QStringLiteral("tables.guests")), tr(QStringLiteral("tables.seats")),
-                                              booking_time);
+                                              counted_text, booking_time);
   if (bill && bill->ticket_ref && !bill->ticket_ref->isEmpty()) detail.last() = ltr(detail.last());
   map.insert(QStringLiteral("detailLine"), detail.join(QStringLiteral(" \u00b7 ")));
   QVariantList rounds;

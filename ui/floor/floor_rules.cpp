@@ -120,16 +120,16 @@ qint64 bill_amount_of(const TicketView* ticket) {
   return ticket->bill ? ticket->bill->total : ticket->subtotal;
 }
 
-QStringList list_detail_parts(const FloorRow& row, const QString& guests_word, const QString& seats_word) {
+QStringList list_detail_parts(const FloorRow& row, const CountedText& counted) {
   QStringList parts;
   const FloorTableStateView& t = row.table;
   const TicketView* bill = row.bill();
   int guests = t.party_size.value_or(0);
   if (guests < 1 && bill) guests = bill->guest_count.value_or(0);
   if (is_occupied(row.urgency)) {
-    if (guests >= 1) parts << QString::number(guests) + u' ' + guests_word;
+    if (guests >= 1) parts << counted(QStringLiteral("tables.guest_count"), guests);
   } else {
-    parts << QString::number(t.seats) + u' ' + seats_word;
+    parts << counted(QStringLiteral("tables.seat_count"), t.seats);
   }
   if (const auto server = server_of(bill)) parts << *server;
   QString guest = bill && bill->customer_name ? bill->customer_name->trimmed() : QString();
@@ -432,15 +432,14 @@ QList<InspectorControl> inspector_controls(GlyphState state, bool has_arrivals, 
 }
 
 QStringList inspector_detail_parts(const FloorTableStateView& table, const TicketView* ticket, GlyphState state,
-                                   int pending_covers, const QString& guests_word, const QString& seats_word,
-                                   const QString& booking_time) {
+                                   int pending_covers, const CountedText& counted, const QString& booking_time) {
   QStringList parts;
   int guests = table.party_size.value_or(0);
   if (guests < 1 && ticket) guests = ticket->guest_count.value_or(0);
   if (guests < 1) guests = pending_covers;
   const bool occupied = state == GlyphState::seated || state == GlyphState::bill || state == GlyphState::ready;
-  if (occupied && guests >= 1) parts << QString::number(guests) + u' ' + guests_word;
-  if (!occupied) parts << QString::number(table.seats) + u' ' + seats_word;
+  if (occupied && guests >= 1) parts << counted(QStringLiteral("tables.guest_count"), guests);
+  if (!occupied) parts << counted(QStringLiteral("tables.seat_count"), table.seats);
   if (const auto server = server_of(ticket)) parts << *server;
   QString name = ticket && ticket->customer_name ? ticket->customer_name->trimmed() : QString();
   if (name.isEmpty()) name = table.held_order_name.value_or(QString()).trimmed();

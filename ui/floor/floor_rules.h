@@ -52,6 +52,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 #include "core_bridge/gen/records.h"
@@ -101,9 +102,13 @@ QString natural_label(const QString& label);
 QList<FloorRow> build_floor_rows(const QList<core_bridge::FloorTableStateView>& tables,
                                  const QHash<QString, core_bridge::TicketView>& live, Instant now);
 QList<FloorRow> needs_attention(const QList<FloorRow>& rows, Instant now);
-// The list row's detail after its elapsed text: "<n> <guests>" or "<n> <seats>", the waiter, the
-// guest's name, a reserved row's booking name; each only when present.
-QStringList list_detail_parts(const FloorRow& row, const QString& guests_word, const QString& seats_word);
+// A count with its noun: the plural family's text for the count ("tables.guest_count", 2 ->
+// "2 guests"), as `Texts::counted` gives it.
+using CountedText = std::function<QString(const QString& key, qint64 count)>;
+// The list row's detail after its elapsed text: the guests ("tables.guest_count") or the seats
+// ("tables.seat_count"), the waiter, the guest's name, a reserved row's booking name; each only
+// when present.
+QStringList list_detail_parts(const FloorRow& row, const CountedText& counted);
 
 
 QString format_seated_for(Duration duration, const QString& hours_word, const QString& minutes_word);
@@ -195,8 +200,8 @@ QList<InspectorControl> inspector_controls(GlyphState state, bool has_arrivals, 
 // The inspector's detail line: guests (occupied) or seats, the waiter, the guest's name, a reserved
 // table's booking time (`booking_time`, already formatted; empty: none) and the bill's reference.
 QStringList inspector_detail_parts(const core_bridge::FloorTableStateView& table, const core_bridge::TicketView* ticket,
-                                   GlyphState state, int pending_covers, const QString& guests_word,
-                                   const QString& seats_word, const QString& booking_time);
+                                   GlyphState state, int pending_covers, const CountedText& counted,
+                                   const QString& booking_time);
 
 // --- the glyph ---
 // One chip a table's glyph offers: its text, optional glyph, tone ("neutral", "accent", "success",

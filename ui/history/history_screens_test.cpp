@@ -163,7 +163,8 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
                                              row("s1", 41, "completed", 9000, "2026-03-01T12:00:00Z", arabic),
                                              row("s2", 40, "voided", 4500, "2026-03-01T11:00:00Z", arabic),
                                              row("s3", 39, "completed", 6000, "2026-03-01T10:00:00Z", arabic)});
-        scripted.answer(kFormatStamp, QString::fromUtf8(lang == std::string("ar") ? "١ مارس، ١٢:٠٠" : "1 Mar, 12:00"));
+        // The core's stamp of another day: the day and month, then the time.
+        scripted.answer(kFormatStamp, QString::fromUtf8(lang == std::string("ar") ? "1 مارس · 12:00 م" : "Mar 1 · 12:00 PM"));
         scripted.answer(kSaleTaxInclusive, true);
         scripted.answer(kOrderDetail, detail_of(pick, arabic));
         scripted.answer(kOrderReceiptView, core_bridge::ReceiptView{});
@@ -183,8 +184,8 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
         scripted.answer(kListOrderRefunds, refunds);
         if (scene.refund_sheet) {
           // The sheet's header: the sale's total and, as it differs, what is left to refund.
-          scripted.answer(kFormatMoney, arabic ? QStringLiteral("٦٠٫٠٠ ج.م") : QStringLiteral("EGP 60.00"));
-          const QString left = arabic ? QStringLiteral("٣٥٫٠٠ ج.م") : QStringLiteral("EGP 35.00");
+          scripted.answer(kFormatMoney, arabic ? QStringLiteral("\u206660.00\u2069 ج.م") : QStringLiteral("EGP 60.00"));
+          const QString left = arabic ? QStringLiteral("\u206635.00\u2069 ج.م") : QStringLiteral("EGP 35.00");
           scripted.answer_for(kFormatMoney, left, qint64{3500}, QString(), false);
         } else {
           scripted.forget(kFormatMoney);
@@ -422,7 +423,7 @@ TEST_F(HistoryScreens, TheScopesMatchTheirReferences) {
           VeltoLocale::instance()->set(QString::fromLatin1(lang));
           const bool arabic = lang == std::string("ar");
           scripted.answer(kPaymentMethodLabel, arabic ? QStringLiteral("نقدي") : QStringLiteral("Cash"));
-          scripted.answer(kFormatStamp, QString::fromUtf8(arabic ? "١ مارس، ١٢:٠٠" : "1 Mar, 12:00"));
+          scripted.answer(kFormatStamp, QString::fromUtf8(arabic ? "1 مارس · 12:00 م" : "Mar 1 · 12:00 PM"));
           scripted.answer(kSyncStatus, status(c.kind != Kind::Offline));
           QList<OrderSummaryView> day;
           const int count = c.kind == Kind::NoMatch ? 45 : 3;

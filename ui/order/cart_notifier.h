@@ -97,6 +97,8 @@ class CartNotifier : public QObject {
   Q_PROPERTY(velto::ui::core_bridge::CartTotals totals READ totals NOTIFY changed)
   Q_PROPERTY(velto::ui::core_bridge::CartMeta meta READ meta NOTIFY changed)
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+  // A fire of the cart is being sent: its main action shows busy.
+  Q_PROPERTY(bool isBusy READ busy NOTIFY changed)
   Q_PROPERTY(QVariant name READ qml_name NOTIFY changed)
   Q_PROPERTY(QVariant customerId READ qml_customer_id NOTIFY changed)
   Q_PROPERTY(QVariantList dealSuggestions READ qml_suggestions NOTIFY changed)

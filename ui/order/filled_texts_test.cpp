@@ -1,6 +1,7 @@
 // Every text of the catalog with a placeholder ("{item}", "{count}" ...) is filled where the UI
 // shows it: a source file of the UI that names such a key also names each of its placeholders (the
-// replace that fills it), so no screen or toast shows the braces. Read from the source tree.
+// replace that fills it), or hands the key to the kit's `counted`, which fills its "{count}"; so no
+// screen or toast shows the braces. Read from the source tree.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -47,6 +48,7 @@ TEST(FilledTexts, EveryPlaceholderOfAShownKeyIsFilledBesideIt) {
   ASSERT_GT(keys.size(), 100) << "the catalog was not read";
   ASSERT_TRUE(keys.value(QStringLiteral("order.edit_failed")).contains(QStringLiteral("item")));
   static const QRegularExpression quoted(QStringLiteral("\"([a-z_]+\\.[a-z0-9_.]+)\""));
+  static const QRegularExpression counted(QStringLiteral("counted\\w*\\((?:QStringLiteral\\()?\"([a-z_]+\\.[a-z0-9_.]+)\""));
   QStringList raw;
   int files = 0;
   for (QDirIterator it(kUi, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")}, QDir::Files,
@@ -64,12 +66,15 @@ TEST(FilledTexts, EveryPlaceholderOfAShownKeyIsFilledBesideIt) {
       const QString t = line.trimmed();
       if (!t.startsWith(QLatin1String("//"))) code += line + u'\n';
     }
+    QSet<QString> by_count;
+    for (auto m = counted.globalMatch(code); m.hasNext();) by_count.insert(m.next().captured(1));
     QSet<QString> seen;
     for (auto m = quoted.globalMatch(code); m.hasNext();) {
       const QString key = m.next().captured(1);
       if (!keys.contains(key) || seen.contains(key)) continue;
       seen.insert(key);
       for (const QString& name : keys.value(key)) {
+        if (name == QLatin1String("count") && by_count.contains(key)) continue;
         if (!code.contains(u'{' + name + u'}') && !code.contains(u'"' + name + u'"'))
           raw.append(QDir(kUi).relativeFilePath(path) + QStringLiteral(": ") + key + QStringLiteral(" {") + name + u'}');
       }

@@ -335,7 +335,9 @@ QVariantMap OrderNotifier::headerFor(CartNotifier* cart, bool wide) const {
   in.guests = cart_guests(in.ticket, cart->table_id(), facts()->floor_layout(), facts()->pending_covers(), cart->meta());
   in.cart_name = cart->name();
   // The kit's texts, as the screen's own words beside it.
-  const auto [subtitle, title] = order_header_for(in, [](const QString& key) { return Texts::instance()->tr(key); });
+  const auto [subtitle, title] = order_header_for(
+      in, [](const QString& key) { return Texts::instance()->tr(key); },
+      [](const QString& key, qint64 count) { return Texts::instance()->counted(key, count); });
   return {{QStringLiteral("title"), title.value_or(QString())}, {QStringLiteral("subtitle"), subtitle.value_or(QString())}};
 }
 

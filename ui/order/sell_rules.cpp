@@ -105,13 +105,14 @@ int ticket_rounds(const core_bridge::TicketView& ticket) {
 }
 
 std::pair<std::optional<QString>, std::optional<QString>> order_header_for(
-    const OrderHeaderInput& in, const std::function<QString(const QString&)>& tr) {
+    const OrderHeaderInput& in, const std::function<QString(const QString&)>& tr,
+    const std::function<QString(const QString&, qint64)>& counted) {
   const int round = in.ticket ? ticket_rounds(*in.ticket) + 1 : 1;
   const QString round_text = tr(QStringLiteral("tables.round")) + QLatin1Char(' ') + QString::number(round);
   if (in.table_label) {
     QString title = *in.table_label;
     if (in.guests) {
-      title += QStringLiteral(" · ") + QString::number(*in.guests) + QLatin1Char(' ') + tr(QStringLiteral("tables.guests"));
+      title += QStringLiteral(" · ") + counted(QStringLiteral("tables.guest_count"), *in.guests);
     }
     return {round_text, title};
   }

@@ -77,8 +77,10 @@ struct OrderHeaderInput {
   std::optional<QString> cart_name;  // the cart's own name (a time label is none)
 };
 // (subtitle, title) of the sell page's header.
+// `counted` gives a count with its noun ("tables.guest_count", 2 -> "2 guests").
 std::pair<std::optional<QString>, std::optional<QString>> order_header_for(
-    const OrderHeaderInput& in, const std::function<QString(const QString&)>& tr);
+    const OrderHeaderInput& in, const std::function<QString(const QString&)>& tr,
+    const std::function<QString(const QString&, qint64)>& counted);
 // The title of the cart in the phone's cart sheet: a table without a bill yet, its label and
 // "Round 1"; a teller's walk-in cart "sell.order_title"; a waiter's new bill "bills.new_bill" and
 // the cart's name; on a bill, its table label, else its guest, else its reference, with the round

@@ -130,7 +130,7 @@ TEST(SellRulesTest, GuestsAndTheHeader) {
   };
   const HeaderCase headers[] = {
       {"a table with guests", {false, false, false, QStringLiteral("T1"), 4, std::nullopt, std::nullopt},
-       {QStringLiteral("tables.round 1"), QStringLiteral("T1 · 4 tables.guests")}},
+       {QStringLiteral("tables.round 1"), QStringLiteral("T1 · 4 tables.guest_count")}},
       {"a table's bill", {false, false, false, QStringLiteral("T1"), std::nullopt, bill, std::nullopt},
        {QStringLiteral("tables.round 3"), QStringLiteral("T1")}},
       {"a waiter's new bill", {true, false, false, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("Nour")},
@@ -144,7 +144,8 @@ TEST(SellRulesTest, GuestsAndTheHeader) {
       {"a takeaway bill", {false, false, false, std::nullopt, std::nullopt, bill, std::nullopt},
        {QStringLiteral("tables.round 3"), QStringLiteral("A-12")}},
   };
-  for (const HeaderCase& h : headers) EXPECT_EQ(order_header_for(h.in, tr), h.out) << h.name;
+  const auto counted = [](const QString& key, qint64 n) { return QString::number(n) + u' ' + key; };
+  for (const HeaderCase& h : headers) EXPECT_EQ(order_header_for(h.in, tr, counted), h.out) << h.name;
 
   // The phone's cart sheet says which round is being taken, and whose.
   core_bridge::TicketView guest = bill;

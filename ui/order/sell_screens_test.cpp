@@ -226,7 +226,7 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           meta.started_at = QStringLiteral("2026-03-01T10:20:00Z");
           scripted.answer(fn::cart_meta, meta);
           // The core's time of day of the cart's start, and a tenth off the cart.
-          scripted.answer(kFormatTime, ar ? QStringLiteral("١٠:٢٠ ص") : QStringLiteral("10:20 AM"));
+          scripted.answer(kFormatTime, ar ? QStringLiteral("10:20 ص") : QStringLiteral("10:20 AM"));
           core_bridge::CartDiscountView tenth;
           tenth.kind = QStringLiteral("manual_percent");
           tenth.percent_bps = 1000;

@@ -131,7 +131,7 @@ core_bridge::PosMetricsView day_figures(bool arabic) {
   const auto name = [arabic](const char* en, const char* ar) { return QString::fromUtf8(arabic ? ar : en); };
   core_bridge::PosMetricsView v;
   v.preset = QStringLiteral("today");
-  v.window_label = name("1 Mar 2026", "١ مارس ٢٠٢٦");
+  v.window_label = name("Mar 1", "مارس 1");
   v.currency_code = QStringLiteral("EGP");
   v.net_sales_minor = 1284500;
   v.gross_sales_minor = 1310000;

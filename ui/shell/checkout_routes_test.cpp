@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ namespace checkout_routes_test {
 
 namespace cb = core_bridge;
 using ::velto::ui::testing::ok;
+using shell::testing::latte_line;
 
 namespace f {
 constexpr int attach_customer = 14;
@@ -122,18 +124,6 @@ cb::DiscountView staff_discount() {
   return staff;
 }
 
-// The walk-in cart's one line: a latte.
-cb::CartLineView latte_line() {
-  cb::CartLineView line;
-  line.key = QStringLiteral("k1");
-  line.item_id = QStringLiteral("latte");
-  line.name = QStringLiteral("Latte");
-  line.qty = 1;
-  line.unit_price_minor = line.line_total_minor = 4500;
-  line.kind = QStringLiteral("item");
-  return line;
-}
-
 // The receipt of a card sale the core answers.
 cb::ReceiptView card_receipt(const char* local_id, const char* ref, qint64 total, const char* at) {
   cb::ReceiptView receipt;
@@ -162,19 +152,8 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
     fake.reply_to(shell::testing::fn::own_open_till,
                   ok(std::optional<cb::TillView>(shell::testing::till_of(QStringLiteral("till-1")))));
     fake.answer(f::can, true);
-    cb::CategoryView coffee;
-    coffee.id = QStringLiteral("c1");
-    coffee.name = QStringLiteral("Coffee");
-    coffee.is_active = true;
-    fake.answer(f::list_categories, QList<cb::CategoryView>{coffee});
-    cb::MenuItemView latte;
-    latte.id = QStringLiteral("latte");
-    latte.name = QStringLiteral("Latte");
-    latte.base_price_minor = 4500;
-    latte.category_id = QStringLiteral("c1");
-    latte.is_active = true;
-    latte.kind = QStringLiteral("item");
-    fake.answer(f::list_menu_items, QList<cb::MenuItemView>{latte});
+    fake.answer(f::list_categories, QList<cb::CategoryView>{shell::testing::coffee_category()});
+    fake.answer(f::list_menu_items, QList<cb::MenuItemView>{shell::testing::latte_item()});
     fake.answer(f::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
     fake.answer(f::list_item_addons, QList<cb::ItemAddonView>{});
     fake.answer(f::cart_lines, QList<cb::CartLineView>{latte_line()});
@@ -420,6 +399,39 @@ TEST_F(CheckoutThroughTheShell, ACartSaleCarriesThePickedCustomersNameAndItsCard
 // A pickup order ready to charge, charged from the queue's online orders with Mona picked in the
 // sheet: the order is finalised, then the sale it became is given Mona; its card offers the
 // points, the branch's programme being on.
+// The split's remaining amount reads as every amount does, in Arabic the number then "ج.م" (the
+// core's money text), never turned round by an isolate of its own; below zero when the legs pass
+// the total.
+TEST_F(CheckoutThroughTheShell, TheSplitsRemainingAmountReadsAsEveryAmount) {
+  const auto locale_back = qScopeGuard([] { VeltoLocale::instance()->set(QStringLiteral("en")); });
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  ASSERT_TRUE(open_tab("sell", "screen-sell"));
+  tap(QStringLiteral("cart-cta"));
+  ASSERT_TRUE(sheet_loaded());
+  cb::TenderSummaryView split;
+  split.due_minor = split.cash_due_minor = 4500;
+  split.due_label_key = QStringLiteral("order.total");
+  split.split_remaining_minor = 1750;
+  fake.answer(f::tender_summary, split);
+  tap(QStringLiteral("charge-split"));
+  QQuickItem* amount = wait_for(QStringLiteral("charge-split-remaining-amount"));
+  ASSERT_TRUE(amount);
+  // The text the person sees: the amount's shown run.
+  const auto shown_text = [amount] {
+    for (QQuickItem* run : amount->childItems())
+      if (run->opacity() == 1 && run->property("text").isValid()) return run->property("text").toString();
+    return QString();
+  };
+  EXPECT_TRUE(until([&] { return shown_text() == QString::fromUtf8("\u206617.50\u2069 ج.م"); }))
+      << shown_text().toStdString();
+  split.split_remaining_minor = -500;
+  fake.answer(f::tender_summary, split);
+  tap(QStringLiteral("charge-split-card"));
+  for (const char c : {'5', '0'}) QTest::keyClick(window, c);
+  EXPECT_TRUE(until([&] { return shown_text() == QString::fromUtf8("\u2066\u22125.00\u2069 ج.م"); }))
+      << shown_text().toStdString();
+}
+
 TEST_F(CheckoutThroughTheShell, AnOnlineOrdersPickedCustomerIsAttachedToItsSaleOnceFinalised) {
   cb::DeliveryOrderView order;
   order.id = QStringLiteral("d-1");

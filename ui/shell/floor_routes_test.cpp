@@ -1,7 +1,8 @@
 // The Floor tab as the signed-in shell hosts it, on the scripted core: the inspector's History and
 // Void bill open their sheets and the void goes out with its reason; a bill page left with "Table
 // actions" shows its table in the inspector; the list's rows offer one quick act (none on a free
-// table, whose guests are asked first) and no amount for a bill of nothing.
+// table, whose guests are asked first) and no amount for a bill of nothing; the inspector counts
+// seats and guests with their nouns and its stepper starts from the seats.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,15 +10,18 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
 
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/timer_source.h"
 #include "order/order_test_support.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
+#include "screen_references.h"
 
 namespace velto::ui::shell {
 namespace floor_routes_test {
@@ -46,8 +50,8 @@ cb::FloorTableStateView table(const char* id, const char* status, int seats = 4)
 
 class FloorThroughTheShell : public testing::ShellCoreTest {
  protected:
-  void SetUp() override {
-    ShellCoreTest::SetUp();
+  // T1 and T2 seated (T1 seated at 09:10), T3 to clear, T4 free with six seats, in one room.
+  static cb::FloorLayoutView fake_layout() {
     auto t1 = table("T1", "seated");
     t1.pos_x = 40;
     t1.pos_y = 40;
@@ -67,7 +71,11 @@ class FloorThroughTheShell : public testing::ShellCoreTest {
     cb::FloorLayoutView layout;
     layout.sections = {main};
     layout.tables = {t1, t2, t3, t4};
-    fake.answer(ofn::floor_layout, layout);
+    return layout;
+  }
+  void SetUp() override {
+    ShellCoreTest::SetUp();
+    fake.answer(ofn::floor_layout, fake_layout());
     cb::TicketView bill;
     bill.id = QStringLiteral("tk-1");
     bill.table_id = QStringLiteral("T1");
@@ -168,6 +176,38 @@ class FloorThroughTheShell : public testing::ShellCoreTest {
   std::unique_ptr<QObject> host;
   QQuickWindow* window = nullptr;
 };
+
+// The inspector on a tablet counts with nouns in the count's plural form: a free table's seats
+// beside its guests stepper, which starts from those seats even though the floor still remembers
+// the party of three that sat there last; a seated table's guests in its detail line.
+TEST_F(FloorThroughTheShell, TheInspectorCountsSeatsAndGuestsAndItsStepperStartsFromTheSeats) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] {
+    Texts::instance()->set_provider({});
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+  });
+  cb::FloorLayoutView layout = fake_layout();
+  layout.tables[1].party_size = 2;  // T2
+  fake.answer(ofn::floor_layout, layout);
+  QQuickItem* floor = open_floor(1280, 800);
+  ASSERT_TRUE(floor);
+  scope.container()->state()->facts()->set_pending_covers(QStringLiteral("T4"), 3);
+  tap(QStringLiteral("table-T4"));
+  QQuickItem* stepper = wait_for(QStringLiteral("floor-detail-covers"));
+  ASSERT_TRUE(stepper);
+  EXPECT_EQ(stepper->property("value").toInt(), 6) << "the stepper starts from the last party, not the seats";
+  QQuickItem* seats = wait_for(QStringLiteral("floor-detail-seats"));
+  ASSERT_TRUE(seats);
+  EXPECT_EQ(seats->property("text").toString(), QStringLiteral("\u20666\u2069 seats"));
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seats->property("text").toString() == QString::fromUtf8("\u20666\u2069 مقاعد"); }))
+      << seats->property("text").toString().toStdString();
+  tap(QStringLiteral("table-T2"));
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem* line = find_item(window->contentItem(), QStringLiteral("floor-detail-line"));
+    return line && line->property("text").toString().startsWith(QString::fromUtf8("ضيفان"));
+  })) << "the seated table's guests";
+}
 
 TEST_F(FloorThroughTheShell, TheInspectorOpensTheHistoryAndTheVoidAndABillsTableActionsShowItsTable) {
   QQuickItem* floor = open_floor(1280, 800);

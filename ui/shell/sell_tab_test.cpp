@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -25,12 +26,14 @@
 
 #include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/motion.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/kitchen_routing.h"
 #include "frame/scope_facts.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
+#include "screen_references.h"
 
 namespace velto::ui::shell {
 namespace sell_tab_test {
@@ -197,6 +200,22 @@ class SellTab : public testing::ShellCoreTest {
   }
   QQuickItem* sell() const { return item("screen-sell"); }
   QQuickItem* shell() const { return item("role-shell"); }
+  // T1's page as the floor tab pushes it once the floor plan has come: the sell page of T1, shown
+  // and at rest; null when it did not come.
+  QQuickItem* t1_page_from_the_floor() {
+    if (!wait_for([&] { return shell()->property("model").value<QObject*>()->property("hasFloor").toBool(); })) return nullptr;
+    QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
+    if (!wait_for([&] { return item("screen-floor") != nullptr; })) return nullptr;
+    QMetaObject::invokeMethod(item("screen-floor"), "openTable", Q_ARG(QString, QStringLiteral("T1")));
+    QQuickItem* page = nullptr;
+    const bool came = wait_for([&] {
+      QQuickItem* stack = item("tab-stack-floor");
+      page = stack ? find_item(stack, QStringLiteral("screen-sell")) : nullptr;
+      return page != nullptr && page->property("tableId").toString() == QStringLiteral("T1") && page->isVisible()
+             && !stack->property("busy").toBool();
+    });
+    return came ? page : nullptr;
+  }
   // Runs the event loop until `done` holds (120 s at most, for a loaded machine); whether it does.
   static bool wait_for(const std::function<bool()>& done) {
     return ::velto::ui::core_bridge::testing::wait_until(done, 120000);
@@ -353,17 +372,9 @@ TEST_F(SellTab, ATablesPageHasItsHeader) {
   start();
   EXPECT_EQ(sell()->property("title").toString(), QString());
   EXPECT_FALSE(showing(find_item(sell(), QStringLiteral("velto.page.header"))));
-  ASSERT_TRUE(wait_for([&] { return shell()->property("model").value<QObject*>()->property("hasFloor").toBool(); }));
-  QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
-  ASSERT_TRUE(wait_for([&] { return item("screen-floor") != nullptr; }));
-  QMetaObject::invokeMethod(item("screen-floor"), "openTable", Q_ARG(QString, QStringLiteral("T1")));
-  QQuickItem* page = nullptr;
-  ASSERT_TRUE(wait_for([&] {
-    QQuickItem* stack = item("tab-stack-floor");
-    page = stack ? find_item(stack, QStringLiteral("screen-sell")) : nullptr;
-    return page != nullptr && page->property("tableId").toString() == QStringLiteral("T1") && page->isVisible();
-  }));
-  ASSERT_TRUE(wait_for([&] { return page->property("title").toString() == QStringLiteral("T1 · 2 tables.guests"); }))
+  QQuickItem* page = t1_page_from_the_floor();
+  ASSERT_NE(page, nullptr) << "T1's page from the floor";
+  ASSERT_TRUE(wait_for([&] { return page->property("title").toString() == QStringLiteral("T1 · 2 tables.guest_count"); }))
       << page->property("title").toString().toStdString();
   EXPECT_EQ(page->property("subtitle").toString(), QStringLiteral("tables.round 1"));
   EXPECT_TRUE(showing(find_item(page, QStringLiteral("header-back"))));
@@ -549,17 +560,8 @@ TEST_F(SellTab, ThePhonesCartSheetHasItsTitleCountAndClose) {
   plan.tables = {t1};
   fake.answer(of::floor_layout, plan);
   scope->container()->state()->ticks()->floor()->bump();
-  ASSERT_TRUE(wait_for([&] { return shell()->property("model").value<QObject*>()->property("hasFloor").toBool(); }));
-  QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
-  ASSERT_TRUE(wait_for([&] { return item("screen-floor") != nullptr; }));
-  QMetaObject::invokeMethod(item("screen-floor"), "openTable", Q_ARG(QString, QStringLiteral("T1")));
-  QQuickItem* page = nullptr;
-  ASSERT_TRUE(wait_for([&] {
-    QQuickItem* stack = item("tab-stack-floor");
-    page = stack ? find_item(stack, QStringLiteral("screen-sell")) : nullptr;
-    return page != nullptr && page->property("tableId").toString() == QStringLiteral("T1") && page->isVisible()
-           && !stack->property("busy").toBool();
-  }));
+  QQuickItem* page = t1_page_from_the_floor();
+  ASSERT_NE(page, nullptr) << "T1's page from the floor";
   QQuickItem* table_bar = find_item(page, QStringLiteral("sell-bar-count"));
   ASSERT_TRUE(wait_for([&] { return showing(table_bar); }));
   tap(table_bar);
@@ -598,6 +600,120 @@ TEST_F(SellTab, NoHeldOrderNoHeldOrdersButton) {
   start(390, 844);
   settle();
   EXPECT_FALSE(showing(item("sell-held")));
+}
+
+// The catalog's texts in the kit's language for one test (the scripted core has none); the key
+// itself again, and English, when the test ends.
+[[nodiscard]] auto catalog_texts() {
+  EXPECT_TRUE(screen_references::use_catalog_texts());
+  return qScopeGuard([] {
+    Texts::instance()->set_provider({});
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+  });
+}
+
+// The phone's bar: its chevron, how many items with their noun in the count's plural form and the
+// screen's language, what they come to, and a charge's wallet on its button.
+TEST_F(SellTab, ThePhonesBarCountsItsItemsWithTheirNoun) {
+  const auto texts_back = catalog_texts();
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(1, 4500, 4700));
+  start(390, 844);
+  QQuickItem* count = item("sell-bar-count");
+  ASSERT_TRUE(wait_for([&] { return showing(count); }));
+  EXPECT_EQ(count->property("text").toString(), QStringLiteral("\u20661\u2069 item"));
+  QQuickItem* chevron = item("sell-bar-chevron");
+  ASSERT_TRUE(showing(chevron)) << "the bar has no chevron";
+  EXPECT_EQ(chevron->property("name").toString(), QStringLiteral("chevron.up"));
+  EXPECT_EQ(item("sell-bar-total")->property("minor").toLongLong(), 4700);
+  EXPECT_EQ(item("sell-bar-cta")->property("glyph").toString(), QStringLiteral("wallet"));
+  fake.answer(of::cart_change, view_of({line_of("k1", "latte", "Latte"), line_of("k2", "tea", "Tea")}, totals_of(2, 6500, 6800)));
+  tap(item("tile-tea"));
+  ASSERT_TRUE(wait_for([&] { return count->property("text").toString() == QStringLiteral("\u20662\u2069 items"); }))
+      << count->property("text").toString().toStdString();
+  EXPECT_EQ(item("sell-bar-total")->property("minor").toLongLong(), 6800);
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  EXPECT_TRUE(wait_for([&] { return count->property("text").toString() == QString::fromUtf8("صنفان"); }))
+      << count->property("text").toString().toStdString();
+}
+
+// The charge's foot: the money bar says what the charge takes, and the whole cart's kitchen button
+// how many lines go to the kitchen.
+TEST_F(SellTab, TheChargeBarSaysItsAmountAndTheKitchenButtonItsLines) {
+  const auto texts_back = catalog_texts();
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte"), line_of("k2", "tea", "Tea")});
+  fake.answer(of::cart_totals, totals_of(3, 11000, 12540));
+  start();
+  QQuickItem* cta = nullptr;
+  ASSERT_TRUE(wait_for([&] { return showing(cta = item("cart-cta")); }));
+  ASSERT_TRUE(wait_for([&] { return showing(item("money-bar-amount")); })) << "the charge shows no amount";
+  EXPECT_EQ(item("money-bar-amount")->property("minor").toLongLong(), 12540);
+  EXPECT_EQ(item("money-bar-label")->property("text").toString(), QStringLiteral("Charge"));
+  QQuickItem* lines = item("cart-kitchen-chit-count");
+  ASSERT_TRUE(showing(lines));
+  EXPECT_EQ(lines->property("text").toString(), QStringLiteral("\u20662\u2069"));
+  // The shell's cart column at this width shows its tools as glyphs: the park tile too, so the
+  // bar keeps its label and its amount apart.
+  EXPECT_EQ(item("cart-panel")->property("density").toString(), QStringLiteral("icons"));
+  EXPECT_EQ(item("cart-park")->property("label").toString(), QString());
+  EXPECT_EQ(item("cart-park")->property("hint").toString(), QStringLiteral("Hold"));
+  const QRectF label = item("money-bar-label")->mapRectToScene(QRectF(0, 0, item("money-bar-label")->property("implicitWidth").toReal(), 1));
+  const QRectF amount = item("money-bar-amount")->mapRectToScene(item("money-bar-amount")->boundingRect());
+  EXPECT_LE(VeltoLocale::instance()->rtl() ? amount.right() : label.right(), VeltoLocale::instance()->rtl() ? label.left() : amount.left())
+      << "the charge's label runs into its amount";
+}
+
+// Firing a table's round: the button says how many items go with their noun, carries the flame,
+// and shows busy while the core takes the round.
+TEST_F(SellTab, TheFireButtonCountsItsItemsAndIsBusyWhileTheRoundGoes) {
+  const auto texts_back = catalog_texts();
+  cb::FloorTableStateView t1;
+  t1.id = QStringLiteral("T1");
+  t1.label = QStringLiteral("T1");
+  t1.status = QStringLiteral("occupied");
+  cb::FloorLayoutView plan;
+  plan.tables = {t1};
+  fake.answer(of::floor_layout, plan);
+  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
+  fake.answer(of::cart_totals, totals_of(3, 13500, 13500));
+  start();
+  QQuickItem* page = t1_page_from_the_floor();
+  ASSERT_NE(page, nullptr) << "T1's page from the floor";
+  QQuickItem* fire = nullptr;
+  ASSERT_TRUE(wait_for([&] { return showing(fire = find_item(page, QStringLiteral("cart-cta"))); }));
+  EXPECT_TRUE(wait_for([&] { return fire->property("label").toString() == QStringLiteral("Send to kitchen \u00b7 \u20663\u2069 items"); }))
+      << fire->property("label").toString().toStdString();
+  EXPECT_EQ(fire->property("glyph").toString(), QStringLiteral("flame"));
+  EXPECT_FALSE(fire->property("busy").toBool());
+  fake.late(of::fire_ticket);
+  tap(fire);
+  EXPECT_TRUE(wait_for([&] { return fire->property("busy").toBool(); })) << "no busy look while the round goes";
+  fake.late(of::fire_ticket, false);
+  for (int call : fake.pending()) fake.release(call);
+}
+
+// An empty cart shows the cart's glyph over its words.
+TEST_F(SellTab, AnEmptyCartShowsTheCartsGlyph) {
+  start();
+  QQuickItem* glyph = item("cart-empty-glyph");
+  ASSERT_TRUE(wait_for([&] { return showing(glyph); }));
+  EXPECT_EQ(glyph->property("glyph").toString(), QStringLiteral("cart"));
+  EXPECT_EQ(item("cart-empty-text")->property("text").toString(), QStringLiteral("order.cart_empty"));
+}
+
+// Fast-sell's category boxes and the opened category's bar count its items with their noun.
+TEST_F(SellTab, TheCategoryCountsItsItemsWithTheirNoun) {
+  const auto texts_back = catalog_texts();
+  start();
+  scope->container()->choices()->sell_layout()->set(frame::SellLayout::fast);
+  QQuickItem* box = nullptr;
+  ASSERT_TRUE(wait_for([&] { return showing(box = item("category-box-count-c1")); }));
+  EXPECT_EQ(box->property("text").toString(), QStringLiteral("\u20662\u2069 items"));
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  EXPECT_TRUE(wait_for([&] {
+    box = item("category-box-count-c1");
+    return box != nullptr && box->property("text").toString() == QString::fromUtf8("صنفان");
+  })) << (box ? box->property("text").toString().toStdString() : "no box");
 }
 
 // A short window: the cart's head, lines and foot scroll together, so the main action is reached
@@ -641,7 +757,7 @@ TEST_F(SellTab, TheFootSaysTheDiscountTheStartAndParks) {
   percent.kind = QStringLiteral("manual_percent");
   percent.percent_bps = 1250;
   fake.answer(of::cart_discount, percent);
-  start();
+  start(1600, 900);  // a cart column wide enough for the tiles' captions
   QQuickItem* label = item("cart-discount-label");
   ASSERT_TRUE(label);
   ASSERT_TRUE(wait_for([&] { return showing(label) && label->property("text").toString() == QStringLiteral("sell.discount · 12.5%"); }))

@@ -1,6 +1,7 @@
 // The signed-in shell left alone, in a shown window over the fake core: once its entry animations
-// have settled it draws no frame on any tab (one test per tab); and the theme and motion picked on
-// the appearance card through the shell are kept in the preference file for the next start.
+// have settled it draws no frame on any tab (one test per tab), nor once a phone's sell bar has
+// popped its risen count; and the theme and motion picked on the appearance card through the shell
+// are kept in the preference file for the next start.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -247,6 +248,70 @@ INSTANTIATE_TEST_SUITE_P(Tabs, ShellAtRest,
                          [](const ::testing::TestParamInfo<RestCase>& info) {
                            return std::string(info.param.tab) + (info.param.teller ? "_teller" : "_waiter");
                          });
+
+// The functions the sell tab reads its menu and cart with.
+namespace sell_fn {
+constexpr int can = 23;
+constexpr int cart_change = 104;
+constexpr int cart_lines = 51;
+constexpr int cart_totals = 69;
+constexpr int list_categories = 164;
+constexpr int list_item_addons = 169;
+constexpr int list_item_modifier_groups = 170;
+constexpr int list_menu_items = 171;
+}  // namespace sell_fn
+
+class SellBarAtRest : public testing::ShellCoreTest {
+ protected:
+  void SetUp() override {
+    testing::ShellCoreTest::SetUp();
+    Motion::instance()->setChoice(MotionChoice::full);
+  }
+};
+
+// A phone's sell bar whose count rises as an item is added: the count pops once, then the
+// terminal draws nothing again (the pop has said its piece; nothing of the bar loops).
+TEST_F(SellBarAtRest, APhonesSellBarPopsItsCountOnceThenRests) {
+  namespace cb = core_bridge;
+  cb::CartLineView line = testing::latte_line();
+  cb::CartTotals one;
+  one.item_count = 1;
+  one.subtotal_minor = one.total_minor = 4500;
+  fake.answer(sell_fn::can, true);
+  fake.answer(sell_fn::list_categories, QList<cb::CategoryView>{testing::coffee_category()});
+  fake.answer(sell_fn::list_menu_items, QList<cb::MenuItemView>{testing::latte_item()});
+  fake.answer(sell_fn::list_item_addons, QList<cb::ItemAddonView>{});
+  fake.answer(sell_fn::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
+  fake.answer(sell_fn::cart_lines, QList<cb::CartLineView>{line});
+  fake.answer(sell_fn::cart_totals, one);
+  cb::CartView two;
+  line.qty = 2;
+  line.line_total_minor = 9000;
+  two.lines = {line};
+  two.totals.item_count = 2;
+  two.totals.subtotal_minor = two.totals.total_minor = 9000;
+  fake.answer(sell_fn::cart_change, two);
+  SignedInWindow shown(core, true);
+  ASSERT_NE(shown.shell(), nullptr);
+  shown.window()->resize(390, 844);
+  ASSERT_TRUE(shown.select(QStringLiteral("sell")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.find(QStringLiteral("sell-bar-count")) != nullptr; }, 20000));
+  EXPECT_TRUE(shown.settle(1500, 20000)) << "the sell tab kept drawing for 20 s";
+  QQuickItem* pop = shown.find(QStringLiteral("sell-bar-count-pop"));
+  ASSERT_NE(pop, nullptr);
+  ASSERT_TRUE(shown.tap(QStringLiteral("tile-latte")));
+  bool popped = false;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        popped = popped || pop->property("progress").toReal() > 0;
+        return popped && pop->property("progress").toReal() == 0;
+      },
+      10000))
+      << "the count did not pop, or its pop never ended";
+  EXPECT_TRUE(shown.settle(1500, 20000));
+  EXPECT_EQ(shown.frames_over(3000), 0) << "frames drawn at rest after the pop; still running:\n"
+                                        << running_under({shown.window(), &shown.engine(), QCoreApplication::instance()}).toStdString();
+}
 
 using ShellAppearance = testing::ShellCoreTest;
 

@@ -91,6 +91,36 @@ inline core_bridge::TillView till_of(const QString& id) {
   return t;
 }
 
+// The one category of the shell's sell fixtures, "Coffee", and its latte at 45.00; the latte as a
+// cart line of one.
+inline core_bridge::CategoryView coffee_category() {
+  core_bridge::CategoryView c;
+  c.id = QStringLiteral("c1");
+  c.name = QStringLiteral("Coffee");
+  c.is_active = true;
+  return c;
+}
+inline core_bridge::MenuItemView latte_item() {
+  core_bridge::MenuItemView m;
+  m.id = QStringLiteral("latte");
+  m.name = QStringLiteral("Latte");
+  m.base_price_minor = 4500;
+  m.category_id = QStringLiteral("c1");
+  m.is_active = true;
+  m.kind = QStringLiteral("item");
+  return m;
+}
+inline core_bridge::CartLineView latte_line() {
+  core_bridge::CartLineView line;
+  line.key = QStringLiteral("k1");
+  line.item_id = QStringLiteral("latte");
+  line.name = QStringLiteral("Latte");
+  line.qty = 1;
+  line.unit_price_minor = line.line_total_minor = 4500;
+  line.kind = QStringLiteral("item");
+  return line;
+}
+
 // The fake core loaded and started (handle 7); a signed-in teller at the order route, no lock,
 // no own till, by default.
 class ShellCoreTest : public ::testing::Test {

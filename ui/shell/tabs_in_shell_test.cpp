@@ -40,6 +40,14 @@ constexpr int kListDeliveryOrders = 165;
 constexpr int kFormatStamp = 133;
 constexpr int kFormatTime = 134;
 constexpr int kOpenBillsNotice = 198;
+constexpr int kClosePreview = 88;
+constexpr int kListTillOrders = 178;
+constexpr int kTillFiguresVisible = 299;
+constexpr int kTillReport = 302;
+constexpr int kTillStatsChecked = 306;
+constexpr int kListTills = 181;
+constexpr int kPaymentMethodLabel = 206;
+constexpr int kTillReportFor = 303;
 
 constexpr const char* kHost = R"(
 import QtQuick
@@ -95,6 +103,21 @@ class TabsInShell : public testing::ShellCoreTest {
   bool wait_shown(const char* name) {
     return QTest::qWaitFor([&] { return find(name) != nullptr; }, 60000);
   }
+  // A click at the middle of the shown item `name` of the program's window, once it stood still
+  // over a few looks (not on a page still sliding in or laying itself out).
+  void tap_at_rest(const char* name) {
+    QPointF last(-1, -1);
+    int still = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      QQuickItem* item = find(name);
+      if (!item) return false;
+      const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+      still = at == last ? still + 1 : 0;
+      last = at;
+      return still >= 3;
+    }, 60000)) << name;
+    QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {}, last.toPoint());
+  }
   // A teller's till locked with the core's `title` and `body`, on the open-till form through the
   // shell: those words beside `glyph`.
   void show_lock(bool can_open, const char* reason, const QString& title, const QString& body, const char* glyph) {
@@ -113,7 +136,28 @@ class TabsInShell : public testing::ShellCoreTest {
     EXPECT_EQ(find("till-lock-message")->property("text").toString(), body);
     EXPECT_EQ(find("till-lock-glyph")->property("name").toString(), QString::fromLatin1(glyph));
   }
+  // The catalog's own texts in English for this test; the keys as texts and English again after it.
+  void speak_the_catalog() {
+    ASSERT_TRUE(screen_references::use_catalog_texts());
+    catalog_spoken_ = true;
+  }
+  // The teller's own till open, its figures shown to them.
+  void own_till_with_figures() {
+    fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
+    fake.answer(kTillFiguresVisible, true);
+  }
+  // The program's window on a tablet, at the till tab.
+  void open_the_till_tab() {
+    host(true, QSize(1280, 800));
+    RoleShellNotifier* model = shell_model();
+    ASSERT_TRUE(model);
+    model->select(QStringLiteral("till"));
+  }
   void TearDown() override {
+    if (catalog_spoken_) {
+      Texts::instance()->set_provider({});
+      VeltoLocale::instance()->set(QStringLiteral("en"));
+    }
     root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ShellCoreTest::TearDown();
@@ -125,6 +169,7 @@ class TabsInShell : public testing::ShellCoreTest {
   QQmlEngine engine;
   std::unique_ptr<QQmlComponent> component;
   std::unique_ptr<QObject> root;
+  bool catalog_spoken_ = false;
 };
 
 TEST_F(TabsInShell, ALockedTellerWhoMayNotOpenHereReadsTheCoresWordsAndSwitchesTeller) {
@@ -176,11 +221,7 @@ TEST_F(TabsInShell, AWaitersOwnBillsShowTheirAmountInTheSessionsCurrency) {
 // The amounts are the bills' subtotals, before service and tax: a bill of 120.00 whose total with
 // them is 134.40 reads 120.00, and the section says it is the subtotal, in either language.
 TEST_F(TabsInShell, AWaitersOwnBillsSayTheirAmountsAreSubtotals) {
-  ASSERT_TRUE(screen_references::use_catalog_texts());
-  const auto texts_back = qScopeGuard([] {
-    Texts::instance()->set_provider({});
-    VeltoLocale::instance()->set(QStringLiteral("en"));
-  });
+  ASSERT_NO_FATAL_FAILURE(speak_the_catalog());
   core_bridge::TicketView bill;
   bill.id = QStringLiteral("tk1");
   bill.status = QStringLiteral("open");
@@ -339,6 +380,136 @@ TEST_F(TabsInShell, TheTillTabsOpenBillsBannerWordsTheCoresTimeAndWarnsOfAnOldBi
     root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// The close-till page pushed from the till tab counts the till's orders with their noun, in the
+// count's plural form: the subtitle and each method to check say how many orders they hold, and
+// turn to Arabic with the language (where two orders are "طلبان", one "طلب واحد").
+TEST_F(TabsInShell, TheCloseTillPageCountsItsOrdersWithTheirNoun) {
+  ASSERT_NO_FATAL_FAILURE(speak_the_catalog());
+  own_till_with_figures();
+  core_bridge::TillReportView report;
+  report.synced = true;
+  report.expected_cash_minor = 9000;
+  fake.answer(kTillReport, report);
+  core_bridge::CloseTillMethodView cash, card;
+  cash.payment_method_id = QStringLiteral("m-cash");
+  cash.label = QStringLiteral("Cash");
+  cash.is_cash = true;
+  cash.count = 1;
+  card.payment_method_id = QStringLiteral("m-card");
+  card.label = QStringLiteral("Card");
+  card.expected_minor = 3000;
+  card.count = 1;
+  core_bridge::CloseTillPreviewView preview;
+  preview.methods = {cash, card};
+  fake.answer(kClosePreview, preview);
+  fake.answer(kListTillOrders, QList<core_bridge::OrderSummaryView>{});
+  fake.answer(kTillStatsChecked, core_bridge::TillStatsView{7500, 2});
+  ASSERT_NO_FATAL_FAILURE(open_the_till_tab());
+  ASSERT_TRUE(wait_shown("till-header-close"));
+  tap_at_rest("till-header-close");
+  ASSERT_TRUE(wait_shown("method-system-m-card"));
+  QQuickItem* page = find("screen-close-till");
+  QQuickItem* line = find("method-system-m-card");
+  ASSERT_TRUE(page && line);
+  struct Case {
+    const char* lang;
+    const char* subtitle_ends;
+    const char* line;
+  } cases[] = {{"en", "\u20662\u2069 orders", "System total \u00B7 \u20661\u2069 order"},
+               {"ar", "طلبان", "إجمالي النظام \u00B7 طلب واحد"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    VeltoLocale::instance()->set(QString::fromLatin1(c.lang));
+    const QString ends = QString::fromUtf8(c.subtitle_ends);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->property("subtitle").toString().endsWith(ends); }, 60000))
+        << page->property("subtitle").toString().toStdString();
+    EXPECT_EQ(line->property("text").toString(), QString::fromUtf8(c.line));
+  }
+}
+
+// A past till's report from the till history: its payment methods stand as rows without the grid's
+// header, so each says its orders with their noun ("1 order", in Arabic "طلب واحد"), not a bare
+// figure.
+TEST_F(TabsInShell, AReportsMethodRowsSayTheirOrdersWithTheirNoun) {
+  ASSERT_NO_FATAL_FAILURE(speak_the_catalog());
+  own_till_with_figures();
+  core_bridge::TillSummaryView past;
+  past.id = QStringLiteral("t0");
+  past.teller_name = QStringLiteral("Mona");
+  past.status = QStringLiteral("closed");
+  fake.answer(kListTills, QList<core_bridge::TillSummaryView>{past});
+  core_bridge::TillReportPaymentLine card;
+  card.payment_method = QStringLiteral("card");
+  card.order_count = 1;
+  card.total_minor = 12500;
+  core_bridge::TillReportView report;
+  report.synced = true;
+  report.payment_lines = {card};
+  fake.answer(kTillReportFor, report);
+  fake.answer(kPaymentMethodLabel, QStringLiteral("Card"));
+  ASSERT_NO_FATAL_FAILURE(open_the_till_tab());
+  ASSERT_TRUE(wait_shown("till-link-history"));
+  tap_at_rest("till-link-history");
+  ASSERT_TRUE(wait_shown("till-report-tile-t0"));
+  tap_at_rest("till-report-tile-t0");
+  ASSERT_TRUE(wait_shown("till-report-methods-table"));
+  const auto row_line = [this] {
+    QQuickItem* row = shown(find("till-report-methods-table"), QStringLiteral("table-phone-row"));
+    return row ? row->property("subtitle").toString() : QString();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return row_line() == QStringLiteral("\u2066\u20661\u2069 order\u2069"); }, 60000))
+      << row_line().toStdString();
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return row_line() == QString::fromUtf8("طلب واحد"); }, 60000)) << row_line().toStdString();
+}
+
+// The cash page pushed from the till tab marks its note as required, beside the field, in the
+// screen's language.
+TEST_F(TabsInShell, TheCashPagesNoteSaysItIsRequired) {
+  ASSERT_NO_FATAL_FAILURE(speak_the_catalog());
+  own_till_with_figures();
+  ASSERT_NO_FATAL_FAILURE(open_the_till_tab());
+  ASSERT_TRUE(wait_shown("till-link-cash"));
+  tap_at_rest("till-link-cash");
+  ASSERT_TRUE(wait_shown("cash-note-required"));
+  QQuickItem* required = find("cash-note-required");
+  EXPECT_EQ(required->property("text").toString(), QStringLiteral("required"));
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return required->property("text").toString() == QString::fromUtf8("مطلوب"); }, 60000))
+      << required->property("text").toString().toStdString();
+}
+
+// A bill chosen in the queue shows its covers with their noun in the count's plural form, in
+// the screen's language.
+TEST_F(TabsInShell, AQueuedBillsDetailsCountItsCoversWithTheirNoun) {
+  ASSERT_NO_FATAL_FAILURE(speak_the_catalog());
+  core_bridge::TicketView bill;
+  bill.id = QStringLiteral("tk1");
+  bill.status = QStringLiteral("open");
+  bill.customer_name = QStringLiteral("Nour");
+  bill.guest_count = 2;
+  bill.subtotal = 12000;
+  bill.opened_at = QStringLiteral("2026-12-29T09:30:00+02:00");
+  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill}));
+  host(true, QSize(1920, 1080));
+  RoleShellNotifier* model = shell_model();
+  ASSERT_TRUE(model);
+  model->select(QStringLiteral("queue"));
+  ASSERT_TRUE(wait_shown("table-row"));
+  tap_at_rest("table-row");
+  ASSERT_TRUE(wait_shown("ticket-details-context"));
+  QQuickItem* details = find("ticket-details");
+  const auto covers = [details] {
+    for (const QVariant& chip : details->property("context").toList())
+      if (chip.toMap().value(QStringLiteral("glyph")).toString() == QStringLiteral("person.2"))
+        return chip.toMap().value(QStringLiteral("label")).toString();
+    return QString();
+  };
+  EXPECT_EQ(covers(), QStringLiteral("\u20662\u2069 covers"));
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return covers() == QString::fromUtf8("فردان"); }, 60000)) << covers().toStdString();
 }
 
 // The queue's online orders in the program's shell: when each was placed (the time column on a

@@ -35,7 +35,7 @@ void ReportTableRows::apply(const QList<QVariantMap>& next) {
   apply_keyed(rows_, next, [](const QVariantMap& row) { return row.value(QStringLiteral("key")).toString(); });
 }
 
-QList<QByteArray> payment_roles() { return {"key", "name", "orders", "total"}; }
+QList<QByteArray> payment_roles() { return {"key", "name", "orders", "ordersText", "total"}; }
 QList<QByteArray> check_roles() { return {"key", "method", "system", "declared", "difference", "status"}; }
 QList<QByteArray> cash_roles() { return {"key", "what", "teller", "time", "amount"}; }
 
@@ -45,6 +45,7 @@ QList<QVariantMap> payment_rows(const core_bridge::TillReportView& report, const
     out.append({{QStringLiteral("key"), line.payment_method},
                 {QStringLiteral("name"), texts.method_label(line.payment_method)},
                 {QStringLiteral("orders"), QString::number(line.order_count)},
+                {QStringLiteral("ordersText"), texts.counted(QStringLiteral("till.order_count"), line.order_count)},
                 {QStringLiteral("total"), texts.money(line.total_minor, false)}});
   }
   return out;

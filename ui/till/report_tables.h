@@ -4,7 +4,8 @@
 //
 // | table    | roles                                     | key                          |
 // |----------|-------------------------------------------|------------------------------|
-// | payments | name, orders, total                       | the method's code            |
+// | payments | name, orders (on a phone with its noun:   | the method's code            |
+// |          | ordersText), total                        |                              |
 // | check    | method (with the trimmed note), system,   | the method's id              |
 // |          | declared (what was counted: the amount    |                              |
 // |          | given, the system total of a method       |                              |
@@ -45,12 +46,13 @@ class ReportTableRows : public frame::KeyedListModel {
 };
 
 // What the rows read of the core: money in the session's currency (signed with `plus`), a stamp, a
-// payment method's name and a text by key.
+// payment method's name, a text by key and a count with its noun (a plural family's key).
 struct ReportTexts {
   std::function<QString(qint64, bool)> money;
   std::function<QString(const QString&)> stamp;
   std::function<QString(const QString&)> method_label;
   std::function<QString(const QString&)> tr;
+  std::function<QString(const QString&, qint64)> counted;
 };
 
 QList<QByteArray> payment_roles();

@@ -157,7 +157,8 @@ QVariantList TillHistoryNotifier::rows() const {
         {QStringLiteral("id"), t.id},
         {QStringLiteral("teller"), t.teller_name && !t.teller_name->isEmpty() ? *t.teller_name : kNoValue},
         {QStringLiteral("opened"), QStringLiteral("\u2068") + (stamp.ok() ? stamp.value() : t.opened_at) + QStringLiteral("\u2069")},
-        {QStringLiteral("length"), QStringLiteral("\u2066") + length + QStringLiteral("\u2069")},
+        // The core's age reads in its own language's order ("8h 00m", "8 س 00 د"): first strong.
+        {QStringLiteral("length"), QStringLiteral("\u2068") + length + QStringLiteral("\u2069")},
         {QStringLiteral("declared"), money(t.closing_cash_declared_minor, false)},
         {QStringLiteral("difference"), money(t.cash_discrepancy_minor, true)},
         {QStringLiteral("status"), QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("tone"), status.tone}}},

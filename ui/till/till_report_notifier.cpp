@@ -315,6 +315,7 @@ void TillReportNotifier::refreshTexts() {
       [this](const QString& method) { return methodLabel(method); },
       // The pills' labels as the sheet's own texts read them, in the screen's language.
       [](const QString& key) { return Texts::instance()->tr(key); },
+      [](const QString& key, qint64 count) { return Texts::instance()->counted(key, count); },
   };
   payment_rows_->apply(till::payment_rows(*report, texts));
   check_rows_->apply(till::check_rows(*report, texts));

@@ -286,8 +286,9 @@ class TillScreensTest : public ::testing::Test {
             Theme::instance()->setChoice(QString::fromLatin1(theme));
             VeltoLocale::instance()->set(QString::fromLatin1(lang));
             const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
-            // The core formats its stamps in the screen's language.
-            scripted.answer(fn::format_stamp, ar ? QStringLiteral("١ مارس ١٦:٠٠") : QStringLiteral("1 Mar 16:00"));
+            // The core formats its stamps in the screen's language (another day: the day and
+            // month, then the time).
+            scripted.answer(fn::format_stamp, ar ? QStringLiteral("1 مارس · 04:00 م") : QStringLiteral("Mar 1 · 04:00 PM"));
             scripted.forget(fn::tr);
             (*make)(ar);
             if (!root) {
@@ -793,8 +794,8 @@ TEST_F(TillScreensTest, TheReportPastTillsAndManagerActionsMatchTheirReferences)
     own.opened_at = QStringLiteral("2026-03-02T09:00:00Z");
     scripted.answer(fn::own_open_till, std::optional<TillView>(own));
     scripted.answer(fn::format_money, QStringLiteral("-1.00"));
-    scripted.answer(fn::format_elapsed, ar ? QStringLiteral("٨ س") : QStringLiteral("8h"));
-    scripted.answer(fn::format_elapsed_since, ar ? QStringLiteral("٢ س") : QStringLiteral("2h"));
+    scripted.answer(fn::format_elapsed, ar ? QStringLiteral("8 س 00 د") : QStringLiteral("8h 00m"));
+    scripted.answer(fn::format_elapsed_since, ar ? QStringLiteral("2 س 00 د") : QStringLiteral("2h 00m"));
     shell = std::make_unique<FakeShell>(core);
     shell->refresh();
     TillSummaryView past;
@@ -864,8 +865,8 @@ TEST_F(TillScreensTest, PastTillsStatesAndTheReportsPrintsMatchTheirReferences) 
     own.opened_at = QStringLiteral("2026-03-02T09:00:00Z");
     scripted.answer(fn::own_open_till, own_open ? std::optional<TillView>(own) : std::optional<TillView>());
     scripted.answer(fn::format_money, QStringLiteral("-1.00"));
-    scripted.answer(fn::format_elapsed, ar ? QStringLiteral("٨ س") : QStringLiteral("8h"));
-    scripted.answer(fn::format_elapsed_since, ar ? QStringLiteral("٢ س") : QStringLiteral("2h"));
+    scripted.answer(fn::format_elapsed, ar ? QStringLiteral("8 س 00 د") : QStringLiteral("8h 00m"));
+    scripted.answer(fn::format_elapsed_since, ar ? QStringLiteral("2 س 00 د") : QStringLiteral("2h 00m"));
     scripted.answer(fn::payment_method_label, ar ? QStringLiteral("نقدي") : QStringLiteral("Cash"));
     shell = std::make_unique<FakeShell>(core);
     shell->refresh();

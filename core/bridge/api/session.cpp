@@ -20,6 +20,7 @@
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/device_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/wiring/pull_wiring.h"
 #include "core/wiring/reconfigure_wiring.h"
 
@@ -60,7 +61,7 @@ std::optional<session::SessionSnapshot> restore_session_cached(Core& core) {
   return velto::restore_session_cached(core);
 }
 
-void set_locale(Core& core, std::string locale) { core.set_locale(std::move(locale)); }
+void set_locale(Core& core, std::string locale) { velto::switch_locale(core, std::move(locale)); }
 
 std::string tr(Core& core, std::string key) { return core.tr(key); }
 

@@ -25,6 +25,12 @@ CREATE TABLE blob (
   v BLOB NOT NULL,
   updated_at TEXT NOT NULL
 )
+-- table catalog_spans ON catalog_spans
+CREATE TABLE catalog_spans (
+  k TEXT PRIMARY KEY,
+  tag INTEGER NOT NULL,
+  spans BLOB NOT NULL
+)
 -- table id_map ON id_map
 CREATE TABLE id_map (
   entity_type TEXT NOT NULL,
@@ -475,8 +481,8 @@ CREATE INDEX ledger_staff_drinks_day ON ledger_staff_drinks(branch_id, business_
 CREATE INDEX ledger_tills_branch ON ledger_tills(branch_id, opened_at DESC)
 -- index ledger_tills_feed_position ON ledger_tills
 CREATE INDEX ledger_tills_feed_position ON ledger_tills((CASE WHEN srv_seq > 0 THEN srv_seq ELSE peer_seq END))
--- index outbox_depends ON outbox
-CREATE INDEX outbox_depends ON outbox(depends_on_seq) WHERE depends_on_seq IS NOT NULL
+-- index outbox_depends_till ON outbox
+CREATE INDEX outbox_depends_till ON outbox(depends_on_seq, till_id) WHERE depends_on_seq IS NOT NULL
 -- index outbox_entity ON outbox
 CREATE INDEX outbox_entity ON outbox(entity_type, entity_id, status)
 -- index outbox_open_by_type ON outbox
@@ -490,6 +496,8 @@ CREATE INDEX sentry_outbox_due ON sentry_outbox(next_attempt_at, id)
 -- index sqlite_autoindex_asset_files_1 ON asset_files
 (made by SQLite)
 -- index sqlite_autoindex_blob_1 ON blob
+(made by SQLite)
+-- index sqlite_autoindex_catalog_spans_1 ON catalog_spans
 (made by SQLite)
 -- index sqlite_autoindex_id_map_1 ON id_map
 (made by SQLite)

@@ -10,7 +10,6 @@ Column {
     objectName: "charge-split-legs"
     required property ChargeSheet sheet
     required property var tr
-    function money(minor) { return VeltoFormat.money(minor, sheet.currency, VeltoLocale.code, minor < 0) }
     spacing: 8
 
     Repeater {
@@ -81,14 +80,15 @@ Column {
             color: parent.even ? Theme.success : Theme.warning
             textFormat: Text.PlainText
         }
-        Text {
+        // The amount as every amount reads (below zero when the legs pass the total).
+        AnimatedMoneyText {
             objectName: "charge-split-remaining-amount"
             x: VeltoLocale.rtl ? 16 : parent.width - width - 16
             anchors.verticalCenter: parent.verticalCenter
-            text: VeltoFormat.ltr(root.money(root.sheet.splitRemainingMinor))
+            minor: root.sheet.splitRemainingMinor
+            currency: root.sheet.currency
             font: VeltoType.moneyMd
             color: parent.even ? Theme.success : Theme.warning
-            textFormat: Text.PlainText
         }
     }
 }

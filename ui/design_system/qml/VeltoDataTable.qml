@@ -491,7 +491,7 @@ Item {
                             readonly property var statusColumn: layout.statusColumn
                             title: titleColumn ? String(rowItem.row[titleColumn.textRole] ?? "") : ""
                             subtitle: layout.phoneSubtitle(layout.metaColumns.map(c =>
-                                layout.figure(String(rowItem.row[c.textRole] ?? ""), c.numeric)))
+                                layout.figure(String(rowItem.row[c.phoneTextRole || c.textRole] ?? ""), c.numeric)))
                             amount: valueColumn && valueColumn.amountRole !== "" ? rowItem.row[valueColumn.amountRole] : undefined
                             currency: valueColumn ? valueColumn.currency : ""
                             figureWidth: valueColumn && valueColumn.width > 0 ? valueColumn.width : 0

@@ -362,7 +362,7 @@ VeltoPageScaffold {
             subtitle: screen.arrivalsTableLabel
             emptyText: screen.tr("tables.arrivals_empty")
             rows: floorCtl.arrivals.map(b => ({ id: b.id, glyph: "calendar", title: b.guestName,
-                detail: [VeltoFormat.ltr(String(b.partySize)) + " " + screen.tr("tables.guests"), b.time, b.tableLabel].filter(t => t !== "").join(" · "),
+                detail: [Texts.counted("tables.guest_count", b.partySize), b.time, b.tableLabel].filter(t => t !== "").join(" · "),
                 trailing: screen.tr("tables.no_show") }))
             onPicked: (id) => Overlays.close(sheet, id)
             onTrailing: (id) => floorCtl.noShow(id)

@@ -20,11 +20,12 @@ Item {
 
     readonly property bool pairs: width >= 356
     readonly property bool free: table.glyphState === "free" || table.glyphState === "held"
+    // The guests stepper starts from the table's seats (1 to 20), whoever sat there last; another
+    // table starts from its own seats again.
     readonly property int defaultCovers: table.defaultCovers || 1
-    property int covers: table.pendingCovers > 0 ? table.pendingCovers : defaultCovers
-    // Another table starts from its own default again.
+    property int covers: defaultCovers
     property string shownId: table.tableId || ""
-    onShownIdChanged: covers = Qt.binding(() => pane.table.pendingCovers > 0 ? pane.table.pendingCovers : pane.defaultCovers)
+    onShownIdChanged: covers = Qt.binding(() => pane.defaultCovers)
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     function money(minor) { return VeltoFormat.ltr(VeltoFormat.money(minor, pane.currency, VeltoLocale.code)) }
     implicitHeight: column.implicitHeight
@@ -207,10 +208,11 @@ Item {
                     onRequested: (v) => pane.covers = v
                 }
                 Text {
+                    objectName: "floor-detail-seats"
                     anchors.left: stepper.right
                     anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    text: Texts.revision >= 0 ? VeltoFormat.ltr(String(pane.table.seats || 0)) + " " + Texts.tr("tables.seats") : ""
+                    text: Texts.revision >= 0 ? Texts.counted("tables.seat_count", pane.table.seats || 0) : ""
                     font: VeltoType.bodySm
                     color: Theme.textMuted
                 }

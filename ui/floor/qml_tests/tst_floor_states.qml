@@ -109,7 +109,7 @@ Item {
             return [
                 { tag: "free", table: { id: "F", seats: 6 }, bill: null, state: "free", chip: "6", icon: false,
                   ready: false, covers: false, pill: "tables.free", tone: "neutral",
-                  controls: ["seatAndOrder", "seat"], spoken: "F, tables.free, 6 tables.seats" },
+                  controls: ["seatAndOrder", "seat"], spoken: "F, tables.free, 6 tables.seat_count" },
                 { tag: "seated", table: { id: "S", status: "seated", seatedAt: minutesAgo(50) }, bill: null,
                   state: "seated", chip: "50m", chipTone: "warning", icon: true, ready: false, covers: false,
                   pill: "tables.seated", tone: "accent", controls: ["takeOrder", "move", "openBill", "unseat"],

@@ -25,15 +25,25 @@ Item {
     // The form of the sheet last opened (the sheets read it when made).
     property QtObject openForm: null
 
-    // Opens the refund or void sheet for the shown sale; once it closes after the act was sent,
-    // the history is read again (while this panel still shows a history).
+    // Opens the refund or void sheet for the shown sale. Once the act went through the history is
+    // read again at once (while this panel still shows a history), so the sale's new state is in
+    // place as the sheet leaves; a sheet closed after an act that was sent but not answered well
+    // reads it again as it closes.
     function openSheet(refund) {
         const form = refund ? sp.newRefundForm(ManagerPrompts, root) : sp.newVoidForm(ManagerPrompts, root)
         if (!form)
             return null
         root.openForm = form
+        let reread = false
+        const reload = () => {
+            if (reread || !root.history)
+                return
+            reread = true
+            root.history.reloadAfterVoid()
+        }
+        form.done.connect(reload)
         const answer = Overlays.showVeltoSheet(root, refund ? refundC : voidC, { size: "hug", maxWidth: refund ? 540 : 520 })
-        answer.answered.connect(() => { if (form.close() && root.history) root.history.reloadAfterVoid() })
+        answer.answered.connect(() => { if (form.close()) reload() })
         return answer
     }
     // The customer's card, or the sheet that picks one to attach.

@@ -21,6 +21,9 @@ Column {
     // The cart's dine-in flag: its toggle shows above the tools while the cart is charged.
     property DineInNotifier dineIn: null
     property bool glyphsOnly: false
+    // How many lines the cart holds: the whole cart's kitchen button says it.
+    property int lineCount: 0
+    readonly property bool busy: cart !== null && cart.isBusy
     spacing: 8
     padding: 16
 
@@ -58,11 +61,24 @@ Column {
             }
         }
         VeltoButton {
+            id: kitchenButton
             objectName: "cart-kitchen-chit"
             width: parent.width - 96
             variant: "secondary"
             glyph: "printer"
-            label: Texts.revision >= 0 ? Texts.tr("sell.kitchen_cart_button") : ""
+            readonly property string word: Texts.revision >= 0 ? Texts.tr("sell.kitchen_cart_button") : ""
+            // The line count trails the label; with glyphs only the label goes into the hold hint.
+            label: foot.glyphsOnly ? "" : word
+            hint: foot.glyphsOnly ? word + " (" + VeltoFormat.ltr(String(foot.lineCount)) + ")" : ""
+            trailing: Component {
+                Text {
+                    objectName: "cart-kitchen-chit-count"
+                    text: VeltoFormat.ltr(String(foot.lineCount))
+                    textFormat: Text.PlainText
+                    font: VeltoType.num
+                    opacity: foot.glyphsOnly ? 1 : 0.7
+                }
+            }
             enabled: foot.notes !== null && !foot.notes.printing
             // A tap prints the whole cart's chit; a long press shows it first.
             hasLongPress: true
@@ -216,19 +232,45 @@ Column {
             variant: "secondary"
             glyph: "pause"
             hint: Texts.revision >= 0 ? Texts.tr("drafts.hold") : ""
-            label: Texts.revision >= 0 ? Texts.tr("sell.park") : ""
+            // With glyphs only the tile leaves the charge bar its room for the amount.
+            label: Texts.revision >= 0 && !foot.glyphsOnly ? Texts.tr("sell.park") : ""
             onClicked: foot.park()
         }
+        // A fire says how many items go ("Fire · 3 items"); a charge is the money bar with the
+        // amount it takes.
+        Loader {
+            id: ctaLoader
+            width: parent.width - (parkButton.visible ? parkButton.width + parent.spacing : 0)
+            height: item ? item.implicitHeight : 0
+            sourceComponent: foot.cta.isFire === true ? fireButton : chargeBar
+        }
+    }
+    Component {
+        id: fireButton
         VeltoButton {
             objectName: "cart-cta"
-            width: parent.width - (parkButton.visible ? parkButton.width + parent.spacing : 0)
+            width: ctaLoader.width
             size: "bar"
-            // A fire says how many items go: "Fire · 3 items".
+            glyph: "flame"
             label: Texts.revision >= 0 && foot.cta.labelKey
-                   ? Texts.tr(foot.cta.labelKey) + (foot.cta.isFire === true ? " · " + foot.cta.count + " " + Texts.tr("waiter.items") : "")
-                   : ""
+                   ? Texts.tr(foot.cta.labelKey) + " · " + Texts.counted("order.item_count", foot.cta.count ?? 0) : ""
             enabled: foot.cta.enabled === true
+            busy: foot.busy
             onClicked: foot.act()
+        }
+    }
+    Component {
+        id: chargeBar
+        VeltoMoneyBar {
+            objectName: "cart-cta"
+            width: ctaLoader.width
+            size: "bar"
+            label: Texts.revision >= 0 && foot.cta.labelKey ? Texts.tr(foot.cta.labelKey) : ""
+            minor: foot.cta.amountMinor ?? (foot.cart ? foot.cart.totals.totalMinor : 0)
+            currency: foot.currency
+            enabled: foot.cta.enabled === true
+            busy: foot.busy
+            onTapped: foot.act()
         }
     }
     // When the cart was started, in the core's time of day.

@@ -410,14 +410,25 @@ Rectangle {
             width: parent.width
             height: held.shown && !held.atHeaderEnd ? 44 : 0
         }
-        Text {
+        // Nothing in the cart and no bill: the cart's glyph over the words.
+        Column {
             objectName: "cart-empty"
             visible: panel.lineCount === 0 && panel.bill.present !== true
             anchors.centerIn: parent
-            text: Texts.revision >= 0 ? Texts.tr("order.cart_empty") : ""
-            textFormat: Text.PlainText
-            font: VeltoType.body
-            color: Theme.textSecondary
+            spacing: 12
+            StateBadge {
+                objectName: "cart-empty-glyph"
+                anchors.horizontalCenter: parent.horizontalCenter
+                glyph: "cart"
+            }
+            Text {
+                objectName: "cart-empty-text"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Texts.revision >= 0 ? Texts.tr("order.cart_empty") : ""
+                textFormat: Text.PlainText
+                font: VeltoType.body
+                color: Theme.textSecondary
+            }
         }
         // An empty cart that is charged still offers pickup or dine in.
         Item {
@@ -498,6 +509,7 @@ Rectangle {
             notes: panel.notes
             dineIn: panel.dineIn
             glyphsOnly: panel.density === "icons"
+            lineCount: panel.lineCount
             bill: panel.bill
             order: panel.order
             onAct: panel.act()

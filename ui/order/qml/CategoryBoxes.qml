@@ -44,7 +44,7 @@ Item {
                 anchors.fill: parent
                 categoryId: cell.categoryId
                 name: cell.name
-                subtitle: Texts.revision >= 0 ? cell.itemCount + " " + Texts.tr("order.items") : ""
+                subtitle: Texts.revision >= 0 ? Texts.counted("order.item_count", cell.itemCount) : ""
                 readonly property string accent: root.order.categoryStyle(cell.name, Theme.dark).accent ?? ""
                 colour: accent !== "" ? Theme.hexColor(accent) : Theme.primary
                 onTapped: root.picked(cell.categoryId)

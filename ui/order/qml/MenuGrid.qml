@@ -120,7 +120,7 @@ Item {
             Text {
                 objectName: "category-bar-count"
                 width: parent.width
-                text: Texts.revision >= 0 ? root.categoryCount + " " + Texts.tr("order.items") : ""
+                text: Texts.revision >= 0 ? Texts.counted("order.item_count", root.categoryCount) : ""
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight

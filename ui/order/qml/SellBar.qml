@@ -61,7 +61,13 @@ Column {
         height: 56
         color: Theme.chrome
 
-        TapHandler { onTapped: bar.open() }
+        // The bar opens the cart wherever its main action is not.
+        TapHandler {
+            onTapped: {
+                Haptics.selection()
+                bar.open()
+            }
+        }
         CartAnchorPad {
             id: pad
             anchors.verticalCenter: parent.verticalCenter
@@ -71,27 +77,62 @@ Column {
             color: Theme.onChromeMuted
             anchorsOf: bar.cartAnchors
         }
-        Column {
-            anchors.verticalCenter: parent.verticalCenter
+        // Between the icon and the button: the chevron, how many items (popping as the count
+        // rises) and what they come to.
+        Item {
+            id: opener
+            objectName: "sell-bar-open"
             anchors.left: pad.right
             anchors.leftMargin: 12
-            width: bar.width - 32 - pad.width - 12 - button.width - 12
-            Text {
-                objectName: "sell-bar-count"
+            anchors.right: button.left
+            anchors.rightMargin: 12
+            height: parent.height
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
-                text: Texts.revision >= 0 ? Texts.tr("order.items") + " · " + bar.count : ""
-                textFormat: Text.PlainText
-                font: VeltoType.labelSm
-                color: Theme.onChromeMuted
-            }
-            MoneyText {
-                objectName: "sell-bar-total"
-                x: VeltoLocale.rtl ? parent.width - width : 0
-                minor: !bar.cart ? 0 : bar.cta.isFire === true ? bar.cart.totals.subtotalMinor
-                                                               : (bar.cta.amountMinor ?? bar.cart.totals.totalMinor)
-                currency: bar.currency
-                font: VeltoType.moneyMd
-                color: Theme.onChrome
+                spacing: 8
+                VeltoIcon {
+                    id: chevron
+                    objectName: "sell-bar-chevron"
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron.up"
+                    size: 18
+                    color: Theme.onChromeMuted
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - chevron.width - parent.spacing
+                    Nudge {
+                        id: pop
+                        objectName: "sell-bar-count-pop"
+                        kind: "pop"
+                        trigger: bar.count
+                        width: Math.min(countText.implicitWidth, parent.width)
+                        height: countText.implicitHeight
+                        x: VeltoLocale.rtl ? parent.width - width : 0
+                        Text {
+                            id: countText
+                            objectName: "sell-bar-count"
+                            width: pop.width
+                            text: Texts.revision >= 0 ? Texts.counted("order.item_count", bar.count) : ""
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font: VeltoType.title
+                            color: Theme.onChrome
+                        }
+                    }
+                    AnimatedMoneyText {
+                        id: total
+                        objectName: "sell-bar-total"
+                        x: VeltoLocale.rtl ? parent.width - width : 0
+                        minor: !bar.cart ? 0 : bar.cta.isFire === true ? bar.cart.totals.subtotalMinor
+                                                                       : (bar.cta.amountMinor ?? bar.cart.totals.totalMinor)
+                        currency: bar.currency
+                        font: VeltoType.moneyMd
+                        color: Theme.onChrome
+                    }
+                }
             }
         }
         VeltoButton {
@@ -100,10 +141,15 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: parent.right
             anchors.rightMargin: 8
+            // What the cart comes to stays whole: a long label gives way.
+            width: Math.min(implicitWidth, parent.width - 8 - pad.anchors.leftMargin - pad.width - opener.anchors.leftMargin
+                            - chevron.width - 8 - total.implicitWidth - opener.anchors.rightMargin)
             size: "compact"
+            glyph: bar.cta.isFire === true ? "flame" : "wallet"
             label: Texts.revision >= 0 && bar.cta.labelKey ? Texts.tr(bar.cta.labelKey) : ""
             hint: Texts.revision >= 0 && bar.hasReason && !bar.needsTill ? Texts.tr(bar.cta.reason) : ""
             enabled: bar.cta.enabled === true
+            busy: bar.cart !== null && bar.cart.isBusy
             onClicked: bar.act()
         }
     }

@@ -147,8 +147,8 @@ Item {
             verify(!shown("menu-categories"))
             // Active items only, in the menu's order, with the category's colour.
             compare(find(screen, "category-box-name-c1").text, "Coffee")
-            compare(find(screen, "category-box-count-c1").text, "2 order.items")
-            compare(find(screen, "category-box-count-c2").text, "1 order.items")
+            compare(find(screen, "category-box-count-c1").text, "2 order.item_count")
+            compare(find(screen, "category-box-count-c2").text, "1 order.item_count")
             compare(find(screen, "category-box-mark-c1").color, Theme.alpha(Theme.hexColor("#8A4B1F"), 0.14))
             const styles = scripted.calls(fn.categoryStyle)
 
@@ -156,7 +156,7 @@ Item {
             tryVerify(() => shown("category-bar"))
             verify(!shown("category-boxes"))
             compare(find(screen, "category-bar-name").text, "Coffee")
-            compare(find(screen, "category-bar-count").text, "2 order.items")
+            compare(find(screen, "category-bar-count").text, "2 order.item_count")
             // The tiles the grid let go of leave once deleted.
             tryVerify(() => shown("tile-flat") && find(screen, "tile-mint") === null)
             verify(shown("tile-latte"))

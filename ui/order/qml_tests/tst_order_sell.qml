@@ -382,7 +382,7 @@ Item {
             tryVerify(() => find(screen, "tile-latte") !== null)
             addLatte(screen)
             const cta = find(screen, "cart-cta")
-            tryCompare(cta, "label", "sell.fire · 1 waiter.items")
+            tryCompare(cta, "label", "sell.fire · 1 order.item_count")
             verify(!shown(screen, "cart-park"), "a fire is not parked from here")
             mouseClick(cta)
             tryCompare(stack, "depth", 1)

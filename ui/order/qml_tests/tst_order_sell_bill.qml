@@ -111,7 +111,7 @@ Item {
             compare(find(screen, "cart-bill-so-far").minor, 12000)
             tryVerify(() => scripted.callLog().some(c => c.name === "cart_bill_so_far_minor" && c.args[0] === "T1"
                                                     && Number(c.args[1]) === 12000))
-            compare(find(screen, "cart-cta").label, "sell.fire · 3 waiter.items")
+            compare(find(screen, "cart-cta").label, "sell.fire · 3 order.item_count")
             verify(!shown(screen, "cart-mode"), "a fired cart has no pickup or dine in")
         }
 

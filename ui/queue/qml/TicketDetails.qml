@@ -32,7 +32,7 @@ Column {
             out.push({ glyph: "square.grid.2x2", label: tr("order.table") + " " + tableLabel })
         const covers = ticket.guestCount === undefined || ticket.guestCount === null ? 0 : ticket.guestCount
         if (covers > 0)
-            out.push({ glyph: "person.2", label: VeltoFormat.ltr(String(covers)) + " " + tr("waiter.covers") })
+            out.push({ glyph: "person.2", label: Texts.revision >= 0 ? Texts.counted("waiter.cover_count", covers) : "" })
         return out
     }
 

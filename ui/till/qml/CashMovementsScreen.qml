@@ -117,6 +117,16 @@ VeltoPageScaffold {
                         kind: "note"
                         glyph: "note"
                         hint: Texts.revision >= 0 ? Texts.tr("cash.note_hint") : ""
+                        // Every movement says what it was for.
+                        trailing: Component {
+                            Text {
+                                objectName: "cash-note-required"
+                                text: Texts.revision >= 0 ? Texts.tr("cash.note_required") : ""
+                                textFormat: Text.PlainText
+                                font: VeltoType.labelSm
+                                color: Theme.textMuted
+                            }
+                        }
                         text: page.cash ? page.cash.note : ""
                         submits: true
                         onEdited: (t) => page.cash.set_note(t)

@@ -36,6 +36,7 @@ VeltoPageScaffold {
             .split("{tables}").join("\u2066" + w.tables + "\u2069")
     }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    function counted(key, count) { return Texts.revision >= 0 ? Texts.counted(key, count) : "" }
 
     title: tr("till.close_title")
     subtitle: {
@@ -44,7 +45,7 @@ VeltoPageScaffold {
         if (own.device) parts.push("\u2066" + own.device + "\u2069")
         if (own.teller) parts.push(own.teller)
         if (own.since) parts.push(tr("till.open_since") + " \u2068" + own.since + "\u2069")
-        if (close.orderCount !== undefined) parts.push("\u2066" + close.orderCount + "\u2069 " + tr("till.orders"))
+        if (close.orderCount !== undefined) parts.push(counted("till.order_count", close.orderCount))
         return parts.join(" \u00B7 ")
     }
     holdBody: true
@@ -290,11 +291,12 @@ VeltoPageScaffold {
                                             color: Theme.text
                                         }
                                         Text {
+                                            objectName: "method-system-" + form.modelData.id
                                             width: parent.width
                                             horizontalAlignment: Text.AlignLeft
                                             elide: Text.ElideRight
                                             text: close.blind ? page.tr("till.reconcile_system")
-                                                  : page.tr("till.reconcile_system") + " \u00B7 \u2066" + form.modelData.orders + "\u2069 " + page.tr("till.orders")
+                                                  : page.tr("till.reconcile_system") + " \u00B7 " + page.counted("till.order_count", form.modelData.orders)
                                             font: VeltoType.bodySm
                                             color: Theme.textMuted
                                         }

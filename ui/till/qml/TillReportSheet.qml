@@ -253,7 +253,7 @@ Item {
                             keyRole: "key"
                             empty: ({ title: sheet.tr("till.report_no_sales"), message: "", glyph: "tray", actionLabel: "" })
                             VeltoColumn { label: sheet.tr("history.col_payment"); textRole: "name"; flex: 3; emphasis: true; phoneRole: "title" }
-                            VeltoColumn { label: sheet.tr("till.orders_col"); textRole: "orders"; width: 96; align: "end"; numeric: true; muted: true; phoneRole: "meta" }
+                            VeltoColumn { label: sheet.tr("till.orders_col"); textRole: "orders"; phoneTextRole: "ordersText"; width: 96; align: "end"; numeric: true; muted: true; phoneRole: "meta" }
                             VeltoColumn { label: sheet.tr("order.total"); textRole: "total"; width: 160; align: "end"; numeric: true }
                         }
                         // What went back, by every method, and what was voided: no part of the drawer.
