@@ -27,6 +27,18 @@ if(VELTO_SANITIZE)
   endif()
 endif()
 
+# Debug information of what is not the product: in an optimised build with debug information
+# (RelWithDebInfo: the run and release presets) the tests, their support and the development tools
+# carry line tables only (-g1), enough for a backtrace with files and lines, at about three quarters
+# of the memory and time that full debug information takes to compile; the product's code keeps it
+# whole. A test program (velto_test_program) gets it through velto_options; a directory of such code
+# asks for it with velto_line_tables() before it makes its targets.
+target_compile_options(velto_options INTERFACE
+                       "$<$<AND:$<CONFIG:RelWithDebInfo>,$<BOOL:$<TARGET_PROPERTY:VELTO_TEST_PROGRAM>>>:-g1>")
+macro(velto_line_tables)
+  string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+endmacro()
+
 # Qt's meta-object code (every target's moc output, built as its mocs_compilation.cpp) is Qt's own
 # generated glue, like the QML type registrations (ui/core_bridge/CMakeLists.txt): under
 # AddressSanitizer it builds unsanitized, about a third less time; the functions of ours it calls

@@ -6,6 +6,8 @@
 # After the three arguments, optionally: ENVIRONMENT <var=value>... (more of each test's
 # environment) and PER_CASE <regex> (the suites whose name matches run one process per case, named
 # <prefix>.<suite>.<case>).
+include("${CMAKE_CURRENT_LIST_DIR}/VeltoTestCosts.cmake")
+
 function(velto_add_suite_tests exe prefix source_dir)
   cmake_parse_arguments(ARG "" "PER_CASE" "ENVIRONMENT" ${ARGN})
   set(environment "VELTO_TEST_DATA=${source_dir}" ${ARG_ENVIRONMENT})
@@ -40,5 +42,6 @@ function(velto_add_suite_tests exe prefix source_dir)
   foreach(suite IN LISTS suites)
     add_test("${prefix}.${suite}" "${exe}" "--gtest_filter=${suite}.*")
     set_tests_properties("${prefix}.${suite}" PROPERTIES ENVIRONMENT "${environment}")
+    velto_test_cost("${prefix}.${suite}")
   endforeach()
 endfunction()

@@ -23,8 +23,15 @@ after the call has replied, on the wire the decimal number of the UI's port as t
 its alternatives, records, in tag order from 0; on the wire an int32 tag and the alternative's
 fields; in C++ a std::variant of their structs in the same order.
 
+What the UI generates for QML follows what the UI reads: a record's field is a property of its
+gadget only when its QML name is a word of the UI's QML or JavaScript or of a string literal in the
+C++ around them (ui/, runner/, bench/, devcloud/; see ui_words), and the QML singleton `Core` offers
+only the functions that text calls on it (`Core.name`). A QML file that comes to read another
+field or call another function makes --check fail until the files are written again.
+
     scripts/gen-bridge.py            write the generated files
     scripts/gen-bridge.py --check    fail when a generated file differs from what it would write
+    --words-from DIR                 the UI's words read from the tree at DIR instead of this one
 """
 import hashlib
 import json
@@ -58,6 +65,29 @@ PRIMITIVES = {
 
 class ManifestError(Exception):
     pass
+
+
+# The most functions and records one generated source compiles (a larger group is cut in parts).
+FUNCTIONS_PER_FILE = 30
+RECORDS_PER_FILE = 24
+
+
+def chunks(items, most):
+    """`items` in consecutive parts of equal size, as few as hold at most `most` each."""
+    count = max(1, -(-len(items) // most))
+    size = -(-len(items) // count) if items else 0
+    return [items[i:i + size] for i in range(0, len(items), size)] if items else []
+
+
+def file_key(group, index):
+    """The name of a group's part in the generated file names: the group, then group_2, ..."""
+    return group if index == 0 else f"{group}_{index + 1}"
+
+
+def file_title(key):
+    """A part's words in a generated file's opening comment."""
+    group, _, number = key.rpartition("_")
+    return f"{group} (part {number})" if number.isdigit() and group else key
 
 
 def schema_errors(value, schema, root, path="", limit=20):
@@ -184,6 +214,8 @@ def content_hash(files):
 class Model:
     def __init__(self, files):
         self.functions, self.records, self.enums, self.unions, self.includes = [], {}, {}, {}, []
+        # The group (the manifest file, without ".json") that declares each record, enumeration and union.
+        self.group_of = {}
         for fname, doc in files.items():
             group = fname[:-5]
             for inc in doc.get("includes", []):
@@ -193,20 +225,39 @@ class Model:
                 if rec["name"] in self.records or rec["name"] in self.enums:
                     raise ManifestError(f"{fname}: type {rec['name']} declared twice")
                 self.records[rec["name"]] = rec
+                self.group_of[rec["name"]] = group
             for en in doc.get("enums", []):
                 if en["name"] in self.records or en["name"] in self.enums:
                     raise ManifestError(f"{fname}: type {en['name']} declared twice")
                 self.enums[en["name"]] = en
+                self.group_of[en["name"]] = group
             for un in doc.get("unions", []):
                 if un["name"] in self.records or un["name"] in self.enums or un["name"] in self.unions:
                     raise ManifestError(f"{fname}: type {un['name']} declared twice")
                 self.unions[un["name"]] = un
+                self.group_of[un["name"]] = group
             for fn in doc.get("functions", []):
                 fn = dict(fn)
                 fn["group"] = group
                 self.functions.append(fn)
         self.functions.sort(key=lambda f: f["number"])
         self.check()
+        # The generated source each function and each type compiles in: its group's, or one of
+        # its group's parts when the group is large (a file of all its codecs, decoders or stubs
+        # took about a gigabyte to compile).
+        self.file_of = {}
+        for group in sorted(set(self.group_of.values()) | {fn["group"] for fn in self.functions}):
+            fns = [fn for fn in self.functions if fn["group"] == group]
+            for i, part in enumerate(chunks(fns, FUNCTIONS_PER_FILE)):
+                for fn in part:
+                    fn["file"] = file_key(group, i)
+            records = [name for name in self.records if self.group_of[name] == group]
+            for i, part in enumerate(chunks(records, RECORDS_PER_FILE)):
+                for name in part:
+                    self.file_of[name] = file_key(group, i)
+            for name in list(self.enums) + list(self.unions):
+                if self.group_of[name] == group:
+                    self.file_of[name] = group
 
     def check(self):
         seen_numbers, seen_names = {}, {}
@@ -328,10 +379,17 @@ def gen_records(m):
     for inc in m.includes:
         h.append(f'#include "{inc}"\n')
     h.append("\nnamespace velto::bridge {\n\n")
-    c = [BANNER, '#include "core/bridge/gen/records.h"\n\n#include <tuple>\n#include <type_traits>\n#include <variant>\n\n',
-         "namespace velto::bridge {\n"]
+    parts = {}
+
+    def part(type_name):
+        """The source of the group that declares the type: its codecs are compiled there."""
+        group = m.file_of[type_name]
+        return parts.setdefault(group, [BANNER, f"// The codecs of the {file_title(group)} records, enumerations and unions.\n",
+                                        '#include "core/bridge/gen/records.h"\n\n#include <tuple>\n#include <type_traits>\n'
+                                        '#include <variant>\n\n', "namespace velto::bridge {\n"])
     for en in m.enums.values():
         t = "::velto::" + en["binds"]
+        c = part(en["name"])
         h.append(f"void put(Writer& w, {t} v);\nbool get(Reader& r, {t}& v);\n")
         c.append(f"\n// {en['name']}: the wire numbers, not the declaration order.\n")
         c.append(f"void put(Writer& w, {t} v) {{\n  std::int32_t n = -1;\n  switch (v) {{\n")
@@ -344,6 +402,7 @@ def gen_records(m):
         c.append(f"  }}\n  return r.fail(\"{en['name']} \" + std::to_string(n) + \" is not one of its values\");\n}}\n")
     for rec in m.records.values():
         t = "::velto::" + rec["binds"]
+        c = part(rec["name"])
         fields = rec["fields"]
         h.append(f"void put(Writer& w, const {t}& v);\nbool get(Reader& r, {t}& v);\n")
         c.append(f"\n// {rec['name']}\n")
@@ -390,6 +449,7 @@ def gen_records(m):
         c.append("  return true;\n}\n")
     for un in m.unions.values():
         t = "::velto::" + un["binds"]
+        c = part(un["name"])
         alts = [m.cpp(alt) for _, alt in un["variants"]]
         h.append(f"void put(Writer& w, const {t}& v);\nbool get(Reader& r, {t}& v);\n")
         c.append(f"\n// {un['name']}: the tag, then the alternative's fields.\n"
@@ -401,8 +461,9 @@ def gen_records(m):
             c.append(f"    case {num}: {{\n      {alt} a{{}};\n      if (!get(r, a)) return false;\n      v = std::move(a);\n      return true;\n    }}\n")
         c.append(f"  }}\n  return r.fail(\"{un['name']} tag \" + std::to_string(tag) + \" is not one of its alternatives\");\n}}\n")
     h.append("\n}  // namespace velto::bridge\n")
-    c.append("\n}  // namespace velto::bridge\n")
-    return "".join(h), "".join(c)
+    for c in parts.values():
+        c.append("\n}  // namespace velto::bridge\n")
+    return "".join(h), {group: "".join(c) for group, c in parts.items()}
 
 
 def arg_sig(m, fn):
@@ -438,11 +499,17 @@ def gen_api(m):
 
 
 def gen_dispatch(m, digest):
-    out = [BANNER, '#include "core/bridge/dispatch.h"\n#include "core/bridge/gen/api.h"\n\n',
-           "namespace velto::bridge {\n\nnamespace {\n"]
+    """The dispatch table, the declarations of its decoders and one source of decoders per group."""
+    h = [BANNER, "// The decoder of each function's arguments, which makes its call (core/bridge/dispatch.h).\n",
+         '#pragma once\n\n#include <memory>\n\n#include "core/bridge/dispatch.h"\n\nnamespace velto::bridge::decoders {\n\n']
+    parts = {}
     for fn in m.functions:
         n = fn["number"]
         args = fn.get("args", [])
+        h.append(f"bool decode_{n}(Reader& r, std::shared_ptr<Bridge>& b, Call& call);\n")
+        out = parts.setdefault(fn["file"], [BANNER, f"// The decoders of the {fn['group']} functions.\n",
+                                             '#include "core/bridge/gen/api.h"\n#include "core/bridge/gen/decoders.h"\n\n',
+                                             "namespace velto::bridge::decoders {\n"])
         out.append(f"\n// {n} {fn['name']}\nbool decode_{n}([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {{\n")
         for i, (name, t) in enumerate(args):
             out.append(f"  {m.cpp(t, sink_ok=True)} a{i}{{}};\n  r.set_context(\"argument {i + 1} ({name})\");\n"
@@ -469,15 +536,20 @@ def gen_dispatch(m, digest):
         else:
             out.append(f"    auto result = {invoke};\n    return ok_reply(result);\n")
         out.append("  };\n  return true;\n}\n")
+    h.append("\n}  // namespace velto::bridge::decoders\n")
+    for out in parts.values():
+        out.append("\n}  // namespace velto::bridge::decoders\n")
+    out = [BANNER, '#include "core/bridge/dispatch.h"\n#include "core/bridge/gen/decoders.h"\n\n',
+           "namespace velto::bridge {\n\nnamespace {\n"]
     out.append("\nconstexpr FunctionRow kRows[] = {\n")
     for fn in m.functions:
         takes = "false" if (fn.get("free") or fn["result"] == "handle") else "true"
         out.append(f"    {{{fn['number']}, \"{fn['name']}\", Mode::{fn['mode']}, {takes}, "
-                   f"{'true' if fn['fails'] else 'false'}, &decode_{fn['number']}}},\n")
+                   f"{'true' if fn['fails'] else 'false'}, &decoders::decode_{fn['number']}}},\n")
     out.append("};\n\n}  // namespace\n\n")
     out.append("std::span<const FunctionRow> function_rows() { return kRows; }\n")
     out.append(f"std::uint32_t manifest_hash() {{ return 0x{digest:08X}u; }}\n\n}}  // namespace velto::bridge\n")
-    return "".join(out)
+    return "".join(out), "".join(h), {group: "".join(part) for group, part in parts.items()}
 
 
 def sample(m, t, k, depth=0):
@@ -573,27 +645,57 @@ def byte_rows(m):
 
 
 def gen_cases(m):
-    out = [BANNER, "// Test cases of the codec and the dispatch: sample values of every record, compared\n"
-           "// by bits, and valid arguments of every function.\n#pragma once\n\n#include <bit>\n#include <functional>\n"
-           "#include <limits>\n#include <string>\n#include <vector>\n\n"
-           '#include "core/bridge/gen/records.h"\n\nnamespace velto::bridge::cases {\n\n',
-           "inline bool same(double a, double b);\ntemplate <class T>\nbool same(const T& a, const T& b);\n"
-           "template <class T>\nbool same(const std::optional<T>& a, const std::optional<T>& b);\n"
-           "template <class T>\nbool same(const std::vector<T>& a, const std::vector<T>& b);\n"]
+    """The test cases of the codec and the dispatch: their declarations in cases.h, the samples,
+    comparisons and cases of each group in cases_<group>.cpp, the lists of all in cases.cpp."""
+    groups = sorted({m.file_of[n] for n in m.records} | {fn["file"] for fn in m.functions})
+    h = [BANNER, "// Test cases of the codec and the dispatch: sample values of every record, compared\n"
+         "// by bits, and valid arguments of every function (defined in cases_<group>.cpp).\n#pragma once\n\n"
+         "#include <bit>\n#include <functional>\n#include <limits>\n#include <optional>\n#include <string>\n#include <vector>\n\n"
+         '#include "core/bridge/gen/records.h"\n\nnamespace velto::bridge::cases {\n\n',
+         "inline bool same(double a, double b);\ntemplate <class T>\nbool same(const T& a, const T& b);\n"
+         "template <class T>\nbool same(const std::optional<T>& a, const std::optional<T>& b);\n"
+         "template <class T>\nbool same(const std::vector<T>& a, const std::vector<T>& b);\n"]
     for rec in m.records.values():
-        out.append(f"inline {m.cpp(rec['name'])} sample_{rec['name']}(int k);\n")
+        h.append(f"{m.cpp(rec['name'])} sample_{rec['name']}(int k);\n")
         # Each record's comparison specialises the one template, so a call of same() weighs four
         # candidates rather than one per record.
-        out.append(f"template <>\ninline bool same(const {m.cpp(rec['name'])}& a, const {m.cpp(rec['name'])}& b);\n")
-    out += ["\ninline bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }\n"
-           "template <class T>\nbool same(const T& a, const T& b) { return a == b; }\n"
-           "template <class T>\nbool same(const std::optional<T>& a, const std::optional<T>& b) {\n"
-           "  return a.has_value() == b.has_value() && (!a || same(*a, *b));\n}\n"
-           "template <class T>\nbool same(const std::vector<T>& a, const std::vector<T>& b) {\n"
-           "  if (a.size() != b.size()) return false;\n  for (std::size_t i = 0; i < a.size(); ++i) if (!same(a[i], b[i])) return false;\n  return true;\n}\n\n"]
+        h.append(f"template <>\nbool same(const {m.cpp(rec['name'])}& a, const {m.cpp(rec['name'])}& b);\n")
+    h += ["\ninline bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }\n"
+          "template <class T>\nbool same(const T& a, const T& b) { return a == b; }\n"
+          "template <class T>\nbool same(const std::optional<T>& a, const std::optional<T>& b) {\n"
+          "  return a.has_value() == b.has_value() && (!a || same(*a, *b));\n}\n"
+          "template <class T>\nbool same(const std::vector<T>& a, const std::vector<T>& b) {\n"
+          "  if (a.size() != b.size()) return false;\n  for (std::size_t i = 0; i < a.size(); ++i) if (!same(a[i], b[i])) return false;\n  return true;\n}\n\n"]
+    h.append("// One record's round trip: encodes sample k and decodes it back; its sample's encoding; and the\n"
+             "// bytes the generator computes for each sample on its own (the same bytes the UI's half checks).\n"
+             "struct RecordCase {\n  std::string name;\n"
+             "  std::function<bool(int k, std::string& why)> round_trip;\n  std::function<Bytes(int k)> encoded;\n"
+             "  std::vector<Bytes> expected;\n};\n\n")
+    h.append("template <class T>\nBytes encoded_sample(const T& value) {\n  Writer w;\n  put(w, value);\n  return w.take();\n}\n\n")
+    h.append("template <class T>\nbool round_trip(const T& value, std::string& why) {\n  Writer w;\n  put(w, value);\n"
+             "  Bytes bytes = w.take();\n  Reader r(bytes);\n  T back{};\n  if (!get(r, back)) { why = r.error(); return false; }\n"
+             "  if (!r.at_end()) { why = \"bytes left over\"; return false; }\n"
+             "  if (!same(value, back)) { why = \"decoded value differs\"; return false; }\n"
+             "  Writer again;\n  put(again, back);\n  if (again.bytes() != bytes) { why = \"encoded again differs\"; return false; }\n"
+             "  return true;\n}\n\n")
+    h.append("std::vector<RecordCase> record_cases();\n\n")
+    h.append("// Valid arguments of each function (after the handle), in number order.\nstruct FunctionCase {\n  std::int32_t number;\n"
+             "  std::function<Bytes()> args;\n};\n\nstd::vector<FunctionCase> function_cases();\n\n")
+    h.append("// The cases of one group (cases_<group>.cpp), appended to `out`.\nnamespace groups {\n")
+    for g in groups:
+        h.append(f"void record_cases_{g}(std::vector<RecordCase>& out);\nvoid function_cases_{g}(std::vector<FunctionCase>& out);\n")
+    h.append("}  // namespace groups\n\n}  // namespace velto::bridge::cases\n")
+
+    parts = {g: [BANNER, f"// The test cases of the {file_title(g)} records and functions.\n",
+                 '#include "core/bridge/gen/cases.h"\n#include "core/bridge/gen/cross_cases.h"\n\n'
+                 'namespace velto::bridge::cases {\n'] for g in groups}
+    rows = {}
+    for name, k, text in byte_rows(m):
+        rows.setdefault(name, []).append(text)
     for rec in m.records.values():
+        out = parts[m.file_of[rec["name"]]]
         t = m.cpp(rec["name"])
-        out.append(f"\ninline {t} sample_{rec['name']}(int k) {{\n  {t} v{{}};\n")
+        out.append(f"\n{t} sample_{rec['name']}(int k) {{\n  {t} v{{}};\n")
         for k in range(3):
             out.append(f"  {'if' if k == 0 else 'else if'} (k == {k}) {{\n")
             for f in rec["fields"]:
@@ -609,47 +711,47 @@ def gen_cases(m):
             out.append("  }\n")
         out.append("  return v;\n}\n")
         unused = "" if rec["fields"] else "[[maybe_unused]] "
-        out.append(f"template <>\ninline bool same({unused}const {t}& a, {unused}const {t}& b) {{\n  return true")
+        out.append(f"template <>\nbool same({unused}const {t}& a, {unused}const {t}& b) {{\n  return true")
         for f in rec["fields"]:
             out.append(f" &&\n         same(a.{member(f)}, b.{member(f)})")
         out.append(";\n}\n")
-    out.append("\n// One record's round trip: encodes sample k and decodes it back; its sample's encoding; and the\n"
-               "// bytes the generator computes for each sample on its own (the same bytes the UI's half checks).\n"
-               "struct RecordCase {\n  std::string name;\n"
-               "  std::function<bool(int k, std::string& why)> round_trip;\n  std::function<Bytes(int k)> encoded;\n"
-               "  std::vector<Bytes> expected;\n};\n\n")
-    out.append("template <class T>\nBytes encoded_sample(const T& value) {\n  Writer w;\n  put(w, value);\n  return w.take();\n}\n\n")
-    out.append("template <class T>\nbool round_trip(const T& value, std::string& why) {\n  Writer w;\n  put(w, value);\n"
-               "  Bytes bytes = w.take();\n  Reader r(bytes);\n  T back{};\n  if (!get(r, back)) { why = r.error(); return false; }\n"
-               "  if (!r.at_end()) { why = \"bytes left over\"; return false; }\n"
-               "  if (!same(value, back)) { why = \"decoded value differs\"; return false; }\n"
-               "  Writer again;\n  put(again, back);\n  if (again.bytes() != bytes) { why = \"encoded again differs\"; return false; }\n"
-               "  return true;\n}\n\n")
-    out.append("inline std::vector<RecordCase> record_cases() {\n  return {\n")
-    rows = {}
-    for name, k, text in byte_rows(m):
-        rows.setdefault(name, []).append(text)
-    for rec in m.records.values():
-        n = rec["name"]
-        expected = ", ".join(f"Bytes{{{b}}}" for b in rows[n])
-        out.append(f"      {{\"{n}\", [](int k, std::string& why) {{ return round_trip(sample_{n}(k), why); }},\n"
-                   f"       [](int k) {{ return encoded_sample(sample_{n}(k)); }},\n       {{{expected}}}}},\n")
-    out.append("  };\n}\n\n")
-    out.append("// Valid arguments of each function (after the handle).\nstruct FunctionCase {\n  std::int32_t number;\n"
-               "  std::function<Bytes()> args;\n};\n\ninline std::vector<FunctionCase> function_cases() {\n  return {\n")
-    for fn in m.functions:
-        overrides = fn.get("sample_args", {})
-        puts = []
-        for i, (name, t) in enumerate(fn.get("args", [])):
-            if t.startswith("sink<"):
-                puts.append(f"w.text(\"{SAMPLE_PORT + i}\");")
-            elif name in overrides:
-                puts.append(f"put(w, {m.cpp(t)}({overrides[name]}));")
-            else:
-                puts.append(f"put(w, {sample(m, t, 1)});")
-        out.append(f"      {{{fn['number']}, [] {{ Writer w; {' '.join(puts)} return w.take(); }}}},\n")
-    out.append("  };\n}\n\n}  // namespace velto::bridge::cases\n")
-    return "".join(out)
+    for g in groups:
+        out = parts[g]
+        out.append(f"\nvoid groups::record_cases_{g}([[maybe_unused]] std::vector<RecordCase>& out) {{\n")
+        for rec in m.records.values():
+            if m.file_of[rec["name"]] != g:
+                continue
+            n = rec["name"]
+            expected = ", ".join(f"Bytes{{{b}}}" for b in rows[n])
+            out.append(f"  out.push_back({{\"{n}\", [](int k, std::string& why) {{ return round_trip(sample_{n}(k), why); }},\n"
+                       f"                 [](int k) {{ return encoded_sample(sample_{n}(k)); }},\n                 {{{expected}}}}});\n")
+        out.append("}\n")
+        out.append(f"\nvoid groups::function_cases_{g}([[maybe_unused]] std::vector<FunctionCase>& out) {{\n")
+        for fn in m.functions:
+            if fn["file"] != g:
+                continue
+            overrides = fn.get("sample_args", {})
+            puts = []
+            for i, (name, t) in enumerate(fn.get("args", [])):
+                if t.startswith("sink<"):
+                    puts.append(f"w.text(\"{SAMPLE_PORT + i}\");")
+                elif name in overrides:
+                    puts.append(f"put(w, {m.cpp(t)}({overrides[name]}));")
+                else:
+                    puts.append(f"put(w, {sample(m, t, 1)});")
+            out.append(f"  out.push_back({{{fn['number']}, [] {{ Writer w; {' '.join(puts)} return w.take(); }}}});\n")
+        out.append("}\n\n}  // namespace velto::bridge::cases\n")
+
+    c = [BANNER, "// Every record's and every function's test cases, group by group.\n",
+         '#include <algorithm>\n\n#include "core/bridge/gen/cases.h"\n#include "core/bridge/gen/cross_cases.h"\n\n'
+         'namespace velto::bridge::cases {\n\n',
+         "std::vector<RecordCase> record_cases() {\n  std::vector<RecordCase> out;\n"]
+    c += [f"  groups::record_cases_{g}(out);\n" for g in groups]
+    c.append("  return out;\n}\n\nstd::vector<FunctionCase> function_cases() {\n  std::vector<FunctionCase> out;\n")
+    c += [f"  groups::function_cases_{g}(out);\n" for g in groups]
+    c.append("  std::sort(out.begin(), out.end(), [](const FunctionCase& a, const FunctionCase& b) { return a.number < b.number; });\n"
+             "  return out;\n}\n\n}  // namespace velto::bridge::cases\n")
+    return "".join(h), "".join(c), {g: "".join(part) for g, part in parts.items()}
 
 
 def gen_ui(m, digest):
@@ -758,56 +860,88 @@ def ui_record_order(m):
     return out
 
 
-def ui_list_records(m):
-    """Record types that travel as lists somewhere (fields, arguments, results)."""
-    found = set()
-
-    def scan(t):
-        if t.startswith("opt<"):
-            scan(t[4:-1])
-        elif t.startswith("list<"):
-            inner = t[5:-1]
-            if inner in m.records:
-                found.add(inner)
-            scan(inner)
-
-    for rec in m.records.values():
-        for f in rec["fields"]:
-            scan(f[1])
-    for fn in m.functions:
-        for _, t in fn.get("args", []):
-            scan(t)
-        scan(fn["result"])
-    return sorted(found)
-
-
 def ui_property(m, f):
-    """The Q_PROPERTY line of a field and, for an optional, its reader."""
+    """The Q_PROPERTY line of a field and, for an optional, an enumeration or a list of records, its
+    reader."""
     name, t = ui_member(f[0]), f[1]
-    prop = ui_member(ui_camel(f[0]))
+    prop = ui_qml_name(f)
     if t.startswith("opt<"):
         return (f"  Q_PROPERTY(QVariant {prop} READ qml_{name})\n",
                 f"  QVariant qml_{name}() const {{ return {name} ? qml_value(*{name}) : QVariant(); }}\n")
     if t in m.enums:
         return (f"  Q_PROPERTY(int {prop} READ qml_{name})\n",
                 f"  int qml_{name}() const {{ return static_cast<int>({name}); }}\n")
+    if t.startswith("list<") and t[5:-1] in m.records:
+        # An array of records: a property of the list's own type would compile the list's
+        # meta-type, for every record type listed somewhere.
+        return (f"  Q_PROPERTY(QVariantList {prop} READ qml_{name})\n",
+                f"  QVariantList qml_{name}() const {{ return qml_list({name}); }}\n")
     return (f"  Q_PROPERTY({ui_cpp(m, t)} {prop} MEMBER {name})\n", "")
 
 
-def gen_ui_records(m):
-    h = [BANNER, "// The API's records and enumerations as the UI holds them: value types QML reads, compared\n"
-         "// field by field, with their wire codec (ui/core_bridge/wire.h).\n#pragma once\n\n",
+def ui_qml_name(f):
+    """The property QML reads a field by."""
+    return ui_member(ui_camel(f[0]))
+
+
+# Where the UI's own words are read (relative to the root): QML and JavaScript whole, and the
+# string literals of the C++ beside them (a test's fields by name, a property path read by name).
+UI_WORD_SOURCES = ("ui", "runner", "bench", "devcloud")
+UI_SCRIPT_SUFFIXES = (".qml", ".js", ".mjs")
+UI_CPP_SUFFIXES = (".h", ".cpp")
+
+
+def ui_words(root):
+    """Every word of the UI's QML and JavaScript and of its C++'s string literals (generated code
+    left out), and the names QML calls on the `Core` singleton (`Core.name`)."""
+    words, core_calls = set(), set()
+    word = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+    raw = re.compile(r'R"([^(\s]*)\((.*?)\)\1"', re.S)
+    literal = re.compile(r'"(?:[^"\\\n]|\\.)*"')
+    for top in UI_WORD_SOURCES:
+        for folder, dirs, names in os.walk(os.path.join(root, top)):
+            dirs[:] = sorted(d for d in dirs if d != "gen")
+            for name in sorted(names):
+                path = os.path.join(folder, name)
+                if name.endswith(UI_SCRIPT_SUFFIXES):
+                    with open(path, encoding="utf-8") as f:
+                        text = f.read()
+                    words.update(word.findall(text))
+                    core_calls.update(re.findall(r"\bCore\.([A-Za-z_][A-Za-z0-9_]*)", text))
+                elif name.endswith(UI_CPP_SUFFIXES):
+                    with open(path, encoding="utf-8") as f:
+                        text = f.read()
+                    for _, lit in raw.findall(text):
+                        words.update(word.findall(lit))
+                        core_calls.update(re.findall(r"\bCore\.([A-Za-z_][A-Za-z0-9_]*)", lit))
+                    for lit in literal.findall(raw.sub("", text)):
+                        words.update(word.findall(lit))
+    return words, core_calls
+
+
+def gen_ui_records(m, words):
+    h = [BANNER, "// The API's records and enumerations as the UI holds them, compared field by field, with their\n"
+         "// wire codec (ui/core_bridge/wire.h). A record whose fields QML reads is a gadget with those\n"
+         "// fields as properties (the words of the UI's QML, JavaScript and C++ string literals name them);\n"
+         "// QML reads a gadget, and a list of them, without a registration of its own.\n#pragma once\n\n",
          "#include <optional>\n#include <variant>\n\n#include <QByteArray>\n#include <QList>\n#include <QMetaType>\n#include <QString>\n"
-         "#include <QVariant>\n#include <QtQml/qqml.h>\n#include <QtQml/qqmlregistration.h>\n\n#include \"core_bridge/wire.h\"\n\n",
+         "#include <QVariant>\n#include <QtQml/qqmlregistration.h>\n\n#include \"core_bridge/wire.h\"\n\n",
          f"namespace {UI_NS} {{\n\n"]
     h.append("// The enumerations; each enumerator's value is its wire number.\nnamespace CoreEnums {\nQ_NAMESPACE\nQML_ELEMENT\n\n")
     for en in m.enums.values():
         vals = ", ".join(f"{ui_enumerator(name)} = {num}" for num, name in en["values"])
         h.append(f"enum class {en['name']} : qint32 {{ {vals} }};\nQ_ENUM_NS({en['name']})\n")
     h.append("\n}  // namespace CoreEnums\n\n")
-    c = [BANNER, '#include "core_bridge/gen/records.h"\n\n', f"namespace {UI_NS} {{\n"]
+    parts = {}
+
+    def part(type_name):
+        """The source of the group that declares the type: its codecs are compiled there."""
+        group = m.file_of[type_name]
+        return parts.setdefault(group, [BANNER, f"// The codecs of the {file_title(group)} records, enumerations and unions.\n",
+                                        '#include "core_bridge/gen/records.h"\n\n', f"namespace {UI_NS} {{\n"])
     for en in m.enums.values():
         t = f"CoreEnums::{en['name']}"
+        c = part(en["name"])
         h.append(f"void put(WireWriter& w, {t} v);\nbool get(WireReader& r, {t}& v);\n")
         c.append(f"\nvoid put(WireWriter& w, {t} v) {{\n  switch (v) {{\n")
         for num, name in en["values"]:
@@ -822,17 +956,20 @@ def gen_ui_records(m):
     h.append("\n")
     for rec in ui_record_order(m):
         name = rec["name"]
+        c = part(name)
         props, readers = [], []
         for f in rec["fields"]:
-            if (name, f[0]) in UI_SECRET_FIELDS:
+            if (name, f[0]) in UI_SECRET_FIELDS or ui_qml_name(f) not in words:
                 continue
             p, rd = ui_property(m, f)
             props.append(p)
             readers.append(rd)
-        qml_name = name[:1].lower() + name[1:]
-        h.append(f"struct {name} {{\n  Q_GADGET\n  QML_VALUE_TYPE({qml_name})\n")
-        h += props
-        h.append(" public:\n")
+        if props:
+            h.append(f"struct {name} {{\n  Q_GADGET\n")
+            h += props
+            h.append(" public:\n")
+        else:
+            h.append(f"struct {name} {{\n")
         for f in rec["fields"]:
             h.append(f"  {ui_cpp(m, f[1])} {ui_member(f[0])}{{}};\n")
         h += [r for r in readers if r]
@@ -847,6 +984,7 @@ def gen_ui_records(m):
         c.append(";\n}\n")
     for un in m.unions.values():
         name = un["name"]
+        c = part(name)
         alts = [alt for _, alt in un["variants"]]
         h.append(f"// {name}: one of its alternatives, by tag.\nusing {name} = std::variant<{', '.join(alts)}>;\n"
                  f"void put(WireWriter& w, const {name}& v);\nbool get(WireReader& r, {name}& v);\n\n")
@@ -856,13 +994,10 @@ def gen_ui_records(m):
         for (num, _), alt in zip(un["variants"], alts):
             c.append(f"    case {num}: {{\n      {alt} a;\n      if (!get(r, a)) return false;\n      v = std::move(a);\n      return true;\n    }}\n")
         c.append(f"  }}\n  return r.fail(QStringLiteral(\"{name} tag %1 is not one of its alternatives\").arg(tag));\n}}\n")
-    h.append("// Lists of records reach QML as arrays.\n")
-    for name in ui_list_records(m):
-        h.append(f"struct {name}List {{\n  Q_GADGET\n  QML_FOREIGN(QList<{UI_NS}::{name}>)\n  QML_ANONYMOUS\n"
-                 f"  QML_SEQUENTIAL_CONTAINER({UI_NS}::{name})\n}};\n")
-    h.append(f"\n}}  // namespace {UI_NS}\n")
-    c.append(f"\n}}  // namespace {UI_NS}\n")
-    return "".join(h), "".join(c)
+    h.append(f"}}  // namespace {UI_NS}\n")
+    for c in parts.values():
+        c.append(f"\n}}  // namespace {UI_NS}\n")
+    return "".join(h), {group: "".join(c) for group, c in parts.items()}
 
 
 def ui_stub_name(fn):
@@ -900,7 +1035,7 @@ def gen_ui_stubs(m):
          "#pragma once\n\n#include <QFuture>\n\n#include \"core_bridge/call.h\"\n#include \"core_bridge/gen/records.h\"\n"
          "#include \"core_bridge/streams.h\"\n\n",
          f"namespace {UI_NS}::api {{\n\n"]
-    c = [BANNER, '#include "core_bridge/gen/stubs.h"\n\n', f"namespace {UI_NS}::api {{\n"]
+    c = {}
     for fn in m.functions:
         sig = ui_stub_sig(m, fn)
         rtype = ui_reply_type(m, fn)
@@ -909,12 +1044,15 @@ def gen_ui_stubs(m):
         result = ui_cpp(m, fn["result"])
         handle = "&core" if ui_takes_handle(fn) else "nullptr"
         mode = "sync" if fn["mode"] == "sync" else "port"
-        c.append(f"\n{rtype} {ui_stub_name(fn)}({sig}) {{\n"
-                 f"  return call_{mode}<{result}>({fn['number']}, {handle}, {'true' if fn['fails'] else 'false'}, "
-                 f"{ui_encoder(n for n, _ in fn.get('args', []))});\n}}\n")
+        part = c.setdefault(fn["file"], [BANNER, f"// The stubs of the {fn['group']} functions.\n",
+                                          '#include "core_bridge/gen/stubs.h"\n\n', f"namespace {UI_NS}::api {{\n"])
+        part.append(f"\n{rtype} {ui_stub_name(fn)}({sig}) {{\n"
+                    f"  return call_{mode}<{result}>({fn['number']}, {handle}, {'true' if fn['fails'] else 'false'}, "
+                    f"{ui_encoder(n for n, _ in fn.get('args', []))});\n}}\n")
     h.append(f"\n}}  // namespace {UI_NS}::api\n")
-    c.append(f"\n}}  // namespace {UI_NS}::api\n")
-    return "".join(h), "".join(c)
+    for part in c.values():
+        part.append(f"\n}}  // namespace {UI_NS}::api\n")
+    return "".join(h), {group: "".join(part) for group, part in c.items()}
 
 
 def ui_qml_arg(m, t):
@@ -936,8 +1074,15 @@ def ui_qml_pass(m, n, t):
     return n
 
 
-def gen_ui_qml(m):
-    fns = [f for f in m.functions if f["result"] != "handle"]
+def ui_qml_function_name(fn):
+    """The name QML calls a function by on the `Core` singleton."""
+    return UI_QML_BY_HAND[fn["name"]][1] if fn["name"] in UI_QML_BY_HAND else ui_camel(fn["name"])
+
+
+def gen_ui_qml(m, core_calls):
+    # Only what QML calls: the screens reach the core through their notifiers' stubs, and the
+    # singleton serves the bridge client's own Quick tests and the gallery.
+    fns = [f for f in m.functions if f["result"] != "handle" and ui_qml_function_name(f) in core_calls]
     h = [BANNER, "// The core as QML sees it: one invokable per API function on the core started last\n"
          "// (VeltoCore::start). A sync call returns a SyncReply; a port call a PendingReply that QML owns.\n",
          "#pragma once\n\n#include <QObject>\n#include <QVariant>\n#include <QtQml/qqmlregistration.h>\n\n",
@@ -1021,71 +1166,113 @@ def ui_sample(m, t, k):
 
 
 def gen_ui_cases(m):
-    out = [BANNER, "// Test cases of the UI's codec: the core's sample values of every record (core/bridge/gen/cases.h)\n"
-           "// as the UI holds them, and each record's encoder and re-encoder by name.\n#pragma once\n\n"
-           "#include <functional>\n#include <limits>\n#include <optional>\n#include <vector>\n\n"
-           '#include "core_bridge/gen/records.h"\n\n', f"namespace {UI_NS}::cases {{\n"]
-    for rec in ui_record_order(m):
+    """The UI codec's test cases: declared in cases.h, each group's samples and cases in
+    cases_<group>.cpp, the list of all in cases.cpp."""
+    order = ui_record_order(m)
+    groups = sorted({m.file_of[rec["name"]] for rec in order})
+    h = [BANNER, "// Test cases of the UI's codec: the core's sample values of every record (core/bridge/gen/cases.h)\n"
+         "// as the UI holds them, and each record's encoder and re-encoder by name (defined in\n"
+         "// cases_<group>.cpp).\n#pragma once\n\n"
+         "#include <functional>\n#include <optional>\n#include <vector>\n\n"
+         '#include "core_bridge/gen/records.h"\n\n', f"namespace {UI_NS}::cases {{\n\n"]
+    h += [f"{rec['name']} sample_{rec['name']}(int k);\n" for rec in order]
+    h.append("\n// A record by name: its sample k encoded, and bytes decoded and encoded again (nullopt and `why`\n"
+             "// when they do not decode, or leave bytes over).\nstruct RecordCase {\n  const char* name;\n"
+             "  std::function<QByteArray(int k)> encode_sample;\n"
+             "  std::function<std::optional<QByteArray>(const QByteArray& bytes, QString& why)> reencode;\n};\n\n"
+             "template <class T>\nstd::optional<QByteArray> reencode(const QByteArray& bytes, QString& why) {\n"
+             "  WireReader r(bytes);\n  T value{};\n  if (!get(r, value)) {\n    why = r.error();\n    return std::nullopt;\n  }\n"
+             "  if (!r.at_end()) {\n    why = QStringLiteral(\"bytes left over\");\n    return std::nullopt;\n  }\n"
+             "  WireWriter w;\n  put(w, value);\n  return w.take();\n}\n\n"
+             "template <class T>\nQByteArray encode(const T& value) {\n  WireWriter w;\n  put(w, value);\n  return w.take();\n}\n\n"
+             "std::vector<RecordCase> record_cases();\n\n"
+             "// The cases of one group (cases_<group>.cpp), appended to `out`.\nnamespace groups {\n")
+    h += [f"void record_cases_{g}(std::vector<RecordCase>& out);\n" for g in groups]
+    h.append(f"}}  // namespace groups\n\n}}  // namespace {UI_NS}::cases\n")
+    parts = {g: [BANNER, f"// The UI codec's test cases of the {file_title(g)} records.\n",
+                 "#include <limits>\n\n#include \"core_bridge/gen/cases.h\"\n\n", f"namespace {UI_NS}::cases {{\n"] for g in groups}
+    for rec in order:
         name = rec["name"]
-        out.append(f"\ninline {name} sample_{name}(int k) {{\n  {name} v;\n")
+        out = parts[m.file_of[name]]
+        out.append(f"\n{name} sample_{name}(int k) {{\n  {name} v;\n")
         for k in range(3):
             out.append(f"  {'if' if k == 0 else 'else if'} (k == {k}) {{\n")
             for f in rec["fields"]:
-                t = "opt<text>" if f[2:] and f[2].get("absent_as_empty") and False else f[1]
-                out.append(f"    v.{ui_member(f[0])} = {ui_sample(m, t, k)};\n")
+                out.append(f"    v.{ui_member(f[0])} = {ui_sample(m, f[1], k)};\n")
             out.append("  }\n")
         out.append("  return v;\n}\n")
-    out.append("\n// A record by name: its sample k encoded, and bytes decoded and encoded again (nullopt and `why`\n"
-               "// when they do not decode, or leave bytes over).\nstruct RecordCase {\n  const char* name;\n"
-               "  std::function<QByteArray(int k)> encode_sample;\n"
-               "  std::function<std::optional<QByteArray>(const QByteArray& bytes, QString& why)> reencode;\n};\n\n"
-               "template <class T>\nstd::optional<QByteArray> reencode(const QByteArray& bytes, QString& why) {\n"
-               "  WireReader r(bytes);\n  T value{};\n  if (!get(r, value)) {\n    why = r.error();\n    return std::nullopt;\n  }\n"
-               "  if (!r.at_end()) {\n    why = QStringLiteral(\"bytes left over\");\n    return std::nullopt;\n  }\n"
-               "  WireWriter w;\n  put(w, value);\n  return w.take();\n}\n\n"
-               "template <class T>\nQByteArray encode(const T& value) {\n  WireWriter w;\n  put(w, value);\n  return w.take();\n}\n\n"
-               "inline std::vector<RecordCase> record_cases() {\n  return {\n")
-    for rec in ui_record_order(m):
-        n = rec["name"]
-        out.append(f"      {{\"{n}\", [](int k) {{ return encode(sample_{n}(k)); }}, &reencode<{n}>}},\n")
-    out.append(f"  }};\n}}\n\n}}  // namespace {UI_NS}::cases\n")
-    return "".join(out)
+    for g in groups:
+        out = parts[g]
+        out.append(f"\nvoid groups::record_cases_{g}(std::vector<RecordCase>& out) {{\n")
+        for rec in order:
+            n = rec["name"]
+            if m.file_of[n] == g:
+                out.append(f"  out.push_back({{\"{n}\", [](int k) {{ return encode(sample_{n}(k)); }}, &reencode<{n}>}});\n")
+        out.append(f"}}\n\n}}  // namespace {UI_NS}::cases\n")
+    c = [BANNER, "// Every record's test cases of the UI's codec, group by group.\n",
+         '#include "core_bridge/gen/cases.h"\n\n', f"namespace {UI_NS}::cases {{\n\n",
+         "std::vector<RecordCase> record_cases() {\n  std::vector<RecordCase> out;\n"]
+    c += [f"  groups::record_cases_{g}(out);\n" for g in groups]
+    c.append(f"  return out;\n}}\n\n}}  // namespace {UI_NS}::cases\n")
+    return "".join(h), "".join(c), {g: "".join(part) for g, part in parts.items()}
 
 
 def gen_cross_cases(m):
     """The core's side of the cross-codec cases: each record's sample k encoded, and bytes the UI wrote
-    decoded and compared with the sample."""
-    out = [BANNER, "// The core's side of the cross-codec cases: every record's sample encoded by the core's codec,\n"
-           "// and bytes from elsewhere decoded and compared with the sample (doubles by bits).\n#pragma once\n\n"
-           "#include <functional>\n#include <string>\n#include <vector>\n\n"
-           '#include "core/bridge/gen/cases.h"\n\nnamespace velto::bridge::cases {\n\n'
-           "struct CrossCase {\n  std::string name;\n  std::function<Bytes(int k)> encode_sample;\n"
-           "  std::function<bool(int k, const Bytes& bytes, std::string& why)> matches_sample;\n};\n\n"
-           "template <class T>\nbool matches(const T& sample, const Bytes& bytes, std::string& why) {\n"
-           "  Reader r(bytes);\n  T back{};\n  if (!get(r, back)) {\n    why = r.error();\n    return false;\n  }\n"
-           "  if (!r.at_end()) {\n    why = \"bytes left over\";\n    return false;\n  }\n"
-           "  if (!same(sample, back)) {\n    why = \"decoded value differs from the sample\";\n    return false;\n  }\n  return true;\n}\n\n"
-           "inline std::vector<CrossCase> cross_cases() {\n  return {\n"]
-    for name in m.records:
-        out.append(f"      {{\"{name}\", [](int k) {{ Writer w; put(w, sample_{name}(k)); return w.take(); }},\n"
-                   f"       [](int k, const Bytes& b, std::string& why) {{ return matches(sample_{name}(k), b, why); }}}},\n")
-    out.append("  };\n}\n\n}  // namespace velto::bridge::cases\n")
-    return "".join(out)
+    decoded and compared with the sample. The header declares them; each group's are appended to its
+    cases_<group>.cpp and the list of all to cases.cpp."""
+    groups = sorted({m.file_of[n] for n in m.records})
+    h = [BANNER, "// The core's side of the cross-codec cases: every record's sample encoded by the core's codec,\n"
+         "// and bytes from elsewhere decoded and compared with the sample (doubles by bits).\n#pragma once\n\n"
+         "#include <functional>\n#include <string>\n#include <vector>\n\n"
+         '#include "core/bridge/gen/cases.h"\n\nnamespace velto::bridge::cases {\n\n'
+         "struct CrossCase {\n  std::string name;\n  std::function<Bytes(int k)> encode_sample;\n"
+         "  std::function<bool(int k, const Bytes& bytes, std::string& why)> matches_sample;\n};\n\n"
+         "template <class T>\nbool matches(const T& sample, const Bytes& bytes, std::string& why) {\n"
+         "  Reader r(bytes);\n  T back{};\n  if (!get(r, back)) {\n    why = r.error();\n    return false;\n  }\n"
+         "  if (!r.at_end()) {\n    why = \"bytes left over\";\n    return false;\n  }\n"
+         "  if (!same(sample, back)) {\n    why = \"decoded value differs from the sample\";\n    return false;\n  }\n  return true;\n}\n\n"
+         "std::vector<CrossCase> cross_cases();\n\nnamespace groups {\n"]
+    h += [f"void cross_cases_{g}(std::vector<CrossCase>& out);\n" for g in groups]
+    h.append("}  // namespace groups\n\n}  // namespace velto::bridge::cases\n")
+    parts = {}
+    for g in groups:
+        out = [f"\nnamespace velto::bridge::cases {{\n\nvoid groups::cross_cases_{g}(std::vector<CrossCase>& out) {{\n"]
+        for name in m.records:
+            if m.file_of[name] != g:
+                continue
+            out.append(f"  out.push_back({{\"{name}\", [](int k) {{ Writer w; put(w, sample_{name}(k)); return w.take(); }},\n"
+                       f"                 [](int k, const Bytes& b, std::string& why) {{ return matches(sample_{name}(k), b, why); }}}});\n")
+        out.append("}\n\n}  // namespace velto::bridge::cases\n")
+        parts[g] = "".join(out)
+    c = ["\nstd::vector<CrossCase> cross_cases() {\n  std::vector<CrossCase> out;\n"]
+    c += [f"  groups::cross_cases_{g}(out);\n" for g in groups]
+    c.append("  return out;\n}\n")
+    return "".join(h), "".join(c), parts
 
 
-def generate_ui(m):
-    records_h, records_cpp = gen_ui_records(m)
+def generate_ui(m, root):
+    words, core_calls = ui_words(root)
+    records_h, records_cpp = gen_ui_records(m, words)
     stubs_h, stubs_cpp = gen_ui_stubs(m)
-    qml_h, qml_cpp = gen_ui_qml(m)
-    return {
+    qml_h, qml_cpp = gen_ui_qml(m, core_calls)
+    # The codecs and the stubs compile in one file per group: all of them in one took more than a
+    # gigabyte to compile.
+    out = {os.path.join(UI_GEN, f"records_{group}.cpp"): text for group, text in sorted(records_cpp.items())}
+    out.update({os.path.join(UI_GEN, f"stubs_{group}.cpp"): text for group, text in sorted(stubs_cpp.items())})
+    cases_h, cases_cpp, cases_parts = gen_ui_cases(m)
+    out.update({os.path.join(UI_GEN, f"cases_{group}.cpp"): text for group, text in sorted(cases_parts.items())})
+    out[os.path.join(UI_GEN, "records_meta.cpp")] = (
+        BANNER + "// The records' meta-objects (moc's output for records.h), compiled in a file of their own: with the\n"
+        "// bridge client's other meta-object code they took about a gigabyte to compile.\n"
+        '#include "core_bridge/gen/records.h"\n\n#include "moc_records.cpp"\n')
+    return out | {
         os.path.join(UI_GEN, "records.h"): records_h,
-        os.path.join(UI_GEN, "records.cpp"): records_cpp,
         os.path.join(UI_GEN, "stubs.h"): stubs_h,
-        os.path.join(UI_GEN, "stubs.cpp"): stubs_cpp,
         os.path.join(UI_GEN, "core_qml.h"): qml_h,
         os.path.join(UI_GEN, "core_qml.cpp"): qml_cpp,
-        os.path.join(UI_GEN, "cases.h"): gen_ui_cases(m),
-        os.path.join(CORE_GEN, "cross_cases.h"): gen_cross_cases(m),
+        os.path.join(UI_GEN, "cases.h"): cases_h,
+        os.path.join(UI_GEN, "cases.cpp"): cases_cpp,
     }
 
 
@@ -1109,28 +1296,49 @@ def gen_ui_record_bytes(m):
     return "".join(out)
 
 
-def generate():
+def generate(words_root=ROOT):
     files = load()
     m = Model(files)
     digest = content_hash(files)
     records_h, records_cpp = gen_records(m)
-    outputs = {
+    # The codecs, the dispatch's decoders and the test cases compile in one file per group: all of
+    # them in one took more than a gigabyte to compile.
+    table, decoders_h, decoders_cpp = gen_dispatch(m, digest)
+    cases_h, cases_cpp, cases_parts = gen_cases(m)
+    cross_h, cross_cpp, cross_parts = gen_cross_cases(m)
+    for group, text in cross_parts.items():
+        cases_parts[group] += text
+    cases_cpp = cases_cpp.replace("\n}  // namespace velto::bridge::cases\n", cross_cpp + "\n}  // namespace velto::bridge::cases\n")
+    outputs = {os.path.join(CORE_GEN, f"records_{group}.cpp"): text for group, text in sorted(records_cpp.items())}
+    outputs |= {os.path.join(CORE_GEN, f"dispatch_{group}.cpp"): text for group, text in sorted(decoders_cpp.items())}
+    outputs |= {os.path.join(CORE_GEN, f"cases_{group}.cpp"): text for group, text in sorted(cases_parts.items())}
+    outputs |= {
         os.path.join(CORE_GEN, "records.h"): records_h,
-        os.path.join(CORE_GEN, "records.cpp"): records_cpp,
         os.path.join(CORE_GEN, "api.h"): gen_api(m),
-        os.path.join(CORE_GEN, "dispatch_table.cpp"): gen_dispatch(m, digest),
-        os.path.join(CORE_GEN, "cases.h"): gen_cases(m),
+        os.path.join(CORE_GEN, "dispatch_table.cpp"): table,
+        os.path.join(CORE_GEN, "decoders.h"): decoders_h,
+        os.path.join(CORE_GEN, "cases.h"): cases_h,
+        os.path.join(CORE_GEN, "cases.cpp"): cases_cpp,
+        os.path.join(CORE_GEN, "cross_cases.h"): cross_h,
         os.path.join(UI_GEN, "api_functions.h"): gen_ui(m, digest),
         os.path.join(UI_GEN, "record_cases.h"): gen_ui_record_bytes(m),
     }
-    outputs.update(generate_ui(m))
+    outputs.update(generate_ui(m, words_root))
     return outputs
 
 
 def main(argv):
-    check = "--check" in argv[1:]
+    args = argv[1:]
+    check = "--check" in args
+    words_root = ROOT
+    if "--words-from" in args:
+        at = args.index("--words-from")
+        if at + 1 >= len(args) or not os.path.isdir(args[at + 1]):
+            print("gen-bridge: --words-from names a folder", file=sys.stderr)
+            return 2
+        words_root = args[at + 1]
     try:
-        outputs = generate()
+        outputs = generate(words_root)
     except (ManifestError, KeyError) as e:
         print(f"gen-bridge: {e}", file=sys.stderr)
         return 1

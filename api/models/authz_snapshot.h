@@ -154,7 +154,7 @@ struct velto::json::Codec<velto::api::CapabilitySet> {
   }
 };
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::OrgPolicy);
 VELTO_JSON_EXTERN_CODEC(velto::api::EffectiveSet);
 VELTO_JSON_EXTERN_CODEC(velto::api::SnapshotUser);

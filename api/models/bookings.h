@@ -70,5 +70,5 @@ struct BookingView {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::BookingView);

@@ -58,5 +58,5 @@ json::JsonResult<std::vector<CustomerAddress>> customer_addresses_from_json(std:
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::CustomerAddress);

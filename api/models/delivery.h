@@ -222,7 +222,7 @@ json::Value write_branch_delivery_settings_json(const BranchDeliverySettings& se
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::DeliveryOrder);
 VELTO_JSON_EXTERN_CODEC(velto::api::FinalizeResponse);
 VELTO_JSON_EXTERN_CODEC(velto::api::BranchDeliverySettings);

@@ -99,7 +99,7 @@ struct ActivateDeviceRequest {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::RegisterDeviceRequest);
 VELTO_JSON_EXTERN_CODEC(velto::api::Device);
 VELTO_JSON_EXTERN_CODEC(velto::api::ActivateDeviceRequest);

@@ -247,7 +247,7 @@ json::JsonResult<CreateTransferCommand> decode_create_transfer_payload(std::stri
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::BumpCommand);
 VELTO_JSON_EXTERN_CODEC(velto::api::SwapCommand);
 VELTO_JSON_EXTERN_CODEC(velto::api::TableStateCommand);

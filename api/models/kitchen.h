@@ -82,7 +82,7 @@ struct KitchenStation {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::RoutingModeResponse);
 VELTO_JSON_EXTERN_CODEC(velto::api::RoutingModeRequest);
 VELTO_JSON_EXTERN_CODEC(velto::api::KitchenStation);

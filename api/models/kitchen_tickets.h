@@ -50,5 +50,5 @@ struct KitchenTicketView {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::KitchenTicketView);

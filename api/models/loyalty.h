@@ -246,7 +246,7 @@ struct ScanResult {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::AwardRequest);
 VELTO_JSON_EXTERN_CODEC(velto::api::RewardItem);
 VELTO_JSON_EXTERN_CODEC(velto::api::LedgerEntry);

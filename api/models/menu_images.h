@@ -113,7 +113,7 @@ struct AssetGroupRef {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::VariantRef);
 VELTO_JSON_EXTERN_CODEC(velto::api::VariantSet);
 VELTO_JSON_EXTERN_CODEC(velto::api::ProcessingGroupRef);

@@ -146,7 +146,7 @@ struct PosMetricsReport {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::PosMetricsHour);
 VELTO_JSON_EXTERN_CODEC(velto::api::PosMetricsItem);
 VELTO_JSON_EXTERN_CODEC(velto::api::PosMetricsTender);

@@ -491,7 +491,7 @@ struct CreateRefundRequest {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::PaymentSplitInput);
 VELTO_JSON_EXTERN_CODEC(velto::api::ApprovalView);
 VELTO_JSON_EXTERN_CODEC(velto::api::ReplayApproval);

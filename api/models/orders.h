@@ -510,7 +510,7 @@ json::JsonResult<std::vector<Order>> order_list_from_json(std::string_view text)
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::PaymentLeg);
 VELTO_JSON_EXTERN_CODEC(velto::api::Order);
 VELTO_JSON_EXTERN_CODEC(velto::api::OrderItemAddon);

@@ -42,6 +42,6 @@ struct PushTokenWithdraw {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::PushTokenRegister);
 VELTO_JSON_EXTERN_CODEC(velto::api::PushTokenWithdraw);

@@ -195,7 +195,7 @@ json::JsonResult<CashMovementCommand> decode_cash_movement_payload(std::string_v
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::OrderDeviceStamp);
 VELTO_JSON_EXTERN_CODEC(velto::api::CheckoutCommand);
 VELTO_JSON_EXTERN_CODEC(velto::api::VoidOrderCommand);

@@ -228,7 +228,7 @@ json::JsonResult<ReceiptView> receipt_view_from_value(const json::Value& value);
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::ReceiptModifierView);
 VELTO_JSON_EXTERN_CODEC(velto::api::ReceiptPartView);
 VELTO_JSON_EXTERN_CODEC(velto::api::ReceiptLineView);

@@ -105,7 +105,7 @@ json::JsonResult<OrderRefunds> order_refunds_from_json(std::string_view text);
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::RefundLine);
 VELTO_JSON_EXTERN_CODEC(velto::api::RefundFull);
 VELTO_JSON_EXTERN_CODEC(velto::api::OrderRefunds);

@@ -231,7 +231,7 @@ struct MyAuthz {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::UserPublic);
 VELTO_JSON_EXTERN_CODEC(velto::api::TaxPolicyPublic);
 VELTO_JSON_EXTERN_CODEC(velto::api::OfflineTellerCredential);

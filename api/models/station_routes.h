@@ -55,7 +55,7 @@ struct StationRoutes {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::CategoryRoute);
 VELTO_JSON_EXTERN_CODEC(velto::api::ItemRoute);
 VELTO_JSON_EXTERN_CODEC(velto::api::StationRoutes);

@@ -125,7 +125,7 @@ struct PullResponse {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::TypeChecksum);
 VELTO_JSON_EXTERN_CODEC(velto::api::PullChange);
 VELTO_JSON_EXTERN_CODEC(velto::api::LedgerWindow);

@@ -79,6 +79,6 @@ struct TableHistory {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::TableSitting);
 VELTO_JSON_EXTERN_CODEC(velto::api::TableHistory);

@@ -94,7 +94,7 @@ struct VoidOpenTicketRequest {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::CreateOpenTicketRequest);
 VELTO_JSON_EXTERN_CODEC(velto::api::AddRoundRequest);
 VELTO_JSON_EXTERN_CODEC(velto::api::VoidOpenTicketRequest);

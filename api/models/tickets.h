@@ -148,7 +148,7 @@ struct OpenTicketView {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::TicketBill);
 VELTO_JSON_EXTERN_CODEC(velto::api::OpenTicketItemView);
 VELTO_JSON_EXTERN_CODEC(velto::api::KitchenTicketItemView);

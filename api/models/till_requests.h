@@ -139,7 +139,7 @@ struct OpenTillRequest {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::ReconciliationInput);
 VELTO_JSON_EXTERN_CODEC(velto::api::CloseTillRequest);
 VELTO_JSON_EXTERN_CODEC(velto::api::ForceCloseTillRequest);

@@ -548,7 +548,7 @@ struct TillPreFill {
 
 }  // namespace velto::api
 
-// Compiled once, in api/models/record_codecs.cpp.
+// Compiled once, in api/models/record_codecs_*.cpp.
 VELTO_JSON_EXTERN_CODEC(velto::api::Till);
 VELTO_JSON_EXTERN_CODEC(velto::api::PaginatedTills);
 VELTO_JSON_EXTERN_CODEC(velto::api::TillRecord);

@@ -55,7 +55,10 @@ class GeneratorTest : public ::testing::Test {
       fs::copy(src / part, dir_.path() / part, fs::copy_options::recursive);
     }
   }
-  Outcome check() { return run_command("python3 " + dir_.file("scripts/gen-bridge.py") + " --check"); }
+  // The UI's words (what its QML reads) come from the source tree, which the copy leaves out.
+  Outcome check() {
+    return run_command("python3 " + dir_.file("scripts/gen-bridge.py") + " --check --words-from " + VELTO_SOURCE_DIR);
+  }
   // `--check` refuses the planted manifest: with `error` in its output, or with none (the row
   // itself accepted) because the generated files no longer match.
   void expect_check_fails(const std::string& error) {

@@ -204,11 +204,30 @@ bool get(WireReader& r, QList<T>& v) {
   return true;
 }
 
-// A value as QML reads it: 64-bit integers and enumerations as numbers, the rest as they are.
+// A list of records as QML reads it: an array of them. QML reads a record (a gadget) without a
+// registration of its own, and an array of records as well; a list's own type would need its
+// meta-type compiled for every record type.
+template <class T>
+QVariantList qml_list(const QList<T>& v) {
+  QVariantList out;
+  out.reserve(v.size());
+  for (const T& item : v) out.append(QVariant::fromValue(item));
+  return out;
+}
+
+template <class T>
+struct IsRecordList : std::false_type {};
+template <class T>
+struct IsRecordList<QList<T>> : std::bool_constant<std::is_class_v<T> && requires { T::staticMetaObject; }> {};
+
+// A value as QML reads it: 64-bit integers and enumerations as numbers, a list of records as an
+// array of them, the rest as they are.
 template <class T>
 QVariant qml_value(const T& v) {
   if constexpr (std::is_enum_v<T>) {
     return QVariant(static_cast<int>(v));
+  } else if constexpr (IsRecordList<T>::value) {
+    return QVariant(qml_list(v));
   } else {
     return QVariant::fromValue(v);
   }

@@ -500,6 +500,43 @@ TEST_F(CheckoutThroughTheShell, TheSellScreensKitchenChitsOpenTheirPreviewsWhose
   EXPECT_EQ(fake.calls_of(f::cart_kitchen_chit), 1);
 }
 
+// The done card leaves the sell screen usable: a tap on a tile beside it, or as it rises away
+// after "New sale", is the tile's (the card goes, the item is added). A dialog's taps never reach
+// the tile (order/qml_tests/tst_order_under_overlay.qml).
+TEST_F(CheckoutThroughTheShell, ATileTappedBesideTheDoneCardOrAsItLeavesAddsItsItem) {
+  // The card rises away over its own time, as a person sees it.
+  Motion::instance()->setChoice(QStringLiteral("full"));
+  cb::ReceiptView receipt;
+  receipt.local_order_id = QStringLiteral("L-7f3a9c21-0001");
+  receipt.order_ref = QStringLiteral("CAI-0301-12");
+  receipt.order_number = 12;
+  receipt.payment_label = QStringLiteral("Card");
+  receipt.total_minor = 4500;
+  receipt.created_at = QStringLiteral("2026-03-01T09:30:00Z");
+  fake.answer(f::checkout, receipt);
+  fake.answer(f::cart_change, cb::CartView{});
+  ASSERT_TRUE(open_tab("sell", "screen-sell"));
+  const std::optional<QPoint> tile = rest_point(QStringLiteral("tile-latte"));
+  ASSERT_TRUE(tile);
+  for (const bool new_sale : {false, true}) {
+    SCOPED_TRACE(new_sale ? "as the card leaves after New sale" : "beside the card");
+    tap(QStringLiteral("cart-cta"));
+    ASSERT_TRUE(sheet_loaded());
+    const int adds = fake.calls_of(f::cart_change);
+    tap(QStringLiteral("charge-method-card"));
+    tap(QStringLiteral("charge-charge"));
+    ASSERT_TRUE(wait_for(QStringLiteral("done-card")));
+    if (new_sale) {
+      const std::optional<QPoint> at = rest_point(QStringLiteral("done-new-sale"));
+      ASSERT_TRUE(at);
+      QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *at);
+      ASSERT_TRUE(shown(QStringLiteral("done-card"))) << "the card has its exit to play";
+    }
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *tile);
+    EXPECT_TRUE(until([&] { return fake.calls_of(f::cart_change) == adds + 1; })) << "the tile's tap was lost";
+    EXPECT_TRUE(gone(QStringLiteral("done-card")));
+  }
+}
 
 // The bill of T3 as the core lists it: a 12 % service charge on what stands of its two lines,
 // Mixed grill 85.00 and Molokhia 35.00 (voided or not), VAT 14 % inside.

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <functional>
 #include <memory>
@@ -222,10 +223,21 @@ class SellTab : public testing::ShellCoreTest {
   static void settle() {
     for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
   }
+  // A person's tap on a control once it is laid out where it stands: a control still arriving
+  // (shown before its layout ran, the cart's foot growing under it) is waited for first.
   void tap(QQuickItem* target) {
     ASSERT_TRUE(target);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+    QPointF last(-1, -1);
+    int still = 0;
+    ASSERT_TRUE(wait_for([&] {
+      if (QQuickTest::qIsPolishScheduled(window())) return false;
+      const QPointF at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+      still = at == last ? still + 1 : 0;
+      last = at;
+      return still >= 2 && target->width() > 0 && target->height() > 0 &&
+             QRectF(0, 0, window()->width(), window()->height()).contains(at);
+    })) << target->objectName().toStdString() << " does not come to rest";
+    QTest::mouseClick(window(), Qt::LeftButton, {}, last.toPoint());
   }
   // Taps the shown item of that name once it has come to rest (a sheet slides in, a list settles).
   void tap_at_rest(const char* name) {

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaProperty>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/api_functions.h"

@@ -27,6 +27,9 @@ Item {
     property bool leavingSoon: false
     // On its way out: its parts take no input (each kind disables them on this).
     readonly property bool leaves: popped || leavingSoon
+    // Whether the screen beneath is the entry's while it stands (a sheet, a dialog); a top card
+    // leaves the screen usable. Once on its way out no entry holds it.
+    property bool holdsScreen: true
     readonly property bool isTop: host !== null && host.topEntry === entry
     readonly property bool veltoOverlayEntry: true
     signal leaving()

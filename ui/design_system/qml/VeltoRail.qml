@@ -28,13 +28,15 @@ Rectangle {
         Column {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 6
+            // A tab keeps its delegate while the tabs change (a badge, a tab more, by name): a press
+            // held on it stays, and its tap selects it where it stands then.
             Repeater {
-                model: root.tabs
+                model: VeltoKeyedList { items: root.tabs }
                 VeltoRailTab {
-                    required property var modelData
+                    required property var entry
                     required property int index
                     objectName: "rail-tab-" + index
-                    tab: modelData
+                    tab: entry
                     selected: index === root.selectedIndex
                     onTapped: root.select(index)
                 }

@@ -2,7 +2,8 @@ import QtQuick
 import Velto.DesignSystem
 
 // A segmented choice over `items` ({value, label, key, badge, glyph}): as compact buttons or as a
-// track. Choosing the selected item again changes nothing.
+// track. Choosing the selected item again changes nothing. A segment keeps its delegate while the
+// items change (their texts read again, a badge's count, keyed by `key`): a press held on it stays.
 Item {
     id: root
     property var items: []
@@ -19,25 +20,25 @@ Item {
         anchors.fill: parent
         spacing: 8
         Repeater {
-            model: root.style === "buttons" ? root.items : []
+            model: VeltoKeyedList { key: "key"; items: root.style === "buttons" ? root.items : [] }
             VeltoButton {
-                required property var modelData
-                objectName: modelData.key || ""
+                required property var entry
+                objectName: entry.key || ""
                 width: (root.width - 8 * (root.items.length - 1)) / Math.max(1, root.items.length)
                 size: "compact"
-                variant: modelData.value === root.value ? "primary" : "secondary"
-                glyph: modelData.glyph || ""
-                label: root.glyphsOnly && modelData.glyph ? "" : modelData.label
-                hint: root.glyphsOnly && modelData.glyph ? modelData.label : ""
-                Accessible.checked: modelData.value === root.value
-                trailing: modelData.badge !== undefined && modelData.badge !== null ? badgeText : null
+                variant: entry.value === root.value ? "primary" : "secondary"
+                glyph: entry.glyph || ""
+                label: root.glyphsOnly && entry.glyph ? "" : entry.label
+                hint: root.glyphsOnly && entry.glyph ? entry.label : ""
+                Accessible.checked: entry.value === root.value
+                trailing: entry.badge !== undefined && entry.badge !== null ? badgeText : null
                 property Component badgeText: Component {
                     Text {
-                        objectName: modelData.key ? modelData.key + "-badge" : ""
-                        text: String(modelData.badge); textFormat: Text.PlainText; font: VeltoType.numMd; color: Theme.text
+                        objectName: entry.key ? entry.key + "-badge" : ""
+                        text: String(entry.badge); textFormat: Text.PlainText; font: VeltoType.numMd; color: Theme.text
                     }
                 }
-                onClicked: if (modelData.value !== root.value) root.picked(modelData.value)
+                onClicked: if (entry.value !== root.value) root.picked(entry.value)
             }
         }
     }
@@ -52,18 +53,18 @@ Item {
             anchors.margins: 4
             spacing: 4
             Repeater {
-                model: root.style === "track" ? root.items : []
+                model: VeltoKeyedList { key: "key"; items: root.style === "track" ? root.items : [] }
                 Item {
                     id: seg
-                    required property var modelData
-                    readonly property bool selected: modelData.value === root.value
-                    readonly property bool glyphOnly: root.glyphsOnly && !!modelData.glyph
-                    objectName: modelData.key || ""
+                    required property var entry
+                    readonly property bool selected: entry.value === root.value
+                    readonly property bool glyphOnly: root.glyphsOnly && !!entry.glyph
+                    objectName: entry.key || ""
                     // No parent while the repeater makes or drops the segment (its items changed).
                     width: parent ? (parent.width - 4 * (root.items.length - 1)) / Math.max(1, root.items.length) : 0
                     height: parent ? parent.height : 0
                     Accessible.role: Accessible.Button
-                    Accessible.name: modelData.label
+                    Accessible.name: entry.label
                     Accessible.checked: selected
                     Rectangle {
                         anchors.fill: parent
@@ -77,15 +78,15 @@ Item {
                         anchors.centerIn: parent
                         spacing: 8
                         VeltoGlyphIcon {
-                            visible: !!seg.modelData.glyph
+                            visible: !!seg.entry.glyph
                             anchors.verticalCenter: parent.verticalCenter
-                            glyph: seg.modelData.glyph || ""; size: 18; width: 18; height: 18
+                            glyph: seg.entry.glyph || ""; size: 18; width: 18; height: 18
                             glyphColor: seg.selected ? Theme.primary : Theme.textSecondary
                         }
                         VeltoClippedText {
                             visible: !seg.glyphOnly
                             anchors.verticalCenter: parent.verticalCenter
-                            text: seg.modelData.label
+                            text: seg.entry.label
                             font: VeltoType.buttonSm
                             color: seg.selected ? Theme.primary : Theme.textSecondary
                             width: Math.min(implicitWidth, Math.max(0, seg.width - 8))
@@ -93,7 +94,7 @@ Item {
                     }
                     TapHandler {
                         enabled: !seg.selected
-                        onTapped: { Haptics.selection(); root.picked(seg.modelData.value) }
+                        onTapped: { Haptics.selection(); root.picked(seg.entry.value) }
                     }
                 }
             }

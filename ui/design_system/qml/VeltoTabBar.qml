@@ -12,14 +12,16 @@ Rectangle {
     Row {
         x: 8; y: 8
         width: root.width - 16
+        // A tab keeps its delegate while the tabs change (a badge, a tab more, by name): a press held
+        // on it stays, and its tap selects it where it stands then.
         Repeater {
-            model: root.tabs
+            model: VeltoKeyedList { items: root.tabs }
             VeltoBarTab {
-                required property var modelData
+                required property var entry
                 required property int index
                 objectName: "bar-tab-" + index
                 width: (root.width - 16) / Math.max(1, root.tabs.length)
-                tab: modelData
+                tab: entry
                 selected: index === root.selectedIndex
                 onTapped: root.select(index)
             }

@@ -17,6 +17,7 @@ VeltoOverlayEntry {
     // Rising away it takes no input: a press on the card does nothing, one beside it is the page's.
     leavingSoon: dismissing
     shielded: cardBox
+    holdsScreen: false
     readonly property real startInset: insets.start || 0
     readonly property real endInset: insets.end || 0
 

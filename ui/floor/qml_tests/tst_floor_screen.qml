@@ -318,7 +318,8 @@ Item {
             tryVerify(() => !find(shell, "floor-move-banner").visible)
             tap(shown(shell, "table-A"))
             const detail = shown(shell, "floor-detail")
-            verify(find(detail, "floor-detail-close").mapToItem(detail, 0, 0).x < find(detail, "floor-detail-label").mapToItem(detail, 0, 0).x)
+            tryVerify(() => find(detail, "floor-detail-close").mapToItem(detail, 0, 0).x < find(detail, "floor-detail-label").mapToItem(detail, 0, 0).x,
+                      5000, "the close button at the start")
         }
 
         // While the zoom moves, the plan is scaled as it was laid out (no table lays itself out
@@ -343,7 +344,7 @@ Item {
                 fuzzyCompare(moving.w, laidOut * to, 0.01)
                 testClock.advance(canvas.settleDelay + 32)
                 tryVerify(() => !canvas.zooming)
-                fuzzyCompare(glyph.width, laidOut * to, 0.01)
+                tryVerify(() => Math.abs(glyph.width - laidOut * to) <= 0.01, 5000, "laid out at " + to + ": " + glyph.width)
                 const rested = shownRect()
                 for (const k of ["x", "y", "w", "h"])
                     fuzzyCompare(rested[k], moving[k], 0.01, k + " from " + from + " to " + to)

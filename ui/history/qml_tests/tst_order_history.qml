@@ -118,7 +118,7 @@ Item {
             tryVerify(() => (empty = findChild(table, "table-empty")) !== null && empty.visible, 5000, "the empty state")
             compare(empty.title, Texts.tr("history.empty"))
             // Right under the header: the loading rows before it leave no gap.
-            compare(empty.mapToItem(table, 0, 0).y, 1 + 45)
+            tryVerify(() => empty.mapToItem(table, 0, 0).y === 1 + 45, 5000, "at " + empty.mapToItem(table, 0, 0).y)
             replyTwoSales()
         }
 

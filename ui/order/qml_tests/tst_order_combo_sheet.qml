@@ -80,7 +80,7 @@ Item {
             tryCompare(save, "label", "combo.add")
             verify(save.enabled)
             compare(find(view, "combo-total").minor, 9500)
-            verify(find(view, "choice-drink-cola").height >= 56)
+            tryVerify(() => find(view, "choice-drink-cola").height >= 56)
             compare(find(view, "combo-close").width, 32)
         }
 
@@ -101,15 +101,15 @@ Item {
             const save = find(view, "combo-save")
             tryCompare(save, "label", "Caffè Latte: choose a milk")
             const label = find(save, "button-label")
+            tryCompare(label, "lineCount", 2)
             verify(!label.truncated, "the need is whole")
-            compare(label.lineCount, 2)
-            verify(save.height >= label.height + 16)
-            verify(save.y + save.height <= view.height, "the button stays inside the sheet")
+            tryVerify(() => save.height >= label.height + 16, 5000, "the button holds both lines")
+            tryVerify(() => save.y + save.height <= view.height, 5000, "the button stays inside the sheet")
             scripted.replyTo(fn.comboQuote, scripted.comboQuote({ totalMinor: 9500, valid: true }))
             mouseClick(find(view, "choice-drink-water"))
             tryCompare(save, "label", "combo.add")
-            compare(label.lineCount, 1)
-            compare(save.height, 56)
+            tryCompare(label, "lineCount", 1)
+            tryCompare(save, "height", 56)
         }
 
         function test_a_pick_shows_its_sizes_its_need_and_a_way_to_customise() {
@@ -147,7 +147,7 @@ Item {
             compare(find(view, "customise-latte").variant, "primary")
             mouseClick(find(view, "size-latte-L"))
             tryVerify(() => find(view, "size-latte-L").selected)
-            verify(find(view, "size-latte-L").height >= 56)
+            tryVerify(() => find(view, "size-latte-L").height >= 56)
             // The slots are the item sheet's group cards: a required slot opens with its chip turned
             // to done by the pick; an optional one stays shut with its summary, and one without
             // choices says so even shut.

@@ -249,14 +249,14 @@ Item {
             screen.width = 900
             tryVerify(() => { const f = find(root, "cart-parked-fold"); return f !== null && f.visible && f.width > 40 })
             verify(held.parent !== body, "moved into the header")
-            compare(held.y, 6)
+            tryCompare(held, "y", 6)
             waitForRendering(find(root, "cart-parked-fold"))
             list()
             keyClick(Qt.Key_Escape)
             until(() => find(root, "parked-list") === null, "the list closed")
             screen.width = root.width
             tryVerify(() => find(root, "held-strip").visible)
-            compare(held.y, below)
+            tryCompare(held, "y", below)
         }
 
         function test_a_narrow_cart_without_held_orders_shows_its_own_chip() {

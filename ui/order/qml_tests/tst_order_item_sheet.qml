@@ -156,8 +156,8 @@ Item {
             tap(page, "extra-shot")
             tryCompare(find(page, "extra-qty-shot"), "label", "2")
             const less = find(page, "extra-less-shot")
-            compare(less.width, 44)
-            compare(less.height, 44)
+            tryCompare(less, "width", 44)
+            tryCompare(less, "height", 44)
             compare(find(page, "extra-shot").height, 96)
             tap(page, "extra-less-shot")
             tryCompare(find(page, "extra-qty-shot"), "label", "1")
@@ -180,18 +180,17 @@ Item {
             view.sheet.tapOption("extras", "cream")
             const body = find(view, "item-body")
             tryVerify(() => find(view, "item-summary-addon-cream") !== null)
-            verify(body.contentHeight > body.height, "the body scrolls")
+            // The body grows with the summary's chips once it is laid out.
+            tryVerify(() => body.contentHeight > body.height, 5000, "the body scrolls")
             const chip = find(view, "item-summary-addon-cream")
             mouseClick(chip, 14, chip.height / 2)
-            tryVerify(() => body.contentY > 0)
             const card = find(view, "group-extras")
-            const y = card.mapToItem(body, 0, 0).y
-            verify(y >= 0 && y < body.height, "the extras card is in view at " + y)
+            const inView = (item) => { const y = item.mapToItem(body, 0, 0).y; return y >= 0 && y < body.height }
+            tryVerify(() => body.contentY > 0 && inView(card), 5000, "the extras card is in view at " + card.mapToItem(body, 0, 0).y)
             const down = body.contentY
             mouseClick(find(view, "item-summary-size-L"))
-            tryVerify(() => body.contentY < down)
-            const size = find(view, "size-L").mapToItem(body, 0, 0).y
-            verify(size >= 0 && size < body.height, "the size chip is in view at " + size)
+            const size = find(view, "size-L")
+            tryVerify(() => body.contentY < down && inView(size), 5000, "the size chip is in view at " + size.mapToItem(body, 0, 0).y)
             verify(find(view, "item-summary-remove-cream").visible)
             verify(!find(view, "item-summary-remove-L").visible)
             compare(find(view, "item-summary").height, 44)

@@ -133,7 +133,7 @@ Item {
             compare(scripted.calls(fn.cartAdd), 0)
             compare(changes(0)[0].args[1].item_id, "latte")
             tryVerify(() => shown(screen, "tile-count-latte"))
-            compare(find(screen, "tile-count-latte").width, 26)
+            tryCompare(find(screen, "tile-count-latte"), "width", 26)
             verify(!shown(screen, "cart-empty"))
             compare(find(screen, "cart-total").minor, 4500)
             compare(find(screen, "cart-count").text, "1")
@@ -327,7 +327,7 @@ Item {
             verify(!shown(screen, "cart-panel"))
             addLatte(screen)
             tryVerify(() => shown(screen, "sell-bar"))
-            compare(find(screen, "sell-bar").height, 56)
+            tryCompare(find(screen, "sell-bar"), "height", 56)
             tryCompare(find(screen, "sell-bar-total"), "minor", 4500)
         }
     

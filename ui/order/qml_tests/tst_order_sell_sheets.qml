@@ -251,8 +251,8 @@ Item {
             verify(!screen.fastSell)
             compare(panel.depth, 1)
             tryVerify(() => find(root, "item-sheet") === null)
-            compare(cart.x, screen.width - screen.cartWidth)
-            compare(panel.x, 0)
+            tryCompare(cart, "x", screen.width - screen.cartWidth)
+            tryCompare(panel, "x", 0)
             // Standard again, the next sheet stands over the screen.
             mouseClick(find(screen, "tile-latte"))
             settled("item-primary")

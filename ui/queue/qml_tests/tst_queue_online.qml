@@ -231,8 +231,8 @@ Item {
             const s = segment({ tablet: false })
             const chip = find(s, "queue-accepting-in_mall")
             tryVerify(() => find(s, "queue-accepting-outside") !== null)
-            compare(find(s, "queue-accepting-in_mall").height, 44)
-            compare(find(s, "queue-accepting-outside").height, 44)
+            tryCompare(find(s, "queue-accepting-in_mall"), "height", 44)
+            tryCompare(find(s, "queue-accepting-outside"), "height", 44)
             scripted.replyTo(fnAccepting, scripted.deliverySettings({ prepTimeMinutes: 15, inMallEnabled: true,
                 inMallOverride: "open", outsideEnabled: true, outsideOverride: "closed" }))
             mouseClick(find(s, "queue-accepting-in_mall"))

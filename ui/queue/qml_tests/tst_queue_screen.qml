@@ -280,10 +280,10 @@ Item {
         function test_sizes_of_lines_and_headers() {
             const made = board({}, [{ id: "t1", createdAt: "2026-03-01T11:59:00Z",
                                       items: [{ id: "l1", name: "Soup" }, { id: "l2", name: "Tea", bumped: true }] }])
-            tryVerify(() => find(made.board, "kds-line-l1") !== null)
-            verify(find(made.board, "kds-line-l1").height >= 48)
-            verify(find(made.board, "kds-line-l2").height >= 48)
-            compare(find(made.board, "kds-card-header").height, 64)
+            tryVerify(() => find(made.board, "kds-line-l1") !== null && find(made.board, "kds-line-l2") !== null)
+            tryVerify(() => find(made.board, "kds-line-l1").height >= 48)
+            tryVerify(() => find(made.board, "kds-line-l2").height >= 48)
+            tryCompare(find(made.board, "kds-card-header"), "height", 64)
         }
 
         function test_banners_offline_wins_and_the_refused_count() {

@@ -163,9 +163,9 @@ Item {
             wait(0)
             const rail = find(f, "shell-rail")
             const page = find(f, "screen-sell")
-            compare(rail.mapToItem(null, 0, 0).x, 0)
+            tryVerify(() => rail.mapToItem(null, 0, 0).x === 0, 5000, "the rail at " + rail.mapToItem(null, 0, 0).x)
             VeltoLocale.set("ar")
-            compare(rail.mapToItem(null, 0, 0).x, root.width - rail.width)
+            tryVerify(() => rail.mapToItem(null, 0, 0).x === root.width - rail.width, 5000, "the rail at the end")
             // The same page, now right to left.
             compare(find(f, "screen-sell"), page)
             verify(page.LayoutMirroring.enabled)

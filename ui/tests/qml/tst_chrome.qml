@@ -27,6 +27,7 @@ Item {
         }
     }
     Component { id: pillC; VeltoOutboxPill { label: "Online" } }
+    Component { id: segmentedC; VeltoSegmented { width: 320 } }
 
     TestCase {
         name: "Chrome"
@@ -110,6 +111,56 @@ Item {
             Motion.setChoice("reduced")
             testClock.advance(400)
             compare(find(find(s, "rail-tab-1"), "badge-halo").opacity, 0.25)
+        }
+
+        // A tab pressed while the tabs change (a badge arrives, a tab comes in) is the one its
+        // release selects: the press is not lost, nor taken elsewhere.
+        function test_a_tab_pressed_while_the_tabs_change_is_the_one_selected() {
+            const named = [
+                { name: "sell", label: "Sell", glyph: "bag", badge: 0, ringCount: 0 },
+                { name: "orders", label: "Orders", glyph: "receipt", badge: 0, ringCount: 0 },
+                { name: "till", label: "Till", glyph: "wallet", badge: 0, ringCount: 0 }
+            ]
+            for (const phone of [false, true]) {
+                const s = createTemporaryObject(scaffoldC, root, phone ? { width: 390, height: 844 } : { width: 1280, height: 800 })
+                s.tabs = named
+                const picked = []
+                s.select.connect(i => picked.push(s.tabs[i].name))
+                // The delegates of the unnamed tabs it was made with go once the events run.
+                wait(0)
+                const tab = find(s, phone ? "bar-tab-1" : "rail-tab-1")
+                compare(tab.tab.name, "orders")
+                mousePress(tab)
+                s.tabs = s.tabs.map(t => t.name === "orders" ? Object.assign({}, t, { badge: 2 }) : t)
+                mouseRelease(tab)
+                compare(picked, ["orders"], phone ? "phone" : "tablet")
+                mousePress(tab)
+                s.tabs = s.tabs.concat([{ name: "me", label: "Me", glyph: "person", badge: 0, ringCount: 0 }])
+                mouseRelease(tab)
+                compare(picked, ["orders", "orders"], phone ? "phone" : "tablet")
+                compare(find(tab, "tab-badge").count, 2)
+            }
+        }
+
+        // A segment pressed while the items are made again (their texts read anew, a badge's
+        // count) is the one its release picks, in either style.
+        function test_a_segment_pressed_while_its_items_change_is_the_one_picked() {
+            const made = (badge) => [
+                { value: false, label: "Pickup", glyph: "bag", key: "mode-pickup" },
+                { value: true, label: "Dine in", glyph: "table", key: "mode-dine-in", badge: badge }
+            ]
+            for (const style of ["track", "buttons"]) {
+                const s = createTemporaryObject(segmentedC, root, { style: style, items: made(0), value: false })
+                const picked = []
+                s.picked.connect(v => picked.push(v))
+                const segment = find(s, "mode-dine-in")
+                verify(segment !== null, style)
+                mousePress(segment)
+                s.items = made(1)
+                mouseRelease(segment)
+                compare(picked, [true], style)
+                compare(find(s, "mode-dine-in"), segment, style + ": the segment is kept")
+            }
         }
 
         function test_the_pill_in_its_four_states() {

@@ -1,0 +1,42 @@
+# The tests that take longest, with about how many seconds each takes in the sanitizer build. CTest
+# starts the costliest tests first, but a fresh build has no timings of its own: without these a
+# run could end on one of them started last, the cores idle around it. Read by
+# cmake/VeltoTestSuites.cmake (the suites added when CTest starts) and by ui/tests/CMakeLists.txt;
+# a test not listed costs nothing and runs in its turn.
+set(VELTO_TEST_COSTS
+    ui.app.Tabs/ShellAtRest 100
+    ui.app.HistoryScreens 38
+    ui.app.SellScreens 36
+    ui.app.TillTabPagesTest 36
+    devcloud.terminal_day.ar 32
+    devcloud.terminal_day.en 31
+    ui.app.ChargeScreens 30
+    ui.app.ScreensTest 26
+    ui.app.quick.tst_order_held_strip 21
+    devcloud.terminal_day.table.ar 21
+    devcloud.terminal_day.table.en 20
+    ui.app.QueueScreens 20
+    ui.app.TillScreensTest 20
+    ui.app.FloorScreens 17
+    devcloud.terminal_points 15)
+
+# velto_test_cost(<test>): the test's COST from the list above, when it has one.
+function(velto_test_cost test)
+  list(FIND VELTO_TEST_COSTS "${test}" at)
+  if(at GREATER_EQUAL 0)
+    math(EXPR at "${at} + 1")
+    list(GET VELTO_TEST_COSTS ${at} cost)
+    set_tests_properties("${test}" PROPERTIES COST ${cost})
+  endif()
+endfunction()
+
+# velto_test_costs(): the COST of each listed test this directory has added.
+function(velto_test_costs)
+  set(names ${VELTO_TEST_COSTS})
+  list(FILTER names EXCLUDE REGEX "^[0-9]+$")
+  foreach(test IN LISTS names)
+    if(TEST "${test}")
+      velto_test_cost("${test}")
+    endif()
+  endforeach()
+endfunction()
