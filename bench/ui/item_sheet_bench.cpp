@@ -11,6 +11,9 @@
 //   first rendered frame, beside the item's add-ons and modifier groups read alone; a combo's tap to
 //   its sheet's first frame beside its detail read alone. Each also beside its floor: the same
 //   sheet's state made from reads already answered and shown to its first frame.
+// - The cart's change as the item sheet's Add and the combo sheet's save make it, on the walk-in
+//   cart of the real core: from the call to the cart showing its new lines and totals, and to the
+//   change's end (its notices said and the cart's header kept right).
 //
 // Runs on the offscreen platform with the software scene graph, like the UI's tests.
 #include <benchmark/benchmark.h>
@@ -23,6 +26,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +36,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
+#include "order/cart_notifier.h"
 #include "order/combo_sheet.h"
 #include "order/item_sheet.h"
 #include "order/order_notifier.h"
@@ -462,6 +467,96 @@ void BM_ComboDetailAlone(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(api::combo_detail(core.real.core(), id));
 }
 BENCHMARK(BM_ComboDetailAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The change `run` starts on the walk-in cart (a cart of 12 lines of the item, each with its own
+// note), each iteration timed from the call to its end; `shown_ms` the mean time to the cart showing
+// the change's lines and totals.
+template <class Run>
+void cart_change_timed(benchmark::State& state, Core& core, Run run) {
+  order::CartNotifier* cart = core.notifier->cart_of(std::nullopt);
+  if (!settle([&] { return cart->loaded(); })) {
+    state.SkipWithError("the cart did not load");
+    return;
+  }
+  double shown_total = 0;
+  std::int64_t n = 0;
+  int refused = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    bool ended = false;
+    qint64 shown_at = -1;
+    const bool ok = run(cart, n, [&] { shown_at = clock.nsecsElapsed(); }, [&](bool accepted) {
+      ended = true;
+      if (!accepted) ++refused;
+    });
+    if (!ok || !settle([&] { return ended; })) {
+      state.SkipWithError("the change did not end");
+      return;
+    }
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    if (shown_at >= 0) shown_total += double(shown_at) / 1e6;
+    ++n;
+  }
+  state.counters["shown_ms"] = n > 0 ? shown_total / double(n) : 0;
+  state.counters["refused"] = refused;
+  state.counters["lines"] = cart->lines()->rowCount();
+}
+
+// The item sheet's Add: the sized item at its last size, a line of its own by its note (12 notes
+// by turns, so the cart settles at 12 lines).
+void BM_ItemSheetAddRealCore(benchmark::State& state) {
+  Core core(grouped_menu());
+  if (!core.error.isEmpty()) {
+    state.SkipWithError(qPrintable(core.error));
+    return;
+  }
+  const QString id = grouped_item();
+  const cb::MenuItemView* item = core.notifier->menu_item(id);
+  if (item == nullptr || item->sizes.isEmpty()) {
+    state.SkipWithError("no sized item");
+    return;
+  }
+  const QString size = item->sizes.last().label;
+  cart_change_timed(state, core, [&](order::CartNotifier* cart, std::int64_t n, auto shown, auto done) {
+    cart->add_configured(id, size, {}, {}, 1, QStringLiteral("note %1").arg(n % 12), std::nullopt, done, shown);
+    return true;
+  });
+}
+BENCHMARK(BM_ItemSheetAddRealCore)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The combo sheet's save: the first combo with each slot filled by its first available choice, as
+// many as the slot asks at least, a line of its own by its note.
+void BM_ComboSaveRealCore(benchmark::State& state) {
+  Core core(grouped_menu());
+  if (!core.error.isEmpty()) {
+    state.SkipWithError(qPrintable(core.error));
+    return;
+  }
+  const QString id = QString::fromStdString(velto::testing::combo_id(0));
+  const auto detail = api::combo_detail(core.real.core(), id);
+  if (!detail.ok() || !detail.value()) {
+    state.SkipWithError("no combo");
+    return;
+  }
+  QList<cb::ComboPickInput> picks;
+  for (const cb::ComboSlotDetail& slot : detail.value()->slots_) {
+    for (const cb::ComboChoiceDetail& choice : slot.choices) {
+      if (!choice.available) continue;
+      cb::ComboPickInput pick;
+      pick.slot_id = slot.slot_id;
+      pick.menu_item_id = choice.item_id;
+      pick.quantity = std::max<qint64>(1, slot.min);
+      picks.append(pick);
+      break;
+    }
+  }
+  cart_change_timed(state, core, [&](order::CartNotifier* cart, std::int64_t n, auto, auto done) {
+    cart->save_combo(id, QStringLiteral("note %1").arg(n % 12), picks, 1, std::nullopt, done);
+    return true;
+  });
+}
+BENCHMARK(BM_ComboSaveRealCore)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Shows the state `make` gives (a new one each time, as an opener makes it) through `show` and
 // times it to the first rendered frame with the sheet in the window; closed outside the timing.

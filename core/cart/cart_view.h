@@ -1,9 +1,24 @@
 // A change of a cart's lines asked in one call, and what the cart shows once it has run: its lines,
 // totals, header, deals and the notices the change left (bridge records), and the header's
-// bookkeeping after a change. core/wiring/cart_wiring.h runs the change and reads the answer.
+// bookkeeping after a change. change_cart_view runs the change and reads the answer.
+//
+// | kind               | the change                                                        |
+// |--------------------|-------------------------------------------------------------------|
+// | add_item           | one of a menu item (add_item_to_cart)                             |
+// | set_qty            | line_key to qty (set_cart_line_qty)                               |
+// | remove_line        | line_key, kept for restoring (remove_cart_line)                   |
+// | restore_removed    | the lines removed last (restore_removed_lines)                    |
+// | apply_deal         | deal_id in its best form (apply_deal_to_cart)                     |
+// | remove_deal        | deal_id, an applied deal's id (remove_cart_deal)                  |
+// | add_configured     | item_id with its size, add-ons, optionals, qty and notes          |
+// |                    | (add_configured_to_cart)                                          |
+// | replace_configured | the same in the place of line_key (replace_configured_line)       |
+// | add_combo          | the combo's line built by the caller (add_combo_line)             |
+// | replace_combo      | the same in the place of line_key (replace_combo_line)            |
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +29,9 @@
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_totals.h"
 #include "core/cart/deal_rows.h"
+#include "core/cart/stored_line.h"
+#include "core/combos/combo_model.h"
+#include "rules/configured_item.h"
 
 namespace velto::cart {
 
@@ -25,6 +43,10 @@ enum class CartChangeKind {
   restore_removed,  // the lines removed last
   apply_deal,       // deal_id
   remove_deal,      // deal_id: the applied deal's id
+  add_configured,      // item_id, size_label, addons, optional_field_ids, qty (below 1: 1), notes
+  replace_configured,  // line_key and the fields of add_configured
+  add_combo,           // combo_id, picks, qty (below 1: 1), notes
+  replace_combo,       // line_key and the fields of add_combo
 };
 
 // The fields a kind does not use are ignored.
@@ -39,6 +61,13 @@ struct CartChangeInput {
   // The header's start stamp (RFC 3339) when the change leaves lines in a cart whose header has
   // none; empty: none is stamped.
   std::string started_at;
+  // A configured item's (add_configured, replace_configured) and a combo's (add_combo, replace_combo).
+  std::optional<std::string> size_label;
+  std::vector<rules::AddonSelection> addons;
+  std::vector<std::string> optional_field_ids;
+  std::optional<std::string> notes;
+  std::string combo_id;
+  std::vector<combos::ComboPickInput> picks;
 
   bool operator==(const CartChangeInput&) const = default;
 };
@@ -62,5 +91,18 @@ struct CartView {
 // header has no start stamp takes `started_at` (none when it is empty). Stored only when it
 // changed; answers the header as stored. A store failure fails it with nothing written.
 Result<CartMeta> keep_cart_header(const CartEnv& env, std::string_view table_id, std::string_view started_at);
+
+// Whether the kind adds or replaces a combo's line (which the caller builds: it needs the sale's
+// context).
+bool is_combo_change(CartChangeKind kind);
+
+// Runs `change` on the context's cart and answers what the cart then shows: the change (for a
+// combo's kinds `combo_line`, the line the caller built from the change's combo and picks); the
+// staff-drink notices taken (the lines read again when there were any); the lines named in the
+// menu's language; the totals; the header kept right (keep_cart_header); the deals; the deal
+// notices taken last. A refused change fails with its refusal and takes nothing; a later read that
+// fails fails the call with the change made (the caller reads the cart again).
+Result<CartView> change_cart_view(const CartEnv& env, std::string_view table_id, const CartChangeInput& change,
+                                  const StoredLine* combo_line = nullptr);
 
 }  // namespace velto::cart

@@ -3,14 +3,19 @@
 // and the time with the server clock skew. The bridge's cart calls build one per call.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
 #include "core/cart/cart_env.h"
 #include "core/cart/cart_line_view.h"
 #include "core/cart/cart_view.h"
+#include "core/cart/stored_line.h"
+#include "core/combos/combo_model.h"
 #include "core/menu/shared_menu.h"
 
 namespace velto {
@@ -25,12 +30,14 @@ cart::CartEnv cart_env(Core& core);
 Result<std::vector<cart::CartLineView>> lines_in_display_language(Core& core,
                                                                   Result<std::vector<cart::CartLineView>> lines);
 
-// One change of a context's lines and the cart as it then stands, for one answer: the change as
-// its own call makes it (cart_add, cart_set_qty, cart_remove, cart_restore_removed,
-// cart_apply_deal, cart_remove_deal); the staff-drink notices taken (the lines read again when there
-// were any); the totals; the header kept right (cart::keep_cart_header); the deals; the deal
-// notices taken last. A refused change fails with its refusal and takes nothing; a later read that
-// fails fails the call with the change made (the caller reads the cart again).
+// A combo's line with its picks priced in the sale's context read now (the menu's error when it
+// cannot be read, the combo's refusal as build_combo_line words it).
+Result<cart::StoredLine> combo_line_now(Core& core, std::string_view combo_id,
+                                        std::span<const combos::ComboPickInput> picks, std::int64_t qty,
+                                        const std::optional<std::string>& notes);
+
+// One change of a context's lines and the cart as it then stands (cart::change_cart_view), a combo's
+// line built first in the sale's context read now.
 Result<cart::CartView> change_cart_lines(Core& core, const std::optional<std::string>& table_id,
                                          const cart::CartChangeInput& change);
 

@@ -93,6 +93,13 @@ std::function<void(std::optional<CartNotifier::Notices>)> notices_to(std::functi
   };
 }
 
+// Whether the core took the change (a refusal was said already).
+std::function<void(std::optional<CartNotifier::Notices>)> accepted_to(std::function<void(bool)> done) {
+  return [done = std::move(done)](std::optional<CartNotifier::Notices> notices) {
+    if (done) done(notices.has_value());
+  };
+}
+
 }  // namespace
 
 
@@ -237,85 +244,6 @@ void CartNotifier::read_deals(bool& ok, QList<core_bridge::DealSuggestion>& sugg
   }
 }
 
-void CartNotifier::apply(Change change, bool say_deals, std::function<void(Notices)> done, Done shown) {
-  ++edits_;
-  const quint64 number = ++changes_started_;
-  const auto answer = [done](Notices notices) {
-    if (done) done(std::move(notices));
-  };
-  const QPointer<CartNotifier> self(this);
-  change([self, this, number, say_deals, answer, shown](Reply<Lines> changed_lines) {
-    if (!self) return;
-    if (auto error = failure_of(changed_lines)) {
-      order_->fail(*error);
-      return answer({});
-    }
-    Lines lines = changed_lines.value();
-    const auto after_lines = [self, this, number, say_deals, answer, shown](Lines lines) {
-      when(api::cart_totals(order_->core(), table_id_), this,
-           [self, this, number, say_deals, answer, shown, lines](Reply<CartTotals> totals) {
-             if (disposed_) return answer({});
-             read_ok(totals);
-             const CartMeta noted = meta_;
-             // Only the newest change's answer is shown: an older one arriving late is dropped.
-             if (number > changes_written_) {
-               changes_written_ = number;
-               bool deals_ok = false;
-               QList<core_bridge::DealSuggestion> suggestions;
-               QList<core_bridge::AppliedDealView> applied;
-               read_deals(deals_ok, suggestions, applied);
-               lines_->apply(lines);
-               totals_ = totals.ok() ? totals.value() : CartTotals{};
-               if (deals_ok) {
-                 suggestions_ = suggestions;
-                 applied_ = applied;
-               }
-               emit changed();
-               if (shown) shown();
-             }
-             when(api::take_deal_notices(order_->core(), table_id_), this,
-                  [self, this, say_deals, answer, lines, noted](Reply<QList<QString>> taken) {
-                    const Notices notices = taken.ok() ? say_deal_drops_sync(taken.value(), say_deals) : Notices{};
-                    if (disposed_) return answer(notices);
-                    const bool has_header = !noted.name.isEmpty() || noted.draft_id || noted.customer_id || noted.started_at;
-                    if (lines.isEmpty() && has_header) {
-                      return update_meta(
-                          [](CartMeta m) {
-                            m.name.clear();
-                            m.draft_id.reset();
-                            m.started_at.reset();
-                            m.customer_id.reset();
-                            return m;
-                          },
-                          [answer, notices] { answer(notices); });
-                    }
-                    if (!lines.isEmpty() && !noted.started_at) {
-                      const QString now = order_->now_utc().toString(Qt::ISODateWithMs);
-                      return update_meta(
-                          [now](CartMeta m) {
-                            if (!m.started_at) m.started_at = now;
-                            return m;
-                          },
-                          [answer, notices] { answer(notices); });
-                    }
-                    answer(notices);
-                  });
-           });
-    };
-    if (say_staff_drops()) {
-      when(api::cart_lines(order_->core(), table_id_), this, [this, after_lines, answer](Reply<Lines> again) {
-        if (auto error = failure_of(again)) {
-          order_->fail(*error);
-          return answer({});
-        }
-        after_lines(again.value());
-      });
-      return;
-    }
-    after_lines(std::move(lines));
-  });
-}
-
 void CartNotifier::update_meta(std::function<CartMeta(CartMeta)> edit, Done done) {
   meta_steps_.push_back({std::move(edit), std::move(done)});
   if (!meta_running_) run_meta_step();
@@ -433,48 +361,29 @@ void CartNotifier::add_configured(const QString& item_id, const std::optional<QS
                                   qint64 qty, const std::optional<QString>& notes,
                                   const std::optional<QString>& replace_line_key, std::function<void(bool)> done,
                                   Done shown) {
-  const core_bridge::CoreHandle core = order_->core();
-  auto call = replace_line_key ? api::cart_replace_configured(core, table_id_, *replace_line_key, item_id, size_label,
-                                                              addons, optional_ids, qty, notes)
-                               : api::cart_add_configured(core, table_id_, item_id, size_label, addons, optional_ids,
-                                                          qty, notes);
-  when(std::move(call), this, [this, core, done = std::move(done), shown = std::move(shown)](Reply<Lines> r) {
-    const std::optional<VeltoError> error = failure_of(r);
-    if (error) order_->fail(*error);
-    apply([core, table = table_id_](auto reply) { api::cart_lines(core, table).then(QtFuture::Launch::Sync, reply); },
-          true,
-          [done, accepted = !error](Notices) {
-            if (done) done(accepted);
-          },
-          shown);
-  });
+  core_bridge::CartChangeInput input = change_of(replace_line_key ? core_bridge::CoreEnums::CartChangeKind::ReplaceConfigured
+                                                                  : core_bridge::CoreEnums::CartChangeKind::AddConfigured);
+  input.item_id = item_id;
+  input.size_label = size_label;
+  input.addons = addons;
+  input.optional_field_ids = optional_ids;
+  input.qty = qty;
+  input.notes = notes;
+  if (replace_line_key) input.line_key = *replace_line_key;
+  change(std::move(input), true, accepted_to(std::move(done)), std::move(shown));
 }
 
 void CartNotifier::save_combo(const QString& combo_id, const std::optional<QString>& notes,
                               const QList<core_bridge::ComboPickInput>& picks, qint64 qty,
                               const std::optional<QString>& replace_line_key, std::function<void(bool)> done) {
-  const core_bridge::CoreHandle core = order_->core();
-  auto accepted = std::make_shared<bool>(true);
-  const QPointer<OrderNotifier> order(order_);
-  apply(
-      [core, order, accepted, table = table_id_, combo_id, notes, picks, qty, replace_line_key](auto reply) {
-        auto call = replace_line_key
-                        ? api::cart_replace_combo(core, table, *replace_line_key, combo_id, picks, qty, notes)
-                        : api::cart_add_combo(core, table, combo_id, picks, qty, notes);
-        call.then(QtFuture::Launch::Sync, [core, order, accepted, table, reply](Reply<Lines> r) {
-          if (auto error = failure_of(r)) {
-            // Refused: say so, and go on with the cart's lines as the core has them.
-            *accepted = false;
-            if (order) order->fail(*error);
-            api::cart_lines(core, table).then(QtFuture::Launch::Sync, reply);
-            return;
-          }
-          reply(std::move(r));
-        });
-      },
-      true, [done, accepted](Notices) {
-        if (done) done(*accepted);
-      });
+  core_bridge::CartChangeInput input = change_of(replace_line_key ? core_bridge::CoreEnums::CartChangeKind::ReplaceCombo
+                                                                  : core_bridge::CoreEnums::CartChangeKind::AddCombo);
+  input.combo_id = combo_id;
+  input.picks = picks;
+  input.qty = qty;
+  input.notes = notes;
+  if (replace_line_key) input.line_key = *replace_line_key;
+  change(std::move(input), true, accepted_to(std::move(done)));
 }
 
 void CartNotifier::set_qty(const QString& line_key, qint64 qty, std::function<void(Notices)> done) {

@@ -3,13 +3,12 @@
 // `CartRegistry` holds one `CartNotifier` per context, made (and loading) on the first ask and
 // rebuilt all at once for a new user and on the carts-cleared tick.
 //
-// A change of the lines (an item added, a quantity, a removal and its undo, a deal applied or
-// taken off) is one core call, `cart_change`, whose one answer the cart shows at once: the lines,
-// totals, header, deals and the notices it took. The core keeps the header right in that call (an
-// emptied cart loses its name, held-order link, start time and customer; the first line stamps the
-// start time the cart sends, once). The sheets' lines (configured items, combos) go through the
-// older funnel: their call, then the staff-drink notices, the totals, the deals and the header's
-// bookkeeping as separate calls.
+// A change of the lines (an item added, a configured item or a combo added or put in a line's
+// place, a quantity, a removal and its undo, a deal applied or taken off) is one core call,
+// `cart_change`, whose one answer the cart shows at once: the lines, totals, header, deals and the
+// notices it took. The core keeps the header right in that call (an emptied cart loses its name,
+// held-order link, start time and customer; the first line stamps the start time the cart sends,
+// once). A load still reads the lines, totals, header and deals by their own calls.
 //
 // Guarantees:
 //   - Changes of one cart are numbered as they start; a change's answer never overwrites the lines
@@ -106,7 +105,6 @@ class CartNotifier : public QObject {
 
  public:
   using Notices = QList<QString>;
-  using Change = std::function<void(std::function<void(core_bridge::Reply<QList<core_bridge::CartLineView>>)>)>;
 
   CartNotifier(OrderNotifier* order, std::optional<QString> table_id, QObject* parent = nullptr);
 
@@ -125,14 +123,11 @@ class CartNotifier : public QObject {
 
   void load(Done done = {});
   void clear(Done done = {});
-  // The funnel: runs `change`, then re-reads totals and deals and keeps the header right; answers
-  // the deal notices taken (shown as warnings when `say_deals`). `shown` runs once the change's
-  // lines and totals are on screen, before the deal notices and the header are done (not for a
-  // change overtaken by a newer one, nor a refused one: `done` still runs for those).
-  void apply(Change change, bool say_deals, std::function<void(Notices)> done = {}, Done shown = {});
   // One change through `cart_change`, its answer applied in one step; answers the deal notices
   // taken (shown as warnings when `say_deals`), none when the core refused the change (the error
-  // shown). `shown` as for `apply`.
+  // shown). `shown` runs once the change's lines and totals are on screen, before the deal notices
+  // and the header are done (not for a change overtaken by a newer one, nor a refused one: `done`
+  // still runs for those).
   void change(core_bridge::CartChangeInput input, bool say_deals, std::function<void(std::optional<Notices>)> done,
               Done shown = {});
   void update_meta(std::function<core_bridge::CartMeta(core_bridge::CartMeta)> edit, Done done = {});

@@ -313,43 +313,67 @@ TEST_F(CartNotifierTest, ALinesTrashRemovesThatLine) {
   }
 }
 
-TEST_F(CartNotifierTest, ARefusedLineSaysSoAndStillShowsTheCoresCart) {
+// The sheets' lines go the same one road: each is one cart_change of its kind, whose answer the cart
+// shows; a refused one says so in the catalog's words and leaves the cart as it was.
+TEST_F(CartNotifierTest, ASheetsLineIsOneChangeAndARefusedOneSaysSo) {
+  using Kind = core_bridge::CoreEnums::CartChangeKind;
   struct Case {
     const char* name;
-    int refused_call;
+    Kind kind;
+    const char* replaced;  // the line it stands in place of, "" for none
     std::function<void(CartNotifier*, std::function<void(bool)>)> act;
   };
   const Case cases[] = {
-      {"configured, new", fn::cart_add_configured,
+      {"configured, new", Kind::AddConfigured, "",
        [](CartNotifier* c, auto done) {
          c->add_configured(QStringLiteral("latte"), QStringLiteral("L"), {}, {}, 1, std::nullopt, std::nullopt, done);
        }},
-      {"configured, replacing", fn::cart_replace_configured,
+      {"configured, replacing", Kind::ReplaceConfigured, "k1",
        [](CartNotifier* c, auto done) {
-         c->add_configured(QStringLiteral("latte"), std::nullopt, {}, {}, 1, std::nullopt, QStringLiteral("k1"), done);
+         c->add_configured(QStringLiteral("latte"), QStringLiteral("L"), {}, {}, 1, std::nullopt, QStringLiteral("k1"),
+                           done);
        }},
-      {"combo, new", fn::cart_add_combo,
+      {"combo, new", Kind::AddCombo, "",
        [](CartNotifier* c, auto done) { c->save_combo(QStringLiteral("m1"), std::nullopt, {}, 1, std::nullopt, done); }},
-      {"combo, replacing", fn::cart_replace_combo,
+      {"combo, replacing", Kind::ReplaceCombo, "k1",
        [](CartNotifier* c, auto done) {
          c->save_combo(QStringLiteral("m1"), std::nullopt, {}, 1, QStringLiteral("k1"), done);
        }},
   };
+  const QSet<int> watched{fn::cart_change,          fn::cart_add_configured, fn::cart_replace_configured,
+                          fn::cart_add_combo,       fn::cart_replace_combo,  fn::cart_lines,
+                          fn::cart_totals,          fn::cart_meta,           fn::cart_deal_suggestions,
+                          fn::take_deal_notices};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    order->carts()->rebuild();
-    CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte")});
-    scripted.feedback()->clear();
-    scripted.fail(c.refused_call, VeltoError::validation(QStringLiteral("item"), QStringLiteral("unknown item")));
-    const int from = next_index();
-    std::optional<bool> accepted;
-    c.act(cart, [&](bool a) { accepted = a; });
-    settle();
-    EXPECT_EQ(accepted, false);
-    // The core's refusal in the catalog's words, never "item unknown item".
-    EXPECT_EQ(toasts(), QStringList{QStringLiteral("err.unknown_item")});
-    EXPECT_EQ(calls_since(from, {fn::cart_lines}).size(), 1);
-    EXPECT_EQ(keys_of(*cart), QStringList{QStringLiteral("k1")});
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(refused ? "refused" : "taken");
+      order->carts()->rebuild();
+      CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte")});
+      scripted.feedback()->clear();
+      if (refused) {
+        scripted.fail(fn::cart_change, VeltoError::validation(QStringLiteral("item"), QStringLiteral("unknown item")));
+      } else {
+        scripted.answer(fn::cart_change, view_of({line_of("k1", "latte"), line_of("k2", "meal")}));
+      }
+      const int from = next_index();
+      std::optional<bool> accepted;
+      c.act(cart, [&](bool a) { accepted = a; });
+      settle();
+      EXPECT_EQ(accepted, !refused);
+      EXPECT_EQ(calls_since(from, watched), QStringList{QStringLiteral("cart_change")});
+      const QVariantMap sent = scripted.last(fn::cart_change).arg(QStringLiteral("change")).toMap();
+      EXPECT_EQ(sent.value(QStringLiteral("kind")).toInt(), static_cast<int>(c.kind));
+      EXPECT_EQ(sent.value(QStringLiteral("line_key")).toString(), QString::fromLatin1(c.replaced));
+      if (refused) {
+        // The core's refusal in the catalog's words, never "item unknown item".
+        EXPECT_EQ(toasts(), QStringList{QStringLiteral("err.unknown_item")});
+        EXPECT_EQ(keys_of(*cart), QStringList{QStringLiteral("k1")});
+      } else {
+        EXPECT_EQ(toasts(), QStringList{});
+        EXPECT_EQ(keys_of(*cart), (QStringList{QStringLiteral("k1"), QStringLiteral("k2")}));
+      }
+    }
   }
 }
 

@@ -215,7 +215,8 @@ TEST_F(ComboSheetTest, TheNewestQuoteWinsAndTheButtonFollowsIt) {
 }
 
 TEST_F(ComboSheetTest, SavingAddsOrReplacesAndARefusalStaysOpen) {
-  scripted.answer(fn::cart_add_combo, QList<core_bridge::CartLineView>{});
+  scripted.answer(fn::cart_change, view_of({}));
+  const auto last_change = [this] { return scripted.last(fn::cart_change).arg(QStringLiteral("change")).toMap(); };
   auto s = sheet();
   s->tapChoice("drink", "cola");
   settle();
@@ -223,7 +224,8 @@ TEST_F(ComboSheetTest, SavingAddsOrReplacesAndARefusalStaysOpen) {
   s->save("   ");
   settle();
   EXPECT_EQ(closes.size(), 1);
-  EXPECT_FALSE(scripted.last(fn::cart_add_combo).arg("notes").toString().size() > 0);
+  EXPECT_EQ(last_change().value("kind").toInt(), static_cast<int>(core_bridge::CoreEnums::CartChangeKind::AddCombo));
+  EXPECT_FALSE(last_change().value("notes").toString().size() > 0);
 
   core_bridge::ComboDraft draft;
   draft.line_key = QStringLiteral("C7");
@@ -231,7 +233,7 @@ TEST_F(ComboSheetTest, SavingAddsOrReplacesAndARefusalStaysOpen) {
   auto edit = sheet(draft);
   EXPECT_EQ(edit->qty(), 1);
   EXPECT_EQ(edit->primary_label(), "combo.update");
-  scripted.fail(fn::cart_replace_combo, core_bridge::VeltoError::validation("combo", "COMBO_SLOT_MIN"));
+  scripted.fail(fn::cart_change, core_bridge::VeltoError::validation("combo", "COMBO_SLOT_MIN"));
   QSignalSpy edit_closes(edit.get(), &ComboSheet::closeRequested);
   std::optional<bool> accepted;
   edit->save({}, [&](bool ok) { accepted = ok; });
@@ -240,7 +242,8 @@ TEST_F(ComboSheetTest, SavingAddsOrReplacesAndARefusalStaysOpen) {
   EXPECT_EQ(accepted, false);
   EXPECT_FALSE(edit->busy());
   EXPECT_EQ(edit_closes.size(), 0);
-  EXPECT_EQ(scripted.last(fn::cart_replace_combo).arg("line_key").toString(), "C7");
+  EXPECT_EQ(last_change().value("kind").toInt(), static_cast<int>(core_bridge::CoreEnums::CartChangeKind::ReplaceCombo));
+  EXPECT_EQ(last_change().value("line_key").toString(), "C7");
 
   // An unavailable combo never saves and says why.
   core_bridge::ComboDetail gone = meal();
@@ -254,7 +257,7 @@ TEST_F(ComboSheetTest, SavingAddsOrReplacesAndARefusalStaysOpen) {
   const int from = next_index();
   closed_combo.save({});
   settle();
-  EXPECT_TRUE(calls_since(from, {fn::cart_add_combo, fn::cart_replace_combo}).isEmpty());
+  EXPECT_TRUE(calls_since(from, {fn::cart_change, fn::cart_add_combo, fn::cart_replace_combo}).isEmpty());
 }
 
 TEST_F(ComboSheetTest, ACustomisedPickTakesItsPlaceAndNoneKeepsIt) {

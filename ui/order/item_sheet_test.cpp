@@ -88,9 +88,10 @@ class ItemSheetTest : public OrderTest {
     OrderTest::SetUp();
     order->set_timers(&timers);
     scripted.answer(kSheetValidate, QList<core_bridge::GroupViolationView>{});
-    scripted.answer(fn::cart_add_configured, QList<core_bridge::CartLineView>{});
-    scripted.answer(fn::cart_replace_configured, QList<core_bridge::CartLineView>{});
+    scripted.answer(fn::cart_change, view_of({}));
   }
+  // The last change of the cart the sheet asked for.
+  QVariantMap last_change() const { return scripted.last(fn::cart_change).arg(QStringLiteral("change")).toMap(); }
   frame::ManualTimerSource timers;
 };
 
@@ -178,9 +179,10 @@ TEST_F(ItemSheetTest, ASizedItemOpensAskingForItsSizeThenItsGroups) {
   settle();
   EXPECT_EQ(flights.size(), 1);
   EXPECT_EQ(closes.size(), 1);
-  const auto call = scripted.last(fn::cart_add_configured);
-  EXPECT_EQ(call.arg("size_label").toString(), "L");
-  EXPECT_FALSE(call.arg("notes").isValid() && !call.arg("notes").isNull()) << "a blank note is sent as none";
+  const QVariantMap call = last_change();
+  EXPECT_EQ(call.value("kind").toInt(), static_cast<int>(core_bridge::CoreEnums::CartChangeKind::AddConfigured));
+  EXPECT_EQ(call.value("size_label").toString(), "L");
+  EXPECT_FALSE(call.value("notes").isValid() && !call.value("notes").isNull()) << "a blank note is sent as none";
 }
 
 TEST_F(ItemSheetTest, EnterGuidesToTheOpenGroupForFourteenHundredMillisecondsThenCommits) {
@@ -197,8 +199,8 @@ TEST_F(ItemSheetTest, EnterGuidesToTheOpenGroupForFourteenHundredMillisecondsThe
   const int from = next_index();
   EXPECT_TRUE(sheet.key(Qt::Key_Return, "\r", false, false, "hot"));
   settle();
-  EXPECT_EQ(calls_since(from, {kSheetValidate, fn::cart_add_configured}),
-            (QStringList{"validate_item_selections", "cart_add_configured"}));
+  EXPECT_EQ(calls_since(from, {kSheetValidate, fn::cart_change}),
+            (QStringList{"validate_item_selections", "cart_change"}));
   // Digits and plus: held plus stops at 99.
   ItemSheet other(sized_latte(), order.get(), &timers);
   other.key(0, QString(QChar(0x0663)), false, false, {});
@@ -240,7 +242,7 @@ TEST_F(ItemSheetTest, TheCoresViolationIsToldInTheToast) {
     sheet.commit({});
     settle();
     EXPECT_EQ(toasts(), QStringList{toast});
-    EXPECT_TRUE(calls_since(from, {fn::cart_add_configured}).isEmpty());
+    EXPECT_TRUE(calls_since(from, {fn::cart_change}).isEmpty());
     EXPECT_EQ(closes.size(), 0);
     EXPECT_FALSE(sheet.busy());
   }
@@ -267,9 +269,10 @@ TEST_F(ItemSheetTest, AddAndStayOnlyOnANewLineAndAnEditReplacesByKey) {
   const int from = next_index();
   edit.commit({}, true);  // stay is for new lines only
   settle();
-  EXPECT_EQ(calls_since(from, {fn::cart_add_configured, fn::cart_replace_configured}),
-            QStringList{"cart_replace_configured"});
-  EXPECT_EQ(scripted.last(fn::cart_replace_configured).arg("line_key").toString(), "L4");
+  EXPECT_EQ(calls_since(from, {fn::cart_change}), QStringList{"cart_change"});
+  EXPECT_EQ(last_change().value("kind").toInt(),
+            static_cast<int>(core_bridge::CoreEnums::CartChangeKind::ReplaceConfigured));
+  EXPECT_EQ(last_change().value("line_key").toString(), "L4");
   EXPECT_EQ(edit_closes.size(), 1);
   EXPECT_EQ(flights.size(), 0);
 }

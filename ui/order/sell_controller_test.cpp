@@ -70,7 +70,7 @@ TEST_F(SellControllerTest, ATapAddsAtOnceOrAsksForTheSheet) {
   const QList<Case> cases = {
       {"plain", QStringLiteral("tea"), QList<ModifierGroupView>{}, {"list_item_modifier_groups", "cart_change"}, {}, true},
       {"default milk and the base size", QStringLiteral("latte"), QList<ModifierGroupView>{},
-       {"list_item_modifier_groups", "cart_add_configured"}, {}, true},
+       {"list_item_modifier_groups", "cart_change"}, {}, true},
       {"two active sizes: no group read", QStringLiteral("mocha"), std::nullopt, {}, QStringLiteral("item"), false},
       {"a required group", QStringLiteral("bagel"), QList<ModifierGroupView>{spread}, {"list_item_modifier_groups"},
        QStringLiteral("item"), false},
@@ -91,7 +91,6 @@ TEST_F(SellControllerTest, ATapAddsAtOnceOrAsksForTheSheet) {
       scripted.fail(fn::list_item_modifier_groups, VeltoError::offline(QStringLiteral("no route")));
     }
     scripted.answer(fn::cart_change, view_of({line_of("k1", c.item)}));
-    scripted.answer(fn::cart_add_configured, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
     scripted.feedback()->clear();
     const int from = next_index();
     sell.tapItem(c.item);
@@ -105,9 +104,11 @@ TEST_F(SellControllerTest, ATapAddsAtOnceOrAsksForTheSheet) {
       EXPECT_EQ(toasts(), QStringList{QStringLiteral("order.options_unavailable")});
     }
     if (c.item == QLatin1String("latte")) {
-      const auto call = scripted.last(fn::cart_add_configured);
-      EXPECT_EQ(call.arg(QStringLiteral("size_label")).toString(), QStringLiteral("M"));
-      const QVariantList addons = call.arg(QStringLiteral("addons")).toList();
+      const QVariantMap call = scripted.last(fn::cart_change).arg(QStringLiteral("change")).toMap();
+      EXPECT_EQ(call.value(QStringLiteral("kind")).toInt(),
+                static_cast<int>(core_bridge::CoreEnums::CartChangeKind::AddConfigured));
+      EXPECT_EQ(call.value(QStringLiteral("size_label")).toString(), QStringLiteral("M"));
+      const QVariantList addons = call.value(QStringLiteral("addons")).toList();
       ASSERT_EQ(addons.size(), 1);
       EXPECT_EQ(addons[0].toMap().value(QStringLiteral("addon_item_id")).toString(), QStringLiteral("oat"));
       EXPECT_EQ(addons[0].toMap().value(QStringLiteral("qty")).toLongLong(), 1);
@@ -139,9 +140,9 @@ TEST_F(SellControllerTest, AOneTapComboIsSavedAndFlownARefusedOneIsNot) {
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "refused" : "saved");
     if (refused) {
-      scripted.fail(fn::cart_add_combo, VeltoError::validation(QStringLiteral("combo"), QStringLiteral("sold out")));
+      scripted.fail(fn::cart_change, VeltoError::validation(QStringLiteral("combo"), QStringLiteral("sold out")));
     } else {
-      scripted.answer(fn::cart_add_combo, QList<core_bridge::CartLineView>{line_of("k1", "meal")});
+      scripted.answer(fn::cart_change, view_of({line_of("k1", "meal")}));
     }
     SellController sell(order.get(), std::nullopt, &timers);
     QSignalSpy combos(&sell, &SellController::comboSheetRequested);
@@ -149,7 +150,7 @@ TEST_F(SellControllerTest, AOneTapComboIsSavedAndFlownARefusedOneIsNot) {
     const int from = next_index();
     sell.tapItem(QStringLiteral("meal"));
     settle();
-    EXPECT_EQ(calls_since(from, {fn::cart_add_combo}).size(), 1);
+    EXPECT_EQ(calls_since(from, {fn::cart_change, fn::cart_add_combo}), QStringList{QStringLiteral("cart_change")});
     EXPECT_EQ(combos.size(), 0);
     EXPECT_EQ(flights.size(), refused ? 0 : 1);
     EXPECT_FALSE(sell.busy());
@@ -186,9 +187,9 @@ TEST_F(SellControllerTest, ASecondTapIsDroppedAndSaysStillBusyAfterASecondAndAHa
   EXPECT_TRUE(toasts().isEmpty());
 }
 
-// A cashier taps the tile again once the cart shows the first: the add's trailing reads (the deal
-// notices, the cart's start time) keep no tap out. A tap before the cart shows it is still dropped.
-// A plain item's add is one call: answered, the next tap is taken; on its way, it is dropped.
+// A cashier taps the tile again once the cart shows the first: an add is one call, so once it is
+// answered the next tap is taken; while it is on its way, the tap is dropped. A plain item and a
+// configured one (its default milk) alike.
 TEST_F(SellControllerTest, ATapAfterTheCartShowsTheAddIsTakenOneBeforeIsDropped) {
   MenuItemView milk = item_of("latte");
   milk.default_milk_addon_id = QStringLiteral("oat");
@@ -197,25 +198,20 @@ TEST_F(SellControllerTest, ATapAfterTheCartShowsTheAddIsTakenOneBeforeIsDropped)
   struct Case {
     const char* name;
     QString item;
-    int add;        // the call that adds it
     int late;       // held until both taps are made
-    int adds;       // the add calls the two taps make
+    int adds;       // the cart_change calls the two taps make
   };
   const QList<Case> cases = {
-      {"plain, answered", QStringLiteral("tea"), fn::cart_change, fn::take_deal_notices, 2},
-      {"configured, the deal notices late", QStringLiteral("latte"), fn::cart_add_configured, fn::take_deal_notices, 2},
-      {"plain, on its way", QStringLiteral("tea"), fn::cart_change, fn::cart_change, 1},
-      {"configured, the totals late", QStringLiteral("latte"), fn::cart_add_configured, fn::cart_totals, 1},
+      {"plain, answered", QStringLiteral("tea"), fn::take_deal_notices, 2},
+      {"configured, answered", QStringLiteral("latte"), fn::take_deal_notices, 2},
+      {"plain, on its way", QStringLiteral("tea"), fn::cart_change, 1},
+      {"configured, on its way", QStringLiteral("latte"), fn::cart_change, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SellController sell(order.get(), std::nullopt, &timers);
     CartNotifier* cart = loaded_cart(std::nullopt, {});
-    if (c.add == fn::cart_change) {
-      scripted.answer(c.add, view_of({line_of("k1", c.item)}));
-    } else {
-      scripted.answer(c.add, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
-    }
+    scripted.answer(fn::cart_change, view_of({line_of("k1", c.item)}));
     scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
     scripted.late(c.late);
     const int from = next_index();
@@ -225,7 +221,7 @@ TEST_F(SellControllerTest, ATapAfterTheCartShowsTheAddIsTakenOneBeforeIsDropped)
     EXPECT_EQ(sell.busy(), c.adds == 1);
     sell.tapItem(c.item);
     settle();
-    EXPECT_EQ(calls_since(from, {c.add}).size(), c.adds);
+    EXPECT_EQ(calls_since(from, {fn::cart_change}).size(), c.adds);
     scripted.late(c.late, false);
     while (!pending_of(c.late).isEmpty()) {
       for (int call : pending_of(c.late)) scripted.release(call);
@@ -233,7 +229,7 @@ TEST_F(SellControllerTest, ATapAfterTheCartShowsTheAddIsTakenOneBeforeIsDropped)
     }
     EXPECT_FALSE(sell.busy());
     EXPECT_EQ(keys_of(*cart), QStringList{QStringLiteral("k1")});
-    EXPECT_EQ(calls_since(from, {c.add}).size(), c.adds);
+    EXPECT_EQ(calls_since(from, {fn::cart_change}).size(), c.adds);
     scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{});
     cart->load();
     settle();

@@ -55,6 +55,7 @@ constexpr int seat_table = 257;
 constexpr int switch_to_draft = 286;
 constexpr int cart_applied_deals = 34;
 constexpr int cart_change = 104;
+constexpr int validate_item_selections = 313;
 constexpr int cart_discount = 45;
 constexpr int cart_deal_suggestions = 44;
 constexpr int cart_lines = 51;
@@ -131,6 +132,14 @@ cb::CartView view_of(const QList<cb::CartLineView>& lines, const cb::CartTotals&
   return v;
 }
 
+cb::ComboChoiceDetail choice_of(const char* id, const char* name) {
+  cb::ComboChoiceDetail c;
+  c.item_id = QString::fromLatin1(id);
+  c.item_name = QString::fromLatin1(name);
+  c.available = true;
+  return c;
+}
+
 class SellTab : public testing::ShellCoreTest {
  protected:
   void SetUp() override {
@@ -199,6 +208,28 @@ class SellTab : public testing::ShellCoreTest {
     return stack->property("currentItem").value<QQuickItem*>();
   }
   QQuickItem* sell() const { return item("screen-sell"); }
+  // The combo sheet of "breakfast": one slot, "main", of these choices; a new draft and a quote.
+  void script_breakfast_sheet(const QList<cb::ComboChoiceDetail>& choices) {
+    cb::ComboSlotDetail main;
+    main.slot_id = QStringLiteral("main");
+    main.slot_name = QStringLiteral("Main");
+    main.min = main.max = 1;
+    main.choices = choices;
+    cb::ComboDetail detail;
+    detail.combo_id = QStringLiteral("breakfast");
+    detail.name = QStringLiteral("Breakfast");
+    detail.base_price_minor = 12000;
+    detail.sellable = true;
+    detail.slots_ = {main};
+    fake.answer(of::combo_detail, std::optional<cb::ComboDetail>(detail));
+    cb::ComboDraft draft;
+    draft.combo_id = QStringLiteral("breakfast");
+    draft.qty = 1;
+    fake.answer(of::combo_new_draft, std::optional<cb::ComboDraft>(draft));
+    cb::ComboQuoteView quote;
+    quote.unit_minor = quote.total_minor = 12000;
+    fake.answer(of::combo_quote, quote);
+  }
   QQuickItem* shell() const { return item("role-shell"); }
   // T1's page as the floor tab pushes it once the floor plan has come: the sell page of T1, shown
   // and at rest; null when it did not come.
@@ -340,6 +371,90 @@ TEST_F(SellTab, ATileTapIsOneCallOfTheCartsAndTheCartShowsItsAnswer) {
   EXPECT_EQ(change.value(QStringLiteral("item_id")).toString(), QStringLiteral("latte"));
   EXPECT_FALSE(change.value(QStringLiteral("started_at")).toString().isEmpty());
   EXPECT_EQ(item("cart-total")->property("minor").toLongLong(), 4700);
+}
+
+// Every change of the cart the sell screen makes is one call of the cart's, through the shell as
+// staff reach it: a plain tile, the item sheet's add, the combo sheet's save and a one-tap combo.
+TEST_F(SellTab, EveryCartChangeTheSellScreenMakesIsOneCall) {
+  using Kind = cb::CoreEnums::CartChangeKind;
+  cb::MenuItemView mocha = item_of("mocha", "Mocha", 5000);
+  cb::ItemSizeView medium;
+  medium.id = QStringLiteral("s-m");
+  medium.label = QStringLiteral("M");
+  medium.is_active = true;
+  cb::ItemSizeView large = medium;
+  large.id = QStringLiteral("s-l");
+  large.label = QStringLiteral("L");
+  mocha.sizes = {medium, large};
+  cb::MenuItemView breakfast = item_of("breakfast", "Breakfast", 12000);
+  breakfast.kind = QStringLiteral("combo");
+  cb::MenuItemView lunch = item_of("lunch", "Lunch", 15000);
+  lunch.kind = QStringLiteral("combo");
+  fake.answer(of::list_menu_items, QList<cb::MenuItemView>{item_of("latte", "Latte", 4500), mocha, breakfast, lunch,
+                                                           item_of("foul", "Foul", 6000)});
+  fake.answer(of::validate_item_selections, QList<cb::GroupViolationView>{});
+  script_breakfast_sheet({choice_of("foul", "Foul")});
+  start();
+  // The calls a change of the lines could make: the change, the older road's calls, and the reads
+  // and writes that follow one (the cart's note and kitchen note are the sell screen's own reads).
+  const QSet<QString> change_calls{
+      QStringLiteral("cart_add"),          QStringLiteral("cart_add_configured"), QStringLiteral("cart_replace_configured"),
+      QStringLiteral("cart_add_combo"),    QStringLiteral("cart_replace_combo"),  QStringLiteral("cart_change"),
+      QStringLiteral("cart_lines"),        QStringLiteral("cart_totals"),         QStringLiteral("cart_meta"),
+      QStringLiteral("cart_set_meta"),     QStringLiteral("cart_deal_suggestions"), QStringLiteral("cart_applied_deals"),
+      QStringLiteral("take_deal_notices"), QStringLiteral("take_staff_drink_notices")};
+  struct Case {
+    const char* name;
+    const char* line;  // the line the answer shows
+    Kind kind;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"a plain tile", "k-latte", Kind::AddItem, [&] { tap(item("tile-latte")); }},
+      {"the item sheet's add", "k-mocha", Kind::AddConfigured,
+       [&] {
+         tap(item("tile-mocha"));
+         ASSERT_TRUE(wait_for([&] { return shown("size-L") != nullptr; }));
+         tap_at_rest("size-L");
+         tap_at_rest("item-primary");
+       }},
+      {"the combo sheet's save", "k-breakfast", Kind::AddCombo,
+       [&] {
+         fake.answer(of::combo_one_tap_draft, std::optional<cb::ComboDraft>());
+         tap(item("tile-breakfast"));
+         ASSERT_TRUE(wait_for([&] { return shown("choice-main-foul") != nullptr; }));
+         tap_at_rest("choice-main-foul");
+         ASSERT_TRUE(wait_for([&] { return fake.calls_of(of::combo_quote) >= 2; }));
+         settle();
+         tap_at_rest("combo-save");
+       }},
+      {"a one-tap combo", "k-lunch", Kind::AddCombo,
+       [&] {
+         cb::ComboDraft one_tap;
+         one_tap.combo_id = QStringLiteral("lunch");
+         one_tap.qty = 1;
+         fake.answer(of::combo_one_tap_draft, std::optional<cb::ComboDraft>(one_tap));
+         tap(item("tile-lunch"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart(1280, 800);  // each act on a sell screen of its own, no sheet left from the one before
+    fake.answer(of::cart_change, view_of({line_of(c.line, "x", "X")}, totals_of(1, 1000, 1000)));
+    settle();
+    const int from = static_cast<int>(fake.log().size());
+    c.act();
+    const QByteArray line_name = QByteArray("line-") + c.line;
+    ASSERT_TRUE(wait_for([&] { return item(line_name.constData()) != nullptr; }));
+    settle();
+    QStringList cart_calls;
+    for (const auto& call : fake.log()) {
+      if (call.index >= from && change_calls.contains(call.name)) cart_calls.append(call.name);
+    }
+    EXPECT_EQ(cart_calls, QStringList{QStringLiteral("cart_change")});
+    const QVariantMap change = fake.last(of::cart_change).arg(QStringLiteral("change")).toMap();
+    EXPECT_EQ(change.value(QStringLiteral("kind")).toInt(), static_cast<int>(c.kind));
+  }
 }
 
 // A line whose item left the menu cannot be edited: the warning names the line, never "{item}".
@@ -886,33 +1001,9 @@ TEST_F(SellTab, AComboPickThatMustBeCustomisedOpensItsItemSheet) {
   fake.answer(of::list_menu_items, QList<cb::MenuItemView>{item_of("latte", "Latte", 4500), breakfast,
                                                            item_of("foul", "Foul", 6000), item_of("shakshuka", "Shakshuka", 7500)});
   fake.answer(of::combo_one_tap_draft, std::optional<cb::ComboDraft>());
-  cb::ComboChoiceDetail foul;
-  foul.item_id = QStringLiteral("foul");
-  foul.item_name = QStringLiteral("Foul");
-  foul.available = true;
-  cb::ComboChoiceDetail shakshuka = foul;
-  shakshuka.item_id = QStringLiteral("shakshuka");
-  shakshuka.item_name = QStringLiteral("Shakshuka");
+  cb::ComboChoiceDetail shakshuka = choice_of("shakshuka", "Shakshuka");
   shakshuka.has_options = shakshuka.needs_choice = true;
-  cb::ComboSlotDetail main;
-  main.slot_id = QStringLiteral("main");
-  main.slot_name = QStringLiteral("Main");
-  main.min = main.max = 1;
-  main.choices = {foul, shakshuka};
-  cb::ComboDetail detail;
-  detail.combo_id = QStringLiteral("breakfast");
-  detail.name = QStringLiteral("Breakfast");
-  detail.base_price_minor = 12000;
-  detail.sellable = true;
-  detail.slots_ = {main};
-  fake.answer(of::combo_detail, std::optional<cb::ComboDetail>(detail));
-  cb::ComboDraft draft;
-  draft.combo_id = QStringLiteral("breakfast");
-  draft.qty = 1;
-  fake.answer(of::combo_new_draft, std::optional<cb::ComboDraft>(draft));
-  cb::ComboQuoteView quote;
-  quote.unit_minor = quote.total_minor = 12000;
-  fake.answer(of::combo_quote, quote);
+  script_breakfast_sheet({choice_of("foul", "Foul"), shakshuka});
   start();
   tap(item("tile-breakfast"));
   ASSERT_TRUE(wait_for([&] { return shown("choice-main-foul") != nullptr; }));

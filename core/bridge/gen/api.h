@@ -535,9 +535,9 @@ Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core
 ::velto::print::DatePickerChromeView date_picker_chrome(Core& core);
 
 // 104 cart_change (worker)
-// Makes one change of the cart's lines (as cart_add, cart_set_qty, cart_remove, cart_restore_removed,
-// cart_apply_deal or cart_remove_deal) and answers what the cart then shows: lines, totals, header
-// kept right, deals and the notices taken. Refuses as the change does, taking nothing.
+// Makes one change of the cart's lines (an item, a configured item or a combo added or put in a line's
+// place, a quantity, a removal or its undo, a deal) and answers what the cart then shows: lines,
+// totals, header kept right, deals, notices taken. Refuses as the change does.
 Result<::velto::cart::CartView> cart_change(Core& core, std::optional<std::string> table_id, ::velto::cart::CartChangeInput change);
 
 // 106 decide_bill_discount (sync)

@@ -9,6 +9,8 @@ namespace velto::bridge::cases {
 
 std::vector<RecordCase> record_cases() {
   std::vector<RecordCase> out;
+  groups::record_cases_cart(out);
+  groups::record_cases_cart_2(out);
   groups::record_cases_catalog(out);
   groups::record_cases_catalog_2(out);
   groups::record_cases_checkout(out);
@@ -31,6 +33,8 @@ std::vector<RecordCase> record_cases() {
 
 std::vector<FunctionCase> function_cases() {
   std::vector<FunctionCase> out;
+  groups::function_cases_cart(out);
+  groups::function_cases_cart_2(out);
   groups::function_cases_catalog(out);
   groups::function_cases_catalog_2(out);
   groups::function_cases_checkout(out);
@@ -54,6 +58,7 @@ std::vector<FunctionCase> function_cases() {
 
 std::vector<CrossCase> cross_cases() {
   std::vector<CrossCase> out;
+  groups::cross_cases_cart(out);
   groups::cross_cases_catalog(out);
   groups::cross_cases_catalog_2(out);
   groups::cross_cases_checkout(out);

@@ -21,6 +21,42 @@ template <class T>
 bool same(const std::optional<T>& a, const std::optional<T>& b);
 template <class T>
 bool same(const std::vector<T>& a, const std::vector<T>& b);
+::velto::cart::CartTotals sample_CartTotals(int k);
+template <>
+bool same(const ::velto::cart::CartTotals& a, const ::velto::cart::CartTotals& b);
+::velto::cart::CartDiscountView sample_CartDiscountView(int k);
+template <>
+bool same(const ::velto::cart::CartDiscountView& a, const ::velto::cart::CartDiscountView& b);
+::velto::cart::CartAddonView sample_CartAddonView(int k);
+template <>
+bool same(const ::velto::cart::CartAddonView& a, const ::velto::cart::CartAddonView& b);
+::velto::cart::CartOptionalView sample_CartOptionalView(int k);
+template <>
+bool same(const ::velto::cart::CartOptionalView& a, const ::velto::cart::CartOptionalView& b);
+::velto::cart::CartStaffDrinkView sample_CartStaffDrinkView(int k);
+template <>
+bool same(const ::velto::cart::CartStaffDrinkView& a, const ::velto::cart::CartStaffDrinkView& b);
+::velto::cart::CartPartView sample_CartPartView(int k);
+template <>
+bool same(const ::velto::cart::CartPartView& a, const ::velto::cart::CartPartView& b);
+::velto::cart::CartLineView sample_CartLineView(int k);
+template <>
+bool same(const ::velto::cart::CartLineView& a, const ::velto::cart::CartLineView& b);
+::velto::cart::CartMeta sample_CartMeta(int k);
+template <>
+bool same(const ::velto::cart::CartMeta& a, const ::velto::cart::CartMeta& b);
+::velto::cart::AppliedDealView sample_AppliedDealView(int k);
+template <>
+bool same(const ::velto::cart::AppliedDealView& a, const ::velto::cart::AppliedDealView& b);
+::velto::cart::DealSuggestion sample_DealSuggestion(int k);
+template <>
+bool same(const ::velto::cart::DealSuggestion& a, const ::velto::cart::DealSuggestion& b);
+::velto::cart::CartChangeInput sample_CartChangeInput(int k);
+template <>
+bool same(const ::velto::cart::CartChangeInput& a, const ::velto::cart::CartChangeInput& b);
+::velto::cart::CartView sample_CartView(int k);
+template <>
+bool same(const ::velto::cart::CartView& a, const ::velto::cart::CartView& b);
 ::velto::menu::CatStyleView sample_CatStyleView(int k);
 template <>
 bool same(const ::velto::menu::CatStyleView& a, const ::velto::menu::CatStyleView& b);
@@ -54,36 +90,6 @@ bool same(const ::velto::menu::AddonIngredientView& a, const ::velto::menu::Addo
 ::velto::menu::AddonItemView sample_AddonItemView(int k);
 template <>
 bool same(const ::velto::menu::AddonItemView& a, const ::velto::menu::AddonItemView& b);
-::velto::cart::CartTotals sample_CartTotals(int k);
-template <>
-bool same(const ::velto::cart::CartTotals& a, const ::velto::cart::CartTotals& b);
-::velto::cart::CartDiscountView sample_CartDiscountView(int k);
-template <>
-bool same(const ::velto::cart::CartDiscountView& a, const ::velto::cart::CartDiscountView& b);
-::velto::cart::CartAddonView sample_CartAddonView(int k);
-template <>
-bool same(const ::velto::cart::CartAddonView& a, const ::velto::cart::CartAddonView& b);
-::velto::cart::CartOptionalView sample_CartOptionalView(int k);
-template <>
-bool same(const ::velto::cart::CartOptionalView& a, const ::velto::cart::CartOptionalView& b);
-::velto::cart::CartStaffDrinkView sample_CartStaffDrinkView(int k);
-template <>
-bool same(const ::velto::cart::CartStaffDrinkView& a, const ::velto::cart::CartStaffDrinkView& b);
-::velto::cart::CartPartView sample_CartPartView(int k);
-template <>
-bool same(const ::velto::cart::CartPartView& a, const ::velto::cart::CartPartView& b);
-::velto::cart::CartLineView sample_CartLineView(int k);
-template <>
-bool same(const ::velto::cart::CartLineView& a, const ::velto::cart::CartLineView& b);
-::velto::cart::CartMeta sample_CartMeta(int k);
-template <>
-bool same(const ::velto::cart::CartMeta& a, const ::velto::cart::CartMeta& b);
-::velto::cart::AppliedDealView sample_AppliedDealView(int k);
-template <>
-bool same(const ::velto::cart::AppliedDealView& a, const ::velto::cart::AppliedDealView& b);
-::velto::cart::DealSuggestion sample_DealSuggestion(int k);
-template <>
-bool same(const ::velto::cart::DealSuggestion& a, const ::velto::cart::DealSuggestion& b);
 ::velto::combos::ComboPickInput sample_ComboPickInput(int k);
 template <>
 bool same(const ::velto::combos::ComboPickInput& a, const ::velto::combos::ComboPickInput& b);
@@ -141,12 +147,6 @@ bool same(const ::velto::cart::LinePreviewView& a, const ::velto::cart::LinePrev
 ::velto::cart::GroupViolationView sample_GroupViolationView(int k);
 template <>
 bool same(const ::velto::cart::GroupViolationView& a, const ::velto::cart::GroupViolationView& b);
-::velto::cart::CartChangeInput sample_CartChangeInput(int k);
-template <>
-bool same(const ::velto::cart::CartChangeInput& a, const ::velto::cart::CartChangeInput& b);
-::velto::cart::CartView sample_CartView(int k);
-template <>
-bool same(const ::velto::cart::CartView& a, const ::velto::cart::CartView& b);
 ::velto::checkout::BillDiscountPreview sample_BillDiscountPreview(int k);
 template <>
 bool same(const ::velto::checkout::BillDiscountPreview& a, const ::velto::checkout::BillDiscountPreview& b);
@@ -641,6 +641,10 @@ std::vector<FunctionCase> function_cases();
 
 // The cases of one group (cases_<group>.cpp), appended to `out`.
 namespace groups {
+void record_cases_cart(std::vector<RecordCase>& out);
+void function_cases_cart(std::vector<FunctionCase>& out);
+void record_cases_cart_2(std::vector<RecordCase>& out);
+void function_cases_cart_2(std::vector<FunctionCase>& out);
 void record_cases_catalog(std::vector<RecordCase>& out);
 void function_cases_catalog(std::vector<FunctionCase>& out);
 void record_cases_catalog_2(std::vector<RecordCase>& out);

@@ -39,6 +39,7 @@ bool matches(const T& sample, const Bytes& bytes, std::string& why) {
 std::vector<CrossCase> cross_cases();
 
 namespace groups {
+void cross_cases_cart(std::vector<CrossCase>& out);
 void cross_cases_catalog(std::vector<CrossCase>& out);
 void cross_cases_catalog_2(std::vector<CrossCase>& out);
 void cross_cases_checkout(std::vector<CrossCase>& out);

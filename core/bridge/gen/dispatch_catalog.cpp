@@ -5,58 +5,63 @@
 
 namespace velto::bridge::decoders {
 
-// 4 apply_discount
-bool decode_4([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
+// 75 category_style
+bool decode_75([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (name)");
   if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (kind)");
+  bool a1{};
+  r.set_context("argument 2 (dark)");
   if (!get(r, a1)) return false;
-  std::optional<std::string> a2{};
-  r.set_context("argument 3 (preset_id)");
-  if (!get(r, a2)) return false;
-  std::optional<std::int64_t> a3{};
-  r.set_context("argument 4 (amount_minor)");
-  if (!get(r, a3)) return false;
-  std::optional<std::int64_t> a4{};
-  r.set_context("argument 5 (percent_bps)");
-  if (!get(r, a4)) return false;
-  std::optional<::velto::api::ApprovalView> a5{};
-  r.set_context("argument 6 (approval)");
-  if (!get(r, a5)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
-    note_body(4);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::apply_discount(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
-    return result_reply(result);
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(75);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::category_style(core, std::move(a0), std::move(a1)); });
+    return ok_reply(result);
   };
   return true;
 }
 
-// 31 cart_add
-bool decode_31([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
+// 89 combo_detail
+bool decode_89([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (combo_id)");
   if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (item_id)");
-  if (!get(r, a1)) return false;
-  std::string a2{};
-  r.set_context("argument 3 (name)");
-  if (!get(r, a2)) return false;
-  std::int64_t a3{};
-  r.set_context("argument 4 (unit_price_minor)");
-  if (!get(r, a3)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
-    note_body(31);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_add(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
-    return result_reply(result);
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(89);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::combo_detail(core, std::move(a0)); });
+    return ok_reply(result);
   };
   return true;
 }
 
-// 32 cart_add_combo
-bool decode_32([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+// 90 combo_new_draft
+bool decode_90([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (combo_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(90);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::combo_new_draft(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 91 combo_one_tap_draft
+bool decode_91([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (combo_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(91);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::combo_one_tap_draft(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 92 combo_quote
+bool decode_92([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
   r.set_context("argument 1 (table_id)");
   if (!get(r, a0)) return false;
@@ -69,425 +74,227 @@ bool decode_32([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   std::int64_t a3{};
   r.set_context("argument 4 (qty)");
   if (!get(r, a3)) return false;
-  std::optional<std::string> a4{};
-  r.set_context("argument 5 (notes)");
-  if (!get(r, a4)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
-    note_body(32);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_add_combo(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(92);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::combo_quote(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
     return result_reply(result);
   };
   return true;
 }
 
-// 33 cart_add_configured
-bool decode_33([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
+// 94 compute_recipe
+bool decode_94([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
   if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (item_id)");
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (size_label)");
   if (!get(r, a1)) return false;
-  std::optional<std::string> a2{};
-  r.set_context("argument 3 (size_label)");
+  std::vector<::velto::rules::AddonSelection> a2{};
+  r.set_context("argument 3 (addons)");
   if (!get(r, a2)) return false;
-  std::vector<::velto::rules::AddonSelection> a3{};
-  r.set_context("argument 4 (addons)");
+  std::vector<std::string> a3{};
+  r.set_context("argument 4 (optional_field_ids)");
   if (!get(r, a3)) return false;
-  std::vector<std::string> a4{};
-  r.set_context("argument 5 (optional_field_ids)");
-  if (!get(r, a4)) return false;
-  std::int64_t a5{};
-  r.set_context("argument 6 (qty)");
-  if (!get(r, a5)) return false;
-  std::optional<std::string> a6{};
-  r.set_context("argument 7 (notes)");
-  if (!get(r, a6)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
-    note_body(33);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_add_configured(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(94);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::compute_recipe(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
     return result_reply(result);
   };
   return true;
 }
 
-// 34 cart_applied_deals
-bool decode_34([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
+// 143 item_meal_draft
+bool decode_143([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
   if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(34);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_applied_deals(core, std::move(a0)); });
-    return ok_reply(result);
-  };
-  return true;
-}
-
-// 35 cart_apply_deal
-bool decode_35([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (deal_id)");
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (size_label)");
   if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(35);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_apply_deal(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 36 cart_bill_so_far_minor
-bool decode_36([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::int64_t a1{};
-  r.set_context("argument 2 (so_far_minor)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(36);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_bill_so_far_minor(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 37 cart_clear
-bool decode_37([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(37);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 38 cart_clear_all
-bool decode_38([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  call = [b = std::move(b)]() mutable -> Bytes {
-    note_body(38);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_all(core); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 39 cart_clear_all_kitchen_notes
-bool decode_39([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(39);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_all_kitchen_notes(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 40 cart_clear_discount
-bool decode_40([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(40);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_discount(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 41 cart_clear_kitchen_note
-bool decode_41([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(41);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_kitchen_note(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 42 cart_clear_line_kitchen_note
-bool decode_42([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (line_key)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(42);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_clear_line_kitchen_note(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 43 cart_combo_draft
-bool decode_43([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (line_key)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(43);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_combo_draft(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 44 cart_deal_suggestions
-bool decode_44([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(44);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_deal_suggestions(core, std::move(a0)); });
-    return ok_reply(result);
-  };
-  return true;
-}
-
-// 45 cart_discount
-bool decode_45([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(45);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_discount(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 46 cart_discount_id
-bool decode_46([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(46);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_discount_id(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 48 cart_kitchen_note
-bool decode_48([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(48);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_kitchen_note(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 51 cart_lines
-bool decode_51([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(51);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_lines(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 52 cart_make_it_a_meal
-bool decode_52([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (line_key)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(52);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_make_it_a_meal(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 53 cart_meta
-bool decode_53([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(53);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_meta(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 54 cart_note
-bool decode_54([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(54);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_note(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 55 cart_remove
-bool decode_55([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (line_key)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(55);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_remove(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 56 cart_remove_deal
-bool decode_56([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (applied_deal_id)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(56);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_remove_deal(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 57 cart_replace_combo
-bool decode_57([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (line_key)");
-  if (!get(r, a1)) return false;
-  std::string a2{};
-  r.set_context("argument 3 (combo_id)");
+  std::vector<::velto::rules::AddonSelection> a2{};
+  r.set_context("argument 3 (addons)");
   if (!get(r, a2)) return false;
-  std::vector<::velto::combos::ComboPickInput> a3{};
-  r.set_context("argument 4 (picks)");
+  std::vector<std::string> a3{};
+  r.set_context("argument 4 (optional_field_ids)");
   if (!get(r, a3)) return false;
   std::int64_t a4{};
   r.set_context("argument 5 (qty)");
   if (!get(r, a4)) return false;
   std::optional<std::string> a5{};
-  r.set_context("argument 6 (notes)");
+  r.set_context("argument 6 (note)");
   if (!get(r, a5)) return false;
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
-    note_body(57);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_replace_combo(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    note_body(143);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::item_meal_draft(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
     return result_reply(result);
   };
   return true;
 }
 
-// 58 cart_replace_configured
-bool decode_58([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
+// 159 last_item_config
+bool decode_159([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
   if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (line_key)");
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(159);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::last_item_config(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 160 list_addon_items
+bool decode_160([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(160);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_addon_items(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 164 list_categories
+bool decode_164([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(164);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_categories(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 167 list_discounts
+bool decode_167([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(167);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_discounts(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 169 list_item_addons
+bool decode_169([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(169);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_item_addons(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 170 list_item_modifier_groups
+bool decode_170([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(170);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_item_modifier_groups(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 171 list_menu_items
+bool decode_171([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(171);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_menu_items(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 193 meal_offer
+bool decode_193([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(193);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::meal_offer(core, std::move(a0)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 194 meal_offer_for
+bool decode_194([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (size_label)");
   if (!get(r, a1)) return false;
-  std::string a2{};
-  r.set_context("argument 3 (item_id)");
+  std::vector<::velto::rules::AddonSelection> a2{};
+  r.set_context("argument 3 (addons)");
   if (!get(r, a2)) return false;
-  std::optional<std::string> a3{};
-  r.set_context("argument 4 (size_label)");
+  std::vector<std::string> a3{};
+  r.set_context("argument 4 (optional_field_ids)");
   if (!get(r, a3)) return false;
-  std::vector<::velto::rules::AddonSelection> a4{};
-  r.set_context("argument 5 (addons)");
-  if (!get(r, a4)) return false;
-  std::vector<std::string> a5{};
-  r.set_context("argument 6 (optional_field_ids)");
-  if (!get(r, a5)) return false;
-  std::int64_t a6{};
-  r.set_context("argument 7 (qty)");
-  if (!get(r, a6)) return false;
-  std::optional<std::string> a7{};
-  r.set_context("argument 8 (notes)");
-  if (!get(r, a7)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6), a7 = std::move(a7)]() mutable -> Bytes {
-    note_body(58);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_replace_configured(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6), std::move(a7)); });
-    return result_reply(result);
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(194);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::meal_offer_for(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return ok_reply(result);
   };
   return true;
 }
 
-// 59 cart_restore_removed
-bool decode_59([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
+// 214 preview_configured_line
+bool decode_214([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
   if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(59);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_restore_removed(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 60 cart_reward_lines
-bool decode_60([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(60);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_reward_lines(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 61 cart_set_discount
-bool decode_61([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (discount_id)");
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (size_label)");
   if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(61);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_discount(core, std::move(a0), std::move(a1)); });
+  std::vector<::velto::rules::AddonSelection> a2{};
+  r.set_context("argument 3 (addons)");
+  if (!get(r, a2)) return false;
+  std::vector<std::string> a3{};
+  r.set_context("argument 4 (optional_field_ids)");
+  if (!get(r, a3)) return false;
+  std::int64_t a4{};
+  r.set_context("argument 5 (qty)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(214);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::preview_configured_line(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 229 refresh_catalog
+bool decode_229([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(229);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refresh_catalog(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 313 validate_item_selections
+bool decode_313([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (item_id)");
+  if (!get(r, a0)) return false;
+  std::vector<::velto::rules::AddonSelection> a1{};
+  r.set_context("argument 2 (addons)");
+  if (!get(r, a1)) return false;
+  std::vector<std::string> a2{};
+  r.set_context("argument 3 (optional_field_ids)");
+  if (!get(r, a2)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
+    note_body(313);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::validate_item_selections(core, std::move(a0), std::move(a1), std::move(a2)); });
     return result_reply(result);
   };
   return true;

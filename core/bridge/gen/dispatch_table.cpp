@@ -331,6 +331,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x49E6D1ACu; }
+std::uint32_t manifest_hash() { return 0xC23FE6BAu; }
 
 }  // namespace velto::bridge

@@ -4,25 +4,25 @@
 
 #include "core/bridge/codec.h"
 #include "core/bridge/stream_sink.h"
-#include "core/menu/category_style.h"
-#include "core/menu/category_view.h"
-#include "core/menu/discount_presets.h"
-#include "core/menu/menu_item_view.h"
-#include "core/menu/addon_item_view.h"
 #include "core/cart/cart_totals.h"
 #include "core/cart/discount_acts.h"
 #include "core/cart/cart_line_view.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/deal_rows.h"
 #include "core/cart/configured_line.h"
+#include "core/cart/reward_line_input.h"
+#include "core/cart/cart_view.h"
+#include "core/menu/category_style.h"
+#include "core/menu/category_view.h"
+#include "core/menu/discount_presets.h"
+#include "core/menu/menu_item_view.h"
+#include "core/menu/addon_item_view.h"
 #include "core/combos/combo_sheet.h"
 #include "core/combos/meal_offer.h"
 #include "core/ledger_ops/last_item_config.h"
 #include "core/recipe/recipe_for_selection.h"
 #include "core/recipe/item_addon_view.h"
 #include "core/recipe/modifier_groups.h"
-#include "core/cart/reward_line_input.h"
-#include "core/cart/cart_view.h"
 #include "core/checkout/bill_discount.h"
 #include "core/ledger/ticket_views.h"
 #include "core/loyalty/loyalty_views.h"
@@ -107,10 +107,10 @@
 
 namespace velto::bridge {
 
-void put(Writer& w, ::velto::recipe::ModifierGroupKind v);
-bool get(Reader& r, ::velto::recipe::ModifierGroupKind& v);
 void put(Writer& w, ::velto::cart::CartChangeKind v);
 bool get(Reader& r, ::velto::cart::CartChangeKind& v);
+void put(Writer& w, ::velto::recipe::ModifierGroupKind v);
+bool get(Reader& r, ::velto::recipe::ModifierGroupKind& v);
 void put(Writer& w, ::velto::api::PrinterBrand v);
 bool get(Reader& r, ::velto::api::PrinterBrand& v);
 void put(Writer& w, ::velto::print::TimeStyle v);
@@ -121,6 +121,30 @@ void put(Writer& w, ::velto::net::LoginMode v);
 bool get(Reader& r, ::velto::net::LoginMode& v);
 void put(Writer& w, ::velto::rules::StaffDrinkRefusal v);
 bool get(Reader& r, ::velto::rules::StaffDrinkRefusal& v);
+void put(Writer& w, const ::velto::cart::CartTotals& v);
+bool get(Reader& r, ::velto::cart::CartTotals& v);
+void put(Writer& w, const ::velto::cart::CartDiscountView& v);
+bool get(Reader& r, ::velto::cart::CartDiscountView& v);
+void put(Writer& w, const ::velto::cart::CartAddonView& v);
+bool get(Reader& r, ::velto::cart::CartAddonView& v);
+void put(Writer& w, const ::velto::cart::CartOptionalView& v);
+bool get(Reader& r, ::velto::cart::CartOptionalView& v);
+void put(Writer& w, const ::velto::cart::CartStaffDrinkView& v);
+bool get(Reader& r, ::velto::cart::CartStaffDrinkView& v);
+void put(Writer& w, const ::velto::cart::CartPartView& v);
+bool get(Reader& r, ::velto::cart::CartPartView& v);
+void put(Writer& w, const ::velto::cart::CartLineView& v);
+bool get(Reader& r, ::velto::cart::CartLineView& v);
+void put(Writer& w, const ::velto::cart::CartMeta& v);
+bool get(Reader& r, ::velto::cart::CartMeta& v);
+void put(Writer& w, const ::velto::cart::AppliedDealView& v);
+bool get(Reader& r, ::velto::cart::AppliedDealView& v);
+void put(Writer& w, const ::velto::cart::DealSuggestion& v);
+bool get(Reader& r, ::velto::cart::DealSuggestion& v);
+void put(Writer& w, const ::velto::cart::CartChangeInput& v);
+bool get(Reader& r, ::velto::cart::CartChangeInput& v);
+void put(Writer& w, const ::velto::cart::CartView& v);
+bool get(Reader& r, ::velto::cart::CartView& v);
 void put(Writer& w, const ::velto::menu::CatStyleView& v);
 bool get(Reader& r, ::velto::menu::CatStyleView& v);
 void put(Writer& w, const ::velto::menu::CategoryView& v);
@@ -143,26 +167,6 @@ void put(Writer& w, const ::velto::menu::AddonIngredientView& v);
 bool get(Reader& r, ::velto::menu::AddonIngredientView& v);
 void put(Writer& w, const ::velto::menu::AddonItemView& v);
 bool get(Reader& r, ::velto::menu::AddonItemView& v);
-void put(Writer& w, const ::velto::cart::CartTotals& v);
-bool get(Reader& r, ::velto::cart::CartTotals& v);
-void put(Writer& w, const ::velto::cart::CartDiscountView& v);
-bool get(Reader& r, ::velto::cart::CartDiscountView& v);
-void put(Writer& w, const ::velto::cart::CartAddonView& v);
-bool get(Reader& r, ::velto::cart::CartAddonView& v);
-void put(Writer& w, const ::velto::cart::CartOptionalView& v);
-bool get(Reader& r, ::velto::cart::CartOptionalView& v);
-void put(Writer& w, const ::velto::cart::CartStaffDrinkView& v);
-bool get(Reader& r, ::velto::cart::CartStaffDrinkView& v);
-void put(Writer& w, const ::velto::cart::CartPartView& v);
-bool get(Reader& r, ::velto::cart::CartPartView& v);
-void put(Writer& w, const ::velto::cart::CartLineView& v);
-bool get(Reader& r, ::velto::cart::CartLineView& v);
-void put(Writer& w, const ::velto::cart::CartMeta& v);
-bool get(Reader& r, ::velto::cart::CartMeta& v);
-void put(Writer& w, const ::velto::cart::AppliedDealView& v);
-bool get(Reader& r, ::velto::cart::AppliedDealView& v);
-void put(Writer& w, const ::velto::cart::DealSuggestion& v);
-bool get(Reader& r, ::velto::cart::DealSuggestion& v);
 void put(Writer& w, const ::velto::combos::ComboPickInput& v);
 bool get(Reader& r, ::velto::combos::ComboPickInput& v);
 void put(Writer& w, const ::velto::combos::ComboDraft& v);
@@ -201,10 +205,6 @@ void put(Writer& w, const ::velto::cart::LinePreviewView& v);
 bool get(Reader& r, ::velto::cart::LinePreviewView& v);
 void put(Writer& w, const ::velto::cart::GroupViolationView& v);
 bool get(Reader& r, ::velto::cart::GroupViolationView& v);
-void put(Writer& w, const ::velto::cart::CartChangeInput& v);
-bool get(Reader& r, ::velto::cart::CartChangeInput& v);
-void put(Writer& w, const ::velto::cart::CartView& v);
-bool get(Reader& r, ::velto::cart::CartView& v);
 void put(Writer& w, const ::velto::checkout::BillDiscountPreview& v);
 bool get(Reader& r, ::velto::checkout::BillDiscountPreview& v);
 void put(Writer& w, const ::velto::ledger::TicketBillView& v);

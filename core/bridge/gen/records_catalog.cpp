@@ -27,33 +27,6 @@ bool get(Reader& r, ::velto::recipe::ModifierGroupKind& v) {
   return r.fail("ModifierGroupKind " + std::to_string(n) + " is not one of its values");
 }
 
-// CartChangeKind: the wire numbers, not the declaration order.
-void put(Writer& w, ::velto::cart::CartChangeKind v) {
-  std::int32_t n = -1;
-  switch (v) {
-    case ::velto::cart::CartChangeKind::add_item: n = 0; break;
-    case ::velto::cart::CartChangeKind::set_qty: n = 1; break;
-    case ::velto::cart::CartChangeKind::remove_line: n = 2; break;
-    case ::velto::cart::CartChangeKind::restore_removed: n = 3; break;
-    case ::velto::cart::CartChangeKind::apply_deal: n = 4; break;
-    case ::velto::cart::CartChangeKind::remove_deal: n = 5; break;
-  }
-  w.fixed(n);
-}
-bool get(Reader& r, ::velto::cart::CartChangeKind& v) {
-  std::int32_t n = 0;
-  if (!r.fixed(n)) return false;
-  switch (n) {
-    case 0: v = ::velto::cart::CartChangeKind::add_item; return true;
-    case 1: v = ::velto::cart::CartChangeKind::set_qty; return true;
-    case 2: v = ::velto::cart::CartChangeKind::remove_line; return true;
-    case 3: v = ::velto::cart::CartChangeKind::restore_removed; return true;
-    case 4: v = ::velto::cart::CartChangeKind::apply_deal; return true;
-    case 5: v = ::velto::cart::CartChangeKind::remove_deal; return true;
-  }
-  return r.fail("CartChangeKind " + std::to_string(n) + " is not one of its values");
-}
-
 // CatStyleView
 static_assert(std::is_same_v<decltype(::velto::menu::CatStyleView::style_key), std::string>, "CatStyleView.style_key");
 static_assert(std::is_same_v<decltype(::velto::menu::CatStyleView::background), std::string>, "CatStyleView.background");
@@ -451,397 +424,155 @@ bool get(Reader& r, ::velto::menu::AddonItemView& v) {
   return true;
 }
 
-// CartTotals
-static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::item_count), std::int64_t>, "CartTotals.item_count");
-static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::subtotal_minor), std::int64_t>, "CartTotals.subtotal_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::discount_minor), std::int64_t>, "CartTotals.discount_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::tax_minor), std::int64_t>, "CartTotals.tax_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::service_charge_minor), std::int64_t>, "CartTotals.service_charge_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartTotals::total_minor), std::int64_t>, "CartTotals.total_minor");
-struct MirrorOfCartTotals {
+// ComboPickInput
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::slot_id), std::string>, "ComboPickInput.slot_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::menu_item_id), std::string>, "ComboPickInput.menu_item_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::size_label), std::optional<std::string>>, "ComboPickInput.size_label");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::quantity), std::int64_t>, "ComboPickInput.quantity");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::addons), std::vector<::velto::rules::AddonSelection>>, "ComboPickInput.addons");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::optional_field_ids), std::vector<std::string>>, "ComboPickInput.optional_field_ids");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickInput::notes), std::optional<std::string>>, "ComboPickInput.notes");
+struct MirrorOfComboPickInput {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::int64_t m3;
+  std::vector<::velto::rules::AddonSelection> m4;
+  std::vector<std::string> m5;
+  std::optional<std::string> m6;
+};
+static_assert(lists_every_member<::velto::combos::ComboPickInput>(7, sizeof(MirrorOfComboPickInput)),
+              "ComboPickInput has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboPickInput& v) {
+  put(w, v.slot_id);
+  put(w, v.menu_item_id);
+  put(w, v.size_label);
+  put(w, v.quantity);
+  put(w, v.addons);
+  put(w, v.optional_field_ids);
+  put(w, v.notes);
+}
+bool get(Reader& r, ::velto::combos::ComboPickInput& v) {
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.menu_item_id)) return false;
+  if (!get(r, v.size_label)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.addons)) return false;
+  if (!get(r, v.optional_field_ids)) return false;
+  if (!get(r, v.notes)) return false;
+  return true;
+}
+
+// ComboDraft
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::combo_id), std::string>, "ComboDraft.combo_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::line_key), std::optional<std::string>>, "ComboDraft.line_key");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::quantity), std::int64_t>, "ComboDraft.qty");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::notes), std::optional<std::string>>, "ComboDraft.notes");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboDraft::picks), std::vector<::velto::combos::ComboPickInput>>, "ComboDraft.picks");
+struct MirrorOfComboDraft {
+  std::string m0;
+  std::optional<std::string> m1;
+  std::int64_t m2;
+  std::optional<std::string> m3;
+  std::vector<::velto::combos::ComboPickInput> m4;
+};
+static_assert(lists_every_member<::velto::combos::ComboDraft>(5, sizeof(MirrorOfComboDraft)),
+              "ComboDraft has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboDraft& v) {
+  put(w, v.combo_id);
+  put(w, v.line_key);
+  put(w, v.quantity);
+  put(w, v.notes);
+  put(w, v.picks);
+}
+bool get(Reader& r, ::velto::combos::ComboDraft& v) {
+  if (!get(r, v.combo_id)) return false;
+  if (!get(r, v.line_key)) return false;
+  if (!get(r, v.quantity)) return false;
+  if (!get(r, v.notes)) return false;
+  if (!get(r, v.picks)) return false;
+  return true;
+}
+
+// ComboPickNeed
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickNeed::slot_id), std::string>, "ComboPickNeed.slot_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickNeed::menu_item_id), std::string>, "ComboPickNeed.item_id");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickNeed::group_label), std::string>, "ComboPickNeed.group");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboPickNeed::text), std::string>, "ComboPickNeed.message");
+struct MirrorOfComboPickNeed {
+  std::string m0;
+  std::string m1;
+  std::string m2;
+  std::string m3;
+};
+static_assert(lists_every_member<::velto::combos::ComboPickNeed>(4, sizeof(MirrorOfComboPickNeed)),
+              "ComboPickNeed has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboPickNeed& v) {
+  put(w, v.slot_id);
+  put(w, v.menu_item_id);
+  put(w, v.group_label);
+  put(w, v.text);
+}
+bool get(Reader& r, ::velto::combos::ComboPickNeed& v) {
+  if (!get(r, v.slot_id)) return false;
+  if (!get(r, v.menu_item_id)) return false;
+  if (!get(r, v.group_label)) return false;
+  if (!get(r, v.text)) return false;
+  return true;
+}
+
+// ComboQuoteView
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::base_price_minor), std::int64_t>, "ComboQuoteView.base_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::unit_price_minor), std::int64_t>, "ComboQuoteView.unit_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::line_total_minor), std::int64_t>, "ComboQuoteView.total_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::surcharges_minor), std::int64_t>, "ComboQuoteView.surcharge_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::extras_minor), std::int64_t>, "ComboQuoteView.extras_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::a_la_carte_minor), std::int64_t>, "ComboQuoteView.items_value_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::savings_minor), std::int64_t>, "ComboQuoteView.savings_minor");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::complete), bool>, "ComboQuoteView.valid");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::code), std::optional<std::string>>, "ComboQuoteView.error_code");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::message), std::optional<std::string>>, "ComboQuoteView.message");
+static_assert(std::is_same_v<decltype(::velto::combos::ComboQuoteView::needs), std::vector<::velto::combos::ComboPickNeed>>, "ComboQuoteView.needs");
+struct MirrorOfComboQuoteView {
   std::int64_t m0;
   std::int64_t m1;
   std::int64_t m2;
   std::int64_t m3;
   std::int64_t m4;
   std::int64_t m5;
-};
-static_assert(lists_every_member<::velto::cart::CartTotals>(6, sizeof(MirrorOfCartTotals)),
-              "CartTotals has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartTotals& v) {
-  put(w, v.item_count);
-  put(w, v.subtotal_minor);
-  put(w, v.discount_minor);
-  put(w, v.tax_minor);
-  put(w, v.service_charge_minor);
-  put(w, v.total_minor);
-}
-bool get(Reader& r, ::velto::cart::CartTotals& v) {
-  if (!get(r, v.item_count)) return false;
-  if (!get(r, v.subtotal_minor)) return false;
-  if (!get(r, v.discount_minor)) return false;
-  if (!get(r, v.tax_minor)) return false;
-  if (!get(r, v.service_charge_minor)) return false;
-  if (!get(r, v.total_minor)) return false;
-  return true;
-}
-
-// CartDiscountView
-static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::kind), std::string>, "CartDiscountView.kind");
-static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::discount_id), std::optional<std::string>>, "CartDiscountView.preset_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::amount_minor), std::optional<std::int64_t>>, "CartDiscountView.manual_amount_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::percent_bps), std::optional<std::int64_t>>, "CartDiscountView.percent_bps");
-static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::discount_minor), std::int64_t>, "CartDiscountView.amount_off_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartDiscountView::approved_by_name), std::optional<std::string>>, "CartDiscountView.approval_text");
-struct MirrorOfCartDiscountView {
-  std::string m0;
-  std::optional<std::string> m1;
-  std::optional<std::int64_t> m2;
-  std::optional<std::int64_t> m3;
-  std::int64_t m4;
-  std::optional<std::string> m5;
-};
-static_assert(lists_every_member<::velto::cart::CartDiscountView>(6, sizeof(MirrorOfCartDiscountView)),
-              "CartDiscountView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartDiscountView& v) {
-  put(w, v.kind);
-  put(w, v.discount_id);
-  put(w, v.amount_minor);
-  put(w, v.percent_bps);
-  put(w, v.discount_minor);
-  put(w, v.approved_by_name);
-}
-bool get(Reader& r, ::velto::cart::CartDiscountView& v) {
-  if (!get(r, v.kind)) return false;
-  if (!get(r, v.discount_id)) return false;
-  if (!get(r, v.amount_minor)) return false;
-  if (!get(r, v.percent_bps)) return false;
-  if (!get(r, v.discount_minor)) return false;
-  if (!get(r, v.approved_by_name)) return false;
-  return true;
-}
-
-// CartAddonView
-static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::addon_item_id), std::string>, "CartAddonView.addon_item_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::name), std::string>, "CartAddonView.name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::qty), std::int64_t>, "CartAddonView.qty");
-static_assert(std::is_same_v<decltype(::velto::cart::CartAddonView::price_modifier_minor), std::int64_t>, "CartAddonView.price_modifier_minor");
-struct MirrorOfCartAddonView {
-  std::string m0;
-  std::string m1;
-  std::int64_t m2;
-  std::int64_t m3;
-};
-static_assert(lists_every_member<::velto::cart::CartAddonView>(4, sizeof(MirrorOfCartAddonView)),
-              "CartAddonView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartAddonView& v) {
-  put(w, v.addon_item_id);
-  put(w, v.name);
-  put(w, v.qty);
-  put(w, v.price_modifier_minor);
-}
-bool get(Reader& r, ::velto::cart::CartAddonView& v) {
-  if (!get(r, v.addon_item_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.qty)) return false;
-  if (!get(r, v.price_modifier_minor)) return false;
-  return true;
-}
-
-// CartOptionalView
-static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::optional_field_id), std::string>, "CartOptionalView.optional_field_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::name), std::string>, "CartOptionalView.name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartOptionalView::price_minor), std::int64_t>, "CartOptionalView.price_minor");
-struct MirrorOfCartOptionalView {
-  std::string m0;
-  std::string m1;
-  std::int64_t m2;
-};
-static_assert(lists_every_member<::velto::cart::CartOptionalView>(3, sizeof(MirrorOfCartOptionalView)),
-              "CartOptionalView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartOptionalView& v) {
-  put(w, v.optional_field_id);
-  put(w, v.name);
-  put(w, v.price_minor);
-}
-bool get(Reader& r, ::velto::cart::CartOptionalView& v) {
-  if (!get(r, v.optional_field_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.price_minor)) return false;
-  return true;
-}
-
-// CartStaffDrinkView
-static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::staff_id), std::string>, "CartStaffDrinkView.staff_drink_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::note), std::string>, "CartStaffDrinkView.note");
-static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::covered_minor), std::int64_t>, "CartStaffDrinkView.comp_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartStaffDrinkView::charged_minor), std::int64_t>, "CartStaffDrinkView.charged_minor");
-struct MirrorOfCartStaffDrinkView {
-  std::string m0;
-  std::string m1;
-  std::int64_t m2;
-  std::int64_t m3;
-};
-static_assert(lists_every_member<::velto::cart::CartStaffDrinkView>(4, sizeof(MirrorOfCartStaffDrinkView)),
-              "CartStaffDrinkView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartStaffDrinkView& v) {
-  put(w, v.staff_id);
-  put(w, v.note);
-  put(w, v.covered_minor);
-  put(w, v.charged_minor);
-}
-bool get(Reader& r, ::velto::cart::CartStaffDrinkView& v) {
-  if (!get(r, v.staff_id)) return false;
-  if (!get(r, v.note)) return false;
-  if (!get(r, v.covered_minor)) return false;
-  if (!get(r, v.charged_minor)) return false;
-  return true;
-}
-
-// CartPartView
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::slot_id), std::string>, "CartPartView.slot_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::slot_name), std::string>, "CartPartView.slot_name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::item_id), std::string>, "CartPartView.item_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::name), std::string>, "CartPartView.name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::size_label), std::optional<std::string>>, "CartPartView.size_label");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::qty), std::int64_t>, "CartPartView.qty");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::unit_price_minor), std::int64_t>, "CartPartView.unit_price_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::share_minor), std::int64_t>, "CartPartView.share_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::surcharge_minor), std::int64_t>, "CartPartView.surcharge_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::addons), std::vector<::velto::cart::CartAddonView>>, "CartPartView.addons");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::optionals), std::vector<::velto::cart::CartOptionalView>>, "CartPartView.optionals");
-static_assert(std::is_same_v<decltype(::velto::cart::CartPartView::notes), std::optional<std::string>>, "CartPartView.notes");
-struct MirrorOfCartPartView {
-  std::string m0;
-  std::string m1;
-  std::string m2;
-  std::string m3;
-  std::optional<std::string> m4;
-  std::int64_t m5;
   std::int64_t m6;
-  std::int64_t m7;
-  std::int64_t m8;
-  std::vector<::velto::cart::CartAddonView> m9;
-  std::vector<::velto::cart::CartOptionalView> m10;
-  std::optional<std::string> m11;
+  bool m7;
+  std::optional<std::string> m8;
+  std::optional<std::string> m9;
+  std::vector<::velto::combos::ComboPickNeed> m10;
 };
-static_assert(lists_every_member<::velto::cart::CartPartView>(12, sizeof(MirrorOfCartPartView)),
-              "CartPartView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartPartView& v) {
-  put(w, v.slot_id);
-  put(w, v.slot_name);
-  put(w, v.item_id);
-  put(w, v.name);
-  put(w, v.size_label);
-  put(w, v.qty);
+static_assert(lists_every_member<::velto::combos::ComboQuoteView>(11, sizeof(MirrorOfComboQuoteView)),
+              "ComboQuoteView has members the manifest does not list");
+void put(Writer& w, const ::velto::combos::ComboQuoteView& v) {
+  put(w, v.base_price_minor);
   put(w, v.unit_price_minor);
-  put(w, v.share_minor);
-  put(w, v.surcharge_minor);
-  put(w, v.addons);
-  put(w, v.optionals);
-  put(w, v.notes);
-}
-bool get(Reader& r, ::velto::cart::CartPartView& v) {
-  if (!get(r, v.slot_id)) return false;
-  if (!get(r, v.slot_name)) return false;
-  if (!get(r, v.item_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.size_label)) return false;
-  if (!get(r, v.qty)) return false;
-  if (!get(r, v.unit_price_minor)) return false;
-  if (!get(r, v.share_minor)) return false;
-  if (!get(r, v.surcharge_minor)) return false;
-  if (!get(r, v.addons)) return false;
-  if (!get(r, v.optionals)) return false;
-  if (!get(r, v.notes)) return false;
-  return true;
-}
-
-// CartLineView
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::key), std::string>, "CartLineView.key");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::item_id), std::string>, "CartLineView.item_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::name), std::string>, "CartLineView.name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::size_label), std::optional<std::string>>, "CartLineView.size_label");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::addons), std::vector<::velto::cart::CartAddonView>>, "CartLineView.addons");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::optionals), std::vector<::velto::cart::CartOptionalView>>, "CartLineView.optionals");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::notes), std::optional<std::string>>, "CartLineView.notes");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::unit_price_minor), std::int64_t>, "CartLineView.unit_price_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::qty), std::int64_t>, "CartLineView.qty");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::line_total_minor), std::int64_t>, "CartLineView.line_total_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::kitchen_note), std::optional<std::string>>, "CartLineView.kitchen_note");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::staff_drink), std::optional<::velto::cart::CartStaffDrinkView>>, "CartLineView.staff_drink");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::kind), std::string>, "CartLineView.kind");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::parts), std::vector<::velto::cart::CartPartView>>, "CartLineView.parts");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::deal_cut_minor), std::int64_t>, "CartLineView.deal_cut_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::CartLineView::deal_name), std::optional<std::string>>, "CartLineView.deal_name");
-struct MirrorOfCartLineView {
-  std::string m0;
-  std::string m1;
-  std::string m2;
-  std::optional<std::string> m3;
-  std::vector<::velto::cart::CartAddonView> m4;
-  std::vector<::velto::cart::CartOptionalView> m5;
-  std::optional<std::string> m6;
-  std::int64_t m7;
-  std::int64_t m8;
-  std::int64_t m9;
-  std::optional<std::string> m10;
-  std::optional<::velto::cart::CartStaffDrinkView> m11;
-  std::string m12;
-  std::vector<::velto::cart::CartPartView> m13;
-  std::int64_t m14;
-  std::optional<std::string> m15;
-};
-static_assert(lists_every_member<::velto::cart::CartLineView>(16, sizeof(MirrorOfCartLineView)),
-              "CartLineView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartLineView& v) {
-  put(w, v.key);
-  put(w, v.item_id);
-  put(w, v.name);
-  put(w, v.size_label);
-  put(w, v.addons);
-  put(w, v.optionals);
-  put(w, v.notes);
-  put(w, v.unit_price_minor);
-  put(w, v.qty);
   put(w, v.line_total_minor);
-  put(w, v.kitchen_note);
-  put(w, v.staff_drink);
-  put(w, v.kind);
-  put(w, v.parts);
-  put(w, v.deal_cut_minor);
-  put(w, v.deal_name);
+  put(w, v.surcharges_minor);
+  put(w, v.extras_minor);
+  put(w, v.a_la_carte_minor);
+  put(w, v.savings_minor);
+  put(w, v.complete);
+  put(w, v.code);
+  put(w, v.message);
+  put(w, v.needs);
 }
-bool get(Reader& r, ::velto::cart::CartLineView& v) {
-  if (!get(r, v.key)) return false;
-  if (!get(r, v.item_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.size_label)) return false;
-  if (!get(r, v.addons)) return false;
-  if (!get(r, v.optionals)) return false;
-  if (!get(r, v.notes)) return false;
+bool get(Reader& r, ::velto::combos::ComboQuoteView& v) {
+  if (!get(r, v.base_price_minor)) return false;
   if (!get(r, v.unit_price_minor)) return false;
-  if (!get(r, v.qty)) return false;
   if (!get(r, v.line_total_minor)) return false;
-  if (!get(r, v.kitchen_note)) return false;
-  if (!get(r, v.staff_drink)) return false;
-  if (!get(r, v.kind)) return false;
-  if (!get(r, v.parts)) return false;
-  if (!get(r, v.deal_cut_minor)) return false;
-  if (!get(r, v.deal_name)) return false;
-  return true;
-}
-
-// CartMeta
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::name), std::string>, "CartMeta.name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::draft_id), std::optional<std::string>>, "CartMeta.draft_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::booking_id), std::optional<std::string>>, "CartMeta.booking_id");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::table_label), std::optional<std::string>>, "CartMeta.table_label");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::guest_name), std::optional<std::string>>, "CartMeta.guest_name");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::started_at), std::optional<std::string>>, "CartMeta.started_at");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::covers), std::optional<std::int32_t>>, "CartMeta.covers");
-static_assert(std::is_same_v<decltype(::velto::cart::CartMeta::customer_id), std::optional<std::string>>, "CartMeta.customer_id");
-struct MirrorOfCartMeta {
-  std::string m0;
-  std::optional<std::string> m1;
-  std::optional<std::string> m2;
-  std::optional<std::string> m3;
-  std::optional<std::string> m4;
-  std::optional<std::string> m5;
-  std::optional<std::int32_t> m6;
-  std::optional<std::string> m7;
-};
-static_assert(lists_every_member<::velto::cart::CartMeta>(8, sizeof(MirrorOfCartMeta)),
-              "CartMeta has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::CartMeta& v) {
-  put(w, v.name);
-  put(w, v.draft_id);
-  put(w, v.booking_id);
-  put(w, v.table_label);
-  put(w, v.guest_name);
-  put(w, v.started_at);
-  put(w, v.covers);
-  put(w, v.customer_id);
-}
-bool get(Reader& r, ::velto::cart::CartMeta& v) {
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.draft_id)) return false;
-  if (!get(r, v.booking_id)) return false;
-  if (!get(r, v.table_label)) return false;
-  if (!get(r, v.guest_name)) return false;
-  if (!get(r, v.started_at)) return false;
-  if (!get(r, v.covers)) return false;
-  if (!get(r, v.customer_id)) return false;
-  return true;
-}
-
-// AppliedDealView
-static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::id), std::string>, "AppliedDealView.id");
-static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::deal_id), std::string>, "AppliedDealView.deal_id");
-static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::name), std::string>, "AppliedDealView.name");
-static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::times), std::int64_t>, "AppliedDealView.times");
-static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::discount_minor), std::int64_t>, "AppliedDealView.discount_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::AppliedDealView::line_keys), std::vector<std::string>>, "AppliedDealView.line_keys");
-struct MirrorOfAppliedDealView {
-  std::string m0;
-  std::string m1;
-  std::string m2;
-  std::int64_t m3;
-  std::int64_t m4;
-  std::vector<std::string> m5;
-};
-static_assert(lists_every_member<::velto::cart::AppliedDealView>(6, sizeof(MirrorOfAppliedDealView)),
-              "AppliedDealView has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::AppliedDealView& v) {
-  put(w, v.id);
-  put(w, v.deal_id);
-  put(w, v.name);
-  put(w, v.times);
-  put(w, v.discount_minor);
-  put(w, v.line_keys);
-}
-bool get(Reader& r, ::velto::cart::AppliedDealView& v) {
-  if (!get(r, v.id)) return false;
-  if (!get(r, v.deal_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.times)) return false;
-  if (!get(r, v.discount_minor)) return false;
-  if (!get(r, v.line_keys)) return false;
-  return true;
-}
-
-// DealSuggestion
-static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::deal_id), std::string>, "DealSuggestion.deal_id");
-static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::name), std::string>, "DealSuggestion.name");
-static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::times), std::int64_t>, "DealSuggestion.times");
-static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::times_label), std::string>, "DealSuggestion.times_label");
-static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::discount_minor), std::int64_t>, "DealSuggestion.saving_minor");
-static_assert(std::is_same_v<decltype(::velto::cart::DealSuggestion::line_keys), std::vector<std::string>>, "DealSuggestion.line_keys");
-struct MirrorOfDealSuggestion {
-  std::string m0;
-  std::string m1;
-  std::int64_t m2;
-  std::string m3;
-  std::int64_t m4;
-  std::vector<std::string> m5;
-};
-static_assert(lists_every_member<::velto::cart::DealSuggestion>(6, sizeof(MirrorOfDealSuggestion)),
-              "DealSuggestion has members the manifest does not list");
-void put(Writer& w, const ::velto::cart::DealSuggestion& v) {
-  put(w, v.deal_id);
-  put(w, v.name);
-  put(w, v.times);
-  put(w, v.times_label);
-  put(w, v.discount_minor);
-  put(w, v.line_keys);
-}
-bool get(Reader& r, ::velto::cart::DealSuggestion& v) {
-  if (!get(r, v.deal_id)) return false;
-  if (!get(r, v.name)) return false;
-  if (!get(r, v.times)) return false;
-  if (!get(r, v.times_label)) return false;
-  if (!get(r, v.discount_minor)) return false;
-  if (!get(r, v.line_keys)) return false;
+  if (!get(r, v.surcharges_minor)) return false;
+  if (!get(r, v.extras_minor)) return false;
+  if (!get(r, v.a_la_carte_minor)) return false;
+  if (!get(r, v.savings_minor)) return false;
+  if (!get(r, v.complete)) return false;
+  if (!get(r, v.code)) return false;
+  if (!get(r, v.message)) return false;
+  if (!get(r, v.needs)) return false;
   return true;
 }
 

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x49E6D1ACu;
+inline constexpr std::uint32_t kContentHash = 0xC23FE6BAu;
 
 enum class CallMode : std::uint8_t { sync, port };
 

@@ -6,6 +6,7 @@ namespace velto::ui::core_bridge::cases {
 
 std::vector<RecordCase> record_cases() {
   std::vector<RecordCase> out;
+  groups::record_cases_cart(out);
   groups::record_cases_catalog(out);
   groups::record_cases_catalog_2(out);
   groups::record_cases_checkout(out);

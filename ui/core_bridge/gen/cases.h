@@ -31,6 +31,7 @@ BranchOpenTillView sample_BranchOpenTillView(int k);
 BranchPersonView sample_BranchPersonView(int k);
 BranchView sample_BranchView(int k);
 CartAddonView sample_CartAddonView(int k);
+ComboPickInput sample_ComboPickInput(int k);
 CartChangeInput sample_CartChangeInput(int k);
 CartDiscountView sample_CartDiscountView(int k);
 KitchenSlipItem sample_KitchenSlipItem(int k);
@@ -73,7 +74,6 @@ ComboSizeOption sample_ComboSizeOption(int k);
 ComboChoiceDetail sample_ComboChoiceDetail(int k);
 ComboSlotDetail sample_ComboSlotDetail(int k);
 ComboDetail sample_ComboDetail(int k);
-ComboPickInput sample_ComboPickInput(int k);
 ComboDraft sample_ComboDraft(int k);
 ComboPickNeed sample_ComboPickNeed(int k);
 ComboQuoteView sample_ComboQuoteView(int k);
@@ -236,6 +236,7 @@ std::vector<RecordCase> record_cases();
 
 // The cases of one group (cases_<group>.cpp), appended to `out`.
 namespace groups {
+void record_cases_cart(std::vector<RecordCase>& out);
 void record_cases_catalog(std::vector<RecordCase>& out);
 void record_cases_catalog_2(std::vector<RecordCase>& out);
 void record_cases_checkout(std::vector<RecordCase>& out);

@@ -87,325 +87,34 @@ AddonSlotView sample_AddonSlotView(int k) {
   return v;
 }
 
-AppliedDealView sample_AppliedDealView(int k) {
-  AppliedDealView v;
-  if (k == 0) {
-    v.id = QString();
-    v.deal_id = QString();
-    v.name = QString();
-    v.times = std::numeric_limits<qint64>::min();
-    v.discount_minor = std::numeric_limits<qint64>::min();
-    v.line_keys = QList<QString>{};
-  }
-  else if (k == 1) {
-    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.deal_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.times = qint64{-1};
-    v.discount_minor = qint64{-1};
-    v.line_keys = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
-  }
-  else if (k == 2) {
-    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.deal_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.times = std::numeric_limits<qint64>::max();
-    v.discount_minor = std::numeric_limits<qint64>::max();
-    v.line_keys = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
-  }
-  return v;
-}
-
-CartAddonView sample_CartAddonView(int k) {
-  CartAddonView v;
-  if (k == 0) {
-    v.addon_item_id = QString();
-    v.name = QString();
-    v.qty = std::numeric_limits<qint64>::min();
-    v.price_modifier_minor = std::numeric_limits<qint64>::min();
-  }
-  else if (k == 1) {
-    v.addon_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.qty = qint64{-1};
-    v.price_modifier_minor = qint64{-1};
-  }
-  else if (k == 2) {
-    v.addon_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.qty = std::numeric_limits<qint64>::max();
-    v.price_modifier_minor = std::numeric_limits<qint64>::max();
-  }
-  return v;
-}
-
-CartDiscountView sample_CartDiscountView(int k) {
-  CartDiscountView v;
-  if (k == 0) {
-    v.kind = QString();
-    v.preset_id = std::nullopt;
-    v.manual_amount_minor = std::nullopt;
-    v.percent_bps = std::nullopt;
-    v.amount_off_minor = std::numeric_limits<qint64>::min();
-    v.approval_text = std::nullopt;
-  }
-  else if (k == 1) {
-    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.preset_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.manual_amount_minor = std::optional<qint64>(qint64{-1});
-    v.percent_bps = std::optional<qint64>(qint64{-1});
-    v.amount_off_minor = qint64{-1};
-    v.approval_text = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-  }
-  else if (k == 2) {
-    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.preset_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.manual_amount_minor = std::optional<qint64>(std::numeric_limits<qint64>::max());
-    v.percent_bps = std::optional<qint64>(std::numeric_limits<qint64>::max());
-    v.amount_off_minor = std::numeric_limits<qint64>::max();
-    v.approval_text = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-  }
-  return v;
-}
-
-CartOptionalView sample_CartOptionalView(int k) {
-  CartOptionalView v;
-  if (k == 0) {
-    v.optional_field_id = QString();
-    v.name = QString();
-    v.price_minor = std::numeric_limits<qint64>::min();
-  }
-  else if (k == 1) {
-    v.optional_field_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.price_minor = qint64{-1};
-  }
-  else if (k == 2) {
-    v.optional_field_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.price_minor = std::numeric_limits<qint64>::max();
-  }
-  return v;
-}
-
-CartStaffDrinkView sample_CartStaffDrinkView(int k) {
-  CartStaffDrinkView v;
-  if (k == 0) {
-    v.staff_drink_id = QString();
-    v.note = QString();
-    v.comp_minor = std::numeric_limits<qint64>::min();
-    v.charged_minor = std::numeric_limits<qint64>::min();
-  }
-  else if (k == 1) {
-    v.staff_drink_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.note = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.comp_minor = qint64{-1};
-    v.charged_minor = qint64{-1};
-  }
-  else if (k == 2) {
-    v.staff_drink_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.note = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.comp_minor = std::numeric_limits<qint64>::max();
-    v.charged_minor = std::numeric_limits<qint64>::max();
-  }
-  return v;
-}
-
-CartPartView sample_CartPartView(int k) {
-  CartPartView v;
+ComboPickInput sample_ComboPickInput(int k) {
+  ComboPickInput v;
   if (k == 0) {
     v.slot_id = QString();
-    v.slot_name = QString();
-    v.item_id = QString();
-    v.name = QString();
+    v.menu_item_id = QString();
     v.size_label = std::nullopt;
-    v.qty = std::numeric_limits<qint64>::min();
-    v.unit_price_minor = std::numeric_limits<qint64>::min();
-    v.share_minor = std::numeric_limits<qint64>::min();
-    v.surcharge_minor = std::numeric_limits<qint64>::min();
-    v.addons = QList<CartAddonView>{};
-    v.optionals = QList<CartOptionalView>{};
+    v.quantity = std::numeric_limits<qint64>::min();
+    v.addons = QList<AddonSelection>{};
+    v.optional_field_ids = QList<QString>{};
     v.notes = std::nullopt;
   }
   else if (k == 1) {
     v.slot_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.slot_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.menu_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
     v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.qty = qint64{-1};
-    v.unit_price_minor = qint64{-1};
-    v.share_minor = qint64{-1};
-    v.surcharge_minor = qint64{-1};
-    v.addons = QList<CartAddonView>{sample_CartAddonView(1)};
-    v.optionals = QList<CartOptionalView>{sample_CartOptionalView(1)};
+    v.quantity = qint64{-1};
+    v.addons = QList<AddonSelection>{sample_AddonSelection(1)};
+    v.optional_field_ids = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
     v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
   }
   else if (k == 2) {
     v.slot_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.slot_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.menu_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.qty = std::numeric_limits<qint64>::max();
-    v.unit_price_minor = std::numeric_limits<qint64>::max();
-    v.share_minor = std::numeric_limits<qint64>::max();
-    v.surcharge_minor = std::numeric_limits<qint64>::max();
-    v.addons = QList<CartAddonView>{sample_CartAddonView(0), sample_CartAddonView(1), sample_CartAddonView(2)};
-    v.optionals = QList<CartOptionalView>{sample_CartOptionalView(0), sample_CartOptionalView(1), sample_CartOptionalView(2)};
+    v.quantity = std::numeric_limits<qint64>::max();
+    v.addons = QList<AddonSelection>{sample_AddonSelection(0), sample_AddonSelection(1), sample_AddonSelection(2)};
+    v.optional_field_ids = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
     v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-  }
-  return v;
-}
-
-CartLineView sample_CartLineView(int k) {
-  CartLineView v;
-  if (k == 0) {
-    v.key = QString();
-    v.item_id = QString();
-    v.name = QString();
-    v.size_label = std::nullopt;
-    v.addons = QList<CartAddonView>{};
-    v.optionals = QList<CartOptionalView>{};
-    v.notes = std::nullopt;
-    v.unit_price_minor = std::numeric_limits<qint64>::min();
-    v.qty = std::numeric_limits<qint64>::min();
-    v.line_total_minor = std::numeric_limits<qint64>::min();
-    v.kitchen_note = std::nullopt;
-    v.staff_drink = std::nullopt;
-    v.kind = QString();
-    v.parts = QList<CartPartView>{};
-    v.deal_cut_minor = std::numeric_limits<qint64>::min();
-    v.deal_name = std::nullopt;
-  }
-  else if (k == 1) {
-    v.key = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.addons = QList<CartAddonView>{sample_CartAddonView(1)};
-    v.optionals = QList<CartOptionalView>{sample_CartOptionalView(1)};
-    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.unit_price_minor = qint64{-1};
-    v.qty = qint64{-1};
-    v.line_total_minor = qint64{-1};
-    v.kitchen_note = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.staff_drink = std::optional<CartStaffDrinkView>(sample_CartStaffDrinkView(1));
-    v.kind = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.parts = QList<CartPartView>{sample_CartPartView(1)};
-    v.deal_cut_minor = qint64{-1};
-    v.deal_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-  }
-  else if (k == 2) {
-    v.key = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.addons = QList<CartAddonView>{sample_CartAddonView(0), sample_CartAddonView(1), sample_CartAddonView(2)};
-    v.optionals = QList<CartOptionalView>{sample_CartOptionalView(0), sample_CartOptionalView(1), sample_CartOptionalView(2)};
-    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.unit_price_minor = std::numeric_limits<qint64>::max();
-    v.qty = std::numeric_limits<qint64>::max();
-    v.line_total_minor = std::numeric_limits<qint64>::max();
-    v.kitchen_note = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.staff_drink = std::optional<CartStaffDrinkView>(sample_CartStaffDrinkView(2));
-    v.kind = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.parts = QList<CartPartView>{sample_CartPartView(0), sample_CartPartView(1), sample_CartPartView(2)};
-    v.deal_cut_minor = std::numeric_limits<qint64>::max();
-    v.deal_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-  }
-  return v;
-}
-
-CartMeta sample_CartMeta(int k) {
-  CartMeta v;
-  if (k == 0) {
-    v.name = QString();
-    v.draft_id = std::nullopt;
-    v.booking_id = std::nullopt;
-    v.table_label = std::nullopt;
-    v.guest_name = std::nullopt;
-    v.started_at = std::nullopt;
-    v.covers = std::nullopt;
-    v.customer_id = std::nullopt;
-  }
-  else if (k == 1) {
-    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.draft_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.booking_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.table_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.guest_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.started_at = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.covers = std::optional<qint32>(qint32{-1});
-    v.customer_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-  }
-  else if (k == 2) {
-    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.draft_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.booking_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.table_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.guest_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.started_at = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.covers = std::optional<qint32>(std::numeric_limits<qint32>::max());
-    v.customer_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-  }
-  return v;
-}
-
-CartTotals sample_CartTotals(int k) {
-  CartTotals v;
-  if (k == 0) {
-    v.item_count = std::numeric_limits<qint64>::min();
-    v.subtotal_minor = std::numeric_limits<qint64>::min();
-    v.discount_minor = std::numeric_limits<qint64>::min();
-    v.tax_minor = std::numeric_limits<qint64>::min();
-    v.service_charge_minor = std::numeric_limits<qint64>::min();
-    v.total_minor = std::numeric_limits<qint64>::min();
-  }
-  else if (k == 1) {
-    v.item_count = qint64{-1};
-    v.subtotal_minor = qint64{-1};
-    v.discount_minor = qint64{-1};
-    v.tax_minor = qint64{-1};
-    v.service_charge_minor = qint64{-1};
-    v.total_minor = qint64{-1};
-  }
-  else if (k == 2) {
-    v.item_count = std::numeric_limits<qint64>::max();
-    v.subtotal_minor = std::numeric_limits<qint64>::max();
-    v.discount_minor = std::numeric_limits<qint64>::max();
-    v.tax_minor = std::numeric_limits<qint64>::max();
-    v.service_charge_minor = std::numeric_limits<qint64>::max();
-    v.total_minor = std::numeric_limits<qint64>::max();
-  }
-  return v;
-}
-
-DealSuggestion sample_DealSuggestion(int k) {
-  DealSuggestion v;
-  if (k == 0) {
-    v.deal_id = QString();
-    v.name = QString();
-    v.times = std::numeric_limits<qint64>::min();
-    v.times_label = QString();
-    v.saving_minor = std::numeric_limits<qint64>::min();
-    v.line_keys = QList<QString>{};
-  }
-  else if (k == 1) {
-    v.deal_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.times = qint64{-1};
-    v.times_label = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.saving_minor = qint64{-1};
-    v.line_keys = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
-  }
-  else if (k == 2) {
-    v.deal_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.times = std::numeric_limits<qint64>::max();
-    v.times_label = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.saving_minor = std::numeric_limits<qint64>::max();
-    v.line_keys = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
   }
   return v;
 }
@@ -458,6 +167,99 @@ CategoryView sample_CategoryView(int k) {
     v.image_url = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.is_active = true;
     v.display_order = std::numeric_limits<qint32>::max();
+  }
+  return v;
+}
+
+ComboDraft sample_ComboDraft(int k) {
+  ComboDraft v;
+  if (k == 0) {
+    v.combo_id = QString();
+    v.line_key = std::nullopt;
+    v.qty = std::numeric_limits<qint64>::min();
+    v.notes = std::nullopt;
+    v.picks = QList<ComboPickInput>{};
+  }
+  else if (k == 1) {
+    v.combo_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.line_key = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.qty = qint64{-1};
+    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.picks = QList<ComboPickInput>{sample_ComboPickInput(1)};
+  }
+  else if (k == 2) {
+    v.combo_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.line_key = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.qty = std::numeric_limits<qint64>::max();
+    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.picks = QList<ComboPickInput>{sample_ComboPickInput(0), sample_ComboPickInput(1), sample_ComboPickInput(2)};
+  }
+  return v;
+}
+
+ComboPickNeed sample_ComboPickNeed(int k) {
+  ComboPickNeed v;
+  if (k == 0) {
+    v.slot_id = QString();
+    v.item_id = QString();
+    v.group = QString();
+    v.message = QString();
+  }
+  else if (k == 1) {
+    v.slot_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.group = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.message = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+  }
+  else if (k == 2) {
+    v.slot_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.group = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.message = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+ComboQuoteView sample_ComboQuoteView(int k) {
+  ComboQuoteView v;
+  if (k == 0) {
+    v.base_minor = std::numeric_limits<qint64>::min();
+    v.unit_minor = std::numeric_limits<qint64>::min();
+    v.total_minor = std::numeric_limits<qint64>::min();
+    v.surcharge_minor = std::numeric_limits<qint64>::min();
+    v.extras_minor = std::numeric_limits<qint64>::min();
+    v.items_value_minor = std::numeric_limits<qint64>::min();
+    v.savings_minor = std::numeric_limits<qint64>::min();
+    v.valid = false;
+    v.error_code = std::nullopt;
+    v.message = std::nullopt;
+    v.needs = QList<ComboPickNeed>{};
+  }
+  else if (k == 1) {
+    v.base_minor = qint64{-1};
+    v.unit_minor = qint64{-1};
+    v.total_minor = qint64{-1};
+    v.surcharge_minor = qint64{-1};
+    v.extras_minor = qint64{-1};
+    v.items_value_minor = qint64{-1};
+    v.savings_minor = qint64{-1};
+    v.valid = true;
+    v.error_code = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.message = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.needs = QList<ComboPickNeed>{sample_ComboPickNeed(1)};
+  }
+  else if (k == 2) {
+    v.base_minor = std::numeric_limits<qint64>::max();
+    v.unit_minor = std::numeric_limits<qint64>::max();
+    v.total_minor = std::numeric_limits<qint64>::max();
+    v.surcharge_minor = std::numeric_limits<qint64>::max();
+    v.extras_minor = std::numeric_limits<qint64>::max();
+    v.items_value_minor = std::numeric_limits<qint64>::max();
+    v.savings_minor = std::numeric_limits<qint64>::max();
+    v.valid = true;
+    v.error_code = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.message = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.needs = QList<ComboPickNeed>{sample_ComboPickNeed(0), sample_ComboPickNeed(1), sample_ComboPickNeed(2)};
   }
   return v;
 }
@@ -661,18 +463,12 @@ void groups::record_cases_catalog(std::vector<RecordCase>& out) {
   out.push_back({"AddonIngredientView", [](int k) { return encode(sample_AddonIngredientView(k)); }, &reencode<AddonIngredientView>});
   out.push_back({"AddonItemView", [](int k) { return encode(sample_AddonItemView(k)); }, &reencode<AddonItemView>});
   out.push_back({"AddonSlotView", [](int k) { return encode(sample_AddonSlotView(k)); }, &reencode<AddonSlotView>});
-  out.push_back({"AppliedDealView", [](int k) { return encode(sample_AppliedDealView(k)); }, &reencode<AppliedDealView>});
-  out.push_back({"CartAddonView", [](int k) { return encode(sample_CartAddonView(k)); }, &reencode<CartAddonView>});
-  out.push_back({"CartDiscountView", [](int k) { return encode(sample_CartDiscountView(k)); }, &reencode<CartDiscountView>});
-  out.push_back({"CartOptionalView", [](int k) { return encode(sample_CartOptionalView(k)); }, &reencode<CartOptionalView>});
-  out.push_back({"CartStaffDrinkView", [](int k) { return encode(sample_CartStaffDrinkView(k)); }, &reencode<CartStaffDrinkView>});
-  out.push_back({"CartPartView", [](int k) { return encode(sample_CartPartView(k)); }, &reencode<CartPartView>});
-  out.push_back({"CartLineView", [](int k) { return encode(sample_CartLineView(k)); }, &reencode<CartLineView>});
-  out.push_back({"CartMeta", [](int k) { return encode(sample_CartMeta(k)); }, &reencode<CartMeta>});
-  out.push_back({"CartTotals", [](int k) { return encode(sample_CartTotals(k)); }, &reencode<CartTotals>});
-  out.push_back({"DealSuggestion", [](int k) { return encode(sample_DealSuggestion(k)); }, &reencode<DealSuggestion>});
+  out.push_back({"ComboPickInput", [](int k) { return encode(sample_ComboPickInput(k)); }, &reencode<ComboPickInput>});
   out.push_back({"CatStyleView", [](int k) { return encode(sample_CatStyleView(k)); }, &reencode<CatStyleView>});
   out.push_back({"CategoryView", [](int k) { return encode(sample_CategoryView(k)); }, &reencode<CategoryView>});
+  out.push_back({"ComboDraft", [](int k) { return encode(sample_ComboDraft(k)); }, &reencode<ComboDraft>});
+  out.push_back({"ComboPickNeed", [](int k) { return encode(sample_ComboPickNeed(k)); }, &reencode<ComboPickNeed>});
+  out.push_back({"ComboQuoteView", [](int k) { return encode(sample_ComboQuoteView(k)); }, &reencode<ComboQuoteView>});
   out.push_back({"DiscountView", [](int k) { return encode(sample_DiscountView(k)); }, &reencode<DiscountView>});
   out.push_back({"ItemSizeView", [](int k) { return encode(sample_ItemSizeView(k)); }, &reencode<ItemSizeView>});
   out.push_back({"OptionalFieldView", [](int k) { return encode(sample_OptionalFieldView(k)); }, &reencode<OptionalFieldView>});

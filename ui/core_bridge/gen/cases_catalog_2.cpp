@@ -6,73 +6,6 @@
 
 namespace velto::ui::core_bridge::cases {
 
-CartChangeInput sample_CartChangeInput(int k) {
-  CartChangeInput v;
-  if (k == 0) {
-    v.kind = CoreEnums::CartChangeKind::AddItem;
-    v.item_id = QString();
-    v.name = QString();
-    v.unit_price_minor = std::numeric_limits<qint64>::min();
-    v.line_key = QString();
-    v.qty = std::numeric_limits<qint64>::min();
-    v.deal_id = QString();
-    v.started_at = QString();
-  }
-  else if (k == 1) {
-    v.kind = CoreEnums::CartChangeKind::SetQty;
-    v.item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.unit_price_minor = qint64{-1};
-    v.line_key = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.qty = qint64{-1};
-    v.deal_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.started_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-  }
-  else if (k == 2) {
-    v.kind = CoreEnums::CartChangeKind::RemoveLine;
-    v.item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.unit_price_minor = std::numeric_limits<qint64>::max();
-    v.line_key = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.qty = std::numeric_limits<qint64>::max();
-    v.deal_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.started_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-  }
-  return v;
-}
-
-CartView sample_CartView(int k) {
-  CartView v;
-  if (k == 0) {
-    v.lines = QList<CartLineView>{};
-    v.totals = sample_CartTotals(0);
-    v.meta = sample_CartMeta(0);
-    v.deal_suggestions = QList<DealSuggestion>{};
-    v.applied_deals = QList<AppliedDealView>{};
-    v.deal_notices = QList<QString>{};
-    v.staff_drink_notices = QList<QString>{};
-  }
-  else if (k == 1) {
-    v.lines = QList<CartLineView>{sample_CartLineView(1)};
-    v.totals = sample_CartTotals(1);
-    v.meta = sample_CartMeta(1);
-    v.deal_suggestions = QList<DealSuggestion>{sample_DealSuggestion(1)};
-    v.applied_deals = QList<AppliedDealView>{sample_AppliedDealView(1)};
-    v.deal_notices = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
-    v.staff_drink_notices = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
-  }
-  else if (k == 2) {
-    v.lines = QList<CartLineView>{sample_CartLineView(0), sample_CartLineView(1), sample_CartLineView(2)};
-    v.totals = sample_CartTotals(2);
-    v.meta = sample_CartMeta(2);
-    v.deal_suggestions = QList<DealSuggestion>{sample_DealSuggestion(0), sample_DealSuggestion(1), sample_DealSuggestion(2)};
-    v.applied_deals = QList<AppliedDealView>{sample_AppliedDealView(0), sample_AppliedDealView(1), sample_AppliedDealView(2)};
-    v.deal_notices = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
-    v.staff_drink_notices = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
-  }
-  return v;
-}
-
 ComboSizeOption sample_ComboSizeOption(int k) {
   ComboSizeOption v;
   if (k == 0) {
@@ -212,131 +145,6 @@ ComboDetail sample_ComboDetail(int k) {
     v.sellable = true;
     v.reason = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.slots_ = QList<ComboSlotDetail>{sample_ComboSlotDetail(0), sample_ComboSlotDetail(1), sample_ComboSlotDetail(2)};
-  }
-  return v;
-}
-
-ComboPickInput sample_ComboPickInput(int k) {
-  ComboPickInput v;
-  if (k == 0) {
-    v.slot_id = QString();
-    v.menu_item_id = QString();
-    v.size_label = std::nullopt;
-    v.quantity = std::numeric_limits<qint64>::min();
-    v.addons = QList<AddonSelection>{};
-    v.optional_field_ids = QList<QString>{};
-    v.notes = std::nullopt;
-  }
-  else if (k == 1) {
-    v.slot_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.menu_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.size_label = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.quantity = qint64{-1};
-    v.addons = QList<AddonSelection>{sample_AddonSelection(1)};
-    v.optional_field_ids = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
-    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-  }
-  else if (k == 2) {
-    v.slot_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.menu_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.size_label = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.quantity = std::numeric_limits<qint64>::max();
-    v.addons = QList<AddonSelection>{sample_AddonSelection(0), sample_AddonSelection(1), sample_AddonSelection(2)};
-    v.optional_field_ids = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
-    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-  }
-  return v;
-}
-
-ComboDraft sample_ComboDraft(int k) {
-  ComboDraft v;
-  if (k == 0) {
-    v.combo_id = QString();
-    v.line_key = std::nullopt;
-    v.qty = std::numeric_limits<qint64>::min();
-    v.notes = std::nullopt;
-    v.picks = QList<ComboPickInput>{};
-  }
-  else if (k == 1) {
-    v.combo_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.line_key = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.qty = qint64{-1};
-    v.notes = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.picks = QList<ComboPickInput>{sample_ComboPickInput(1)};
-  }
-  else if (k == 2) {
-    v.combo_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.line_key = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.qty = std::numeric_limits<qint64>::max();
-    v.notes = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.picks = QList<ComboPickInput>{sample_ComboPickInput(0), sample_ComboPickInput(1), sample_ComboPickInput(2)};
-  }
-  return v;
-}
-
-ComboPickNeed sample_ComboPickNeed(int k) {
-  ComboPickNeed v;
-  if (k == 0) {
-    v.slot_id = QString();
-    v.item_id = QString();
-    v.group = QString();
-    v.message = QString();
-  }
-  else if (k == 1) {
-    v.slot_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.group = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.message = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-  }
-  else if (k == 2) {
-    v.slot_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.group = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.message = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-  }
-  return v;
-}
-
-ComboQuoteView sample_ComboQuoteView(int k) {
-  ComboQuoteView v;
-  if (k == 0) {
-    v.base_minor = std::numeric_limits<qint64>::min();
-    v.unit_minor = std::numeric_limits<qint64>::min();
-    v.total_minor = std::numeric_limits<qint64>::min();
-    v.surcharge_minor = std::numeric_limits<qint64>::min();
-    v.extras_minor = std::numeric_limits<qint64>::min();
-    v.items_value_minor = std::numeric_limits<qint64>::min();
-    v.savings_minor = std::numeric_limits<qint64>::min();
-    v.valid = false;
-    v.error_code = std::nullopt;
-    v.message = std::nullopt;
-    v.needs = QList<ComboPickNeed>{};
-  }
-  else if (k == 1) {
-    v.base_minor = qint64{-1};
-    v.unit_minor = qint64{-1};
-    v.total_minor = qint64{-1};
-    v.surcharge_minor = qint64{-1};
-    v.extras_minor = qint64{-1};
-    v.items_value_minor = qint64{-1};
-    v.savings_minor = qint64{-1};
-    v.valid = true;
-    v.error_code = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.message = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.needs = QList<ComboPickNeed>{sample_ComboPickNeed(1)};
-  }
-  else if (k == 2) {
-    v.base_minor = std::numeric_limits<qint64>::max();
-    v.unit_minor = std::numeric_limits<qint64>::max();
-    v.total_minor = std::numeric_limits<qint64>::max();
-    v.surcharge_minor = std::numeric_limits<qint64>::max();
-    v.extras_minor = std::numeric_limits<qint64>::max();
-    v.items_value_minor = std::numeric_limits<qint64>::max();
-    v.savings_minor = std::numeric_limits<qint64>::max();
-    v.valid = true;
-    v.error_code = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.message = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.needs = QList<ComboPickNeed>{sample_ComboPickNeed(0), sample_ComboPickNeed(1), sample_ComboPickNeed(2)};
   }
   return v;
 }
@@ -622,16 +430,10 @@ ModifierGroupView sample_ModifierGroupView(int k) {
 }
 
 void groups::record_cases_catalog_2(std::vector<RecordCase>& out) {
-  out.push_back({"CartChangeInput", [](int k) { return encode(sample_CartChangeInput(k)); }, &reencode<CartChangeInput>});
-  out.push_back({"CartView", [](int k) { return encode(sample_CartView(k)); }, &reencode<CartView>});
   out.push_back({"ComboSizeOption", [](int k) { return encode(sample_ComboSizeOption(k)); }, &reencode<ComboSizeOption>});
   out.push_back({"ComboChoiceDetail", [](int k) { return encode(sample_ComboChoiceDetail(k)); }, &reencode<ComboChoiceDetail>});
   out.push_back({"ComboSlotDetail", [](int k) { return encode(sample_ComboSlotDetail(k)); }, &reencode<ComboSlotDetail>});
   out.push_back({"ComboDetail", [](int k) { return encode(sample_ComboDetail(k)); }, &reencode<ComboDetail>});
-  out.push_back({"ComboPickInput", [](int k) { return encode(sample_ComboPickInput(k)); }, &reencode<ComboPickInput>});
-  out.push_back({"ComboDraft", [](int k) { return encode(sample_ComboDraft(k)); }, &reencode<ComboDraft>});
-  out.push_back({"ComboPickNeed", [](int k) { return encode(sample_ComboPickNeed(k)); }, &reencode<ComboPickNeed>});
-  out.push_back({"ComboQuoteView", [](int k) { return encode(sample_ComboQuoteView(k)); }, &reencode<ComboQuoteView>});
   out.push_back({"ComputedRecipeLineView", [](int k) { return encode(sample_ComputedRecipeLineView(k)); }, &reencode<ComputedRecipeLineView>});
   out.push_back({"GroupViolationView", [](int k) { return encode(sample_GroupViolationView(k)); }, &reencode<GroupViolationView>});
   out.push_back({"ItemAddonView", [](int k) { return encode(sample_ItemAddonView(k)); }, &reencode<ItemAddonView>});

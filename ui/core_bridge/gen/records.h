@@ -24,10 +24,10 @@ namespace CoreEnums {
 Q_NAMESPACE
 QML_ELEMENT
 
+enum class CartChangeKind : qint32 { AddItem = 0, SetQty = 1, RemoveLine = 2, RestoreRemoved = 3, ApplyDeal = 4, RemoveDeal = 5, AddConfigured = 6, ReplaceConfigured = 7, AddCombo = 8, ReplaceCombo = 9 };
+Q_ENUM_NS(CartChangeKind)
 enum class ModifierGroupKind : qint32 { Addon = 0, Optional = 1 };
 Q_ENUM_NS(ModifierGroupKind)
-enum class CartChangeKind : qint32 { AddItem = 0, SetQty = 1, RemoveLine = 2, RestoreRemoved = 3, ApplyDeal = 4, RemoveDeal = 5 };
-Q_ENUM_NS(CartChangeKind)
 enum class PrinterBrand : qint32 { Epson = 0, Star = 1 };
 Q_ENUM_NS(PrinterBrand)
 enum class TimeStyle : qint32 { Time = 0, Date = 1, DateTime = 2, Receipt = 3 };
@@ -41,10 +41,10 @@ Q_ENUM_NS(StaffDrinkRefusal)
 
 }  // namespace CoreEnums
 
-void put(WireWriter& w, CoreEnums::ModifierGroupKind v);
-bool get(WireReader& r, CoreEnums::ModifierGroupKind& v);
 void put(WireWriter& w, CoreEnums::CartChangeKind v);
 bool get(WireReader& r, CoreEnums::CartChangeKind& v);
+void put(WireWriter& w, CoreEnums::ModifierGroupKind v);
+bool get(WireReader& r, CoreEnums::ModifierGroupKind& v);
 void put(WireWriter& w, CoreEnums::PrinterBrand v);
 bool get(WireReader& r, CoreEnums::PrinterBrand& v);
 void put(WireWriter& w, CoreEnums::TimeStyle v);
@@ -364,6 +364,28 @@ struct CartAddonView {
 void put(WireWriter& w, const CartAddonView& v);
 bool get(WireReader& r, CartAddonView& v);
 
+struct ComboPickInput {
+  Q_GADGET
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(qint64 quantity MEMBER quantity)
+  Q_PROPERTY(QVariantList addons READ qml_addons)
+  Q_PROPERTY(QVariant notes READ qml_notes)
+ public:
+  QString slot_id{};
+  QString menu_item_id{};
+  std::optional<QString> size_label{};
+  qint64 quantity{};
+  QList<AddonSelection> addons{};
+  QList<QString> optional_field_ids{};
+  std::optional<QString> notes{};
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariantList qml_addons() const { return qml_list(addons); }
+  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  bool operator==(const ComboPickInput&) const = default;
+};
+void put(WireWriter& w, const ComboPickInput& v);
+bool get(WireReader& r, ComboPickInput& v);
+
 struct CartChangeInput {
   Q_GADGET
   Q_PROPERTY(int kind READ qml_kind)
@@ -374,6 +396,11 @@ struct CartChangeInput {
   Q_PROPERTY(qint64 qty MEMBER qty)
   Q_PROPERTY(QString dealId MEMBER deal_id)
   Q_PROPERTY(QString startedAt MEMBER started_at)
+  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
+  Q_PROPERTY(QVariantList addons READ qml_addons)
+  Q_PROPERTY(QVariant notes READ qml_notes)
+  Q_PROPERTY(QString comboId MEMBER combo_id)
+  Q_PROPERTY(QVariantList picks READ qml_picks)
  public:
   CoreEnums::CartChangeKind kind{};
   QString item_id{};
@@ -383,7 +410,17 @@ struct CartChangeInput {
   qint64 qty{};
   QString deal_id{};
   QString started_at{};
+  std::optional<QString> size_label{};
+  QList<AddonSelection> addons{};
+  QList<QString> optional_field_ids{};
+  std::optional<QString> notes{};
+  QString combo_id{};
+  QList<ComboPickInput> picks{};
   int qml_kind() const { return static_cast<int>(kind); }
+  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariantList qml_addons() const { return qml_list(addons); }
+  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  QVariantList qml_picks() const { return qml_list(picks); }
   bool operator==(const CartChangeInput&) const = default;
 };
 void put(WireWriter& w, const CartChangeInput& v);
@@ -1284,28 +1321,6 @@ struct ComboDetail {
 };
 void put(WireWriter& w, const ComboDetail& v);
 bool get(WireReader& r, ComboDetail& v);
-
-struct ComboPickInput {
-  Q_GADGET
-  Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
-  Q_PROPERTY(qint64 quantity MEMBER quantity)
-  Q_PROPERTY(QVariantList addons READ qml_addons)
-  Q_PROPERTY(QVariant notes READ qml_notes)
- public:
-  QString slot_id{};
-  QString menu_item_id{};
-  std::optional<QString> size_label{};
-  qint64 quantity{};
-  QList<AddonSelection> addons{};
-  QList<QString> optional_field_ids{};
-  std::optional<QString> notes{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariantList qml_addons() const { return qml_list(addons); }
-  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
-  bool operator==(const ComboPickInput&) const = default;
-};
-void put(WireWriter& w, const ComboPickInput& v);
-bool get(WireReader& r, ComboPickInput& v);
 
 struct ComboDraft {
   Q_GADGET

@@ -25,35 +25,6 @@ bool get(WireReader& r, CoreEnums::ModifierGroupKind& v) {
   return r.fail(QStringLiteral("ModifierGroupKind %1 is out of range").arg(n));
 }
 
-void put(WireWriter& w, CoreEnums::CartChangeKind v) {
-  switch (v) {
-    case CoreEnums::CartChangeKind::AddItem:
-    case CoreEnums::CartChangeKind::SetQty:
-    case CoreEnums::CartChangeKind::RemoveLine:
-    case CoreEnums::CartChangeKind::RestoreRemoved:
-    case CoreEnums::CartChangeKind::ApplyDeal:
-    case CoreEnums::CartChangeKind::RemoveDeal:
-      w.fixed(static_cast<qint32>(v));
-      return;
-  }
-  w.fail(QStringLiteral("CartChangeKind %1 is not one of its values").arg(static_cast<qint32>(v)));
-}
-bool get(WireReader& r, CoreEnums::CartChangeKind& v) {
-  qint32 n = 0;
-  if (!r.fixed(n)) return false;
-  switch (n) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-      v = static_cast<CoreEnums::CartChangeKind>(n);
-      return true;
-  }
-  return r.fail(QStringLiteral("CartChangeKind %1 is out of range").arg(n));
-}
-
 void put(WireWriter& w, const AddonIngredientView& v) {
   put(w, v.ingredient_name);
   put(w, v.ingredient_unit);
@@ -101,196 +72,23 @@ bool get(WireReader& r, AddonSlotView& v) {
          get(r, v.max_selections);
 }
 
-void put(WireWriter& w, const AppliedDealView& v) {
-  put(w, v.id);
-  put(w, v.deal_id);
-  put(w, v.name);
-  put(w, v.times);
-  put(w, v.discount_minor);
-  put(w, v.line_keys);
-}
-bool get(WireReader& r, AppliedDealView& v) {
-  return get(r, v.id) &&
-         get(r, v.deal_id) &&
-         get(r, v.name) &&
-         get(r, v.times) &&
-         get(r, v.discount_minor) &&
-         get(r, v.line_keys);
-}
-
-void put(WireWriter& w, const CartAddonView& v) {
-  put(w, v.addon_item_id);
-  put(w, v.name);
-  put(w, v.qty);
-  put(w, v.price_modifier_minor);
-}
-bool get(WireReader& r, CartAddonView& v) {
-  return get(r, v.addon_item_id) &&
-         get(r, v.name) &&
-         get(r, v.qty) &&
-         get(r, v.price_modifier_minor);
-}
-
-void put(WireWriter& w, const CartDiscountView& v) {
-  put(w, v.kind);
-  put(w, v.preset_id);
-  put(w, v.manual_amount_minor);
-  put(w, v.percent_bps);
-  put(w, v.amount_off_minor);
-  put(w, v.approval_text);
-}
-bool get(WireReader& r, CartDiscountView& v) {
-  return get(r, v.kind) &&
-         get(r, v.preset_id) &&
-         get(r, v.manual_amount_minor) &&
-         get(r, v.percent_bps) &&
-         get(r, v.amount_off_minor) &&
-         get(r, v.approval_text);
-}
-
-void put(WireWriter& w, const CartOptionalView& v) {
-  put(w, v.optional_field_id);
-  put(w, v.name);
-  put(w, v.price_minor);
-}
-bool get(WireReader& r, CartOptionalView& v) {
-  return get(r, v.optional_field_id) &&
-         get(r, v.name) &&
-         get(r, v.price_minor);
-}
-
-void put(WireWriter& w, const CartStaffDrinkView& v) {
-  put(w, v.staff_drink_id);
-  put(w, v.note);
-  put(w, v.comp_minor);
-  put(w, v.charged_minor);
-}
-bool get(WireReader& r, CartStaffDrinkView& v) {
-  return get(r, v.staff_drink_id) &&
-         get(r, v.note) &&
-         get(r, v.comp_minor) &&
-         get(r, v.charged_minor);
-}
-
-void put(WireWriter& w, const CartPartView& v) {
+void put(WireWriter& w, const ComboPickInput& v) {
   put(w, v.slot_id);
-  put(w, v.slot_name);
-  put(w, v.item_id);
-  put(w, v.name);
+  put(w, v.menu_item_id);
   put(w, v.size_label);
-  put(w, v.qty);
-  put(w, v.unit_price_minor);
-  put(w, v.share_minor);
-  put(w, v.surcharge_minor);
+  put(w, v.quantity);
   put(w, v.addons);
-  put(w, v.optionals);
+  put(w, v.optional_field_ids);
   put(w, v.notes);
 }
-bool get(WireReader& r, CartPartView& v) {
+bool get(WireReader& r, ComboPickInput& v) {
   return get(r, v.slot_id) &&
-         get(r, v.slot_name) &&
-         get(r, v.item_id) &&
-         get(r, v.name) &&
+         get(r, v.menu_item_id) &&
          get(r, v.size_label) &&
-         get(r, v.qty) &&
-         get(r, v.unit_price_minor) &&
-         get(r, v.share_minor) &&
-         get(r, v.surcharge_minor) &&
+         get(r, v.quantity) &&
          get(r, v.addons) &&
-         get(r, v.optionals) &&
+         get(r, v.optional_field_ids) &&
          get(r, v.notes);
-}
-
-void put(WireWriter& w, const CartLineView& v) {
-  put(w, v.key);
-  put(w, v.item_id);
-  put(w, v.name);
-  put(w, v.size_label);
-  put(w, v.addons);
-  put(w, v.optionals);
-  put(w, v.notes);
-  put(w, v.unit_price_minor);
-  put(w, v.qty);
-  put(w, v.line_total_minor);
-  put(w, v.kitchen_note);
-  put(w, v.staff_drink);
-  put(w, v.kind);
-  put(w, v.parts);
-  put(w, v.deal_cut_minor);
-  put(w, v.deal_name);
-}
-bool get(WireReader& r, CartLineView& v) {
-  return get(r, v.key) &&
-         get(r, v.item_id) &&
-         get(r, v.name) &&
-         get(r, v.size_label) &&
-         get(r, v.addons) &&
-         get(r, v.optionals) &&
-         get(r, v.notes) &&
-         get(r, v.unit_price_minor) &&
-         get(r, v.qty) &&
-         get(r, v.line_total_minor) &&
-         get(r, v.kitchen_note) &&
-         get(r, v.staff_drink) &&
-         get(r, v.kind) &&
-         get(r, v.parts) &&
-         get(r, v.deal_cut_minor) &&
-         get(r, v.deal_name);
-}
-
-void put(WireWriter& w, const CartMeta& v) {
-  put(w, v.name);
-  put(w, v.draft_id);
-  put(w, v.booking_id);
-  put(w, v.table_label);
-  put(w, v.guest_name);
-  put(w, v.started_at);
-  put(w, v.covers);
-  put(w, v.customer_id);
-}
-bool get(WireReader& r, CartMeta& v) {
-  return get(r, v.name) &&
-         get(r, v.draft_id) &&
-         get(r, v.booking_id) &&
-         get(r, v.table_label) &&
-         get(r, v.guest_name) &&
-         get(r, v.started_at) &&
-         get(r, v.covers) &&
-         get(r, v.customer_id);
-}
-
-void put(WireWriter& w, const CartTotals& v) {
-  put(w, v.item_count);
-  put(w, v.subtotal_minor);
-  put(w, v.discount_minor);
-  put(w, v.tax_minor);
-  put(w, v.service_charge_minor);
-  put(w, v.total_minor);
-}
-bool get(WireReader& r, CartTotals& v) {
-  return get(r, v.item_count) &&
-         get(r, v.subtotal_minor) &&
-         get(r, v.discount_minor) &&
-         get(r, v.tax_minor) &&
-         get(r, v.service_charge_minor) &&
-         get(r, v.total_minor);
-}
-
-void put(WireWriter& w, const DealSuggestion& v) {
-  put(w, v.deal_id);
-  put(w, v.name);
-  put(w, v.times);
-  put(w, v.times_label);
-  put(w, v.saving_minor);
-  put(w, v.line_keys);
-}
-bool get(WireReader& r, DealSuggestion& v) {
-  return get(r, v.deal_id) &&
-         get(r, v.name) &&
-         get(r, v.times) &&
-         get(r, v.times_label) &&
-         get(r, v.saving_minor) &&
-         get(r, v.line_keys);
 }
 
 void put(WireWriter& w, const CatStyleView& v) {
@@ -321,6 +119,61 @@ bool get(WireReader& r, CategoryView& v) {
          get(r, v.image_url) &&
          get(r, v.is_active) &&
          get(r, v.display_order);
+}
+
+void put(WireWriter& w, const ComboDraft& v) {
+  put(w, v.combo_id);
+  put(w, v.line_key);
+  put(w, v.qty);
+  put(w, v.notes);
+  put(w, v.picks);
+}
+bool get(WireReader& r, ComboDraft& v) {
+  return get(r, v.combo_id) &&
+         get(r, v.line_key) &&
+         get(r, v.qty) &&
+         get(r, v.notes) &&
+         get(r, v.picks);
+}
+
+void put(WireWriter& w, const ComboPickNeed& v) {
+  put(w, v.slot_id);
+  put(w, v.item_id);
+  put(w, v.group);
+  put(w, v.message);
+}
+bool get(WireReader& r, ComboPickNeed& v) {
+  return get(r, v.slot_id) &&
+         get(r, v.item_id) &&
+         get(r, v.group) &&
+         get(r, v.message);
+}
+
+void put(WireWriter& w, const ComboQuoteView& v) {
+  put(w, v.base_minor);
+  put(w, v.unit_minor);
+  put(w, v.total_minor);
+  put(w, v.surcharge_minor);
+  put(w, v.extras_minor);
+  put(w, v.items_value_minor);
+  put(w, v.savings_minor);
+  put(w, v.valid);
+  put(w, v.error_code);
+  put(w, v.message);
+  put(w, v.needs);
+}
+bool get(WireReader& r, ComboQuoteView& v) {
+  return get(r, v.base_minor) &&
+         get(r, v.unit_minor) &&
+         get(r, v.total_minor) &&
+         get(r, v.surcharge_minor) &&
+         get(r, v.extras_minor) &&
+         get(r, v.items_value_minor) &&
+         get(r, v.savings_minor) &&
+         get(r, v.valid) &&
+         get(r, v.error_code) &&
+         get(r, v.message) &&
+         get(r, v.needs);
 }
 
 void put(WireWriter& w, const DiscountView& v) {

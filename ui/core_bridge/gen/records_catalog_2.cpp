@@ -4,46 +4,6 @@
 
 namespace velto::ui::core_bridge {
 
-void put(WireWriter& w, const CartChangeInput& v) {
-  put(w, v.kind);
-  put(w, v.item_id);
-  put(w, v.name);
-  put(w, v.unit_price_minor);
-  put(w, v.line_key);
-  put(w, v.qty);
-  put(w, v.deal_id);
-  put(w, v.started_at);
-}
-bool get(WireReader& r, CartChangeInput& v) {
-  return get(r, v.kind) &&
-         get(r, v.item_id) &&
-         get(r, v.name) &&
-         get(r, v.unit_price_minor) &&
-         get(r, v.line_key) &&
-         get(r, v.qty) &&
-         get(r, v.deal_id) &&
-         get(r, v.started_at);
-}
-
-void put(WireWriter& w, const CartView& v) {
-  put(w, v.lines);
-  put(w, v.totals);
-  put(w, v.meta);
-  put(w, v.deal_suggestions);
-  put(w, v.applied_deals);
-  put(w, v.deal_notices);
-  put(w, v.staff_drink_notices);
-}
-bool get(WireReader& r, CartView& v) {
-  return get(r, v.lines) &&
-         get(r, v.totals) &&
-         get(r, v.meta) &&
-         get(r, v.deal_suggestions) &&
-         get(r, v.applied_deals) &&
-         get(r, v.deal_notices) &&
-         get(r, v.staff_drink_notices);
-}
-
 void put(WireWriter& w, const ComboSizeOption& v) {
   put(w, v.size_label);
   put(w, v.price_minor);
@@ -128,80 +88,6 @@ bool get(WireReader& r, ComboDetail& v) {
          get(r, v.sellable) &&
          get(r, v.reason) &&
          get(r, v.slots_);
-}
-
-void put(WireWriter& w, const ComboPickInput& v) {
-  put(w, v.slot_id);
-  put(w, v.menu_item_id);
-  put(w, v.size_label);
-  put(w, v.quantity);
-  put(w, v.addons);
-  put(w, v.optional_field_ids);
-  put(w, v.notes);
-}
-bool get(WireReader& r, ComboPickInput& v) {
-  return get(r, v.slot_id) &&
-         get(r, v.menu_item_id) &&
-         get(r, v.size_label) &&
-         get(r, v.quantity) &&
-         get(r, v.addons) &&
-         get(r, v.optional_field_ids) &&
-         get(r, v.notes);
-}
-
-void put(WireWriter& w, const ComboDraft& v) {
-  put(w, v.combo_id);
-  put(w, v.line_key);
-  put(w, v.qty);
-  put(w, v.notes);
-  put(w, v.picks);
-}
-bool get(WireReader& r, ComboDraft& v) {
-  return get(r, v.combo_id) &&
-         get(r, v.line_key) &&
-         get(r, v.qty) &&
-         get(r, v.notes) &&
-         get(r, v.picks);
-}
-
-void put(WireWriter& w, const ComboPickNeed& v) {
-  put(w, v.slot_id);
-  put(w, v.item_id);
-  put(w, v.group);
-  put(w, v.message);
-}
-bool get(WireReader& r, ComboPickNeed& v) {
-  return get(r, v.slot_id) &&
-         get(r, v.item_id) &&
-         get(r, v.group) &&
-         get(r, v.message);
-}
-
-void put(WireWriter& w, const ComboQuoteView& v) {
-  put(w, v.base_minor);
-  put(w, v.unit_minor);
-  put(w, v.total_minor);
-  put(w, v.surcharge_minor);
-  put(w, v.extras_minor);
-  put(w, v.items_value_minor);
-  put(w, v.savings_minor);
-  put(w, v.valid);
-  put(w, v.error_code);
-  put(w, v.message);
-  put(w, v.needs);
-}
-bool get(WireReader& r, ComboQuoteView& v) {
-  return get(r, v.base_minor) &&
-         get(r, v.unit_minor) &&
-         get(r, v.total_minor) &&
-         get(r, v.surcharge_minor) &&
-         get(r, v.extras_minor) &&
-         get(r, v.items_value_minor) &&
-         get(r, v.savings_minor) &&
-         get(r, v.valid) &&
-         get(r, v.error_code) &&
-         get(r, v.message) &&
-         get(r, v.needs);
 }
 
 void put(WireWriter& w, const ComputedRecipeLineView& v) {

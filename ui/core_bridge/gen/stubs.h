@@ -530,9 +530,9 @@ Reply<std::optional<CustomerView>> customer_for_member(const CoreHandle& core, c
 Reply<DatePickerChromeView> date_picker_chrome(const CoreHandle& core);
 
 // 104 cart_change (worker, fails)
-// Makes one change of the cart's lines (as cart_add, cart_set_qty, cart_remove, cart_restore_removed,
-// cart_apply_deal or cart_remove_deal) and answers what the cart then shows: lines, totals, header
-// kept right, deals and the notices taken. Refuses as the change does, taking nothing.
+// Makes one change of the cart's lines (an item, a configured item or a combo added or put in a line's
+// place, a quantity, a removal or its undo, a deal) and answers what the cart then shows: lines,
+// totals, header kept right, deals, notices taken. Refuses as the change does.
 QFuture<Reply<CartView>> cart_change(const CoreHandle& core, const std::optional<QString>& table_id, const CartChangeInput& change);
 
 // 106 decide_bill_discount (sync)

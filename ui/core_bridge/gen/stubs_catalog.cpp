@@ -4,120 +4,80 @@
 
 namespace velto::ui::core_bridge::api {
 
-QFuture<Reply<Unit>> apply_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& kind, const std::optional<QString>& preset_id, const std::optional<qint64>& amount_minor, const std::optional<qint64>& percent_bps, const std::optional<ApprovalView>& approval) {
-  return call_port<Unit>(4, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, kind); put(w, preset_id); put(w, amount_minor); put(w, percent_bps); put(w, approval); });
+Reply<CatStyleView> category_style(const CoreHandle& core, const QString& name, bool dark) {
+  return call_sync<CatStyleView>(75, &core, false, [&](WireWriter& w) { put(w, name); put(w, dark); });
 }
 
-QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor) {
-  return call_port<QList<CartLineView>>(31, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, item_id); put(w, name); put(w, unit_price_minor); });
+Reply<std::optional<ComboDetail>> combo_detail(const CoreHandle& core, const QString& combo_id) {
+  return call_sync<std::optional<ComboDetail>>(89, &core, false, [&](WireWriter& w) { put(w, combo_id); });
 }
 
-QFuture<Reply<QList<CartLineView>>> cart_add_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes) {
-  return call_port<QList<CartLineView>>(32, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, combo_id); put(w, picks); put(w, qty); put(w, notes); });
+Reply<std::optional<ComboDraft>> combo_new_draft(const CoreHandle& core, const QString& combo_id) {
+  return call_sync<std::optional<ComboDraft>>(90, &core, false, [&](WireWriter& w) { put(w, combo_id); });
 }
 
-QFuture<Reply<QList<CartLineView>>> cart_add_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes) {
-  return call_port<QList<CartLineView>>(33, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, notes); });
+Reply<std::optional<ComboDraft>> combo_one_tap_draft(const CoreHandle& core, const QString& combo_id) {
+  return call_sync<std::optional<ComboDraft>>(91, &core, false, [&](WireWriter& w) { put(w, combo_id); });
 }
 
-Reply<QList<AppliedDealView>> cart_applied_deals(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_sync<QList<AppliedDealView>>(34, &core, false, [&](WireWriter& w) { put(w, table_id); });
+QFuture<Reply<ComboQuoteView>> combo_quote(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty) {
+  return call_port<ComboQuoteView>(92, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, combo_id); put(w, picks); put(w, qty); });
 }
 
-QFuture<Reply<QList<CartLineView>>> cart_apply_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& deal_id) {
-  return call_port<QList<CartLineView>>(35, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, deal_id); });
+QFuture<Reply<QList<ComputedRecipeLineView>>> compute_recipe(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
+  return call_port<QList<ComputedRecipeLineView>>(94, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); });
 }
 
-QFuture<Reply<qint64>> cart_bill_so_far_minor(const CoreHandle& core, const std::optional<QString>& table_id, qint64 so_far_minor) {
-  return call_port<qint64>(36, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, so_far_minor); });
+QFuture<Reply<ComboDraft>> item_meal_draft(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& note) {
+  return call_port<ComboDraft>(143, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, note); });
 }
 
-QFuture<Reply<Unit>> cart_clear(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<Unit>(37, &core, true, [&](WireWriter& w) { put(w, table_id); });
+Reply<std::optional<LastItemConfig>> last_item_config(const CoreHandle& core, const QString& item_id) {
+  return call_sync<std::optional<LastItemConfig>>(159, &core, false, [&](WireWriter& w) { put(w, item_id); });
 }
 
-QFuture<Reply<Unit>> cart_clear_all(const CoreHandle& core) {
-  return call_port<Unit>(38, &core, true, [&](WireWriter&) {});
+QFuture<Reply<QList<AddonItemView>>> list_addon_items(const CoreHandle& core) {
+  return call_port<QList<AddonItemView>>(160, &core, true, [&](WireWriter&) {});
 }
 
-QFuture<Reply<Unit>> cart_clear_all_kitchen_notes(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<Unit>(39, &core, true, [&](WireWriter& w) { put(w, table_id); });
+QFuture<Reply<QList<CategoryView>>> list_categories(const CoreHandle& core) {
+  return call_port<QList<CategoryView>>(164, &core, true, [&](WireWriter&) {});
 }
 
-QFuture<Reply<Unit>> cart_clear_discount(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<Unit>(40, &core, true, [&](WireWriter& w) { put(w, table_id); });
+QFuture<Reply<QList<DiscountView>>> list_discounts(const CoreHandle& core) {
+  return call_port<QList<DiscountView>>(167, &core, true, [&](WireWriter&) {});
 }
 
-QFuture<Reply<Unit>> cart_clear_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<Unit>(41, &core, true, [&](WireWriter& w) { put(w, table_id); });
+QFuture<Reply<QList<ItemAddonView>>> list_item_addons(const CoreHandle& core, const QString& item_id) {
+  return call_port<QList<ItemAddonView>>(169, &core, true, [&](WireWriter& w) { put(w, item_id); });
 }
 
-QFuture<Reply<Unit>> cart_clear_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key) {
-  return call_port<Unit>(42, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
+QFuture<Reply<QList<ModifierGroupView>>> list_item_modifier_groups(const CoreHandle& core, const QString& item_id) {
+  return call_port<QList<ModifierGroupView>>(170, &core, true, [&](WireWriter& w) { put(w, item_id); });
 }
 
-QFuture<Reply<ComboDraft>> cart_combo_draft(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key) {
-  return call_port<ComboDraft>(43, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
+QFuture<Reply<QList<MenuItemView>>> list_menu_items(const CoreHandle& core) {
+  return call_port<QList<MenuItemView>>(171, &core, true, [&](WireWriter&) {});
 }
 
-Reply<QList<DealSuggestion>> cart_deal_suggestions(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_sync<QList<DealSuggestion>>(44, &core, false, [&](WireWriter& w) { put(w, table_id); });
+Reply<std::optional<MealOffer>> meal_offer(const CoreHandle& core, const QString& item_id) {
+  return call_sync<std::optional<MealOffer>>(193, &core, false, [&](WireWriter& w) { put(w, item_id); });
 }
 
-QFuture<Reply<CartDiscountView>> cart_discount(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<CartDiscountView>(45, &core, true, [&](WireWriter& w) { put(w, table_id); });
+Reply<std::optional<MealOffer>> meal_offer_for(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
+  return call_sync<std::optional<MealOffer>>(194, &core, false, [&](WireWriter& w) { put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); });
 }
 
-QFuture<Reply<std::optional<QString>>> cart_discount_id(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<std::optional<QString>>(46, &core, true, [&](WireWriter& w) { put(w, table_id); });
+QFuture<Reply<LinePreviewView>> preview_configured_line(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty) {
+  return call_port<LinePreviewView>(214, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); });
 }
 
-QFuture<Reply<std::optional<QString>>> cart_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<std::optional<QString>>(48, &core, true, [&](WireWriter& w) { put(w, table_id); });
+QFuture<Reply<Unit>> refresh_catalog(const CoreHandle& core) {
+  return call_port<Unit>(229, &core, true, [&](WireWriter&) {});
 }
 
-QFuture<Reply<QList<CartLineView>>> cart_lines(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<QList<CartLineView>>(51, &core, true, [&](WireWriter& w) { put(w, table_id); });
-}
-
-QFuture<Reply<ComboDraft>> cart_make_it_a_meal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key) {
-  return call_port<ComboDraft>(52, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
-}
-
-QFuture<Reply<CartMeta>> cart_meta(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<CartMeta>(53, &core, true, [&](WireWriter& w) { put(w, table_id); });
-}
-
-QFuture<Reply<std::optional<QString>>> cart_note(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<std::optional<QString>>(54, &core, true, [&](WireWriter& w) { put(w, table_id); });
-}
-
-QFuture<Reply<QList<CartLineView>>> cart_remove(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key) {
-  return call_port<QList<CartLineView>>(55, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
-}
-
-QFuture<Reply<QList<CartLineView>>> cart_remove_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& applied_deal_id) {
-  return call_port<QList<CartLineView>>(56, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, applied_deal_id); });
-}
-
-QFuture<Reply<QList<CartLineView>>> cart_replace_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes) {
-  return call_port<QList<CartLineView>>(57, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, combo_id); put(w, picks); put(w, qty); put(w, notes); });
-}
-
-QFuture<Reply<QList<CartLineView>>> cart_replace_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes) {
-  return call_port<QList<CartLineView>>(58, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, notes); });
-}
-
-QFuture<Reply<QList<CartLineView>>> cart_restore_removed(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<QList<CartLineView>>(59, &core, true, [&](WireWriter& w) { put(w, table_id); });
-}
-
-Reply<QList<RewardLineInput>> cart_reward_lines(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_sync<QList<RewardLineInput>>(60, &core, true, [&](WireWriter& w) { put(w, table_id); });
-}
-
-QFuture<Reply<Unit>> cart_set_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& discount_id) {
-  return call_port<Unit>(61, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, discount_id); });
+QFuture<Reply<QList<GroupViolationView>>> validate_item_selections(const CoreHandle& core, const QString& item_id, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids) {
+  return call_port<QList<GroupViolationView>>(313, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, addons); put(w, optional_field_ids); });
 }
 
 }  // namespace velto::ui::core_bridge::api

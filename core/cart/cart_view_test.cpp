@@ -1,0 +1,87 @@
+#include "core/cart/cart_view.h"
+
+#include <gtest/gtest.h>
+
+#include "core/cart/cart_lines.h"
+#include "core/cart/cart_test_fixture.h"
+#include "core/cart/combo_line.h"
+#include "core/combos/combo_test_fixture.h"
+
+namespace velto::cart {
+namespace {
+
+// A configured item's and a combo's change answer the cart as its screen shows it, in one call.
+class CartViewTest : public test::CartFixture {};
+
+TEST_F(CartViewTest, AConfiguredItemIsAddedAndPutInItsLinesPlace) {
+  CartChangeInput add;
+  add.kind = CartChangeKind::add_configured;
+  add.item_id = "latte";
+  add.size_label = "L";
+  add.addons = {{"shot", 2}, {"vanilla", 1}};
+  add.optional_field_ids = {"sugar"};
+  add.qty = 0;
+  add.started_at = "2026-12-29T09:30:00Z";
+  auto added = change_cart_view(env(), "", add);
+  ASSERT_TRUE(added) << added.error().detail;
+  ASSERT_EQ(added->lines.size(), 1u);
+  EXPECT_EQ(added->lines[0].key, "latte|L|shot:2,vanilla:1|sugar|");
+  EXPECT_EQ(added->lines[0].qty, 1);
+  EXPECT_EQ(added->totals.subtotal_minor, 3500 + 2 * 400 + 300);
+  EXPECT_EQ(added->meta.started_at, "2026-12-29T09:30:00Z");
+
+  // The sheet's save of the same line: the size kept, the add-ons dropped, two of it, a note.
+  CartChangeInput replace = add;
+  replace.kind = CartChangeKind::replace_configured;
+  replace.line_key = added->lines[0].key;
+  replace.addons.clear();
+  replace.qty = 2;
+  replace.notes = "oat please";
+  auto replaced = change_cart_view(env(), "", replace);
+  ASSERT_TRUE(replaced) << replaced.error().detail;
+  ASSERT_EQ(replaced->lines.size(), 1u);
+  EXPECT_EQ(replaced->lines[0].qty, 2);
+  EXPECT_EQ(replaced->lines[0].notes, "oat please");
+  EXPECT_EQ(replaced->totals.subtotal_minor, 2 * 3500);
+
+  // An item the menu lacks is refused and the cart keeps its line.
+  CartChangeInput ghost = add;
+  ghost.item_id = "ghost";
+  EXPECT_FALSE(change_cart_view(env(), "", ghost));
+  EXPECT_EQ(load_cart_lines(*store, "").value().size(), 1u);
+}
+
+class CartViewComboTest : public test::CartFixture {
+ protected:
+  combos::test::BurgerMenu burger;
+  void SetUp() override {
+    menu = std::make_shared<const menu::SharedMenu>(burger.menu);
+    mend_menu();
+  }
+};
+
+TEST_F(CartViewComboTest, AComboIsAddedFromTheLineItsCallerBuiltAndRefusedWithoutOne) {
+  CartChangeInput add;
+  add.kind = CartChangeKind::add_combo;
+  add.combo_id = "meal";
+  add.picks = {{.slot_id = "main", .menu_item_id = "burger", .quantity = 1},
+               {.slot_id = "side", .menu_item_id = "fries", .quantity = 1},
+               {.slot_id = "drink", .menu_item_id = "cola", .size_label = "L", .quantity = 1}};
+  add.qty = 1;
+  const StoredLine line =
+      build_combo_line(burger.view(), combos::test::noon(), add.combo_id, add.picks, add.qty, add.notes).value();
+  auto added = change_cart_view(env(), "", add, &line);
+  ASSERT_TRUE(added) << added.error().detail;
+  ASSERT_EQ(added->lines.size(), 1u);
+  EXPECT_EQ(added->lines[0].item_id, "meal");
+  EXPECT_EQ(added->totals.subtotal_minor, 8300);
+
+  // A combo's change with no line built is no change at all.
+  auto none = change_cart_view(env(), "", add);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().subject, "change");
+  EXPECT_EQ(load_cart_lines(*store, "").value().size(), 1u);
+}
+
+}  // namespace
+}  // namespace velto::cart
