@@ -189,26 +189,26 @@ TEST_F(ItemConfigTest, CommitSendsSinglesFirstAndReplacesAnEditedLineByKey) {
   config->toggleMulti("extras", "shot");
   config->toggleSingle("milk", "soy");
   config->toggleSingle("cup", "big");
-  scripted.answer(fn::cart_add_configured, QList<core_bridge::CartLineView>{});
-  scripted.late(fn::cart_add_configured);
+  scripted.answer(fn::cart_change, view_of({}));
+  scripted.late(fn::cart_change);
   std::optional<bool> first, second;
   config->commit(QStringLiteral("hot"), false, [&](bool ok) { first = ok; });
   config->commit(std::nullopt, false, [&](bool ok) { second = ok; });
   EXPECT_EQ(second, false) << "a commit while one is in flight";
   EXPECT_TRUE(config->committing());
   settle();
-  scripted.release(pending_of(fn::cart_add_configured).front());
+  scripted.release(pending_of(fn::cart_change).front());
   settle();
   EXPECT_EQ(first, true);
   EXPECT_TRUE(config->committing()) << "a plain success keeps the flag: the sheet closes";
-  const auto call = scripted.last(fn::cart_add_configured);
+  const QVariantMap call = scripted.last(fn::cart_change).arg(QStringLiteral("change")).toMap();
   QStringList sent;
-  for (const auto& a : call.arg(QStringLiteral("addons")).toList()) {
+  for (const auto& a : call.value(QStringLiteral("addons")).toList()) {
     sent.append(a.toMap().value("addon_item_id").toString() + "x" + a.toMap().value("qty").toString());
   }
   EXPECT_EQ(sent, (QStringList{"soyx1", "bigx1", "shotx1"}));
-  EXPECT_EQ(call.arg(QStringLiteral("notes")).toString(), QStringLiteral("hot"));
-  scripted.late(fn::cart_add_configured, false);
+  EXPECT_EQ(call.value(QStringLiteral("notes")).toString(), QStringLiteral("hot"));
+  scripted.late(fn::cart_change, false);
 
   // An edited line: replaced by its key; with stay the flag clears after success.
   ItemInputs in = latte();
@@ -217,14 +217,16 @@ TEST_F(ItemConfigTest, CommitSendsSinglesFirstAndReplacesAnEditedLineByKey) {
   in.line = line;
   auto edit = open(in);
   EXPECT_EQ(edit->qty(), 2);
-  scripted.answer(fn::cart_replace_configured, QList<core_bridge::CartLineView>{});
   edit->commit(std::nullopt, true);
   settle();
-  EXPECT_EQ(scripted.last(fn::cart_replace_configured).arg(QStringLiteral("line_key")).toString(), QStringLiteral("L9"));
+  const QVariantMap replaced = scripted.last(fn::cart_change).arg(QStringLiteral("change")).toMap();
+  EXPECT_EQ(replaced.value(QStringLiteral("kind")).toInt(),
+            static_cast<int>(core_bridge::CoreEnums::CartChangeKind::ReplaceConfigured));
+  EXPECT_EQ(replaced.value(QStringLiteral("line_key")).toString(), QStringLiteral("L9"));
   EXPECT_FALSE(edit->committing());
 
   // A refusal clears the flag and keeps every choice.
-  scripted.fail(fn::cart_replace_configured, core_bridge::VeltoError::validation(QStringLiteral("item"), QStringLiteral("no")));
+  scripted.fail(fn::cart_change, core_bridge::VeltoError::validation(QStringLiteral("item"), QStringLiteral("no")));
   std::optional<bool> refused;
   edit->commit(std::nullopt, false, [&](bool ok) { refused = ok; });
   settle();

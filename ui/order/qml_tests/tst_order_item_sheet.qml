@@ -14,7 +14,7 @@ Item {
     height: 844
 
     readonly property var fn: ({
-        can: 23, cartAddConfigured: 33, cartLines: 51, cartTotals: 69, currentSession: 98, listCategories: 164,
+        can: 23, cartChange: 104, cartLines: 51, cartTotals: 69, currentSession: 98, listCategories: 164,
         listItemAddons: 169, listItemModifierGroups: 170, listMenuItems: 171, previewConfiguredLine: 214,
         validateItemSelections: 313, computeRecipe: 94, mealOfferFor: 194
     })
@@ -47,7 +47,7 @@ Item {
             scripted.replyTo(fn.validateItemSelections, scripted.menuItems([]))
             scripted.replyTo(fn.cartLines, scripted.cartLines([]))
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
-            scripted.replyTo(fn.cartAddConfigured, scripted.cartLines([]))
+            scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [] }))
             scripted.feedback.clear()
         }
         function find(item, name) {
@@ -100,9 +100,9 @@ Item {
             tryVerify(() => primary.enabled, 3000, primary.label + " " + JSON.stringify(view.sheet.groups.map(g => [g.key, g.chosen])))
             compare(primary.label, "order.add_to_cart")
             mouseClick(primary)
-            tryVerify(() => scripted.calls(fn.cartAddConfigured) === 1)
-            const add = scripted.callLog().filter(c => c.name === "cart_add_configured")[0]
-            compare(add.args[3].map(a => a.addon_item_id), ["glass", "cream", "shot"])
+            tryVerify(() => scripted.calls(fn.cartChange) === 1)
+            const add = scripted.callLog().filter(c => c.name === "cart_change")[0]
+            compare(add.args[1].addons.map(a => a.addon_item_id), ["glass", "cream", "shot"])
         }
 
         function test_keys_set_the_quantity_but_digits_typed_in_the_note_stay_there() {
