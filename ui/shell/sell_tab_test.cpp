@@ -226,9 +226,34 @@ class SellTab : public testing::ShellCoreTest {
     draft.combo_id = QStringLiteral("breakfast");
     draft.qty = 1;
     fake.answer(of::combo_new_draft, std::optional<cb::ComboDraft>(draft));
-    cb::ComboQuoteView quote;
-    quote.unit_minor = quote.total_minor = 12000;
-    fake.answer(of::combo_quote, quote);
+    // The core's quotes: with the main left open the combo is short of it; one pick of a plain
+    // choice makes it whole; a pick that needs a choice of its own still wants that choice.
+    cb::ComboQuoteView open;
+    open.unit_minor = open.total_minor = 12000;
+    open.error_code = QStringLiteral("COMBO_SLOT_TOO_FEW");
+    open.message = QStringLiteral("Choose at least 1 for Main.");
+    fake.answer(of::combo_quote, open);
+    for (const cb::ComboChoiceDetail& c : choices) {
+      cb::ComboPickInput pick;
+      pick.slot_id = main.slot_id;
+      pick.menu_item_id = c.item_id;
+      pick.quantity = 1;
+      cb::ComboQuoteView quote;
+      quote.unit_minor = quote.total_minor = 12000;
+      quote.valid = !c.needs_choice;
+      if (c.needs_choice) {
+        cb::ComboPickNeed need;
+        need.slot_id = main.slot_id;
+        need.item_id = c.item_id;
+        need.group = QStringLiteral("Eggs");
+        need.message = QStringLiteral("Choose Eggs for ") + c.item_name + QLatin1Char('.');
+        quote.needs = {need};
+        quote.error_code = QStringLiteral("COMBO_PICK_CHOICE_REQUIRED");
+        quote.message = need.message;
+      }
+      fake.answer_for(of::combo_quote, quote, std::optional<QString>(), detail.combo_id,
+                      QList<cb::ComboPickInput>{pick}, qint64{1});
+    }
   }
   QQuickItem* shell() const { return item("role-shell"); }
   // T1's page as the floor tab pushes it once the floor plan has come: the sell page of T1, shown
