@@ -191,8 +191,10 @@ void SettleMark::paint(QPainter* painter) {
 
 // --- QueuedMark
 
+// The face enters, its hand turns once round in 4 s and then rests: a queued sale's card that stays
+// up draws no frame for it.
 QueuedMark::QueuedMark(QQuickItem* parent)
-    : QQuickPaintedItem(parent), enter_(550, MarkClock::Mode::once, this), loop_(4000, MarkClock::Mode::repeat, this) {
+    : QQuickPaintedItem(parent), enter_(550, MarkClock::Mode::once, this), loop_(4000, MarkClock::Mode::once, this) {
   setAntialiasing(true);
   repaint_on(this, {&enter_, &loop_});
   connect(Motion::instance(), &Motion::reducedChanged, this, &QueuedMark::follow_motion);

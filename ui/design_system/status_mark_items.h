@@ -106,11 +106,13 @@ class QueuedMark : public QQuickPaintedItem {
   QML_ELEMENT
   Q_PROPERTY(double entrance READ entrance NOTIFY repainted)
   Q_PROPERTY(double loop READ loop NOTIFY repainted)
+  Q_PROPERTY(bool moving READ moving NOTIFY repainted)
  public:
   explicit QueuedMark(QQuickItem* parent = nullptr);
   void paint(QPainter* painter) override;
   double entrance() const { return enter_.value(); }
   double loop() const { return loop_.value(); }
+  bool moving() const { return enter_.running() || loop_.running(); }
 
  signals:
   void repainted();

@@ -144,6 +144,22 @@ Item {
             compare(r.fade, 1)
         }
 
+        // A queued sale's face enters, its hand turns once round in 4 s, and then it rests where a
+        // turn ends and asks for no frames, however long the card stays up.
+        function test_queued_mark_turns_once_and_rests() {
+            const q = createTemporaryObject(queuedC, root)
+            testClock.advance(2000)
+            compare(q.entrance, 1)
+            fuzzyCompare(q.loop, 0.5, 0.02)
+            verify(q.moving)
+            testClock.advance(2500)
+            compare(q.loop, 1)
+            verify(!q.moving)
+            testClock.advance(10000)
+            compare(q.loop, 1)
+            verify(!q.moving)
+        }
+
         function test_queued_mark_stops_under_reduced_motion_and_does_not_restart() {
             const q = createTemporaryObject(queuedC, root)
             testClock.advance(300)
