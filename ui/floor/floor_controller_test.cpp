@@ -54,8 +54,8 @@ class FloorControllerTest : public OrderTest {
  protected:
   void SetUp() override {
     OrderTest::SetUp();
-    order->set_timers(&timers);
-    order->set_wall_clock(frame::manual_wall_clock(&timers, kStart));
+    shared.set_timers(&timers);
+    shared.set_wall_clock(frame::manual_wall_clock(&timers, kStart));
     scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{});
     scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{});
     scripted.answer(fn::list_drafts, QList<core_bridge::DraftView>{});
@@ -75,7 +75,7 @@ class FloorControllerTest : public OrderTest {
   void start(bool phone = false) {
     floor = std::make_unique<FloorController>();
     floor->set_phone(phone);
-    floor->set_order(order.get());
+    floor->set_shared(&shared);
     settle();
   }
   QStringList labels(const FloorTablesModel* model) const {
@@ -420,7 +420,7 @@ TEST_F(FloorControllerTest, EachTableStateHasItsPillControlsQuickActAndMoveRole)
   scripted.answer(fn::list_open_tickets, QList<TicketView>{on_b, on_r});
   floor = std::make_unique<FloorController>();
   floor->set_teller(true);
-  floor->set_order(order.get());
+  floor->set_shared(&shared);
   settle();
   order->facts()->load_open_tickets();
   settle();
