@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSignalSpy>
 
+#include <memory>
 #include <optional>
 
 #include "core_bridge/core_bridge.h"
@@ -61,6 +62,13 @@ class ScopeFactsTest : public ::testing::Test {
   static void settle() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   }
+  // A scope of its own over the scripted core, its user a teller or a waiter.
+  std::unique_ptr<SharedState> scope_of(bool waiter) {
+    auto state = std::make_unique<SharedState>();
+    state->set_core(shared.core());
+    scripted.answer(fn::can, !waiter);
+    return state;
+  }
   int calls_of(int function) const {
     int n = 0;
     for (const auto& call : scripted.log()) n += call.function == function ? 1 : 0;
@@ -83,10 +91,8 @@ core_bridge::SyncStatusView status_of(bool online, quint32 pending, quint32 dead
 TEST_F(ScopeFactsTest, TheSyncStatusIsCopiedInWithTheRequestsOnTheirEdges) {
   for (const bool waiter : {false, true}) {
     SCOPED_TRACE(waiter ? "waiter" : "teller");
-    SharedState state;
-    state.set_core(shared.core());
-    ScopeFacts* facts = state.facts();
-    scripted.answer(fn::can, !waiter);
+    const std::unique_ptr<SharedState> state = scope_of(waiter);
+    ScopeFacts* facts = state->facts();
     facts->read_session();
     ASSERT_EQ(facts->is_waiter(), waiter);
     EXPECT_EQ(facts->currency(), QStringLiteral("EGP"));
@@ -100,10 +106,10 @@ TEST_F(ScopeFactsTest, TheSyncStatusIsCopiedInWithTheRequestsOnTheirEdges) {
     EXPECT_EQ(facts->sync_failed(), 1);
     EXPECT_TRUE(facts->sync_auth_paused());
     EXPECT_EQ(facts->clock_skew_minutes(), 2);
-    EXPECT_EQ(state.reauth_request()->value(), 1);
+    EXPECT_EQ(state->reauth_request()->value(), 1);
     // Still paused: no second request.
     facts->syncFromStatus();
-    EXPECT_EQ(state.reauth_request()->value(), 1);
+    EXPECT_EQ(state->reauth_request()->value(), 1);
 
     // An unreadable status changes nothing.
     scripted.fail(fn::sync_status, core_bridge::VeltoError::internal(QStringLiteral("gone")));
@@ -137,10 +143,8 @@ TEST_F(ScopeFactsTest, TheScopeStartsOncePerUserWhoeverAsks) {
   scripted.answer(fn::sync_status, status_of(true, 0, 0, false));
   for (const bool waiter : {false, true}) {
     SCOPED_TRACE(waiter ? "waiter" : "teller");
-    SharedState state;
-    state.set_core(shared.core());
-    ScopeFacts* facts = state.facts();
-    scripted.answer(fn::can, !waiter);
+    const std::unique_ptr<SharedState> state = scope_of(waiter);
+    ScopeFacts* facts = state->facts();
     QSignalSpy reconcile(facts, &ScopeFacts::tillReconcileRequested);
     QSignalSpy started(facts, &ScopeFacts::started);
     const auto counts = [&] {
@@ -148,7 +152,7 @@ TEST_F(ScopeFactsTest, TheScopeStartsOncePerUserWhoeverAsks) {
                         calls_of(fn::refresh_connectivity), calls_of(fn::refresh_floor)};
     };
     const QList<int> before = counts();
-    state.ticks()->floor()->bump();
+    state->ticks()->floor()->bump();
     settle();
     EXPECT_EQ(counts(), before);  // not started: the tick reads nothing
     EXPECT_FALSE(facts->open_tickets_read());
@@ -167,7 +171,7 @@ TEST_F(ScopeFactsTest, TheScopeStartsOncePerUserWhoeverAsks) {
     EXPECT_EQ(after[2] - before[2], 2);
     EXPECT_EQ(after[3] - before[3], 1);
     EXPECT_EQ(after[4] - before[4], 1);
-    state.ticks()->floor()->bump();
+    state->ticks()->floor()->bump();
     settle();
     EXPECT_EQ(calls_of(fn::floor_layout) - after[2], 1);
   }
