@@ -262,10 +262,24 @@ TEST_F(FloorControllerTest, AHeldOrderInUseElsewhereOnlyWarns) {
   EXPECT_EQ(toasts().last(), "tables.locked");
   EXPECT_EQ(scripted.calls_of(fn::decide_draft_act), 0);
   EXPECT_EQ(scripted.calls_of(fn::switch_to_draft), 0);
-  // Not locked: it is resumed (through the core's decision).
+  // Not locked: it is resumed (through the core's decision), and its table's order opens.
+  core_bridge::ActDecisionView allow;
+  allow.decision = QStringLiteral("allow");
+  scripted.answer(fn::decide_draft_act, allow);
+  core_bridge::DraftView parked;
+  parked.id = QStringLiteral("d2");
+  parked.table_id = QStringLiteral("M");
+  scripted.answer(fn::list_drafts, QList<core_bridge::DraftView>{parked});
+  core_bridge::DraftSwitchView switched;
+  switched.table_id = QStringLiteral("M");
+  scripted.answer(fn::switch_to_draft, switched);
+  QSignalSpy opened(floor.get(), &FloorController::orderRequested);
   floor->tap("M");
   settle();
   EXPECT_EQ(scripted.last(fn::decide_draft_act).arg("held_id").toString(), "d2");
+  EXPECT_EQ(scripted.last(fn::switch_to_draft).arg("held_id").toString(), "d2");
+  ASSERT_EQ(opened.count(), 1);
+  EXPECT_EQ(opened[0][0].toString(), "M");
 }
 
 TEST_F(FloorControllerTest, ArrivalsNoShowsAndTheWaitlist) {
