@@ -5,15 +5,17 @@
 #include "design_system/texts.h"
 #include "floor/bill_rules.h"
 #include "floor/floor_notifier.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
+#include "frame/order_desk.h"
+#include "frame/say.h"
 
 namespace velto::ui::floor {
 
 namespace cb = core_bridge;
 namespace api = core_bridge::api;
-using order::Done;
-using order::failure_of;
-using order::when;
+using frame::Done;
+using frame::failure_of;
+using frame::when;
 
 namespace {
 constexpr std::chrono::milliseconds kMinute{60'000};
@@ -66,6 +68,13 @@ std::optional<QString> bill_customer_label(const cb::CoreHandle& core, const cb:
   return guest;
 }
 
+// The scope started (whoever is shown first starts it), then the open tickets read again.
+void start_then_tickets(frame::SharedState* shared) {
+  shared->facts()->ensure_started([facts = QPointer<frame::ScopeFacts>(shared->facts())] {
+    if (facts) facts->load_open_tickets();
+  });
+}
+
 }  // namespace
 
 // --- BillWatch ---
@@ -74,22 +83,21 @@ BillWatch::~BillWatch() {
   if (timers_ && timer_ != 0) timers_->cancel(timer_);
 }
 
-void BillWatch::watch(order::OrderNotifier* order, std::function<void()> redraw) {
+void BillWatch::watch(frame::SharedState* shared, std::function<void()> redraw) {
   for (const auto& link : links_) QObject::disconnect(link);
   links_.clear();
   if (timers_ && timer_ != 0) timers_->cancel(timer_);
   timer_ = 0;
-  order_ = order;
+  shared_ = shared;
   redraw_ = std::move(redraw);
-  if (!order) return;
-  links_.append(connect(order, &order::OrderNotifier::changed, this, [this] { redraw_(); }));
+  if (!shared) return;
+  links_.append(connect(shared->facts(), &frame::ScopeFacts::changed, this, [this] { redraw_(); }));
+  links_.append(connect(shared->facts(), &frame::ScopeFacts::floorChanged, this, [this] { redraw_(); }));
   links_.append(connect(Texts::instance(), &Texts::revisionChanged, this, [this] { redraw_(); }));
-  if (frame::SharedState* shared = order->shared()) {
-    links_.append(connect(shared->ticks()->ticket(), &frame::TickNotifier::changed, this, [this] {
-      if (order_) order_->facts()->load_open_tickets();
-    }));
-  }
-  timers_ = order->timers();
+  links_.append(connect(shared->ticks()->ticket(), &frame::TickNotifier::changed, this, [this] {
+    if (shared_) shared_->facts()->load_open_tickets();
+  }));
+  timers_ = shared->timers();
   arm();
 }
 
@@ -106,10 +114,10 @@ void BillWatch::arm() {
 
 BillNotifier::BillNotifier(QObject* parent) : QObject(parent) {}
 
-void BillNotifier::set_order(order::OrderNotifier* order) {
-  if (order == this->order()) return;
-  watch_.watch(order, [this] { read(); });
-  emit orderChanged();
+void BillNotifier::set_shared(frame::SharedState* shared) {
+  if (shared == this->shared()) return;
+  watch_.watch(shared, [this] { read(); });
+  emit sharedChanged();
   read();
 }
 
@@ -117,12 +125,12 @@ void BillNotifier::set_ticket_id(const QString& id) {
   if (id == ticket_id_) return;
   ticket_id_ = id;
   gone_said_ = false;
-  emit orderChanged();
+  emit sharedChanged();
   read();
 }
 
 bool BillNotifier::loading() const {
-  return !ticket_ && order() && order()->facts()->open_tickets().isEmpty() && order()->is_loading_catalog();
+  return !ticket_ && shared() && !shared()->facts()->open_tickets_read();
 }
 
 QString BillNotifier::title() const {
@@ -137,15 +145,15 @@ qint64 BillNotifier::amount_minor() const { return ticket_ ? bill_amount(*ticket
 void BillNotifier::read() {
   const bool had = ticket_.has_value();
   ticket_.reset();
-  if (order::OrderNotifier* o = order()) {
-    for (const auto& t : o->facts()->open_tickets()) {
+  if (frame::SharedState* s = shared()) {
+    for (const auto& t : s->facts()->open_tickets()) {
       if (t.id == ticket_id_) {
         ticket_ = t;
         break;
       }
     }
   }
-  label_ = ticket_ && order() ? table_label_of(order()->facts()->floor_layout(), ticket_->table_id) : std::nullopt;
+  label_ = ticket_ && shared() ? table_label_of(shared()->facts()->floor_layout(), ticket_->table_id) : std::nullopt;
   subtitle_.clear();
   rounds_.clear();
   totals_.clear();
@@ -153,7 +161,7 @@ void BillNotifier::read() {
   if (ticket_) {
     subtitle_ = bill_subtitle(*ticket_, label_,
                               {[](qint64 n) { return Texts::instance()->counted(QStringLiteral("tables.guest_count"), n); },
-                               elapsed_since(ticket_->opened_at, order()->now_utc())});
+                               elapsed_since(ticket_->opened_at, shared()->now_utc())});
     for (const BillRound& r : bill_rounds(ticket_->items)) {
       QVariantList lines;
       for (const BillLine& l : r.lines) {
@@ -165,7 +173,7 @@ void BillNotifier::read() {
       }
       QString fired;
       if (!r.fired_at.isEmpty()) {
-        const auto f = api::format_time(order()->core(), r.fired_at, cb::CoreEnums::TimeStyle::Time);
+        const auto f = api::format_time(shared()->facts()->core(), r.fired_at, cb::CoreEnums::TimeStyle::Time);
         if (f.ok()) fired = f.value();
       }
       rounds_.append(QVariantMap{{QStringLiteral("number"), r.number},
@@ -186,17 +194,13 @@ void BillNotifier::read() {
   emit changed();
   if (had && !ticket_ && !gone_said_) {
     gone_said_ = true;
-    if (order()) order()->show_toast(text(QStringLiteral("bill.gone")), QStringLiteral("xmark.circle"), QStringLiteral("warning"));
+    if (shared()) frame::show_toast(text(QStringLiteral("bill.gone")), QStringLiteral("xmark.circle"), QStringLiteral("warning"));
     emit gone();
   }
 }
 
 void BillNotifier::start() {
-  order::OrderNotifier* o = order();
-  if (!o) return;
-  o->ensure_init([o = QPointer<order::OrderNotifier>(o)] {
-    if (o) o->facts()->load_open_tickets();
-  });
+  if (frame::SharedState* s = shared()) start_then_tickets(s);
 }
 
 QVariantMap BillNotifier::chargeTarget() const {
@@ -207,51 +211,49 @@ QVariantMap BillNotifier::chargeTarget() const {
 }
 
 void BillNotifier::charged(const QVariant& outcome) {
-  if (!outcome.isValid() || outcome.isNull() || !order() || !ticket_) return;
+  if (!outcome.isValid() || outcome.isNull() || !shared() || !ticket_) return;
   // Settled here: the ticket leaves the open ones because of this charge, which is no news to
   // warn of ("bill.gone" is for a bill settled or voided elsewhere).
   gone_said_ = true;
-  FloorNotifier::of(order())->after_bill_charged(ticket_id_, [self = QPointer<BillNotifier>(this)] {
+  FloorNotifier::of(shared())->after_bill_charged(ticket_id_, [self = QPointer<BillNotifier>(this)] {
     if (self) emit self->closeRequested();
   });
 }
 
 void BillNotifier::voidBill(const QVariant& reason) {
-  if (!order()) return;
-  FloorNotifier::of(order())->void_ticket(ticket_id_, text_of(reason), [self = QPointer<BillNotifier>(this)] {
+  if (!shared()) return;
+  FloorNotifier::of(shared())->void_ticket(ticket_id_, text_of(reason), [self = QPointer<BillNotifier>(this)] {
     if (self) emit self->closeRequested();
   });
 }
 
 void BillNotifier::voidLine(const QString& line_id, const QVariant& reason) {
-  if (!order()) return;
-  FloorNotifier::of(order())->void_ticket_line(ticket_id_, line_id, text_of(reason));
+  if (!shared()) return;
+  FloorNotifier::of(shared())->void_ticket_line(ticket_id_, line_id, text_of(reason));
 }
 
 void BillNotifier::beginTakeawayRound() {
-  if (!order()) return;
-  QPointer<order::CartNotifier> cart = order()->cart_of(std::nullopt);
-  // The lines as the core holds them now, not as last drawn: a sale typed on the walk-in cart
-  // elsewhere in this frame must not go out as this bill's round.
-  cart->load([self = QPointer<BillNotifier>(this), cart, ticket = ticket_id_] {
-    if (!self || !cart || cart->disposed() || !self->order() || self->ticket_id_ != ticket) return;
-    const bool holds_lines = cart->lines()->rowCount() > 0;
-    if (holds_lines && cart->active_ticket_id() != ticket) {
-      self->order()->show_toast(text(QStringLiteral("bill.walk_in_busy")), QStringLiteral("xmark.circle"),
-                                QStringLiteral("warning"));
+  frame::OrderDesk* desk = shared() ? shared()->order_desk() : nullptr;
+  if (!desk) return;
+  desk->walk_in_busy_for(ticket_id_, [self = QPointer<BillNotifier>(this), ticket = ticket_id_](bool busy) {
+    if (!self || !self->shared() || self->ticket_id_ != ticket) return;
+    frame::OrderDesk* desk = self->shared()->order_desk();
+    if (!desk) return;
+    if (busy) {
+      frame::show_toast(text(QStringLiteral("bill.walk_in_busy")), QStringLiteral("xmark.circle"), QStringLiteral("warning"));
       return;
     }
-    cart->select_ticket(ticket);
+    desk->select_walk_in_ticket(ticket);
     emit self->takeawayRoundReady();
   });
 }
 
 void BillNotifier::endTakeawayRound() {
-  if (order()) order()->cart_of(std::nullopt)->select_ticket(std::nullopt);
+  if (frame::OrderDesk* desk = shared() ? shared()->order_desk() : nullptr) desk->select_walk_in_ticket(std::nullopt);
 }
 
 void BillNotifier::setCustomer(const QVariant& customer_id) {
-  if (order()) FloorNotifier::of(order())->set_bill_customer(ticket_id_, text_of(customer_id));
+  if (shared()) FloorNotifier::of(shared())->set_bill_customer(ticket_id_, text_of(customer_id));
 }
 
 QVariant BillNotifier::voidReasonFor(const QString& reason_key, const QString& note) const {
@@ -263,10 +265,10 @@ QVariant BillNotifier::voidReasonFor(const QString& reason_key, const QString& n
 
 BillsNotifier::BillsNotifier(QObject* parent) : QObject(parent) {}
 
-void BillsNotifier::set_order(order::OrderNotifier* order) {
-  if (order == this->order()) return;
-  watch_.watch(order, [this] { read(); });
-  emit orderChanged();
+void BillsNotifier::set_shared(frame::SharedState* shared) {
+  if (shared == this->shared()) return;
+  watch_.watch(shared, [this] { read(); });
+  emit sharedChanged();
   read();
 }
 
@@ -278,25 +280,21 @@ QVariant BillsNotifier::rowAt(int index) const {
 }
 
 void BillsNotifier::start() {
-  order::OrderNotifier* o = order();
-  if (!o) return;
-  o->ensure_init([o = QPointer<order::OrderNotifier>(o)] {
-    if (o) o->facts()->load_open_tickets();
-  });
+  if (frame::SharedState* s = shared()) start_then_tickets(s);
 }
 
 void BillsNotifier::reload() {
-  if (order()) order()->facts()->load_open_tickets();
+  if (shared()) shared()->facts()->load_open_tickets();
 }
 
 QVariantMap BillsNotifier::row_of(const cb::TicketView& t) const {
-  const std::optional<QString> label = table_label_of(order()->facts()->floor_layout(), t.table_id);
+  const std::optional<QString> label = table_label_of(shared()->facts()->floor_layout(), t.table_id);
   QStringList detail;
-  const QString since = elapsed_since(t.opened_at, order()->now_utc());
+  const QString since = elapsed_since(t.opened_at, shared()->now_utc());
   if (!since.isEmpty()) detail.append(since);
   if (const int round = last_round(t.items); round > 0) detail.append(text(QStringLiteral("tables.round")) + u' ' + QString::number(round));
   if (t.opened_by_name && !t.opened_by_name->trimmed().isEmpty()) detail.append(t.opened_by_name->trimmed());
-  if (const auto who = bill_customer_label(order()->core(), t, !label)) detail.append(*who);
+  if (const auto who = bill_customer_label(shared()->facts()->core(), t, !label)) detail.append(*who);
   const qint64 amount = bill_amount(t);
   const QVariantMap status = status_of(t);
   return {{QStringLiteral("id"), t.id},
@@ -310,8 +308,8 @@ QVariantMap BillsNotifier::row_of(const cb::TicketView& t) const {
 void BillsNotifier::read() {
   mine_.clear();
   others_.clear();
-  if (order()) {
-    const BillGroups groups = bill_groups(order()->facts()->open_tickets(), order()->display_name());
+  if (shared()) {
+    const BillGroups groups = bill_groups(shared()->facts()->open_tickets(), shared()->facts()->display_name());
     for (const auto& t : groups.mine) mine_.append(row_of(t));
     for (const auto& t : groups.others) others_.append(row_of(t));
   }
@@ -319,27 +317,16 @@ void BillsNotifier::read() {
 }
 
 void BillsNotifier::startNewBill(const QString& name, const QVariant& customer_id) {
-  if (!order()) return;
-  order::CartNotifier* cart = order()->cart_of(std::nullopt);
-  cart->select_ticket(std::nullopt);
-  const QString trimmed = name.trimmed();
-  const std::optional<QString> customer = text_of(customer_id);
-  cart->update_meta([trimmed, customer](cb::CartMeta meta) {
-    order::CartMetaEdit edit;
-    edit.name = std::optional<QString>(trimmed);
-    edit.guest_name = trimmed.isEmpty() ? std::optional<QString>() : std::optional<QString>(trimmed);
-    edit.customer_id = customer;
-    return order::cart_meta_with(meta, edit);
-  });
+  if (frame::OrderDesk* desk = shared() ? shared()->order_desk() : nullptr) desk->start_walk_in_bill(name, text_of(customer_id));
 }
 
 // --- TableHistoryNotifier ---
 
 TableHistoryNotifier::TableHistoryNotifier(QObject* parent) : QObject(parent) {}
 
-void TableHistoryNotifier::set_order(order::OrderNotifier* order) {
-  if (order == order_) return;
-  order_ = order;
+void TableHistoryNotifier::set_shared(frame::SharedState* shared) {
+  if (shared == shared_) return;
+  shared_ = shared;
   emit changed();
 }
 
@@ -350,9 +337,9 @@ void TableHistoryNotifier::set_table_id(const QString& id) {
 }
 
 void TableHistoryNotifier::load() {
-  if (!order_) return;
+  if (!shared_) return;
   const int generation = ++generation_;
-  when(api::table_history(order_->core(), table_id_), this, [this, generation](cb::Reply<cb::TableHistoryView> r) {
+  when(api::table_history(shared_->facts()->core(), table_id_), this, [this, generation](cb::Reply<cb::TableHistoryView> r) {
     if (generation != generation_) return;
     loading_ = false;
     if (auto error = failure_of(r)) {
@@ -375,7 +362,7 @@ void TableHistoryNotifier::retry() {
 QVariantList TableHistoryNotifier::figures() const {
   if (!history_) return {};
   const cb::TableHistoryView& h = *history_;
-  const QString currency = order_ ? order_->currency() : QString();
+  const QString currency = shared_ ? shared_->facts()->currency() : QString();
   const auto figure = [](const char* key, const QString& value) {
     return QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)}, {QStringLiteral("value"), value}};
   };
@@ -388,10 +375,10 @@ QVariantList TableHistoryNotifier::figures() const {
 }
 
 QVariantList TableHistoryNotifier::sittings() const {
-  if (!history_ || !order_) return {};
+  if (!history_ || !shared_) return {};
   QVariantList out;
   const auto when_text = [this](const QString& stamp, cb::CoreEnums::TimeStyle style) {
-    const auto r = api::format_time(order_->core(), stamp, style);
+    const auto r = api::format_time(shared_->facts()->core(), stamp, style);
     return r.ok() ? r.value() : QString();
   };
   for (const cb::TableSittingView& s : history_->sittings) {
@@ -421,9 +408,9 @@ QVariantList TableHistoryNotifier::sittings() const {
 
 // --- TableClearPrompt ---
 
-void TableClearPrompt::set_order(order::OrderNotifier* order) {
-  if (order == order_) return;
-  order_ = order;
+void TableClearPrompt::set_shared(frame::SharedState* shared) {
+  if (shared == shared_) return;
+  shared_ = shared;
   emit changed();
 }
 
@@ -450,7 +437,7 @@ void TableClearPrompt::afterCartCharge(const QVariant& outcome, const QVariant& 
   const std::optional<QString> card_table = text_of(outcome.toMap().value(QStringLiteral("tableId")));
   if (card_table && !card_table->isEmpty()) return;
   // The floor's label names the table; a table not on the loaded floor is asked generically.
-  const std::optional<QString> label = order_ ? table_label_of(order_->facts()->floor_layout(), *table) : std::nullopt;
+  const std::optional<QString> label = shared_ ? table_label_of(shared_->facts()->floor_layout(), *table) : std::nullopt;
   offer(*table, label ? QVariant(*label) : QVariant());
 }
 
@@ -459,7 +446,7 @@ void TableClearPrompt::answer(bool clear_now) {
   const QString table = *std::exchange(table_, std::nullopt);
   label_.reset();
   emit changed();
-  if (clear_now && order_) FloorNotifier::of(order_)->clear_table(table);
+  if (clear_now && shared_) FloorNotifier::of(shared_)->clear_table(table);
 }
 
 }  // namespace velto::ui::floor

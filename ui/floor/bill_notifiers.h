@@ -1,9 +1,9 @@
-// The bill pages' models over the scope's order notifier: one open bill (BillNotifier), the waiter's
+// The bill pages' models over the scope's shared state: one open bill (BillNotifier), the waiter's
 // open bills (BillsNotifier), a table's history (TableHistoryNotifier) and the one clear-table prompt of
 // the signed-in frame (TableClearPrompt). They keep no copy of a ticket: the open tickets are the
-// scope's facts, read again on each change of the order notifier's state, so a reload of the open
-// tickets redraws the page. The acts on bills and tables go through the scope's `FloorNotifier`;
-// the walk-in cart's are the order notifier's.
+// scope's facts, drawn again on each change of the facts, so a reload of the open tickets redraws the
+// page. The acts on bills and tables go through the scope's `FloorNotifier`; the walk-in cart's go
+// to the order family through the scope's `frame::OrderDesk`.
 //
 // | model             | reads                                   | acts                                |
 // |-------------------|-----------------------------------------|-------------------------------------|
@@ -29,7 +29,9 @@
 
 #include "core_bridge/gen/records.h"
 #include "floor/bill_rules.h"
-#include "order/order_notifier.h"
+#include "frame/providers.h"
+#include "frame/scope_facts.h"
+#include "frame/timer_source.h"
 
 namespace velto::ui::floor {
 
@@ -39,13 +41,13 @@ class BillWatch : public QObject {
  public:
   explicit BillWatch(QObject* parent = nullptr) : QObject(parent) {}
   ~BillWatch() override;
-  // Watches `order` (none: stops); `redraw` runs on its changes, the minute and the language.
-  void watch(order::OrderNotifier* order, std::function<void()> redraw);
-  order::OrderNotifier* order() const { return order_; }
+  // Watches `shared` (none: stops); `redraw` runs on its facts' changes, the minute and the language.
+  void watch(frame::SharedState* shared, std::function<void()> redraw);
+  frame::SharedState* shared() const { return shared_; }
 
  private:
   void arm();
-  QPointer<order::OrderNotifier> order_;
+  QPointer<frame::SharedState> shared_;
   QPointer<frame::TimerSource> timers_;
   std::uint64_t timer_ = 0;
   std::function<void()> redraw_;
@@ -55,8 +57,8 @@ class BillWatch : public QObject {
 class BillNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY orderChanged)
-  Q_PROPERTY(QString ticketId READ ticket_id WRITE set_ticket_id NOTIFY orderChanged)
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  Q_PROPERTY(QString ticketId READ ticket_id WRITE set_ticket_id NOTIFY sharedChanged)
   Q_PROPERTY(bool found READ found NOTIFY changed)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -82,8 +84,8 @@ class BillNotifier : public QObject {
  public:
   explicit BillNotifier(QObject* parent = nullptr);
 
-  order::OrderNotifier* order() const { return watch_.order(); }
-  void set_order(order::OrderNotifier* order);
+  frame::SharedState* shared() const { return watch_.shared(); }
+  void set_shared(frame::SharedState* shared);
   const QString& ticket_id() const { return ticket_id_; }
   void set_ticket_id(const QString& id);
   const std::optional<core_bridge::TicketView>& ticket() const { return ticket_; }
@@ -96,20 +98,20 @@ class BillNotifier : public QObject {
   bool queued() const;
   bool has_table() const { return ticket_ && ticket_->table_id; }
   bool has_table_label() const { return label_.has_value(); }
-  bool has_floor() const { return order() && order()->has_floor(); }
+  bool has_floor() const { return shared() && shared()->facts()->has_floor(); }
   QVariant qml_table_id() const { return has_table() ? QVariant(*ticket_->table_id) : QVariant(); }
   QString table_label() const { return label_.value_or(QString()); }
   QString ticket_ref() const { return ticket_ ? ticket_->ticket_ref.value_or(QString()) : QString(); }
   QVariant qml_customer_id() const {
     return ticket_ && ticket_->customer_id && !ticket_->customer_id->isEmpty() ? QVariant(*ticket_->customer_id) : QVariant();
   }
-  QString currency() const { return order() ? order()->currency() : QString(); }
+  QString currency() const { return shared() ? shared()->facts()->currency() : QString(); }
   const QVariantList& rounds() const { return rounds_; }
   const QVariantList& totals() const { return totals_; }
   const QString& included_tax() const { return included_tax_; }
   qint64 amount_minor() const;
 
-  // After the first frame: the session, then the open tickets.
+  // After the first frame: the scope started, then the open tickets.
   Q_INVOKABLE void start();
   // The charge flow's target: {kind: "bill", ticket, tableLabel (the label, else the title)}.
   Q_INVOKABLE QVariantMap chargeTarget() const;
@@ -133,7 +135,7 @@ class BillNotifier : public QObject {
   Q_INVOKABLE QVariant voidReasonFor(const QString& reason_key, const QString& note) const;
 
  signals:
-  void orderChanged();
+  void sharedChanged();
   void changed();
   // The ticket left the open tickets (settled or voided here or elsewhere).
   void gone();
@@ -157,7 +159,7 @@ class BillNotifier : public QObject {
 class BillsNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY orderChanged)
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   // Rows [{id, title, detail, minor, status ({label, tone, glyph}, or undefined), tone}].
   Q_PROPERTY(QVariantList mine READ mine NOTIFY changed)
   Q_PROPERTY(QVariantList others READ others NOTIFY changed)
@@ -169,16 +171,16 @@ class BillsNotifier : public QObject {
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
  public:
   explicit BillsNotifier(QObject* parent = nullptr);
-  order::OrderNotifier* order() const { return watch_.order(); }
-  void set_order(order::OrderNotifier* order);
+  frame::SharedState* shared() const { return watch_.shared(); }
+  void set_shared(frame::SharedState* shared);
   const QVariantList& mine() const { return mine_; }
   const QVariantList& others() const { return others_; }
   int mine_count() const { return static_cast<int>(mine_.size()); }
   int others_count() const { return static_cast<int>(others_.size()); }
   // The row at `index` of mine followed by others; undefined outside them.
   Q_INVOKABLE QVariant rowAt(int index) const;
-  bool has_floor() const { return order() && order()->has_floor(); }
-  QString currency() const { return order() ? order()->currency() : QString(); }
+  bool has_floor() const { return shared() && shared()->facts()->has_floor(); }
+  QString currency() const { return shared() ? shared()->facts()->currency() : QString(); }
 
   Q_INVOKABLE void start();
   Q_INVOKABLE void reload();
@@ -186,7 +188,7 @@ class BillsNotifier : public QObject {
   Q_INVOKABLE void startNewBill(const QString& name, const QVariant& customer_id);
 
  signals:
-  void orderChanged();
+  void sharedChanged();
   void changed();
 
  private:
@@ -201,7 +203,7 @@ class BillsNotifier : public QObject {
 class TableHistoryNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY changed)
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
   Q_PROPERTY(QString tableId READ table_id WRITE set_table_id NOTIFY changed)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   // The error's text key (empty: none); `canRetry` only for the offline one.
@@ -214,8 +216,8 @@ class TableHistoryNotifier : public QObject {
   Q_PROPERTY(QVariantList sittings READ sittings NOTIFY changed)
  public:
   explicit TableHistoryNotifier(QObject* parent = nullptr);
-  order::OrderNotifier* order() const { return order_; }
-  void set_order(order::OrderNotifier* order);
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
   const QString& table_id() const { return table_id_; }
   void set_table_id(const QString& id);
   bool loading() const { return loading_; }
@@ -232,7 +234,7 @@ class TableHistoryNotifier : public QObject {
   void changed();
 
  private:
-  QPointer<order::OrderNotifier> order_;
+  QPointer<frame::SharedState> shared_;
   QString table_id_;
   bool loading_ = true;
   QString error_;
@@ -246,15 +248,15 @@ class TableHistoryNotifier : public QObject {
 class TableClearPrompt : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY changed)
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
   Q_PROPERTY(bool pending READ pending NOTIFY changed)
   Q_PROPERTY(QString tableId READ table_id NOTIFY changed)
   // "tables.clear_ask <label>", or "tables.clear_ask_generic" without a label.
   Q_PROPERTY(QString title READ title NOTIFY changed)
  public:
   explicit TableClearPrompt(QObject* parent = nullptr) : QObject(parent) {}
-  order::OrderNotifier* order() const { return order_; }
-  void set_order(order::OrderNotifier* order);
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
   bool pending() const { return table_.has_value(); }
   QString table_id() const { return table_.value_or(QString()); }
   QString title() const;
@@ -273,7 +275,7 @@ class TableClearPrompt : public QObject {
   void promptRequested();
 
  private:
-  QPointer<order::OrderNotifier> order_;
+  QPointer<frame::SharedState> shared_;
   std::optional<QString> table_;
   std::optional<QString> label_;
 };

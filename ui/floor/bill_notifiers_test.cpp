@@ -79,7 +79,7 @@ TEST_F(BillNotifiersTest, TheBillFollowsItsTicketAndSaysOnceThatItIsGone) {
   show_tickets({table_bill()});
   BillNotifier bill;
   QSignalSpy gone(&bill, &BillNotifier::gone);
-  bill.set_order(order.get());
+  bill.set_shared(&shared);
   bill.set_ticket_id(QStringLiteral("k1"));
   ASSERT_TRUE(bill.found());
   EXPECT_EQ(bill.title(), QStringLiteral("T2"));
@@ -107,7 +107,7 @@ TEST_F(BillNotifiersTest, ATicketNeverSeenIsNotGone) {
   show_tickets({});
   BillNotifier bill;
   QSignalSpy gone(&bill, &BillNotifier::gone);
-  bill.set_order(order.get());
+  bill.set_shared(&shared);
   bill.set_ticket_id(QStringLiteral("k9"));
   show_tickets({});
   EXPECT_FALSE(bill.found());
@@ -118,7 +118,7 @@ TEST_F(BillNotifiersTest, ATicketNeverSeenIsNotGone) {
 TEST_F(BillNotifiersTest, VoidsSendTheSheetsReasonAndTheBillPageClosesAfterAWholeVoid) {
   show_tickets({table_bill()});
   BillNotifier bill;
-  bill.set_order(order.get());
+  bill.set_shared(&shared);
   bill.set_ticket_id(QStringLiteral("k1"));
   QSignalSpy closed(&bill, &BillNotifier::closeRequested);
   scripted.answer(fn::void_ticket_line, false);
@@ -156,7 +156,7 @@ TEST_F(BillNotifiersTest, AChargedBillMarksItsTableDirtyAndClosesItsPage) {
   cb::TicketView takeaway = ticket_of(QStringLiteral("k2"), std::nullopt);
   show_tickets({table_bill(), takeaway});
   BillNotifier bill;
-  bill.set_order(order.get());
+  bill.set_shared(&shared);
   bill.set_ticket_id(QStringLiteral("k1"));
   QSignalSpy closed(&bill, &BillNotifier::closeRequested);
 
@@ -179,7 +179,7 @@ TEST_F(BillNotifiersTest, AChargedBillMarksItsTableDirtyAndClosesItsPage) {
   EXPECT_FALSE(toasts().contains(bill_text("bill.gone"))) << "its own settle is no warning";
 
   BillNotifier other;
-  other.set_order(order.get());
+  other.set_shared(&shared);
   other.set_ticket_id(QStringLiteral("k2"));
   QSignalSpy other_closed(&other, &BillNotifier::closeRequested);
   EXPECT_EQ(other.chargeTarget().value(QStringLiteral("tableLabel")), QString());
@@ -208,7 +208,7 @@ TEST_F(BillNotifiersTest, ACartsChargeAsksOnceWhetherTheCardOrThePromptClears) {
   };
   for (const Case& c : cases) {
     TableClearPrompt prompt;
-    prompt.set_order(order.get());
+    prompt.set_shared(&shared);
     QSignalSpy asked(&prompt, &TableClearPrompt::promptRequested);
     prompt.afterCartCharge(c.outcome, c.table);
     EXPECT_EQ(asked.count(), c.prompts ? 1 : 0) << c.name;
@@ -230,7 +230,7 @@ TEST_F(BillNotifiersTest, OnePromptPerPendingClearWhoeverOffersIt) {
   };
   for (const Case& c : cases) {
     TableClearPrompt prompt;
-    prompt.set_order(order.get());
+    prompt.set_shared(&shared);
     QSignalSpy asked(&prompt, &TableClearPrompt::promptRequested);
     prompt.offer(QStringLiteral("tb2"), c.first_label);
     prompt.offer(QStringLiteral("tb2"), c.second_label);
@@ -282,7 +282,7 @@ TEST_F(BillNotifiersTest, HistoryFailuresOfferARetryOnlyOffline) {
   for (const Case& c : cases) {
     scripted.fail(kTableHistory, c.error);
     TableHistoryNotifier history;
-    history.set_order(order.get());
+    history.set_shared(&shared);
     history.set_table_id(QStringLiteral("tb2"));
     EXPECT_TRUE(history.loading());
     history.load();
@@ -314,7 +314,7 @@ TEST_F(BillNotifiersTest, HistoryFailuresOfferARetryOnlyOffline) {
   view.sittings = {open_sitting, paid};
   scripted.fail(kTableHistory, cb::VeltoError::offline({}));
   TableHistoryNotifier history;
-  history.set_order(order.get());
+  history.set_shared(&shared);
   history.set_table_id(QStringLiteral("tb2"));
   history.load();
   settle();
@@ -352,7 +352,7 @@ TEST_F(BillNotifiersTest, TheBillsListGroupsMineAndAStartedBillNamesTheWalkInCar
   other.customer_name = QStringLiteral("Mona");
   show_tickets({mine, other});
   BillsNotifier bills;
-  bills.set_order(order.get());
+  bills.set_shared(&shared);
   ASSERT_EQ(bills.mine().size(), 1);
   ASSERT_EQ(bills.others().size(), 1);
   const QVariantMap row = bills.mine()[0].toMap();
@@ -407,7 +407,7 @@ TEST_F(BillNotifiersTest, ATakeawayRoundNeverJoinsTheWalkInCartsOtherSaleToTheBi
     scripted.answer(fn::cart_lines, c.lines);  // typed since the cart was drawn
     const qsizetype toasts_before = toasts().size();
     BillNotifier bill;
-    bill.set_order(order.get());
+    bill.set_shared(&shared);
     bill.set_ticket_id(QStringLiteral("k2"));
     QSignalSpy ready(&bill, &BillNotifier::takeawayRoundReady);
     bill.beginTakeawayRound();

@@ -36,7 +36,7 @@ TEST(BillRealCore, ARefusedVoidSpeaksTheScreensLanguage) {
     frame::SharedState shared;
     order::OrderNotifier order(real.core(), &shared);
     BillNotifier bill;
-    bill.set_order(&order);
+    bill.set_shared(&shared);
     bill.set_ticket_id(QStringLiteral("6d000000-0000-4000-8000-000000000001"));
     QSignalSpy closed(&bill, &BillNotifier::closeRequested);
     const auto before = AppToastNotifier::instance()->current();
@@ -108,7 +108,7 @@ TEST(BillRealCore, TheBillPageShowsTheFiredTablesRoundOneAndItsVoidFreesTheTable
   frame::SharedState shared;
   order::OrderNotifier order(real.core(), &shared);
   BillNotifier bill;
-  bill.set_order(&order);
+  bill.set_shared(&shared);
   bill.set_ticket_id(fired->value().ticket_id);
   order.facts()->load_floor();
   order.facts()->load_open_tickets();

@@ -77,7 +77,7 @@ Window {
     }
     Component { id: billC; BillScreen { ticketId: "k1"; teller: true; hasOwnTill: true; orderNotifier: window.order } }
     Component { id: billsC; BillsScreen { orderNotifier: window.order } }
-    TableClearPrompt { id: clearPrompt; order: window.order }
+    TableClearPrompt { id: clearPrompt; shared: window.order ? window.order.shared : null }
     Component { id: clearC; TableClearSheet { prompt: clearPrompt } }
 }
 )";
@@ -247,8 +247,8 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
         shared.set_core(core);
         frame::ManualTimerSource timers;
         order::OrderNotifier order(core, &shared);
-        order.set_timers(&timers);
-        order.set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(12, 10), Qt::UTC); });
+        shared.set_timers(&timers);
+        shared.set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(12, 10), Qt::UTC); });
         order.ensure_init();
         order.facts()->load_floor();
         order.facts()->load_open_tickets();

@@ -6,7 +6,9 @@
 #include "design_system/format.h"
 #include "design_system/texts.h"
 #include "floor/bill_rules.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
+#include "frame/order_desk.h"
+#include "frame/say.h"
 
 namespace velto::ui::floor {
 
@@ -15,10 +17,10 @@ using core_bridge::FloorTableStateView;
 using core_bridge::Reply;
 using core_bridge::TicketView;
 using core_bridge::Unit;
-using order::Done;
-using order::failure_of;
-using order::Join;
-using order::when;
+using frame::Done;
+using frame::failure_of;
+using frame::Join;
+using frame::when;
 
 namespace {
 
@@ -206,35 +208,26 @@ FloorController::FloorController(QObject* parent)
       worklist_(new FloorTablesModel(this)) {
   // The chips' times, the states and the inspector's lines are words of the language in force.
   connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
-    if (order_) rebuild();
+    if (shared_) rebuild();
   });
 }
 
-void FloorController::set_order(order::OrderNotifier* order) {
-  if (order_ == order) return;
-  for (auto* link : {&order_link_, &facts_link_, &floor_tick_link_, &ticket_tick_link_}) disconnect(*link);
-  if (order_ && clock_timer_) order_->timers()->cancel(clock_timer_);
+void FloorController::set_shared(frame::SharedState* shared) {
+  if (shared_ == shared) return;
+  for (auto* link : {&facts_link_, &floor_tick_link_, &ticket_tick_link_}) disconnect(*link);
+  if (shared_ && clock_timer_) shared_->timers()->cancel(clock_timer_);
   clock_timer_ = 0;
-  order_ = order;
-  emit orderChanged();
-  if (!order_) return;
-  // Built again when the floor or its bills changed, not on every other change of the order state.
-  // The facts in force are the order notifier's: followed anew when its shared state changes.
-  const auto follow_facts = [this] {
-    disconnect(facts_link_);
-    facts_link_ = connect(order_->facts(), &frame::ScopeFacts::floorChanged, this, [this] { rebuild(); });
-  };
-  follow_facts();
-  order_link_ = connect(order_, &order::OrderNotifier::sharedChanged, this, follow_facts);
-  if (frame::SharedState* shared = order_->shared()) {
-    floor_tick_link_ = connect(shared->ticks()->floor(), &frame::TickNotifier::changed, this, [this] { on_floor_tick(); });
-    ticket_tick_link_ =
-        connect(shared->ticks()->ticket(), &frame::TickNotifier::changed, this, [this] { on_ticket_tick(); });
-  }
+  shared_ = shared;
+  emit sharedChanged();
+  if (!shared_) return;
+  // Built again when the floor or its bills changed, not on every other change of the scope's facts.
+  facts_link_ = connect(facts(), &frame::ScopeFacts::floorChanged, this, [this] { rebuild(); });
+  floor_tick_link_ = connect(shared_->ticks()->floor(), &frame::TickNotifier::changed, this, [this] { on_floor_tick(); });
+  ticket_tick_link_ = connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, this, [this] { on_ticket_tick(); });
   start_clock();
   rebuild();
   QPointer<FloorController> self(this);
-  order_->ensure_init([self] {
+  facts()->ensure_started([self] {
     if (self && !self->picker_) self->run_sync();
   });
 }
@@ -259,7 +252,7 @@ void FloorController::set_pick_for_move(bool v) {
 }
 
 void FloorController::start_clock() {
-  clock_timer_ = order_->timers()->start(this, kClockPeriod, [this] {
+  clock_timer_ = shared_->timers()->start(this, kClockPeriod, [this] {
     rebuild();
     start_clock();
   });
@@ -290,28 +283,28 @@ void FloorController::select_table(const QString& id) {
 }
 
 bool FloorController::has_tables() const {
-  return order_ && order_->facts()->floor_layout() && !order_->facts()->floor_layout()->tables.isEmpty();
+  return shared_ && facts()->floor_layout() && !facts()->floor_layout()->tables.isEmpty();
 }
 
-int FloorController::arrivals_count() const { return order_ ? static_cast<int>(order_->facts()->arrivals().size()) : 0; }
-int FloorController::waitlist_count() const { return order_ ? static_cast<int>(order_->facts()->transfer_queue().size()) : 0; }
+int FloorController::arrivals_count() const { return shared_ ? static_cast<int>(facts()->arrivals().size()) : 0; }
+int FloorController::waitlist_count() const { return shared_ ? static_cast<int>(facts()->transfer_queue().size()) : 0; }
 
 QString FloorController::tr(const QString& key) const { return Texts::instance()->tr(key); }
 
 QVariant FloorController::ticketOf(const QString& ticket_id) const {
-  if (order_)
-    for (const TicketView& t : order_->facts()->open_tickets())
+  if (shared_)
+    for (const TicketView& t : facts()->open_tickets())
       if (t.id == ticket_id) return QVariant::fromValue(t);
   return {};
 }
 
 void FloorController::toast(const QString& key, const QString& glyph, const QString& tone) const {
-  if (order_) order_->show_toast(tr(key), glyph, tone);
+  if (shared_) frame::show_toast(tr(key), glyph, tone);
 }
 
 const FloorTableStateView* FloorController::table_of(const QString& id) const {
-  if (!order_ || !order_->facts()->floor_layout()) return nullptr;
-  for (const FloorTableStateView& t : order_->facts()->floor_layout()->tables)
+  if (!shared_ || !facts()->floor_layout()) return nullptr;
+  for (const FloorTableStateView& t : facts()->floor_layout()->tables)
     if (t.id == id) return &t;
   return nullptr;
 }
@@ -347,7 +340,7 @@ TableItem FloorController::item_of(const FloorRow& row) const {
     item.covers = bill->guest_count.value_or(0);
   }
   if (item.covers <= 0) item.covers = t.party_size.value_or(0);
-  if (item.covers <= 0 && order_) item.covers = order_->facts()->pending_covers().value(t.id, 0);
+  if (item.covers <= 0 && shared_) item.covers = facts()->pending_covers().value(t.id, 0);
   if (!is_occupied(row.urgency)) item.covers = 0;
   item.held = t.held_order_id.has_value();
   item.locked = t.claimed_elsewhere;
@@ -379,8 +372,8 @@ TableItem FloorController::item_of(const FloorRow& row) const {
   if (row.urgency == FloorUrgency::reserved) {
     QStringList booking;
     if (t.guest_name && !t.guest_name->isEmpty()) booking << *t.guest_name;
-    if (t.starts_at && order_) {
-      const auto f = api::format_time(order_->core(), *t.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
+    if (t.starts_at && shared_) {
+      const auto f = api::format_time(facts()->core(), *t.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
       if (f.ok()) booking << ltr(f.value());
     }
     item.booking_text = booking.join(QStringLiteral(" \u00b7 "));
@@ -394,10 +387,10 @@ TableItem FloorController::item_of(const FloorRow& row) const {
 }
 
 void FloorController::rebuild() {
-  if (!order_) return;
-  now_ = frame::instant_of(order_->now_utc());
-  live_ = live_tickets_by_table(order_->facts()->open_tickets());
-  const auto& layout = order_->facts()->floor_layout();
+  if (!shared_) return;
+  now_ = frame::instant_of(shared_->now_utc());
+  live_ = live_tickets_by_table(facts()->open_tickets());
+  const auto& layout = facts()->floor_layout();
   const QList<core_bridge::FloorSectionInfo> sections = layout ? layout->sections : QList<core_bridge::FloorSectionInfo>{};
   const QList<FloorTableStateView> tables = layout ? layout->tables : QList<FloorTableStateView>{};
   QSet<QString> section_ids;
@@ -545,8 +538,8 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
   for (auto it = names.begin(); it != names.end(); ++it)
     map.insert(QString::fromLatin1(it.value()), one.data(one.index(0), it.key()));
   QString section_name;
-  if (order_ && order_->facts()->floor_layout())
-    for (const auto& s : order_->facts()->floor_layout()->sections)
+  if (shared_ && facts()->floor_layout())
+    for (const auto& s : facts()->floor_layout()->sections)
       if (table->section_id == s.id) section_name = s.name;
   map.insert(QStringLiteral("sectionName"), section_name);
   map.insert(QStringLiteral("defaultCovers"), std::clamp(table->seats, 1, 20));
@@ -566,11 +559,11 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
   map.insert(QStringLiteral("clockTone"), wait_tone(sat));
   map.insert(QStringLiteral("queued"), bill != nullptr && bill->unsynced);
   QString booking_time;
-  if (state == GlyphState::reserved && row.table.starts_at && order_) {
-    const auto f = api::format_time(order_->core(), *row.table.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
+  if (state == GlyphState::reserved && row.table.starts_at && shared_) {
+    const auto f = api::format_time(facts()->core(), *row.table.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
     if (f.ok()) booking_time = ltr(f.value());
   }
-  QStringList detail = inspector_detail_parts(row.table, bill, state, order_ ? order_->facts()->pending_covers().value(table->id, 0) : 0,
+  QStringList detail = inspector_detail_parts(row.table, bill, state, shared_ ? facts()->pending_covers().value(table->id, 0) : 0,
                                               counted_text, booking_time);
   if (bill && bill->ticket_ref && !bill->ticket_ref->isEmpty()) detail.last() = ltr(detail.last());
   map.insert(QStringLiteral("detailLine"), detail.join(QStringLiteral(" \u00b7 ")));
@@ -581,8 +574,8 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
       for (const BillLine& l : r.lines)
         if (!l.voided) sum += l.minor;
       QString title = tr(QStringLiteral("tables.round")) + u' ' + QString::number(r.number);
-      if (!r.fired_at.isEmpty() && order_) {
-        const auto f = api::format_time(order_->core(), r.fired_at, core_bridge::CoreEnums::TimeStyle::Time);
+      if (!r.fired_at.isEmpty() && shared_) {
+        const auto f = api::format_time(facts()->core(), r.fired_at, core_bridge::CoreEnums::TimeStyle::Time);
         if (f.ok()) title += QStringLiteral(" \u00b7 ") + ltr(f.value());
       }
       rounds.append(QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("minor"), sum}});
@@ -593,7 +586,7 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
   map.insert(QStringLiteral("rounds"), rounds);
   const bool can_charge = bill != nullptr && teller_;
   QVariantList controls;
-  for (const InspectorControl& c : inspector_controls(state, order_ && !order_->facts()->arrivals().isEmpty(), can_charge, teller_)) {
+  for (const InspectorControl& c : inspector_controls(state, shared_ && !facts()->arrivals().isEmpty(), can_charge, teller_)) {
     controls.append(QVariantMap{{QStringLiteral("action"), c.action},
                                 {QStringLiteral("name"), c.take_order ? QStringLiteral("seatAndOrder") : c.action},
                                 {QStringLiteral("key"), c.key},
@@ -609,11 +602,11 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
 
 QVariantList FloorController::arrivals() const {
   QVariantList out;
-  if (!order_) return out;
-  for (const auto& b : order_->facts()->arrivals()) {
+  if (!shared_) return out;
+  for (const auto& b : facts()->arrivals()) {
     QString time;
     if (!b.starts_at.isEmpty()) {
-      const auto f = api::format_time(order_->core(), b.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
+      const auto f = api::format_time(facts()->core(), b.starts_at, core_bridge::CoreEnums::TimeStyle::Time);
       if (f.ok()) time = ltr(f.value());
     }
     out.append(QVariantMap{{"id", b.id},
@@ -628,8 +621,8 @@ QVariantList FloorController::arrivals() const {
 
 QVariantList FloorController::waitlist() const {
   QVariantList out;
-  if (!order_) return out;
-  for (const auto& t : order_->facts()->transfer_queue()) {
+  if (!shared_) return out;
+  for (const auto& t : facts()->transfer_queue()) {
     QString detail;
     if (t.target_table_label) detail = *t.target_table_label;
     else if (t.target_section_name) detail = tr(QStringLiteral("tables.wish_any")) + u' ' + *t.target_section_name;
@@ -644,7 +637,7 @@ QVariantList FloorController::waitlist() const {
 // --- taps and acts ---
 
 void FloorController::tap(const QString& table_id) {
-  if (!order_) return;
+  if (!shared_) return;
   const FloorTableStateView* table = table_of(table_id);
   if (!table) return;
   if (!move_from_.isEmpty()) {
@@ -672,17 +665,19 @@ void FloorController::tap(const QString& table_id) {
     return;
   }
   QPointer<FloorController> self(this);
-  order_->resume_draft(*table->held_order_id, std::nullopt, false, [self](std::optional<order::OrderNotifier::Resumed> r) {
-    if (self && r && r->table_id) emit self->orderRequested(*r->table_id);
+  frame::OrderDesk* desk = shared_->order_desk();
+  if (!desk) return;
+  desk->resume_held(*table->held_order_id, [self](std::optional<QString> resumed_on) {
+    if (self && resumed_on) emit self->orderRequested(*resumed_on);
   });
 }
 
 void FloorController::with_live_bill(const QString& table_id, std::function<void(const TicketView&)> then) {
   if (const TicketView* bill = live_on(table_id)) return then(*bill);
   QPointer<FloorController> self(this);
-  order_->facts()->load_open_tickets([self, table_id, then] {
+  facts()->load_open_tickets([self, table_id, then] {
     if (!self) return;
-    const auto live = live_tickets_by_table(self->order_->facts()->open_tickets());
+    const auto live = live_tickets_by_table(self->facts()->open_tickets());
     const auto it = live.constFind(table_id);
     if (it == live.constEnd()) {
       self->toast(QStringLiteral("floor.no_bill_yet"), QStringLiteral("doc.text"), QStringLiteral("neutral"));
@@ -695,7 +690,7 @@ void FloorController::with_live_bill(const QString& table_id, std::function<void
 void FloorController::perform(const QString& action_text, const QString& table_id, int covers, bool take_order) {
   const std::optional<FloorAction> action = action_from_name(action_text);
   const FloorTableStateView* found = table_of(table_id);
-  if (!order_ || !action || !found) return;
+  if (!shared_ || !action || !found) return;
   const FloorTableStateView table = *found;
   const TicketView* bill = live_on(table_id);
   QPointer<FloorController> self(this);
@@ -730,7 +725,7 @@ void FloorController::perform(const QString& action_text, const QString& table_i
     case FloorAction::seatBooking:
       if (table.booking_id && table_is_reserved(table, now_)) {
         const int party = table.booking_party_size.value_or(0);
-        if (party > 0) order_->facts()->set_pending_covers(table_id, party);
+        if (party > 0) facts()->set_pending_covers(table_id, party);
         seat_booking(*table.booking_id, table_id);
       } else {
         emit arrivalsRequested(table_id, table.label);
@@ -756,18 +751,18 @@ void FloorController::perform(const QString& action_text, const QString& table_i
 }
 
 void FloorController::confirmUnseat(const QString& table_id) {
-  if (order_) acts()->unseat_table(table_id);
+  if (shared_) acts()->unseat_table(table_id);
 }
 
 void FloorController::voidTicket(const QString& ticket_id, const QVariant& reason) {
-  if (!order_ || ticket_id.isEmpty()) return;
+  if (!shared_ || ticket_id.isEmpty()) return;
   const QString text = reason.isValid() && !reason.isNull() ? reason.toString() : QString();
   acts()->void_ticket(ticket_id, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
 }
 
 void FloorController::showTableOf(const QString& ticket_id) {
-  if (!order_) return;
-  for (const TicketView& t : order_->facts()->open_tickets()) {
+  if (!shared_) return;
+  for (const TicketView& t : facts()->open_tickets()) {
     if (t.id != ticket_id || !t.table_id) continue;
     if (table_of(*t.table_id)) tap(*t.table_id);
     return;
@@ -775,12 +770,12 @@ void FloorController::showTableOf(const QString& ticket_id) {
 }
 
 void FloorController::seatArrival(const QString& booking_id, const QString& table_id) {
-  if (!order_) return;
+  if (!shared_) return;
   std::optional<QString> at;
-  for (const auto& b : order_->facts()->arrivals()) {
+  for (const auto& b : facts()->arrivals()) {
     if (b.id != booking_id) continue;
     if (!table_id.isEmpty()) {
-      if (b.party_size > 0) order_->facts()->set_pending_covers(table_id, b.party_size);
+      if (b.party_size > 0) facts()->set_pending_covers(table_id, b.party_size);
       at = table_id;
     } else if (!b.table_ids.isEmpty()) {
       at = b.table_ids.first();
@@ -793,67 +788,67 @@ void FloorController::seatArrival(const QString& booking_id, const QString& tabl
 // A booking seated: the floor read again, then (seated) the shell.
 void FloorController::seat_booking(const QString& booking_id, const std::optional<QString>& table_id) {
   QPointer<FloorController> self(this);
-  when(api::seat_booking(order_->core(), booking_id, table_id), this, [self](Reply<Unit> r) {
-    if (!self || !self->order_) return;
+  when(api::seat_booking(facts()->core(), booking_id, table_id), this, [self](Reply<Unit> r) {
+    if (!self || !self->shared_) return;
     const bool seated = r.ok();
-    if (auto error = failure_of(r)) self->order_->fail(*error);
+    if (auto error = failure_of(r)) frame::say_failure(self->facts()->core(), *error);
     else self->toast(QStringLiteral("tables.booking_seated"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
-    self->order_->facts()->load_floor([order = self->order_, seated] {
-      if (order && seated) emit order->shellRefreshRequested();
+    self->facts()->load_floor([shared = self->shared_, seated] {
+      if (shared && seated) shared->shell_refresh_request()->bump();
     });
   });
 }
 
 void FloorController::noShow(const QString& booking_id) {
-  if (!order_) return;
+  if (!shared_) return;
   QPointer<FloorController> self(this);
-  when(api::no_show_booking(order_->core(), booking_id), this, [self](Reply<Unit> r) {
-    if (!self || !self->order_) return;
-    if (auto error = failure_of(r)) self->order_->fail(*error);
+  when(api::no_show_booking(facts()->core(), booking_id), this, [self](Reply<Unit> r) {
+    if (!self || !self->shared_) return;
+    if (auto error = failure_of(r)) frame::say_failure(self->facts()->core(), *error);
     else self->toast(QStringLiteral("tables.booking_no_show"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
-    self->order_->facts()->load_floor();
+    self->facts()->load_floor();
   });
 }
 
 void FloorController::fulfill(const QString& transfer_id, const QString& table_id) {
-  if (!order_) return;
+  if (!shared_) return;
   QString target = table_id;
-  for (const auto& t : order_->facts()->transfer_queue())
+  for (const auto& t : facts()->transfer_queue())
     if (t.id == transfer_id && t.target_table_id) target = *t.target_table_id;
   if (target.isEmpty()) {
     emit pickRequested(transfer_id);
     return;
   }
   QPointer<FloorController> self(this);
-  when(api::fulfill_transfer(order_->core(), transfer_id, target), this, [self](Reply<Unit> r) {
-    if (!self || !self->order_) return;
-    if (auto error = failure_of(r)) self->order_->fail(*error);
+  when(api::fulfill_transfer(facts()->core(), transfer_id, target), this, [self](Reply<Unit> r) {
+    if (!self || !self->shared_) return;
+    if (auto error = failure_of(r)) frame::say_failure(self->facts()->core(), *error);
     else self->toast(QStringLiteral("tables.moved"), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
-    self->order_->facts()->load_floor();
+    self->facts()->load_floor();
   });
 }
 
 void FloorController::cancelTransfer(const QString& transfer_id) {
-  if (!order_) return;
+  if (!shared_) return;
   QPointer<FloorController> self(this);
-  when(api::cancel_transfer(order_->core(), transfer_id), this, [self](Reply<Unit>) {
-    if (self && self->order_) self->order_->facts()->load_floor();
+  when(api::cancel_transfer(facts()->core(), transfer_id), this, [self](Reply<Unit>) {
+    if (self && self->shared_) self->facts()->load_floor();
   });
 }
 
 void FloorController::afterCharged(const QString& ticket_id) {
-  if (order_) acts()->after_bill_charged(ticket_id);
+  if (shared_) acts()->after_bill_charged(ticket_id);
 }
 
 // --- moves ---
 
 void FloorController::move_party(const QString& source_id, const QString& target_id, std::function<void(bool)> done) {
-  const FloorTableStateView* target = order_ ? table_of(target_id) : nullptr;
+  const FloorTableStateView* target = shared_ ? table_of(target_id) : nullptr;
   if (!target) {
     if (done) done(false);
     return;
   }
-  now_ = frame::instant_of(order_->now_utc());
+  now_ = frame::instant_of(shared_->now_utc());
   if (const auto refusal = move_refusal_key(*target, source_id, live_on(target_id), now_)) {
     toast(*refusal, QStringLiteral("xmark.circle"), QStringLiteral("warning"));
     if (done) done(false);
@@ -862,18 +857,18 @@ void FloorController::move_party(const QString& source_id, const QString& target
   const bool target_free = urgency_of(*target, live_on(target_id), now_) == FloorUrgency::free;
   QPointer<FloorController> self(this);
   auto run = [self, source_id, target_id, target_free, done](bool yes) {
-    if (!self || !self->order_ || !yes) {
+    if (!self || !self->shared_ || !yes) {
       if (done) done(false);
       return;
     }
     self->acts()->swap_tables(source_id, target_id, [self, source_id, target_id, target_free, done](bool moved) {
-      if (self && moved && self->order_) {
+      if (self && moved && self->shared_) {
         const Undo back{source_id, target_id, target_free};
-        self->order_->show_toast(self->tr(QStringLiteral("tables.moved")), QStringLiteral("checkmark.circle"),
-                                 QStringLiteral("success"), kUndoSeconds, self->tr(QStringLiteral("order.undo")),
-                                 [self, back] {
-                                   if (self) self->undo(back);
-                                 });
+        frame::show_toast(self->tr(QStringLiteral("tables.moved")), QStringLiteral("checkmark.circle"),
+                          QStringLiteral("success"), kUndoSeconds, self->tr(QStringLiteral("order.undo")),
+                          [self, back] {
+                            if (self) self->undo(back);
+                          });
       }
       if (done) done(moved);
     });
@@ -893,11 +888,11 @@ void FloorController::answerSwap(bool yes) {
 }
 
 void FloorController::undo(const Undo& back) {
-  if (!order_) return;
+  if (!shared_) return;
   QPointer<FloorController> self(this);
   // The rules decide on the floor as it is now, not as it was when the move was made.
   Join fresh([self, back] {
-    if (!self || !self->order_) return;
+    if (!self || !self->shared_) return;
     self->rebuild();
     const FloorTableStateView* first = self->table_of(back.source);
     if (!first || !self->table_of(back.target)) return;
@@ -911,8 +906,8 @@ void FloorController::undo(const Undo& back) {
     }
     self->acts()->swap_tables(back.target, back.source);
   });
-  order_->facts()->load_floor(fresh.part());
-  order_->facts()->load_open_tickets(fresh.part());
+  facts()->load_floor(fresh.part());
+  facts()->load_open_tickets(fresh.part());
   fresh.seal();
 }
 
@@ -921,20 +916,20 @@ void FloorController::undo(const Undo& back) {
 void FloorController::syncFloor() { run_sync(); }
 
 void FloorController::run_sync() {
-  if (!order_) return;
+  if (!shared_) return;
   if (syncing_) {
     tick_during_sync_ = true;
     return;
   }
   syncing_ = true;
   QPointer<FloorController> self(this);
-  order_->facts()->sync_floor([self] {
+  facts()->sync_floor([self] {
     if (self) self->end_sync();
   });
 }
 
 void FloorController::end_sync() {
-  if (!std::exchange(tick_during_sync_, false) || !order_) {
+  if (!std::exchange(tick_during_sync_, false) || !shared_) {
     syncing_ = false;
     return;
   }
@@ -943,8 +938,8 @@ void FloorController::end_sync() {
   Join local([self] {
     if (self) self->end_sync();
   });
-  order_->facts()->load_floor(local.part());
-  order_->facts()->load_open_tickets(local.part());
+  facts()->load_floor(local.part());
+  facts()->load_open_tickets(local.part());
   local.seal();
 }
 
@@ -953,7 +948,7 @@ void FloorController::on_floor_tick() {
 }
 
 void FloorController::on_ticket_tick() {
-  if (order_ && !picker_) order_->facts()->load_open_tickets();
+  if (shared_ && !picker_) facts()->load_open_tickets();
 }
 
 }  // namespace velto::ui::floor

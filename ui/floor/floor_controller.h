@@ -1,12 +1,14 @@
 // The Floor tab's choices and what it shows: the section, plan or list, the urgency filter, the
 // selected table, the walk-in table and a party being moved, over the scope's floor, open tickets,
-// arrivals and transfers (the order notifier's facts). QML lays out and binds; every act goes
-// through here, to the scope's `FloorNotifier`.
+// arrivals and transfers (the scope's facts, `frame::ScopeFacts`). QML lays out and binds; every act
+// goes through here, to the scope's `FloorNotifier`; a held order's table is resumed through the
+// scope's `frame::OrderDesk`.
 //
 // Time: one `now` per build; a 60 s tick on the frame's timer source moves it (and loads nothing).
 // Ticks: the floor tick runs the facts' `sync_floor`, one at a time: a tick while one
 // runs brings one local re-read (floor and open tickets) after it, never a second pull. The ticket
-// tick re-reads the open tickets. The first set-up syncs the floor once the notifier started.
+// tick re-reads the open tickets. The first set-up syncs the floor once the scope started
+// (`ScopeFacts::ensure_started`).
 //
 // | act (perform) | does                                                                        |
 // |---------------|-----------------------------------------------------------------------------|
@@ -49,7 +51,8 @@
 #include "floor/floor_notifier.h"
 #include "floor/floor_rules.h"
 #include "frame/keyed_rows.h"
-#include "order/order_notifier.h"
+#include "frame/providers.h"
+#include "frame/scope_facts.h"
 
 namespace velto::ui::floor {
 
@@ -114,7 +117,8 @@ class FloorTablesModel : public frame::KeyedListModel {
 class FloorController : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY orderChanged)
+  // The scope's shared state: its facts, ticks, timers, clock and order desk.
+  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   Q_PROPERTY(bool teller READ teller WRITE set_teller NOTIFY changed)
   Q_PROPERTY(bool phone READ phone WRITE set_phone NOTIFY changed)
   Q_PROPERTY(QDateTime now READ now NOTIFY changed)
@@ -161,8 +165,8 @@ class FloorController : public QObject {
  public:
   explicit FloorController(QObject* parent = nullptr);
 
-  order::OrderNotifier* order() const { return order_; }
-  void set_order(order::OrderNotifier* order);
+  frame::SharedState* shared() const { return shared_; }
+  void set_shared(frame::SharedState* shared);
   bool teller() const { return teller_; }
   void set_teller(bool v);
   bool phone() const { return phone_; }
@@ -246,7 +250,7 @@ class FloorController : public QObject {
 
  signals:
   void changed();
-  void orderChanged();
+  void sharedChanged();
   void orderRequested(const QString& tableId);
   void billRequested(const QString& ticketId, bool teller);
   void chargeRequested(const QString& ticketId, const QString& tableLabel);
@@ -264,8 +268,9 @@ class FloorController : public QObject {
     QString source, target;
     bool source_was_free = false;  // the move went to a free table: the source was left free
   };
-  // The acts on tables and bills of the order notifier's scope.
-  FloorNotifier* acts() const { return FloorNotifier::of(order_); }
+  // The acts on tables and bills of the scope.
+  FloorNotifier* acts() const { return FloorNotifier::of(shared_); }
+  frame::ScopeFacts* facts() const { return shared_->facts(); }
   const core_bridge::FloorTableStateView* table_of(const QString& id) const;
   const core_bridge::TicketView* live_on(const QString& table_id) const;
   TableItem item_of(const FloorRow& row) const;
@@ -277,8 +282,8 @@ class FloorController : public QObject {
   void toast(const QString& key, const QString& glyph, const QString& tone) const;
   void seat_booking(const QString& booking_id, const std::optional<QString>& table_id);
 
-  QPointer<order::OrderNotifier> order_;
-  QMetaObject::Connection order_link_, facts_link_, floor_tick_link_, ticket_tick_link_;
+  QPointer<frame::SharedState> shared_;
+  QMetaObject::Connection facts_link_, floor_tick_link_, ticket_tick_link_;
   bool teller_ = false;
   bool phone_ = false;
   Instant now_ = 0;

@@ -54,8 +54,8 @@ class FloorControllerTest : public OrderTest {
  protected:
   void SetUp() override {
     OrderTest::SetUp();
-    order->set_timers(&timers);
-    order->set_wall_clock(frame::manual_wall_clock(&timers, kStart));
+    shared.set_timers(&timers);
+    shared.set_wall_clock(frame::manual_wall_clock(&timers, kStart));
     scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{});
     scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{});
     scripted.answer(fn::list_drafts, QList<core_bridge::DraftView>{});
@@ -75,7 +75,7 @@ class FloorControllerTest : public OrderTest {
   void start(bool phone = false) {
     floor = std::make_unique<FloorController>();
     floor->set_phone(phone);
-    floor->set_order(order.get());
+    floor->set_shared(&shared);
     settle();
   }
   QStringList labels(const FloorTablesModel* model) const {
@@ -262,10 +262,24 @@ TEST_F(FloorControllerTest, AHeldOrderInUseElsewhereOnlyWarns) {
   EXPECT_EQ(toasts().last(), "tables.locked");
   EXPECT_EQ(scripted.calls_of(fn::decide_draft_act), 0);
   EXPECT_EQ(scripted.calls_of(fn::switch_to_draft), 0);
-  // Not locked: it is resumed (through the core's decision).
+  // Not locked: it is resumed (through the core's decision), and its table's order opens.
+  core_bridge::ActDecisionView allow;
+  allow.decision = QStringLiteral("allow");
+  scripted.answer(fn::decide_draft_act, allow);
+  core_bridge::DraftView parked;
+  parked.id = QStringLiteral("d2");
+  parked.table_id = QStringLiteral("M");
+  scripted.answer(fn::list_drafts, QList<core_bridge::DraftView>{parked});
+  core_bridge::DraftSwitchView switched;
+  switched.table_id = QStringLiteral("M");
+  scripted.answer(fn::switch_to_draft, switched);
+  QSignalSpy opened(floor.get(), &FloorController::orderRequested);
   floor->tap("M");
   settle();
   EXPECT_EQ(scripted.last(fn::decide_draft_act).arg("held_id").toString(), "d2");
+  EXPECT_EQ(scripted.last(fn::switch_to_draft).arg("held_id").toString(), "d2");
+  ASSERT_EQ(opened.count(), 1);
+  EXPECT_EQ(opened[0][0].toString(), "M");
 }
 
 TEST_F(FloorControllerTest, ArrivalsNoShowsAndTheWaitlist) {
@@ -420,7 +434,7 @@ TEST_F(FloorControllerTest, EachTableStateHasItsPillControlsQuickActAndMoveRole)
   scripted.answer(fn::list_open_tickets, QList<TicketView>{on_b, on_r});
   floor = std::make_unique<FloorController>();
   floor->set_teller(true);
-  floor->set_order(order.get());
+  floor->set_shared(&shared);
   settle();
   order->facts()->load_open_tickets();
   settle();

@@ -9,7 +9,8 @@
 #include "core_bridge/reply.h"
 #include "core_bridge/velto_error.h"
 #include "core_bridge/wire.h"
-#include "order/cart_notifier.h"
+#include "frame/order_desk.h"
+#include "frame/say.h"
 
 namespace velto::ui::floor {
 
@@ -17,10 +18,10 @@ namespace api = core_bridge::api;
 using core_bridge::Reply;
 using core_bridge::Unit;
 using core_bridge::VeltoError;
-using order::failure_of;
-using order::finish;
-using order::Join;
-using order::when;
+using frame::failure_of;
+using frame::finish;
+using frame::Join;
+using frame::when;
 
 namespace {
 std::optional<QString> table_of_ticket(const QList<core_bridge::TicketView>& tickets, const QString& ticket_id) {
@@ -31,13 +32,15 @@ std::optional<QString> table_of_ticket(const QList<core_bridge::TicketView>& tic
 }
 }  // namespace
 
-FloorNotifier::FloorNotifier(order::OrderNotifier* order) : QObject(order), order_(order) {}
+FloorNotifier::FloorNotifier(frame::SharedState* shared) : QObject(shared), shared_(shared) {}
 
-FloorNotifier* FloorNotifier::of(order::OrderNotifier* order) {
-  if (order == nullptr) return nullptr;
-  if (auto* made = order->findChild<FloorNotifier*>(QString(), Qt::FindDirectChildrenOnly)) return made;
-  return new FloorNotifier(order);
+FloorNotifier* FloorNotifier::of(frame::SharedState* shared) {
+  if (shared == nullptr) return nullptr;
+  if (auto* made = shared->findChild<FloorNotifier*>(QString(), Qt::FindDirectChildrenOnly)) return made;
+  return new FloorNotifier(shared);
 }
+
+void FloorNotifier::fail(const VeltoError& error) const { frame::say_failure(core(), error); }
 
 FloorNotifier::Done FloorNotifier::while_alive(Done done) {
   return [self = QPointer<FloorNotifier>(this), done = std::move(done)] {
@@ -46,29 +49,29 @@ FloorNotifier::Done FloorNotifier::while_alive(Done done) {
 }
 
 void FloorNotifier::seat_table(const QString& table_id, int covers, Done done) {
-  when(api::seat_table(order_->core(), table_id, covers), this,
+  when(api::seat_table(core(), table_id, covers), this,
        [this, table_id, covers, done = std::move(done)](Reply<Unit> r) {
          if (auto error = failure_of(r)) {
-           order_->fail(*error);
+           fail(*error);
            return facts()->load_floor(while_alive(done));
          }
          if (covers >= 1) facts()->set_pending_covers(table_id, covers);
          facts()->load_floor(while_alive([this, done] {
-           emit order_->shellRefreshRequested();
+           shell_refresh();
            finish(done);
          }));
        });
 }
 
 void FloorNotifier::clear_table(const QString& table_id, Done done) {
-  when(api::clear_table(order_->core(), table_id), this, [this, table_id, done = std::move(done)](Reply<Unit> r) {
+  when(api::clear_table(core(), table_id), this, [this, table_id, done = std::move(done)](Reply<Unit> r) {
     const std::optional<VeltoError> error = failure_of(r);
-    if (error) order_->fail(*error);
+    if (error) fail(*error);
     facts()->load_floor(while_alive([this, table_id, done, cleared = !error] {
       if (cleared) {
         facts()->drop_pending_covers(table_id);
-        order_->show_toast(order_->tr(QStringLiteral("tables.cleared")), QStringLiteral("checkmark.circle"),
-                           QStringLiteral("success"));
+        frame::show_toast(frame::core_text(core(), QStringLiteral("tables.cleared")), QStringLiteral("checkmark.circle"),
+                          QStringLiteral("success"));
       }
       finish(done);
     }));
@@ -76,41 +79,43 @@ void FloorNotifier::clear_table(const QString& table_id, Done done) {
 }
 
 void FloorNotifier::unseat_table(const QString& table_id, Done done) {
-  when(api::unseat_table(order_->core(), table_id), this, [this, table_id, done = std::move(done)](Reply<Unit> r) {
+  when(api::unseat_table(core(), table_id), this, [this, table_id, done = std::move(done)](Reply<Unit> r) {
     if (auto error = failure_of(r)) {
       // The party is still seated: its cart and guest count stay; the floor shows the core's state.
-      order_->fail(*error);
+      fail(*error);
       return facts()->load_floor(while_alive(done));
     }
-    order_->cart_of(table_id)->clear(while_alive([this, table_id, done] {
+    const auto after = while_alive([this, table_id, done] {
       facts()->drop_pending_covers(table_id);
       facts()->load_floor(while_alive([this, done] {
-        emit order_->shellRefreshRequested();
+        shell_refresh();
         finish(done);
       }));
-    }));
+    });
+    if (frame::OrderDesk* desk = shared_->order_desk()) return desk->clear_cart(table_id, after);
+    after();
   });
 }
 
 void FloorNotifier::swap_tables(const QString& first, const QString& second, std::function<void(bool)> done) {
-  when(api::swap_floor_tables(order_->core(), first, second), this,
+  when(api::swap_floor_tables(core(), first, second), this,
        [this, first, second, done = std::move(done)](Reply<Unit> r) {
          const std::optional<VeltoError> error = failure_of(r);
          if (error) {
-           order_->show_toast(
-               order_->tr(QStringLiteral("tables.move_failed")) + QStringLiteral(" · ") + order_->error_text(*error),
-               QStringLiteral("xmark.circle"), QStringLiteral("danger"));
+           frame::show_toast(frame::core_text(core(), QStringLiteral("tables.move_failed")) + QStringLiteral(" · ") +
+                                 frame::error_text(core(), *error),
+                             QStringLiteral("xmark.circle"), QStringLiteral("danger"));
          } else {
            facts()->swap_pending_covers(first, second);
          }
          Join all(while_alive([this, done, moved = !error] {
            if (moved) {
-             order_->show_toast(order_->tr(QStringLiteral("tables.moved")), QStringLiteral("checkmark.circle"),
-                                QStringLiteral("success"));
+             frame::show_toast(frame::core_text(core(), QStringLiteral("tables.moved")),
+                               QStringLiteral("checkmark.circle"), QStringLiteral("success"));
            }
            if (done) done(moved);
          }));
-         order_->load_drafts(all.part());
+         if (frame::OrderDesk* desk = shared_->order_desk()) desk->reload_held(all.part());
          facts()->load_floor(all.part());
          facts()->load_open_tickets(all.part());
          all.seal();
@@ -124,9 +129,9 @@ void FloorNotifier::mirror_if_last(const std::optional<QString>& table_id, const
   for (const core_bridge::TicketView& t : facts()->open_tickets()) {
     if (t.id != ticket_id && t.table_id == table_id) return finish(done);
   }
-  when(api::mirror_table_status(order_->core(), *table_id, status), this,
+  when(api::mirror_table_status(core(), *table_id, status), this,
        [this, done = std::move(done)](Reply<Unit> r) {
-         if (auto error = failure_of(r)) order_->report(*error);
+         if (auto error = failure_of(r)) shared_->connectivity_refresh()->report_error(*error);
          finish(done);
        });
 }
@@ -135,7 +140,7 @@ void FloorNotifier::after_bill_charged(const QString& ticket_id, Done done) {
   mirror_if_last(table_of_ticket(facts()->open_tickets(), ticket_id), ticket_id, QStringLiteral("dirty"),
                  [this, done = std::move(done)] {
                    Join all(while_alive([this, done] {
-                     emit order_->shellRefreshRequested();
+                     shell_refresh();
                      finish(done);
                    }));
                    facts()->load_open_tickets(all.part());
@@ -147,10 +152,10 @@ void FloorNotifier::after_bill_charged(const QString& ticket_id, Done done) {
 
 void FloorNotifier::void_ticket(const QString& ticket_id, const std::optional<QString>& reason, Done done) {
   const std::optional<QString> table = table_of_ticket(facts()->open_tickets(), ticket_id);
-  when(api::void_ticket(order_->core(), ticket_id, reason), this,
+  when(api::void_ticket(core(), ticket_id, reason), this,
        [this, ticket_id, table, done = std::move(done)](Reply<bool> r) {
          if (auto error = failure_of(r)) {
-           order_->fail(*error);
+           fail(*error);
            return finish(done);
          }
          mirror_if_last(table, ticket_id, QStringLiteral("free"), [this, done] {
@@ -161,10 +166,10 @@ void FloorNotifier::void_ticket(const QString& ticket_id, const std::optional<QS
 
 void FloorNotifier::void_ticket_line(const QString& ticket_id, const QString& line_id,
                                      const std::optional<QString>& reason, Done done) {
-  when(api::void_ticket_line(order_->core(), ticket_id, line_id, reason), this,
+  when(api::void_ticket_line(core(), ticket_id, line_id, reason), this,
        [this, done = std::move(done)](Reply<bool> r) {
          if (auto error = failure_of(r)) {
-           order_->fail(*error);
+           fail(*error);
            return finish(done);
          }
          facts()->load_open_tickets(while_alive(done));
@@ -172,9 +177,9 @@ void FloorNotifier::void_ticket_line(const QString& ticket_id, const QString& li
 }
 
 void FloorNotifier::set_bill_customer(const QString& ticket_id, const std::optional<QString>& customer_id, Done done) {
-  const Reply<Unit> r = api::set_ticket_customer(order_->core(), ticket_id, customer_id);
+  const Reply<Unit> r = api::set_ticket_customer(core(), ticket_id, customer_id);
   if (auto error = failure_of(r)) {
-    order_->fail(*error);
+    fail(*error);
     return finish(done);
   }
   facts()->load_open_tickets(while_alive(std::move(done)));

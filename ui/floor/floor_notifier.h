@@ -1,8 +1,9 @@
-// The acts on tables and bills of one order notifier's scope: seating, clearing, unseating and
-// swapping tables, voiding a bill or one of its lines, a bill's customer, and what follows a bill's
-// charge. The floor and the open bills themselves are the scope's facts (`frame::ScopeFacts`), which
-// these acts change and read again; the carts and the held orders are the order notifier's. One per
-// order notifier (`of`), living as long as it; nothing here decides a permission.
+// The acts on tables and bills of one ready scope: seating, clearing, unseating and swapping tables,
+// voiding a bill or one of its lines, a bill's customer, and what follows a bill's charge. The floor
+// and the open bills themselves are the scope's facts (`frame::ScopeFacts`), which these acts change
+// and read again; the carts and the held orders are the order family's, reached through the scope's
+// `frame::OrderDesk`. One per shared state (`of`), living as long as it; nothing here decides a
+// permission.
 //
 // | act                  | core call          | re-reads                                       |
 // |----------------------|--------------------|------------------------------------------------|
@@ -18,9 +19,9 @@
 // A refusal shows the core's reason (danger). A table's status is mirrored ("free" after a void,
 // "dirty" after a charge) only when no other open ticket is left on it. A guest count typed while
 // seating is kept until the table is cleared or unseated (successfully); a swap carries it along.
-// The shell re-reads its state after a seat, an unseat and a charged bill (the order notifier's
-// `shellRefreshRequested`). GUI thread only; a reply that arrives after the notifier is gone is
-// dropped.
+// The shell re-reads its state after a seat, an unseat and a charged bill (the shared state's
+// `shell_refresh_request`, which the shell follows). GUI thread only; a reply that arrives after the
+// notifier is gone is dropped.
 #pragma once
 
 #include <QObject>
@@ -30,9 +31,9 @@
 #include <functional>
 #include <optional>
 
+#include "frame/calls.h"
+#include "frame/providers.h"
 #include "frame/scope_facts.h"
-#include "order/order_calls.h"
-#include "order/order_notifier.h"
 
 namespace velto::ui::floor {
 
@@ -40,14 +41,14 @@ class FloorNotifier : public QObject {
   Q_OBJECT
 
  public:
-  using Done = order::Done;
+  using Done = frame::Done;
 
-  // The acts of `order`'s scope: the one made with it on the first ask.
-  static FloorNotifier* of(order::OrderNotifier* order);
+  // The acts of `shared`'s scope: the one made with it on the first ask.
+  static FloorNotifier* of(frame::SharedState* shared);
 
-  order::OrderNotifier* order() const { return order_; }
-  // The facts in force of the order notifier's scope.
-  frame::ScopeFacts* facts() const { return order_->facts(); }
+  frame::SharedState* shared() const { return shared_; }
+  // The scope's facts.
+  frame::ScopeFacts* facts() const { return shared_->facts(); }
 
   void seat_table(const QString& table_id, int covers, Done done = {});
   void clear_table(const QString& table_id, Done done = {});
@@ -60,13 +61,16 @@ class FloorNotifier : public QObject {
   void set_bill_customer(const QString& ticket_id, const std::optional<QString>& customer_id, Done done = {});
 
  private:
-  explicit FloorNotifier(order::OrderNotifier* order);
+  explicit FloorNotifier(frame::SharedState* shared);
+  core_bridge::CoreHandle core() const { return facts()->core(); }
+  void fail(const core_bridge::VeltoError& error) const;
+  void shell_refresh() { shared_->shell_refresh_request()->bump(); }
   // `done` runs only while this notifier lives (the facts outlive it).
   Done while_alive(Done done);
   void mirror_if_last(const std::optional<QString>& table_id, const QString& ticket_id, const QString& status,
                       Done done);
 
-  order::OrderNotifier* order_;  // the parent
+  frame::SharedState* shared_;  // the parent
 };
 
 }  // namespace velto::ui::floor

@@ -19,7 +19,7 @@ using order::CartNotifier;
 
 class FloorNotifierTest : public OrderTest {
  protected:
-  FloorNotifier* acts() const { return FloorNotifier::of(order.get()); }
+  FloorNotifier* acts() { return FloorNotifier::of(&shared); }
 };
 
 TEST_F(FloorNotifierTest, EachActRereadsWhatItMayHaveChanged) {
@@ -202,17 +202,21 @@ TEST_F(FloorNotifierTest, GuestCountsFollowSeatSwapAndClear) {
   EXPECT_TRUE(order->facts()->pending_covers().isEmpty());
 }
 
-// One acts object per order notifier, gone with it: a seat the core answers after that is dropped.
-TEST_F(FloorNotifierTest, OneActsObjectPerOrderNotifierGoneWithIt) {
+// One acts object per scope, gone with it: a seat the core answers after that is dropped.
+TEST_F(FloorNotifierTest, OneActsObjectPerScopeGoneWithIt) {
   EXPECT_EQ(acts(), acts());
   EXPECT_EQ(FloorNotifier::of(nullptr), nullptr);
+  auto scope = std::make_unique<frame::SharedState>();
+  scope->set_core(core);
+  FloorNotifier* other = FloorNotifier::of(scope.get());
+  EXPECT_NE(other, acts());
   scripted.late(fn::seat_table);
-  acts()->seat_table(QStringLiteral("t1"), 2);
+  other->seat_table(QStringLiteral("t1"), 2);
   settle();
   const QList<int> seats = pending_of(fn::seat_table);
   ASSERT_EQ(seats.size(), 1);
   const int from = next_index();
-  order.reset();
+  scope.reset();
   scripted.release(seats.first());
   settle();
   EXPECT_TRUE(calls_since(from, kReloads).isEmpty());

@@ -78,7 +78,7 @@ TEST(FloorRealCore, SeatingT2WithTwoCoversFromTheFloor) {
   FloorController floor;
   floor.set_phone(true);
   QSignalSpy opened(&floor, &FloorController::orderRequested);
-  floor.set_order(&order);
+  floor.set_shared(&shared);
   const QString id_t2 = QLatin1String(kSeatT2), id_t10 = QLatin1String(kSeatT10);
   ASSERT_TRUE(settle_until(order, [&] { return row_of(floor, id_t2) && row_of(floor, id_t10); }));
   EXPECT_EQ(row_of(floor, id_t2)->urgency, "free");

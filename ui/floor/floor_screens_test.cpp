@@ -158,8 +158,8 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
         frame::SharedState* shared = qobject_cast<frame::SharedState*>(scripted.newSharedState());
         frame::ManualTimerSource timers;
         order::OrderNotifier order(core, shared);
-        order.set_timers(&timers);
-        order.set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC); });
+        shared->set_timers(&timers);
+        shared->set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC); });
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);

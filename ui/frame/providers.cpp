@@ -1,6 +1,9 @@
 #include "frame/providers.h"
 
+#include "frame/instant.h"
+#include "frame/order_desk.h"
 #include "frame/scope_facts.h"
+#include "frame/timer_source.h"
 
 namespace velto::ui::frame {
 
@@ -47,5 +50,16 @@ void DeviceResetNotifier::reset() const {
 }
 
 SharedState::SharedState(QObject* parent) : QObject(parent), facts_(new ScopeFacts(this, this)) {}
+
+TimerSource* SharedState::timers() {
+  if (timers_) return timers_;
+  if (own_timers_ == nullptr) own_timers_ = new QtTimerSource(this);
+  return own_timers_;
+}
+
+QDateTime SharedState::now_utc() const {
+  if (now_utc_) return now_utc_().toUTC();
+  return system_utc_now().addSecs(-60LL * facts_->clock_skew_minutes());
+}
 
 }  // namespace velto::ui::frame

@@ -1,13 +1,16 @@
 // The shared state of the signed-in program that several parts of the frame move or watch: the
 // view ticks, the alert slot, the realtime flag, the connectivity pulse and refresh action, the
-// device reset action, the re-authentication request and the scope's facts (`ScopeFacts`). One
+// device reset action, the re-authentication request, the shell's re-read request, the scope's
+// facts (`ScopeFacts`), its timer source and wall clock, and the order family's desk. One
 // `SharedState` per ready scope owns them all (a device reset makes a new one); QML reads them as
 // properties and binds to them.
 //
 // Everything here changes on the GUI thread, synchronously.
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,6 +21,8 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_error.h"
+#include "frame/order_desk.h"
+#include "frame/timer_source.h"
 
 namespace velto::ui::frame {
 
@@ -193,6 +198,19 @@ class SharedState : public QObject {
   DeviceResetNotifier* device_reset() { return &device_reset_; }
   TickNotifier* reauth_request() { return &reauth_request_; }
   ScopeFacts* facts() const { return facts_; }
+  // Bumped when an act on tables, bills or held orders wants the shell's state read again (the
+  // shell follows it).
+  TickNotifier* shell_refresh_request() { return &shell_refresh_request_; }
+  // The scope's timer source (none handed: one of this state's own, on Qt's timers).
+  TimerSource* timers();
+  void set_timers(TimerSource* timers) { timers_ = timers; }
+  // The scope's wall clock in UTC (none handed: the system's, set right by the core's measured
+  // clock skew, terminal minus server).
+  QDateTime now_utc() const;
+  void set_wall_clock(std::function<QDateTime()> now_utc) { now_utc_ = std::move(now_utc); }
+  // The order family's acts for the families after it (none until the order family installs one).
+  OrderDesk* order_desk() const { return order_desk_; }
+  void set_order_desk(OrderDesk* desk) { order_desk_ = desk; }
 
  private:
   ViewTicks ticks_;
@@ -202,8 +220,13 @@ class SharedState : public QObject {
   ConnectivityRefreshNotifier connectivity_refresh_;
   DeviceResetNotifier device_reset_;
   TickNotifier reauth_request_;
+  TickNotifier shell_refresh_request_;
   core_bridge::CoreHandle core_;
   ScopeFacts* facts_;
+  QPointer<TimerSource> timers_;
+  TimerSource* own_timers_ = nullptr;
+  std::function<QDateTime()> now_utc_;
+  QPointer<OrderDesk> order_desk_;
 };
 
 }  // namespace velto::ui::frame

@@ -10,6 +10,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/reply.h"
 #include "core_bridge/wire.h"
+#include "frame/calls.h"
 #include "frame/providers.h"
 
 namespace velto::ui::frame {
@@ -18,30 +19,15 @@ namespace api = core_bridge::api;
 using core_bridge::Reply;
 using core_bridge::VeltoError;
 
-namespace {
 
-void finish(const ScopeFacts::Done& done) {
-  if (done) done();
-}
-
-// Runs `handle` with the reply of `future` on the GUI thread, unless `owner` is gone by then.
-template <class T, class F>
-void when(QFuture<Reply<T>> future, QObject* owner, F handle) {
-  future.then(QtFuture::Launch::Sync, [owner = QPointer<QObject>(owner), handle = std::move(handle)](Reply<T> reply) mutable {
-    if (owner) handle(std::move(reply));
+ScopeFacts::ScopeFacts(SharedState* shared, QObject* parent) : QObject(parent), shared_(shared) {
+  if (!shared) return;
+  // A fresh terminal's first pull brings its tables after the start read a floor still empty: the
+  // pull's floor tick reads it again.
+  connect(shared->ticks()->floor(), &TickNotifier::changed, this, [this] {
+    if (started_for_) load_floor();
   });
 }
-
-template <class T>
-std::optional<VeltoError> failure_of(const Reply<T>& reply) {
-  if (reply.ok()) return std::nullopt;
-  if (const VeltoError* error = reply.error()) return *error;
-  return VeltoError::internal(QString());
-}
-
-}  // namespace
-
-ScopeFacts::ScopeFacts(SharedState* shared, QObject* parent) : QObject(parent), shared_(shared) {}
 
 ScopeFacts::ScopeFacts(core_bridge::CoreHandle core, QObject* parent) : QObject(parent), core_(std::move(core)) {}
 
@@ -75,6 +61,44 @@ void ScopeFacts::read_session() {
   display_name_ = name;
   require_table_ = require_table;
   emit changed();
+}
+
+bool ScopeFacts::may(const QString& capability) const {
+  const Reply<bool> r = api::can(core(), capability);
+  return r.ok() && r.value();
+}
+
+void ScopeFacts::ensure_started(Done done) {
+  read_session();
+  if (started_ && started_for_ == user_id_) return finish(done);
+  started_ = true;
+  started_for_ = user_id_;
+  start(std::move(done));
+  if (started_for_) emit started();
+}
+
+void ScopeFacts::follow_pulse() {
+  if (following_pulse_ || !shared_) return;
+  following_pulse_ = true;
+  connect(shared_->connectivity_pulse(), &TickNotifier::changed, this, [this] { sync_from_status(); });
+}
+
+void ScopeFacts::start(Done done) {
+  read_clock_skew();
+  Join first([this, done = std::move(done)] {
+    load_floor([this, done] {
+      refresh_connectivity([this, done] {
+        sync_floor();
+        finish(done);
+      });
+    });
+  });
+  if (!is_waiter_) {
+    emit tillReconcileRequested();
+    load_till_stats(first.part());
+  }
+  load_open_tickets(first.part());
+  first.seal();
 }
 
 void ScopeFacts::read_clock_skew() {
@@ -169,6 +193,7 @@ void ScopeFacts::load_open_tickets(Done done) {
       report(*error);
     } else {
       tickets_ = r.value();
+      tickets_read_ = true;
       emit floorChanged();
     }
     finish(done);
@@ -179,13 +204,16 @@ void ScopeFacts::sync_floor(Done done) {
   when(api::refresh_floor(core()), this, [this, done = std::move(done)](Reply<core_bridge::Unit> pulled) {
     if (auto error = failure_of(pulled)) report(*error);
     // Both reads end before `done`, in whichever order they answer.
-    auto open = std::make_shared<int>(2);
-    const auto part = [open, done] {
-      if (--*open == 0) finish(done);
-    };
-    load_floor(part);
-    load_open_tickets(part);
+    Join both(done);
+    load_floor(both.part());
+    load_open_tickets(both.part());
+    both.seal();
   });
+}
+
+void ScopeFacts::pull_catalog(std::function<void(std::optional<VeltoError>)> done) {
+  when(api::refresh_catalog(core()), this,
+       [done = std::move(done)](Reply<core_bridge::Unit> pulled) { done(failure_of(pulled)); });
 }
 
 void ScopeFacts::set_pending_covers(const QString& table_id, int covers) {

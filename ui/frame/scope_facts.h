@@ -18,9 +18,23 @@
 // | load_open_tickets     | list_open_tickets                               | reported, kept       |
 // | sync_floor            | refresh_floor, then load_floor and              | reported, read anyway|
 // |                       | load_open_tickets together                      |                      |
+// | pull_catalog          | refresh_catalog                                 | handed to `done`     |
 //
-// The sell family runs `sync_from_status` on every connectivity pulse. Paused sending anew moves the
-// re-sign-in request; the terminal back online asks a teller's till to be reconciled (the shell routes
+// The start of a signed-in scope (`ensure_started`): for the same user (or nobody) again it does
+// nothing (`done` at once, even while the start still runs); for a user not started yet:
+//   1. the session and the clock skew read;
+//   2. together: (teller only) the till reconcile request and the till figures, the open tickets;
+//   3. the floor;
+//   4. the connectivity counters (`refresh_connectivity`);
+//   5. the floor pulled from the server and re-read (`sync_floor`), not awaited; then `done`.
+// Whichever family is shown first starts it; `started` tells the shell, which starts the order
+// family's own (the menu, the held orders) beside it.
+//
+// Facts made over a shared state run `sync_from_status` on every connectivity pulse once a family
+// showing them asked (`follow_pulse`) and, once started for a user, read the floor again on every
+// floor tick (whether or not a floor screen is open: the
+// shell shows the Floor tab from this floor). Paused sending anew moves the re-sign-in request; the
+// terminal back online asks a teller's till to be reconciled (the shell routes
 // `tillReconcileRequested`). Failed reads go to the connectivity watch. GUI thread only; a reply that
 // arrives after the object is gone is dropped. The floor's facts tell their changes as `floorChanged`
 // (not `changed`).
@@ -93,6 +107,13 @@ class ScopeFacts : public QObject {
 
   // The session read again (synchronously); says `changed` only when a fact moved.
   void read_session();
+  // Whether the signed-in user holds the capability (asked of the core each time).
+  Q_INVOKABLE bool may(const QString& capability) const;
+  // The start of the scope for the signed-in user (see above).
+  void ensure_started(Done done = {});
+  // The counters follow the connectivity pulse from now on (`sync_from_status` on each; asked by
+  // the families that show them, once is enough; nothing without a shared state).
+  void follow_pulse();
   // The clock skew read again (synchronously).
   void read_clock_skew();
   // The core checks the link, then the counters are read as by `sync_from_status` (`done` once
@@ -117,9 +138,15 @@ class ScopeFacts : public QObject {
   const QHash<QString, int>& pending_covers() const { return covers_; }
   // The floor, its transfers and its arrivals read again (each part that failed keeps its value).
   void load_floor(Done done = {});
+  Q_INVOKABLE void reloadFloor() { load_floor(); }
+  // Whether the open tickets were read once (a bill page shows its loading state until then).
+  bool open_tickets_read() const { return tickets_read_; }
   void load_open_tickets(Done done = {});
   // The floor pulled from the server, then the floor and the open tickets read again together.
   void sync_floor(Done done = {});
+  // The menu pulled from the server (`done` with the pull's failure, none when it stood); the
+  // caller reads the catalog again.
+  void pull_catalog(std::function<void(std::optional<core_bridge::VeltoError>)> done);
   void set_pending_covers(const QString& table_id, int covers);
   // Drops the table's count (nothing for none, or a table without one).
   void drop_pending_covers(const std::optional<QString>& table_id);
@@ -130,13 +157,20 @@ class ScopeFacts : public QObject {
   void changed();
   // The floor, its arrivals or transfers, the open tickets or the guest counts changed.
   void floorChanged();
-  // The shell asks the core to reconcile the open till (the terminal came back online).
+  // The shell asks the core to reconcile the open till (a teller's start, coming back online).
   void tillReconcileRequested();
+  // The scope started for a user not started before (the families' own starts follow it).
+  void started();
 
  private:
   void report(const core_bridge::VeltoError& error) const;
+  void start(Done done);
 
   QPointer<SharedState> shared_;
+  bool started_ = false;
+  std::optional<QString> started_for_;  // the user the scope was last started for (none: nobody)
+  bool following_pulse_ = false;
+  bool tickets_read_ = false;
   core_bridge::CoreHandle core_;
   std::optional<QString> user_id_;
   bool is_waiter_ = true;

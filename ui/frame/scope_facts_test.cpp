@@ -1,6 +1,7 @@
-// The scope's facts on the scripted core: the sync status copied in (the re-sign-in request and the
-// till reconcile only on their edges, an unreadable status changing nothing), the till figures
-// read for a teller only, and the floor's reads each keeping what failed.
+// The scope's facts on the scripted core: the scope's start once per user whoever asks, the sync
+// status copied in (the re-sign-in request and the till reconcile only on their edges, an
+// unreadable status changing nothing), the till figures read for a teller only, and the floor's
+// reads each keeping what failed.
 #include "frame/scope_facts.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QSignalSpy>
 
+#include <memory>
 #include <optional>
 
 #include "core_bridge/core_bridge.h"
@@ -31,6 +33,7 @@ constexpr int list_arrivals = 161;
 constexpr int list_open_tickets = 172;
 constexpr int list_till_orders = 178;
 constexpr int list_transfer_queue = 182;
+constexpr int refresh_connectivity = 230;
 constexpr int refresh_floor = 231;
 constexpr int sync_status = 290;
 constexpr int till_figures_visible = 299;
@@ -59,6 +62,13 @@ class ScopeFactsTest : public ::testing::Test {
   static void settle() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   }
+  // A scope of its own over the scripted core, its user a teller or a waiter.
+  std::unique_ptr<SharedState> scope_of(bool waiter) {
+    auto state = std::make_unique<SharedState>();
+    state->set_core(shared.core());
+    scripted.answer(fn::can, !waiter);
+    return state;
+  }
   int calls_of(int function) const {
     int n = 0;
     for (const auto& call : scripted.log()) n += call.function == function ? 1 : 0;
@@ -81,10 +91,8 @@ core_bridge::SyncStatusView status_of(bool online, quint32 pending, quint32 dead
 TEST_F(ScopeFactsTest, TheSyncStatusIsCopiedInWithTheRequestsOnTheirEdges) {
   for (const bool waiter : {false, true}) {
     SCOPED_TRACE(waiter ? "waiter" : "teller");
-    SharedState state;
-    state.set_core(shared.core());
-    ScopeFacts* facts = state.facts();
-    scripted.answer(fn::can, !waiter);
+    const std::unique_ptr<SharedState> state = scope_of(waiter);
+    ScopeFacts* facts = state->facts();
     facts->read_session();
     ASSERT_EQ(facts->is_waiter(), waiter);
     EXPECT_EQ(facts->currency(), QStringLiteral("EGP"));
@@ -98,10 +106,10 @@ TEST_F(ScopeFactsTest, TheSyncStatusIsCopiedInWithTheRequestsOnTheirEdges) {
     EXPECT_EQ(facts->sync_failed(), 1);
     EXPECT_TRUE(facts->sync_auth_paused());
     EXPECT_EQ(facts->clock_skew_minutes(), 2);
-    EXPECT_EQ(state.reauth_request()->value(), 1);
+    EXPECT_EQ(state->reauth_request()->value(), 1);
     // Still paused: no second request.
     facts->syncFromStatus();
-    EXPECT_EQ(state.reauth_request()->value(), 1);
+    EXPECT_EQ(state->reauth_request()->value(), 1);
 
     // An unreadable status changes nothing.
     scripted.fail(fn::sync_status, core_bridge::VeltoError::internal(QStringLiteral("gone")));
@@ -117,6 +125,55 @@ TEST_F(ScopeFactsTest, TheSyncStatusIsCopiedInWithTheRequestsOnTheirEdges) {
     EXPECT_EQ(facts->pending_count(), 0);
     EXPECT_FALSE(facts->sync_auth_paused());
     EXPECT_EQ(reconcile.size(), waiter ? 0 : 1);
+  }
+}
+
+// The scope starts once per user, whichever screen asks first and however often: a teller's till
+// is reconciled and its figures read, the open tickets, the floor, the connectivity and the floor's
+// pull follow; a waiter's start reads no till. The floor tick reads the floor only once started.
+TEST_F(ScopeFactsTest, TheScopeStartsOncePerUserWhoeverAsks) {
+  scripted.answer(fn::till_figures_visible, true);
+  scripted.answer(fn::list_till_orders, QList<core_bridge::OrderSummaryView>{});
+  scripted.answer(fn::till_stats_checked, core_bridge::TillStatsView{});
+  scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{});
+  scripted.answer(fn::floor_layout, core_bridge::FloorLayoutView{});
+  scripted.answer(fn::list_arrivals, QList<core_bridge::BookingView>{});
+  scripted.answer(fn::list_transfer_queue, QList<core_bridge::TransferQueueView>{});
+  scripted.answer(fn::refresh_connectivity, true);
+  scripted.answer(fn::sync_status, status_of(true, 0, 0, false));
+  for (const bool waiter : {false, true}) {
+    SCOPED_TRACE(waiter ? "waiter" : "teller");
+    const std::unique_ptr<SharedState> state = scope_of(waiter);
+    ScopeFacts* facts = state->facts();
+    QSignalSpy reconcile(facts, &ScopeFacts::tillReconcileRequested);
+    QSignalSpy started(facts, &ScopeFacts::started);
+    const auto counts = [&] {
+      return QList<int>{calls_of(fn::list_till_orders), calls_of(fn::list_open_tickets), calls_of(fn::floor_layout),
+                        calls_of(fn::refresh_connectivity), calls_of(fn::refresh_floor)};
+    };
+    const QList<int> before = counts();
+    state->ticks()->floor()->bump();
+    settle();
+    EXPECT_EQ(counts(), before);  // not started: the tick reads nothing
+    EXPECT_FALSE(facts->open_tickets_read());
+    int done = 0;
+    facts->ensure_started([&] { ++done; });
+    facts->ensure_started([&] { ++done; });  // already started: done at once
+    settle();
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(reconcile.size(), waiter ? 0 : 1);
+    EXPECT_TRUE(facts->open_tickets_read());
+    const QList<int> after = counts();
+    // The till, the open tickets (and the pull's re-read), the floor (and the pull's), the link, the pull.
+    EXPECT_EQ(after[0] - before[0], waiter ? 0 : 1);
+    EXPECT_EQ(after[1] - before[1], 2);
+    EXPECT_EQ(after[2] - before[2], 2);
+    EXPECT_EQ(after[3] - before[3], 1);
+    EXPECT_EQ(after[4] - before[4], 1);
+    state->ticks()->floor()->bump();
+    settle();
+    EXPECT_EQ(calls_of(fn::floor_layout) - after[2], 1);
   }
 }
 

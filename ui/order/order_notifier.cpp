@@ -12,7 +12,9 @@
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/instant.h"
+#include "frame/say.h"
 #include "order/cart_notifier.h"
+#include "order/notifier_desk.h"
 #include "order/sell_controller.h"
 #include "order/sell_rules.h"
 #include "order/staff_drink.h"
@@ -105,21 +107,9 @@ bool MenuFilterModel::filterAcceptsRow(int row, const QModelIndex&) const {
 
 // --- the notifier ---
 
-namespace {
-// The sell screen's facts follow the connectivity pulse: the core's sync status copied in.
-void follow_pulse(OrderNotifier* order, frame::SharedState* shared) {
-  QObject::connect(shared->connectivity_pulse(), &frame::TickNotifier::changed, order,
-                   [order] { order->facts()->sync_from_status(); });
-}
-
 // The facts outlive this notifier (they are the scope's): a step of this notifier that waits on
 // them runs only while the notifier lives.
-Done while_alive(OrderNotifier* order, Done done) {
-  return [order = QPointer<OrderNotifier>(order), done = std::move(done)] {
-    if (order) finish(done);
-  };
-}
-}  // namespace
+using frame::while_alive;
 
 OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
     : QObject(parent),
@@ -128,6 +118,7 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
       carts_(new CartRegistry(this)),
       dine_in_(new frame::DineInFlags(this)),
       menu_(new MenuItemListModel(this)),
+      desk_(new NotifierDesk(this)),
       own_facts_(new frame::ScopeFacts(core_, this)),
       category_model_(new CategoryListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
@@ -140,21 +131,20 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
   if (shared_) {
     connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, staff_previews_, &StaffDrinkPreviews::clear);
     connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
-    follow_floor_ticks();
-    follow_pulse(this, shared_);
+    follow_catalog_tick();
+    install_desk();
+    // The sell screen's header shows the connectivity counters: they follow the pulse.
+    facts()->follow_pulse();
   }
 }
 
-// The floor is read again whenever the change feed brings floor changes, whether or not a floor
-// screen is open: the shell shows the Floor tab from this floor, and the first pull of a fresh
-// terminal (asked for by `sync_floor`) lands after start-up read a floor still empty.
-void OrderNotifier::follow_floor_ticks() {
-  disconnect(floor_tick_link_);
-  floor_tick_link_ = connect(shared_->ticks()->floor(), &frame::TickNotifier::changed, this, [this] {
-    if (identity_) facts()->load_floor();
-  });
-  // A price, an item or an option group changed on the server (a pull, a server event, "Sync
-  // now"): the grid and the tiles' sheet answers follow on the next read.
+void OrderNotifier::install_desk() {
+  if (shared_) shared_->set_order_desk(desk_);
+}
+
+// A price, an item or an option group changed on the server (a pull, a server event, "Sync now"):
+// the grid and the tiles' sheet answers follow on the next read.
+void OrderNotifier::follow_catalog_tick() {
   disconnect(catalog_tick_link_);
   catalog_tick_link_ = connect(shared_->ticks()->catalog(), &frame::TickNotifier::changed, this, [this] {
     if (walk_in_sell_) walk_in_sell_->forget_sheets();
@@ -168,6 +158,7 @@ OrderNotifier::OrderNotifier(QObject* parent)
       carts_(new CartRegistry(this)),
       dine_in_(new frame::DineInFlags(this)),
       menu_(new MenuItemListModel(this)),
+      desk_(new NotifierDesk(this)),
       own_facts_(new frame::ScopeFacts(core_bridge::CoreHandle{}, this)),
       category_model_(new CategoryListModel(this)) {
   visible_ = new MenuFilterModel(menu_, this);
@@ -188,12 +179,9 @@ void OrderNotifier::follow_staff_previews() {
 
 void OrderNotifier::follow_facts() {
   disconnect(facts_link_);
-  disconnect(reconcile_link_);
   disconnect(facts_floor_link_);
   facts_link_ = connect(facts(), &frame::ScopeFacts::changed, this, &OrderNotifier::changed);
   facts_floor_link_ = connect(facts(), &frame::ScopeFacts::floorChanged, this, &OrderNotifier::changed);
-  reconcile_link_ =
-      connect(facts(), &frame::ScopeFacts::tillReconcileRequested, this, &OrderNotifier::tillReconcileRequested);
 }
 
 // The menu's names are the core's, in the language in force: every language change (the texts'
@@ -232,7 +220,7 @@ void OrderNotifier::set_shared(frame::SharedState* shared) {
   if (shared_) {
     disconnect(shared_->ticks()->carts_cleared(), nullptr, carts_, nullptr);
     disconnect(shared_->ticks()->ticket(), nullptr, staff_previews_, nullptr);
-    disconnect(shared_->connectivity_pulse(), nullptr, this, nullptr);
+    if (shared_->order_desk() == desk_) shared_->set_order_desk(nullptr);
   }
   shared_ = shared;
   emit sharedChanged();
@@ -243,9 +231,10 @@ void OrderNotifier::set_shared(frame::SharedState* shared) {
   connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, staff_previews_, &StaffDrinkPreviews::clear);
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
   connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
-  follow_floor_ticks();
+  follow_catalog_tick();
   follow_facts();
-  follow_pulse(this, shared_);
+  install_desk();
+  facts()->follow_pulse();
   carts_->rebuild();
   identity_.reset();
   read_session();
@@ -255,6 +244,7 @@ void OrderNotifier::set_shared(frame::SharedState* shared) {
 
 frame::TimerSource* OrderNotifier::timers() {
   if (timers_) return timers_;
+  if (shared_) return shared_->timers();
   if (own_timers_ == nullptr) own_timers_ = new frame::QtTimerSource(this);
   return own_timers_;
 }
@@ -403,6 +393,7 @@ OrderNotifier::~OrderNotifier() = default;
 
 QDateTime OrderNotifier::now_utc() const {
   if (now_utc_) return now_utc_().toUTC();
+  if (shared_) return shared_->now_utc();
   // The terminal's clock set right by the core's measured skew (terminal minus server).
   return frame::system_utc_now().addSecs(-60LL * clock_skew_minutes());
 }
@@ -413,20 +404,6 @@ void OrderNotifier::read_session() {
   facts()->read_session();
 }
 
-QVariant OrderNotifier::customerOf(const QVariant& customer_id) const {
-  if (!customer_id.isValid() || customer_id.isNull()) return {};
-  const QString id = customer_id.toString();
-  if (id.isEmpty()) return {};
-  const auto r = api::customer_by_id(core_, id);
-  if (!r.ok() || !r.value()) return {};
-  return QVariant::fromValue(*r.value());
-}
-
-bool OrderNotifier::mayAttachCustomers() const {
-  const Reply<bool> r = api::can(core_, QStringLiteral("customers.attach"));
-  return r.ok() && r.value();
-}
-
 const core_bridge::MenuItemView* OrderNotifier::menu_item(const QString& id) const {
   for (const core_bridge::MenuItemView& item : menu_->rows()) {
     if (item.id == id) return &item;
@@ -434,34 +411,16 @@ const core_bridge::MenuItemView* OrderNotifier::menu_item(const QString& id) con
   return nullptr;
 }
 
-QString OrderNotifier::tr(const QString& key) const {
-  const Reply<QString> r = api::tr(core_, key);
-  return r.ok() ? r.value() : key;
-}
+QString OrderNotifier::tr(const QString& key) const { return frame::core_text(core_, key); }
 
-QString OrderNotifier::error_text(const VeltoError& error) const {
-  // An internal failure's detail is the store's or the bridge's English: never shown.
-  if (error.kind == VeltoError::Kind::Internal && core_bridge::known_message_key(error.detail).isEmpty()) {
-    return tr(QStringLiteral("err.generic"));
-  }
-  return core_bridge::human_message(error, [this](const QString& key) { return tr(key); });
-}
+QString OrderNotifier::error_text(const VeltoError& error) const { return frame::error_text(core_, error); }
 
 void OrderNotifier::show_toast(const QString& message, const QString& glyph, const QString& tone, double seconds,
                                const QString& action_label, Done action) {
-  AppToastNotifier::Options options;
-  options.seconds = seconds;
-  if (action) {
-    options.action = std::move(action);
-    options.action_label = action_label;
-  }
-  AppToastNotifier::instance()->show(message, glyph.isEmpty() ? std::nullopt : std::optional<QString>(glyph), tone,
-                                     std::move(options));
+  frame::show_toast(message, glyph, tone, seconds, action_label, std::move(action));
 }
 
-void OrderNotifier::fail(const VeltoError& error) {
-  show_toast(error_text(error), QStringLiteral("xmark.circle"), QStringLiteral("danger"));
-}
+void OrderNotifier::fail(const VeltoError& error) { frame::say_failure(core_, error); }
 
 void OrderNotifier::report(const VeltoError& error) const {
   if (shared_) shared_->connectivity_refresh()->report_error(error);
@@ -487,27 +446,12 @@ void OrderNotifier::ensure_init(Done done) {
 
 void OrderNotifier::init(Done done) {
   read_session();
-  facts()->read_clock_skew();
   loading_catalog_ = true;
   emit changed();
-  Join first([this, done = std::move(done)] {
-    fetch_catalog_if_empty([this, done] {
-      Join second([this, done] {
-        facts()->refresh_connectivity(while_alive(this, [this, done] {
-          facts()->sync_floor();
-          finish(done);
-        }));
-      });
-      load_drafts(second.part());
-      facts()->load_floor(while_alive(this, second.part()));
-      second.seal();
-    });
-  });
-  if (!is_waiter()) emit tillReconcileRequested();
-  load_catalog(first.part());
-  if (!is_waiter()) facts()->load_till_stats(while_alive(this, first.part()));
-  facts()->load_open_tickets(while_alive(this, first.part()));
-  first.seal();
+  Join all(std::move(done));
+  facts()->ensure_started(while_alive(this, all.part()));
+  load_catalog([this, menu = all.part()] { fetch_catalog_if_empty([this, menu] { load_drafts(menu); }); });
+  all.seal();
 }
 
 void OrderNotifier::load_catalog(Done done) {
@@ -549,9 +493,10 @@ void OrderNotifier::fetch_catalog_if_empty(Done done) {
   if (!categories_.isEmpty() || menu_->rowCount() > 0 || !signed_in) return finish(done);
   loading_catalog_ = true;
   emit changed();
-  when(api::refresh_catalog(core_), this, [this, done = std::move(done)](Reply<Unit> pulled) {
-    if (auto error = failure_of(pulled)) report(*error);
-    load_catalog(done);
+  facts()->pull_catalog([self = QPointer<OrderNotifier>(this), done = std::move(done)](std::optional<VeltoError> error) {
+    if (!self) return;
+    if (error) self->report(*error);
+    self->load_catalog(done);
   });
 }
 
@@ -569,8 +514,9 @@ void OrderNotifier::refresh_server_data(Done done) {
     set_syncing_data(false);
     finish(done);
   };
-  when(api::refresh_catalog(core_), this, [this, end](Reply<Unit> pulled) {
-    if (auto error = failure_of(pulled)) {
+  facts()->pull_catalog([this, self = QPointer<OrderNotifier>(this), end](std::optional<VeltoError> error) {
+    if (!self) return;
+    if (error) {
       if (error->kind == VeltoError::Kind::Unauthenticated) {
         if (shared_) shared_->reauth_request()->bump();
       } else {

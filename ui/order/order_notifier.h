@@ -2,20 +2,19 @@
 // the held orders and the acts on them, the item services of the item and combo sheets, the kitchen
 // chits, and the carts themselves (`carts()`, one per context). The session, the connectivity
 // counters, the till figures, the floor and the open tickets (bills) are the scope's facts
-// (`frame::ScopeFacts`, the shared state's `facts`), which this notifier reads and starts reading;
-// their changes are told as this notifier's `changed` too. The acts on tables and bills are the
-// floor family's (`floor::FloorNotifier`). Everything is read from the core; nothing here prices,
+// (`frame::ScopeFacts`, the shared state's `facts`), which this notifier reads; their changes are
+// told as this notifier's `changed` too. The acts on tables and bills are the floor family's
+// (`floor::FloorNotifier`), which reaches this family's acts through the desk this notifier installs
+// in its shared state (`frame::OrderDesk`). Everything is read from the core; nothing here prices,
 // totals or decides a permission.
 //
 // Start-up: `ensure_init` reads the session's identity; for the same user again it does nothing,
-// for another user it rebuilds every cart first, then runs `init`:
-//   1. the facts' session and clock skew read, the catalog marked loading;
-//   2. together: (teller only) the till reconcile request, the catalog, (teller only) the facts'
-//      till figures, the facts' open tickets;
-//   3. an empty catalog with a session: one server pull, one reload;
-//   4. together: the held orders and the facts' floor;
-//   5. the facts' connectivity counters;
-//   6. the facts' floor pulled from the server and re-read, not awaited.
+// for another user it rebuilds every cart first, then runs `init`: the scope's start
+// (`ScopeFacts::ensure_started`: the till, the open tickets, the floor, the connectivity) beside
+// this family's own:
+//   1. the catalog marked loading, then read;
+//   2. an empty catalog with a session: one server pull, one reload;
+//   3. the held orders.
 // After a sale (`after_sale`, the sell screen's charge ended with an outcome) the till figures, the
 // held orders and the floor are read again together.
 // Once started up, every language change reads the catalog again (its names are the core's, in the
@@ -43,8 +42,8 @@
 // on a held order is first put to the core (`decide_draft_act`): allowed, allowed with a manager's
 // approval (when an approval asker is given), or refused with the core's reason ("lock").
 //
-// The shell's own steps (its re-read, the till reconcile) are signals the shell routes. GUI thread
-// only; a reply that arrives after the notifier is gone is dropped.
+// The shell's own step (its re-read) is a signal the shell routes. GUI thread only; a reply that
+// arrives after the notifier is gone is dropped.
 #pragma once
 
 #include <QAbstractListModel>
@@ -69,6 +68,7 @@
 #include "frame/timer_source.h"
 #include "checkout/chit_printing.h"
 #include "frame/kitchen_routing.h"
+#include "frame/order_desk.h"
 #include "order/cart_notes.h"
 #include "order/category_list_model.h"
 #include "order/cart_notifier.h"
@@ -191,8 +191,10 @@ class OrderNotifier : public QObject {
   ~OrderNotifier() override;
 
   const core_bridge::CoreHandle& core() const { return core_; }
+  // A wall clock of this notifier's own (none: the shared state's, else the system's set right by
+  // the core's clock skew).
   void set_wall_clock(std::function<QDateTime()> now_utc) { now_utc_ = std::move(now_utc); }
-  // The frame's timer source (none: one of this notifier's own).
+  // A timer source of this notifier's own (none: the shared state's, else one of its own).
   void set_timers(frame::TimerSource* timers) { timers_ = timers; }
   frame::TimerSource* timers();
   frame::SharedState* shared() const { return shared_; }
@@ -345,13 +347,6 @@ class OrderNotifier : public QObject {
   // ("2× Soup"), minor, voided}]}]}; each run of lines of one round number is a round.
   Q_INVOKABLE QVariantMap billOf(velto::ui::order::CartNotifier* cart) const;
   Q_INVOKABLE void ensureInit() { ensure_init(); }
-  // The facts' floor read again (after a settled bill's done card closed).
-  Q_INVOKABLE void reloadFloor() { facts()->load_floor(); }
-  // The customer of an order's customer row, read now: the customerView, or undefined without an id
-  // or when the core knows none or fails to read it.
-  Q_INVOKABLE QVariant customerOf(const QVariant& customer_id) const;
-  // Whether the signed-in user may attach, change or remove an order's customer (asked each time).
-  Q_INVOKABLE bool mayAttachCustomers() const;
 
   // --- shared steps ---
   // The text of a catalog key in the language in force (the key itself when the core lacks it).
@@ -369,18 +364,17 @@ class OrderNotifier : public QObject {
   void syncingDataChanged();
   void sharedChanged();
   void staffRevisionChanged();
-  // The shell re-reads its state (a table seated, cleared, a bill charged ...).
+  // The shell re-reads its state (a held order resumed, a round fired ...).
   void shellRefreshRequested();
-  // The shell asks the core to reconcile the open till (a teller's start, coming back online).
-  void tillReconcileRequested();
 
  private:
   void read_session();
-  // The facts in force tell their changes as this notifier's, and their till reconcile request.
+  // The facts in force tell their changes as this notifier's.
   void follow_facts();
-  // The floor read again on the floor tick; the catalog (and the tiles' sheet answers) on the
-  // catalog tick.
-  void follow_floor_ticks();
+  // The catalog (and the tiles' sheet answers) read again on the catalog tick.
+  void follow_catalog_tick();
+  // This notifier's desk in the shared state in force.
+  void install_desk();
   // A chit's table, its label and reference, and the table's dine-in choice.
   checkout::ChitContext chit_context(const std::optional<QString>& table_id, const std::optional<QString>& table_label,
                                      const std::optional<QString>& ticket_ref);
@@ -411,13 +405,12 @@ class OrderNotifier : public QObject {
   SellController* walk_in_sell_ = nullptr;
   QPointer<CartNotifier> counted_;
   QMetaObject::Connection counted_link_;
-  QMetaObject::Connection floor_tick_link_;
   QMetaObject::Connection catalog_tick_link_;
+  frame::OrderDesk* desk_;
 
   frame::ScopeFacts* own_facts_;  // the facts without a shared state
   QMetaObject::Connection facts_link_;
   QMetaObject::Connection facts_floor_link_;
-  QMetaObject::Connection reconcile_link_;
   std::optional<QString> identity_;  // the user last initialised for; none: nobody yet
   bool held_running_ = false;
   QList<Done> held_waiting_;

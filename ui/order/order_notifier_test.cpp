@@ -89,14 +89,17 @@ TEST_F(OrderNotifierTest, EachHeldOrderActRereadsWhatItMayHaveChanged) {
 }
 
 TEST_F(OrderNotifierTest, StartUpRunsOncePerUserAndAWaiterSkipsTheTill) {
+  // A scope of its own for each start (the scope starts once for its user, whoever asks).
+  frame::SharedState scopes[2];
   for (const bool waiter : {false, true}) {
     SCOPED_TRACE(waiter ? "waiter" : "teller");
+    frame::SharedState& shared = scopes[waiter ? 1 : 0];
     order = std::make_unique<OrderNotifier>(core, &shared);
     scripted.answer(fn::can, !waiter);
     scripted.answer(fn::till_figures_visible, true);
     scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{});
     scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{});
-    QSignalSpy reconcile(order.get(), &OrderNotifier::tillReconcileRequested);
+    QSignalSpy reconcile(shared.facts(), &frame::ScopeFacts::tillReconcileRequested);
     int from = next_index();
     order->ensure_init();
     settle();

@@ -164,6 +164,8 @@ class OrderTest : public ::testing::Test {
     scripted.answer(fn::cart_applied_deals, QList<core_bridge::AppliedDealView>{});
     scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{});
     scripted.answer(fn::cart_change, core_bridge::CartView{});
+    // The scope's clock, which the floor and the bills read, and the order notifier's own.
+    shared.set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); });
     order = std::make_unique<OrderNotifier>(core, &shared);
     order->set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); });
   }

@@ -8,6 +8,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "frame/instant.h"
 #include "frame/providers.h"
+#include "frame/scope_facts.h"
 #include "frame/timer_source.h"
 
 namespace velto::ui::shell {
@@ -60,13 +61,17 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
     const auto skew = core_bridge::api::clock_skew_minutes(core);
     return frame::system_utc_now().addSecs(skew.ok() ? -60LL * skew.value() : 0);
   };
+  // The scope's timers and clock, which every family made over the shared state reads.
+  state_->set_timers(timers);
+  state_->set_wall_clock(wall_clock);
   order_ = new order::OrderNotifier(core_, state_, this);
-  order_->set_timers(timers);
-  order_->set_wall_clock(wall_clock);
-  // The acts on held orders, tables and rounds end with the shell read again; a teller's start and
-  // the terminal back online reconcile the till with the server first.
+  // The acts on held orders, tables, bills and rounds end with the shell read again; a teller's
+  // start and the terminal back online reconcile the till with the server first.
   connect(order_, &order::OrderNotifier::shellRefreshRequested, shell_, &ShellNotifier::refresh);
-  connect(order_, &order::OrderNotifier::tillReconcileRequested, shell_, [this] { shell_->reconcile_till(); });
+  connect(state_->shell_refresh_request(), &frame::TickNotifier::changed, shell_, &ShellNotifier::refresh);
+  connect(state_->facts(), &frame::ScopeFacts::tillReconcileRequested, shell_, [this] { shell_->reconcile_till(); });
+  // Whichever screen started the scope, the menu and the held orders are read with it.
+  connect(state_->facts(), &frame::ScopeFacts::started, order_, [this] { order_->ensure_init(); });
   // One set of dine-in flags: the sell screen's toggle, the chits, the charge and its receipt.
   dine_in_ = order_->dine_in();
   kitchen_routing_ = new frame::KitchenRoutingModeNotifier(core_, *state_, this);
@@ -179,7 +184,7 @@ void ReadyScope::start_with(Config config) {
 void ReadyScope::make_container() {
   container_ = new ScopeContainer(generation_, config_.core, timers_, can_, config_.armer, config_.vault, this,
                                   config_.notifications, config_.printer);
-  if (config_.clock) container_->order()->set_wall_clock(config_.clock);
+  if (config_.clock) container_->state()->set_wall_clock(config_.clock);
   QPointer<ScopeContainer> made(container_);
   timers_->start(this, kScopeNextFrame, [this, made] { arm(made); });
   emit containerChanged();

@@ -15,6 +15,8 @@ VeltoPageScaffold {
     // Teller mode: the charge bar shows and "tables.add_round" is secondary.
     property bool teller: false
     property OrderNotifier orderNotifier: null
+    // The scope's shared state (by default the order notifier's): the bill's facts and acts.
+    property SharedState shared: orderNotifier ? orderNotifier.shared : null
     // The scope's display choices, handed to the sell screen it pushes.
     property DisplayChoices choices: null
     property bool hasOwnTill: false
@@ -39,7 +41,7 @@ VeltoPageScaffold {
 
     BillNotifier {
         id: billModel
-        order: screen.orderNotifier
+        shared: screen.shared
         ticketId: screen.ticketId
         onGone: VeltoPages.pop(screen)
         onCloseRequested: VeltoPages.pop(screen)
@@ -116,7 +118,7 @@ VeltoPageScaffold {
     FloorController {
         id: mover
         picker: true
-        order: screen.pickerFor !== "" ? screen.orderNotifier : null
+        shared: screen.pickerFor !== "" ? screen.shared : null
         onSwapAsked: (question) => {
             const answer = Overlays.showVeltoConfirm(screen, screen.tr("common.cancel"), screen.tr("tables.swap"), question, "")
             if (answer)
@@ -145,7 +147,7 @@ VeltoPageScaffold {
     Component {
         id: sellPageC
         SellScreen {
-            shared: screen.orderNotifier ? screen.orderNotifier.shared : null
+            shared: screen.shared
             orderNotifier: screen.orderNotifier
             choices: screen.choices
             hasOwnTill: screen.hasOwnTill

@@ -11,6 +11,8 @@ VeltoPageScaffold {
     id: screen
     objectName: "screen-bills"
     property OrderNotifier orderNotifier: null
+    // The scope's shared state (by default the order notifier's): the bills' facts and acts.
+    property SharedState shared: orderNotifier ? orderNotifier.shared : null
     // The scope's display choices, handed to the sell screen it pushes.
     property DisplayChoices choices: null
     property bool hasOwnTill: false
@@ -30,7 +32,7 @@ VeltoPageScaffold {
     title: tr("bills.title")
     color: Theme.ground
 
-    BillsNotifier { id: billsModel; order: screen.orderNotifier }
+    BillsNotifier { id: billsModel; shared: screen.shared }
     function afterFirstFrame() { billsModel.start() }
     // A pull: the server first (through the shell), then the open bills read again.
     function refresh() {
@@ -72,12 +74,12 @@ VeltoPageScaffold {
 
     Component {
         id: billPageC
-        BillScreen { orderNotifier: screen.orderNotifier; choices: screen.choices; hasOwnTill: screen.hasOwnTill; sellPage: screen.sellPage }
+        BillScreen { orderNotifier: screen.orderNotifier; shared: screen.shared; choices: screen.choices; hasOwnTill: screen.hasOwnTill; sellPage: screen.sellPage }
     }
     Component {
         id: sellPageC
         SellScreen {
-            shared: screen.orderNotifier ? screen.orderNotifier.shared : null
+            shared: screen.shared
             orderNotifier: screen.orderNotifier
             choices: screen.choices
             hasOwnTill: screen.hasOwnTill

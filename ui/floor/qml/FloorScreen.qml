@@ -14,8 +14,10 @@ VeltoPageScaffold {
     id: screen
     objectName: "screen-floor"
     property bool teller: false
-    property SharedState shared: null
+    // The scope's shared state (by default the order notifier's), the floor's facts and acts; the
+    // order notifier serves the sheets that take an order's customer or a table's history.
     property OrderNotifier orderNotifier: null
+    property SharedState shared: orderNotifier ? orderNotifier.shared : null
     readonly property bool phoneLayout: VeltoLayout.isPhone(width, height)
     signal openTable(string tableId)
     signal openBill(string ticketId, bool teller)
@@ -39,7 +41,7 @@ VeltoPageScaffold {
 
     FloorController {
         id: floorCtl
-        order: screen.orderNotifier
+        shared: screen.shared
         teller: screen.teller
         phone: screen.phoneLayout
         onOrderRequested: (tableId) => screen.openTable(tableId)

@@ -24,7 +24,7 @@ Item {
 
     TableHistoryNotifier {
         id: historyModel
-        order: sheet.order
+        shared: sheet.order ? sheet.order.shared : null
         tableId: sheet.tableId
         Component.onCompleted: load()
     }

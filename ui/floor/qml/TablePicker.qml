@@ -26,7 +26,7 @@ Item {
         picker: true
         pickCurrentTableId: picker.currentTableId
         pickForMove: picker.forMove
-        order: picker.order
+        shared: picker.order ? picker.order.shared : null
     }
     Column {
         id: column

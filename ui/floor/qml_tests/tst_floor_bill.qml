@@ -186,7 +186,7 @@ Item {
         function test_a_teller_charges_the_bill_and_leaves_its_clear_to_the_done_card() {
             const page = openBill({ teller: true, hasOwnTill: true })
             const screen = page.screen
-            const prompt = createTemporaryObject(promptC, root, { order: page.order })
+            const prompt = createTemporaryObject(promptC, root, { shared: page.order.shared })
             let sheets = 0
             prompt.promptRequested.connect(() => { ++sheets })
             let target = null

@@ -17,11 +17,15 @@ Item {
     signal changed(var customer)
     readonly property int rev: Texts.revision
     function tr(key) { return rev >= 0 ? Texts.tr(key) : key }
-    readonly property bool mayAttach: order !== null && rev >= 0 && order.mayAttachCustomers()
-    readonly property var customer: order !== null && rev >= 0 ? order.customerOf(customerId) : undefined
+    readonly property bool mayAttach: order !== null && order.shared !== null && rev >= 0
+                                      && order.shared.facts.may("customers.attach")
+    readonly property var customer: order !== null && rev >= 0 && customerId !== undefined && customerId !== null
+                                    && customerId !== "" ? linked.lookup(String(customerId)) : undefined
     readonly property string contact: customer === undefined ? ""
         : customer.phone !== undefined && customer.phone !== null && customer.phone !== "" ? customer.phone
         : customer.phoneHint !== undefined && customer.phoneHint !== null ? customer.phoneHint : ""
+
+    LinkedCustomer { id: linked; shared: row.order ? row.order.shared : null }
 
     visible: customer !== undefined || mayAttach
     width: parent ? parent.width : 0

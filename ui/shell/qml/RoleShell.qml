@@ -146,8 +146,8 @@ Item {
     // A bill settled from the floor or its screen: the floor is read again once the card closed
     // (the table may have been cleared from it).
     function reloadFloorAfter(outcome, result) {
-        if (shell.container && shell.container.order)
-            shell.container.order.reloadFloor()
+        if (shell.model.shared)
+            shell.model.shared.facts.reloadFloor()
     }
     ChargeRunner {
         id: chargeRunner
@@ -397,6 +397,7 @@ Item {
     Component {
         id: billsPage
         BillsScreen {
+            shared: shell.model.shared
             orderNotifier: shell.container ? shell.container.order : null
             choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
@@ -450,6 +451,7 @@ Item {
         id: billPageC
         BillScreen {
             id: bill
+            shared: shell.model.shared
             orderNotifier: shell.container ? shell.container.order : null
             choices: shell.container ? shell.container.choices : null
             hasOwnTill: shell.model.hasOwnOpenTill
@@ -462,7 +464,7 @@ Item {
     // settled the sale. A bill's sale is not offered here: its done card asks with "Cleared".
     TableClearPrompt {
         id: clearPrompt
-        order: shell.container ? shell.container.order : null
+        shared: shell.model.shared
         onPromptRequested: Overlays.showVeltoSheet(shell, clearSheet, { size: "hug", maxWidth: 540 })
                                .answered.connect(clear => clearPrompt.answer(clear === true))
     }

@@ -1,0 +1,51 @@
+#include "order/notifier_desk.h"
+
+#include <utility>
+
+#include "order/cart_notifier.h"
+#include "order/order_notifier.h"
+
+namespace velto::ui::order {
+
+NotifierDesk::NotifierDesk(OrderNotifier* order) : frame::OrderDesk(order), order_(order) {}
+
+void NotifierDesk::resume_held(const QString& draft_id, std::function<void(std::optional<QString>)> done) {
+  order_->resume_draft(draft_id, std::nullopt, false, [done = std::move(done)](std::optional<OrderNotifier::Resumed> r) {
+    if (done) done(r ? r->table_id : std::nullopt);
+  });
+}
+
+void NotifierDesk::clear_cart(const std::optional<QString>& table_id, frame::Done done) {
+  order_->cart_of(table_id)->clear(std::move(done));
+}
+
+void NotifierDesk::reload_held(frame::Done done) { order_->load_drafts(std::move(done)); }
+
+void NotifierDesk::walk_in_busy_for(const QString& ticket_id, std::function<void(bool)> answer) {
+  QPointer<CartNotifier> cart = order_->cart_of(std::nullopt);
+  // The lines as the core holds them now, not as last drawn: a sale typed on the walk-in cart
+  // elsewhere in this frame must not go out as the bill's round.
+  cart->load([cart, ticket_id, answer = std::move(answer)] {
+    if (!cart || cart->disposed()) return;
+    answer(cart->lines()->rowCount() > 0 && cart->active_ticket_id() != ticket_id);
+  });
+}
+
+void NotifierDesk::select_walk_in_ticket(const std::optional<QString>& ticket_id) {
+  order_->cart_of(std::nullopt)->select_ticket(ticket_id);
+}
+
+void NotifierDesk::start_walk_in_bill(const QString& name, const std::optional<QString>& customer_id) {
+  CartNotifier* cart = order_->cart_of(std::nullopt);
+  cart->select_ticket(std::nullopt);
+  const QString trimmed = name.trimmed();
+  cart->update_meta([trimmed, customer_id](core_bridge::CartMeta meta) {
+    CartMetaEdit edit;
+    edit.name = std::optional<QString>(trimmed);
+    edit.guest_name = trimmed.isEmpty() ? std::optional<QString>() : std::optional<QString>(trimmed);
+    edit.customer_id = customer_id;
+    return cart_meta_with(meta, edit);
+  });
+}
+
+}  // namespace velto::ui::order
