@@ -60,7 +60,8 @@ struct Face {
 // `bits_stride` bytes a row with the glyph's first dot the top bit of the row's first byte.
 // A glyph of at most kWordDots dots a row also has its black dots as one word a row, the first
 // dot the top bit (`words`; empty for a wider glyph). `spans[r]` is the part of row r from its
-// first to its last inked dot (any coverage above 0); empty (0, 0) for a bare row.
+// first to its last inked dot (any coverage above 0); empty (0, 0) for a bare row. Rows
+// [inked_begin, inked_end) hold all of its ink (empty for a bare glyph).
 struct GlyphImage {
   static constexpr std::int32_t kWordDots = 57;  // shifted by up to 7 dots, a row still fits 64 bits
   std::int32_t left = 0;
@@ -72,6 +73,8 @@ struct GlyphImage {
   std::vector<std::uint8_t> bits;
   std::vector<std::uint64_t> words;
   std::vector<std::pair<std::int32_t, std::int32_t>> spans;
+  std::int32_t inked_begin = 0;
+  std::int32_t inked_end = 0;
 };
 
 // A shaped glyph in a run's output order (visual within the run).
@@ -423,7 +426,11 @@ struct TextEngine::Impl {
           std::int32_t first = 0, last = img.width;
           while (first < last && src[first] == 0) ++first;
           while (last > first && src[last - 1] == 0) --last;
-          if (first < last) img.spans[static_cast<std::size_t>(r)] = {first, last};
+          if (first < last) {
+            img.spans[static_cast<std::size_t>(r)] = {first, last};
+            if (img.inked_end == 0) img.inked_begin = r;
+            img.inked_end = r + 1;
+          }
         }
         if (img.width <= GlyphImage::kWordDots) {
           img.words.assign(static_cast<std::size_t>(img.rows), 0);
@@ -763,6 +770,36 @@ void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t 
       const std::int64_t r0 = std::max<std::int64_t>(0, -top);
       const std::int64_t r1 = std::min<std::int64_t>(img.rows, static_cast<std::int64_t>(max_rows) - top);
       if (c0 >= c1 || r0 >= r1) continue;
+      const auto shift = static_cast<unsigned>(left & 7);
+      if (!img.words.empty() && c0 == 0 && c1 == img.width && r0 == 0 && r1 == img.rows) {
+        // A glyph wholly on the paper, of a word a row: the raster grows to its last inked row,
+        // then each row's word shifted onto the paper, its bytes first dot first from the
+        // paper's byte (left >> 3) on. Eight bytes are raised at once where the raster holds them
+        // (the bytes past the glyph take 0s, which leave the paper as it is); near its end, one by
+        // one.
+        if (img.inked_begin >= img.inked_end) continue;
+        if (!ensure_ink_rows(canvas.ink, static_cast<std::size_t>(top + img.inked_end))) continue;
+        const std::size_t bpr = canvas.ink.bytes_per_row();
+        std::uint8_t* const paper_end = canvas.ink.bytes.data() + canvas.ink.bytes.size();
+        std::uint8_t* dst = canvas.ink.bytes.data() + static_cast<std::size_t>(top + img.inked_begin) * bpr +
+                            static_cast<std::size_t>(left >> 3);
+        for (std::int32_t r = img.inked_begin; r < img.inked_end; ++r, dst += bpr) {
+          const std::uint64_t w = img.words[static_cast<std::size_t>(r)] >> shift;
+          if (w == 0) continue;
+          if (paper_end - dst >= 8) {
+            std::uint64_t paper_bytes = 0;
+            std::memcpy(&paper_bytes, dst, 8);
+            paper_bytes |= to_big_endian(w);
+            std::memcpy(dst, &paper_bytes, 8);
+          } else {
+            for (int k = 0; k < 8; ++k) {
+              const auto v = static_cast<std::uint8_t>(w >> (56 - 8 * k));
+              if (v != 0) dst[k] |= v;
+            }
+          }
+        }
+        continue;
+      }
       // The part of row r drawn: its inked span within the clip; empty for bare paper.
       const bool whole = c0 == 0 && c1 == img.width;
       auto part = [&](std::int64_t r) {
@@ -785,7 +822,6 @@ void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t 
       if (last_row < r0) continue;
       if (!ensure_ink_rows(canvas.ink, static_cast<std::size_t>(top + last_row) + 1)) continue;
       const std::size_t bpr = canvas.ink.bytes_per_row();
-      const auto shift = static_cast<unsigned>(left & 7);
       for (std::int64_t r = r0; r <= last_row; ++r) {
         const auto [a, b] = part(r);
         if (a >= b) continue;
@@ -801,29 +837,10 @@ void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t 
           continue;
         }
         std::uint8_t* dst = row + (left >> 3);
-        if (!img.words.empty()) {
-          // The row's word shifted onto the paper: its bytes, first dot first, are the paper's from
-          // (left >> 3) on. Eight bytes are raised at once where the raster holds them (the bytes
-          // past the glyph take 0s, which leave the paper as it is); near its end, one by one.
-          const std::uint64_t w = img.words[static_cast<std::size_t>(r)] >> shift;
-          if (w == 0) continue;
-          if (static_cast<std::size_t>(dst - canvas.ink.bytes.data()) + 8 <= canvas.ink.bytes.size()) {
-            std::uint64_t paper_bytes = 0;
-            std::memcpy(&paper_bytes, dst, 8);
-            paper_bytes |= to_big_endian(w);
-            std::memcpy(dst, &paper_bytes, 8);
-          } else {
-            for (int k = 0; k < 8; ++k) {
-              const auto v = static_cast<std::uint8_t>(w >> (56 - 8 * k));
-              if (v != 0) dst[k] |= v;
-            }
-          }
-          continue;
-        }
-        // A wider glyph's bytes of bits shifted onto the paper's: a glyph byte k holds the glyph's
-        // dots 8k..8k+7, which land on dots left+8k.., in the paper's bytes (left >> 3) + k and the
-        // next. Only a byte holding black dots is written, so nothing is written past the paper's
-        // last dot.
+        // The bytes of bits of a wider glyph, or of one cut by the top of the paper or its row
+        // limit, shifted onto the paper's: a glyph byte k holds the glyph's dots 8k..8k+7, which
+        // land on dots left+8k.., in the paper's bytes (left >> 3) + k and the next. Only a byte
+        // holding black dots is written, so nothing is written past the paper's last dot.
         const std::uint8_t* bits = img.bits.data() + r * img.bits_stride;
         for (std::int64_t k = a >> 3; k <= (b - 1) >> 3; ++k) {
           const unsigned v = bits[k];
