@@ -592,6 +592,74 @@ bool has_exponent(const char* p, const char* end) {
   }
   return false;
 }
+
+// Where the container opening at p ends (the byte after its closing bracket) in a text known to
+// read; null when the text ends first. Only quotes, backslashes and brackets matter: they are found
+// sixteen bytes at a time, and between them nothing is looked at.
+const char* read_text_container_end(const char* p, const char* end) {
+  std::size_t open = 0;
+  bool in_string = false;
+  bool escaped_next = false;  // the byte at p is escaped (a backslash ended the previous step)
+  // One byte that matters, at q; the byte after the container when it closes there.
+  const auto step = [&](const char* q) -> const char* {
+    const char c = *q;
+    if (in_string) {
+      if (c == '\\') {
+        escaped_next = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      return nullptr;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      ++open;
+    } else if ((c == '}' || c == ']') && --open == 0) {
+      return q + 1;
+    }
+    return nullptr;
+  };
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i curly = _mm_set1_epi8('{');
+  const __m128i square = _mm_set1_epi8('[');
+  const __m128i close_curly = _mm_set1_epi8('}');
+  const __m128i close_square = _mm_set1_epi8(']');
+  while (end - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i m = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                     _mm_or_si128(_mm_cmpeq_epi8(x, curly), _mm_cmpeq_epi8(x, square))),
+        _mm_or_si128(_mm_cmpeq_epi8(x, close_curly), _mm_cmpeq_epi8(x, close_square)));
+    auto bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+    if (escaped_next) {
+      bits &= ~1u;  // the escaped byte is the string's own, whatever it is
+      escaped_next = false;
+    }
+    while (bits != 0) {
+      const int i = std::countr_zero(bits);
+      bits &= bits - 1;
+      if (const char* after = step(p + i)) return after;
+      if (escaped_next) {
+        if (i == 15) break;  // the escaped byte starts the next sixteen
+        bits &= ~(1u << (i + 1));
+        escaped_next = false;
+      }
+    }
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (escaped_next) {
+      escaped_next = false;
+      continue;
+    }
+    if (const char* after = step(p)) return after;
+  }
+  return nullptr;
+}
 }  // namespace
 
 bool TextReader::skip_read_text() {
@@ -614,21 +682,7 @@ bool TextReader::skip_read_text() {
   if (*p == '"') {
     p = string_after(p + 1);
   } else if (*p == '{' || *p == '[') {
-    std::size_t open = 0;
-    while (p != nullptr) {
-      if (p == end_) {
-        p = nullptr;
-        break;
-      }
-      const char b = *p++;
-      if (b == '"') {
-        p = string_after(p);
-      } else if (b == '{' || b == '[') {
-        ++open;
-      } else if ((b == '}' || b == ']') && --open == 0) {
-        break;
-      }
-    }
+    p = read_text_container_end(p, end_);
   } else {
     while (p != end_ && *p != ',' && *p != ']' && *p != '}' && !detail::is_space(*p)) ++p;
   }

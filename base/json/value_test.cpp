@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/json/reader.h"
 #include "base/json/writer.h"
@@ -385,12 +387,19 @@ TEST(JsonParseTest, ParseMembersKeepsTheNamedMembersAsParseReadsThem) {
     }
   }
   // What passing over must get right: quotes after runs of backslashes, brackets and commas inside
-  // strings, scalars that end at a bracket, a brace or a blank, blanks anywhere.
-  for (const char* text : {
-           R"({"x":"a\"b","n":1})", R"({"x":"a\\","n":2,"y":"\\\"]}"})", R"({"x":"]}\",[{","n":3})",
-           R"({"x":[1,-2.5e3,true,false,null,"}"],"n":[4]})", R"({"x":{"y":{"z":[[],{}]}},"note":"z","n":5})",
-           R"( { "x" : [ 1 , { "a" : "b" } ] , "n" : 6 , "y" : 7 } )", R"({"x":"\u00e9\ud83d\ude00","n":"\u00e9"})",
-           R"({"x":12,"y":-0,"n":null})", R"({"n":1,"x":[[[["deep"]]]]})", R"({"n":1,"x":3 })"}) {
+  // strings, scalars that end at a bracket, a brace or a blank, blanks anywhere; and the same
+  // inside containers long enough to be passed over many bytes at a time, with every backslash,
+  // quote and bracket falling at every place of such a step, one at its very end.
+  std::vector<std::string> texts = {
+      R"({"x":"a\"b","n":1})", R"({"x":"a\\","n":2,"y":"\\\"]}"})", R"({"x":"]}\",[{","n":3})",
+      R"({"x":[1,-2.5e3,true,false,null,"}"],"n":[4]})", R"({"x":{"y":{"z":[[],{}]}},"note":"z","n":5})",
+      R"( { "x" : [ 1 , { "a" : "b" } ] , "n" : 6 , "y" : 7 } )", R"({"x":"\u00e9\ud83d\ude00","n":"\u00e9"})",
+      R"({"x":12,"y":-0,"n":null})", R"({"n":1,"x":[[[["deep"]]]]})", R"({"n":1,"x":3 })"};
+  for (std::size_t pad = 0; pad < 40; ++pad) {
+    texts.push_back(R"({"x":[")" + std::string(pad, 'p') +
+                    R"(",{"a":"\\","b":"\"]}\\\"[{","c":[[1],{"d":"\\\\"}]},"tail\\"],"n":8})");
+  }
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     auto whole = parse_members(text, kPicked);
     ASSERT_TRUE(whole) << whole.error().display();

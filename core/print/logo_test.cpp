@@ -46,12 +46,12 @@ const Pixel white{255, 255, 255, 255};
 // Inked columns and rows of the canvas: {x min, x max, rows}.
 std::tuple<int, int, std::size_t> inked(const PrintCanvas& c) {
   int lo = -1, hi = -1;
-  for (std::size_t i = 0; i < c.ink.bytes.size(); ++i)
-    if (c.ink.bytes[i] == 255) {
-      const int x = static_cast<int>(i % c.ink.width);
-      lo = lo < 0 ? x : std::min(lo, x);
-      hi = std::max(hi, x);
-    }
+  for (std::size_t y = 0; y < c.ink.rows(); ++y)
+    for (std::size_t x = 0; x < c.ink.width; ++x)
+      if (c.ink.black(x, y)) {
+        lo = lo < 0 ? static_cast<int>(x) : std::min(lo, static_cast<int>(x));
+        hi = std::max(hi, static_cast<int>(x));
+      }
   return {lo, hi, c.ink.rows()};
 }
 

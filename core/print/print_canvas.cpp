@@ -1,33 +1,20 @@
 #include "core/print/print_canvas.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/print/text_engine.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace velto::print {
 
 namespace {
 
-// kReversedBits[b]: b with its bit order reversed (bit 0 becomes bit 7).
-constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) {
-    unsigned r = 0;
-    for (unsigned i = 0; i < 8; ++i) r |= ((b >> i) & 1u) << (7 - i);
-    t[b] = static_cast<std::uint8_t>(r);
-  }
-  return t;
-}();
-
 // The raster's first room: about 3,600 rows at 576 dots, more than a long receipt.
-constexpr std::size_t kFirstInkBytes = std::size_t{2} << 20;
+constexpr std::size_t kFirstInkBytes = std::size_t{256} << 10;
+
+constexpr std::uint8_t kBlackFrom = 128;
 
 }  // namespace
 
@@ -65,54 +52,44 @@ PrintCanvas new_print_canvas(std::uint32_t width) {
   return c;
 }
 
-void raise_dots(std::uint8_t* dst, const std::uint8_t* values, std::size_t n) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_max_epu8(a, b));
-  }
-#endif
-  for (; i < n; ++i) dst[i] = std::max(dst[i], values[i]);
-}
-
-bool all_bare(const std::uint8_t* values, std::size_t n) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0xFFFF) return false;
-  }
-#endif
-  for (; i < n; ++i)
-    if (values[i] != 0) return false;
-  return true;
-}
-
-bool ensure_ink_rows(GreyRaster& ink, std::size_t rows) {
+bool ensure_ink_rows(InkRaster& ink, std::size_t rows) {
   if (rows > max_rows || ink.width == 0) return false;
   if (rows <= ink.rows()) return true;
-  if (rows * ink.width > ink.bytes.capacity()) {
+  const std::size_t bpr = ink.bytes_per_row();
+  if (rows * bpr > ink.bytes.capacity()) {
     // Room for a whole document at once (then twice as much each time), so drawing down the paper
     // never copies the rows already drawn; the rows themselves still come in only as drawn.
-    const std::size_t first = std::max<std::size_t>(kFirstInkBytes / ink.width, 1);
-    const std::size_t room = std::min(max_rows, std::max({rows, first, 2 * (ink.bytes.capacity() / ink.width)}));
-    ink.bytes.reserve(room * ink.width);
+    const std::size_t first = std::max<std::size_t>(kFirstInkBytes / bpr, 1);
+    const std::size_t room = std::min(max_rows, std::max({rows, first, 2 * (ink.bytes.capacity() / bpr)}));
+    ink.bytes.reserve(room * bpr);
   }
-  ink.bytes.resize(rows * ink.width, 0);
+  ink.bytes.resize(rows * bpr, 0);
   return true;
 }
 
-void raise_ink(GreyRaster& ink, std::int32_t x, std::int32_t y, std::uint8_t value) {
+void set_black_dots(std::uint8_t* row, std::size_t x0, std::size_t x1) {
+  const std::size_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
+  const auto head = static_cast<std::uint8_t>(0xFFu >> (x0 & 7));
+  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - ((x1 - 1) & 7)));
+  if (b0 == b1) {
+    row[b0] |= head & tail;
+    return;
+  }
+  row[b0] |= head;
+  std::fill(row + b0 + 1, row + b1, std::uint8_t{0xFF});
+  row[b1] |= tail;
+}
+
+void raise_ink(InkRaster& ink, std::int32_t x, std::int32_t y, std::uint8_t value) {
   if (x < 0 || y < 0 || static_cast<std::size_t>(x) >= ink.width) return;
   const auto row = static_cast<std::size_t>(y);
   if (!ensure_ink_rows(ink, row + 1)) return;
-  auto& dot = ink.bytes[row * ink.width + static_cast<std::size_t>(x)];
-  dot = std::max(dot, value);
+  if (value < kBlackFrom) return;
+  const auto dot = static_cast<std::size_t>(x);
+  ink.bytes[row * ink.bytes_per_row() + (dot >> 3)] |= static_cast<std::uint8_t>(0x80u >> (dot & 7));
 }
 
-void raise_ink_row(GreyRaster& ink, std::int32_t x, std::int32_t y, const std::uint8_t* values, std::size_t n) {
+void raise_ink_row(InkRaster& ink, std::int32_t x, std::int32_t y, const std::uint8_t* values, std::size_t n) {
   if (y < 0) return;
   // Clipped to the paper; only the part from the first to the last inked dot counts, so a row of
   // bare paper never grows the raster (as with raise_ink per dot).
@@ -124,11 +101,35 @@ void raise_ink_row(GreyRaster& ink, std::int32_t x, std::int32_t y, const std::u
   if (c0 >= c1) return;
   const auto row = static_cast<std::size_t>(y);
   if (!ensure_ink_rows(ink, row + 1)) return;
-  std::uint8_t* dst = ink.bytes.data() + row * ink.width + static_cast<std::size_t>(static_cast<std::int64_t>(x) + c0);
-  raise_dots(dst, values + c0, static_cast<std::size_t>(c1 - c0));
+  std::uint8_t* dst = ink.bytes.data() + row * ink.bytes_per_row();
+  for (std::int64_t c = c0; c < c1; ++c) {
+    if (values[c] < kBlackFrom) continue;
+    const auto dot = static_cast<std::size_t>(static_cast<std::int64_t>(x) + c);
+    dst[dot >> 3] |= static_cast<std::uint8_t>(0x80u >> (dot & 7));
+  }
 }
 
-void fill_black(GreyRaster& ink, std::int32_t x0, std::int32_t x1, std::int32_t y, std::int32_t h) {
+void raise_ink_rows(InkRaster& ink, std::int32_t y, const InkRaster& from) {
+  if (y < 0 || from.width != ink.width) return;
+  const std::size_t bpr = ink.bytes_per_row();
+  std::size_t rows = from.rows();
+  while (rows > 0 && std::all_of(from.bytes.begin() + static_cast<std::ptrdiff_t>((rows - 1) * bpr),
+                                 from.bytes.begin() + static_cast<std::ptrdiff_t>(rows * bpr),
+                                 [](std::uint8_t b) { return b == 0; })) {
+    --rows;
+  }
+  if (rows == 0) return;
+  const auto top = static_cast<std::size_t>(y);
+  // Rows past the limit are dropped, as drawing them one by one would drop them.
+  if (top >= max_rows) return;
+  rows = std::min(rows, max_rows - top);
+  if (!ensure_ink_rows(ink, top + rows)) return;
+  std::uint8_t* dst = ink.bytes.data() + top * bpr;
+  const std::uint8_t* src = from.bytes.data();
+  for (std::size_t i = 0; i < rows * bpr; ++i) dst[i] |= src[i];
+}
+
+void fill_black(InkRaster& ink, std::int32_t x0, std::int32_t x1, std::int32_t y, std::int32_t h) {
   if (h <= 0 || x0 >= x1) return;
   // Clip first so a huge rectangle costs only what lands on the paper.
   const std::int64_t cx0 = std::max<std::int64_t>(x0, 0);
@@ -137,9 +138,10 @@ void fill_black(GreyRaster& ink, std::int32_t x0, std::int32_t x1, std::int32_t 
   const std::int64_t cy1 = std::min<std::int64_t>(static_cast<std::int64_t>(y) + h, max_rows);
   if (cx0 >= cx1 || cy0 >= cy1) return;
   if (!ensure_ink_rows(ink, static_cast<std::size_t>(cy1))) return;
+  const std::size_t bpr = ink.bytes_per_row();
   for (std::int64_t r = cy0; r < cy1; ++r) {
-    std::uint8_t* row = ink.bytes.data() + static_cast<std::size_t>(r) * ink.width;
-    std::fill(row + cx0, row + cx1, std::uint8_t{255});
+    set_black_dots(ink.bytes.data() + static_cast<std::size_t>(r) * bpr, static_cast<std::size_t>(cx0),
+                   static_cast<std::size_t>(cx1));
   }
 }
 
@@ -147,42 +149,11 @@ void draw_rule(PrintCanvas& canvas) {
   fill_black(canvas.ink, canvas.margin, canvas.width - canvas.margin, canvas.y, 2);
 }
 
-MonoRaster to_mono_raster(GreyRaster ink) {
+MonoRaster to_mono_raster(InkRaster ink) {
   MonoRaster out;
   out.width = static_cast<std::uint32_t>(ink.width);
   out.rows = static_cast<std::uint32_t>(ink.rows());
-  const std::size_t bpr = out.bytes_per_row();
-  out.bytes.assign(out.rows * bpr, 0);
-  for (std::size_t r = 0; r < out.rows; ++r) {
-    const std::uint8_t* src = ink.bytes.data() + r * ink.width;
-    std::uint8_t* dst = out.bytes.data() + r * bpr;
-    std::size_t x = 0;
-#if defined(__SSE2__)
-    // Sixteen dots at a time: the top bit of each byte, then each half's bits put in paper order
-    // (the first dot the most significant bit). Bare paper, most of a document, is passed over
-    // sixty-four dots at a time.
-    auto sixteen = [&](std::size_t at, __m128i dots) {
-      const auto bits = static_cast<unsigned>(_mm_movemask_epi8(dots));
-      if (bits == 0) return;
-      dst[at >> 3] = kReversedBits[bits & 0xFF];
-      dst[(at >> 3) + 1] = kReversedBits[bits >> 8];
-    };
-    for (; x + 64 <= ink.width; x += 64) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 16));
-      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 32));
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 48));
-      if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
-      sixteen(x, a);
-      sixteen(x + 16, b);
-      sixteen(x + 32, c);
-      sixteen(x + 48, d);
-    }
-    for (; x + 16 <= ink.width; x += 16) sixteen(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
-#endif
-    for (; x < ink.width; ++x)
-      if (src[x] & 0x80) dst[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
-  }
+  out.bytes = std::move(ink.bytes);
   return out;
 }
 

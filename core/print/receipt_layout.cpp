@@ -166,10 +166,10 @@ void totals(PrintCanvas& canvas, const api::ReceiptView& r, const ReceiptLabels&
 // is made once per paper width and bounds for the process and copied in after that.
 void draw_badge(PrintCanvas& canvas, std::uint32_t max_w, std::uint32_t max_h) {
   static std::mutex mutex;
-  static std::map<std::tuple<std::int32_t, std::uint32_t, std::uint32_t>, std::shared_ptr<const GreyRaster>>
+  static std::map<std::tuple<std::int32_t, std::uint32_t, std::uint32_t>, std::shared_ptr<const InkRaster>>
       made;  // GUARDED_BY(mutex)
   const auto key = std::tuple{canvas.width, max_w, max_h};
-  std::shared_ptr<const GreyRaster> badge;
+  std::shared_ptr<const InkRaster> badge;
   {
     std::lock_guard lock(mutex);
     if (auto it = made.find(key); it != made.end()) badge = it->second;
@@ -180,16 +180,13 @@ void draw_badge(PrintCanvas& canvas, std::uint32_t max_w, std::uint32_t max_h) {
     scratch.ink.width = static_cast<std::size_t>(canvas.width);
     const auto png = receipt_badge_png();
     draw_logo(scratch, {png.data(), png.size()}, max_w, max_h);
-    scratch.ink.bytes.resize(static_cast<std::size_t>(scratch.y) * scratch.ink.width, 0);
-    badge = std::make_shared<const GreyRaster>(std::move(scratch.ink));
+    scratch.ink.bytes.resize(static_cast<std::size_t>(scratch.y) * scratch.ink.bytes_per_row(), 0);
+    badge = std::make_shared<const InkRaster>(std::move(scratch.ink));
     std::lock_guard lock(mutex);
     made.emplace(key, badge);
   }
-  const std::size_t rows = badge->rows();
-  for (std::size_t r = 0; r < rows; ++r)
-    raise_ink_row(canvas.ink, 0, canvas.y + static_cast<std::int32_t>(r), badge->bytes.data() + r * badge->width,
-                  badge->width);
-  canvas.y += static_cast<std::int32_t>(rows);
+  raise_ink_rows(canvas.ink, canvas.y, *badge);
+  canvas.y += static_cast<std::int32_t>(badge->rows());
 }
 
 void qr_code(PrintCanvas& canvas) {

@@ -15,13 +15,12 @@ namespace {
 // Leftmost and rightmost inked column of the canvas (-1, -1 when blank).
 std::pair<int, int> ink_columns(const PrintCanvas& canvas) {
   int lo = -1, hi = -1;
-  const std::size_t w = canvas.ink.width;
-  for (std::size_t i = 0; i < canvas.ink.bytes.size(); ++i)
-    if (canvas.ink.bytes[i] >= 128) {
-      const int x = static_cast<int>(i % w);
-      lo = lo < 0 ? x : std::min(lo, x);
-      hi = std::max(hi, x);
-    }
+  for (std::size_t y = 0; y < canvas.ink.rows(); ++y)
+    for (std::size_t x = 0; x < canvas.ink.width; ++x)
+      if (canvas.ink.black(x, y)) {
+        lo = lo < 0 ? static_cast<int>(x) : std::min(lo, static_cast<int>(x));
+        hi = std::max(hi, static_cast<int>(x));
+      }
   return {lo, hi};
 }
 
@@ -237,16 +236,23 @@ TEST(TextEngine, TextCutByThePaperEdgesKeepsEveryDotThatLands) {
       blit_text(cut, block, s.x, s.y);
       // Narrow dot (c, r) is wide dot (c + dx, r + dy).
       const std::int32_t dx = wide_x - s.x, dy = wide_y - s.y;
+      const std::size_t bpr = cut.ink.bytes_per_row();
       std::vector<std::uint8_t> expected;
+      std::size_t black_rows = 0;  // down to the last row with a black dot
       for (std::int32_t r = 0; r + dy < static_cast<std::int32_t>(wide.ink.rows()); ++r) {
+        std::vector<std::uint8_t> row(bpr, 0);
         for (std::int32_t c = 0; c < narrow; ++c) {
           const std::int32_t wc = c + dx;
-          expected.push_back(wc >= 0 && wc < 1000 ? wide.ink.bytes[static_cast<std::size_t>(r + dy) * 1000 + wc] : 0);
+          if (wc >= 0 && wc < 1000 && wide.ink.black(static_cast<std::size_t>(wc), static_cast<std::size_t>(r + dy)))
+            row[static_cast<std::size_t>(c) / 8] |= static_cast<std::uint8_t>(0x80u >> (c % 8));
         }
+        if (std::any_of(row.begin(), row.end(), [](std::uint8_t v) { return v != 0; }))
+          black_rows = static_cast<std::size_t>(r) + 1;
+        expected.insert(expected.end(), row.begin(), row.end());
       }
-      while (!expected.empty() &&
-             std::all_of(expected.end() - narrow, expected.end(), [](std::uint8_t v) { return v == 0; }))
-        expected.resize(expected.size() - narrow);
+      // The cut paper grows to its lowest inked row, which may hold faint ink only.
+      ASSERT_GE(cut.ink.rows(), black_rows);
+      expected.resize(cut.ink.rows() * bpr, 0);
       EXPECT_EQ(cut.ink.bytes, expected);
     }
   }
@@ -319,11 +325,11 @@ PrintCanvas drawn(std::uint32_t width, bool right_to_left, Draw draw) {
 }
 
 // The ink of `a` raised with that of `b` moved `down` rows lower (same width).
-std::vector<std::uint8_t> union_of(const GreyRaster& a, const GreyRaster& b, std::int32_t down = 0) {
-  const std::size_t shift = static_cast<std::size_t>(down) * a.width;
+std::vector<std::uint8_t> union_of(const InkRaster& a, const InkRaster& b, std::int32_t down = 0) {
+  const std::size_t shift = static_cast<std::size_t>(down) * a.bytes_per_row();
   std::vector<std::uint8_t> out(std::max(a.bytes.size(), b.bytes.empty() ? 0 : b.bytes.size() + shift), 0);
   for (std::size_t i = 0; i < a.bytes.size(); ++i) out[i] = a.bytes[i];
-  for (std::size_t i = 0; i < b.bytes.size(); ++i) out[i + shift] = std::max(out[i + shift], b.bytes[i]);
+  for (std::size_t i = 0; i < b.bytes.size(); ++i) out[i + shift] |= b.bytes[i];
   return out;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -22,10 +24,6 @@
 
 #include "core/print/embedded_assets.h"
 #include "core/print/print_canvas.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace velto::print {
 
@@ -58,17 +56,25 @@ struct Face {
   FT_F26Dot6 size_set = 0;
 };
 
-// A glyph's coverage, `stride` bytes a row: `width` dots, then at least sixteen 0s, so any part of a
-// row is raised in whole sixteen-dot steps (a 0 leaves the paper as it is). `spans[r]` is
-// the part of row r from its first to its last inked dot; empty (0, 0) for a bare row.
+// A glyph's coverage, `width` bytes a row, and the dots it prints black (coverage 128 or more),
+// `bits_stride` bytes a row with the glyph's first dot the top bit of the row's first byte.
+// A glyph of at most kWordDots dots a row also has its black dots as one word a row, the first
+// dot the top bit (`words`; empty for a wider glyph). `spans[r]` is the part of row r from its
+// first to its last inked dot (any coverage above 0); empty (0, 0) for a bare row. Rows
+// [inked_begin, inked_end) hold all of its ink (empty for a bare glyph).
 struct GlyphImage {
+  static constexpr std::int32_t kWordDots = 57;  // shifted by up to 7 dots, a row still fits 64 bits
   std::int32_t left = 0;
   std::int32_t top = 0;
   std::int32_t width = 0;
   std::int32_t rows = 0;
-  std::int32_t stride = 0;
+  std::int32_t bits_stride = 0;
   std::vector<std::uint8_t> coverage;
+  std::vector<std::uint8_t> bits;
+  std::vector<std::uint64_t> words;
   std::vector<std::pair<std::int32_t, std::int32_t>> spans;
+  std::int32_t inked_begin = 0;
+  std::int32_t inked_end = 0;
 };
 
 // A shaped glyph in a run's output order (visual within the run).
@@ -109,17 +115,10 @@ std::string name_of(hb_face_t* face, hb_ot_name_id_t id) {
   return out;
 }
 
-// raise_dots for the few dots of a glyph row, inlined into the blit: dst[i] = max(dst[i], src[i]).
-inline void raise_glyph_row(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_max_epu8(a, b));
-  }
-#endif
-  for (; i < n; ++i) dst[i] = std::max(dst[i], src[i]);
+// `w` with its most significant byte first in memory.
+inline std::uint64_t to_big_endian(std::uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(w);
+  return w;
 }
 
 bool is_space(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
@@ -414,16 +413,34 @@ struct TextEngine::Impl {
         img.top = f.ft->glyph->bitmap_top;
         img.width = static_cast<std::int32_t>(bm.width);
         img.rows = static_cast<std::int32_t>(bm.rows);
-        img.stride = (img.width + 15) / 16 * 16 + 16;
-        img.coverage.assign(static_cast<std::size_t>(img.stride) * static_cast<std::size_t>(img.rows), 0);
+        img.bits_stride = (img.width + 7) / 8;
+        img.coverage.assign(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.rows), 0);
+        img.bits.assign(static_cast<std::size_t>(img.bits_stride) * static_cast<std::size_t>(img.rows), 0);
         img.spans.assign(static_cast<std::size_t>(img.rows), {0, 0});
         for (std::int32_t r = 0; r < img.rows; ++r) {
           const std::uint8_t* src = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
-          std::copy_n(src, img.width, img.coverage.begin() + static_cast<std::ptrdiff_t>(r) * img.stride);
+          std::copy_n(src, img.width, img.coverage.begin() + static_cast<std::ptrdiff_t>(r) * img.width);
+          std::uint8_t* bits = img.bits.data() + static_cast<std::ptrdiff_t>(r) * img.bits_stride;
+          for (std::int32_t c = 0; c < img.width; ++c)
+            if (src[c] >= 128) bits[c >> 3] |= static_cast<std::uint8_t>(0x80u >> (c & 7));
           std::int32_t first = 0, last = img.width;
           while (first < last && src[first] == 0) ++first;
           while (last > first && src[last - 1] == 0) --last;
-          if (first < last) img.spans[static_cast<std::size_t>(r)] = {first, last};
+          if (first < last) {
+            img.spans[static_cast<std::size_t>(r)] = {first, last};
+            if (img.inked_end == 0) img.inked_begin = r;
+            img.inked_end = r + 1;
+          }
+        }
+        if (img.width <= GlyphImage::kWordDots) {
+          img.words.assign(static_cast<std::size_t>(img.rows), 0);
+          for (std::int32_t r = 0; r < img.rows; ++r) {
+            const std::uint8_t* src = img.coverage.data() + static_cast<std::ptrdiff_t>(r) * img.width;
+            std::uint64_t w = 0;
+            for (std::int32_t c = 0; c < img.width; ++c)
+              if (src[c] >= 128) w |= std::uint64_t{1} << (63 - c);
+            img.words[static_cast<std::size_t>(r)] = w;
+          }
         }
       }
     }
@@ -744,7 +761,7 @@ void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t 
       const std::int32_t py = round_i32(g.y_offset);
       const GlyphImage& img = impl_->image(g.face, g.glyph, block.font_size, bin);
       // The glyph's rows and columns clipped to the paper (and the row limit) once, then each row's
-      // inked part raised directly: the same result as raise_ink per dot.
+      // black dots set directly: the same result as raise_ink per dot.
       const std::int64_t left = static_cast<std::int64_t>(x) + px + img.left;
       const std::int64_t top = static_cast<std::int64_t>(base) + py - img.top;
       const std::int64_t paper = static_cast<std::int64_t>(canvas.ink.width);
@@ -753,14 +770,44 @@ void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t 
       const std::int64_t r0 = std::max<std::int64_t>(0, -top);
       const std::int64_t r1 = std::min<std::int64_t>(img.rows, static_cast<std::int64_t>(max_rows) - top);
       if (c0 >= c1 || r0 >= r1) continue;
-      // The part of row r to raise: its inked span within the clip; empty for bare paper.
+      const auto shift = static_cast<unsigned>(left & 7);
+      if (!img.words.empty() && c0 == 0 && c1 == img.width && r0 == 0 && r1 == img.rows) {
+        // A glyph wholly on the paper, of a word a row: the raster grows to its last inked row,
+        // then each row's word shifted onto the paper, its bytes first dot first from the
+        // paper's byte (left >> 3) on. Eight bytes are raised at once where the raster holds them
+        // (the bytes past the glyph take 0s, which leave the paper as it is); near its end, one by
+        // one.
+        if (img.inked_begin >= img.inked_end) continue;
+        if (!ensure_ink_rows(canvas.ink, static_cast<std::size_t>(top + img.inked_end))) continue;
+        const std::size_t bpr = canvas.ink.bytes_per_row();
+        std::uint8_t* const paper_end = canvas.ink.bytes.data() + canvas.ink.bytes.size();
+        std::uint8_t* dst = canvas.ink.bytes.data() + static_cast<std::size_t>(top + img.inked_begin) * bpr +
+                            static_cast<std::size_t>(left >> 3);
+        for (std::int32_t r = img.inked_begin; r < img.inked_end; ++r, dst += bpr) {
+          const std::uint64_t w = img.words[static_cast<std::size_t>(r)] >> shift;
+          if (w == 0) continue;
+          if (paper_end - dst >= 8) {
+            std::uint64_t paper_bytes = 0;
+            std::memcpy(&paper_bytes, dst, 8);
+            paper_bytes |= to_big_endian(w);
+            std::memcpy(dst, &paper_bytes, 8);
+          } else {
+            for (int k = 0; k < 8; ++k) {
+              const auto v = static_cast<std::uint8_t>(w >> (56 - 8 * k));
+              if (v != 0) dst[k] |= v;
+            }
+          }
+        }
+        continue;
+      }
+      // The part of row r drawn: its inked span within the clip; empty for bare paper.
       const bool whole = c0 == 0 && c1 == img.width;
       auto part = [&](std::int64_t r) {
         const auto [first, last] = img.spans[static_cast<std::size_t>(r)];
         if (whole) return std::pair<std::int64_t, std::int64_t>{first, last};
         std::int64_t a = std::max<std::int64_t>(first, c0);
         std::int64_t b = std::min<std::int64_t>(last, c1);
-        const std::uint8_t* src = img.coverage.data() + r * img.stride;
+        const std::uint8_t* src = img.coverage.data() + r * img.width;
         while (a < b && src[a] == 0) ++a;  // where the clip cut into the span
         while (b > a && src[b - 1] == 0) --b;
         return std::pair{a, b};
@@ -774,16 +821,34 @@ void TextEngine::blit(PrintCanvas& canvas, const TextBlock& block, std::int32_t 
       }
       if (last_row < r0) continue;
       if (!ensure_ink_rows(canvas.ink, static_cast<std::size_t>(top + last_row) + 1)) continue;
+      const std::size_t bpr = canvas.ink.bytes_per_row();
       for (std::int64_t r = r0; r <= last_row; ++r) {
         const auto [a, b] = part(r);
         if (a >= b) continue;
-        // Whole sixteen-dot steps where the padding and the paper allow: past the span the source
-        // holds 0s, which leave those dots as they are.
-        const std::int64_t steps = (b - a + 15) / 16 * 16;
-        const std::int64_t n = std::max(b - a, std::min({steps, static_cast<std::int64_t>(img.stride) - a, paper - (left + a)}));
-        std::uint8_t* dst = canvas.ink.bytes.data() + static_cast<std::size_t>(top + r) * canvas.ink.width +
-                            static_cast<std::size_t>(left + a);
-        raise_glyph_row(dst, img.coverage.data() + r * img.stride + a, static_cast<std::size_t>(n));
+        std::uint8_t* row = canvas.ink.bytes.data() + static_cast<std::size_t>(top + r) * bpr;
+        if (!whole) {
+          // A glyph cut by the paper's edge, dot by dot.
+          const std::uint8_t* src = img.coverage.data() + r * img.width;
+          for (std::int64_t c = a; c < b; ++c) {
+            if (src[c] < 128) continue;
+            const auto dot = static_cast<std::size_t>(left + c);
+            row[dot >> 3] |= static_cast<std::uint8_t>(0x80u >> (dot & 7));
+          }
+          continue;
+        }
+        std::uint8_t* dst = row + (left >> 3);
+        // The bytes of bits of a wider glyph, or of one cut by the top of the paper or its row
+        // limit, shifted onto the paper's: a glyph byte k holds the glyph's dots 8k..8k+7, which
+        // land on dots left+8k.., in the paper's bytes (left >> 3) + k and the next. Only a byte
+        // holding black dots is written, so nothing is written past the paper's last dot.
+        const std::uint8_t* bits = img.bits.data() + r * img.bits_stride;
+        for (std::int64_t k = a >> 3; k <= (b - 1) >> 3; ++k) {
+          const unsigned v = bits[k];
+          if (v == 0) continue;
+          dst[k] |= static_cast<std::uint8_t>(v >> shift);
+          const auto spill = static_cast<std::uint8_t>(v << (8 - shift));
+          if (shift != 0 && spill != 0) dst[k + 1] |= spill;
+        }
       }
     }
   }
